@@ -1,0 +1,97 @@
+#include "ZavoRovu/foundation/UnicodeText.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace zavorovu::unicode {
+
+namespace {
+
+// Break iterators are costly to create; each thread keeps one.
+icu::BreakIterator& characterIterator() {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) it.reset();
+        return it;
+    }();
+    if (!iterator) throw std::runtime_error("ICU character break iterator is unavailable");
+    return *iterator;
+}
+
+}  // namespace
+
+char32_t decodeScalar(std::string_view text, std::size_t& offset) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    auto index = static_cast<std::int32_t>(offset);
+    UChar32 scalar = 0;
+    U8_NEXT_OR_FFFD(bytes, index, length, scalar);
+    offset = static_cast<std::size_t>(index);
+    return static_cast<char32_t>(scalar);
+}
+
+bool isValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::int32_t index = 0;
+    while (index < length) {
+        UChar32 scalar = 0;
+        U8_NEXT(bytes, index, length, scalar);
+        if (scalar < 0) return false;
+    }
+    return true;
+}
+
+std::size_t characterCount(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto string = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    auto& iterator = characterIterator();
+    iterator.setText(string);
+    std::size_t count = 0;
+    iterator.first();
+    while (iterator.next() != icu::BreakIterator::DONE) ++count;
+    return count;
+}
+
+std::string characterPrefix(std::string_view text, std::size_t count) {
+    if (count == 0) return {};
+    const auto string = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    auto& iterator = characterIterator();
+    iterator.setText(string);
+    std::int32_t end = iterator.first();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t next = iterator.next();
+        if (next == icu::BreakIterator::DONE) return std::string(text);
+        end = next;
+    }
+    std::string out;
+    string.tempSubString(0, end).toUTF8String(out);
+    return out;
+}
+
+bool isWhitespaceOrNewline(char32_t scalar) {
+    return u_isUWhiteSpace(static_cast<UChar32>(scalar));
+}
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t next = start;
+        if (!isWhitespaceOrNewline(decodeScalar(text, next))) break;
+        start = next;
+    }
+    std::size_t end = start;
+    std::size_t offset = start;
+    while (offset < text.size()) {
+        const char32_t scalar = decodeScalar(text, offset);
+        if (!isWhitespaceOrNewline(scalar)) end = offset;
+    }
+    return std::string(text.substr(start, end - start));
+}
+
+}  // namespace zavorovu::unicode
