@@ -28,6 +28,11 @@ TEST(DisplayEntryPeek, EnteringAnotherDisplayPeeksForItsDuration) {
     EXPECT_EQ(peek.pointer("A", 1.6, true), "A");
     EXPECT_FALSE(peek.isPeeking("B", 1.7));
     EXPECT_TRUE(peek.isPeeking("A", 1.7));
+
+    // Off every display and back on A: A is still the last display, so no new peek.
+    EXPECT_EQ(peek.pointer(std::nullopt, 1.8, true), std::nullopt);
+    EXPECT_EQ(peek.pointer("A", 1.9, true), std::nullopt);
+    EXPECT_FALSE(peek.isPeeking("A", 2));
 }
 
 TEST(DisplayEntryPeek, PointerBetweenDisplaysCancelsButIsNoDisplay) {
