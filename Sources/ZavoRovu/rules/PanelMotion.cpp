@@ -39,6 +39,18 @@ PanelPose PanelMotion::pose(double now) const {
             lerp(start.opacity, end.opacity, e)};
 }
 
+Rect PanelMotion::hiddenFrame(const Rect& frame, Edge edge) {
+    Rect hidden = frame;
+    switch (edge) {
+        case Edge::bottom: hidden.y -= 10; break;
+        case Edge::top: hidden.y += 10; break;
+        case Edge::left: hidden.x -= 10; break;
+        case Edge::right: hidden.x += 10; break;
+        case Edge::floating: hidden.y -= 6; break;
+    }
+    return hidden;
+}
+
 bool PanelMotion::finished(double now) const { return duration == 0 || duration <= now - startedAt; }
 
 }  // namespace zavorovu

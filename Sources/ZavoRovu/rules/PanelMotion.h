@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZavoRovu/model/Edge.h"
 #include "ZavoRovu/rules/Rect.h"
 
 namespace zavorovu {
@@ -28,6 +29,10 @@ struct PanelMotion {
 
     PanelPose pose(double now) const;
     bool finished(double now) const;
+
+    // The frame a Dock slides from when shown and to when hidden: the same size, just
+    // beyond its edge; a floating Dock sinks a little.
+    static Rect hiddenFrame(const Rect& frame, Edge edge);
 
     // The eased fraction of the way at linear progress p (0...1).
     static double eased(Curve curve, double p);

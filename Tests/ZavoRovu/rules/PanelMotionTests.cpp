@@ -89,3 +89,23 @@ TEST(PanelMotion, DurationThatIsNotUsableIsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PanelMotion, HiddenFrameLiesBeyondTheEdge) {
+    using zavorovu::Edge;
+    struct Case {
+        Edge edge;
+        Rect hidden;
+    };
+    const Rect shown{200, 8, 640, 64};
+    const Case cases[] = {
+        {Edge::bottom, {200, -2, 640, 64}}, {Edge::top, {200, 18, 640, 64}},   {Edge::left, {190, 8, 640, 64}},
+        {Edge::right, {210, 8, 640, 64}},   {Edge::floating, {200, 2, 640, 64}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PanelMotion::hiddenFrame(shown, c.edge), c.hidden) << static_cast<int>(c.edge);
+    }
+}
+
+}  // namespace
