@@ -171,6 +171,27 @@ MagnifiedStrip layout(const std::vector<double>& lengths, const std::vector<bool
         .layout(pointer);
 }
 
+Rect frame(const Rect& resting, double alongGrowth, double alongOffset, double crossGrowth, bool vertical,
+           Edge edge, const Rect& screen) {
+    const double along = alongGrowth > 0 ? alongGrowth : 0;  // NaN too
+    const double cross = crossGrowth > 0 ? crossGrowth : 0;
+    if (!vertical) {
+        const double height = std::min(screen.h, resting.h + cross);
+        double candidate = resting.y;
+        if (edge == Edge::top) candidate = resting.y - cross;
+        else if (edge == Edge::floating) candidate = resting.y - cross / 2;
+        const double y = std::min(screen.maxY() - height, std::max(screen.y, candidate));
+        return {resting.x - along / 2 + alongOffset, y, resting.w + along, height};
+    }
+    const double width = std::min(screen.w, resting.w + cross);
+    double candidate = resting.x;
+    if (edge == Edge::right) candidate = resting.x - cross;
+    else if (edge == Edge::floating) candidate = resting.x - cross / 2;
+    const double x = std::min(screen.maxX() - width, std::max(screen.x, candidate));
+    // Along a column the offset runs downward, in item order.
+    return {x, resting.y - alongOffset - along / 2, width, resting.h + along};
+}
+
 double maximumEndGrowth(double iconSize, double maximumScale) {
     return amplitudeFor(iconSize, maximumScale) * kFalloffPeak;
 }

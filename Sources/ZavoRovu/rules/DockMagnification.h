@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "ZavoRovu/model/Edge.h"
 #include "ZavoRovu/rules/Rect.h"
 
 namespace zavorovu {
@@ -58,6 +59,12 @@ namespace DockMagnification {
 
 MagnifiedStrip layout(const std::vector<double>& lengths, const std::vector<bool>& scalable, double spacing,
                       double iconSize, double maximumScale, std::optional<double> pointer, double lengthLimit);
+
+// The panel frame of a bar whose strip is magnified: it grows by alongGrowth along the bar
+// (shifted by alongOffset) and by crossGrowth away from its edge, staying on the screen
+// across the bar.
+Rect frame(const Rect& resting, double alongGrowth, double alongOffset, double crossGrowth, bool vertical,
+           Edge edge, const Rect& screen);
 
 // The most that a strip can grow on one side of the pointer.
 double maximumEndGrowth(double iconSize, double maximumScale);

@@ -174,3 +174,35 @@ TEST(MagnifiedStripTest, DifferentItemCountsJumpAndAreInfinitelyFar) {
     EXPECT_EQ(five.interpolated(three, 0.1), three);
     EXPECT_EQ(five.distance(three), kInf);
 }
+
+TEST(DockMagnificationTest, PanelFrameGrowsAwayFromItsEdgeAndStaysOnScreen) {
+    const Rect screen{0, 0, 1000, 800};
+    struct Case {
+        const char* name;
+        Rect resting;
+        double along;
+        double offset;
+        double cross;
+        bool vertical;
+        Edge edge;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"bottom", {300, 6, 400, 63}, 180, 10, 48, false, Edge::bottom, {220, 6, 580, 111}},
+        {"top grows down", {300, 731, 400, 63}, 180, 0, 48, false, Edge::top, {210, 683, 580, 111}},
+        {"floating near the top", {300, 720, 400, 63}, 0, 0, 48, false, Edge::floating, {300, 689, 400, 111}},
+        {"floating near the bottom", {300, 10, 400, 63}, 0, 0, 48, false, Edge::floating, {300, 0, 400, 111}},
+        {"cross growth capped by the screen", {300, 6, 400, 63}, 0, 0, 2000, false, Edge::bottom, {300, 0, 400, 800}},
+        {"negative and NaN growth count as 0", {300, 6, 400, 63}, -5, 0, std::nan(""), false, Edge::bottom,
+         {300, 6, 400, 63}},
+        {"left column, offset runs down", {6, 200, 63, 400}, 100, 20, 48, true, Edge::left, {6, 130, 111, 500}},
+        {"right column grows left", {931, 200, 63, 400}, 0, 0, 48, true, Edge::right, {883, 200, 111, 400}},
+        {"floating column", {500, 200, 63, 400}, 0, 0, 48, true, Edge::floating, {476, 200, 111, 400}},
+        {"along growth is not clipped", {0, 6, 1000, 63}, 400, 0, 0, false, Edge::bottom, {-200, 6, 1400, 63}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DockMagnification::frame(c.resting, c.along, c.offset, c.cross, c.vertical, c.edge, screen),
+                  c.expected)
+            << c.name;
+    }
+}
