@@ -80,4 +80,30 @@ std::optional<HoverHandlePlacement> hover(std::string_view mode, const Rect& bar
     return std::nullopt;
 }
 
+namespace {
+template <typename Test>
+bool anyPlacement(const DockConfig& dock, Test test) {
+    if (test(dock.placement)) return true;
+    for (const auto& [display, placement] : dock.screenPlacements) {
+        if (test(placement)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool hasFloatingPlacement(const DockConfig& dock) {
+    if (dock.style.notch) return false;
+    return anyPlacement(dock, [](const Placement& p) { return p.edge == Edge::floating; });
+}
+
+bool hasPinnedPlacement(const DockConfig& dock) {
+    if (dock.style.notch) return true;
+    return anyPlacement(dock, [](const Placement& p) { return p.edge != Edge::floating; });
+}
+
+bool showsPermanentHandle(const DockConfig& dock, const Placement& placement) {
+    if (placement.edge == Edge::floating && !dock.style.notch) return dock.behavior.floatingHandleVisible;
+    return dock.behavior.handlePosition != "hidden";
+}
+
 }  // namespace zavorovu::DockHandleGeometry

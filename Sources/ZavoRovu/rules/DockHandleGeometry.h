@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "ZavoRovu/model/DockConfig.h"
+#include "ZavoRovu/model/Placement.h"
 #include "ZavoRovu/rules/Rect.h"
 
 namespace zavorovu {
@@ -29,6 +31,13 @@ bool preferredEnd(std::string_view mode, const Rect& bar, const Rect& screen, bo
 // An absent occupied area counts as the bar itself.
 std::optional<HoverHandlePlacement> hover(std::string_view mode, const Rect& bar, const Rect& screen,
                                           bool vertical, const std::optional<Rect>& occupied);
+
+// Whether the Dock is floating on some display; never for a notch Dock.
+bool hasFloatingPlacement(const DockConfig& dock);
+// Whether the Dock sits on an edge on some display; always for a notch Dock.
+bool hasPinnedPlacement(const DockConfig& dock);
+// Whether the bar at this placement carries its permanent handle.
+bool showsPermanentHandle(const DockConfig& dock, const Placement& placement);
 
 }  // namespace DockHandleGeometry
 

@@ -81,3 +81,44 @@ TEST(DockHandleGeometryTest, UnusableInputsGiveNoHandle) {
     EXPECT_FALSE(DockHandleGeometry::hover("end", {nan, 10, 400, 60}, kScreen, false, std::nullopt));
     EXPECT_FALSE(DockHandleGeometry::hover("end", bar, {0, 0, inf, 800}, false, std::nullopt));
 }
+
+TEST(DockHandleGeometryTest, PermanentHandleQuestions) {
+    Placement floating;
+    floating.edge = Edge::floating;
+    const Placement bottom;
+
+    DockConfig dock;
+    EXPECT_FALSE(DockHandleGeometry::hasFloatingPlacement(dock));
+    EXPECT_TRUE(DockHandleGeometry::hasPinnedPlacement(dock));
+    dock.screenPlacements["A"] = floating;
+    EXPECT_TRUE(DockHandleGeometry::hasFloatingPlacement(dock));
+    dock.placement = floating;
+    EXPECT_FALSE(DockHandleGeometry::hasPinnedPlacement(dock));
+    dock.style.notch = true;
+    EXPECT_FALSE(DockHandleGeometry::hasFloatingPlacement(dock));
+    EXPECT_TRUE(DockHandleGeometry::hasPinnedPlacement(dock));
+
+    struct Case {
+        const char* name;
+        bool notch;
+        Placement placement;
+        bool floatingVisible;
+        const char* position;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"floating follows its own flag", false, floating, false, "start", false},
+        {"floating shown", false, floating, true, "hidden", true},
+        {"edge hidden", false, bottom, true, "hidden", false},
+        {"edge at its end", false, bottom, false, "end", true},
+        {"notch floating uses the edge rule", true, floating, false, "start", true},
+        {"notch hidden", true, floating, true, "hidden", false},
+    };
+    for (const Case& c : cases) {
+        DockConfig d;
+        d.style.notch = c.notch;
+        d.behavior.floatingHandleVisible = c.floatingVisible;
+        d.behavior.handlePosition = c.position;
+        EXPECT_EQ(DockHandleGeometry::showsPermanentHandle(d, c.placement), c.shows) << c.name;
+    }
+}
