@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZavoRovu/model/DockItem.h"
+
 #include <string_view>
 
 // Every key of DockItem.options that the application reads or writes. The typed
@@ -7,8 +9,8 @@
 namespace zavorovu::ItemOptionKeys {
 
 // Running-application items.
-inline constexpr std::string_view displayOnly = "displayOnly";
-inline constexpr std::string_view activeSpaceOnly = "activeSpaceOnly";
+inline constexpr std::string_view displayOnly = DockItem::displayOnlyOption;
+inline constexpr std::string_view activeSpaceOnly = DockItem::activeSpaceOnlyOption;
 inline constexpr std::string_view excludedApps = "excludedApps";
 inline constexpr std::string_view excludedPaths = "excludedPaths";
 
@@ -16,7 +18,7 @@ inline constexpr std::string_view excludedPaths = "excludedPaths";
 inline constexpr std::string_view sharedKey = "sharedKey";
 
 // Items of a kind this version does not know.
-inline constexpr std::string_view unsupportedKind = "unsupportedKind";
+inline constexpr std::string_view unsupportedKind = DockItem::unsupportedKindOption;
 
 // Link items.
 inline constexpr std::string_view favicon = "favicon";
