@@ -1,31 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "ZavoRovu/model/AppPreferences.h"
-#include "ZavoRovu/model/ItemOptionKeys.h"
-#include "ZavoRovu/model/ItemOptions.h"
 #include "ZavoRovu/model/PreferenceKeys.h"
+#include "ZavoRovu/model/SettingsFixture.h"
 
-#include <cmath>
-#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
+#include <set>
 
 namespace prefs = zavorovu::AppPreferences;
-namespace options = zavorovu::ItemOptions;
 namespace keys = zavorovu::PreferenceKeys;
-namespace optionKeys = zavorovu::ItemOptionKeys;
 using Settings = zavorovu::SettingValue::Settings;
-
-namespace {
-
-Settings with(std::string_view key, std::optional<std::string> value) {
-    Settings settings{{"unrelated", "true"}};
-    if (value) settings[std::string(key)] = *value;
-    return settings;
-}
-
-}  // namespace
+using zavorovu::testing::settingsWith;
 
 TEST(PreferenceReaders, WindowPreviewDelayClampsAndFallsBack) {
     struct Case {
@@ -39,10 +25,10 @@ TEST(PreferenceReaders, WindowPreviewDelayClampsAndFallsBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.value_or("(absent)"));
-        const auto settings = with(keys::windowPreviewDelay, c.text);
+        const auto settings = settingsWith(keys::windowPreviewDelay, c.text);
         EXPECT_DOUBLE_EQ(prefs::windowPreviewDelay(settings), c.seconds);
         // Reading never rewrites the stored text.
-        EXPECT_EQ(settings, with(keys::windowPreviewDelay, c.text));
+        EXPECT_EQ(settings, settingsWith(keys::windowPreviewDelay, c.text));
     }
 }
 
@@ -59,7 +45,7 @@ TEST(PreferenceReaders, GlobalShortcutModifiersParseAsUnsigned32BitDecimal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.value_or("(absent)"));
-        const auto settings = with(keys::globalShortcutModifiers, c.text);
+        const auto settings = settingsWith(keys::globalShortcutModifiers, c.text);
         EXPECT_EQ(prefs::parsedGlobalShortcutModifiers(settings), c.parsed);
         EXPECT_EQ(prefs::globalShortcutModifiers(settings), c.parsed.value_or(6400u));
     }
@@ -67,35 +53,35 @@ TEST(PreferenceReaders, GlobalShortcutModifiersParseAsUnsigned32BitDecimal) {
 
 TEST(PreferenceReaders, ChoicesFallBackOnAnyOtherText) {
     using Mode = prefs::DisplaySwitcherMode;
-    EXPECT_EQ(prefs::displaySwitcher(with(keys::displaySwitcher, "option")), Mode::option);
-    EXPECT_EQ(prefs::displaySwitcher(with(keys::displaySwitcher, "command")), Mode::command);
+    EXPECT_EQ(prefs::displaySwitcher(settingsWith(keys::displaySwitcher, "option")), Mode::option);
+    EXPECT_EQ(prefs::displaySwitcher(settingsWith(keys::displaySwitcher, "command")), Mode::command);
     for (const std::optional<std::string>& other : {std::optional<std::string>(), std::optional<std::string>("off"),
                                                    std::optional<std::string>(""), std::optional<std::string>("Option")}) {
-        EXPECT_EQ(prefs::displaySwitcher(with(keys::displaySwitcher, other)), Mode::off);
+        EXPECT_EQ(prefs::displaySwitcher(settingsWith(keys::displaySwitcher, other)), Mode::off);
     }
 
     using Style = prefs::AttentionStyle;
-    EXPECT_EQ(prefs::attentionStyle(with(keys::attentionStyle, "glow")), Style::glow);
-    EXPECT_EQ(prefs::attentionStyle(with(keys::attentionStyle, "Glow")), Style::bounce);
-    EXPECT_EQ(prefs::attentionStyle(with(keys::attentionStyle, std::nullopt)), Style::bounce);
+    EXPECT_EQ(prefs::attentionStyle(settingsWith(keys::attentionStyle, "glow")), Style::glow);
+    EXPECT_EQ(prefs::attentionStyle(settingsWith(keys::attentionStyle, "Glow")), Style::bounce);
+    EXPECT_EQ(prefs::attentionStyle(settingsWith(keys::attentionStyle, std::nullopt)), Style::bounce);
 
-    EXPECT_EQ(prefs::optionClick(with(keys::optionClick, std::nullopt)), "hide");
-    EXPECT_EQ(prefs::optionClick(with(keys::optionClick, "Minimize")), "Minimize");
-    EXPECT_EQ(prefs::optionClick(with(keys::optionClick, "")), "");
+    EXPECT_EQ(prefs::optionClick(settingsWith(keys::optionClick, std::nullopt)), "hide");
+    EXPECT_EQ(prefs::optionClick(settingsWith(keys::optionClick, "Minimize")), "Minimize");
+    EXPECT_EQ(prefs::optionClick(settingsWith(keys::optionClick, "")), "");
 }
 
 TEST(PreferenceReaders, DisplayIdentifiersAndMarkers) {
-    EXPECT_EQ(prefs::macOSDockLockDisplay(with(keys::macOSDockLockDisplay, "")), std::nullopt);
-    EXPECT_EQ(prefs::macOSDockLockDisplay(with(keys::macOSDockLockDisplay, "ABC")), "ABC");
-    EXPECT_EQ(prefs::macOSDockDisplay(with(keys::macOSDockDisplay, std::nullopt)), std::nullopt);
-    EXPECT_EQ(prefs::macOSDockDisplay(with(keys::macOSDockDisplay, "ABC")), "ABC");
+    EXPECT_EQ(prefs::macOSDockLockDisplay(settingsWith(keys::macOSDockLockDisplay, "")), std::nullopt);
+    EXPECT_EQ(prefs::macOSDockLockDisplay(settingsWith(keys::macOSDockLockDisplay, "ABC")), "ABC");
+    EXPECT_EQ(prefs::macOSDockDisplay(settingsWith(keys::macOSDockDisplay, std::nullopt)), std::nullopt);
+    EXPECT_EQ(prefs::macOSDockDisplay(settingsWith(keys::macOSDockDisplay, "ABC")), "ABC");
 
-    EXPECT_TRUE(prefs::migrationRan(with(keys::workAreaModeVersion, "1"), keys::workAreaModeVersion));
-    EXPECT_FALSE(prefs::migrationRan(with(keys::workAreaModeVersion, "2"), keys::workAreaModeVersion));
-    EXPECT_FALSE(prefs::migrationRan(with(keys::workAreaModeVersion, std::nullopt), keys::workAreaModeVersion));
+    EXPECT_TRUE(prefs::migrationRan(settingsWith(keys::workAreaModeVersion, "1"), keys::workAreaModeVersion));
+    EXPECT_FALSE(prefs::migrationRan(settingsWith(keys::workAreaModeVersion, "2"), keys::workAreaModeVersion));
+    EXPECT_FALSE(prefs::migrationRan(settingsWith(keys::workAreaModeVersion, std::nullopt), keys::workAreaModeVersion));
 
-    EXPECT_TRUE(prefs::displaySwitcherCoachShown(with(keys::displaySwitcherCoachShown, "")));
-    EXPECT_FALSE(prefs::displaySwitcherCoachShown(with(keys::displaySwitcherCoachShown, std::nullopt)));
+    EXPECT_TRUE(prefs::displaySwitcherCoachShown(settingsWith(keys::displaySwitcherCoachShown, "")));
+    EXPECT_FALSE(prefs::displaySwitcherCoachShown(settingsWith(keys::displaySwitcherCoachShown, std::nullopt)));
 
     struct Notes {
         std::optional<std::string> text;
@@ -105,7 +91,7 @@ TEST(PreferenceReaders, DisplayIdentifiersAndMarkers) {
     for (const auto& c : {Notes{std::nullopt, 0, true}, Notes{"2", 2, true}, Notes{"3", 3, false},
                           Notes{"many", 0, true}, Notes{"2.5", 0, true}, Notes{"-4", -4, true}}) {
         SCOPED_TRACE(c.text.value_or("(absent)"));
-        const auto settings = with(keys::displaySwitcherContentsNotes, c.text);
+        const auto settings = settingsWith(keys::displaySwitcherContentsNotes, c.text);
         EXPECT_EQ(prefs::displaySwitcherContentsNotes(settings), c.count);
         EXPECT_EQ(prefs::offersDisplaySwitcherContentsNote(settings), c.offers);
     }

@@ -4,10 +4,9 @@
 #include "ZavoRovu/model/ItemOptionKeys.h"
 #include "ZavoRovu/model/ItemOptions.h"
 #include "ZavoRovu/model/PreferenceKeys.h"
+#include "ZavoRovu/model/SettingsFixture.h"
 
-#include <cmath>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,16 +15,7 @@ namespace options = zavorovu::ItemOptions;
 namespace keys = zavorovu::PreferenceKeys;
 namespace optionKeys = zavorovu::ItemOptionKeys;
 using Settings = zavorovu::SettingValue::Settings;
-
-namespace {
-
-Settings with(std::string_view key, std::optional<std::string> value) {
-    Settings settings{{"unrelated", "true"}};
-    if (value) settings[std::string(key)] = *value;
-    return settings;
-}
-
-}  // namespace
+using zavorovu::testing::settingsWith;
 
 TEST(PreferenceReaders, FlagsCompareExactTexts) {
     struct Flag {
@@ -59,13 +49,13 @@ TEST(PreferenceReaders, FlagsCompareExactTexts) {
     for (const auto& flag : flags) {
         SCOPED_TRACE(flag.name);
         const bool d = flag.onWhenAbsent;
-        EXPECT_EQ(flag.read(with(flag.key, std::nullopt)), d);
+        EXPECT_EQ(flag.read(settingsWith(flag.key, std::nullopt)), d);
         // Only the one exact text away from the default changes the reading.
-        EXPECT_EQ(flag.read(with(flag.key, "true")), true);
-        EXPECT_EQ(flag.read(with(flag.key, "false")), false);
+        EXPECT_EQ(flag.read(settingsWith(flag.key, "true")), true);
+        EXPECT_EQ(flag.read(settingsWith(flag.key, "false")), false);
         for (const char* other : {"True", "FALSE", "False", "TRUE", "", "1", "0", "yes", " true", "false "}) {
             SCOPED_TRACE(other);
-            EXPECT_EQ(flag.read(with(flag.key, other)), d);
+            EXPECT_EQ(flag.read(settingsWith(flag.key, other)), d);
         }
     }
 }
@@ -86,16 +76,16 @@ TEST(PreferenceReaders, FlagWritersLeaveNoStoredDefault) {
 }
 
 TEST(PreferenceReaders, ListsSplitAndDropEmptyEntries) {
-    const auto apps = with(keys::excludedApps, " com.a.one , com.b\n\ncom.c\r\n,\u2028com.d\u3000,");
+    const auto apps = settingsWith(keys::excludedApps, " com.a.one , com.b\n\ncom.c\r\n,\u2028com.d\u3000,");
     const std::vector<std::string> expectedApps{"com.a.one", "com.b", "com.c", "com.d"};
     EXPECT_EQ(prefs::excludedApps(apps), expectedApps);
-    EXPECT_EQ(options::excludedApps(with(optionKeys::excludedApps, " com.a.one , com.b\n\ncom.c\r\n,\u2028com.d\u3000,")),
+    EXPECT_EQ(options::excludedApps(settingsWith(optionKeys::excludedApps, " com.a.one , com.b\n\ncom.c\r\n,\u2028com.d\u3000,")),
               expectedApps);
-    EXPECT_TRUE(prefs::excludedApps(with(keys::excludedApps, std::nullopt)).empty());
-    EXPECT_TRUE(prefs::excludedApps(with(keys::excludedApps, " , \n ")).empty());
+    EXPECT_TRUE(prefs::excludedApps(settingsWith(keys::excludedApps, std::nullopt)).empty());
+    EXPECT_TRUE(prefs::excludedApps(settingsWith(keys::excludedApps, " , \n ")).empty());
 
     // Paths are kept byte for byte: spaces, commas and invalid UTF-8 stay.
-    const auto paths = with(optionKeys::excludedPaths, "/Apps/A, B.app\n\n /Apps/C.app \r\n/Apps/\xff.app");
+    const auto paths = settingsWith(optionKeys::excludedPaths, "/Apps/A, B.app\n\n /Apps/C.app \r\n/Apps/\xff.app");
     const std::vector<std::string> expectedPaths{"/Apps/A, B.app", " /Apps/C.app ", "/Apps/\xff.app"};
     EXPECT_EQ(options::excludedPaths(paths), expectedPaths);
 }
