@@ -13,7 +13,7 @@ namespace keys = zavorovu::PreferenceKeys;
 using Settings = zavorovu::SettingValue::Settings;
 using zavorovu::testing::settingsWith;
 
-TEST(PreferenceReaders, WindowPreviewDelayClampsAndFallsBack) {
+TEST(AppPreferences, WindowPreviewDelayClampsAndFallsBack) {
     struct Case {
         std::optional<std::string> text;
         double seconds;
@@ -32,7 +32,7 @@ TEST(PreferenceReaders, WindowPreviewDelayClampsAndFallsBack) {
     }
 }
 
-TEST(PreferenceReaders, GlobalShortcutModifiersParseAsUnsigned32BitDecimal) {
+TEST(AppPreferences, GlobalShortcutModifiersParseAsUnsigned32BitDecimal) {
     struct Case {
         std::optional<std::string> text;
         std::optional<std::uint32_t> parsed;
@@ -51,7 +51,7 @@ TEST(PreferenceReaders, GlobalShortcutModifiersParseAsUnsigned32BitDecimal) {
     }
 }
 
-TEST(PreferenceReaders, ChoicesFallBackOnAnyOtherText) {
+TEST(AppPreferences, ChoicesFallBackOnAnyOtherText) {
     using Mode = prefs::DisplaySwitcherMode;
     EXPECT_EQ(prefs::displaySwitcher(settingsWith(keys::displaySwitcher, "option")), Mode::option);
     EXPECT_EQ(prefs::displaySwitcher(settingsWith(keys::displaySwitcher, "command")), Mode::command);
@@ -70,7 +70,7 @@ TEST(PreferenceReaders, ChoicesFallBackOnAnyOtherText) {
     EXPECT_EQ(prefs::optionClick(settingsWith(keys::optionClick, "")), "");
 }
 
-TEST(PreferenceReaders, DisplayIdentifiersAndMarkers) {
+TEST(AppPreferences, DisplayIdentifiersAndMarkers) {
     EXPECT_EQ(prefs::macOSDockLockDisplay(settingsWith(keys::macOSDockLockDisplay, "")), std::nullopt);
     EXPECT_EQ(prefs::macOSDockLockDisplay(settingsWith(keys::macOSDockLockDisplay, "ABC")), "ABC");
     EXPECT_EQ(prefs::macOSDockDisplay(settingsWith(keys::macOSDockDisplay, std::nullopt)), std::nullopt);

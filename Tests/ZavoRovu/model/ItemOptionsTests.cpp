@@ -14,7 +14,7 @@ namespace optionKeys = zavorovu::ItemOptionKeys;
 using Settings = zavorovu::SettingValue::Settings;
 using zavorovu::testing::settingsWith;
 
-TEST(ItemOptionReaders, GridColumnsAndIconSizeClamp) {
+TEST(ItemOptions, GridColumnsAndIconSizeClamp) {
     struct Columns {
         std::optional<std::string> text;
         int value;
@@ -36,7 +36,7 @@ TEST(ItemOptionReaders, GridColumnsAndIconSizeClamp) {
     }
 }
 
-TEST(ItemOptionReaders, TextsWithFallbacks) {
+TEST(ItemOptions, TextsWithFallbacks) {
     EXPECT_EQ(options::frontClick(settingsWith(optionKeys::frontClick, std::nullopt), "activate"), "activate");
     EXPECT_EQ(options::frontClick(settingsWith(optionKeys::frontClick, ""), "activate"), "activate");
     EXPECT_EQ(options::frontClick(settingsWith(optionKeys::frontClick, "cycle"), "activate"), "cycle");

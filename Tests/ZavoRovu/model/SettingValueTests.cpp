@@ -17,7 +17,7 @@ namespace optionKeys = zavorovu::ItemOptionKeys;
 using Settings = zavorovu::SettingValue::Settings;
 using zavorovu::testing::settingsWith;
 
-TEST(PreferenceReaders, FlagsCompareExactTexts) {
+TEST(SettingValue, FlagsCompareExactTexts) {
     struct Flag {
         const char* name;
         std::string_view key;
@@ -60,7 +60,7 @@ TEST(PreferenceReaders, FlagsCompareExactTexts) {
     }
 }
 
-TEST(PreferenceReaders, FlagWritersLeaveNoStoredDefault) {
+TEST(SettingValue, FlagWritersLeaveNoStoredDefault) {
     Settings settings{{std::string(keys::bringWindowsToClickedDisplay), "False"}};
     prefs::setBringWindowsToClickedDisplay(settings, false);
     EXPECT_EQ(settings.at(std::string(keys::bringWindowsToClickedDisplay)), "false");
@@ -75,7 +75,7 @@ TEST(PreferenceReaders, FlagWritersLeaveNoStoredDefault) {
     EXPECT_TRUE(settings.empty());
 }
 
-TEST(PreferenceReaders, ListsSplitAndDropEmptyEntries) {
+TEST(SettingValue, ListsSplitAndDropEmptyEntries) {
     const auto apps = settingsWith(keys::excludedApps, " com.a.one , com.b\n\ncom.c\r\n,\u2028com.d\u3000,");
     const std::vector<std::string> expectedApps{"com.a.one", "com.b", "com.c", "com.d"};
     EXPECT_EQ(prefs::excludedApps(apps), expectedApps);
