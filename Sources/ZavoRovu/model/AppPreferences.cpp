@@ -45,14 +45,6 @@ std::optional<std::string> macOSDockLockDisplay(const Settings& preferences) {
     return nonEmptyText(preferences, PreferenceKeys::macOSDockLockDisplay);
 }
 
-bool bringWindowsToClickedDisplay(const Settings& preferences) {
-    return isOnUnlessFalse(preferences, PreferenceKeys::bringWindowsToClickedDisplay);
-}
-
-void setBringWindowsToClickedDisplay(Settings& preferences, bool on) {
-    setOnUnlessFalse(preferences, PreferenceKeys::bringWindowsToClickedDisplay, on);
-}
-
 std::optional<std::uint32_t> parsedGlobalShortcutModifiers(const Settings& preferences) {
     const auto* value = find(preferences, PreferenceKeys::globalShortcutModifiers);
     if (!value) return globalShortcutModifiersDefault;
@@ -106,10 +98,5 @@ std::optional<std::string> folderApp(const Settings& preferences) {
 }
 
 bool setupPending(const Settings& preferences) { return isOnWhenTrue(preferences, PreferenceKeys::setupPending); }
-
-bool migrationRan(const Settings& preferences, std::string_view key) {
-    const auto* value = find(preferences, key);
-    return value && *value == PreferenceKeys::markerSet;
-}
 
 }  // namespace zavorovu::AppPreferences

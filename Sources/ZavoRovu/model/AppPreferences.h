@@ -38,10 +38,6 @@ std::optional<std::string> macOSDockDisplay(const Settings& preferences);
 // The display the system Dock is locked to; an empty text counts as none.
 std::optional<std::string> macOSDockLockDisplay(const Settings& preferences);
 
-// On unless the stored text is exactly "false"; setting on removes the key.
-bool bringWindowsToClickedDisplay(const Settings& preferences);
-void setBringWindowsToClickedDisplay(Settings& preferences, bool on);
-
 // The stored mask parsed as an unsigned 32-bit decimal number, 6400 when absent; none
 // when the text does not parse (validation refuses such a configuration).
 std::optional<std::uint32_t> parsedGlobalShortcutModifiers(const Settings& preferences);
@@ -72,8 +68,5 @@ std::optional<std::string> folderApp(const Settings& preferences);
 
 // "true" exactly while first-run setup is unfinished.
 bool setupPending(const Settings& preferences);
-
-// Whether a one-time migration recorded under `key` ran (its marker is "1").
-bool migrationRan(const Settings& preferences, std::string_view key);
 
 }  // namespace zavorovu::AppPreferences

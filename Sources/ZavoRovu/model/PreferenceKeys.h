@@ -1,11 +1,10 @@
 #pragma once
 
-#include <set>
-#include <string>
 #include <string_view>
 
 // Every key of AppConfig.preferences that the application reads or writes. The typed
-// readers, with their defaults and bounds, are in AppPreferences.h.
+// readers, with their defaults and bounds, are in AppPreferences.h; the retired keys
+// that validation removes are AppConfig::retiredWindowPreviewPreferences.
 namespace zavorovu::PreferenceKeys {
 
 inline constexpr std::string_view runningIndicators = "runningIndicators";
@@ -31,12 +30,5 @@ inline constexpr std::string_view setupPending = "setupPending";
 inline constexpr std::string_view nativeAppearanceVersion = "nativeAppearanceVersion";
 inline constexpr std::string_view nativeSpacingVersion = "nativeSpacingVersion";
 inline constexpr std::string_view workAreaModeVersion = "workAreaModeVersion";
-
-// The value that the one-time markers (the three migration versions, the switcher's
-// coach mark and the permission introduction) hold once they are set.
-inline constexpr std::string_view markerSet = "1";
-
-// Keys of a retired window-preview feature that validation removes and nothing reads.
-const std::set<std::string, std::less<>>& retiredWindowPreviewPreferences();
 
 }  // namespace zavorovu::PreferenceKeys

@@ -76,10 +76,6 @@ TEST(AppPreferences, DisplayIdentifiersAndMarkers) {
     EXPECT_EQ(prefs::macOSDockDisplay(settingsWith(keys::macOSDockDisplay, std::nullopt)), std::nullopt);
     EXPECT_EQ(prefs::macOSDockDisplay(settingsWith(keys::macOSDockDisplay, "ABC")), "ABC");
 
-    EXPECT_TRUE(prefs::migrationRan(settingsWith(keys::workAreaModeVersion, "1"), keys::workAreaModeVersion));
-    EXPECT_FALSE(prefs::migrationRan(settingsWith(keys::workAreaModeVersion, "2"), keys::workAreaModeVersion));
-    EXPECT_FALSE(prefs::migrationRan(settingsWith(keys::workAreaModeVersion, std::nullopt), keys::workAreaModeVersion));
-
     EXPECT_TRUE(prefs::displaySwitcherCoachShown(settingsWith(keys::displaySwitcherCoachShown, "")));
     EXPECT_FALSE(prefs::displaySwitcherCoachShown(settingsWith(keys::displaySwitcherCoachShown, std::nullopt)));
 
@@ -95,17 +91,4 @@ TEST(AppPreferences, DisplayIdentifiersAndMarkers) {
         EXPECT_EQ(prefs::displaySwitcherContentsNotes(settings), c.count);
         EXPECT_EQ(prefs::offersDisplaySwitcherContentsNote(settings), c.offers);
     }
-}
-
-TEST(PreferenceKeys, RetiredWindowPreviewKeys) {
-    const auto& retired = keys::retiredWindowPreviewPreferences();
-    const std::set<std::string, std::less<>> expected{
-        "previewLabels", "previewCompact", "previewMinimized", "previewHidden",    "previewQuality",
-        "previewAspect", "previewRows",    "previewControls",  "previewDismissDelay", "previewOtherSpaces",
-        "previewSort",   "previewColumns", "previewWidth",     "previewExcluded",  "previewTitleFilter"};
-    EXPECT_EQ(retired, expected);
-    EXPECT_TRUE(retired.contains(std::string_view("previewSort")));
-    // The live preview settings are not among them.
-    EXPECT_FALSE(retired.contains(keys::windowPreviews));
-    EXPECT_FALSE(retired.contains(keys::windowPreviewDelay));
 }

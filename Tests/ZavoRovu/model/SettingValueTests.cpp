@@ -30,7 +30,6 @@ TEST(SettingValue, FlagsCompareExactTexts) {
         {"peekOnDisplayEntry", keys::peekOnDisplayEntry, prefs::peekOnDisplayEntry, false},
         {"windowPreviews", keys::windowPreviews, prefs::windowPreviews, false},
         {"deepHideNativeDock", keys::deepHideNativeDock, prefs::deepHideNativeDock, false},
-        {"bringWindowsToClickedDisplay", keys::bringWindowsToClickedDisplay, prefs::bringWindowsToClickedDisplay, true},
         {"snapping", keys::snapping, prefs::snapping, true},
         {"setupPending", keys::setupPending, prefs::setupPending, false},
         {"activeSpaceOnly", optionKeys::activeSpaceOnly, options::activeSpaceOnly, false},
@@ -61,16 +60,16 @@ TEST(SettingValue, FlagsCompareExactTexts) {
 }
 
 TEST(SettingValue, FlagWritersLeaveNoStoredDefault) {
-    Settings settings{{std::string(keys::bringWindowsToClickedDisplay), "False"}};
-    prefs::setBringWindowsToClickedDisplay(settings, false);
-    EXPECT_EQ(settings.at(std::string(keys::bringWindowsToClickedDisplay)), "false");
-    EXPECT_FALSE(prefs::bringWindowsToClickedDisplay(settings));
-    prefs::setBringWindowsToClickedDisplay(settings, true);
+    Settings settings{{"snapping", "False"}};
+    zavorovu::SettingValue::setOnUnlessFalse(settings, keys::snapping, false);
+    EXPECT_EQ(settings.at("snapping"), "false");
+    EXPECT_FALSE(prefs::snapping(settings));
+    zavorovu::SettingValue::setOnUnlessFalse(settings, keys::snapping, true);
     EXPECT_TRUE(settings.empty());
-    EXPECT_TRUE(prefs::bringWindowsToClickedDisplay(settings));
+    EXPECT_TRUE(prefs::snapping(settings));
 
     zavorovu::SettingValue::setOnWhenTrue(settings, keys::windowPreviews, true);
-    EXPECT_EQ(settings.at(std::string(keys::windowPreviews)), "true");
+    EXPECT_EQ(settings.at("windowPreviews"), "true");
     zavorovu::SettingValue::setOnWhenTrue(settings, keys::windowPreviews, false);
     EXPECT_TRUE(settings.empty());
 }
