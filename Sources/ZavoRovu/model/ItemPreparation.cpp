@@ -1,6 +1,8 @@
 #include "ZavoRovu/model/ItemPreparation.h"
 
 #include "ZavoRovu/model/ItemOptionKeys.h"
+#include "ZavoRovu/model/ItemOptions.h"
+#include "ZavoRovu/model/SettingValue.h"
 
 #include <algorithm>
 
@@ -8,10 +10,7 @@ namespace zavorovu {
 
 namespace {
 
-const std::string* option(const DockItem& item, std::string_view key) {
-    const auto found = item.options.find(std::string(key));
-    return found == item.options.end() ? nullptr : &found->second;
-}
+const std::string* option(const DockItem& item, std::string_view key) { return SettingValue::find(item.options, key); }
 
 void dropFetchedIcon(DockItem& item) {
     item.icon.clear();
@@ -40,8 +39,7 @@ void reconcileFaviconTarget(DockItem& item) {
 
 bool acceptsFavicon(const DockItem& item, std::string_view target) {
     if (item.kind != ItemKind::link || item.target != target) return false;
-    const auto* favicon = option(item, ItemOptionKeys::favicon);
-    if (favicon && *favicon == "false") return false;
+    if (!ItemOptions::favicon(item.options)) return false;
     return item.icon.empty() || option(item, ItemOptionKeys::faviconTarget) != nullptr;
 }
 
