@@ -34,7 +34,7 @@ DockItem prepared(const DockItem& item) {
         break;
     case ItemKind::link: {
         const auto address = webAddress(item.target);
-        if (!address) throw ConfigError::invalid(L("请输入有效网页地址，例如 " + std::string(exampleLinkAddress)));
+        if (!address) throw ConfigError::invalid(L("请输入有效网页地址，例如 https://www.example.com"));
         result.target = address->text();
         if (result.name == title(ItemKind::link)) result.name = address->displayHost();
         break;

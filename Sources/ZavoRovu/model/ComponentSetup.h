@@ -2,16 +2,13 @@
 
 #include "ZavoRovu/model/DockItem.h"
 
-#include <string_view>
+#include <cstddef>
 
 // The check and normalisation of an item composed or edited by the user.
 namespace zavorovu::ComponentSetup {
 
 // Names are cut to this many user-perceived characters.
 inline constexpr std::size_t maximumNameCharacters = 120;
-
-// The example address shown in the message that refuses a link.
-inline constexpr std::string_view exampleLinkAddress = "https://www.example.com";
 
 // The prepared copy of `item`: the name trimmed and cut (the kind's title when nothing
 // is left); a folder stack must name a folder or files; a link's address must be an
