@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -37,6 +38,34 @@ public:
 
 private:
     std::weak_ptr<Target> target_;
+};
+
+// Owns a `Cancellable`: cancels it when destroyed or given new work. A member of the
+// object whose callback it is, so the callback never runs after its owner is gone,
+// and the usual debounce is `pendingSave_ = scheduler.after(0.35, ...)`.
+class ScopedCancellable {
+public:
+    ScopedCancellable() = default;
+    ScopedCancellable(Cancellable work) : work_(std::move(work)) {}  // implicit, for `member = scheduler.after(...)`
+    ScopedCancellable(const ScopedCancellable&) = delete;
+    ScopedCancellable& operator=(const ScopedCancellable&) = delete;
+    ScopedCancellable(ScopedCancellable&& other) noexcept : work_(std::exchange(other.work_, {})) {}
+    ScopedCancellable& operator=(ScopedCancellable&& other) noexcept {
+        if (this != &other) {
+            work_.cancel();
+            work_ = std::exchange(other.work_, {});
+        }
+        return *this;
+    }
+    ~ScopedCancellable() { work_.cancel(); }
+
+    void cancel() { work_.cancel(); }
+    bool isPending() const { return work_.isPending(); }
+    // Gives up ownership; the work goes on.
+    Cancellable release() { return std::exchange(work_, {}); }
+
+private:
+    Cancellable work_;
 };
 
 }  // namespace platform

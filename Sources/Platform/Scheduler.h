@@ -10,6 +10,9 @@ class SleepAwaiter;
 
 // The one source of time and deferral above the core. Work runs on the main thread.
 // `QtScheduler` runs it on the Qt event loop; `ManualScheduler` in virtual time.
+// `post` and `uptime` may be called from any thread, the rest from the main thread.
+// A callback that captures its owner belongs in a `ScopedCancellable` member of that
+// owner (or captures it weakly), so that it cannot run after the owner is gone.
 class Scheduler {
 public:
     virtual ~Scheduler() = default;

@@ -5,7 +5,8 @@ namespace platform {
 struct TimerQueue::Entry final : Cancellable::Target {
     enum class State { pending, done, cancelled };
 
-    std::function<void()> work;
+    // Shared so that a repeating timer's tick holds it without copying the callback.
+    std::shared_ptr<const std::function<void()>> work;
     double interval = 0;
     State state = State::pending;
 
@@ -15,8 +16,8 @@ struct TimerQueue::Entry final : Cancellable::Target {
         state = State::cancelled;
         // Captures are released after the state change, so a destructor that
         // cancels this again finds nothing to do.
-        std::function<void()> dropped;
-        dropped.swap(work);
+        auto dropped = std::move(work);
+        work.reset();
     }
 
     bool isPending() const override { return state == State::pending; }
@@ -28,7 +29,7 @@ TimerQueue::~TimerQueue() {
 
 Cancellable TimerQueue::add(double due, double interval, std::function<void()> work) {
     auto entry = std::make_shared<Entry>();
-    entry->work = std::move(work);
+    entry->work = std::make_shared<const std::function<void()>>(std::move(work));
     entry->interval = interval;
     Cancellable handle(entry);
     insert(due, std::move(entry));
@@ -69,8 +70,8 @@ bool TimerQueue::runNext(double limit, const std::function<double(double due)>& 
     if (entry->interval <= 0) {
         entry->state = Entry::State::done;
         auto work = std::move(entry->work);
-        entry->work = nullptr;
-        work();
+        entry->work.reset();
+        (*work)();
         return true;
     }
     // The next tick is queued before this one runs, so a callback that cancels its
@@ -80,7 +81,7 @@ bool TimerQueue::runNext(double limit, const std::function<double(double due)>& 
         next = now + entry->interval;
     auto work = entry->work;
     insert(next, entry);
-    work();
+    (*work)();
     return true;
 }
 

@@ -160,6 +160,32 @@ TEST_F(ManualSchedulerTest, CancellingIsHarmlessInEveryState) {
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
+TEST_F(ManualSchedulerTest, ScopedHandleDebouncesAndDiesWithItsOwner) {
+    struct Owner {
+        ManualScheduler& scheduler;
+        std::vector<Event>& events;
+        ScopedCancellable pendingSave;
+        void changed() {
+            pendingSave = scheduler.after(0.35, [this] { events.push_back({"save", scheduler.uptime()}); });
+        }
+    };
+    auto owner = std::make_unique<Owner>(Owner{scheduler, events, {}});
+    owner->changed();
+    scheduler.advance(0.2);
+    owner->changed();
+    scheduler.advance(0.2);
+    EXPECT_TRUE(owner->pendingSave.isPending());
+    owner->changed();
+    scheduler.advance(0.5);
+    EXPECT_EQ(events, (std::vector<Event>{{"save", 0.75}})) << "one save, 0.35 s after the last change";
+
+    owner->changed();
+    owner.reset();  // the callback captured the owner; it must not run now
+    scheduler.advance(1);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
 TEST(ManualSchedulerLifetime, CancelReleasesCapturesAtOnceAndHandlesOutliveTheScheduler) {
     auto captured = std::make_shared<int>(0);
     std::weak_ptr<int> watch = captured;
