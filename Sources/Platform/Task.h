@@ -44,14 +44,25 @@ struct PromiseBase {
     TaskContext* context = nullptr;
     std::coroutine_handle<> continuation;
     std::exception_ptr error;
+    // An awaited task starts inside its awaiter's suspension; one that finishes there
+    // does not resume the awaiter, which simply goes on. Loops over tasks that finish
+    // at once thus keep a flat stack even where the compiler makes no tail calls.
+    bool startingInline = false;
+    bool finishedInline = false;
 
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
         template <class P>
         std::coroutine_handle<> await_suspend(std::coroutine_handle<P> self) noexcept {
             PromiseBase& promise = self.promise();
-            if (promise.continuation)
+            if (promise.continuation) {
+                // Finishing inside the awaiter's start: it goes on without a resumption.
+                if (promise.startingInline) {
+                    promise.finishedInline = true;
+                    return std::noop_coroutine();
+                }
                 return promise.continuation;
+            }
             // A started task ends: its frame goes now.
             if (promise.error)
                 reportUnawaitedException(promise.error);
@@ -129,10 +140,14 @@ public:
         Handle child;
         bool await_ready() const noexcept { return false; }
         template <detail::TaskPromise P>
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
-            child.promise().context = parent.promise().context;
-            child.promise().continuation = parent;
-            return child;
+        bool await_suspend(std::coroutine_handle<P> parent) noexcept {
+            auto& promise = child.promise();
+            promise.context = parent.promise().context;
+            promise.continuation = parent;
+            promise.startingInline = true;
+            child.resume();
+            promise.startingInline = false;
+            return !promise.finishedInline;
         }
         T await_resume() { return child.promise().take(); }
     };

@@ -96,6 +96,22 @@ TEST_F(TaskTest, NestedAwaitsDeliverResultsAndFreeEachFrame) {
     EXPECT_EQ(liveFrames, 0);
 }
 
+Task<int> immediately(int value) {
+    co_return value;
+}
+
+Task<> sumMany(int count, long& sum) {
+    for (int i = 0; i < count; ++i)
+        sum += co_await immediately(i);
+}
+
+TEST_F(TaskTest, ManyAwaitsThatFinishAtOnceDoNotGrowTheStack) {
+    long sum = 0;
+    start(scheduler, sumMany(1'000'000, sum));
+    scheduler.runPending();
+    EXPECT_EQ(sum, 499'999'500'000L);
+}
+
 Task<int> failAfter(ManualScheduler& scheduler, double delay) {
     co_await scheduler.sleep(delay);
     throw std::runtime_error("refused");
@@ -183,11 +199,14 @@ TEST(TaskLifetime, FramesAreFreedWhenTheSchedulerGoesAway) {
     CancellationToken token;
     {
         ManualScheduler scheduler;
+        CancellationToken woken;
         start(scheduler, nestedSleeper(scheduler, live), token);
         start(scheduler, sleepForever(scheduler, live));
+        start(scheduler, sleepForever(scheduler, live), woken);
         scheduler.runPending();
-        start(scheduler, sleepForever(scheduler, live));  // never began
-        EXPECT_EQ(live, 3);
+        woken.cancel();  // its resumption is posted, never run
+        start(scheduler, sleepForever(scheduler, live));  // never begins
+        EXPECT_EQ(live, 4);
     }
     EXPECT_EQ(live, 0);
     token.cancel();  // outlives the scheduler harmlessly
