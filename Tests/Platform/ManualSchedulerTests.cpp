@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TimedEvent.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,15 +12,7 @@
 namespace platform {
 namespace {
 
-struct Event {
-    std::string name;
-    double time;
-    bool operator==(const Event&) const = default;
-};
-
-void PrintTo(const Event& event, std::ostream* out) {
-    *out << event.name << "@" << event.time;
-}
+using Event = TimedEvent;
 
 class ManualSchedulerTest : public ::testing::Test {
 protected:

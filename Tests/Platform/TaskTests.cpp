@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TimedEvent.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -13,20 +15,10 @@
 namespace platform {
 namespace {
 
-struct Step {
-    std::string name;
-    double time;
-    bool operator==(const Step&) const = default;
-};
-
-void PrintTo(const Step& step, std::ostream* out) {
-    *out << step.name << "@" << step.time;
-}
+using Step = TimedEvent;
 
 class TaskTest : public ::testing::Test {
 protected:
-    void note(std::string name) { steps.push_back({std::move(name), scheduler.uptime()}); }
-
     ManualScheduler scheduler;
     std::vector<Step> steps;
     int liveFrames = 0;
