@@ -110,8 +110,25 @@ struct PromiseResult<void> : PromiseBase {
 
 // A coroutine that runs on the main thread through a `Scheduler`. It is lazy: it
 // runs when started with `start(...)` or awaited by another task (`co_await task`),
-// once. Awaiting gives its result or rethrows its exception; the awaited task shares
-// the awaiter's cancellation token. Destroying an unstarted task frees it.
+// once. Awaiting gives its result or rethrows its exception; the awaited task runs
+// inline and shares the awaiter's cancellation token. A task is only ever resumed by
+// work of the scheduler (its start, its sleeps' timers, posted wake-ups), never
+// inside the caller of `cancel()` or on another thread. Destroying an unstarted task
+// frees it.
+//
+//     Task<bool> waitForWindow(Scheduler& scheduler) {
+//         for (int step = 0; step < 50; ++step) {
+//             if (windowAppeared())
+//                 co_return true;
+//             if (!co_await scheduler.sleep(0.1))
+//                 co_return false;  // cancelled
+//         }
+//         co_return false;
+//     }
+//     start(scheduler, waitForWindow(scheduler), token);
+//
+// Coroutine lambdas must not capture: the captures die with the lambda object,
+// before the task runs. Pass what the task needs as parameters.
 template <class T>
 class [[nodiscard]] Task {
 public:
