@@ -199,6 +199,9 @@ std::string ConfigBackupArchive::snapshotBytes(const AppConfig& config, ConfigBa
     return configcoding::prettyBytes(envelope);
 }
 
+// A snapshot holds what the configuration file holds, so it is no more readable.
+mode_t ConfigBackupArchive::snapshotMode() const { return files_.permissions(configURL_); }
+
 ConfigBackupArchive::Verified ConfigBackupArchive::verifiedFile(const std::string& path) const {
     const auto before = stamp(path, false);
     ++dailyCache_->counts_.validationReads;
@@ -251,7 +254,8 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
             const std::string original = files_.read(dayFile);
             files_.writeNew(dayFile + ".damaged-" + files_.newUuidText(), original, files_.permissions(dayFile));
             files_.reach("daily.damagedKept");
-            files_.writeReplacing(dayFile, snapshotBytes(config, ConfigBackupReason::daily, date, applicationVersion_));
+            files_.writeReplacing(dayFile, snapshotBytes(config, ConfigBackupReason::daily, date, applicationVersion_),
+                                  snapshotMode());
             files_.reach("daily.replaced");
             verified = verifiedOrNewer();
         }
@@ -259,7 +263,8 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         const std::string temporary = storagepath::joined(dailyFolder, "." + files_.newUuidText() + ".tmp");
         try {
             files_.writeExclusive(temporary,
-                                  snapshotBytes(config, ConfigBackupReason::daily, date, applicationVersion_), 0666);
+                                  snapshotBytes(config, ConfigBackupReason::daily, date, applicationVersion_),
+                                  snapshotMode());
             try {
                 files_.moveNoReplace(temporary, dayFile);
             } catch (const std::exception&) {
@@ -311,7 +316,7 @@ std::string ConfigBackupArchive::saveSafety(const AppConfig& config, ConfigBacku
     files_.makeDirectories(folder);
     const std::string path = storagepath::joined(
         folder, backupSecondsText(date) + "-" + std::string(rawValue(reason)) + "-" + files_.newUuidText() + ".json");
-    files_.writeNew(path, bytes);
+    files_.writeNew(path, bytes, snapshotMode());
     return path;
 }
 

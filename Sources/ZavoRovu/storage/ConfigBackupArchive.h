@@ -150,6 +150,7 @@ private:
     Verified verifiedFile(const std::string& path) const;
     std::string snapshotBytes(const AppConfig& config, ConfigBackupReason reason, double date,
                               const std::optional<std::string>& version) const;
+    mode_t snapshotMode() const;
     std::vector<std::string> backupFiles(const std::string& folder) const;
     std::optional<BackupFileStamp> stamp(const std::string& path, bool directory) const;
     void checkVersion(const nlohmann::json& version) const;
