@@ -261,12 +261,14 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         }
     } else {
         const std::string temporary = storagepath::joined(dailyFolder, "." + files_.newUuidText() + ".tmp");
+        bool moved = false;
         try {
             files_.writeExclusive(temporary,
                                   snapshotBytes(config, ConfigBackupReason::daily, date, applicationVersion_),
                                   snapshotMode());
             try {
                 files_.moveNoReplace(temporary, dayFile);
+                moved = true;
             } catch (const std::exception&) {
                 // Another writer came first: its file serves as the day's backup.
                 if (!files_.status(dayFile)) throw;
@@ -274,10 +276,10 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
             files_.reach("daily.written");
             verified = verifiedOrNewer();
         } catch (...) {
-            files_.removeIgnoringErrors(temporary);
+            if (!moved) files_.removeIgnoringErrors(temporary);
             throw;
         }
-        files_.removeIgnoringErrors(temporary);
+        if (!moved) files_.removeIgnoringErrors(temporary);
     }
 
     DailyBackupResult result{dayFile, {}};
