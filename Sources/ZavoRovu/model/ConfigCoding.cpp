@@ -1,0 +1,611 @@
+#include "ZavoRovu/model/ConfigCoding.h"
+
+#include "ZavoRovu/foundation/DecimalText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <vector>
+
+namespace zavorovu {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Where a value sits in the document, for messages; built only when one is needed.
+struct Path {
+    static constexpr std::size_t noIndex = std::numeric_limits<std::size_t>::max();
+
+    const Path* parent = nullptr;
+    std::string_view key;
+    std::size_t index = noIndex;
+
+    Path child(std::string_view name) const { return Path{this, name, noIndex}; }
+    Path element(std::size_t position) const { return Path{this, {}, position}; }
+};
+
+std::string describe(const Path& path) {
+    std::vector<const Path*> chain;
+    for (const Path* step = &path; step && step->parent; step = step->parent) chain.push_back(step);
+    if (chain.empty()) return "the document";
+    std::string text;
+    for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
+        if ((*step)->index != Path::noIndex) {
+            text += "[" + decimal::formatInteger(static_cast<std::int64_t>((*step)->index)) + "]";
+        } else {
+            if (!text.empty()) text += ".";
+            text += (*step)->key;
+        }
+    }
+    return text;
+}
+
+[[noreturn]] void fail(const Path& path, std::string_view problem) {
+    throw ConfigCodingError(describe(path) + ": " + std::string(problem));
+}
+
+// ---------------------------------------------------------------- decoding values
+
+const json::object_t& objectValue(const json& value, const Path& path) {
+    if (!value.is_object()) fail(path, "expected an object");
+    return value.get_ref<const json::object_t&>();
+}
+
+const json::array_t& arrayValue(const json& value, const Path& path) {
+    if (!value.is_array()) fail(path, "expected an array");
+    return value.get_ref<const json::array_t&>();
+}
+
+std::string textValue(const json& value, const Path& path) {
+    if (!value.is_string()) fail(path, "expected a text");
+    return value.get_ref<const std::string&>();
+}
+
+bool boolValue(const json& value, const Path& path) {
+    if (!value.is_boolean()) fail(path, "expected a Boolean");
+    return value.get<bool>();
+}
+
+// A fraction written with a zero fraction part ("3.0") is the integer; anything that
+// would need rounding is refused.
+std::optional<double> integralFloat(const json& value) {
+    const double number = value.get<double>();
+    if (!std::isfinite(number) || std::trunc(number) != number) return std::nullopt;
+    return number;
+}
+
+std::int64_t int64Value(const json& value, const Path& path) {
+    switch (value.type()) {
+        case json::value_t::number_integer: return value.get<std::int64_t>();
+        case json::value_t::number_unsigned: {
+            const auto number = value.get<std::uint64_t>();
+            if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                fail(path, "integer out of range");
+            }
+            return static_cast<std::int64_t>(number);
+        }
+        case json::value_t::number_float: {
+            const auto number = integralFloat(value);
+            if (!number) fail(path, "expected an integer");
+            if (*number < -9223372036854775808.0 || *number >= 9223372036854775808.0) fail(path, "integer out of range");
+            return static_cast<std::int64_t>(*number);
+        }
+        default: fail(path, "expected an integer");
+    }
+}
+
+std::uint64_t uint64Value(const json& value, const Path& path) {
+    switch (value.type()) {
+        case json::value_t::number_unsigned: return value.get<std::uint64_t>();
+        case json::value_t::number_integer: {
+            const auto number = value.get<std::int64_t>();
+            if (number < 0) fail(path, "expected an unsigned integer");
+            return static_cast<std::uint64_t>(number);
+        }
+        case json::value_t::number_float: {
+            const auto number = integralFloat(value);
+            if (!number) fail(path, "expected an unsigned integer");
+            if (*number < 0 || *number >= 18446744073709551616.0) fail(path, "integer out of range");
+            return static_cast<std::uint64_t>(*number);
+        }
+        default: fail(path, "expected an unsigned integer");
+    }
+}
+
+std::uint32_t uint32Value(const json& value, const Path& path) {
+    const std::uint64_t number = uint64Value(value, path);
+    if (number > std::numeric_limits<std::uint32_t>::max()) fail(path, "integer out of range");
+    return static_cast<std::uint32_t>(number);
+}
+
+double doubleValue(const json& value, const Path& path) {
+    switch (value.type()) {
+        case json::value_t::number_float: {
+            const double number = value.get<double>();
+            if (!std::isfinite(number)) fail(path, "number out of range");
+            return number;
+        }
+        case json::value_t::number_integer: return static_cast<double>(value.get<std::int64_t>());
+        case json::value_t::number_unsigned: return static_cast<double>(value.get<std::uint64_t>());
+        default: fail(path, "expected a number");
+    }
+}
+
+Uuid uuidValue(const json& value, const Path& path) {
+    const std::string text = textValue(value, path);
+    const auto uuid = Uuid::parse(text);
+    if (!uuid) fail(path, "expected a UUID text");
+    return *uuid;
+}
+
+std::vector<std::string> textListValue(const json& value, const Path& path) {
+    const auto& array = arrayValue(value, path);
+    std::vector<std::string> texts;
+    texts.reserve(array.size());
+    for (std::size_t i = 0; i < array.size(); ++i) texts.push_back(textValue(array[i], path.element(i)));
+    return texts;
+}
+
+std::map<std::string, std::string> textMapValue(const json& value, const Path& path) {
+    std::map<std::string, std::string> texts;
+    for (const auto& [key, entry] : objectValue(value, path)) {
+        texts.emplace_hint(texts.end(), key, textValue(entry, path.child(key)));
+    }
+    return texts;
+}
+
+// The keys of one object, read by name.
+class Fields {
+public:
+    Fields(const json& value, const Path& path) : object_(objectValue(value, path)), path_(path) {}
+
+    // Absent and null read alike.
+    const json* find(std::string_view key) const {
+        const auto found = object_.find(key);
+        if (found == object_.end() || found->second.is_null()) return nullptr;
+        return &found->second;
+    }
+
+    const json& require(std::string_view key) const {
+        const json* value = find(key);
+        if (!value) fail(path_.child(key), "missing value");
+        return *value;
+    }
+
+    Path at(std::string_view key) const { return path_.child(key); }
+
+    template <typename Read, typename T>
+    auto optional(std::string_view key, Read read, T fallback) const {
+        using Result = decltype(read(std::declval<const json&>(), std::declval<const Path&>()));
+        const json* value = find(key);
+        if (!value) return Result(std::move(fallback));
+        return read(*value, at(key));
+    }
+
+    template <typename Read>
+    auto required(std::string_view key, Read read) const {
+        const json& value = require(key);
+        return read(value, at(key));
+    }
+
+private:
+    const json::object_t& object_;
+    const Path& path_;
+};
+
+// ---------------------------------------------------------------- decoding records
+
+Placement decodePlacement(const json& value, const Path& path) {
+    const Fields f(value, path);
+    Placement placement;
+    placement.edge = f.optional(
+        "edge",
+        [](const json& v, const Path& p) {
+            const auto edge = edgeFromRawValue(textValue(v, p));
+            if (!edge) fail(p, "not a known edge");
+            return *edge;
+        },
+        Edge::bottom);
+    placement.alignment = f.optional("alignment", doubleValue, 0.5);
+    // A stored placement without a gap predates the native inset.
+    placement.gap = f.optional("gap", doubleValue, 14.0);
+    placement.x = f.optional("x", doubleValue, 0.5);
+    placement.y = f.optional("y", doubleValue, 0.22);
+    placement.offset = f.optional("offset", doubleValue, 0.0);
+    placement.topPadding = f.optional("topPadding", doubleValue, 0.0);
+    placement.rightPadding = f.optional("rightPadding", doubleValue, 0.0);
+    placement.bottomPadding = f.optional("bottomPadding", doubleValue, 0.0);
+    placement.leftPadding = f.optional("leftPadding", doubleValue, 0.0);
+    return placement;
+}
+
+DockStyle decodeStyle(const json& value, const Path& path) {
+    const Fields f(value, path);
+    DockStyle style;
+    style.iconSize = f.required("iconSize", doubleValue);
+    style.spacing = f.required("spacing", doubleValue);
+    style.padding = f.required("padding", doubleValue);
+    style.radius = f.required("radius", doubleValue);
+    style.opacity = f.required("opacity", doubleValue);
+    style.borderWidth = f.required("borderWidth", doubleValue);
+    style.tint = f.required("tint", textValue);
+    style.accent = f.required("accent", textValue);
+    style.material = f.required("material", textValue);
+    if (const json* effect = f.find("glassEffect")) {
+        style.glassEffect = dockGlassEffectFromRawValue(textValue(*effect, f.at("glassEffect")));
+        if (!style.glassEffect) fail(f.at("glassEffect"), "not a known glass effect");
+    }
+    style.theme = f.required("theme", textValue);
+    style.magnification = f.required("magnification", boolValue);
+    style.magnificationScale = f.required("magnificationScale", doubleValue);
+    style.vertical = f.required("vertical", boolValue);
+    style.fullWidth = f.required("fullWidth", boolValue);
+    style.notch = f.required("notch", boolValue);
+    style.thickness = f.required("thickness", doubleValue);
+    style.effect = f.required("effect", textValue);
+    style.labels = f.required("labels", boolValue);
+    return style;
+}
+
+DockBehavior decodeBehavior(const json& value, const Path& path) {
+    const Fields f(value, path);
+    const DockBehavior d;
+    DockBehavior b;
+    b.autoHide = f.optional("autoHide", boolValue, false);
+    b.hideDelay = f.optional("hideDelay", doubleValue, d.hideDelay);
+    // 0.8 was the old default; a stored one is taken as never chosen.
+    if (b.hideDelay == 0.8) b.hideDelay = d.hideDelay;
+    b.revealDelay = f.optional("revealDelay", doubleValue, d.revealDelay);
+    b.collapse = f.optional("collapse", boolValue, d.collapse);
+    b.hoverToExpand = f.optional("hoverToExpand", boolValue, d.hoverToExpand);
+    b.collapseAnchor = f.optional("collapseAnchor", textValue, d.collapseAnchor);
+    b.collapseSymbol = f.optional("collapseSymbol", textValue, d.collapseSymbol);
+    b.hideFullscreen = f.optional("hideFullscreen", boolValue, d.hideFullscreen);
+    b.hideWindowOverlap = f.optional("hideWindowOverlap", boolValue, d.hideWindowOverlap);
+    b.allSpaces = f.optional("allSpaces", boolValue, d.allSpaces);
+    if (const json* space = f.find("spaceID")) b.spaceID = uint64Value(*space, f.at("spaceID"));
+    b.bringToScreen = f.optional("bringToScreen", boolValue, false);
+    b.activeSpaceOnly = f.optional("activeSpaceOnly", boolValue, false);
+    b.reserveSpace = f.optional("reserveSpace", boolValue, !b.autoHide);
+    b.level = f.optional("level", textValue, std::string(b.reserveSpace && !b.autoHide ? "dock" : "floating"));
+    b.frontClick = f.optional("frontClick", textValue, d.frontClick);
+    b.shortcutKey = f.optional("shortcutKey", int64Value, d.shortcutKey);
+    b.shortcutModifiers = f.optional("shortcutModifiers", uint32Value, d.shortcutModifiers);
+    b.shortcutLabel = f.optional("shortcutLabel", textValue, d.shortcutLabel);
+    b.badges = f.optional("badges", boolValue, d.badges);
+    b.badgeExclusions = f.optional("badgeExclusions", textListValue, d.badgeExclusions);
+    b.positionLocked = f.optional("positionLocked", boolValue, d.positionLocked);
+    b.handlePosition = f.optional("handlePosition", textValue, d.handlePosition);
+    b.floatingHandleVisible = f.optional("floatingHandleVisible", boolValue, b.handlePosition != "hidden");
+    b.floatingHandleSide = f.optional("floatingHandleSide", textValue,
+                                      std::string(b.handlePosition == "end"      ? "end"
+                                                  : b.handlePosition == "hidden" ? "automatic"
+                                                                                 : "start"));
+    b.expandTrigger = f.optional("expandTrigger", textValue, d.expandTrigger);
+    b.expandUsing = f.optional("expandUsing", textValue, d.expandUsing);
+    b.extraHoverArea = f.optional("extraHoverArea", doubleValue, d.extraHoverArea);
+    b.revealMode = f.optional("revealMode", textValue, std::string("near"));
+    b.revealArea = f.optional("revealArea", textValue, d.revealArea);
+    b.floatingRevealDistance = f.optional("floatingRevealDistance", doubleValue, d.floatingRevealDistance);
+    b.notchIdle = f.optional("notchIdle", textValue, d.notchIdle);
+    b.notchWidth = f.optional("notchWidth", doubleValue, d.notchWidth);
+    b.notchHeight = f.optional("notchHeight", doubleValue, d.notchHeight);
+    b.collapseText = f.optional("collapseText", textValue, d.collapseText);
+    return b;
+}
+
+DockItem decodeItem(const json& value, const Path& path, UuidGenerator& uuids) {
+    const Fields f(value, path);
+    const std::string kindText = f.required("kind", textValue);
+    DockItem item;
+    item.kind = itemKindFromRawValue(kindText).value_or(ItemKind::unknown);
+    if (item.kind == ItemKind::unknown) {
+        // Nothing else of an item of an unknown kind is read, so nothing else can fail.
+        item.id = uuids.next();
+        item.name = title(ItemKind::unknown);
+        if (kindText != rawValue(ItemKind::unknown)) {
+            item.options.emplace(DockItem::unsupportedKindOption, kindText);
+        }
+        return item;
+    }
+    if (const json* id = f.find("id")) {
+        item.id = uuidValue(*id, f.at("id"));
+    } else {
+        item.id = uuids.next();
+    }
+    if (const json* name = f.find("name")) {
+        item.name = textValue(*name, f.at("name"));
+    } else {
+        item.name = title(item.kind);
+    }
+    item.target = f.optional("target", textValue, std::string());
+    item.icon = f.optional("icon", textValue, std::string());
+    item.span = f.optional("span", int64Value, std::int64_t{1});
+    item.showLabel = f.optional("showLabel", boolValue, false);
+    item.options = f.optional("options", textMapValue, std::map<std::string, std::string>());
+    item.files = f.optional("files", textListValue, std::vector<std::string>());
+    return item;
+}
+
+DockConfig decodeDock(const json& value, const Path& path, UuidGenerator& uuids) {
+    const Fields f(value, path);
+    DockConfig dock;
+    dock.id = f.required("id", uuidValue);
+    dock.name = f.required("name", textValue);
+    dock.enabled = f.required("enabled", boolValue);
+    dock.displayIDs = f.required("displayIDs", textListValue);
+    dock.missingDisplay = f.required("missingDisplay", textValue);
+    dock.placement = f.required("placement", decodePlacement);
+    {
+        const Path at = f.at("screenPlacements");
+        for (const auto& [display, entry] : objectValue(f.require("screenPlacements"), at)) {
+            dock.screenPlacements.emplace_hint(dock.screenPlacements.end(), display,
+                                               decodePlacement(entry, at.child(display)));
+        }
+    }
+    dock.style = f.required("style", decodeStyle);
+    dock.behavior = f.required("behavior", decodeBehavior);
+    {
+        const Path at = f.at("items");
+        const auto& items = arrayValue(f.require("items"), at);
+        dock.items.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) dock.items.push_back(decodeItem(items[i], at.element(i), uuids));
+    }
+    return dock;
+}
+
+void dropUnknownItems(DockConfig& dock) {
+    std::erase_if(dock.items, [](const DockItem& item) { return item.kind == ItemKind::unknown; });
+}
+
+AppConfig decodeConfig(const json& value, const Path& path, UuidGenerator& uuids) {
+    const Fields f(value, path);
+    // The template Dock is set below; drawing its id first would waste one.
+    struct NoUuids final : UuidGenerator {
+        Uuid next() override { return Uuid(); }
+    } noUuids;
+    AppConfig config(noUuids);
+    config.version = f.required("version", int64Value);
+    {
+        const Path at = f.at("docks");
+        const auto& docks = arrayValue(f.require("docks"), at);
+        config.docks.reserve(docks.size());
+        for (std::size_t i = 0; i < docks.size(); ++i) config.docks.push_back(decodeDock(docks[i], at.element(i), uuids));
+    }
+    if (const json* mode = f.find("itemsMode")) {
+        const auto decoded = itemsModeFromRawValue(textValue(*mode, f.at("itemsMode")));
+        if (!decoded) fail(f.at("itemsMode"), "not a known items mode");
+        config.itemsMode = *decoded;
+    }
+    if (const json* defaults = f.find("defaults")) {
+        config.defaults = decodeDock(*defaults, f.at("defaults"), uuids);
+    } else {
+        config.defaults = DockConfig(DockConfig::defaultName(), uuids);
+    }
+    config.launchAtLogin = f.optional("launchAtLogin", boolValue, false);
+    config.reduceMotion = f.optional("reduceMotion", boolValue, false);
+    config.samplingInterval = f.optional("samplingInterval", doubleValue, 2.0);
+    config.shortcutKeyCode = f.optional("shortcutKeyCode", int64Value, std::int64_t{2});
+    config.preferences = f.optional("preferences", textMapValue, std::map<std::string, std::string>());
+    for (auto& dock : config.docks) dropUnknownItems(dock);
+    dropUnknownItems(config.defaults);
+    return config;
+}
+
+// ---------------------------------------------------------------- encoding
+
+json number(double value, const Path& path) {
+    if (!std::isfinite(value)) fail(path, "not a finite number");
+    return value;
+}
+
+json encodePlacement(const Placement& p, const Path& path) {
+    json object = json::object();
+    object["edge"] = rawValue(p.edge);
+    object["alignment"] = number(p.alignment, path.child("alignment"));
+    object["gap"] = number(p.gap, path.child("gap"));
+    object["x"] = number(p.x, path.child("x"));
+    object["y"] = number(p.y, path.child("y"));
+    object["offset"] = number(p.offset, path.child("offset"));
+    object["topPadding"] = number(p.topPadding, path.child("topPadding"));
+    object["rightPadding"] = number(p.rightPadding, path.child("rightPadding"));
+    object["bottomPadding"] = number(p.bottomPadding, path.child("bottomPadding"));
+    object["leftPadding"] = number(p.leftPadding, path.child("leftPadding"));
+    return object;
+}
+
+json encodeStyle(const DockStyle& s, const Path& path) {
+    json object = json::object();
+    object["iconSize"] = number(s.iconSize, path.child("iconSize"));
+    object["spacing"] = number(s.spacing, path.child("spacing"));
+    object["padding"] = number(s.padding, path.child("padding"));
+    object["radius"] = number(s.radius, path.child("radius"));
+    object["opacity"] = number(s.opacity, path.child("opacity"));
+    object["borderWidth"] = number(s.borderWidth, path.child("borderWidth"));
+    object["tint"] = s.tint;
+    object["accent"] = s.accent;
+    object["material"] = s.material;
+    if (s.glassEffect) object["glassEffect"] = rawValue(*s.glassEffect);
+    object["theme"] = s.theme;
+    object["magnification"] = s.magnification;
+    object["magnificationScale"] = number(s.magnificationScale, path.child("magnificationScale"));
+    object["vertical"] = s.vertical;
+    object["fullWidth"] = s.fullWidth;
+    object["notch"] = s.notch;
+    object["thickness"] = number(s.thickness, path.child("thickness"));
+    object["effect"] = s.effect;
+    object["labels"] = s.labels;
+    return object;
+}
+
+json encodeBehavior(const DockBehavior& b, const Path& path) {
+    json object = json::object();
+    object["autoHide"] = b.autoHide;
+    object["hideDelay"] = number(b.hideDelay, path.child("hideDelay"));
+    object["revealDelay"] = number(b.revealDelay, path.child("revealDelay"));
+    object["collapse"] = b.collapse;
+    object["hoverToExpand"] = b.hoverToExpand;
+    object["collapseAnchor"] = b.collapseAnchor;
+    object["collapseSymbol"] = b.collapseSymbol;
+    object["hideFullscreen"] = b.hideFullscreen;
+    object["hideWindowOverlap"] = b.hideWindowOverlap;
+    object["allSpaces"] = b.allSpaces;
+    if (b.spaceID) object["spaceID"] = *b.spaceID;
+    object["level"] = b.level;
+    object["bringToScreen"] = b.bringToScreen;
+    object["activeSpaceOnly"] = b.activeSpaceOnly;
+    object["reserveSpace"] = b.reserveSpace;
+    object["frontClick"] = b.frontClick;
+    object["shortcutKey"] = b.shortcutKey;
+    object["shortcutModifiers"] = b.shortcutModifiers;
+    object["shortcutLabel"] = b.shortcutLabel;
+    object["badges"] = b.badges;
+    object["badgeExclusions"] = b.badgeExclusions;
+    object["positionLocked"] = b.positionLocked;
+    object["handlePosition"] = b.handlePosition;
+    object["floatingHandleVisible"] = b.floatingHandleVisible;
+    object["floatingHandleSide"] = b.floatingHandleSide;
+    object["expandTrigger"] = b.expandTrigger;
+    object["expandUsing"] = b.expandUsing;
+    object["extraHoverArea"] = number(b.extraHoverArea, path.child("extraHoverArea"));
+    object["revealMode"] = b.revealMode;
+    object["revealArea"] = b.revealArea;
+    object["floatingRevealDistance"] = number(b.floatingRevealDistance, path.child("floatingRevealDistance"));
+    object["notchIdle"] = b.notchIdle;
+    object["notchWidth"] = number(b.notchWidth, path.child("notchWidth"));
+    object["notchHeight"] = number(b.notchHeight, path.child("notchHeight"));
+    object["collapseText"] = b.collapseText;
+    return object;
+}
+
+json encodeItem(const DockItem& item) {
+    json object = json::object();
+    object["id"] = item.id.text();
+    object["kind"] = rawValue(item.kind);
+    object["name"] = item.name;
+    object["target"] = item.target;
+    object["icon"] = item.icon;
+    object["span"] = item.span;
+    object["showLabel"] = item.showLabel;
+    object["options"] = json::object();
+    for (const auto& [key, option] : item.options) object["options"][key] = option;
+    object["files"] = item.files;
+    return object;
+}
+
+json encodeDock(const DockConfig& dock, const Path& path) {
+    json object = json::object();
+    object["id"] = dock.id.text();
+    object["name"] = dock.name;
+    object["enabled"] = dock.enabled;
+    object["displayIDs"] = dock.displayIDs;
+    object["missingDisplay"] = dock.missingDisplay;
+    object["placement"] = encodePlacement(dock.placement, path.child("placement"));
+    json placements = json::object();
+    const Path placementsPath = path.child("screenPlacements");
+    for (const auto& [display, placement] : dock.screenPlacements) {
+        placements[display] = encodePlacement(placement, placementsPath.child(display));
+    }
+    object["screenPlacements"] = std::move(placements);
+    object["style"] = encodeStyle(dock.style, path.child("style"));
+    object["behavior"] = encodeBehavior(dock.behavior, path.child("behavior"));
+    json items = json::array();
+    for (const auto& item : dock.items) items.push_back(encodeItem(item));
+    object["items"] = std::move(items);
+    return object;
+}
+
+json encodeConfig(const AppConfig& config, const Path& path) {
+    json object = json::object();
+    object["version"] = config.version;
+    json docks = json::array();
+    const Path docksPath = path.child("docks");
+    for (std::size_t i = 0; i < config.docks.size(); ++i) {
+        docks.push_back(encodeDock(config.docks[i], docksPath.element(i)));
+    }
+    object["docks"] = std::move(docks);
+    object["itemsMode"] = rawValue(config.itemsMode);
+    object["defaults"] = encodeDock(config.defaults, path.child("defaults"));
+    object["launchAtLogin"] = config.launchAtLogin;
+    object["reduceMotion"] = config.reduceMotion;
+    object["samplingInterval"] = number(config.samplingInterval, path.child("samplingInterval"));
+    object["shortcutKeyCode"] = config.shortcutKeyCode;
+    object["preferences"] = json::object();
+    for (const auto& [key, preference] : config.preferences) object["preferences"][key] = preference;
+    return object;
+}
+
+const Path root;
+
+}  // namespace
+
+json parseConfigJson(std::string_view bytes) {
+    // One set of keys per open container; arrays get an empty one so that the stack
+    // follows the nesting.
+    std::vector<std::set<std::string, std::less<>>> openKeys;
+    const json::parser_callback_t guard = [&](int depth, json::parse_event_t event, json& parsed) {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                if (depth >= maximumConfigDocumentDepth) {
+                    throw ConfigCodingError("the document is nested deeper than " +
+                                            decimal::formatInteger(maximumConfigDocumentDepth) + " levels");
+                }
+                openKeys.emplace_back();
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                if (!openKeys.empty()) openKeys.pop_back();
+                break;
+            case json::parse_event_t::key:
+                if (!openKeys.empty() && !openKeys.back().insert(parsed.get<std::string>()).second) {
+                    throw ConfigCodingError("the document holds the key \"" + parsed.get<std::string>() +
+                                            "\" twice in one object");
+                }
+                break;
+            case json::parse_event_t::value: break;
+        }
+        return true;
+    };
+    try {
+        return json::parse(bytes.begin(), bytes.end(), guard);
+    } catch (const json::exception& error) {
+        throw ConfigCodingError(std::string("the document is not valid JSON: ") + error.what());
+    }
+}
+
+AppConfig decodeAppConfig(std::string_view bytes, UuidGenerator& uuids) {
+    return decodeConfig(parseConfigJson(bytes), root, uuids);
+}
+
+std::string encodeAppConfig(const AppConfig& config) {
+    const json document = encodeConfig(config, root);
+    try {
+        return document.dump(2, ' ', false, json::error_handler_t::strict);
+    } catch (const json::exception& error) {
+        throw ConfigCodingError(std::string("the configuration holds a text that is not UTF-8: ") + error.what());
+    }
+}
+
+json encodeJson(const AppConfig& config) { return encodeConfig(config, root); }
+json encodeJson(const DockConfig& dock) { return encodeDock(dock, root); }
+json encodeJson(const DockItem& item) { return encodeItem(item); }
+json encodeJson(const Placement& placement) { return encodePlacement(placement, root); }
+json encodeJson(const DockStyle& style) { return encodeStyle(style, root); }
+json encodeJson(const DockBehavior& behavior) { return encodeBehavior(behavior, root); }
+
+AppConfig decodeAppConfigJson(const json& value, UuidGenerator& uuids) { return decodeConfig(value, root, uuids); }
+DockConfig decodeDockConfigJson(const json& value, UuidGenerator& uuids) {
+    DockConfig dock = decodeDock(value, root, uuids);
+    dropUnknownItems(dock);
+    return dock;
+}
+DockItem decodeDockItemJson(const json& value, UuidGenerator& uuids) { return decodeItem(value, root, uuids); }
+Placement decodePlacementJson(const json& value) { return decodePlacement(value, root); }
+DockStyle decodeDockStyleJson(const json& value) { return decodeStyle(value, root); }
+DockBehavior decodeDockBehaviorJson(const json& value) { return decodeBehavior(value, root); }
+
+}  // namespace zavorovu

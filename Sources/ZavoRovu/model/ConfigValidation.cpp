@@ -1,0 +1,164 @@
+// Validation and normalisation of the configuration: the hard limits refuse, in a
+// fixed order, with one localized message; everything else is repaired silently.
+
+#include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/foundation/UnicodeText.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/model/ShortcutValidation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <set>
+#include <string_view>
+#include <unordered_set>
+
+namespace zavorovu {
+
+namespace {
+
+constexpr std::string_view globalShortcutModifiersKey = "globalShortcutModifiers";
+constexpr std::string_view defaultGlobalShortcutModifiers = "6400";
+
+[[noreturn]] void refuse(std::string_view sourceText) { throw ConfigError::invalid(L(sourceText)); }
+
+void replaceOutsideSet(std::string& text, std::initializer_list<std::string_view> accepted,
+                       std::string_view replacement) {
+    if (std::find(accepted.begin(), accepted.end(), text) == accepted.end()) text = std::string(replacement);
+}
+
+void cutToCharacters(std::string& text, std::size_t count) {
+    // Texts no longer than the limit stay byte for byte as they are.
+    if (text.size() > count && unicode::characterCount(text) > count) text = unicode::characterPrefix(text, count);
+}
+
+void snapToNotch(Placement& placement) {
+    if (placement.edge == Edge::floating) placement.edge = Edge::top;
+    placement.alignment = placement.alignment < 0.25 ? 0 : placement.alignment > 0.75 ? 1 : 0.5;
+    placement.gap = 0;
+}
+
+void removeRepeatedFiles(std::vector<std::string>& files) {
+    std::unordered_set<std::string_view> seen;
+    std::vector<std::string> kept;
+    kept.reserve(files.size());
+    for (auto& file : files) {
+        if (seen.insert(file).second) kept.push_back(file);
+    }
+    files = std::move(kept);
+}
+
+}  // namespace
+
+DockConfig DockConfig::normalized() const {
+    if (items.size() > maximumItems) refuse("每个 Dock 最多 256 个组件");
+    // More placements than displays can ever be told apart is its own limit.
+    if (screenPlacements.size() > maximumScreenPlacements) refuse("每个 Dock 最多 128 个屏幕位置");
+    if (!std::isfinite(behavior.hideDelay) || !std::isfinite(behavior.revealDelay)) refuse("隐藏延迟含非有限数字");
+    ShortcutValidation::validate(behavior.shortcutKey, behavior.shortcutModifiers);
+
+    DockConfig result = *this;
+    result.style = style.normalized();
+    result.placement = placement.normalized();
+    for (auto& entry : result.screenPlacements) entry.second = entry.second.normalized();
+
+    DockBehavior& b = result.behavior;
+    b.hideDelay = std::clamp(b.hideDelay, 0.0, 30.0);
+    b.revealDelay = std::clamp(b.revealDelay, 0.0, 5.0);
+    replaceOutsideSet(b.collapseAnchor, {"start", "center", "end"}, "start");
+    cutToCharacters(b.collapseSymbol, collapseSymbolCharacters);
+    if (!std::isfinite(b.floatingRevealDistance) || !std::isfinite(b.notchWidth) || !std::isfinite(b.notchHeight)) {
+        refuse("唤出区域或 Notch 尺寸不合法");
+    }
+    b.floatingRevealDistance = std::clamp(b.floatingRevealDistance, 0.0, 100.0);
+    b.notchWidth = std::clamp(b.notchWidth, 32.0, 600.0);
+    b.notchHeight = std::clamp(b.notchHeight, 8.0, 120.0);
+    cutToCharacters(b.collapseText, collapseTextCharacters);
+    replaceOutsideSet(b.expandUsing, {"automatic", "handle", "dock", "click"}, "automatic");
+    if (!std::isfinite(b.extraHoverArea)) refuse("展开悬停区域含非有限数字");
+    b.extraHoverArea = std::clamp(b.extraHoverArea, 0.0, 100.0);
+    // A hidden idle notch could only be expanded by clicking on nothing.
+    if (result.style.notch && b.expandUsing == "click" && b.notchIdle == "hidden") b.notchIdle = "pill";
+    replaceOutsideSet(b.handlePosition, {"start", "end", "hidden"}, "start");
+    replaceOutsideSet(b.floatingHandleSide, {"automatic", "edge", "inward", "start", "end"}, "automatic");
+    replaceOutsideSet(b.expandTrigger, {"hover", "drag", "both"}, "hover");
+    replaceOutsideSet(b.revealMode, {"edge", "near"}, "edge");
+    replaceOutsideSet(b.revealArea, {"narrow", "standard", "wide"}, "standard");
+    replaceOutsideSet(b.notchIdle, {"show", "pill", "hidden"}, "pill");
+
+    if (result.style.notch) {
+        snapToNotch(result.placement);
+        for (auto& entry : result.screenPlacements) snapToNotch(entry.second);
+        result.style.fullWidth = false;
+        result.style.magnification = false;
+        result.style.borderWidth = 0;
+        result.style.effect = "none";
+        b.level = "floating";
+    }
+    // A Dock that keeps its strip of the screen cannot float.
+    if (!b.autoHide && b.reserveSpace) {
+        result.placement.attachToNearestEdge();
+        for (auto& entry : result.screenPlacements) entry.second.attachToNearestEdge();
+        b.level = "dock";
+    }
+
+    for (auto& item : result.items) {
+        if (item.files.size() > maximumItemFiles || item.options.size() > maximumItemOptions) {
+            refuse("组件文件或选项过多");
+        }
+        item.span = std::clamp<std::int64_t>(item.span, 1, 8);
+        removeRepeatedFiles(item.files);
+    }
+    return result;
+}
+
+AppConfig AppConfig::validated() const {
+    if (version != currentVersion) throw ConfigError::invalid(LF("不支持的配置版本 %@", decimal::formatInteger(version)));
+    if (docks.size() > maximumDocks) refuse("Dock 数量或 ID 不合法");
+    {
+        std::set<Uuid> dockIDs;
+        for (const auto& dock : docks) {
+            if (!dockIDs.insert(dock.id).second) refuse("Dock 数量或 ID 不合法");
+        }
+    }
+    {
+        std::unordered_set<Uuid> itemIDs;
+        for (const auto& dock : docks) {
+            for (const auto& item : dock.items) {
+                if (!itemIDs.insert(item.id).second) refuse("存在重复组件 ID");
+            }
+        }
+    }
+    if (preferences.size() > maximumPreferences) refuse("配置数量超过限制");
+    if (!std::isfinite(samplingInterval)) refuse("采样时间不合法");
+
+    AppConfig result = *this;
+    std::erase_if(result.preferences, [](const auto& entry) { return isRetiredWindowPreviewPreference(entry.first); });
+    for (auto& dock : result.docks) dock = dock.normalized();
+    result.defaults = defaults.normalized();
+    result.samplingInterval = std::clamp(samplingInterval, 1.0, 30.0);
+
+    if (shortcutKeyCode < -1 || shortcutKeyCode > 127) refuse("快捷键或偏好不合法");
+    // Only the values that are kept count: a long retired value is dropped above and
+    // must not make the whole configuration unreadable.
+    for (const auto& entry : result.preferences) {
+        const std::string& value = entry.second;
+        if (value.size() > maximumPreferenceCharacters &&
+            unicode::characterCount(value) > maximumPreferenceCharacters) {
+            refuse("快捷键或偏好不合法");
+        }
+    }
+
+    const auto stored = result.preferences.find(std::string(globalShortcutModifiersKey));
+    const std::string_view modifiersText =
+        stored == result.preferences.end() ? defaultGlobalShortcutModifiers : std::string_view(stored->second);
+    const auto modifiers = decimal::parseUInt64(modifiersText);
+    if (!modifiers || *modifiers > std::numeric_limits<std::uint32_t>::max()) refuse("全局快捷键修饰键不合法");
+    ShortcutValidation::validate(shortcutKeyCode, static_cast<std::uint32_t>(*modifiers));
+    return result;
+}
+
+}  // namespace zavorovu
