@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigCoding.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 namespace zavorovu {
@@ -157,9 +160,9 @@ void ConfigBackupArchive::checkVersion(const nlohmann::json& version) const {
 }
 
 AppConfig ConfigBackupArchive::load(const std::string& path) const {
-    const nlohmann::json document = nlohmann::json::parse(files_.read(path));
+    const nlohmann::json document = parseConfigJson(files_.read(path));
     if (!document.is_object() || !document.contains("snapshotFormat")) {
-        return configcoding::validated(configcoding::decode(document));
+        return decodeAppConfigJson(document).validated();
     }
     const nlohmann::json& format = document.at("snapshotFormat");
     if (!format.is_number_integer() || format.get<std::int64_t>() != 1) {
@@ -181,9 +184,9 @@ AppConfig ConfigBackupArchive::load(const std::string& path) const {
     if (version != document.end() && !version->is_null() && !version->is_string()) {
         throw nlohmann::json::type_error::create(302, "applicationVersion is not text", &*version);
     }
-    AppConfig decoded = configcoding::decode(config);
+    AppConfig decoded = decodeAppConfigJson(config);
     if (version != document.end()) checkVersion(*version);
-    return configcoding::validated(decoded);
+    return decoded.validated();
 }
 
 std::string ConfigBackupArchive::snapshotBytes(const AppConfig& config, ConfigBackupReason reason, double date,
@@ -193,10 +196,15 @@ std::string ConfigBackupArchive::snapshotBytes(const AppConfig& config, ConfigBa
         {"snapshotFormat", 1},
         {"createdAt", date},
         {"reason", std::string(rawValue(reason))},
-        {"config", configcoding::encode(configcoding::validated(config))},
+        {"config", encodeJson(config.validated())},
     };
     if (version) envelope["applicationVersion"] = *version;
-    return configcoding::prettyBytes(envelope);
+    // Pretty-printed with sorted keys, as the configuration file is.
+    try {
+        return envelope.dump(2, ' ', false, nlohmann::json::error_handler_t::strict);
+    } catch (const nlohmann::json::exception& error) {
+        throw ConfigCodingError(std::string("the snapshot holds a text that is not UTF-8: ") + error.what());
+    }
 }
 
 // A snapshot holds what the configuration file holds, so it is no more readable.
@@ -406,13 +414,18 @@ std::optional<std::pair<AppConfig, ConfigBackupRecord>> ConfigBackupArchive::rec
 
 ConfigBackupRecovery ConfigBackupArchive::recoverDamagedConfiguration(const BackupCalendar& calendar) const {
     try {
-        return ConfigBackupRecovery{configcoding::validated(configcoding::decodeBytes(files_.read(configURL_))),
-                                    std::nullopt, std::nullopt, false};
+        return ConfigBackupRecovery{decodeAppConfig(files_.read(configURL_)).validated(), std::nullopt, std::nullopt,
+                                    false};
     } catch (const std::exception&) {
     }
     auto candidate = recoveryCandidate(calendar);
     ConfigBackupRecovery recovery;
-    recovery.config = candidate ? candidate->first : configcoding::emptyConfiguration();
+    if (candidate) {
+        recovery.config = candidate->first;
+    } else {
+        recovery.config = AppConfig::starter();
+        recovery.config.docks.clear();
+    }
     if (candidate) recovery.record = candidate->second;
     recovery.usedEmptyConfiguration = !candidate;
 
@@ -423,8 +436,8 @@ ConfigBackupRecovery ConfigBackupArchive::recoverDamagedConfiguration(const Back
         files_.reach("recovery.damagedKept");
     }
     files_.makeDirectories(storagepath::folder(configURL_));
-    recovery.config = configcoding::validated(recovery.config);
-    files_.writeReplacing(configURL_, configcoding::prettyBytes(configcoding::encode(recovery.config)));
+    recovery.config = recovery.config.validated();
+    files_.writeReplacing(configURL_, encodeAppConfig(recovery.config));
     return recovery;
 }
 

@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "ZavoRovu/storage/BackupCalendar.h"
-#include "ZavoRovu/storage/ConfigCoding.h"
+#include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/storage/StorageFiles.h"
 
 namespace zavorovu {

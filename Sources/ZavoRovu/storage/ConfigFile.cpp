@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/model/ConfigCoding.h"
 
 namespace zavorovu {
 
@@ -11,7 +12,7 @@ ConfigFile::ConfigFile(std::string url, std::optional<std::string> applicationVe
     : url_(std::move(url)), applicationVersion_(applicationVersion), backups_(url_, applicationVersion_, files) {}
 
 AppConfig ConfigFile::load() const {
-    return configcoding::validated(configcoding::decodeBytes(backups_.files().read(url_)));
+    return decodeAppConfig(backups_.files().read(url_)).validated();
 }
 
 bool isRevisionName(std::string_view name) {
@@ -29,10 +30,10 @@ bool isRevisionName(std::string_view name) {
 std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, double date,
                                                    const BackupCalendar& calendar) const {
     const StorageFiles& files = backups_.files();
-    const AppConfig valid = configcoding::validated(config);
+    const AppConfig valid = config.validated();
     const std::string folder = storagepath::folder(url_);
     files.makeDirectories(folder);
-    const std::string newBytes = configcoding::prettyBytes(configcoding::encode(valid));
+    const std::string newBytes = encodeAppConfig(valid);
     std::vector<BackupCleanupProblem> problems;
 
     if (files.status(url_)) {
@@ -43,7 +44,7 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
 
         std::optional<AppConfig> old;
         try {
-            old = configcoding::validated(configcoding::decodeBytes(oldBytes));
+            old = decodeAppConfig(oldBytes).validated();
         } catch (const std::exception&) {
         }
 

@@ -29,7 +29,7 @@ std::string envelope(const std::string& format, const std::optional<std::string>
     nlohmann::json json = {{"snapshotFormat", nlohmann::json::parse(format)},
                            {"createdAt", noon},
                            {"reason", "daily"},
-                           {"config", configcoding::encode(config)}};
+                           {"config", encodeJson(config)}};
     if (version) json["applicationVersion"] = *version;
     return json.dump(2);
 }
@@ -182,8 +182,9 @@ TEST_F(BackupArchiveTest, ANewerDayFileCountsAsTheDaysBackup) {
         {"format 2", envelope("2", "1.0", markedConfig("x")), "1.2.0", newerFormatText},
         {"format as text", envelope("\"1\"", "1.0", markedConfig("x")), "1.2.0", newerFormatText},
         {"newer version", envelope("1", "1.10.0", markedConfig("x")), "1.2.0", newerVersionText},
-        {"newer version, undecodable", envelope("1", "9", unsupportedConfig()).replace(0, 1, "{\"config\": 7, "),
-         "1.2.0", newerVersionText},
+        {"newer version, undecodable",
+         R"({"snapshotFormat": 1, "createdAt": 0, "reason": "daily", "applicationVersion": "9", "config": 7})", "1.2.0",
+         newerVersionText},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

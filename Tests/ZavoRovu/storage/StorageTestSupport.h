@@ -7,27 +7,28 @@
 #include <string>
 
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
-#include "ZavoRovu/storage/ConfigCoding.h"
+#include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/model/ConfigCoding.h"
 
 namespace zavorovu::testing {
 
-// A valid configuration told apart from others by one preference.
+// A valid configuration told apart from others by one preference; equal markers give
+// equal configurations (the template Dock's id is fixed).
 inline AppConfig markedConfig(const std::string& marker) {
-    AppConfig config;
+    SequentialUuidGenerator uuids(7000);
+    AppConfig config(uuids);
     config.preferences["marker"] = marker;
     return config;
 }
 
 // A configuration that decodes but fails validation.
 inline AppConfig unsupportedConfig() {
-    AppConfig config;
+    AppConfig config = markedConfig("unsupported");
     config.version = 2;
     return config;
 }
 
-inline std::string configBytes(const AppConfig& config) {
-    return configcoding::prettyBytes(configcoding::encode(config));
-}
+inline std::string configBytes(const AppConfig& config) { return encodeAppConfig(config); }
 
 inline std::string markerOf(const AppConfig& config) {
     const auto found = config.preferences.find("marker");
