@@ -2,7 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "ZavoRovu/diagnostics/DiagnosticLedger.h"
+#include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
+#include "ZavoRovu/fileops/TemporaryDirectory.h"
 
 using zavorovu::DiagnosticEvent;
 using zavorovu::DiagnosticLedger;
@@ -108,4 +114,53 @@ TEST(DiagnosticLedger, ReadsUnknownKeysAndRefusesOversizedFiles) {
     padded += ' ';
     ASSERT_EQ(padded.size(), 1'000'000u);
     EXPECT_TRUE(zavorovu::decodeDiagnosticLedgerFile(padded).events.empty());
+}
+
+namespace {
+
+using zavorovu::DiagnosticLedgerFile;
+using zavorovu::testing::TemporaryDirectory;
+
+DiagnosticLedger sampleLedger() {
+    DiagnosticLedger ledger;
+    ledger.append(DiagnosticEvent{100.25, "launch", {{"version", "1.2.0"}}}, 100.25);
+    ledger.append(DiagnosticEvent{101, "wake", {}}, 101);
+    return ledger;
+}
+
+}  // namespace
+
+TEST(DiagnosticLedgerFile, WritesAndReadsBackTheSameLedger) {
+    TemporaryDirectory directory;
+    const DiagnosticLedgerFile file(directory / "Data");
+    EXPECT_EQ(file.path(), directory / "Data/Diagnostics/events.json");
+    EXPECT_TRUE(file.load().events.empty());
+    file.save(sampleLedger());
+    EXPECT_EQ(file.load(), sampleLedger());
+    EXPECT_EQ(zavorovu::testing::directoryNames(directory / "Data/Diagnostics"),
+              std::vector<std::string>{"events.json"});
+}
+
+TEST(DiagnosticLedgerFile, UnreadableFilesGiveAnEmptyLedger) {
+    TemporaryDirectory directory;
+    const DiagnosticLedgerFile file(directory.path());
+    zavorovu::testing::makeDirectoryAt(directory / "Diagnostics");
+    const std::string valid = zavorovu::encodeDiagnosticLedgerFile(sampleLedger());
+    zavorovu::testing::writeTextFile(file.path(), valid + std::string(1'000'000 - valid.size(), ' '));
+    EXPECT_TRUE(file.load().events.empty());
+    zavorovu::testing::writeTextFile(file.path(), valid, 0);
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(file.load().events.empty());
+    }
+    std::filesystem::remove(file.path());
+    std::filesystem::create_directory(file.path());
+    EXPECT_TRUE(file.load().events.empty());
+}
+
+TEST(DiagnosticLedgerFile, WritesNothingWhenTheFolderCannotBeMade) {
+    TemporaryDirectory directory;
+    zavorovu::testing::writeTextFile(directory / "Diagnostics", "a file in the way");
+    const DiagnosticLedgerFile file(directory.path());
+    EXPECT_THROW(file.save(sampleLedger()), std::system_error);
+    EXPECT_EQ(zavorovu::testing::readTextFile(directory / "Diagnostics"), "a file in the way");
 }
