@@ -100,8 +100,8 @@ void StorageFiles::writeAtomically(const std::string& path, std::string_view byt
     if (replace) {
         if (const auto replaced = status(path); replaced && replaced->isRegular()) mode &= replaced->mode & 0777;
     }
-    const std::string temporary =
-        storagepath::joined(storagepath::folder(path), "." + storagepath::fileName(path) + "." + newUuidText() + ".tmp");
+    const std::string temporary = storagepath::joined(storagepath::folder(path),
+                                                      "." + storagepath::fileName(path) + "." + newUuidText() + ".tmp");
     writeExclusive(temporary, bytes, mode);
     try {
         if (replace) {
