@@ -46,18 +46,14 @@ void PrintTo(const ConfigBackupRecord& record, std::ostream* out) {
 
 namespace {
 
-class BackupArchiveTest : public ::testing::Test {
+class BackupArchiveTest : public StorageTest {
 protected:
-    TemporaryDirectory directory;
-    SequentialUuidGenerator uuids;
-    std::string data = directory / "Data";
-    std::string path = data + "/config.json";
     std::string backups = data + "/Backups";
     std::string daily = backups + "/Daily";
 
     ConfigBackupArchive archive(std::optional<std::string> version = "1.2.0",
                                 FileSystem& fileSystem = FileSystem::system()) {
-        return ConfigBackupArchive(path, std::move(version), StorageFiles(fileSystem, uuids));
+        return ConfigBackupArchive(path, std::move(version), files(fileSystem));
     }
     void writeDaily(const std::string& name, const std::string& bytes) {
         std::filesystem::create_directories(daily);
@@ -111,7 +107,7 @@ TEST_F(BackupArchiveTest, DailyStepTakesTheFastPathWhileNothingChanges) {
 
 TEST_F(BackupArchiveTest, FastPathCostsTwoStatusCalls) {
     FailingFileSystem counting;
-    const ConfigBackupArchive handle(path, "1.2.0", StorageFiles(counting, uuids));
+    const ConfigBackupArchive handle(path, "1.2.0", files(counting));
     handle.saveDaily(markedConfig("a"), noon, utc);
     counting.reset();
     handle.saveDaily(markedConfig("a"), noon + 1, utc);
@@ -417,9 +413,8 @@ TEST_F(BackupArchiveTest, ACrashDuringRecoveryLosesNeitherTheBackupNorTheDamaged
         writeDaily("2024-03-09.json", configBytes(markedConfig("daily")));
         writeTextFile(path, damaged);
     };
-    // Forked children would repeat the parent's sequence of names.
     auto randomArchive = [&](FaultPoints* points) {
-        return ConfigBackupArchive(path, "1.2.0", StorageFiles(FileSystem::system(), UuidGenerator::system(), points));
+        return ConfigBackupArchive(path, "1.2.0", randomlyNamedFiles(points));
     };
     loop.operation = [&](FaultPoints& points) { randomArchive(&points).recoverDamagedConfiguration(utc); };
     loop.check = [&](const std::string&) {
