@@ -44,10 +44,12 @@ void FailingFileSystem::reset() {
     error_ = 0;
     only_.reset();
     failed_ = false;
+    beforeCall = nullptr;
 }
 
 void FailingFileSystem::enter(FileSystemCall call) {
     log_.push_back(call);
+    if (beforeCall) beforeCall(call);
     if (failAt_ == 0 || (only_ && *only_ != call)) return;
     if (++matching_ != failAt_) return;
     failed_ = true;

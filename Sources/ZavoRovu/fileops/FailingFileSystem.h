@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/FileSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,8 +46,11 @@ public:
 
     // Arms the failure; call numbers count from the last reset().
     void failCall(std::uint64_t n, int error, std::optional<FileSystemCall> only = std::nullopt);
-    // Forgets the failure, the count and the log.
+    // Forgets the failure, the count, the log and the hook.
     void reset();
+    // Runs before every call (after it is counted), for tests that change the world
+    // in the middle of an operation.
+    std::function<void(FileSystemCall call)> beforeCall;
 
     std::uint64_t calls() const { return log_.size(); }
     const std::vector<FileSystemCall>& log() const { return log_; }
