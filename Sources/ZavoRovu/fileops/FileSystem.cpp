@@ -273,6 +273,16 @@ void writeAll(FileSystem& fileSystem, int fd, std::string_view bytes) {
     }
 }
 
+std::vector<std::string> attributeNames(FileSystem& fileSystem, int fd) {
+    try {
+        return fileSystem.listAttributes(fd);
+    } catch (const std::system_error& error) {
+        const int code = error.code().value();
+        if (code != ENOTSUP && code != EOPNOTSUPP) throw;
+        return {};
+    }
+}
+
 std::string readUpTo(FileSystem& fileSystem, int fd, std::size_t limit) {
     std::string bytes;
     std::string chunk(65536, '\0');

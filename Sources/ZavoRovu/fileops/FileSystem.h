@@ -140,6 +140,9 @@ void writeAll(FileSystem& fileSystem, int fd, std::string_view bytes);
 // Reads until the end of the file or `limit` bytes, whichever comes first.
 std::string readUpTo(FileSystem& fileSystem, int fd, std::size_t limit);
 
+// The attribute names of an open file; none where the file system keeps none.
+std::vector<std::string> attributeNames(FileSystem& fileSystem, int fd);
+
 // The OS failure of a call: std::system_error with the POSIX code (EIO when there is
 // none to report).
 std::system_error posixError(int code, const char* what);

@@ -141,13 +141,7 @@ void FileTreeCopier::copyMetadata(const FileStatus& status, int source, int targ
     }
     // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
     fs.changeMode(target, status.mode & 07777);
-    std::vector<std::string> names;
-    try {
-        names = fs.listAttributes(source);
-    } catch (const std::system_error& error) {
-        const int code = error.code().value();
-        if (code != ENOTSUP && code != EOPNOTSUPP) throw;
-    }
+    const std::vector<std::string> names = attributeNames(fs, source);
     for (const auto& name : names) {
         try {
             fs.setAttribute(target, name, fs.attribute(source, name));

@@ -249,5 +249,31 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
     }
 }
 
+TEST(FolderTransfer, CrashDuringRecoveryIsRecoveredByTheNextStart) {
+    CopyFixture f;
+    testing::CrashLoop loop;
+    loop.setUp = [&] {
+        f.resetTargets();
+        // What a copy that died mid-data leaves: an unlocked record and a partial item.
+        auto ticket = FolderCopyJournal::begin(f.destination, f.data);
+        testing::makeDirectoryAt(ticket->stagingPath());
+        testing::writeTextFile(ticket->stagingPath() + "/a.txt", "alp");
+    };
+    loop.operation = [&](FaultPoints& points) {
+        FileEngineContext context;
+        context.faultPoints = &points;
+        FolderCopyJournal::recover(f.data, context);
+    };
+    loop.check = [&](const std::string&) {
+        const auto recovery = FolderCopyJournal::recover(f.data);
+        EXPECT_EQ(recovery.pending, std::vector<std::string>{});
+        EXPECT_FALSE(expectAllowedState(f, f.destination + "/tree"));
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(outcome.points,
+              (std::vector<std::string>{"recover.before-staging-removed", "recover.before-record-removed"}));
+}
+
 }  // namespace
 }  // namespace zavorovu
