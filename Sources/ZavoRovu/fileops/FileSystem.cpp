@@ -201,6 +201,10 @@ public:
         if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) < 0) fail("fsetxattr");
     }
 
+    void removeAttribute(int fd, const std::string& name) override {
+        if (::fremovexattr(fd, name.c_str()) < 0) fail("fremovexattr");
+    }
+
     std::size_t copyFileRange(int input, int output, std::size_t length) override {
         const ssize_t count = retrying([&] { return ::copy_file_range(input, nullptr, output, nullptr, length, 0); });
         if (count < 0) fail("copy_file_range");

@@ -93,6 +93,7 @@ public:
     virtual std::vector<std::string> listAttributes(int fd) = 0;
     virtual std::string attribute(int fd, const std::string& name) = 0;
     virtual void setAttribute(int fd, const std::string& name, std::string_view value) = 0;
+    virtual void removeAttribute(int fd, const std::string& name) = 0;
 
     // copy_file_range(2) from the current offsets; 0 at the end of the input.
     virtual std::size_t copyFileRange(int input, int output, std::size_t length) = 0;

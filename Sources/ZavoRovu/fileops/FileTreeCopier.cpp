@@ -61,6 +61,13 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         if (!top) return;
         created_ = FileEntryIdentity::of(fd >= 0 ? fs.status(fd, "", AT_EMPTY_PATH)
                                                  : fs.status(directory, name, AT_SYMLINK_NOFOLLOW));
+        // The top entry inherits the ACLs of a destination folder with a default ACL (and
+        // would pass them on to everything below it); the copy keeps the source's instead.
+        // Below it nothing inherits: a copied default ACL is set after the folder's entries.
+        if (fd < 0) return;
+        for (const auto& attribute : attributeNames(fs, fd))
+            if (attribute == "system.posix_acl_access" || attribute == "system.posix_acl_default")
+                fs.removeAttribute(fd, attribute);
     };
 
     if (status.isRegular()) {
