@@ -412,3 +412,18 @@ TEST(ConfigCoding, RefusesToWriteNonFiniteNumbersAndBrokenText) {
         EXPECT_THROW(encodeAppConfig(damaged), ConfigCodingError);
     }
 }
+
+TEST(ConfigCoding, WriterLaysOutLikeTheJsonLibrary) {
+    SequentialUuidGenerator uuids;
+    AppConfig config = modeltest::richConfiguration(uuids);
+    config.docks[0].name = std::string("tab\t quote\" back\\ nul") + '\0' + "\x1f\x7f é ✓ /slash";
+    config.docks[0].screenPlacements["ключ\n"] = Placement();
+    config.preferences["\x01key"] = "\r\b\f";
+    const std::string bytes = encodeAppConfig(config);
+    EXPECT_EQ(json::parse(bytes), encodeJson(config));
+    EXPECT_EQ(bytes, encodeJson(config).dump(2));
+    EXPECT_EQ(decodeAppConfig(bytes), config);
+
+    AppConfig empty(uuids);
+    EXPECT_EQ(encodeAppConfig(empty), encodeJson(empty).dump(2));
+}
