@@ -12,7 +12,8 @@ namespace veskadock {
 // where they matter, so that tests choose them and never see the real ones.
 struct LaunchEnvironment {
     std::vector<std::string> arguments;  // program name first
-    std::map<std::string, std::string, std::less<>> variables;
+    using Variables = std::map<std::string, std::string, std::less<>>;
+    Variables variables;
 
     std::optional<std::string> variable(std::string_view name) const;
     bool hasArgument(std::string_view argument) const;

@@ -20,6 +20,7 @@
 #include "VeskaDock/menus/ItemEditorRequest.h"
 #include "VeskaDock/newwindows/WindowOpeningFeedback.h"
 #include "VeskaDock/settings/CustomIconImportService.h"
+#include "VeskaDock/shell/ExecutionMode.h"
 #include "VeskaDock/settings/FaviconRefreshService.h"
 #include "VeskaDock/stacks/FileRecoveryReport.h"
 #include "VeskaDock/stacks/FileTransferActivity.h"
@@ -35,12 +36,13 @@
 
 namespace veskadock {
 
-// What a store runs against. Tests give a ManualScheduler, their own clock and mode,
-// and may put a failing file system under the configuration files.
+// What a store runs against. The application gives its scheduler only; tests give a
+// ManualScheduler, their own clock and mode, and may put a failing file system under
+// the configuration files.
 struct DockStoreEnvironment {
     platform::Scheduler& scheduler;
     const BackupClock& clock = BackupClock::system();
-    bool backgroundTest = false;
+    bool backgroundTest = ExecutionMode::current().backgroundTest();
     zavorovu::StorageFiles files = zavorovu::StorageFiles();
 };
 
