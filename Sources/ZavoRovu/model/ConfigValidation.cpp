@@ -37,7 +37,7 @@ void cutToCharacters(std::string& text, std::size_t count) {
 
 void snapToNotch(Placement& placement) {
     if (placement.edge == Edge::floating) placement.edge = Edge::top;
-    placement.alignment = placement.alignment < 0.25 ? 0 : placement.alignment > 0.75 ? 1 : 0.5;
+    placement.alignment = DockConfig::notchSlotAlignment(placement.alignment);
     placement.gap = 0;
 }
 
