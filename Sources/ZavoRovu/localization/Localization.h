@@ -22,14 +22,19 @@ public:
     virtual std::optional<std::string> resourceData(std::string_view name, std::string_view extension) const = 0;
 };
 
+// Any thread may install or read them; the template list is made from the resources
+// installed when a Chinese text first misses the string table.
 void installLocalizationResources(std::shared_ptr<const LocalizationResources> resources);
+std::shared_ptr<const LocalizationResources> installedLocalizationResources();
 
 // A fixed text: the string table's translation, else a template translation for a
 // composed Chinese text, else the key itself.
 std::string L(std::string_view key);
 
 // A text with values: the string table's format (else the key) with its "%@" and
-// "%n$@" conversions filled by the arguments; "%%" is a percent sign.
+// "%n$@" conversions filled by the arguments, in order or by number; "%%" is a percent
+// sign. A conversion without its argument, and every other conversion ("%d", "%s",
+// "%1$d"), stays as written. No locale is applied.
 std::string LF(std::string_view format, const std::vector<std::string>& arguments);
 
 template <typename... Arguments>

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Platform/Cancellable.h"
+
+namespace platform {
+
+// Thrown by work that stops because it was cancelled.
+class CancellationError : public std::exception {
+public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
+// Shared by the code that may cancel an operation and the operation itself; copies
+// refer to the same state. isCancelled() may be read from any thread; cancel() and
+// onCancel() belong to the main thread.
+class CancellationToken {
+public:
+    CancellationToken();
+
+    // Marks the token cancelled and runs the registered callbacks once, in the order
+    // they were registered. Later calls do nothing.
+    void cancel() const;
+    bool isCancelled() const noexcept;
+    void throwIfCancelled() const;
+
+    // Runs `callback` when the token is cancelled; at once when it already is.
+    // Cancelling the returned handle unregisters it.
+    Cancellable onCancel(std::function<void()> callback) const;
+
+    friend bool operator==(const CancellationToken&, const CancellationToken&) = default;
+
+private:
+    struct State;
+    struct Registration;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#include "Platform/ManualScheduler.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace platform {
+
+ManualScheduler::ManualScheduler(double startUptime) : now_(startUptime) {}
+
+ManualScheduler::~ManualScheduler() {
+    queue_.clear();
+}
+
+double ManualScheduler::uptime() const {
+    return now_.load();
+}
+
+void ManualScheduler::post(std::function<void()> work) {
+    queue_.add(now_.load(), 0, std::move(work));
+}
+
+Cancellable ManualScheduler::after(double seconds, std::function<void()> work) {
+    return queue_.add(now_.load() + std::max(seconds, 0.0), 0, std::move(work));
+}
+
+Cancellable ManualScheduler::every(double interval, std::function<void()> work) {
+    if (!(interval > 0))
+        throw std::invalid_argument("a repeating timer needs a positive interval");
+    return queue_.add(now_.load() + interval, interval, std::move(work));
+}
+
+void ManualScheduler::advance(double seconds) {
+    const double end = now_.load() + std::max(seconds, 0.0);
+    const auto arrive = [this](double due) {
+        // Nested advances may have moved the clock past `due` already.
+        if (due > now_.load())
+            now_.store(due);
+        return now_.load();
+    };
+    while (queue_.runNext(end, arrive)) {
+    }
+    if (end > now_.load())
+        now_.store(end);
+}
+
+void ManualScheduler::runPending() {
+    advance(0);
+}
+
+std::size_t ManualScheduler::pendingCount() {
+    return queue_.pendingCount();
+}
+
+std::optional<double> ManualScheduler::nextDueTime() {
+    return queue_.nextDue();
+}
+
+}  // namespace platform

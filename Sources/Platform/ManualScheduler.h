@@ -1,0 +1,42 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <optional>
+
+#include "Platform/Scheduler.h"
+#include "Platform/TimerQueue.h"
+
+namespace platform {
+
+// A scheduler in virtual time for tests: nothing runs until the test advances the
+// clock. Posted work is due at the current virtual time.
+class ManualScheduler final : public Scheduler {
+public:
+    explicit ManualScheduler(double startUptime = 0);
+    ~ManualScheduler() override;
+
+    double uptime() const override;
+    void post(std::function<void()> work) override;
+    Cancellable after(double seconds, std::function<void()> work) override;
+    Cancellable every(double interval, std::function<void()> work) override;
+
+    // Moves the clock forward by `seconds`, running what falls due on the way in time
+    // order (equal times in the order scheduled), including work scheduled meanwhile
+    // that falls inside the window. The clock reads each work's due time while it
+    // runs and ends at the end of the window. May be called from inside work.
+    void advance(double seconds);
+
+    // Runs everything due now, including work that it posts.
+    void runPending();
+
+    // Pending delayed, repeating and posted work.
+    std::size_t pendingCount();
+    std::optional<double> nextDueTime();
+
+private:
+    std::atomic<double> now_;
+    TimerQueue queue_;
+};
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "Platform/TimerQueue.h"
+
+namespace platform {
+
+struct TimerQueue::Entry final : Cancellable::Target {
+    enum class State { pending, done, cancelled };
+
+    // Shared so that a repeating timer's tick holds it without copying the callback.
+    std::shared_ptr<const std::function<void()>> work;
+    double interval = 0;
+    State state = State::pending;
+
+    void cancel() override {
+        if (state != State::pending)
+            return;
+        state = State::cancelled;
+        // Captures are released after the state change, so a destructor that
+        // cancels this again finds nothing to do.
+        auto dropped = std::move(work);
+        work.reset();
+    }
+
+    bool isPending() const override { return state == State::pending; }
+};
+
+TimerQueue::~TimerQueue() {
+    clear();
+}
+
+Cancellable TimerQueue::add(double due, double interval, std::function<void()> work) {
+    auto entry = std::make_shared<Entry>();
+    entry->work = std::make_shared<const std::function<void()>>(std::move(work));
+    entry->interval = interval;
+    Cancellable handle(entry);
+    insert(due, std::move(entry));
+    return handle;
+}
+
+void TimerQueue::insert(double due, std::shared_ptr<Entry> entry) {
+    std::lock_guard lock(mutex_);
+    entries_.emplace(Key{due, nextSequence_++}, std::move(entry));
+}
+
+void TimerQueue::dropCancelledFront() {
+    while (!entries_.empty() && entries_.begin()->second->state != Entry::State::pending)
+        entries_.erase(entries_.begin());
+}
+
+std::optional<double> TimerQueue::nextDue() {
+    std::lock_guard lock(mutex_);
+    dropCancelledFront();
+    if (entries_.empty())
+        return std::nullopt;
+    return entries_.begin()->first.first;
+}
+
+bool TimerQueue::runNext(double limit, const std::function<double(double due)>& arrive) {
+    std::shared_ptr<Entry> entry;
+    double due = 0;
+    {
+        std::lock_guard lock(mutex_);
+        dropCancelledFront();
+        if (entries_.empty() || entries_.begin()->first.first > limit)
+            return false;
+        due = entries_.begin()->first.first;
+        entry = std::move(entries_.begin()->second);
+        entries_.erase(entries_.begin());
+    }
+    const double now = arrive(due);
+    if (entry->interval <= 0) {
+        entry->state = Entry::State::done;
+        auto work = std::move(entry->work);
+        entry->work.reset();
+        (*work)();
+        return true;
+    }
+    // The next tick is queued before this one runs, so a callback that cancels its
+    // own timer, or throws, leaves the queue consistent.
+    double next = due + entry->interval;
+    if (next <= now)
+        next = now + entry->interval;
+    auto work = entry->work;
+    insert(next, entry);
+    (*work)();
+    return true;
+}
+
+std::size_t TimerQueue::pendingCount() {
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const auto& [key, entry] : entries_)
+        if (entry->state == Entry::State::pending)
+            ++count;
+    return count;
+}
+
+void TimerQueue::clear() {
+    for (;;) {
+        std::map<Key, std::shared_ptr<Entry>> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            if (entries_.empty())
+                return;
+            dropped.swap(entries_);
+        }
+        for (auto& [key, entry] : dropped)
+            entry->cancel();
+    }
+}
+
+}  // namespace platform

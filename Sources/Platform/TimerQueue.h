@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include "Platform/Cancellable.h"
+
+namespace platform {
+
+// Due work of a scheduler in time order, equal times in the order added. The
+// scheduler decides what "now" is; the queue only orders, runs and cancels.
+class TimerQueue {
+public:
+    TimerQueue() = default;
+    TimerQueue(const TimerQueue&) = delete;
+    TimerQueue& operator=(const TimerQueue&) = delete;
+    ~TimerQueue();
+
+    // `interval` 0 runs once. Any thread.
+    Cancellable add(double due, double interval, std::function<void()> work);
+
+    // The earliest due time of work still pending.
+    std::optional<double> nextDue();
+
+    // Runs the earliest pending work due at or before `limit`; false when there is
+    // none. `arrive(due)` is told the work's due time before it runs and answers the
+    // current time, from which a repeating timer's next tick is counted.
+    bool runNext(double limit, const std::function<double(double due)>& arrive);
+
+    std::size_t pendingCount();
+
+    // Drops all pending work, releasing what it captured (outside the lock, so the
+    // released captures may schedule again).
+    void clear();
+
+private:
+    struct Entry;
+    using Key = std::pair<double, std::uint64_t>;
+
+    void insert(double due, std::shared_ptr<Entry> entry);
+    void dropCancelledFront();
+
+    std::mutex mutex_;
+    std::map<Key, std::shared_ptr<Entry>> entries_;
+    std::uint64_t nextSequence_ = 0;
+};
+
+}  // namespace platform

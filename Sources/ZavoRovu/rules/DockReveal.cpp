@@ -1,0 +1,53 @@
+#include "ZavoRovu/rules/DockReveal.h"
+
+namespace zavorovu::DockReveal {
+
+namespace {
+
+struct Zone {
+    double depth;
+    double margin;  // beyond the Dock's ends
+};
+
+Zone zoneFor(std::string_view mode, std::string_view area, Edge edge) {
+    if (mode == "edge") return {edge == Edge::top ? 1.0 : edgeDistance, 0};
+    if (area == "wide") return {12, 80};
+    if (area == "narrow") return {edgeDistance, 0};
+    return {6, 24};
+}
+
+bool within(double value, double low, double high) { return low <= value && value <= high; }
+
+}  // namespace
+
+bool contains(const Point& p, const Rect& resting, const Rect& screen, Edge edge, std::string_view area,
+              double floatingDistance, std::string_view mode, double minimumEdgeDistance) {
+    Zone zone = zoneFor(mode, area, edge);
+    if (minimumEdgeDistance > zone.depth) zone.depth = minimumEdgeDistance;
+    const bool alongRow = within(p.x, resting.x - zone.margin, resting.maxX() + zone.margin);
+    const bool alongColumn = within(p.y, resting.y - zone.margin, resting.maxY() + zone.margin);
+    switch (edge) {
+        case Edge::bottom: return p.y <= screen.y + zone.depth && alongRow;
+        case Edge::top: return p.y >= screen.maxY() - zone.depth && alongRow;
+        case Edge::left: return p.x <= screen.x + zone.depth && alongColumn;
+        case Edge::right: return p.x >= screen.maxX() - zone.depth && alongColumn;
+        case Edge::floating:
+            return within(p.x, resting.x - floatingDistance, resting.maxX() + floatingDistance) &&
+                   within(p.y, resting.y - floatingDistance, resting.maxY() + floatingDistance);
+    }
+    return false;
+}
+
+bool containsEdgeGutter(const Point& p, const Rect& u, const Rect& screen, Edge edge) {
+    if (!within(p.x, screen.x, screen.maxX()) || !within(p.y, screen.y, screen.maxY())) return false;
+    switch (edge) {
+        case Edge::bottom: return within(p.x, u.x, u.maxX()) && p.y <= u.y;
+        case Edge::top: return within(p.x, u.x, u.maxX()) && p.y >= u.maxY();
+        case Edge::left: return within(p.y, u.y, u.maxY()) && p.x <= u.x;
+        case Edge::right: return within(p.y, u.y, u.maxY()) && p.x >= u.maxX();
+        case Edge::floating: return false;
+    }
+    return false;
+}
+
+}  // namespace zavorovu::DockReveal

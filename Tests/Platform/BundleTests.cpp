@@ -1,0 +1,177 @@
+#include "Platform/Bundle.h"
+
+#include "ZavoRovu/localization/LocalizedPatterns.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdlib.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BundleTests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "BundleTests-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        resources = root / "Resources";
+        fs::create_directories(resources);
+    }
+
+    void TearDown() override { fs::remove_all(root); }
+
+    static void write(const fs::path& path, std::string_view bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    static std::string dictionary(const std::vector<std::pair<std::string, std::string>>& entries) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+        for (const auto& [key, value] : entries) xml += "<key>" + key + "</key><string>" + value + "</string>\n";
+        return xml + "</dict>\n</plist>\n";
+    }
+
+    void writeTable(const std::string& localization, const std::vector<std::pair<std::string, std::string>>& entries) const {
+        write(resources / (localization + ".lproj") / "Localizable.strings", dictionary(entries));
+    }
+
+    fs::path root;
+    fs::path resources;
+};
+
+TEST(BundleLanguageTests, PreferredLanguagesComeFromTheEnvironmentInOrder) {
+    using Languages = std::vector<std::string>;
+    struct Case {
+        Bundle::Environment environment;
+        Languages expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{{"LANG", "de_DE.UTF-8"}}, {"de-DE", "de_DE", "de"}},
+        {{{"LANG", "C.UTF-8"}}, {}},
+        {{{"LC_ALL", "POSIX"}, {"LANG", "de_DE"}}, {}},  // the first one set is the locale
+        {{{"LC_ALL", ""}, {"LC_MESSAGES", "fr_CA"}, {"LANG", "de_DE"}}, {"fr-CA", "fr_CA", "fr"}},
+        {{{"LANGUAGE", "pt_BR:fr::en"}, {"LANG", "de_DE@euro"}}, {"pt-BR", "pt_BR", "pt", "fr", "en", "de-DE", "de_DE", "de"}},
+        {{{"LANG", "zh_CN.UTF-8"}}, {"zh-Hans", "zh-CN", "zh_CN", "zh"}},
+        {{{"LANG", "zh_SG"}}, {"zh-Hans", "zh-SG", "zh_SG", "zh"}},
+        {{{"LANGUAGE", "zh_TW:zh_HK"}}, {"zh-Hant", "zh-TW", "zh_TW", "zh", "zh-HK", "zh_HK"}},
+        {{{"LANGUAGE", "zh-Hant"}}, {"zh-Hant", "zh_Hant", "zh"}},
+    };
+    for (const auto& testCase : cases) {
+        std::string described;
+        for (const auto& [name, value] : testCase.environment) described += name + "=" + value + " ";
+        EXPECT_EQ(Bundle::preferredLanguages(testCase.environment), testCase.expected) << described;
+    }
+}
+
+TEST_F(BundleTests, ReadsTheInformationPropertyList) {
+    write(resources / "Info.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+          "<key>CFBundleShortVersionString</key><string>2.3.1</string>"
+          "<key>ProductURLScheme</key><string>wharfline</string>"
+          "<key>CFBundleDevelopmentRegion</key><string>de</string>"
+          "<key>CFBundleURLTypes</key><array><string>x</string></array>"
+          "</dict></plist>");
+    const Bundle bundle(resources, {});
+    EXPECT_EQ(bundle.infoString("CFBundleShortVersionString"), "2.3.1");
+    EXPECT_EQ(bundle.infoString("ProductURLScheme"), "wharfline");
+    EXPECT_EQ(bundle.infoString("CFBundleURLTypes"), std::nullopt);
+    EXPECT_EQ(bundle.infoString("CFBundleVersion"), std::nullopt);
+    EXPECT_EQ(bundle.developmentRegion(), "de");
+}
+
+TEST_F(BundleTests, AMissingOrDamagedInformationListHasNoKeys) {
+    for (std::optional<std::string> info : {std::optional<std::string>(), std::optional<std::string>("<plist><dict><key>")}) {
+        if (info) write(resources / "Info.plist", *info);
+        writeTable("en", {{"取消", "Cancel"}});
+        const Bundle bundle(resources, {});
+        EXPECT_EQ(bundle.infoString("CFBundleName"), std::nullopt);
+        EXPECT_EQ(bundle.developmentRegion(), "en");
+        EXPECT_EQ(bundle.localizedString("取消"), "Cancel");
+    }
+}
+
+TEST_F(BundleTests, StringTablesFollowThePreferredLanguagesThenTheDevelopmentRegion) {
+    writeTable("en", {{"取消", "Cancel"}, {"打开", "Open"}});
+    writeTable("de", {{"取消", "Abbrechen"}});
+    writeTable("zh-Hans", {});
+    fs::create_directories(resources / "fr.lproj");  // a localization without a table
+
+    struct Case {
+        Bundle::Environment environment;
+        std::vector<std::string> localizations;
+        std::optional<std::string> cancel;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"en"}, "Cancel"},
+        {{{"LANG", "de_AT.UTF-8"}}, {"de", "en"}, "Abbrechen"},
+        {{{"LANGUAGE", "fr:de"}}, {"fr", "de", "en"}, "Abbrechen"},
+        {{{"LANG", "zh_CN.UTF-8"}}, {"zh-Hans", "en"}, "Cancel"},
+        {{{"LANGUAGE", "../en:x/y"}, {"LANG", "C"}}, {"en"}, "Cancel"},
+    };
+    for (const auto& testCase : cases) {
+        const Bundle bundle(resources, testCase.environment);
+        EXPECT_EQ(bundle.localizations(), testCase.localizations);
+        EXPECT_EQ(bundle.localizedString("取消"), testCase.cancel);
+        EXPECT_EQ(bundle.localizedString("打开"), "Open");  // missing in the preferred table
+        EXPECT_EQ(bundle.localizedString("没有这条"), std::nullopt);
+    }
+}
+
+TEST_F(BundleTests, ResourcesAreFoundAtTheTopThenInTheLocalizations) {
+    write(resources / "Patterns.plist", dictionary({{"打开失败：{}", "Couldn’t open: {}"}}));
+    write(resources / "de.lproj" / "Help.txt", "Hilfe");
+    write(resources / "en.lproj" / "Help.txt", "Help");
+    write(resources / "en.lproj" / "Patterns.plist", "not the one");
+    writeTable("en", {{"权限不足", "permission denied"}});
+    auto bundle = std::make_shared<const Bundle>(resources, Bundle::Environment{{"LANG", "de_DE"}});
+
+    EXPECT_EQ(bundle->resourceData("Help", "txt"), "Hilfe");
+    EXPECT_EQ(bundle->resourcePath("Help", "txt"), resources / "de.lproj" / "Help.txt");
+    EXPECT_EQ(bundle->resourceData("Help", "md"), std::nullopt);
+    EXPECT_EQ(bundle->resourceData("Info", "plist"), std::nullopt);
+
+    // The bundle serves the core's templates and its lookups of captured values.
+    const zavorovu::LocalizedPatterns patterns(bundle);
+    EXPECT_EQ(patterns.translate("打开失败：权限不足"), "Couldn’t open: permission denied");
+}
+
+TEST_F(BundleTests, ResourcesAreFoundBesideTheExecutableOrUnderTheInstalledPrefix) {
+    const fs::path bin = root / "prefix" / "bin";
+    const fs::path installed = root / "prefix" / "share" / "wharfline" / "Resources";
+    fs::create_directories(bin);
+    EXPECT_EQ(Bundle::findResources(bin), std::nullopt);
+
+    fs::create_directories(installed);
+    EXPECT_EQ(Bundle::findResources(bin), installed);
+
+    fs::create_directories(bin / "Resources");
+    EXPECT_EQ(Bundle::findResources(bin), bin / "Resources");
+}
+
+TEST(ShippedBundleTests, TheResourcesBesideTheExecutableAreWellFormed) {
+    const auto directory = Bundle::executableDirectory();
+    ASSERT_TRUE(directory);
+    const auto resources = Bundle::findResources(*directory);
+    ASSERT_TRUE(resources);
+    auto bundle = std::make_shared<const Bundle>(*resources, Bundle::Environment{});
+
+    for (const char* key : {"CFBundleDisplayName", "CFBundleName", "CFBundleShortVersionString", "CFBundleVersion",
+                            "CFBundleIdentifier", "ProductDataDirectoryName", "ProductURLScheme", "ProductIdentifierPrefix"}) {
+        EXPECT_TRUE(bundle->infoString(key)) << key;
+    }
+    EXPECT_EQ(bundle->infoString("ProductURLScheme"), "wharfline");
+    EXPECT_EQ(bundle->localizations(), std::vector<std::string>{"en"});
+    EXPECT_EQ(bundle->localizedString("取消"), "Cancel");
+
+    const zavorovu::LocalizedPatterns patterns(bundle);
+    EXPECT_GT(patterns.templateCount(), 0u);
+    EXPECT_EQ(patterns.translate("复制到 桌面"), "Copy to 桌面");
+}
+
+}  // namespace
+}  // namespace platform

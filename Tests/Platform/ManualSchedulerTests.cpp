@@ -1,0 +1,217 @@
+#include "Platform/ManualScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include "TimedEvent.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using Event = TimedEvent;
+
+class ManualSchedulerTest : public ::testing::Test {
+protected:
+    std::function<void()> record(std::string name) {
+        return [this, name] { events.push_back({name, scheduler.uptime()}); };
+    }
+
+    ManualScheduler scheduler;
+    std::vector<Event> events;
+};
+
+TEST_F(ManualSchedulerTest, RunsInTimeOrderAndEqualTimesInTheOrderScheduled) {
+    scheduler.after(2, record("b"));
+    scheduler.after(1, record("a"));
+    scheduler.after(2, record("c"));
+    scheduler.post(record("posted"));
+    scheduler.after(-5, record("negative delay"));
+    scheduler.after(3, record("outside"));
+
+    EXPECT_TRUE(events.empty()) << "nothing runs before the clock moves";
+    scheduler.advance(2.5);
+
+    const std::vector<Event> expected{{"posted", 0}, {"negative delay", 0}, {"a", 1}, {"b", 2}, {"c", 2}};
+    EXPECT_EQ(events, expected);
+    EXPECT_DOUBLE_EQ(scheduler.uptime(), 2.5);
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+    EXPECT_EQ(scheduler.nextDueTime(), 3.0);
+}
+
+TEST_F(ManualSchedulerTest, WorkScheduledDuringAnAdvanceRunsWhenItFallsInsideTheWindow) {
+    scheduler.after(1, [this] {
+        events.push_back({"first", scheduler.uptime()});
+        scheduler.after(0.5, record("inside"));
+        scheduler.after(0, record("same time, scheduled later"));
+        scheduler.post(record("posted from work"));
+        scheduler.after(1.5, record("past the window"));
+    });
+    scheduler.after(1, record("second"));
+
+    scheduler.advance(2);
+
+    const std::vector<Event> expected{{"first", 1},
+                                      {"second", 1},
+                                      {"same time, scheduled later", 1},
+                                      {"posted from work", 1},
+                                      {"inside", 1.5}};
+    EXPECT_EQ(events, expected);
+    events.clear();
+    scheduler.advance(0.5);
+    EXPECT_EQ(events, (std::vector<Event>{{"past the window", 2.5}}));
+}
+
+TEST_F(ManualSchedulerTest, ManySmallAdvancesMatchOneLargeAdvance) {
+    const auto run = [](int steps) {
+        ManualScheduler clock;
+        std::vector<double> times;
+        auto timer = clock.every(0.3, [&] { times.push_back(clock.uptime()); });
+        clock.after(0.45, [&] { times.push_back(-clock.uptime()); });
+        for (int i = 0; i < steps; ++i)
+            clock.advance(1.0 / steps);
+        timer.cancel();
+        return times;
+    };
+    const std::vector<double> oneStep = run(1);
+    ASSERT_EQ(oneStep.size(), 4u);
+    EXPECT_DOUBLE_EQ(oneStep[0], 0.3);
+    EXPECT_DOUBLE_EQ(oneStep[1], -0.45);
+    EXPECT_DOUBLE_EQ(oneStep[3], 0.9);
+    EXPECT_EQ(run(7).size(), oneStep.size());
+    EXPECT_EQ(run(100).size(), oneStep.size());
+}
+
+TEST_F(ManualSchedulerTest, AdvanceInsideWorkNeverMovesTheClockBack) {
+    scheduler.after(1, [this] {
+        events.push_back({"outer", scheduler.uptime()});
+        scheduler.advance(3);  // a platform call that "takes time"
+        events.push_back({"outer after call", scheduler.uptime()});
+    });
+    scheduler.after(2, record("during the call"));
+    scheduler.after(4.5, record("after the call"));
+
+    scheduler.advance(5);
+
+    const std::vector<Event> expected{
+        {"outer", 1}, {"during the call", 2}, {"outer after call", 4}, {"after the call", 4.5}};
+    EXPECT_EQ(events, expected);
+    EXPECT_DOUBLE_EQ(scheduler.uptime(), 5);
+}
+
+TEST_F(ManualSchedulerTest, RepeatingTimerTicksUntilCancelled) {
+    auto timer = scheduler.every(1, record("tick"));
+    scheduler.advance(3.5);
+    EXPECT_EQ(events.size(), 3u);
+    EXPECT_TRUE(timer.isPending());
+    timer.cancel();
+    scheduler.advance(10);
+    EXPECT_EQ(events, (std::vector<Event>{{"tick", 1}, {"tick", 2}, {"tick", 3}}));
+    EXPECT_FALSE(timer.isPending());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(ManualSchedulerTest, RepeatingTimerRefusesANonPositiveInterval) {
+    EXPECT_THROW(scheduler.every(0, [] {}), std::invalid_argument);
+    EXPECT_THROW(scheduler.every(-1, [] {}), std::invalid_argument);
+}
+
+TEST_F(ManualSchedulerTest, CancellingIsHarmlessInEveryState) {
+    // Before it is due: it never runs.
+    auto early = scheduler.after(1, record("early"));
+    early.cancel();
+    early.cancel();
+
+    // After it ran.
+    auto ran = scheduler.after(1, record("ran"));
+    // During its own callback.
+    Cancellable self;
+    self = scheduler.after(1, [&] {
+        EXPECT_FALSE(self.isPending()) << "a one-shot callback is no longer pending";
+        self.cancel();
+        events.push_back({"self", scheduler.uptime()});
+    });
+    // A repeating timer cancelled from inside its second tick.
+    Cancellable repeating;
+    int ticks = 0;
+    repeating = scheduler.every(0.5, [&] {
+        if (++ticks == 2)
+            repeating.cancel();
+    });
+    // An empty handle.
+    Cancellable().cancel();
+
+    scheduler.advance(5);
+    ran.cancel();
+    ran.cancel();
+
+    EXPECT_EQ(events, (std::vector<Event>{{"ran", 1}, {"self", 1}}));
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FALSE(ran.isPending());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(ManualSchedulerTest, ScopedHandleDebouncesAndDiesWithItsOwner) {
+    struct Owner {
+        ManualScheduler& scheduler;
+        std::vector<Event>& events;
+        ScopedCancellable pendingSave;
+        void changed() {
+            pendingSave = scheduler.after(0.35, [this] { events.push_back({"save", scheduler.uptime()}); });
+        }
+    };
+    auto owner = std::make_unique<Owner>(Owner{scheduler, events, {}});
+    owner->changed();
+    scheduler.advance(0.2);
+    owner->changed();
+    scheduler.advance(0.2);
+    EXPECT_TRUE(owner->pendingSave.isPending());
+    owner->changed();
+    scheduler.advance(0.5);
+    EXPECT_EQ(events, (std::vector<Event>{{"save", 0.75}})) << "one save, 0.35 s after the last change";
+
+    owner->changed();
+    owner.reset();  // the callback captured the owner; it must not run now
+    scheduler.advance(1);
+    EXPECT_EQ(events.size(), 1u);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST(ManualSchedulerLifetime, CancelReleasesCapturesAtOnceAndHandlesOutliveTheScheduler) {
+    auto captured = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = captured;
+    Cancellable cancelled;
+    Cancellable pending;
+    {
+        ManualScheduler scheduler;
+        cancelled = scheduler.after(10, [captured] {});
+        auto other = std::make_shared<int>(0);
+        pending = scheduler.every(1, [other] {});
+        captured.reset();
+        EXPECT_FALSE(watch.expired());
+        cancelled.cancel();
+        EXPECT_TRUE(watch.expired()) << "a cancelled callback frees what it captured";
+        EXPECT_TRUE(pending.isPending());
+    }
+    EXPECT_FALSE(pending.isPending());
+    pending.cancel();
+    cancelled.cancel();
+}
+
+TEST(ManualSchedulerLifetime, WorkReleasedByTheDestructorMayScheduleAgain) {
+    struct Rescheduler {
+        ManualScheduler* scheduler;
+        ~Rescheduler() { scheduler->after(1, [] { FAIL() << "ran after its scheduler was destroyed"; }); }
+    };
+    auto scheduler = std::make_unique<ManualScheduler>();
+    auto rescheduler = std::make_shared<Rescheduler>(Rescheduler{scheduler.get()});
+    scheduler->after(1, [rescheduler] {});
+    rescheduler.reset();
+    scheduler.reset();
+}
+
+}  // namespace
+}  // namespace platform

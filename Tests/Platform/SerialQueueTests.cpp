@@ -1,0 +1,158 @@
+#include "Platform/SerialQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <QObject>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EventLoopWait.h"
+#include "Platform/ManualScheduler.h"
+#include "Platform/QtScheduler.h"
+
+namespace platform {
+namespace {
+
+std::string currentThreadName() {
+    char name[16] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+TEST(ThreadedSerialQueue, RunsJobsInOrderOnItsThreadAndHandsResultsToTheMainThread) {
+    QtScheduler scheduler;
+    ThreadedSerialQueue queue(scheduler, "zidiv.edadadova.window-list");
+    constexpr int count = 20;
+    std::vector<std::thread::id> jobThreads(count);
+    std::vector<std::string> jobThreadNames(count);
+    std::vector<int> delivered;
+    bool deliveredOffMain = false;
+    bool moveOnlyDelivered = false;
+    const auto mainThread = std::this_thread::get_id();
+
+    for (int i = 0; i < count; ++i) {
+        queue.async(
+            [i, &jobThreads, &jobThreadNames] {
+                jobThreads[i] = std::this_thread::get_id();
+                jobThreadNames[i] = currentThreadName();
+                if (i == 7)
+                    throw std::runtime_error("read failed");
+                return i * i;
+            },
+            [&, mainThread](int value) {
+                deliveredOffMain |= std::this_thread::get_id() != mainThread;
+                delivered.push_back(value);
+            });
+    }
+    queue.async([] { return std::make_unique<int>(5); },
+                [&](std::unique_ptr<int> value) { moveOnlyDelivered = value && *value == 5; });
+
+    ASSERT_TRUE(waitUntil(scheduler, [&] { return moveOnlyDelivered; }));
+    std::vector<int> expected;
+    for (int i = 0; i < count; ++i)
+        if (i != 7)
+            expected.push_back(i * i);
+    EXPECT_EQ(delivered, expected) << "a failed job delivers nothing and stops nothing";
+    EXPECT_FALSE(deliveredOffMain);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(jobThreads[i], jobThreads[0]);
+        EXPECT_NE(jobThreads[i], mainThread);
+        EXPECT_EQ(jobThreadNames[i], "window-list");
+    }
+    EXPECT_EQ(queue.label(), "zidiv.edadadova.window-list");
+}
+
+TEST(ThreadedSerialQueue, DropsTheResultForAReceiverThatIsGone) {
+    QtScheduler scheduler;
+    ThreadedSerialQueue queue(scheduler, "zidiv.edadadova.badges");
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    auto receiver = std::make_unique<QObject>();
+    QObject stays;
+    bool goneDelivered = false;
+    bool staysDelivered = false;
+
+    queue.async(receiver.get(), [opened] { opened.wait(); return 1; }, [&](int) { goneDelivered = true; });
+    queue.async(&stays, [] {}, [&] { staysDelivered = true; });
+    receiver.reset();
+    gate.set_value();
+
+    // Results arrive in order, so the second one shows the first was handled.
+    ASSERT_TRUE(waitUntil(scheduler, [&] { return staysDelivered; }));
+    EXPECT_FALSE(goneDelivered);
+}
+
+TEST(ThreadedSerialQueue, DestroyingItFinishesTheRunningJobAndDropsTheRest) {
+    ManualScheduler scheduler;
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::promise<void> started;
+    std::atomic<bool> firstFinished = false;
+    std::atomic<bool> secondRan = false;
+    // The running job waits for something only a queued job's release provides: a
+    // queue that waited for its queued jobs before dropping them would never finish.
+    struct OpenOnRelease {
+        explicit OpenOnRelease(std::promise<void>& gate) : gate(gate) {}
+        OpenOnRelease(const OpenOnRelease&) = delete;
+        ~OpenOnRelease() { gate.set_value(); }
+        std::promise<void>& gate;
+    };
+    {
+        ThreadedSerialQueue queue(scheduler, "zidiv.edadadova.folder-copy");
+        queue.async([&] {
+            started.set_value();
+            opened.wait();
+            firstFinished = true;
+        });
+        auto opener = std::make_shared<OpenOnRelease>(gate);
+        queue.async([opener, &secondRan] { secondRan = true; });
+        opener.reset();
+        started.get_future().wait();
+    }
+    EXPECT_TRUE(firstFinished);
+    EXPECT_FALSE(secondRan);
+}
+
+TEST(InlineSerialQueue, RunsJobsInOrderAndDeliversThroughTheScheduler) {
+    for (const auto mode : {InlineSerialQueue::Mode::immediate, InlineSerialQueue::Mode::onDrain}) {
+        SCOPED_TRACE(mode == InlineSerialQueue::Mode::immediate ? "immediate" : "on drain");
+        ManualScheduler scheduler;
+        InlineSerialQueue queue(scheduler, "zidiv.edadadova.test", mode);
+        std::vector<std::string> log;
+        auto receiver = std::make_unique<QObject>();
+
+        queue.async(
+            [&] {
+                log.push_back("job");
+                queue.async([&] { log.push_back("queued by the job"); });
+                log.push_back("job ends");
+                return 7;
+            },
+            [&](int value) { log.push_back("delivered " + std::to_string(value)); });
+        queue.async(receiver.get(), [&] { log.push_back("second job"); }, [&] { log.push_back("not delivered"); });
+
+        if (mode == InlineSerialQueue::Mode::onDrain) {
+            EXPECT_TRUE(log.empty());
+            EXPECT_EQ(queue.queuedCount(), 2u);
+            queue.drain();
+        }
+        receiver.reset();
+        EXPECT_EQ(log.size(), 4u) << "results wait for the scheduler";
+        scheduler.runPending();
+
+        const std::vector<std::string> immediate{"job", "job ends", "queued by the job", "second job", "delivered 7"};
+        const std::vector<std::string> drained{"job", "job ends", "second job", "queued by the job", "delivered 7"};
+        EXPECT_EQ(log, mode == InlineSerialQueue::Mode::immediate ? immediate : drained);
+    }
+}
+
+}  // namespace
+}  // namespace platform
