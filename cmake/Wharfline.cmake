@@ -9,3 +9,15 @@ function(wharfline_sources out dir)
     ${dir}/*.cpp ${dir}/*.h)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
+
+# With Ninja, AUTOMOC reruns only when a header it already knows changes, so a header
+# added by a new glob match would never be moc'ed in an existing build tree. A file
+# listing the sources, rewritten only when the list changes, triggers it.
+function(wharfline_automoc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  get_target_property(sources ${target} SOURCES)
+  list(JOIN sources "\n" listing)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  file(CONFIGURE OUTPUT ${stamp} CONTENT "${listing}\n")
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${stamp})
+endfunction()
