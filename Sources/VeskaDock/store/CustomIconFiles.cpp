@@ -1,7 +1,7 @@
 #include "VeskaDock/store/CustomIconFiles.h"
 
 #include <algorithm>
-#include <system_error>
+#include <exception>
 #include <utility>
 
 #include "VeskaDock/settings/ItemSettingsResources.h"
@@ -19,8 +19,8 @@ bool isTemporary(const std::string& name) {
 
 }  // namespace
 
-CustomIconFiles::CustomIconFiles(std::filesystem::path dataDirectory, zavorovu::StorageFiles files)
-    : folder_(std::move(dataDirectory) / "Icons"), files_(files) {}
+CustomIconFiles::CustomIconFiles(const std::string& dataDirectory, zavorovu::StorageFiles files)
+    : folder_(zavorovu::storagepath::joined(dataDirectory, "Icons")), files_(files) {}
 
 std::optional<std::string> CustomIconFiles::safeExtension(std::string_view extension) {
     if (extension.empty() || extension.size() > 8)
@@ -37,7 +37,7 @@ std::optional<std::string> CustomIconFiles::safeExtension(std::string_view exten
     return result;
 }
 
-std::filesystem::path CustomIconFiles::save(std::string_view bytes, std::string_view extension) const {
+std::string CustomIconFiles::save(std::string_view bytes, std::string_view extension) const {
     const std::string format = ItemSettingsResources::validateImage(bytes);
     // The extension becomes part of a file name: outside text never chooses the folder.
     auto chosen = safeExtension(extension);
@@ -45,25 +45,37 @@ std::filesystem::path CustomIconFiles::save(std::string_view bytes, std::string_
         chosen = safeExtension(format);
     if (!chosen)
         throw zavorovu::ConfigError::invalid(zavorovu::L("图标需为有效图片，小于 10MB 和 1600 万像素"));
-    files_.makeDirectories(folder_.string());
-    const std::filesystem::path target = folder_ / (files_.newUuidText() + "." + *chosen);
-    files_.writeNew(target.string(), bytes, 0644);
+    files_.makeDirectories(folder_);
+    const std::string target = zavorovu::storagepath::joined(folder_, files_.newUuidText() + "." + *chosen);
+    files_.writeNew(target, bytes, 0644);
     return target;
 }
 
-std::vector<std::filesystem::path> CustomIconFiles::list() const {
-    std::vector<std::filesystem::path> result;
-    std::error_code error;
-    std::filesystem::recursive_directory_iterator walk(folder_, std::filesystem::directory_options::skip_permission_denied,
-                                                       error);
-    for (const std::filesystem::recursive_directory_iterator end; !error && walk != end; walk.increment(error)) {
-        std::error_code statusError;
-        const auto status = walk->symlink_status(statusError);
-        if (!statusError && std::filesystem::is_regular_file(status) && !isTemporary(walk->path().filename().string()))
-            result.push_back(walk->path());
+std::vector<std::string> CustomIconFiles::list() const {
+    std::vector<std::string> found;
+    std::vector<std::string> folders{folder_};
+    while (!folders.empty()) {
+        const std::string folder = std::move(folders.back());
+        folders.pop_back();
+        std::vector<std::string> names;
+        try {
+            names = files_.names(folder);
+        } catch (const std::exception&) {
+            continue;
+        }
+        for (const std::string& name : names) {
+            const std::string path = zavorovu::storagepath::joined(folder, name);
+            const auto status = files_.statusIfAny(path);
+            if (!status)
+                continue;
+            if (status->isRegular() && !isTemporary(name))
+                found.push_back(path);
+            else if (status->isDirectory())
+                folders.push_back(path);
+        }
     }
-    std::sort(result.begin(), result.end());
-    return result;
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace veskadock

@@ -39,7 +39,7 @@ std::vector<std::string> tree(const fs::path& root) {
 class CustomIconFilesTest : public ::testing::Test {
 protected:
     fs::path data() const { return fs::path(directory_.path().toStdString()); }
-    CustomIconFiles icons() { return CustomIconFiles(data(), zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids_)); }
+    CustomIconFiles icons() { return CustomIconFiles(data().string(), zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids_)); }
 
     QTemporaryDir directory_;
     zavorovu::SequentialUuidGenerator uuids_;
@@ -51,6 +51,7 @@ TEST_F(CustomIconFilesTest, SavesEachImageUnderANewNameAndListsThem) {
 
     const fs::path first = icons().save(png, "PNG");
     const fs::path second = icons().save(png, "ico");
+    EXPECT_EQ(icons().list(), (std::vector<std::string>{first.string(), second.string()}));
     for (const fs::path& saved : {first, second}) {
         EXPECT_EQ(saved.parent_path(), data() / "Icons");
         const auto uuid = zavorovu::Uuid::parse(saved.stem().string());
@@ -62,7 +63,6 @@ TEST_F(CustomIconFilesTest, SavesEachImageUnderANewNameAndListsThem) {
     EXPECT_NE(first.stem(), second.stem());
     EXPECT_EQ(contents(first), png);
     EXPECT_EQ(contents(second), png);
-    EXPECT_EQ(icons().list(), (std::vector<fs::path>{first, second}));
 
     struct stat status {};
     ASSERT_EQ(::stat(first.c_str(), &status), 0);
@@ -106,7 +106,7 @@ public:
 
 TEST_F(CustomIconFilesTest, AFailedWriteLeavesNoFileBehind) {
     FailAfterWriting faults;
-    CustomIconFiles failing(data(), zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids_, &faults));
+    CustomIconFiles failing(data().string(), zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids_, &faults));
     EXPECT_THROW(failing.save(encodedImage(2, 2), "png"), std::runtime_error);
     EXPECT_EQ(tree(data()), std::vector<std::string>{"Icons"}) << "the new folder stays, empty";
     EXPECT_TRUE(icons().list().empty());
@@ -122,8 +122,9 @@ TEST_F(CustomIconFilesTest, ListsRegularFilesOfSubfoldersButNoLinksOrTemporaries
     fs::create_symlink(folder / "b.png", folder / "link.png");
     fs::create_directory_symlink(folder / "Library", folder / "LinkedFolder");
 
-    EXPECT_EQ(icons().list(),
-              (std::vector<fs::path>{folder / ".hidden", folder / "Library" / "Deep" / "a.png", folder / "b.png"}));
+    EXPECT_EQ(icons().list(), (std::vector<std::string>{(folder / ".hidden").string(),
+                                                         (folder / "Library" / "Deep" / "a.png").string(),
+                                                         (folder / "b.png").string()}));
 }
 
 }  // namespace
