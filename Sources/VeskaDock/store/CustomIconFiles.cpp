@@ -1,0 +1,81 @@
+#include "VeskaDock/store/CustomIconFiles.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "VeskaDock/settings/ItemSettingsResources.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+namespace veskadock {
+
+namespace {
+
+// What an interrupted write leaves behind: ".<name>.<UUID>.tmp". It is no icon.
+bool isTemporary(const std::string& name) {
+    return name.starts_with('.') && name.ends_with(".tmp");
+}
+
+}  // namespace
+
+CustomIconFiles::CustomIconFiles(const std::string& dataDirectory, zavorovu::StorageFiles files)
+    : folder_(zavorovu::storagepath::joined(dataDirectory, "Icons")), files_(files) {}
+
+std::optional<std::string> CustomIconFiles::safeExtension(std::string_view extension) {
+    if (extension.empty() || extension.size() > 8)
+        return std::nullopt;
+    std::string result;
+    for (const char character : extension) {
+        if (character >= 'A' && character <= 'Z')
+            result += static_cast<char>(character - 'A' + 'a');
+        else if ((character >= 'a' && character <= 'z') || (character >= '0' && character <= '9'))
+            result += character;
+        else
+            return std::nullopt;
+    }
+    return result;
+}
+
+std::string CustomIconFiles::save(std::string_view bytes, std::string_view extension) const {
+    const std::string format = ItemSettingsResources::validateImage(bytes);
+    // The extension becomes part of a file name: outside text never chooses the folder.
+    auto chosen = safeExtension(extension);
+    if (!chosen)
+        chosen = safeExtension(format);
+    if (!chosen)
+        throw zavorovu::ConfigError::invalid(zavorovu::L("图标需为有效图片，小于 10MB 和 1600 万像素"));
+    files_.makeDirectories(folder_);
+    const std::string target = zavorovu::storagepath::joined(folder_, files_.newUuidText() + "." + *chosen);
+    files_.writeNew(target, bytes, 0644);
+    return target;
+}
+
+std::vector<std::string> CustomIconFiles::list() const {
+    std::vector<std::string> found;
+    std::vector<std::string> folders{folder_};
+    while (!folders.empty()) {
+        const std::string folder = std::move(folders.back());
+        folders.pop_back();
+        std::vector<std::string> names;
+        try {
+            names = files_.names(folder);
+        } catch (const std::exception&) {
+            continue;
+        }
+        for (const std::string& name : names) {
+            const std::string path = zavorovu::storagepath::joined(folder, name);
+            const auto status = files_.statusIfAny(path);
+            if (!status)
+                continue;
+            if (status->isRegular() && !isTemporary(name))
+                found.push_back(path);
+            else if (status->isDirectory())
+                folders.push_back(path);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace veskadock
