@@ -125,33 +125,6 @@ void DockStore::runConfigurationHooks() {
     reconcileDockEditing();
 }
 
-void DockStore::refreshIcons() {
-    const zavorovu::StorageFiles& files = file_.backups().files();
-    std::vector<std::string> found;
-    // Depth first, in the file system's order; links are never followed.
-    std::vector<std::string> folders{joined(directory_, "Icons")};
-    while (!folders.empty()) {
-        const std::string folder = std::move(folders.back());
-        folders.pop_back();
-        std::vector<std::string> names;
-        try {
-            names = files.names(folder);
-        } catch (const std::exception&) {
-            continue;
-        }
-        std::vector<std::string> subfolders;
-        for (const std::string& name : names) {
-            const std::string path = joined(folder, name);
-            const auto status = files.statusIfAny(path);
-            if (!status) continue;
-            if (status->isRegular()) found.push_back(path);
-            else if (status->isDirectory()) subfolders.push_back(path);
-        }
-        folders.insert(folders.end(), subfolders.rbegin(), subfolders.rend());
-    }
-    setIcons(std::move(found));
-}
-
 void DockStore::repairSelection() {
     for (const zavorovu::DockConfig& dock : config_.docks) {
         if (selectedID_ && dock.id == *selectedID_) return;

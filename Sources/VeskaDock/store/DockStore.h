@@ -7,12 +7,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QObject>
 
 #include "Platform/Cancellable.h"
 #include "Platform/Scheduler.h"
+#include "Platform/Task.h"
 #include "VeskaDock/drops/DockDrops.h"
 #include "VeskaDock/drops/DockFolderConflictQueue.h"
 #include "VeskaDock/editing/DockEditSession.h"
@@ -26,6 +28,7 @@
 #include "VeskaDock/stacks/FileTransferActivity.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
+#include "VeskaDock/store/HttpClient.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/operations/DockSettingsClipboard.h"
@@ -210,6 +213,13 @@ public:
 
     // Lists the custom icon files of the data directory's "Icons" folder into `icons`.
     void refreshIcons();
+    // Checks an image, writes it as "Icons/<UUID>.<ext>" and refreshes `icons`; the new
+    // file's path. Throws ConfigError for a bad image or extension, std::system_error
+    // when the file cannot be written.
+    std::string saveIcon(std::string_view bytes, std::string_view extension);
+    // Downloads an image under the icon rules; touches no store state.
+    static platform::Task<std::string> downloadImage(platform::Scheduler& scheduler, HttpClient& client,
+                                                     std::string url);
     // Makes `selectedID` name an existing Dock: the first one when it names none.
     void repairSelection();
 
