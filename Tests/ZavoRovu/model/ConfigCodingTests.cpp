@@ -428,3 +428,19 @@ TEST(ConfigCoding, WriterLaysOutLikeTheJsonLibrary) {
     const std::string empty = encodeAppConfig(AppConfig(uuids));
     EXPECT_EQ(empty, json::parse(empty).dump(2));
 }
+
+TEST(ConfigCoding, NumbersAreWrittenAsTheJsonLibraryWritesThem) {
+    SequentialUuidGenerator uuids;
+    AppConfig config(uuids);
+    config.docks.push_back(DockConfig("Numbers", uuids));
+    for (double value : {5000.0, -5000.0, 100000.0, 0.0, -0.0, 0.1, 0.22, 1.22, 123.456, 0.001, 0.0001, 0.00001,
+                         1e15, 1e16, 123456789012345.0, 1234567890123456.0, 1.5e-7, 1e300, -2.5e-300, 5e-324,
+                         std::numeric_limits<double>::max(), 1.0 / 3.0}) {
+        config.docks[0].placement.offset = value;
+        const std::string bytes = encodeAppConfig(config);
+        EXPECT_NE(bytes.find("\"offset\": " + json(value).dump() + ",\n"), std::string::npos) << json(value).dump();
+        const double readBack = decodeAppConfig(bytes).docks[0].placement.offset;
+        EXPECT_EQ(readBack, value);
+        EXPECT_EQ(std::signbit(readBack), std::signbit(value));
+    }
+}
