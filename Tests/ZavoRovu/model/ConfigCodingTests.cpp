@@ -444,3 +444,17 @@ TEST(ConfigCoding, NumbersAreWrittenAsTheJsonLibraryWritesThem) {
         EXPECT_EQ(std::signbit(readBack), std::signbit(value));
     }
 }
+
+TEST(ConfigCoding, TemplateDockAndFutureVersionsDecode) {
+    json dock = handWrittenDock();
+    dock["items"] = json::parse(R"([{"kind": "widget"}, {"kind": "spacer"}])");
+    json document = documentWith(dock);
+    document["defaults"] = dock;
+    document["version"] = 2;
+    const AppConfig config = decode(document);
+    ASSERT_EQ(config.defaults.items.size(), 1u);
+    EXPECT_EQ(config.defaults.items[0].kind, ItemKind::spacer);
+    EXPECT_EQ(config.docks[0].items.size(), 1u);
+    // Reading a newer version is no error of the decoder; validation refuses it.
+    EXPECT_EQ(modeltest::refusalMessage([&] { (void)config.validated(); }), "不支持的配置版本 2");
+}
