@@ -440,15 +440,51 @@ public:
         out_.append(buffer, result.ptr);
     }
 
-    // The shortest text that reads back as the same double, with ".0" on integral
-    // values so that they read back as fractions.
+    // The shortest digits that read back as the same double, laid out as the JSON
+    // library's own output: positional notation while the decimal point falls within
+    // 15 digits of the first and no more than three zeros follow it, else exponential;
+    // integral values end in ".0", so they read back as fractions.
     void number(double value, const Path& path) {
         if (!std::isfinite(value)) fail(path, "not a finite number");
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        const std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
-        out_ += digits;
-        if (digits.find_first_of(".e") == std::string_view::npos) out_ += ".0";
+        char buffer[40];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+        std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        if (scientific.front() == '-') {
+            out_ += '-';
+            scientific.remove_prefix(1);
+        }
+        const std::size_t e = scientific.find('e');
+        std::string digits(1, scientific.front());
+        if (e > 2) digits.append(scientific.substr(2, e - 2));
+        int exponent = 0;
+        std::from_chars(scientific.data() + e + 2, scientific.data() + scientific.size(), exponent);
+        if (scientific[e + 1] == '-') exponent = -exponent;
+
+        const int k = static_cast<int>(digits.size());
+        const int n = exponent + 1;  // position of the decimal point after the first digit
+        if (k <= n && n <= 15) {
+            out_ += digits;
+            out_.append(static_cast<std::size_t>(n - k), '0');
+            out_ += ".0";
+        } else if (0 < n && n <= 15) {
+            out_.append(digits, 0, static_cast<std::size_t>(n));
+            out_ += '.';
+            out_.append(digits, static_cast<std::size_t>(n));
+        } else if (-4 < n && n <= 0) {
+            out_ += "0.";
+            out_.append(static_cast<std::size_t>(-n), '0');
+            out_ += digits;
+        } else {
+            out_ += digits.front();
+            if (k > 1) {
+                out_ += '.';
+                out_.append(digits, 1);
+            }
+            const int shown = n - 1;
+            out_ += shown < 0 ? "e-" : "e+";
+            if (std::abs(shown) < 10) out_ += '0';
+            integer(std::abs(shown));
+        }
     }
 
     void textField(std::string_view name, std::string_view value, const Path& parent) {

@@ -428,3 +428,33 @@ TEST(ConfigCoding, WriterLaysOutLikeTheJsonLibrary) {
     const std::string empty = encodeAppConfig(AppConfig(uuids));
     EXPECT_EQ(empty, json::parse(empty).dump(2));
 }
+
+TEST(ConfigCoding, NumbersAreWrittenAsTheJsonLibraryWritesThem) {
+    SequentialUuidGenerator uuids;
+    AppConfig config(uuids);
+    config.docks.push_back(DockConfig("Numbers", uuids));
+    for (double value : {5000.0, -5000.0, 100000.0, 0.0, -0.0, 0.1, 0.22, 1.22, 123.456, 0.001, 0.0001, 0.00001,
+                         1e15, 1e16, 123456789012345.0, 1234567890123456.0, 1.5e-7, 1e300, -2.5e-300, 5e-324,
+                         std::numeric_limits<double>::max(), 1.0 / 3.0}) {
+        config.docks[0].placement.offset = value;
+        const std::string bytes = encodeAppConfig(config);
+        EXPECT_NE(bytes.find("\"offset\": " + json(value).dump() + ",\n"), std::string::npos) << json(value).dump();
+        const double readBack = decodeAppConfig(bytes).docks[0].placement.offset;
+        EXPECT_EQ(readBack, value);
+        EXPECT_EQ(std::signbit(readBack), std::signbit(value));
+    }
+}
+
+TEST(ConfigCoding, TemplateDockAndFutureVersionsDecode) {
+    json dock = handWrittenDock();
+    dock["items"] = json::parse(R"([{"kind": "widget"}, {"kind": "spacer"}])");
+    json document = documentWith(dock);
+    document["defaults"] = dock;
+    document["version"] = 2;
+    const AppConfig config = decode(document);
+    ASSERT_EQ(config.defaults.items.size(), 1u);
+    EXPECT_EQ(config.defaults.items[0].kind, ItemKind::spacer);
+    EXPECT_EQ(config.docks[0].items.size(), 1u);
+    // Reading a newer version is no error of the decoder; validation refuses it.
+    EXPECT_EQ(modeltest::refusalMessage([&] { (void)config.validated(); }), "不支持的配置版本 2");
+}

@@ -119,8 +119,14 @@ void exercise(const std::string& bytes, bool& accepted) {
     }
     accepted = true;
     ASSERT_EQ(validated.validated(), validated);
-    const std::string encoded = encodeAppConfig(validated);
-    ASSERT_EQ(decodeAppConfig(encoded), validated);
+    // A stored hide delay of 0.8, the old default, reads back as the current one.
+    AppConfig expected = validated;
+    const auto readBack = [](DockConfig& dock) {
+        if (dock.behavior.hideDelay == 0.8) dock.behavior.hideDelay = 0.1;
+    };
+    readBack(expected.defaults);
+    for (DockConfig& dock : expected.docks) readBack(dock);
+    ASSERT_EQ(decodeAppConfig(encodeAppConfig(validated)), expected);
 }
 
 }  // namespace
