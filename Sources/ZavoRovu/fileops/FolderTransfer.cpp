@@ -122,6 +122,7 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
 
     FileTreeCopier copier(context, control);
     bool published = false;
+    bool synchronized = false;
     const auto cleanUp = [&] {
         if (!published && copier.created()) {
             try {
@@ -131,13 +132,15 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
                 // The record stays for the next start's recovery.
             }
         }
-        if (ticket) {
+        // A published name that may not be durable keeps its record: after a crash the
+        // staging item could come back, and only the record lets recovery remove it.
+        if (ticket && (!published || synchronized)) {
             try {
                 FolderCopyJournal::finish(*ticket, *recoveryDirectory, context);
             } catch (...) {
             }
-            ticket.reset();
         }
+        ticket.reset();
     };
     try {
         copier.copy(sourceParent.get(), sourceName, sourceIdentity, folder.get(), staging);
@@ -154,6 +157,7 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
         context.reach("copy.published");
         // The new name is durable before the record that covers it goes.
         fs.fsync(folder.get());
+        synchronized = true;
         context.reach("copy.folder-synced");
     } catch (...) {
         cleanUp();

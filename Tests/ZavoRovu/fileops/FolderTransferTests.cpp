@@ -181,6 +181,34 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
     }
 }
 
+TEST(FolderTransfer, AFailedFolderSyncAfterPublishingKeepsTheRecordForRecovery) {
+    CopyFixture f;
+    FailingFileSystem fs;
+    FileEngineContext context;
+    context.fileSystem = &fs;
+    FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
+    // The first fsync after the publishing rename is the one of the destination folder.
+    std::uint64_t fsyncs = 0, publishFsync = 0;
+    bool published = false;
+    const auto& log = fs.log();
+    const auto lastRename = std::find(log.rbegin(), log.rend(), FileSystemCall::renameNoReplace).base() - 1;
+    for (auto it = log.begin(); it != log.end() && publishFsync == 0; ++it) {
+        if (it == lastRename) published = true;
+        if (*it == FileSystemCall::fsync && (++fsyncs, published)) publishFsync = fsyncs;
+    }
+    ASSERT_NE(publishFsync, 0u);
+    f.resetTargets();
+    fs.reset();
+    fs.failCall(publishFsync, EIO, FileSystemCall::fsync);
+    EXPECT_THROW(FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context), std::system_error);
+    ASSERT_TRUE(fs.failed());
+    // The new name may not be durable yet: the record that covers it must stay.
+    EXPECT_EQ(f.records().size(), 1u);
+    const auto recovery = FolderCopyJournal::recover(f.data);
+    EXPECT_EQ(recovery.alreadyFinished, 1);
+    EXPECT_TRUE(expectAllowedState(f, f.destination + "/tree"));
+}
+
 // Every call of a successful copy is made to fail in turn.
 TEST(FolderTransfer, EveryFailingCallLeavesAnAllowedState) {
     CopyFixture f;
