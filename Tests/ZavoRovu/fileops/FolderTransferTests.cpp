@@ -92,6 +92,7 @@ TEST(FolderTransfer, RefusesBeforeWritingAnything) {
     ASSERT_EQ(::symlink("missing", (f.destination + "/dangling").c_str()), 0);
     testing::makeDirectoryAt(f.source + "/sub/deeper");
     ASSERT_EQ(::symlink(f.source.c_str(), (f.root / "alias").c_str()), 0);
+    const auto sourceBefore = FileContentDigest::read(f.source, nullptr, false);
     struct Case {
         std::string name, source, destination, message;
     };
@@ -115,8 +116,7 @@ TEST(FolderTransfer, RefusesBeforeWritingAnything) {
             << c.name;
         EXPECT_FALSE(testing::pathExists(f.data + "/PendingCopies/")) << c.name;
     }
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content,
-              FileContentDigest::read(f.source, nullptr, false).content);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), sourceBefore);
 }
 
 TEST(FolderTransfer, IntoItselfIsCaughtThroughABindMount) {
