@@ -41,12 +41,13 @@ bool sameEntry(const FileStatus& a, const FileStatus& b) { return a.device == b.
 
 // Whether the folder is `source` or lies below it, decided by identities along the
 // folder's chain of parents, so that no other path to the same folder gets past it.
+// O_PATH: a parent that may be entered but not listed is still on the chain.
 bool liesWithin(FileSystem& fs, int folder, const FileStatus& source) {
-    FileDescriptor current = openFile(fs, folder, ".", O_RDONLY | O_DIRECTORY);
+    FileDescriptor current = openFile(fs, folder, ".", O_PATH | O_DIRECTORY);
     FileStatus status = fs.status(current.get(), "", AT_EMPTY_PATH);
     for (int level = 0; level < 4096; ++level) {
         if (sameEntry(status, source)) return true;
-        FileDescriptor parent = openFile(fs, current.get(), "..", O_RDONLY | O_DIRECTORY);
+        FileDescriptor parent = openFile(fs, current.get(), "..", O_PATH | O_DIRECTORY);
         const FileStatus parentStatus = fs.status(parent.get(), "", AT_EMPTY_PATH);
         if (sameEntry(parentStatus, status)) return false;  // the root
         current = std::move(parent);

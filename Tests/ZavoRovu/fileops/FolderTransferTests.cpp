@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -129,6 +130,43 @@ TEST(FolderTransfer, IntoItselfIsCaughtThroughABindMount) {
     ::umount2((f.root / "mount").c_str(), MNT_DETACH);
     EXPECT_EQ(message, "不能将文件夹复制到自身或其子目录");
     EXPECT_FALSE(testing::pathExists(f.source + "/sub/tree"));
+}
+
+TEST(FolderTransfer, AFolderBelowASearchableButUnreadableFolderIsAValidDestination) {
+    // As a home folder with mode 0711 on the way to a shared folder: whoever may enter it
+    // may copy into the folder below it.
+    testing::TemporaryDirectory root;
+    testing::makeDirectoryAt(root / "open");
+    testing::makeDirectoryAt(root / "open/tree");
+    testing::writeTextFile(root / "open/tree/file", "data");
+    testing::makeDirectoryAt(root / "outer");
+    testing::makeDirectoryAt(root / "outer/destination");
+    const bool privileged = ::geteuid() == 0;
+    if (privileged) {
+        // The kernel lets root read any folder: run the copy as an ordinary user.
+        for (const char* path : {"open", "open/tree", "open/tree/file", "outer/destination"})
+            ASSERT_EQ(::chown((root / path).c_str(), 65534, 65534), 0) << path;
+    }
+    ASSERT_EQ(::chmod(root.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod((root / "outer").c_str(), privileged ? 0711 : 0311), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (privileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        try {
+            FolderTransfer::copyInto(root / "open/tree", root / "outer/destination", nullptr, std::nullopt);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod((root / "outer").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "cannot run as an ordinary user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testing::readTextFile(root / "outer/destination/tree/file"), "data");
 }
 
 TEST(FolderTransfer, CancellingMidDataRemovesTheStagingItemAndTheRecord) {
