@@ -41,12 +41,13 @@ bool sameEntry(const FileStatus& a, const FileStatus& b) { return a.device == b.
 
 // Whether the folder is `source` or lies below it, decided by identities along the
 // folder's chain of parents, so that no other path to the same folder gets past it.
+// O_PATH: a parent that may be entered but not listed is still on the chain.
 bool liesWithin(FileSystem& fs, int folder, const FileStatus& source) {
-    FileDescriptor current = openFile(fs, folder, ".", O_RDONLY | O_DIRECTORY);
+    FileDescriptor current = openFile(fs, folder, ".", O_PATH | O_DIRECTORY);
     FileStatus status = fs.status(current.get(), "", AT_EMPTY_PATH);
     for (int level = 0; level < 4096; ++level) {
         if (sameEntry(status, source)) return true;
-        FileDescriptor parent = openFile(fs, current.get(), "..", O_RDONLY | O_DIRECTORY);
+        FileDescriptor parent = openFile(fs, current.get(), "..", O_PATH | O_DIRECTORY);
         const FileStatus parentStatus = fs.status(parent.get(), "", AT_EMPTY_PATH);
         if (sameEntry(parentStatus, status)) return false;  // the root
         current = std::move(parent);
@@ -122,6 +123,7 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
 
     FileTreeCopier copier(context, control);
     bool published = false;
+    bool synchronized = false;
     const auto cleanUp = [&] {
         if (!published && copier.created()) {
             try {
@@ -131,13 +133,15 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
                 // The record stays for the next start's recovery.
             }
         }
-        if (ticket) {
+        // A published name that may not be durable keeps its record: after a crash the
+        // staging item could come back, and only the record lets recovery remove it.
+        if (ticket && (!published || synchronized)) {
             try {
                 FolderCopyJournal::finish(*ticket, *recoveryDirectory, context);
             } catch (...) {
             }
-            ticket.reset();
         }
+        ticket.reset();
     };
     try {
         copier.copy(sourceParent.get(), sourceName, sourceIdentity, folder.get(), staging);
@@ -154,6 +158,7 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
         context.reach("copy.published");
         // The new name is durable before the record that covers it goes.
         fs.fsync(folder.get());
+        synchronized = true;
         context.reach("copy.folder-synced");
     } catch (...) {
         cleanUp();

@@ -280,9 +280,10 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
             try {
                 files_.moveNoReplace(temporary, dayFile);
                 moved = true;
-            } catch (const std::exception&) {
-                // Another writer came first: its file serves as the day's backup.
-                if (!files_.status(dayFile)) throw;
+            } catch (const std::exception& error) {
+                // Another writer came first: its file serves as the day's backup. Any other
+                // failure, the folder's sync after our own rename among them, is reported.
+                if (errorCodeOf(error) != EEXIST || !files_.status(dayFile)) throw;
             }
             files_.reach("daily.written");
             verified = verifiedOrNewer();

@@ -97,7 +97,15 @@ void StorageFiles::moveNoReplace(const std::string& from, const std::string& to)
 
 void StorageFiles::writeAtomically(const std::string& path, std::string_view bytes, mode_t mode, bool replace) const {
     if (replace) {
-        if (const auto replaced = status(path); replaced && replaced->isRegular()) mode &= replaced->mode & 0777;
+        if (const auto replaced = status(path); replaced && replaced->isRegular()) {
+            mode &= replaced->mode & 0777;
+        } else if (replaced && replaced->isSymbolicLink()) {
+            // The rename replaces the link, but readers saw the file behind it.
+            try {
+                mode &= permissions(path);
+            } catch (const std::system_error&) {
+            }
+        }
     }
     const std::string temporary = storagepath::joined(storagepath::folder(path),
                                                       "." + storagepath::fileName(path) + "." + newUuidText() + ".tmp");

@@ -1,5 +1,6 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 
+#include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -64,6 +65,23 @@ TEST(FolderCopyJournal, BeginWritesALockedRecordThatFinishRemoves) {
     ::rmdir(ticket->stagingPath().c_str());
     FolderCopyJournal::finish(*ticket, f.data, f.context);
     EXPECT_EQ(testing::directoryNames(f.records), std::vector<std::string>{});
+}
+
+TEST(FolderCopyJournal, NewJournalFoldersAreSyncedIntoTheirParents) {
+    // Without that, a crash could lose the new folder with the record in it while the
+    // staging item it covers survives.
+    JournalFixture f;
+    const auto fsyncsOfBegin = [&] {
+        FailingFileSystem fs;
+        FileEngineContext context = f.context;
+        context.fileSystem = &fs;
+        auto ticket = FolderCopyJournal::begin(f.target, f.data, context);
+        FolderCopyJournal::finish(*ticket, f.data, f.context);
+        return std::count(fs.log().begin(), fs.log().end(), FileSystemCall::fsync);
+    };
+    const auto creating = fsyncsOfBegin();  // makes "data" and "data/PendingCopies"
+    const auto existing = fsyncsOfBegin();
+    EXPECT_EQ(creating - existing, 2);
 }
 
 TEST(FolderCopyJournal, RecoveryRemovesAnInterruptedCopyOnce) {

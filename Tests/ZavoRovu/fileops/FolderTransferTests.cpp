@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -92,6 +93,7 @@ TEST(FolderTransfer, RefusesBeforeWritingAnything) {
     ASSERT_EQ(::symlink("missing", (f.destination + "/dangling").c_str()), 0);
     testing::makeDirectoryAt(f.source + "/sub/deeper");
     ASSERT_EQ(::symlink(f.source.c_str(), (f.root / "alias").c_str()), 0);
+    const auto sourceBefore = FileContentDigest::read(f.source, nullptr, false);
     struct Case {
         std::string name, source, destination, message;
     };
@@ -115,8 +117,7 @@ TEST(FolderTransfer, RefusesBeforeWritingAnything) {
             << c.name;
         EXPECT_FALSE(testing::pathExists(f.data + "/PendingCopies/")) << c.name;
     }
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content,
-              FileContentDigest::read(f.source, nullptr, false).content);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), sourceBefore);
 }
 
 TEST(FolderTransfer, IntoItselfIsCaughtThroughABindMount) {
@@ -129,6 +130,43 @@ TEST(FolderTransfer, IntoItselfIsCaughtThroughABindMount) {
     ::umount2((f.root / "mount").c_str(), MNT_DETACH);
     EXPECT_EQ(message, "不能将文件夹复制到自身或其子目录");
     EXPECT_FALSE(testing::pathExists(f.source + "/sub/tree"));
+}
+
+TEST(FolderTransfer, AFolderBelowASearchableButUnreadableFolderIsAValidDestination) {
+    // As a home folder with mode 0711 on the way to a shared folder: whoever may enter it
+    // may copy into the folder below it.
+    testing::TemporaryDirectory root;
+    testing::makeDirectoryAt(root / "open");
+    testing::makeDirectoryAt(root / "open/tree");
+    testing::writeTextFile(root / "open/tree/file", "data");
+    testing::makeDirectoryAt(root / "outer");
+    testing::makeDirectoryAt(root / "outer/destination");
+    const bool privileged = ::geteuid() == 0;
+    if (privileged) {
+        // The kernel lets root read any folder: run the copy as an ordinary user.
+        for (const char* path : {"open", "open/tree", "open/tree/file", "outer/destination"})
+            ASSERT_EQ(::chown((root / path).c_str(), 65534, 65534), 0) << path;
+    }
+    ASSERT_EQ(::chmod(root.path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod((root / "outer").c_str(), privileged ? 0711 : 0311), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (privileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        try {
+            FolderTransfer::copyInto(root / "open/tree", root / "outer/destination", nullptr, std::nullopt);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod((root / "outer").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 2) << "cannot run as an ordinary user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testing::readTextFile(root / "outer/destination/tree/file"), "data");
 }
 
 TEST(FolderTransfer, CancellingMidDataRemovesTheStagingItemAndTheRecord) {
@@ -179,6 +217,34 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
         for (const auto call : fs.log()) EXPECT_NE(call, FileSystemCall::renameReplacing);
         EXPECT_FALSE(expectAllowedState(f, f.destination + "/tree"));
     }
+}
+
+TEST(FolderTransfer, AFailedFolderSyncAfterPublishingKeepsTheRecordForRecovery) {
+    CopyFixture f;
+    FailingFileSystem fs;
+    FileEngineContext context;
+    context.fileSystem = &fs;
+    FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
+    // The first fsync after the publishing rename is the one of the destination folder.
+    std::uint64_t fsyncs = 0, publishFsync = 0;
+    bool published = false;
+    const auto& log = fs.log();
+    const auto lastRename = std::find(log.rbegin(), log.rend(), FileSystemCall::renameNoReplace).base() - 1;
+    for (auto it = log.begin(); it != log.end() && publishFsync == 0; ++it) {
+        if (it == lastRename) published = true;
+        if (*it == FileSystemCall::fsync && (++fsyncs, published)) publishFsync = fsyncs;
+    }
+    ASSERT_NE(publishFsync, 0u);
+    f.resetTargets();
+    fs.reset();
+    fs.failCall(publishFsync, EIO, FileSystemCall::fsync);
+    EXPECT_THROW(FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context), std::system_error);
+    ASSERT_TRUE(fs.failed());
+    // The new name may not be durable yet: the record that covers it must stay.
+    EXPECT_EQ(f.records().size(), 1u);
+    const auto recovery = FolderCopyJournal::recover(f.data);
+    EXPECT_EQ(recovery.alreadyFinished, 1);
+    EXPECT_TRUE(expectAllowedState(f, f.destination + "/tree"));
 }
 
 // Every call of a successful copy is made to fail in turn.

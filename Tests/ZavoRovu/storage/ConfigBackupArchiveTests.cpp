@@ -155,6 +155,32 @@ TEST_F(BackupArchiveTest, AnUndeletableOldDayIsReportedAndDoesNotStopTheStep) {
     EXPECT_FALSE(pathExists(daily + "/2024-03-01.json"));
 }
 
+TEST_F(BackupArchiveTest, AFailedFolderSyncAfterPlacingTheDayFileIsReported) {
+    FailingFileSystem counting;
+    archive("1.2.0", counting).saveDaily(markedConfig("today"), noon, utc);
+    // The fsync that follows the rename is the Daily folder's.
+    std::uint64_t fsyncs = 0, folderSync = 0;
+    bool renamed = false;
+    for (const FileSystemCall call : counting.log()) {
+        if (call == FileSystemCall::renameNoReplace) renamed = true;
+        if (call == FileSystemCall::fsync && (++fsyncs, renamed)) {
+            folderSync = fsyncs;
+            break;
+        }
+    }
+    ASSERT_NE(folderSync, 0u);
+    std::filesystem::remove_all(data);
+    FailingFileSystem failing;
+    failing.failCall(folderSync, EIO, FileSystemCall::fsync);
+    try {
+        archive("1.2.0", failing).saveDaily(markedConfig("today"), noon, utc);
+        ADD_FAILURE() << "a failed sync was reported as success";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), EIO);
+    }
+    EXPECT_TRUE(failing.failed());
+}
+
 TEST_F(BackupArchiveTest, ADamagedDayFileIsKeptAndReplaced) {
     writeDaily("2024-03-10.json", "garbage");
     const ConfigBackupArchive handle = archive();

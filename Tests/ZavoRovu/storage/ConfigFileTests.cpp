@@ -161,6 +161,18 @@ TEST_F(ConfigFileTest, ReplacedFilesKeepTheirPermissions) {
     for (const auto& [name, state] : treeState(data)) EXPECT_EQ(state.mode, 0600u) << name;
 }
 
+TEST_F(ConfigFileTest, AFileReachedThroughALinkIsReplacedNoLooserThanItWas) {
+    makeDirectoryAt(data);
+    const std::string real = directory / "private.json";
+    writeTextFile(real, configBytes(markedConfig("old")), 0600);
+    ASSERT_EQ(::symlink(real.c_str(), path.c_str()), 0);
+    file().save(markedConfig("new"), noon, utc);
+    struct stat status {};
+    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0077, 0u) << std::oct << (status.st_mode & 0777);
+    for (const auto& [name, state] : treeState(data)) EXPECT_EQ(state.mode & 0077, 0u) << name;
+}
+
 TEST_F(ConfigFileTest, AnUndeletableRevisionIsReportedAndSkipped) {
     for (int index = 0; index < 21; ++index) file().save(markedConfig(std::to_string(index)), noon + index, utc);
     FailingFileSystem failing;
