@@ -47,6 +47,7 @@ public:
     void setAttribute(int fd, const std::string& name, std::string_view value) override {
         inner_.setAttribute(fd, name, value);
     }
+    void removeAttribute(int fd, const std::string& name) override { inner_.removeAttribute(fd, name); }
     std::size_t copyFileRange(int input, int output, std::size_t length) override {
         return inner_.copyFileRange(input, output, length);
     }
