@@ -398,3 +398,54 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
 
 }  // namespace
 }  // namespace zavorovu
+
+namespace zavorovu {
+namespace {
+
+// Every call of the seam failing in turn, within a volume and across volumes: the
+// move's own error path and then the next start must leave an allowed state.
+void everyFailingCallIsRecovered(MoveFixture& f, const std::string& target, const std::string& otherFolder) {
+    std::uint64_t n = 1;
+    int partialRemovals = 0;
+    for (; n < 5000; ++n) {
+        SCOPED_TRACE("failing call " + std::to_string(n));
+        f.reset(otherFolder);
+        FailingFileSystem fs;
+        fs.failCall(n, EIO);
+        MoveContext context = f.context();
+        context.fileSystem = &fs;
+        try {
+            FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context);
+        } catch (const std::exception&) {
+        }
+        if (!fs.failed()) break;
+        FolderCopyJournal::recover(f.data);
+        const auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
+        // A removal of the staged item that failed halfway: the verified copy is at the
+        // target and what is left of the item stays staged, both kept for the user.
+        const std::string partial = L("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
+        if (recovery.pending.size() == 1 && recovery.pending[0].ends_with("：" + partial)) {
+            EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
+            EXPECT_EQ(recovery.pendingMoves.size(), 1u);
+            EXPECT_TRUE(pathExists(recovery.pendingMoves[0].staging));
+            ++partialRemovals;
+            continue;
+        }
+        testing::expectSettled(f, target, recovery);
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(n, 20u);
+    EXPECT_LE(partialRemovals, 10);
+}
+
+TEST(FolderMoveTest, EveryFailingCallWithinAVolumeIsRecovered) {
+    MoveFixture f;
+    everyFailingCallIsRecovered(f, f.target, "");
+}
+
+TEST_F(CrossVolumeMoveTest, EveryFailingCallAcrossVolumesIsRecovered) {
+    everyFailingCallIsRecovered(f, target, otherFolder);
+}
+
+}  // namespace
+}  // namespace zavorovu
