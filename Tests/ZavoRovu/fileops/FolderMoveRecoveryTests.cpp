@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/DeviceShiftingFileSystem.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
+#include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,23 @@ TEST(FolderMoveRecoveryTest, RecognisesARepluggedDiskByItsVolume) {
             EXPECT_TRUE(pathExists(entry.stage()));
         }
     }
+}
+
+// A move kept by its journal and also reported by its notice is listed once.
+TEST(FolderMoveRecoveryTest, ListsAMoveKeptTwiceOnce) {
+    MoveFixture f;
+    const auto entry = interrupted(f, Step::staged, f.context());
+    testing::writeTextFile(f.source, "new");
+    const auto digest = FileContentDigest::read(entry.stage(), nullptr, false);
+    const FolderMove::CopyReceipt receipt{entry.id, entry.sourceIdentity, digest.content, digest.sourceState,
+                                          std::nullopt};
+    MoveRecoveryNotices::prepare(entry, receipt, f.data, f.context());
+    const auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
+    ASSERT_EQ(recovery.pendingMoves.size(), 1u);
+    EXPECT_EQ(recovery.pending, std::vector<std::string>{recovery.pendingMoves[0].problem});
+    EXPECT_EQ(recovery.pendingMoves[0].problem,
+              journalName(entry) + "：" + L("原位置已有同名文件，请先核对原位置、目标和暂存文件；没有覆盖文件"));
+    EXPECT_TRUE(recovery.retainedCopies.empty());
 }
 
 TEST(FolderMoveRecordsTest, EncodesAndDecodesByKey) {

@@ -25,6 +25,20 @@ using testing::pathExists;
 
 const FolderMove::Date someDate = FolderMove::Date(std::chrono::seconds(1'800'000'000));
 
+// Cancels the control when the move reaches a point.
+struct CancelAt final : FaultPoints {
+    CancelAt(FileTransferControl* control, std::string point) : control(control), point(std::move(point)) {}
+    FileTransferControl* control;
+    std::string point;
+    void reach(std::string_view name) override {
+        if (name == point) control->cancel();
+    }
+};
+
+std::string keptCopyMessage(const std::string& target) {
+    return L("已取消移动。") + L("原文件已恢复；已生成的副本保留在：") + target + L("，请核对后再使用。");
+}
+
 // Runs the move and the start-up recoveries in their order.
 FolderMove::Recovery recoverAll(MoveFixture& f) {
     FolderCopyJournal::recover(f.data);
@@ -116,13 +130,7 @@ TEST(FolderMoveTest, TargetTakenDuringTheMoveSendsTheItemBack) {
 TEST(FolderMoveTest, CancellationAfterStagingPutsTheItemBack) {
     MoveFixture f;
     FileTransferControl control(nullptr, [] { return 0.0; });
-    struct CancelAt final : FaultPoints {
-        FileTransferControl* control;
-        void reach(std::string_view name) override {
-            if (name == "move.staged") control->cancel();
-        }
-    } points;
-    points.control = &control;
+    CancelAt points{&control, "move.staged"};
     EXPECT_THROW(FolderMove::move(f.source, f.target, f.identity(), &control, f.data, f.context(&points)),
                  CancellationError);
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
@@ -271,15 +279,9 @@ TEST_F(CrossVolumeMoveTest, ACopyThatFailsVerificationNeverAppearsAtTheTarget) {
 
 TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
     FileTransferControl control(nullptr, [] { return 0.0; });
-    struct CancelAt final : FaultPoints {
-        FileTransferControl* control;
-        void reach(std::string_view name) override {
-            if (name == "move.copy-settled") control->cancel();
-        }
-    } points;
-    points.control = &control;
+    CancelAt points{&control, "move.copy-settled"};
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
-              L("已取消移动。") + L("原文件已恢复；已生成的副本保留在：") + target + L("，请核对后再使用。"));
+              keptCopyMessage(target));
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
     EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
     const auto notices = MoveRecoveryNotices::read(f.data, someDate);
@@ -296,15 +298,9 @@ TEST_F(CrossVolumeMoveTest, ANoticeThatCannotBeWrittenDoesNotKeepTheItemStaged) 
     testing::makeDirectoryAt(notices, 0700);
     for (int i = 0; i < 256; ++i) testing::writeTextFile(notices + "/" + Uuid::random().text() + ".json", "{}");
     FileTransferControl control(nullptr, [] { return 0.0; });
-    struct CancelAt final : FaultPoints {
-        FileTransferControl* control;
-        void reach(std::string_view name) override {
-            if (name == "move.copy-settled") control->cancel();
-        }
-    } points;
-    points.control = &control;
+    CancelAt points{&control, "move.copy-settled"};
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
-              L("已取消移动。") + L("原文件已恢复；已生成的副本保留在：") + target + L("，请核对后再使用。"));
+              keptCopyMessage(target));
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
     ASSERT_EQ(testing::directoryNames(FolderMove::folder(f.data)).size(), 1u);
     const std::string record = testing::directoryNames(FolderMove::folder(f.data))[0];
