@@ -240,7 +240,12 @@ protected:
 };
 
 TEST_F(CrossVolumeMoveTest, CopiesVerifiesAndRemovesTheStagedItem) {
-    FileTransferControl control(nullptr, [] { return 0.0; });
+    std::vector<FileTransferControl::Phase> phases;
+    FileTransferControl control(
+        [&](const FileTransferControl::Snapshot& report) {
+            if (phases.empty() || phases.back() != report.phase) phases.push_back(report.phase);
+        },
+        [] { return 0.0; });
     const auto result = FolderMove::moveResult(f.source, target, f.identity(), &control, f.data, f.context());
     EXPECT_EQ(result.url, target);
     EXPECT_EQ(result.identity, FileEntryIdentity::read(target));
@@ -248,6 +253,8 @@ TEST_F(CrossVolumeMoveTest, CopiesVerifiesAndRemovesTheStagedItem) {
     EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
     EXPECT_FALSE(pathExists(f.source));
     EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{});
+    using Phase = FileTransferControl::Phase;
+    EXPECT_EQ(phases, (std::vector<Phase>{Phase::copying, Phase::verifying, Phase::copying, Phase::verifying}));
     EXPECT_EQ(testing::directoryNames(otherFolder), std::vector<std::string>{"item"});
     for (const auto& folder : {FolderMove::folder(f.data), FolderMove::copies(f.data), f.data + "/PendingCopies"})
         EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{}) << folder;
