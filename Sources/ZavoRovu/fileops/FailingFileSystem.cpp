@@ -21,6 +21,7 @@ const char* fileSystemCallName(FileSystemCall call) {
     case FileSystemCall::listAttributes: return "listAttributes";
     case FileSystemCall::attribute: return "attribute";
     case FileSystemCall::setAttribute: return "setAttribute";
+    case FileSystemCall::removeAttribute: return "removeAttribute";
     case FileSystemCall::copyFileRange: return "copyFileRange";
     case FileSystemCall::changeMode: return "changeMode";
     case FileSystemCall::changeOwner: return "changeOwner";
@@ -44,10 +45,12 @@ void FailingFileSystem::reset() {
     error_ = 0;
     only_.reset();
     failed_ = false;
+    beforeCall = nullptr;
 }
 
 void FailingFileSystem::enter(FileSystemCall call) {
     log_.push_back(call);
+    if (beforeCall) beforeCall(call);
     if (failAt_ == 0 || (only_ && *only_ != call)) return;
     if (++matching_ != failAt_) return;
     failed_ = true;
@@ -147,6 +150,11 @@ std::string FailingFileSystem::attribute(int fd, const std::string& name) {
 void FailingFileSystem::setAttribute(int fd, const std::string& name, std::string_view value) {
     enter(FileSystemCall::setAttribute);
     inner_.setAttribute(fd, name, value);
+}
+
+void FailingFileSystem::removeAttribute(int fd, const std::string& name) {
+    enter(FileSystemCall::removeAttribute);
+    inner_.removeAttribute(fd, name);
 }
 
 std::size_t FailingFileSystem::copyFileRange(int input, int output, std::size_t length) {

@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/FileSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,7 @@ enum class FileSystemCall {
     listAttributes,
     attribute,
     setAttribute,
+    removeAttribute,
     copyFileRange,
     changeMode,
     changeOwner,
@@ -45,8 +47,11 @@ public:
 
     // Arms the failure; call numbers count from the last reset().
     void failCall(std::uint64_t n, int error, std::optional<FileSystemCall> only = std::nullopt);
-    // Forgets the failure, the count and the log.
+    // Forgets the failure, the count, the log and the hook.
     void reset();
+    // Runs before every call (after it is counted), for tests that change the world
+    // in the middle of an operation.
+    std::function<void(FileSystemCall call)> beforeCall;
 
     std::uint64_t calls() const { return log_.size(); }
     const std::vector<FileSystemCall>& log() const { return log_; }
@@ -72,6 +77,7 @@ public:
     std::vector<std::string> listAttributes(int fd) override;
     std::string attribute(int fd, const std::string& name) override;
     void setAttribute(int fd, const std::string& name, std::string_view value) override;
+    void removeAttribute(int fd, const std::string& name) override;
     std::size_t copyFileRange(int input, int output, std::size_t length) override;
     void changeMode(int fd, mode_t mode) override;
     void changeOwner(int directory, const std::string& path, uid_t owner, gid_t group, int flags) override;
