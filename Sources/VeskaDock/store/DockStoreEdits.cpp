@@ -25,14 +25,12 @@ using zavorovu::Uuid;
 
 namespace {
 
-DockConfig* findDock(AppConfig& config, const Uuid& dockID) {
+// The first Dock with that id, from a configuration or a copy being changed.
+template <typename Config>
+auto findDock(Config& config, const Uuid& dockID) -> decltype(&config.docks.front()) {
     const auto found = std::find_if(config.docks.begin(), config.docks.end(),
                                     [&](const DockConfig& dock) { return dock.id == dockID; });
     return found == config.docks.end() ? nullptr : &*found;
-}
-
-const DockConfig* findDock(const AppConfig& config, const Uuid& dockID) {
-    return findDock(const_cast<AppConfig&>(config), dockID);
 }
 
 bool holdsItem(const DockConfig& dock, const Uuid& itemID) {
