@@ -29,8 +29,10 @@
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
 #include "VeskaDock/store/HttpClient.h"
+#include "VeskaDock/store/OpenPanel.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/model/AppPreferences.h"
 #include "ZavoRovu/operations/DockSettingsClipboard.h"
 #include "ZavoRovu/operations/FileReferenceRelocation.h"
 #include "ZavoRovu/operations/FocusDockSelection.h"
@@ -196,6 +198,80 @@ public:
 
     void undo();
     void redo();
+
+    // Dock and item edits, settings
+    //
+    // Each change is one mutation and so one undo step; a refusal shows in `message`
+    // and changes nothing. Operations whose Dock, item, selection or clipboard is gone
+    // do nothing unless they say otherwise.
+    using ItemChange = std::function<void(zavorovu::DockItem&)>;
+
+    // The panel `pickFiles` shows; none: the store shows no panel.
+    std::shared_ptr<OpenPanel> openPanel;
+
+    // The Dock named by `selectedID`, if any.
+    std::optional<zavorovu::DockConfig> selected() const;
+    // The configuration as the Docks are presented under the current Focus selection.
+    zavorovu::AppConfig presentationConfig() const;
+
+    // Appends the item, id unchanged, to that Dock (the selected one when none); true
+    // when the Dock now holds it.
+    bool addItem(const zavorovu::DockItem& item, std::optional<zavorovu::Uuid> dockID = std::nullopt);
+    // Appends a Dock made from the template for new Docks and selects it.
+    void addDock();
+    // Appends a prepared Dock under a unique name (a notch Dock in a free slot), selects
+    // it and saves at once; its id, or none when nothing changed.
+    std::optional<zavorovu::Uuid> createDock(zavorovu::DockConfig dock);
+    // Removes the Dock and drops its visibility state, whether or not it existed.
+    void removeDock(const zavorovu::Uuid& dockID);
+    // Adds a copy of the selected Dock.
+    void duplicate();
+    void copySettings(const zavorovu::DockConfig& dock);
+    void pasteSettings(const zavorovu::Uuid& dockID);
+    // Moves an item, id kept, into that Dock before `before` (at the end when `before`
+    // is none or not there).
+    void moveItem(const zavorovu::Uuid& itemID, const zavorovu::Uuid& dockID,
+                  const std::optional<zavorovu::Uuid>& before = std::nullopt);
+    // Copies (new ids) or moves items to the end of the target Docks and confirms.
+    void transferItems(const std::set<zavorovu::Uuid>& itemIDs, const std::set<zavorovu::Uuid>& dockIDs, bool move);
+    // Turns file paths into items, in order, before `before` in that Dock (the selected
+    // one when none), or at its end.
+    void addURLs(const std::vector<std::string>& paths, std::optional<zavorovu::Uuid> dockID = std::nullopt,
+                 const std::optional<zavorovu::Uuid>& before = std::nullopt);
+    // Lets the user choose applications, folders or files and adds them.
+    void pickFiles(bool apps, bool folders, std::optional<zavorovu::Uuid> dockID = std::nullopt);
+    // Asks the settings window for the item's editor.
+    void configureItem(const zavorovu::Uuid& dockID, const zavorovu::Uuid& itemID);
+    // A settings change of one Dock; while items are shared, of every single-display
+    // Dock when the edited Dock is one of them.
+    void editDockSettings(const zavorovu::Uuid& dockID, const DockChange& change);
+    // A change of one item, checked as an insertion that replaces it.
+    void editItem(const zavorovu::Uuid& dockID, const zavorovu::Uuid& itemID, const ItemChange& change);
+
+    // Application-wide settings, each one mutation.
+    void setRunningIndicators(bool on);
+    void setShowTrashFullIcon(bool on);
+    void setPeekOnDisplayEntry(bool on);
+    void setWindowPreviews(bool on);
+    // Stores the delay rounded to a multiple of 0.05 s; the delay as readers now see it.
+    double setWindowPreviewDelay(double seconds);
+    void setBringWindowsToClickedDisplay(bool on);
+    // Before a Dock is added on that display: it is no longer left to the system Dock.
+    void releaseMacOSDockDisplay(const std::string& displayID);
+    void setMacOSDockDisplay(const std::optional<std::string>& displayID);
+    // None or an empty text removes the lock display.
+    void setMacOSDockLockDisplay(const std::optional<std::string>& displayID);
+    // The end of first-run setup: the display left to the system Dock (none when it is
+    // hidden or no display is known) and how many displays are connected.
+    void finishFirstRunSetup(const std::optional<std::string>& systemDockDisplay, std::size_t connectedDisplays);
+    void completePermissionIntroduction();
+    // The switcher's shortcut; off removes the choice.
+    void setDisplaySwitcher(zavorovu::AppPreferences::DisplaySwitcherMode mode);
+    void markDisplaySwitcherCoachShown();
+    // One more showing of the note on window contents; the count never overflows.
+    void countDisplaySwitcherContentsNote();
+    // The user acted on the note: it is not offered again.
+    void settleDisplaySwitcherContentsNotes();
 
     // Writes a prepared configuration, then publishes it as one undo step. Throws the
     // first failure and changes no published state then.
