@@ -9,6 +9,7 @@
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
+#include "ZavoRovu/model/PreferenceKeys.h"
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"
 #include "ZavoRovu/operations/PermissionExperience.h"
 
@@ -16,11 +17,9 @@ namespace veskadock {
 
 using zavorovu::AppConfig;
 using zavorovu::ConfigError;
+namespace PreferenceKeys = zavorovu::PreferenceKeys;
 
 namespace {
-
-constexpr const char* setupPendingPreference = "setupPending";
-constexpr const char* hidesMacOSDockPreference = "deepHideNativeDock";
 
 AppConfig emptyStarter() {
     AppConfig config = AppConfig::starter();
@@ -67,10 +66,10 @@ void DockStore::start(bool backgroundTest) {
     }
 
     if (setupPending_) {
-        config_.preferences.insert_or_assign(setupPendingPreference, "true");
+        config_.preferences.insert_or_assign(std::string(PreferenceKeys::setupPending), "true");
         for (zavorovu::DockConfig& dock : config_.docks) dock.setDisplayMode(zavorovu::DockDisplayMode::automatic);
     }
-    const auto pending = config_.preferences.find(setupPendingPreference);
+    const auto pending = config_.preferences.find(std::string(PreferenceKeys::setupPending));
     setupPending_ = !backgroundTest && pending != config_.preferences.end() && pending->second == "true" &&
                     zavorovu::PermissionExperience::needsIntroduction(config_.preferences);
 
@@ -210,9 +209,9 @@ void DockStore::edit(const zavorovu::Uuid& dockID, const DockChange& change) {
 void DockStore::setHidesMacOSDock(bool hides) {
     mutate([hides](AppConfig& config) {
         if (hides)
-            config.preferences.insert_or_assign(hidesMacOSDockPreference, "true");
+            config.preferences.insert_or_assign(std::string(PreferenceKeys::deepHideNativeDock), "true");
         else
-            config.preferences.erase(hidesMacOSDockPreference);
+            config.preferences.erase(std::string(PreferenceKeys::deepHideNativeDock));
     });
 }
 
