@@ -112,6 +112,15 @@ TEST_F(DockStoreDisplaysTest, NewDisplayGetsAPersistentDockOfItsOwn) {
     EXPECT_EQ(makeStore()->config().docks, store->config().docks);
 }
 
+TEST_F(DockStoreDisplaysTest, DisplayListedTwiceGetsOneDock) {
+    start({boundDock("Everywhere", {"*"}), boundDock("Pair", {"A", "B"})});
+
+    store->ensureDisplayDocks({display("A", "Main"), display("A", "Main")});
+
+    EXPECT_EQ(dockCount(), 3u);
+    EXPECT_TRUE(dockOn("A"));
+}
+
 TEST_F(DockStoreDisplaysTest, BurstOfChangesEndsInOneCheckForTheLastList) {
     start({boundDock("Main", {"A"})});
     connect({display("A", "Main"), display("B", "Left", 1440)});
