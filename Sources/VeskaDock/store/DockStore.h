@@ -15,6 +15,7 @@
 #include "Platform/Cancellable.h"
 #include "Platform/Scheduler.h"
 #include "Platform/Task.h"
+#include "VeskaDock/docks/DisplayInfo.h"
 #include "VeskaDock/drops/DockDrops.h"
 #include "VeskaDock/drops/DockFolderConflictQueue.h"
 #include "VeskaDock/editing/DockEditSession.h"
@@ -154,6 +155,49 @@ public:
     void setDockIconResize(std::optional<DockIconResize> value);
     void setDockDirectRemoval(std::optional<DockDirectRemoval> value);
     void setTrashFull(bool value);
+
+    // Visibility requests and display Docks
+    //
+    // Requests to show and hide Docks live in memory only; revealing a Dock also
+    // enables it, as one undo step. Ids that name no Dock are ignored. The setters of
+    // `globallyHidden`, `hiddenDocks`, `focusVisibilityOverrides` and `focusSelection`
+    // run their hooks after every assignment: a global show forgets its source, a
+    // shown Dock forgets who hid it, a new Focus selection drops the overrides, and
+    // edit sessions that no longer apply end.
+    static constexpr double overlapRevealFreshness = 3;
+
+    void hideDock(const zavorovu::Uuid& dockID, DockVisibilitySource source);
+    // Hides all Docks, or shows them while any is hidden (also by an overlapping window).
+    void toggleAllDocks(DockVisibilitySource source);
+    // Ends the global hiding and asks to show the enabled, not hidden Docks over windows.
+    void showAllDocks();
+    // Interactive sources override the Focus selection for this Dock; Shortcuts and
+    // URL commands leave the decision to it.
+    void toggleDock(const zavorovu::Uuid& dockID, DockVisibilitySource source);
+    void revealDock(const zavorovu::Uuid& dockID, bool overrideFocus);
+    // Records a fresh overlap reveal (stamped with the scheduler's uptime) per known
+    // Dock, dropping stale requests and those of removed Docks.
+    void requestOverlapReveal(const DockIDSet& dockIDs);
+    // The Focus selection with the per-Dock overrides applied; none when unrestricted.
+    std::optional<zavorovu::FocusDockSelection> visibilityFocusSelection() const;
+    // Whether the Dock may be shown now, before the rules of each display apply.
+    bool displayAllowed(const zavorovu::DockConfig& dock) const;
+
+    void updateConnectedDisplays(const std::vector<DisplayInfo>& displays);
+    // Gives every listed display that no single-display Dock owns (and that is not left
+    // to the system Dock) a Dock of its own, in one undo step; nothing while setup is
+    // pending.
+    void ensureDisplayDocks(const std::vector<DisplayInfo>& displays);
+    // The single-display Docks whose display is not connected, in order.
+    std::vector<zavorovu::DockConfig> disconnectedDisplayDocks() const;
+    // Removes the Docks bound to that one display, in one undo step, and their
+    // visibility requests.
+    void forgetDisplay(const std::string& displayID);
+    // Switches the items mode in one undo step; `source` is the Dock whose items become
+    // the shared list (else the first single-display Dock that is connected and
+    // allowed, connected, or any).
+    void setItemsMode(zavorovu::ItemsMode mode, std::optional<zavorovu::Uuid> source = std::nullopt);
+    bool hidesMacOSDock() const;
 
     // Plain state, driven by the subsystems that use it.
     zavorovu::Uuid dockEditRevision = zavorovu::Uuid::random();
