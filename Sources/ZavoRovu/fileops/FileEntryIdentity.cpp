@@ -1,0 +1,128 @@
+#include "ZavoRovu/fileops/FileEntryIdentity.h"
+
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace zavorovu {
+
+namespace {
+
+template <typename T>
+T integerField(const nlohmann::json& json, const char* key) {
+    const auto found = json.find(key);
+    if (found == json.end()) throw std::invalid_argument(std::string("missing key ") + key);
+    if (found->is_number_unsigned()) {
+        const auto value = found->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            throw std::invalid_argument(std::string("out of range: ") + key);
+        return static_cast<T>(value);
+    }
+    if (found->is_number_integer()) {
+        const auto value = found->get<std::int64_t>();
+        if (value >= 0 && static_cast<std::uint64_t>(value) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            throw std::invalid_argument(std::string("out of range: ") + key);
+        if (value < 0 && !std::numeric_limits<T>::is_signed)
+            throw std::invalid_argument(std::string("out of range: ") + key);
+        if (std::numeric_limits<T>::is_signed &&
+            (value < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+             value > static_cast<std::int64_t>(std::numeric_limits<T>::max())))
+            throw std::invalid_argument(std::string("out of range: ") + key);
+        return static_cast<T>(value);
+    }
+    throw std::invalid_argument(std::string("not an integer: ") + key);
+}
+
+}  // namespace
+
+void requireLocalPath(std::string_view path) {
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
+        throw ConfigError::invalid(L("一次最多处理 128 个本机文件"));
+}
+
+FileEntryIdentity FileEntryIdentity::of(const FileStatus& status) {
+    FileEntryIdentity identity;
+    identity.device = status.device;
+    identity.inode = status.inode;
+    if (status.birth) {
+        identity.birthSeconds = status.birth->seconds;
+        identity.birthNanoseconds = status.birth->nanoseconds;
+    }
+    identity.type = static_cast<std::uint16_t>(status.type());
+    return identity;
+}
+
+FileEntryIdentity FileEntryIdentity::read(const std::string& path, FileSystem& fileSystem) {
+    requireLocalPath(path);
+    return of(fileSystem.status(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW));
+}
+
+bool FileEntryIdentity::isDirectory() const { return type == S_IFDIR; }
+bool FileEntryIdentity::isRegularFile() const { return type == S_IFREG; }
+bool FileEntryIdentity::isSymbolicLink() const { return type == S_IFLNK; }
+
+nlohmann::json FileEntryIdentity::toJson() const {
+    nlohmann::json json = nlohmann::json::object();
+    json["device"] = device;
+    json["inode"] = inode;
+    json["birthSeconds"] = birthSeconds;
+    json["birthNanoseconds"] = birthNanoseconds;
+    json["type"] = type;
+    return json;
+}
+
+FileEntryIdentity FileEntryIdentity::fromJson(const nlohmann::json& json) {
+    if (!json.is_object()) throw std::invalid_argument("identity is not an object");
+    FileEntryIdentity identity;
+    identity.device = integerField<std::uint64_t>(json, "device");
+    identity.inode = integerField<std::uint64_t>(json, "inode");
+    identity.birthSeconds = integerField<std::int64_t>(json, "birthSeconds");
+    identity.birthNanoseconds = integerField<std::int64_t>(json, "birthNanoseconds");
+    identity.type = integerField<std::uint16_t>(json, "type");
+    return identity;
+}
+
+bool validName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+bool validParent(std::string_view path) {
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos) return false;
+    if (path == "/") return true;
+    if (path.back() == '/') return false;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view component = path.substr(start, end - start);
+        if (component.empty() || component == "." || component == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool existsAt(int directory, const std::string& name, FileSystem& fileSystem) {
+    try {
+        fileSystem.status(directory, name, AT_SYMLINK_NOFOLLOW);
+        return true;
+    } catch (const std::system_error& error) {
+        if (error.code().value() == ENOENT) return false;
+        throw;
+    }
+}
+
+bool exists(const std::string& path, FileSystem& fileSystem) { return existsAt(AT_FDCWD, path, fileSystem); }
+
+void synchronizeDirectory(const std::string& path, FileSystem& fileSystem) {
+    FileDescriptor folder = openFile(fileSystem, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    fileSystem.fsync(folder.get());
+    folder.close();
+}
+
+}  // namespace zavorovu

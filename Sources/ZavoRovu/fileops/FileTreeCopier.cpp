@@ -1,0 +1,181 @@
+#include "ZavoRovu/fileops/FileTreeCopier.h"
+
+#include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace zavorovu {
+
+namespace {
+
+bool sameEntry(const FileStatus& a, const FileStatus& b) {
+    return FileEntryIdentity::of(a) == FileEntryIdentity::of(b);
+}
+
+[[noreturn]] void sourceReplaced() { throw ConfigError::invalid(L("源项目已被替换，未复制任何文件")); }
+
+bool kernelRefusesCopy(int code) {
+    return code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP || code == ENOTSUP;
+}
+
+// Attributes the copy may do without: a destination that keeps none, and the
+// namespaces that only a privileged process may write.
+bool mayOmitAttribute(const std::string& name, int code) {
+    if (code == ENOTSUP || code == EOPNOTSUPP) return true;
+    const bool userData = name.rfind("user.", 0) == 0 || name.rfind("system.posix_acl_", 0) == 0;
+    return code == EPERM && !userData;
+}
+
+}  // namespace
+
+FileTreeCopier::FileTreeCopier(const FileEngineContext& context, FileTransferControl* control)
+    : context_(context), control_(control), user_(::geteuid()), group_(::getegid()) {}
+
+void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, const FileEntryIdentity& expected,
+                          int targetDirectory, const std::string& targetName) {
+    copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, true);
+}
+
+void FileTreeCopier::chunkDone(std::size_t bytes) {
+    if (control_ != nullptr) {
+        control_->copied(static_cast<std::int64_t>(bytes));
+        control_->checkCancellation();
+    }
+    context_.reach("copy.data");
+}
+
+void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceName,
+                               const std::optional<FileEntryIdentity>& expected, int targetDirectory,
+                               const std::string& targetName, bool top) {
+    FileSystem& fs = context_.fs();
+    if (control_ != nullptr) control_->checkCancellation();
+    const FileStatus status = fs.status(sourceDirectory, sourceName, AT_SYMLINK_NOFOLLOW);
+    if (expected && FileEntryIdentity::of(status) != *expected) sourceReplaced();
+    const auto noteCreated = [&](int directory, const std::string& name, int fd) {
+        if (!top) return;
+        created_ = FileEntryIdentity::of(fd >= 0 ? fs.status(fd, "", AT_EMPTY_PATH)
+                                                 : fs.status(directory, name, AT_SYMLINK_NOFOLLOW));
+    };
+
+    if (status.isRegular()) {
+        FileDescriptor source = openFile(fs, sourceDirectory, sourceName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        const FileStatus opened = fs.status(source.get(), "", AT_EMPTY_PATH);
+        if (!sameEntry(opened, status)) sourceReplaced();
+        FileDescriptor target =
+            openFile(fs, targetDirectory, targetName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        noteCreated(targetDirectory, targetName, target.get());
+        copyData(source.get(), target.get());
+        copyMetadata(opened, source.get(), target.get());
+        target.close();
+        source.reset();
+    } else if (status.isDirectory()) {
+        FileDescriptor source = openFile(fs, sourceDirectory, sourceName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        const FileStatus opened = fs.status(source.get(), "", AT_EMPTY_PATH);
+        if (!sameEntry(opened, status)) sourceReplaced();
+        fs.makeDirectory(targetDirectory, targetName, 0700);
+        FileDescriptor target = openFile(fs, targetDirectory, targetName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        noteCreated(targetDirectory, targetName, target.get());
+        std::vector<std::string> children = fs.listDirectory(source.get());
+        std::sort(children.begin(), children.end());
+        for (const auto& child : children) copyEntry(source.get(), child, std::nullopt, target.get(), child, false);
+        copyMetadata(opened, source.get(), target.get());
+        target.close();
+        source.reset();
+    } else if (status.isSymbolicLink()) {
+        const std::string linkTarget = fs.readSymbolicLink(sourceDirectory, sourceName);
+        fs.makeSymbolicLink(linkTarget, targetDirectory, targetName);
+        noteCreated(targetDirectory, targetName, -1);
+        if (status.owner != user_ || status.group != group_) {
+            try {
+                fs.changeOwner(targetDirectory, targetName, status.owner, status.group, AT_SYMLINK_NOFOLLOW);
+            } catch (const std::system_error& error) {
+                if (error.code().value() != EPERM) throw;
+            }
+        }
+        fs.setTimes(targetDirectory, targetName, status.accessed, status.modified, AT_SYMLINK_NOFOLLOW);
+    } else {
+        throw ConfigError::invalid(L("目录中包含不支持移动的特殊文件，原文件保留"));
+    }
+    context_.reach("copy.entry");
+}
+
+void FileTreeCopier::copyData(int source, int target) {
+    FileSystem& fs = context_.fs();
+    while (kernelCopy_) {
+        std::size_t count = 0;
+        try {
+            count = fs.copyFileRange(source, target, chunkBytes);
+        } catch (const std::system_error& error) {
+            if (!kernelRefusesCopy(error.code().value())) throw;
+            // Nothing moved in the refused call; go on from the same offsets by hand,
+            // and for the rest of this copy.
+            kernelCopy_ = false;
+            break;
+        }
+        if (count == 0) return;
+        chunkDone(count);
+    }
+    if (buffer_.empty()) buffer_.resize(1 << 20);
+    for (;;) {
+        const std::size_t count = fs.read(source, buffer_.data(), buffer_.size());
+        if (count == 0) return;
+        writeAll(fs, target, std::string_view(buffer_.data(), count));
+        chunkDone(count);
+    }
+}
+
+void FileTreeCopier::copyMetadata(const FileStatus& status, int source, int target) {
+    FileSystem& fs = context_.fs();
+    if (status.owner != user_ || status.group != group_) {
+        try {
+            fs.changeOwner(target, "", status.owner, status.group, 0);
+        } catch (const std::system_error& error) {
+            if (error.code().value() != EPERM) throw;
+        }
+    }
+    // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
+    fs.changeMode(target, status.mode & 07777);
+    std::vector<std::string> names;
+    try {
+        names = fs.listAttributes(source);
+    } catch (const std::system_error& error) {
+        const int code = error.code().value();
+        if (code != ENOTSUP && code != EOPNOTSUPP) throw;
+    }
+    for (const auto& name : names) {
+        try {
+            fs.setAttribute(target, name, fs.attribute(source, name));
+        } catch (const std::system_error& error) {
+            if (!mayOmitAttribute(name, error.code().value())) throw;
+        }
+    }
+    fs.setTimes(target, "", status.accessed, status.modified, 0);
+}
+
+void removeTree(FileSystem& fileSystem, int directory, const std::string& name,
+                const std::optional<FileEntryIdentity>& expected) {
+    const FileStatus status = fileSystem.status(directory, name, AT_SYMLINK_NOFOLLOW);
+    if (expected && FileEntryIdentity::of(status) != *expected)
+        throw ConfigError::invalid(L("目标目录身份已改变，未清理任何文件"));
+    if (!status.isDirectory()) {
+        fileSystem.unlink(directory, name, 0);
+        return;
+    }
+    FileDescriptor folder = openFile(fileSystem, directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    const FileStatus opened = fileSystem.status(folder.get(), "", AT_EMPTY_PATH);
+    if (!sameEntry(opened, status)) throw ConfigError::invalid(L("目标目录身份已改变，未清理任何文件"));
+    // A copied read-only folder must still be emptied.
+    if ((opened.mode & 0700) != 0700) fileSystem.changeMode(folder.get(), (opened.mode & 07777) | 0700);
+    for (const auto& child : fileSystem.listDirectory(folder.get()))
+        removeTree(fileSystem, folder.get(), child, std::nullopt);
+    folder.close();
+    fileSystem.unlink(directory, name, AT_REMOVEDIR);
+}
+
+}  // namespace zavorovu

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/fileops/FileEntryIdentity.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zavorovu {
+
+class FileTransferControl;
+
+// Copies one entry (a whole tree for a folder) to a new name that must not exist:
+// folders, regular files (copy_file_range in chunks, read and write where the kernel
+// refuses), symbolic links as links, with modes, owners where allowed, times and
+// extended attributes including POSIX ACLs. Every source entry is opened through its
+// parent's descriptor without following links and checked against what was listed.
+// Between chunks it reports bytes to the control and stops once it is cancelled.
+class FileTreeCopier {
+public:
+    FileTreeCopier(const FileEngineContext& context, FileTransferControl* control);
+
+    // `expected`: the identity the source had when the copy was planned.
+    void copy(int sourceDirectory, const std::string& sourceName, const FileEntryIdentity& expected,
+              int targetDirectory, const std::string& targetName);
+
+    // The identity of the top entry this copier created, once it exists.
+    const std::optional<FileEntryIdentity>& created() const { return created_; }
+
+    static constexpr std::size_t chunkBytes = 8 << 20;
+
+private:
+    void copyEntry(int sourceDirectory, const std::string& sourceName, const std::optional<FileEntryIdentity>& expected,
+                   int targetDirectory, const std::string& targetName, bool top);
+    void copyData(int source, int target);
+    void copyMetadata(const FileStatus& status, int source, int target);
+    void chunkDone(std::size_t bytes);
+
+    const FileEngineContext& context_;
+    FileTransferControl* control_;
+    std::optional<FileEntryIdentity> created_;
+    std::vector<char> buffer_;
+    bool kernelCopy_ = true;
+    uid_t user_;
+    gid_t group_;
+};
+
+// Removes an entry and everything below it, each level opened without following links
+// and re-verified on its descriptor; with `expected`, only when the entry still has
+// that identity. Never follows a link out of the tree.
+void removeTree(FileSystem& fileSystem, int directory, const std::string& name,
+                const std::optional<FileEntryIdentity>& expected);
+
+}  // namespace zavorovu

@@ -1,0 +1,314 @@
+#include "ZavoRovu/fileops/FolderCopyJournal.h"
+
+#include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/FileTreeCopier.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <nlohmann/json.hpp>
+
+namespace zavorovu {
+
+namespace {
+
+constexpr const char* recordSuffix = ".json";
+constexpr const char* temporarySuffix = ".tmp";
+
+[[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
+
+// lstat of a folder the journal relies on; a link or anything else is refused.
+FileStatus directoryStatus(FileSystem& fs, const std::string& path) {
+    const FileStatus status = fs.status(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
+    if (!status.isDirectory()) refuse("恢复目录不可用或已被替换成符号链接");
+    return status;
+}
+
+// Opens a folder and checks that the descriptor is the entry that lstat saw.
+FileDescriptor openDirectory(FileSystem& fs, const std::string& path, const FileStatus& expected) {
+    FileDescriptor folder = openFile(fs, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    const FileStatus opened = fs.status(folder.get(), "", AT_EMPTY_PATH);
+    if (opened.device != expected.device || opened.inode != expected.inode) refuse("恢复目录不可用或已被替换成符号链接");
+    return folder;
+}
+
+void makeDirectories(FileSystem& fs, const std::string& path) {
+    std::size_t position = 1;
+    for (;;) {
+        const std::size_t slash = path.find('/', position);
+        const std::string prefix = path.substr(0, slash);
+        if (!prefix.empty()) {
+            try {
+                fs.makeDirectory(AT_FDCWD, prefix, 0700);
+            } catch (const std::system_error& error) {
+                if (error.code().value() != EEXIST) throw;
+            }
+        }
+        if (slash == std::string::npos) return;
+        position = slash + 1;
+    }
+}
+
+std::string resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer) == nullptr) throw posixError(errno, "realpath");
+    return buffer;
+}
+
+bool endsWith(const std::string& text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The UUID of a record name "<ID><suffix>", in canonical upper-case form only.
+std::optional<Uuid> recordId(const std::string& name, std::string_view suffix) {
+    if (!endsWith(name, suffix)) return std::nullopt;
+    const std::string stem = name.substr(0, name.size() - suffix.size());
+    const auto id = Uuid::parse(stem);
+    if (!id || id->text() != stem) return std::nullopt;
+    return id;
+}
+
+std::string pendingText(const std::string& name, const std::string& problem) { return name + "：" + problem; }
+
+class Recoverer {
+public:
+    Recoverer(const FileEngineContext& context, FolderCopyJournal::Recovery& recovery, int folder)
+        : context_(context), fs_(context.fs()), recovery_(recovery), folder_(folder) {}
+
+    void settle(const std::string& name) {
+        if (recordId(name, temporarySuffix)) {
+            settleTemporary(name);
+            return;
+        }
+        const auto id = recordId(name, recordSuffix);
+        if (!id) refuse("无法识别的恢复记录");
+        FileDescriptor record = openFile(fs_, folder_, name, O_RDWR | O_NOFOLLOW);
+        if (!lock(record.get())) return;
+        const FileStatus status = recordStatus(record.get());
+        const std::string bytes = readUpTo(fs_, record.get(), FolderCopyJournal::maximumRecordBytes + 1);
+        const auto entry = FolderCopyJournal::Entry::fromJson(nlohmann::json::parse(bytes));
+        if (entry.id != *id || !validParent(entry.parent)) refuse("文件恢复路径无效");
+
+        const FileStatus parentStatus = directoryStatus(fs_, entry.parent);
+        FileDescriptor parent = openDirectory(fs_, entry.parent, parentStatus);
+        const bool sameFolder = !entry.volumeID && parentStatus.device == entry.device &&
+                                parentStatus.inode == entry.inode &&
+                                (!entry.parentBirth || !parentStatus.birth || *entry.parentBirth == *parentStatus.birth);
+        if (!sameFolder) refuse("目标目录身份已改变，未清理任何文件");
+        const std::string staging = entry.stagingName();
+        if (existsAt(parent.get(), staging, fs_)) {
+            const FileStatus item = fs_.status(parent.get(), staging, AT_SYMLINK_NOFOLLOW);
+            // The copy makes its staging item only after the record is written, and every
+            // step of the copy touches it again; an item older than the record is not ours.
+            // This matters most where birth times are missing and the folder's identity is
+            // weaker.
+            const auto older = [](const FileTime& a, const FileTime& b) {
+                return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
+            };
+            if (older(item.changed, status.modified)) refuse("目标目录身份已改变，未清理任何文件");
+            context_.reach("recover.before-staging-removed");
+            removeTree(fs_, parent.get(), staging, FileEntryIdentity::of(item));
+            fs_.fsync(parent.get());
+            ++recovery_.cleaned;
+        } else {
+            ++recovery_.alreadyFinished;
+        }
+        context_.reach("recover.before-record-removed");
+        fs_.unlink(folder_, name, 0);
+        fs_.fsync(folder_);
+    }
+
+private:
+    // A record that was never published: no staging item was made for it.
+    void settleTemporary(const std::string& name) {
+        FileDescriptor record = openFile(fs_, folder_, name, O_RDWR | O_NOFOLLOW);
+        if (!lock(record.get())) return;
+        recordStatus(record.get());
+        fs_.unlink(folder_, name, 0);
+        fs_.fsync(folder_);
+        ++recovery_.alreadyFinished;
+    }
+
+    // False when a running copy holds the record.
+    bool lock(int fd) {
+        try {
+            fs_.lock(fd, LOCK_EX | LOCK_NB);
+            return true;
+        } catch (const std::system_error& error) {
+            if (error.code().value() != EWOULDBLOCK) throw;
+            ++recovery_.active;
+            return false;
+        }
+    }
+
+    FileStatus recordStatus(int fd) {
+        FileStatus status;
+        try {
+            status = fs_.status(fd, "", AT_EMPTY_PATH);
+        } catch (const std::system_error&) {
+            refuse("恢复记录不是安全的普通文件");
+        }
+        if (!status.isRegular() || status.size > static_cast<std::int64_t>(FolderCopyJournal::maximumRecordBytes))
+            refuse("恢复记录不是安全的普通文件");
+        return status;
+    }
+
+    const FileEngineContext& context_;
+    FileSystem& fs_;
+    FolderCopyJournal::Recovery& recovery_;
+    int folder_;
+};
+
+}  // namespace
+
+std::string FolderCopyJournal::Entry::stagingName() const { return stagingPrefix() + id.text(); }
+
+std::string FolderCopyJournal::Entry::stagingPath() const {
+    return (parent == "/" ? std::string() : parent) + "/" + stagingName();
+}
+
+nlohmann::json FolderCopyJournal::Entry::toJson() const {
+    nlohmann::json json = nlohmann::json::object();
+    json["id"] = id.text();
+    json["parent"] = parent;
+    json["device"] = device;
+    json["inode"] = inode;
+    if (volumeID) json["volumeID"] = *volumeID;
+    if (parentBirth) {
+        json["parentBirthSeconds"] = parentBirth->seconds;
+        json["parentBirthNanoseconds"] = parentBirth->nanoseconds;
+    }
+    return json;
+}
+
+FolderCopyJournal::Entry FolderCopyJournal::Entry::fromJson(const nlohmann::json& json) {
+    if (!json.is_object()) throw std::invalid_argument("record is not an object");
+    const auto text = [&](const char* key) -> const std::string& {
+        const auto found = json.find(key);
+        if (found == json.end() || !found->is_string()) throw std::invalid_argument(std::string("bad key ") + key);
+        return found->get_ref<const std::string&>();
+    };
+    const auto unsignedNumber = [&](const char* key) {
+        const auto found = json.find(key);
+        if (found == json.end() || !found->is_number_integer() || (!found->is_number_unsigned() && found->get<std::int64_t>() < 0))
+            throw std::invalid_argument(std::string("bad key ") + key);
+        return found->get<std::uint64_t>();
+    };
+    Entry entry;
+    const auto id = Uuid::parse(text("id"));
+    if (!id) throw std::invalid_argument("bad id");
+    entry.id = *id;
+    entry.parent = text("parent");
+    entry.device = unsignedNumber("device");
+    entry.inode = unsignedNumber("inode");
+    if (json.contains("volumeID")) entry.volumeID = text("volumeID");
+    const auto seconds = json.find("parentBirthSeconds");
+    const auto nanoseconds = json.find("parentBirthNanoseconds");
+    if (seconds != json.end() || nanoseconds != json.end()) {
+        if (seconds == json.end() || nanoseconds == json.end() || !seconds->is_number_integer() ||
+            !nanoseconds->is_number_integer())
+            throw std::invalid_argument("bad parent birth time");
+        entry.parentBirth = FileTime{seconds->get<std::int64_t>(), nanoseconds->get<std::int64_t>()};
+    }
+    return entry;
+}
+
+std::string FolderCopyJournal::folder(const std::string& directory) {
+    return (directory == "/" ? std::string() : directory) + "/PendingCopies";
+}
+
+std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::string& parent,
+                                                                    const std::string& directory,
+                                                                    const FileEngineContext& context) {
+    if (parent.empty() || parent.front() != '/' || directory.empty() || directory.front() != '/' ||
+        parent.find('\0') != std::string::npos || directory.find('\0') != std::string::npos)
+        refuse("文件恢复记录必须位于本机");
+    FileSystem& fs = context.fs();
+    const std::string resolvedParent = resolved(parent);
+    const FileStatus parentStatus = directoryStatus(fs, resolvedParent);
+
+    Entry entry;
+    entry.id = context.uuids->next();
+    entry.parent = resolvedParent;
+    entry.device = parentStatus.device;
+    entry.inode = parentStatus.inode;
+    entry.parentBirth = parentStatus.birth;
+
+    const std::string folderPath = FolderCopyJournal::folder(directory);
+    makeDirectories(fs, folderPath);
+    FileDescriptor folder = openDirectory(fs, folderPath, directoryStatus(fs, folderPath));
+
+    const std::string bytes = entry.toJson().dump();
+    const std::string temporary = entry.id.text() + temporarySuffix;
+    const std::string final = entry.id.text() + recordSuffix;
+    FileDescriptor handle = openFile(fs, folder.get(), temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    bool published = false;
+    try {
+        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
+        writeAll(fs, handle.get(), bytes);
+        fs.fsync(handle.get());
+        context.reach("journal.temporary-written");
+        fs.renameNoReplace(folder.get(), temporary, folder.get(), final);
+        published = true;
+        context.reach("journal.published");
+        fs.fsync(folder.get());
+    } catch (...) {
+        handle.reset();
+        try {
+            fs.unlink(folder.get(), published ? final : temporary, 0);
+        } catch (...) {
+        }
+        throw;
+    }
+    return std::make_unique<Ticket>(std::move(entry), std::move(handle));
+}
+
+void FolderCopyJournal::finish(Ticket& ticket, const std::string& directory, const FileEngineContext& context) {
+    FileSystem& fs = context.fs();
+    if (exists(ticket.stagingPath(), fs)) refuse("未完成副本尚未清理；恢复记录已保留");
+    const std::string folderPath = FolderCopyJournal::folder(directory);
+    const std::string record = folderPath + "/" + ticket.entry().id.text() + recordSuffix;
+    if (exists(record, fs)) {
+        fs.unlink(AT_FDCWD, record, 0);
+        synchronizeDirectory(folderPath, fs);
+    }
+}
+
+FolderCopyJournal::Recovery FolderCopyJournal::recover(const std::string& directory, const FileEngineContext& context) {
+    Recovery recovery;
+    FileSystem& fs = context.fs();
+    FileDescriptor folder;
+    std::vector<std::string> names;
+    try {
+        const std::string folderPath = FolderCopyJournal::folder(directory);
+        if (!exists(folderPath, fs)) return recovery;
+        folder = openDirectory(fs, folderPath, directoryStatus(fs, folderPath));
+        names = fs.listDirectory(folder.get());
+    } catch (const std::exception& error) {
+        recovery.pending.push_back(failureDescription(error));
+        return recovery;
+    }
+    // A fixed order, so that the same records are settled first on every start.
+    std::sort(names.begin(), names.end());
+    Recoverer recoverer(context, recovery, folder.get());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i >= maximumRecords) {
+            recovery.pending.push_back(pendingText(names[i], L("文件恢复记录过多，请在支持页面检查")));
+            continue;
+        }
+        try {
+            recoverer.settle(names[i]);
+        } catch (const std::exception& error) {
+            recovery.pending.push_back(pendingText(names[i], failureDescription(error)));
+        }
+    }
+    return recovery;
+}
+
+}  // namespace zavorovu

@@ -1,0 +1,166 @@
+#include "ZavoRovu/fileops/FolderTransfer.h"
+
+#include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FileTreeCopier.h"
+#include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace zavorovu {
+
+namespace {
+
+[[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string parentOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string lastComponentOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::optional<std::string> resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer) == nullptr) return std::nullopt;
+    return std::string(buffer);
+}
+
+bool sameEntry(const FileStatus& a, const FileStatus& b) { return a.device == b.device && a.inode == b.inode; }
+
+// Whether the folder is `source` or lies below it, decided by identities along the
+// folder's chain of parents, so that no other path to the same folder gets past it.
+bool liesWithin(FileSystem& fs, int folder, const FileStatus& source) {
+    FileDescriptor current = openFile(fs, folder, ".", O_RDONLY | O_DIRECTORY);
+    FileStatus status = fs.status(current.get(), "", AT_EMPTY_PATH);
+    for (int level = 0; level < 4096; ++level) {
+        if (sameEntry(status, source)) return true;
+        FileDescriptor parent = openFile(fs, current.get(), "..", O_RDONLY | O_DIRECTORY);
+        const FileStatus parentStatus = fs.status(parent.get(), "", AT_EMPTY_PATH);
+        if (sameEntry(parentStatus, status)) return false;  // the root
+        current = std::move(parent);
+        status = parentStatus;
+    }
+    return true;  // deeper than any real tree: refuse rather than guess
+}
+
+}  // namespace
+
+std::string FolderTransfer::copyInto(const std::string& source, const std::string& folder,
+                                     FileTransferControl* control,
+                                     const std::optional<std::string>& recoveryDirectory,
+                                     const FileEngineContext& context) {
+    const std::string name = lastComponentOf(withoutTrailingSlashes(source));
+    const std::string base = withoutTrailingSlashes(folder);
+    return copy(source, (base == "/" ? "" : base) + "/" + name, control, recoveryDirectory, std::nullopt, context);
+}
+
+std::string FolderTransfer::copy(const std::string& sourcePath, const std::string& destinationPath,
+                                 FileTransferControl* control, const std::optional<std::string>& recoveryDirectory,
+                                 const std::optional<std::string>& displayName, const FileEngineContext& context) {
+    if (control != nullptr) control->begin(sourcePath, displayName);
+    for (const auto* path : {&sourcePath, &destinationPath})
+        if (path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)
+            refuse("只能拖入本机文件");
+    FileSystem& fs = context.fs();
+
+    const std::string source = withoutTrailingSlashes(sourcePath);
+    const std::string destination = withoutTrailingSlashes(destinationPath);
+    const std::string sourceName = lastComponentOf(source);
+    const std::string targetName = lastComponentOf(destination);
+    if (!validName(sourceName) || !validName(targetName)) refuse("只能拖入本机文件");
+
+    const auto sourceParentPath = resolved(parentOf(source));
+    if (!sourceParentPath) throw posixError(errno, "realpath");
+    const auto folderPath = resolved(parentOf(destination));
+    if (!folderPath) refuse("目标文件夹不存在");
+    FileDescriptor folder;
+    try {
+        folder = openFile(fs, AT_FDCWD, *folderPath, O_RDONLY | O_DIRECTORY);
+    } catch (const std::system_error& error) {
+        if (error.code().value() == ENOENT || error.code().value() == ENOTDIR) refuse("目标文件夹不存在");
+        throw;
+    }
+    const FileStatus folderStatus = fs.status(folder.get(), "", AT_EMPTY_PATH);
+
+    // The source is reached through its resolved parent's descriptor from here on.
+    FileDescriptor sourceParent = openFile(fs, AT_FDCWD, *sourceParentPath, O_RDONLY | O_DIRECTORY);
+    const FileStatus sourceStatus = fs.status(sourceParent.get(), sourceName, AT_SYMLINK_NOFOLLOW);
+    const FileEntryIdentity sourceIdentity = FileEntryIdentity::of(sourceStatus);
+
+    const bool targetTaken = existsAt(folder.get(), targetName, fs);
+    if (targetTaken && FileEntryIdentity::of(fs.status(folder.get(), targetName, AT_SYMLINK_NOFOLLOW)) == sourceIdentity)
+        refuse("不能将文件夹复制到自身或其子目录");
+    if (sourceStatus.isDirectory() && liesWithin(fs, folder.get(), sourceStatus))
+        refuse("不能将文件夹复制到自身或其子目录");
+    if (targetTaken) throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", sourceName));
+
+    std::unique_ptr<FolderCopyJournal::Ticket> ticket;
+    std::string staging;
+    if (recoveryDirectory) {
+        ticket = FolderCopyJournal::begin(*folderPath, *recoveryDirectory, context);
+        if (ticket->entry().device != folderStatus.device || ticket->entry().inode != folderStatus.inode) {
+            FolderCopyJournal::finish(*ticket, *recoveryDirectory, context);
+            refuse("目标目录身份已改变，未清理任何文件");
+        }
+        staging = ticket->entry().stagingName();
+    } else {
+        staging = FolderCopyJournal::stagingPrefix() + context.uuids->next().text();
+    }
+    context.reach("copy.journal-written");
+
+    FileTreeCopier copier(context, control);
+    bool published = false;
+    const auto cleanUp = [&] {
+        if (!published && copier.created()) {
+            try {
+                removeTree(fs, folder.get(), staging, copier.created());
+                fs.fsync(folder.get());
+            } catch (...) {
+                // The record stays for the next start's recovery.
+            }
+        }
+        if (ticket) {
+            try {
+                FolderCopyJournal::finish(*ticket, *recoveryDirectory, context);
+            } catch (...) {
+            }
+            ticket.reset();
+        }
+    };
+    try {
+        copier.copy(sourceParent.get(), sourceName, sourceIdentity, folder.get(), staging);
+        if (control != nullptr) control->checkCancellation();
+        context.reach("copy.before-publish");
+        try {
+            fs.renameNoReplace(folder.get(), staging, folder.get(), targetName);
+        } catch (const std::system_error& error) {
+            if (error.code().value() == EEXIST)
+                throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", sourceName));
+            throw;
+        }
+        published = true;
+        context.reach("copy.published");
+        // The new name is durable before the record that covers it goes.
+        fs.fsync(folder.get());
+        context.reach("copy.folder-synced");
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+    return (*folderPath == "/" ? std::string() : *folderPath) + "/" + targetName;
+}
+
+}  // namespace zavorovu

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ZavoRovu/fileops/FileEngineContext.h"
+
+#include <optional>
+#include <string>
+
+namespace zavorovu {
+
+class FileTransferControl;
+
+// Copies one file or folder tree into a folder without ever overwriting anything and
+// without leaving a half-written item under the user's name: the bytes go to a hidden
+// staging item beside the target, which is published under the target name only when
+// complete, by a rename that never replaces. With a recovery directory, a locked
+// record in "PendingCopies/" covers the staging item for as long as the copy runs.
+class FolderTransfer {
+public:
+    // Copies `source` to the full path `destination` and returns the published path.
+    static std::string copy(const std::string& source, const std::string& destination, FileTransferControl* control,
+                            const std::optional<std::string>& recoveryDirectory,
+                            const std::optional<std::string>& displayName, const FileEngineContext& context = {});
+    // The same into `folder`, under the source's own name.
+    static std::string copyInto(const std::string& source, const std::string& folder, FileTransferControl* control,
+                                const std::optional<std::string>& recoveryDirectory,
+                                const FileEngineContext& context = {});
+};
+
+}  // namespace zavorovu

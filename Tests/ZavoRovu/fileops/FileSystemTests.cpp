@@ -1,0 +1,114 @@
+#include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/fileops/FileSystem.h"
+
+#include "ZavoRovu/fileops/CrashLoop.h"
+#include "ZavoRovu/fileops/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace zavorovu {
+namespace {
+
+using testing::TemporaryDirectory;
+
+int codeOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        return errorCodeOf(error);
+    }
+    return 0;
+}
+
+TEST(FileSystem, RenameNoReplaceRefusesATakenNameAndKeepsBothFiles) {
+    TemporaryDirectory dir;
+    testing::writeTextFile(dir / "a", "A");
+    testing::writeTextFile(dir / "b", "B");
+    auto& fs = FileSystem::system();
+    EXPECT_EQ(codeOf([&] { fs.renameNoReplace(AT_FDCWD, dir / "a", AT_FDCWD, dir / "b"); }), EEXIST);
+    EXPECT_EQ(testing::readTextFile(dir / "a"), "A");
+    EXPECT_EQ(testing::readTextFile(dir / "b"), "B");
+    fs.renameNoReplace(AT_FDCWD, dir / "a", AT_FDCWD, dir / "c");
+    EXPECT_EQ(testing::readTextFile(dir / "c"), "A");
+    fs.renameReplacing(AT_FDCWD, dir / "c", AT_FDCWD, dir / "b");
+    EXPECT_EQ(testing::readTextFile(dir / "b"), "A");
+}
+
+TEST(FileSystem, StatusDescribesALinkItselfAndListsNamesAsBytes) {
+    TemporaryDirectory dir;
+    auto& fs = FileSystem::system();
+    fs.makeSymbolicLink("missing", AT_FDCWD, dir / "link");
+    const std::string odd = "caf\xC3\xA9\xFF";
+    testing::writeTextFile(dir / odd, "x");
+    const FileStatus link = fs.status(AT_FDCWD, dir / "link", AT_SYMLINK_NOFOLLOW);
+    EXPECT_TRUE(link.isSymbolicLink());
+    EXPECT_EQ(link.size, 7);
+    EXPECT_EQ(fs.readSymbolicLink(AT_FDCWD, dir / "link"), "missing");
+    FileDescriptor folder = openFile(fs, AT_FDCWD, dir.path(), O_RDONLY | O_DIRECTORY);
+    auto names = fs.listDirectory(folder.get());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{odd, "link"}));
+    const FileStatus self = fs.status(folder.get(), "", AT_EMPTY_PATH);
+    EXPECT_TRUE(self.isDirectory());
+    EXPECT_EQ(codeOf([&] { fs.status(AT_FDCWD, dir / "none", AT_SYMLINK_NOFOLLOW); }), ENOENT);
+}
+
+TEST(FileSystem, ExclusiveLockIsBusyForASecondDescriptor) {
+    TemporaryDirectory dir;
+    auto& fs = FileSystem::system();
+    FileDescriptor first = openFile(fs, AT_FDCWD, dir / "j", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    fs.lock(first.get(), LOCK_EX | LOCK_NB);
+    FileDescriptor second = openFile(fs, AT_FDCWD, dir / "j", O_RDWR | O_NOFOLLOW);
+    EXPECT_EQ(codeOf([&] { fs.lock(second.get(), LOCK_EX | LOCK_NB); }), EWOULDBLOCK);
+    EXPECT_EQ(codeOf([&] { openFile(fs, AT_FDCWD, dir / "j", O_RDWR | O_CREAT | O_EXCL, 0600); }), EEXIST);
+    first.close();
+    fs.lock(second.get(), LOCK_EX | LOCK_NB);
+}
+
+TEST(FailingFileSystem, FailsOnlyTheChosenCallAndCountsAll) {
+    TemporaryDirectory dir;
+    FailingFileSystem fs;
+    fs.failCall(2, ENOSPC, FileSystemCall::write);
+    FileDescriptor file = openFile(fs, AT_FDCWD, dir / "f", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    EXPECT_EQ(fs.write(file.get(), "ab", 2), 2u);
+    EXPECT_EQ(codeOf([&] { fs.write(file.get(), "cd", 2); }), ENOSPC);
+    EXPECT_TRUE(fs.failed());
+    EXPECT_EQ(fs.write(file.get(), "ef", 2), 2u);
+    file.close();
+    EXPECT_EQ(testing::readTextFile(dir / "f"), "abef");
+    EXPECT_EQ(fs.log(), (std::vector<FileSystemCall>{FileSystemCall::open, FileSystemCall::write, FileSystemCall::write,
+                                                     FileSystemCall::write, FileSystemCall::close}));
+
+    // A failing close still releases the descriptor.
+    fs.reset();
+    fs.failCall(1, EIO, FileSystemCall::close);
+    FileDescriptor again = openFile(fs, AT_FDCWD, dir / "f", O_RDONLY);
+    const int raw = again.get();
+    EXPECT_EQ(codeOf([&] { again.close(); }), EIO);
+    EXPECT_EQ(::fcntl(raw, F_GETFD), -1);
+}
+
+TEST(CrashLoop, StopsAtEveryPointInTurnAndRunsToTheEndLast) {
+    TemporaryDirectory dir;
+    std::vector<std::string> seen;
+    testing::CrashLoop loop;
+    loop.setUp = [&] { std::remove((dir / "log").c_str()); };
+    loop.operation = [&](FaultPoints& points) {
+        testing::writeTextFile(dir / "log", "1");
+        faultPoint(&points, "first");
+        testing::writeTextFile(dir / "log", "12");
+        faultPoint(&points, "second");
+        testing::writeTextFile(dir / "log", "123");
+    };
+    loop.check = [&](const std::string& point) { seen.push_back(point + "=" + testing::readTextFile(dir / "log")); };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(outcome.points, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first=1", "second=12", "=123"}));
+}
+
+}  // namespace
+}  // namespace zavorovu

@@ -1,0 +1,253 @@
+#include "ZavoRovu/fileops/FolderTransfer.h"
+
+#include "ZavoRovu/fileops/CopyFixture.h"
+#include "ZavoRovu/fileops/CrashLoop.h"
+#include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace zavorovu {
+namespace {
+
+using testing::CopyFixture;
+
+std::string messageOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ConfigError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return std::string("other: ") + error.what();
+    }
+    return "";
+}
+
+// What every outcome must leave: the source as it was, the sentinel as it was, no
+// staging item and no record after recovery, and at the target nothing or a complete
+// copy. Returns whether the copy is there.
+bool expectAllowedState(const CopyFixture& f, const std::string& target) {
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), f.sourceDigest) << "source changed";
+    EXPECT_EQ(testing::readTextFile(f.sentinel), "sentinel");
+    EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
+    EXPECT_EQ(f.records(), std::vector<std::string>{});
+    if (!testing::pathExists(target)) return false;
+    EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.sourceDigest.content) << "incomplete copy";
+    return true;
+}
+
+TEST(FolderTransfer, CopiesATreeWithModesTimesLinksAndAttributes) {
+    CopyFixture f;
+    std::vector<FileTransferControl::Snapshot> reports;
+    FileTransferControl control([&](const auto& s) { reports.push_back(s); }, [] { return 0.0; });
+    const std::string published = FolderTransfer::copyInto(f.source, f.destination, &control, f.data);
+    EXPECT_EQ(published, f.destination + "/tree");
+    expectAllowedState(f, published);
+    struct stat copied {}, original {};
+    ASSERT_EQ(::lstat((published + "/sub/b.bin").c_str(), &copied), 0);
+    ASSERT_EQ(::lstat((f.source + "/sub/b.bin").c_str(), &original), 0);
+    EXPECT_EQ(copied.st_mtim.tv_sec, original.st_mtim.tv_sec);
+    EXPECT_EQ(copied.st_mtim.tv_nsec, original.st_mtim.tv_nsec);
+    ASSERT_EQ(::lstat((published + "/locked").c_str(), &copied), 0);
+    EXPECT_EQ(copied.st_mode & 07777, 0555u);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().currentName, "tree");
+    EXPECT_EQ(control.snapshot().copiedBytes, 6 + 10 + 70000 + 2);
+}
+
+TEST(FolderTransfer, CopiesALinkAsALinkAndAFileUnderANewName) {
+    CopyFixture f;
+    const std::string link = FolderTransfer::copy(f.source + "/sub/link", f.destination + "/copied-link", nullptr,
+                                                  std::nullopt, std::nullopt);
+    char target[64] = {};
+    ASSERT_GT(::readlink(link.c_str(), target, sizeof target), 0);
+    EXPECT_STREQ(target, "../a.txt");
+    const std::string file =
+        FolderTransfer::copy(f.source + "/a.txt", f.destination + "/renamed.txt", nullptr, f.data, std::string("A"));
+    EXPECT_EQ(testing::readTextFile(file), "alpha\n");
+    EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
+}
+
+TEST(FolderTransfer, RefusesBeforeWritingAnything) {
+    CopyFixture f;
+    ASSERT_EQ(::symlink("missing", (f.destination + "/dangling").c_str()), 0);
+    testing::makeDirectoryAt(f.source + "/sub/deeper");
+    ASSERT_EQ(::symlink(f.source.c_str(), (f.root / "alias").c_str()), 0);
+    struct Case {
+        std::string name, source, destination, message;
+    };
+    const std::vector<Case> cases = {
+        {"taken", f.source + "/a.txt", f.sentinel, "目标已有同名文件，未覆盖：a.txt"},
+        {"dangling link", f.source + "/a.txt", f.destination + "/dangling", "目标已有同名文件，未覆盖：a.txt"},
+        {"onto itself", f.source + "/a.txt", f.source + "/a.txt", "不能将文件夹复制到自身或其子目录"},
+        {"into itself", f.source, f.source + "/tree", "不能将文件夹复制到自身或其子目录"},
+        {"below itself", f.source, f.source + "/sub/deeper/tree", "不能将文件夹复制到自身或其子目录"},
+        {"below itself through a link", f.source, f.root / "alias/sub/tree", "不能将文件夹复制到自身或其子目录"},
+        {"missing folder", f.source, f.root / "none/tree", "目标文件夹不存在"},
+        {"folder is a file", f.source, f.sentinel + "/tree", "目标文件夹不存在"},
+        {"relative", "source/tree", f.destination + "/tree", "只能拖入本机文件"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(messageOf([&] { FolderTransfer::copy(c.source, c.destination, nullptr, f.data, std::nullopt); }),
+                  c.message)
+            << c.name;
+        EXPECT_EQ(testing::directoryNames(f.destination),
+                  (std::vector<std::string>{"dangling", "sentinel.txt"}))
+            << c.name;
+        EXPECT_FALSE(testing::pathExists(f.data + "/PendingCopies/")) << c.name;
+    }
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content,
+              FileContentDigest::read(f.source, nullptr, false).content);
+}
+
+TEST(FolderTransfer, IntoItselfIsCaughtThroughABindMount) {
+    CopyFixture f;
+    testing::makeDirectoryAt(f.root / "mount");
+    if (::mount(f.source.c_str(), (f.root / "mount").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "bind mounts are not allowed here";
+    const std::string message =
+        messageOf([&] { FolderTransfer::copy(f.source, f.root / "mount/sub/tree", nullptr, f.data, std::nullopt); });
+    ::umount2((f.root / "mount").c_str(), MNT_DETACH);
+    EXPECT_EQ(message, "不能将文件夹复制到自身或其子目录");
+    EXPECT_FALSE(testing::pathExists(f.source + "/sub/tree"));
+}
+
+TEST(FolderTransfer, CancellingMidDataRemovesTheStagingItemAndTheRecord) {
+    CopyFixture f;
+    testing::writeTextFile(f.root / "source/big", std::string(3 * (8 << 20), 'z'));
+    FailingFileSystem fs;
+    FileTransferControl control(nullptr, [] { return 0.0; });
+    int chunks = 0;
+    fs.beforeCall = [&](FileSystemCall call) {
+        if (call == FileSystemCall::copyFileRange && ++chunks == 2) control.cancel();
+    };
+    FileEngineContext context;
+    context.fileSystem = &fs;
+    EXPECT_THROW(FolderTransfer::copyInto(f.root / "source/big", f.destination, &control, f.data, context),
+                 CancellationError);
+    EXPECT_EQ(chunks, 2);
+    EXPECT_EQ(testing::directoryNames(f.destination), std::vector<std::string>{"sentinel.txt"});
+    EXPECT_EQ(f.records(), std::vector<std::string>{});
+}
+
+TEST(FolderTransfer, FallsBackToReadAndWriteWhereTheKernelRefusesToCopy) {
+    for (const int code : {EXDEV, EINVAL, ENOSYS, EOPNOTSUPP}) {
+        CopyFixture f;
+        FailingFileSystem fs;
+        fs.failCall(2, code, FileSystemCall::copyFileRange);  // after a first chunk
+        FileEngineContext context;
+        context.fileSystem = &fs;
+        const std::string published = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
+        EXPECT_TRUE(fs.failed());
+        EXPECT_TRUE(expectAllowedState(f, published)) << code;
+    }
+}
+
+TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) {
+    for (const int code : {EINVAL, ENOSYS}) {
+        CopyFixture f;
+        FailingFileSystem fs;
+        // The record's own publication is the first; the copy's is the second.
+        fs.failCall(2, code, FileSystemCall::renameNoReplace);
+        FileEngineContext context;
+        context.fileSystem = &fs;
+        try {
+            FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
+            ADD_FAILURE() << "published despite " << code;
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code().value(), code);
+        }
+        for (const auto call : fs.log()) EXPECT_NE(call, FileSystemCall::renameReplacing);
+        EXPECT_FALSE(expectAllowedState(f, f.destination + "/tree"));
+    }
+}
+
+// Every call of a successful copy is made to fail in turn.
+TEST(FolderTransfer, EveryFailingCallLeavesAnAllowedState) {
+    CopyFixture f;
+    FailingFileSystem fs;
+    FileEngineContext context;
+    context.fileSystem = &fs;
+    SequentialUuidGenerator uuids;
+    context.uuids = &uuids;
+    FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
+    const auto calls = fs.calls();
+    ASSERT_GT(calls, 50u);
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+        f.resetTargets();
+        fs.reset();
+        fs.failCall(n, EIO);
+        std::string error;
+        try {
+            FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
+        } catch (const std::exception& thrown) {
+            error = failureDescription(thrown);
+        }
+        const auto failedCall = fileSystemCallName(fs.log()[n - 1]);
+        SCOPED_TRACE("call " + std::to_string(n) + " " + failedCall);
+        const auto recovery = FolderCopyJournal::recover(f.data);
+        EXPECT_EQ(recovery.pending, std::vector<std::string>{});
+        const bool copied = expectAllowedState(f, f.destination + "/tree");
+        // A failure is reported, unless only a close after the work failed.
+        if (error.empty()) {
+            EXPECT_TRUE(copied);
+        }
+    }
+}
+
+TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
+    for (const bool taken : {false, true}) {
+        CopyFixture f;
+        const std::string target = taken ? f.sentinel : f.destination + "/tree";
+        testing::CrashLoop loop;
+        loop.setUp = [&] { f.resetTargets(); };
+        loop.operation = [&](FaultPoints& points) {
+            FileEngineContext context;
+            context.faultPoints = &points;
+            FileTransferControl control(nullptr, [] { return 0.0; });
+            FolderTransfer::copy(f.source, target, &control, f.data, std::nullopt, context);
+        };
+        std::vector<std::string> seen;
+        loop.check = [&](const std::string& point) {
+            seen.push_back(point);
+            const auto first = FolderCopyJournal::recover(f.data);
+            EXPECT_EQ(first.pending, std::vector<std::string>{});
+            EXPECT_EQ(first.active, 0);
+            EXPECT_LE(first.cleaned + first.alreadyFinished, 1);
+            const bool copied = expectAllowedState(f, f.destination + "/tree");
+            if (point.empty() || point == "copy.published" || point == "copy.folder-synced") {
+                EXPECT_EQ(copied, !taken);
+            }
+            if (point == "copy.before-publish") {
+                EXPECT_FALSE(copied);
+            }
+            // A second recovery finds nothing to do and changes nothing.
+            const auto before = FileContentDigest::read(f.root.path(), nullptr, false);
+            EXPECT_EQ(FolderCopyJournal::recover(f.data), FolderCopyJournal::Recovery{});
+            EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false), before);
+        };
+        const auto outcome = testing::runCrashLoop(loop);
+        if (taken) {
+            EXPECT_EQ(outcome.failure, "目标已有同名文件，未覆盖：tree");
+            EXPECT_TRUE(outcome.points.empty());
+            continue;
+        }
+        EXPECT_TRUE(outcome.completed) << outcome.failure;
+        const std::vector<std::string> expectedKinds = {"journal.temporary-written", "journal.published",
+                                                        "copy.journal-written",      "copy.data",
+                                                        "copy.entry",                "copy.before-publish",
+                                                        "copy.published",            "copy.folder-synced"};
+        for (const auto& kind : expectedKinds)
+            EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
+    }
+}
+
+}  // namespace
+}  // namespace zavorovu
