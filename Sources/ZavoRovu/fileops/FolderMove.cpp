@@ -1,0 +1,320 @@
+#include "ZavoRovu/fileops/FolderMove.h"
+
+#include "ZavoRovu/fileops/FileContentDigest.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <climits>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+namespace zavorovu {
+
+using moves::joinPath;
+using moves::lastComponentOf;
+using moves::parentOf;
+using moves::refuse;
+
+namespace {
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer) == nullptr) throw posixError(errno, "realpath");
+    return buffer;
+}
+
+FileDescriptor openFolder(FileSystem& fs, const std::string& path) {
+    return openFile(fs, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+}
+
+// The guarded rename. Returns the errno of a failing sync of the two folders after
+// the rename happened (0 when both were synced); the rename itself throws.
+int renameBetween(const MoveContext& context, const std::string& from, const std::string& to,
+                  const FileEntryIdentity& sourceParent, const FileEntryIdentity& targetParent,
+                  std::string_view point) {
+    FileSystem& fs = context.fs();
+    const std::string fromFolderPath = parentOf(from);
+    const std::string toFolderPath = parentOf(to);
+    FileDescriptor fromFolder = openFolder(fs, fromFolderPath);
+    FileDescriptor toFolder = openFolder(fs, toFolderPath);
+    const FileEntryIdentity fromIdentity = FileEntryIdentity::read(fromFolderPath, fs);
+    if (!fromIdentity.isDirectory()) refuse("恢复目录不是普通文件夹");
+    if (fromIdentity != sourceParent) refuse("文件夹已改变，移动已停止");
+    const FileEntryIdentity toIdentity = FileEntryIdentity::read(toFolderPath, fs);
+    if (!toIdentity.isDirectory()) refuse("恢复目录不是普通文件夹");
+    if (toIdentity != targetParent) refuse("文件夹已改变，移动已停止");
+    // Ties the verified folders to the descriptors the rename uses.
+    for (const auto& [fd, identity] : {std::pair{fromFolder.get(), fromIdentity}, std::pair{toFolder.get(), toIdentity}}) {
+        FileStatus status;
+        try {
+            status = fs.status(fd, "", AT_EMPTY_PATH);
+        } catch (const std::system_error&) {
+            refuse("文件夹已替换，移动已停止");
+        }
+        if (status.device != identity.device || status.inode != identity.inode) refuse("文件夹已替换，移动已停止");
+    }
+    fs.renameNoReplace(fromFolder.get(), lastComponentOf(from), toFolder.get(), lastComponentOf(to));
+    context.reach(point);
+    // Both names are durable before any journal that covers them goes.
+    try {
+        fs.fsync(toFolder.get());
+        if (fromIdentity != toIdentity) fs.fsync(fromFolder.get());
+    } catch (const std::system_error& error) {
+        return error.code().value() != 0 ? error.code().value() : EIO;
+    }
+    return 0;
+}
+
+bool isCancellation(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string descriptionOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CancellationError&) {
+        return "";
+    } catch (const std::exception& error) {
+        return failureDescription(error);
+    } catch (...) {
+        return "";
+    }
+}
+
+}  // namespace
+
+void FolderMove::rename(const std::string& from, const std::string& to, const FileEntryIdentity& sourceParent,
+                        const FileEntryIdentity& targetParent, const MoveContext& context) {
+    if (const int error = renameBetween(context, from, to, sourceParent, targetParent, "move.renamed"); error != 0)
+        throw posixError(error, "fsync");
+}
+
+std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourcePath, const std::string& targetPath,
+                                                      const FileEntryIdentity& expected, const std::string& directory,
+                                                      const MoveContext& context) {
+    requireLocalPath(sourcePath);
+    requireLocalPath(targetPath);
+    requireLocalPath(directory);
+    FileSystem& fs = context.fs();
+    const std::string source = withoutTrailingSlashes(sourcePath);
+    const std::string target = withoutTrailingSlashes(targetPath);
+    const std::string sourceName = lastComponentOf(source);
+    const std::string targetName = lastComponentOf(target);
+    if (!validName(sourceName) || !validName(targetName)) refuse("源和目标相同，文件未移动");
+
+    const std::string sourceParent = resolved(parentOf(source));
+    const std::string targetParent = resolved(parentOf(target));
+    const std::string resolvedSource = joinPath(sourceParent, sourceName);
+    const std::string resolvedTarget = joinPath(targetParent, targetName);
+    if (resolvedSource == "/" || resolvedSource == resolvedTarget) refuse("源和目标相同，文件未移动");
+
+    const FileEntryIdentity item = FileEntryIdentity::read(resolvedSource, fs);
+    if (item != expected) refuse("剪切后的源文件已被替换，请重新剪切");
+    const FileEntryIdentity sourceDirectory = moves::directoryIdentity(fs, sourceParent);
+    const FileEntryIdentity targetDirectory = moves::directoryIdentity(fs, targetParent);
+    if (item.isDirectory() &&
+        (targetParent == resolvedSource || targetParent.starts_with(resolvedSource + "/")))
+        refuse("不能移动文件夹到自身或其子目录");
+    if (item.device != sourceDirectory.device) refuse("不能移动磁盘挂载点，请选择磁盘内的文件");
+    if (exists(resolvedTarget, fs)) throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", targetName));
+
+    Entry entry;
+    entry.id = context.uuids->next();
+    entry.sourceParent = sourceParent;
+    entry.targetParent = targetParent;
+    entry.sourceName = sourceName;
+    entry.targetName = targetName;
+    entry.sourceDirectory = sourceDirectory;
+    entry.targetDirectory = targetDirectory;
+    entry.sourceIdentity = expected;
+    entry.sourceVolumeID = context.volumes->volumeID(sourceParent);
+    entry.targetVolumeID = context.volumes->volumeID(targetParent);
+
+    const std::string folderPath = folder(directory);
+    moves::makeDirectories(fs, folderPath);
+    const FileEntryIdentity folderIdentity = moves::directoryIdentity(fs, folderPath);
+    FileDescriptor journalFolder = openFolder(fs, folderPath);
+    const FileStatus opened = fs.status(journalFolder.get(), "", AT_EMPTY_PATH);
+    if (opened.device != folderIdentity.device || opened.inode != folderIdentity.inode)
+        refuse("恢复目录不是普通文件夹");
+
+    // Written under a temporary name and published whole, so that recovery never
+    // meets a half-written journal; the lock travels with the descriptor.
+    const std::string temporary = ".write-" + entry.id.text();
+    const std::string name = entry.id.text() + ".json";
+    FileDescriptor handle =
+        openFile(fs, journalFolder.get(), temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    bool published = false;
+    try {
+        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
+        writeAll(fs, handle.get(), entry.toJson().dump());
+        fs.fsync(handle.get());
+        context.reach("move.journal-temporary");
+        fs.renameNoReplace(journalFolder.get(), temporary, journalFolder.get(), name);
+        published = true;
+        context.reach("move.journal-published");
+        fs.fsync(journalFolder.get());
+    } catch (...) {
+        handle.reset();
+        try {
+            fs.unlink(journalFolder.get(), published ? name : temporary, 0);
+        } catch (...) {
+        }
+        throw;
+    }
+    return std::make_unique<Ticket>(std::move(entry), std::move(handle), joinPath(folderPath, name));
+}
+
+void FolderMove::stage(Ticket& ticket, const MoveContext& context) {
+    FileSystem& fs = context.fs();
+    const Entry& entry = ticket.entry;
+    if (FileEntryIdentity::read(entry.source(), fs) != entry.sourceIdentity) refuse("源文件已改变，未移动");
+    if (const int error = renameBetween(context, entry.source(), entry.stage(), entry.sourceDirectory,
+                                        entry.sourceDirectory, "move.stage-renamed");
+        error != 0)
+        throw posixError(error, "fsync");
+    if (FileEntryIdentity::read(entry.stage(), fs) == entry.sourceIdentity) return;
+    // Something else arrived under the source name between the check and the rename.
+    restore(ticket, context);
+    refuse("源文件在移动时被替换，已停止");
+}
+
+std::string FolderMove::publish(Ticket& ticket, FileTransferControl* control, const MoveContext& context) {
+    if (control != nullptr) control->checkCancellation();
+    const Entry& entry = ticket.entry;
+    if (FileEntryIdentity::read(entry.stage(), context.fs()) != entry.sourceIdentity)
+        refuse("移动的文件身份已改变，已停止");
+    if (entry.sourceDirectory.device == entry.targetDirectory.device) {
+        try {
+            const int syncError = renameBetween(context, entry.stage(), entry.target(), entry.sourceDirectory,
+                                                entry.targetDirectory, "move.published");
+            ticket.unsynced = syncError != 0;
+            return entry.target();
+        } catch (const std::system_error& error) {
+            if (error.code().value() != EXDEV) throw;
+        }
+    }
+    copyForMove(ticket, control, context);
+    return completeCopiedMove(ticket, control, context);
+}
+
+void FolderMove::finish(Ticket& ticket, const MoveContext& context) {
+    FileSystem& fs = context.fs();
+    if (exists(ticket.entry.stage(), fs)) refuse("暂存文件尚未恢复");
+    fs.unlink(AT_FDCWD, ticket.path, 0);
+    try {
+        synchronizeDirectory(parentOf(ticket.path), fs);
+    } catch (...) {
+        // A journal that comes back is confirmed at the next start.
+    }
+    try {
+        fs.unlink(AT_FDCWD, joinPath(copies(ticket.recoveryDirectory()), ticket.entry.id.text() + ".json"), 0);
+    } catch (...) {
+        // Usually there is no receipt.
+    }
+}
+
+std::optional<std::string> FolderMove::restore(Ticket& ticket, const MoveContext& context) {
+    FileSystem& fs = context.fs();
+    const Entry& entry = ticket.entry;
+    if (!exists(entry.stage(), fs)) return std::nullopt;
+    std::optional<std::string> unrecorded;
+    if (const auto receipt = copyReceipt(ticket, context)) {
+        // Only a copy that is really at the target makes two places to tell about.
+        bool copyAtTarget = false;
+        try {
+            copyAtTarget = moves::sameEntry(receipt->destination, FileEntryIdentity::read(entry.target(), fs),
+                                            receipt->destinationVolumeID,
+                                            context.volumes->volumeID(entry.targetParent));
+        } catch (const std::exception&) {
+        }
+        if (copyAtTarget) {
+            if (FileContentDigest::read(entry.stage(), nullptr, false, fs).content != receipt->content)
+                refuse("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
+            // Putting the item back never waits on the notice: a notice that cannot be
+            // written is reported, and the journal and receipt stay to record it later.
+            try {
+                MoveRecoveryNotices::prepare(ticket.journaledEntry.value_or(entry), *receipt, ticket.recoveryDirectory(), context);
+            } catch (const std::exception& error) {
+                unrecorded = failureDescription(error);
+            }
+            context.reach("move.notice-prepared");
+        }
+    }
+    const int syncError =
+        renameBetween(context, entry.stage(), entry.source(), entry.sourceDirectory, entry.sourceDirectory,
+                      "move.restored");
+    if (syncError != 0) throw posixError(syncError, "fsync");
+    return unrecorded;
+}
+
+FolderMove::Result FolderMove::moveResult(const std::string& source, const std::string& target,
+                                          const FileEntryIdentity& expected, FileTransferControl* control,
+                                          const std::string& recoveryDirectory, const MoveContext& context) {
+    if (control != nullptr) control->begin(source, std::nullopt);
+    const std::unique_ptr<Ticket> ticket = begin(source, target, expected, recoveryDirectory, context);
+    context.reach("move.begun");
+    std::exception_ptr failure;
+    std::string url;
+    try {
+        if (control != nullptr) control->checkCancellation();
+        stage(*ticket, context);
+        context.reach("move.staged");
+        if (control != nullptr) control->checkCancellation();
+        url = publish(*ticket, control, context);
+        context.reach("move.published-synced");
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        if (!ticket->unsynced) {
+            try {
+                finish(*ticket, context);
+            } catch (...) {
+                // The journal left behind is confirmed at the next start.
+            }
+        }
+        return Result{url, ticket->copiedIdentity.value_or(expected)};
+    }
+
+    std::optional<std::string> unrecorded;
+    try {
+        unrecorded = restore(*ticket, context);
+        context.reach("move.rolled-back");
+        if (!unrecorded) finish(*ticket, context);
+    } catch (const std::exception& error) {
+        throw ConfigError::invalid(L("移动中断，恢复记录已保留。文件位置：") + ticket->entry.stage() + "。" +
+                                   failureDescription(error));
+    }
+    if (ticket->publishedCopy) {
+        throw ConfigError::invalid((isCancellation(failure) ? L("已取消移动。") : L("移动未完成。")) +
+                                   L("原文件已恢复；已生成的副本保留在：") + ticket->entry.target() +
+                                   L("，请核对后再使用。") + descriptionOf(failure));
+    }
+    std::rethrow_exception(failure);
+}
+
+std::string FolderMove::move(const std::string& source, const std::string& target, const FileEntryIdentity& expected,
+                             FileTransferControl* control, const std::string& recoveryDirectory,
+                             const MoveContext& context) {
+    return moveResult(source, target, expected, control, recoveryDirectory, context).url;
+}
+
+}  // namespace zavorovu

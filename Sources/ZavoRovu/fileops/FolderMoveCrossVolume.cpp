@@ -1,0 +1,177 @@
+#include "ZavoRovu/fileops/FolderMove.h"
+
+#include "ZavoRovu/fileops/FileContentDigest.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FileTreeCopier.h"
+#include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/FolderMoveSupport.h"
+
+#include <fcntl.h>
+
+#include <nlohmann/json.hpp>
+
+namespace zavorovu {
+
+using moves::joinPath;
+using moves::refuse;
+
+namespace {
+
+// Opens a folder whose identity was just read and checks that the descriptor is it.
+FileDescriptor openVerifiedFolder(FileSystem& fs, const std::string& path, const FileEntryIdentity& identity,
+                                  const char* replacedText) {
+    FileDescriptor folder = openFile(fs, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    const FileStatus status = fs.status(folder.get(), "", AT_EMPTY_PATH);
+    if (status.device != identity.device || status.inode != identity.inode) refuse(replacedText);
+    return folder;
+}
+
+void writeReceipt(const FolderMove::CopyReceipt& receipt, const std::string& directory, const MoveContext& context) {
+    FileSystem& fs = context.fs();
+    const std::string folderPath = FolderMove::copies(directory);
+    moves::makeDirectories(fs, folderPath);
+    const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
+    FileDescriptor folder = openVerifiedFolder(fs, folderPath, identity, "恢复目录不是普通文件夹");
+    moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(), "move.receipt");
+}
+
+}  // namespace
+
+std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control, const MoveContext& context) {
+    FileSystem& fs = context.fs();
+    const Entry& entry = ticket.entry;
+    if (FileEntryIdentity::read(entry.stage(), fs) != entry.sourceIdentity) refuse("文件或目录身份已改变，未复制");
+    if (moves::directoryIdentity(fs, entry.sourceParent) != entry.sourceDirectory)
+        refuse("文件或目录身份已改变，未复制");
+    if (moves::directoryIdentity(fs, entry.targetParent) != entry.targetDirectory)
+        refuse("文件或目录身份已改变，未复制");
+    if (control != nullptr) control->verifying(entry.sourceName);
+    const FileContentDigest::Snapshot first = FileContentDigest::read(entry.stage(), control, false, fs);
+    context.reach("move.copy-digested");
+
+    FileDescriptor sourceFolder =
+        openVerifiedFolder(fs, entry.sourceParent, entry.sourceDirectory, "文件或目录身份已改变，未复制");
+    FileDescriptor targetFolder =
+        openVerifiedFolder(fs, entry.targetParent, entry.targetDirectory, "文件或目录身份已改变，未复制");
+
+    // The copy is made, verified and synced under a hidden name covered by a copy
+    // record, and appears under the target name only once its receipt is durable: a
+    // copy that fails verification is never seen at the target.
+    const std::string directory = ticket.recoveryDirectory();
+    auto copyTicket = FolderCopyJournal::begin(entry.targetParent, directory, context);
+    const std::string staging = copyTicket->entry().stagingName();
+    FileTreeCopier copier(context, control);
+    bool published = false;
+    const auto settle = [&] {
+        if (!published && copier.created()) {
+            try {
+                removeTree(fs, targetFolder.get(), staging, copier.created());
+                fs.fsync(targetFolder.get());
+            } catch (...) {
+                // The copy record stays for the next start's recovery.
+            }
+        }
+        try {
+            FolderCopyJournal::finish(*copyTicket, directory, context);
+        } catch (...) {
+        }
+    };
+    try {
+        if (copyTicket->entry().device != entry.targetDirectory.device ||
+            copyTicket->entry().inode != entry.targetDirectory.inode)
+            refuse("文件或目录身份已改变，未复制");
+        if (control != nullptr) control->begin(entry.stage(), entry.sourceName);
+        copier.copy(sourceFolder.get(), entry.stageName(), entry.sourceIdentity, targetFolder.get(), staging);
+        context.reach("move.copied");
+
+        if (control != nullptr) control->verifying(entry.sourceName);
+        const FileContentDigest::Snapshot second = FileContentDigest::read(entry.stage(), control, false, fs);
+        const FileContentDigest::Snapshot copy =
+            FileContentDigest::read(joinPath(entry.targetParent, staging), control, true, fs);
+        if (second != first || copy.content != first.content)
+            refuse("复制时源内容发生变化或校验不符，未清理原件");
+        const FileEntryIdentity copied =
+            FileEntryIdentity::of(fs.status(targetFolder.get(), staging, AT_SYMLINK_NOFOLLOW));
+        if (copied != copier.created()) refuse("复制时源内容发生变化或校验不符，未清理原件");
+
+        CopyReceipt receipt;
+        receipt.id = entry.id;
+        receipt.destination = copied;
+        receipt.content = first.content;
+        receipt.sourceState = first.sourceState;
+        receipt.destinationVolumeID = context.volumes->volumeID(entry.targetParent);
+        fs.fsync(targetFolder.get());
+        context.reach("move.copy-verified");
+        writeReceipt(receipt, directory, context);
+
+        fs.renameNoReplace(targetFolder.get(), staging, targetFolder.get(), entry.targetName);
+        published = true;
+        ticket.publishedCopy = true;
+        ticket.copiedIdentity = copied;
+        context.reach("move.copy-published");
+        fs.fsync(targetFolder.get());
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+    context.reach("move.copy-settled");
+    return entry.target();
+}
+
+std::string FolderMove::completeCopiedMove(Ticket& ticket, FileTransferControl* control, const MoveContext& context) {
+    FileSystem& fs = context.fs();
+    const Entry& entry = ticket.entry;
+    if (control != nullptr) control->verifying(entry.sourceName);
+    const auto receipt = copyReceipt(ticket, context);
+    if (!receipt) refuse("无法确认已发布副本，原件保留");
+    if (moves::directoryIdentity(fs, entry.sourceParent) != entry.sourceDirectory)
+        refuse("无法确认已发布副本，原件保留");
+    if (moves::directoryIdentity(fs, entry.targetParent) != entry.targetDirectory)
+        refuse("无法确认已发布副本，原件保留");
+    if (FileEntryIdentity::read(entry.stage(), fs) != entry.sourceIdentity ||
+        FileEntryIdentity::read(entry.target(), fs) != receipt->destination)
+        refuse("无法确认已发布副本，原件保留");
+
+    const FileContentDigest::Snapshot staged = FileContentDigest::read(entry.stage(), control, false, fs);
+    const FileContentDigest::Snapshot copy = FileContentDigest::read(entry.target(), control, true, fs);
+    if (staged.content != receipt->content || staged.sourceState != receipt->sourceState ||
+        copy.content != receipt->content)
+        refuse("文件在移动完成前发生变化，原件保留");
+    if (control != nullptr) control->checkCancellation();
+    if (FileEntryIdentity::read(entry.stage(), fs) != entry.sourceIdentity ||
+        FileEntryIdentity::read(entry.target(), fs) != receipt->destination)
+        refuse("文件身份已改变，未清理原件");
+
+    context.reach("move.before-stage-removed");
+    FileDescriptor sourceFolder =
+        openVerifiedFolder(fs, entry.sourceParent, entry.sourceDirectory, "无法确认已发布副本，原件保留");
+    try {
+        removeTree(fs, sourceFolder.get(), entry.stageName(), entry.sourceIdentity);
+    } catch (...) {
+        if (exists(entry.stage(), fs)) throw;
+    }
+    context.reach("move.stage-removed");
+    try {
+        fs.fsync(sourceFolder.get());
+    } catch (...) {
+    }
+    return entry.target();
+}
+
+std::optional<FolderMove::CopyReceipt> FolderMove::copyReceipt(const Ticket& ticket, const MoveContext& context) {
+    FileSystem& fs = context.fs();
+    const std::string folderPath = copies(ticket.recoveryDirectory());
+    if (!exists(folderPath, fs)) return std::nullopt;
+    const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
+    FileDescriptor folder = openVerifiedFolder(fs, folderPath, identity, "恢复目录不是普通文件夹");
+    const std::string name = ticket.entry.id.text() + ".json";
+    if (!existsAt(folder.get(), name, fs)) return std::nullopt;
+    const std::string bytes = moves::readSmallFile(fs, folder.get(), name, maximumRecordBytes, "副本发布记录无效");
+    CopyReceipt receipt = CopyReceipt::fromJson(nlohmann::json::parse(bytes));
+    if (receipt.id != ticket.entry.id || receipt.content.size() != 64 || receipt.sourceState.size() != 64)
+        refuse("副本发布记录不匹配");
+    return receipt;
+}
+
+}  // namespace zavorovu

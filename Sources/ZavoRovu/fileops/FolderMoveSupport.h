@@ -1,0 +1,48 @@
+#pragma once
+
+// Helpers shared by the move's implementation files; not part of the engine's API.
+
+#include "ZavoRovu/fileops/FolderMove.h"
+
+#include <string>
+#include <string_view>
+
+namespace zavorovu::moves {
+
+[[noreturn]] void refuse(const char* text);
+
+std::string joinPath(const std::string& parent, const std::string& name);
+std::string parentOf(const std::string& path);
+std::string lastComponentOf(const std::string& path);
+
+// mkdir -p with mode 0o700 for the folders created.
+void makeDirectories(FileSystem& fs, const std::string& path);
+// Identity of a folder the engine relies on; "恢复目录不是普通文件夹" unless a directory.
+FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path);
+
+// Opens `name` in `folder` without following links and reads it whole when it is a
+// regular file of at most `limit` bytes; otherwise throws `invalidText`.
+std::string readSmallFile(FileSystem& fs, int folder, const std::string& name, std::size_t limit,
+                          const char* invalidText);
+
+// Writes `bytes` to ".write-<fresh UUID>" in the open folder, syncs it, publishes it as
+// `finalName` without replacing anything and syncs the folder. The temporary name is
+// gone on every path.
+void publishFile(const MoveContext& context, int folder, const std::string& finalName, std::string_view bytes,
+                 std::string_view faultPrefix);
+
+// Whether `current` is the entry recorded as `recorded`: where the volume recorded is
+// the one the entry is on now, device numbers (which change when a disk is plugged in
+// again) are not compared.
+bool sameEntry(const FileEntryIdentity& recorded, const FileEntryIdentity& current,
+               const std::optional<std::string>& recordedVolume, const std::optional<std::string>& currentVolume);
+
+bool isDigestText(const std::string& text);
+bool endsWith(std::string_view text, std::string_view suffix);
+// The UUID of "<ID><suffix>" in canonical upper-case form only.
+std::optional<Uuid> recordId(const std::string& name, std::string_view suffix);
+
+// "<name>：<message>"
+std::string problemLine(const std::string& name, const std::string& message);
+
+}  // namespace zavorovu::moves
