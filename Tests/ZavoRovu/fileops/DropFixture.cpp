@@ -21,7 +21,7 @@ std::map<std::string, std::string> DropFixture::tree() const {
     std::map<std::string, std::string> entries;
     namespace fs = std::filesystem;
     for (auto it = fs::recursive_directory_iterator(root.path()); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string relative = fs::relative(it->path(), root.path()).string();
+        const std::string relative = it->path().lexically_relative(root.path()).string();
         if (relative == "data") {
             it.disable_recursion_pending();
             continue;
