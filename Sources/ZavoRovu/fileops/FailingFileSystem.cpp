@@ -21,6 +21,7 @@ const char* fileSystemCallName(FileSystemCall call) {
     case FileSystemCall::listAttributes: return "listAttributes";
     case FileSystemCall::attribute: return "attribute";
     case FileSystemCall::setAttribute: return "setAttribute";
+    case FileSystemCall::removeAttribute: return "removeAttribute";
     case FileSystemCall::copyFileRange: return "copyFileRange";
     case FileSystemCall::changeMode: return "changeMode";
     case FileSystemCall::changeOwner: return "changeOwner";
@@ -149,6 +150,11 @@ std::string FailingFileSystem::attribute(int fd, const std::string& name) {
 void FailingFileSystem::setAttribute(int fd, const std::string& name, std::string_view value) {
     enter(FileSystemCall::setAttribute);
     inner_.setAttribute(fd, name, value);
+}
+
+void FailingFileSystem::removeAttribute(int fd, const std::string& name) {
+    enter(FileSystemCall::removeAttribute);
+    inner_.removeAttribute(fd, name);
 }
 
 std::size_t FailingFileSystem::copyFileRange(int input, int output, std::size_t length) {

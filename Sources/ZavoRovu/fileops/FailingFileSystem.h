@@ -28,6 +28,7 @@ enum class FileSystemCall {
     listAttributes,
     attribute,
     setAttribute,
+    removeAttribute,
     copyFileRange,
     changeMode,
     changeOwner,
@@ -76,6 +77,7 @@ public:
     std::vector<std::string> listAttributes(int fd) override;
     std::string attribute(int fd, const std::string& name) override;
     void setAttribute(int fd, const std::string& name, std::string_view value) override;
+    void removeAttribute(int fd, const std::string& name) override;
     std::size_t copyFileRange(int input, int output, std::size_t length) override;
     void changeMode(int fd, mode_t mode) override;
     void changeOwner(int directory, const std::string& path, uid_t owner, gid_t group, int flags) override;

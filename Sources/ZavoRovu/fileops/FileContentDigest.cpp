@@ -174,13 +174,7 @@ private:
 
     // Extended attributes (POSIX ACLs among them), names as bytes in byte order.
     void attributes(int fd) {
-        std::vector<std::string> names;
-        try {
-            names = fs_.listAttributes(fd);
-        } catch (const std::system_error& error) {
-            const int code = error.code().value();
-            if (code != ENOTSUP && code != EOPNOTSUPP) throw;
-        }
+        std::vector<std::string> names = attributeNames(fs_, fd);
         std::sort(names.begin(), names.end());
         content.number(names.size());
         for (const auto& attributeName : names) {

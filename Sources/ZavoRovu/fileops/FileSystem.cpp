@@ -201,6 +201,10 @@ public:
         if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) < 0) fail("fsetxattr");
     }
 
+    void removeAttribute(int fd, const std::string& name) override {
+        if (::fremovexattr(fd, name.c_str()) < 0) fail("fremovexattr");
+    }
+
     std::size_t copyFileRange(int input, int output, std::size_t length) override {
         const ssize_t count = retrying([&] { return ::copy_file_range(input, nullptr, output, nullptr, length, 0); });
         if (count < 0) fail("copy_file_range");
@@ -270,6 +274,16 @@ void writeAll(FileSystem& fileSystem, int fd, std::string_view bytes) {
         const std::size_t written = fileSystem.write(fd, bytes.data(), bytes.size());
         if (written == 0) throw posixError(EIO, "write");
         bytes.remove_prefix(written);
+    }
+}
+
+std::vector<std::string> attributeNames(FileSystem& fileSystem, int fd) {
+    try {
+        return fileSystem.listAttributes(fd);
+    } catch (const std::system_error& error) {
+        const int code = error.code().value();
+        if (code != ENOTSUP && code != EOPNOTSUPP) throw;
+        return {};
     }
 }
 

@@ -93,6 +93,7 @@ public:
     virtual std::vector<std::string> listAttributes(int fd) = 0;
     virtual std::string attribute(int fd, const std::string& name) = 0;
     virtual void setAttribute(int fd, const std::string& name, std::string_view value) = 0;
+    virtual void removeAttribute(int fd, const std::string& name) = 0;
 
     // copy_file_range(2) from the current offsets; 0 at the end of the input.
     virtual std::size_t copyFileRange(int input, int output, std::size_t length) = 0;
@@ -139,6 +140,9 @@ FileDescriptor openFile(FileSystem& fileSystem, int directory, const std::string
 void writeAll(FileSystem& fileSystem, int fd, std::string_view bytes);
 // Reads until the end of the file or `limit` bytes, whichever comes first.
 std::string readUpTo(FileSystem& fileSystem, int fd, std::size_t limit);
+
+// The attribute names of an open file; none where the file system keeps none.
+std::vector<std::string> attributeNames(FileSystem& fileSystem, int fd);
 
 // The OS failure of a call: std::system_error with the POSIX code (EIO when there is
 // none to report).

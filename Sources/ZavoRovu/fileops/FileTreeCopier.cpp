@@ -61,6 +61,13 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         if (!top) return;
         created_ = FileEntryIdentity::of(fd >= 0 ? fs.status(fd, "", AT_EMPTY_PATH)
                                                  : fs.status(directory, name, AT_SYMLINK_NOFOLLOW));
+        // The top entry inherits the ACLs of a destination folder with a default ACL (and
+        // would pass them on to everything below it); the copy keeps the source's instead.
+        // Below it nothing inherits: a copied default ACL is set after the folder's entries.
+        if (fd < 0) return;
+        for (const auto& attribute : attributeNames(fs, fd))
+            if (attribute == "system.posix_acl_access" || attribute == "system.posix_acl_default")
+                fs.removeAttribute(fd, attribute);
     };
 
     if (status.isRegular()) {
@@ -141,13 +148,7 @@ void FileTreeCopier::copyMetadata(const FileStatus& status, int source, int targ
     }
     // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
     fs.changeMode(target, status.mode & 07777);
-    std::vector<std::string> names;
-    try {
-        names = fs.listAttributes(source);
-    } catch (const std::system_error& error) {
-        const int code = error.code().value();
-        if (code != ENOTSUP && code != EOPNOTSUPP) throw;
-    }
+    const std::vector<std::string> names = attributeNames(fs, source);
     for (const auto& name : names) {
         try {
             fs.setAttribute(target, name, fs.attribute(source, name));

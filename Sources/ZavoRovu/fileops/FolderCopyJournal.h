@@ -71,7 +71,9 @@ public:
                                          const FileEngineContext& context = {});
     // Removes the record once its staging item is gone.
     static void finish(Ticket& ticket, const std::string& directory, const FileEngineContext& context = {});
-    // Never throws.
+    // Never throws. Records are settled in byte order of their names, at most 128 per
+    // start; the rest are reported. Fault points: "recover.before-staging-removed",
+    // "recover.before-record-removed".
     static Recovery recover(const std::string& directory, const FileEngineContext& context = {});
 };
 

@@ -157,6 +157,8 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
         context.reach("copy.folder-synced");
     } catch (...) {
         cleanUp();
+        // A copy that was cancelled ends as cancelled, whatever else went wrong.
+        if (control != nullptr && control->isCancelled() && !published) throw CancellationError();
         throw;
     }
     cleanUp();

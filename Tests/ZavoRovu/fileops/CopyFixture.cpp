@@ -59,6 +59,7 @@ CopyFixture::CopyFixture() {
     EXPECT_EQ(::setxattr((source + "/sub").c_str(), "user.note", "", 0, 0), 0);
     const std::string acl = accessAclGrantingUser(12345);
     EXPECT_EQ(::setxattr((source + "/a.txt").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+    EXPECT_EQ(::setxattr((source + "/sub").c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
     const struct timeval times[2] = {{1500000000, 0}, {1600000000, 500000}};
     EXPECT_EQ(::utimes((source + "/sub/b.bin").c_str(), times), 0);
     EXPECT_EQ(::chmod((source + "/locked").c_str(), 0555), 0);

@@ -134,6 +134,7 @@ public:
     std::vector<std::string> listAttributes(int) override { return unsupported(), std::vector<std::string>{}; }
     std::string attribute(int, const std::string&) override { return unsupported(), ""; }
     void setAttribute(int, const std::string&, std::string_view) override { unsupported(); }
+    void removeAttribute(int, const std::string&) override { unsupported(); }
     std::size_t copyFileRange(int, int, std::size_t) override { return unsupported(); }
     void changeMode(int, mode_t) override { unsupported(); }
     void changeOwner(int, const std::string&, uid_t, gid_t, int) override { unsupported(); }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <functional>
@@ -60,6 +61,17 @@ TEST(FolderTransfer, CopiesATreeWithModesTimesLinksAndAttributes) {
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front().currentName, "tree");
     EXPECT_EQ(control.snapshot().copiedBytes, 6 + 10 + 70000 + 2);
+}
+
+TEST(FolderTransfer, KeepsTheSourcePermissionsInAFolderWithADefaultAcl) {
+    CopyFixture f;
+    const std::string acl = testing::accessAclGrantingUser(4242);
+    ASSERT_EQ(::setxattr(f.destination.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+    const std::string tree = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data);
+    EXPECT_EQ(FileContentDigest::read(tree, nullptr, false).content, f.sourceDigest.content);
+    const std::string file = FolderTransfer::copyInto(f.source + "/run.sh", f.destination, nullptr, f.data);
+    EXPECT_EQ(FileContentDigest::read(file, nullptr, false).content,
+              FileContentDigest::read(f.source + "/run.sh", nullptr, false).content);
 }
 
 TEST(FolderTransfer, CopiesALinkAsALinkAndAFileUnderANewName) {
@@ -247,6 +259,32 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
         for (const auto& kind : expectedKinds)
             EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
     }
+}
+
+TEST(FolderTransfer, CrashDuringRecoveryIsRecoveredByTheNextStart) {
+    CopyFixture f;
+    testing::CrashLoop loop;
+    loop.setUp = [&] {
+        f.resetTargets();
+        // What a copy that died mid-data leaves: an unlocked record and a partial item.
+        auto ticket = FolderCopyJournal::begin(f.destination, f.data);
+        testing::makeDirectoryAt(ticket->stagingPath());
+        testing::writeTextFile(ticket->stagingPath() + "/a.txt", "alp");
+    };
+    loop.operation = [&](FaultPoints& points) {
+        FileEngineContext context;
+        context.faultPoints = &points;
+        FolderCopyJournal::recover(f.data, context);
+    };
+    loop.check = [&](const std::string&) {
+        const auto recovery = FolderCopyJournal::recover(f.data);
+        EXPECT_EQ(recovery.pending, std::vector<std::string>{});
+        EXPECT_FALSE(expectAllowedState(f, f.destination + "/tree"));
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(outcome.points,
+              (std::vector<std::string>{"recover.before-staging-removed", "recover.before-record-removed"}));
 }
 
 }  // namespace
