@@ -195,6 +195,24 @@ private:
     FolderMove::Recovery& recovery_;
 };
 
+// Receipts and notices whose writer stopped before publishing them: nothing refers to
+// them. Only swept while no move runs, since a running one may be writing one now.
+void sweepUnpublished(FileSystem& fs, const std::string& path) {
+    try {
+        if (!exists(path, fs)) return;
+        FileDescriptor folder = openFile(fs, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        bool removed = false;
+        for (const auto& name : fs.listDirectory(folder.get())) {
+            if (!name.starts_with(".write-") || !moves::recordId(name.substr(7), "")) continue;
+            fs.unlink(folder.get(), name, 0);
+            removed = true;
+        }
+        if (removed) fs.fsync(folder.get());
+    } catch (const std::exception&) {
+        // Left for the next start.
+    }
+}
+
 }  // namespace
 
 FolderMove::Recovery FolderMove::recoverPendingMoves(const std::string& directory, const MoveContext& context) {
@@ -223,6 +241,10 @@ FolderMove::Recovery FolderMove::recoverPendingMoves(const std::string& director
 FolderMove::Recovery FolderMove::recover(const std::string& directory, Date now, MoveNoticeExaminer* examiner,
                                          const MoveContext& context) {
     Recovery recovery = recoverPendingMoves(directory, context);
+    if (recovery.active == 0) {
+        sweepUnpublished(context.fs(), copies(directory));
+        sweepUnpublished(context.fs(), MoveRecoveryNotices::folder(directory));
+    }
     MoveRecoveryNotices::Snapshot notices = MoveRecoveryNotices::read(directory, now, examiner, context);
     for (auto& move : notices.pendingMoves) {
         const bool listed = std::any_of(recovery.pendingMoves.begin(), recovery.pendingMoves.end(),

@@ -1,0 +1,400 @@
+#include "ZavoRovu/fileops/FolderMove.h"
+
+#include "ZavoRovu/fileops/CrashLoop.h"
+#include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/MoveFixture.h"
+#include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace zavorovu {
+namespace {
+
+using testing::MoveFixture;
+using testing::messageOf;
+using testing::pathExists;
+
+const FolderMove::Date someDate = FolderMove::Date(std::chrono::seconds(1'800'000'000));
+
+// Runs the move and the start-up recoveries in their order.
+FolderMove::Recovery recoverAll(MoveFixture& f) {
+    FolderCopyJournal::recover(f.data);
+    return FolderMove::recover(f.data, someDate, nullptr, f.context());
+}
+
+TEST(FolderMoveTest, MovesWithinAVolumeByRenameAndLeavesNoRecords) {
+    MoveFixture f;
+    const FileEntryIdentity expected = f.identity();
+    FileTransferControl control(nullptr, [] { return 0.0; });
+    const auto result = FolderMove::moveResult(f.source, f.root / "to/renamed", expected, &control, f.data, f.context());
+    EXPECT_EQ(result.url, f.root / "to/renamed");
+    EXPECT_EQ(result.identity, expected);
+    EXPECT_EQ(FileEntryIdentity::read(f.root / "to/renamed"), expected);
+    EXPECT_FALSE(pathExists(f.source));
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{});
+}
+
+// Refusals that touch nothing: no journal, the item where it was.
+TEST(FolderMoveTest, RefusesBadMovesBeforeWritingAJournal) {
+    MoveFixture f;
+    testing::writeTextFile(f.root / "to/item", "taken");
+    ASSERT_EQ(::symlink(f.sourceFolder.c_str(), (f.root / "from/link-to-from").c_str()), 0);
+    testing::makeDirectoryAt(f.root / "from/item/sub/deeper");
+    const auto before = FileContentDigest::read(f.source, nullptr, false);
+    struct Case {
+        std::string source;
+        std::string target;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {f.source, f.source, L("源和目标相同，文件未移动")},
+        {f.source, f.root / "from/link-to-from/item", L("源和目标相同，文件未移动")},
+        {f.source, f.root / "to/..", L("源和目标相同，文件未移动")},
+        {"/", f.root / "to/x", L("源和目标相同，文件未移动")},
+        {f.source, f.root / "from/item/sub/deeper/item", L("不能移动文件夹到自身或其子目录")},
+        {f.source, f.root / "to/item", LF("目标已有同名文件，未覆盖：%@", "item")},
+        {"relative/item", f.root / "to/x", L("一次最多处理 128 个本机文件")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(messageOf([&] { FolderMove::move(c.source, c.target, f.identity(), nullptr, f.data, f.context()); }),
+                  c.message)
+            << c.target;
+    }
+    // The item was replaced after the user cut it.
+    FileEntryIdentity stale = f.identity();
+    stale.inode += 1;
+    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, f.root / "to/x", stale, nullptr, f.data, f.context()); }),
+              L("剪切后的源文件已被替换，请重新剪切"));
+    EXPECT_FALSE(pathExists(FolderMove::folder(f.data)) &&
+                 !testing::directoryNames(FolderMove::folder(f.data)).empty());
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), before);
+}
+
+TEST(FolderMoveTest, MovesALinkToAFolderIntoThatFolder) {
+    MoveFixture f;
+    const std::string link = f.root / "from/link";
+    ASSERT_EQ(::symlink(f.source.c_str(), link.c_str()), 0);
+    const auto identity = FileEntryIdentity::read(link);
+    EXPECT_EQ(FolderMove::move(link, f.source + "/link", identity, nullptr, f.data, f.context()), f.source + "/link");
+    EXPECT_EQ(FileEntryIdentity::read(f.source + "/link"), identity);
+}
+
+// A name taken between begin and publish: nothing is overwritten, the item goes back.
+TEST(FolderMoveTest, TargetTakenDuringTheMoveSendsTheItemBack) {
+    MoveFixture f;
+    FailingFileSystem fs;
+    auto context = f.context();
+    context.fileSystem = &fs;
+    bool created = false;
+    fs.beforeCall = [&](FileSystemCall call) {
+        if (call == FileSystemCall::renameNoReplace && !created && exists(FolderMove::folder(f.data))) {
+            // The first rename after the journal is published is the stage.
+            if (!testing::namesStartingWith(f.sourceFolder, ".veskadock-move-").empty()) {
+                created = true;
+                testing::writeTextFile(f.target, "someone else");
+            }
+        }
+    };
+    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, f.target, f.identity(), nullptr, f.data, context); }),
+              "errno " + std::to_string(EEXIST));
+    EXPECT_TRUE(created);
+    EXPECT_EQ(testing::readTextFile(f.target), "someone else");
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+}
+
+TEST(FolderMoveTest, CancellationAfterStagingPutsTheItemBack) {
+    MoveFixture f;
+    FileTransferControl control(nullptr, [] { return 0.0; });
+    struct CancelAt final : FaultPoints {
+        FileTransferControl* control;
+        void reach(std::string_view name) override {
+            if (name == "move.staged") control->cancel();
+        }
+    } points;
+    points.control = &control;
+    EXPECT_THROW(FolderMove::move(f.source, f.target, f.identity(), &control, f.data, f.context(&points)),
+                 CancellationError);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+    EXPECT_FALSE(pathExists(f.target));
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+}
+
+// Both folders are synced after the publishing rename, before the journal goes.
+TEST(FolderMoveTest, SyncsBothFoldersBeforeRemovingTheJournal) {
+    MoveFixture f;
+    FailingFileSystem fs;
+    auto context = f.context();
+    context.fileSystem = &fs;
+    FolderMove::move(f.source, f.target, f.identity(), nullptr, f.data, context);
+    const auto& log = fs.log();
+    const auto lastRename = std::find(log.rbegin(), log.rend(), FileSystemCall::renameNoReplace).base() - 1;
+    const auto unlink = std::find(lastRename, log.end(), FileSystemCall::unlink);
+    EXPECT_EQ(std::count(lastRename, unlink, FileSystemCall::fsync), 2);
+
+    // A failing sync there keeps the journal for the next start, which confirms it.
+    f.reset();
+    fs.reset();
+    struct FailNextSync final : FaultPoints {
+        FailingFileSystem* fs;
+        void reach(std::string_view name) override {
+            if (name != "move.published") return;
+            fs->failCall(1, EIO, FileSystemCall::fsync);
+        }
+    } points;
+    points.fs = &fs;
+    context.faultPoints = &points;
+    EXPECT_EQ(FolderMove::move(f.source, f.target, f.identity(), nullptr, f.data, context), f.target);
+    EXPECT_TRUE(fs.failed());
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)).size(), 1u);
+    const auto recovery = recoverAll(f);
+    EXPECT_EQ(recovery.finished, 1);
+    testing::expectSettled(f, f.target, recovery);
+}
+
+// Every fault point of a move within one volume, and of its recovery.
+TEST(FolderMoveTest, CrashAnywhereInASameVolumeMoveIsRecovered) {
+    MoveFixture f;
+    testing::CrashLoop loop;
+    loop.setUp = [&] { f.reset(); };
+    loop.operation = [&](FaultPoints& points) {
+        FolderMove::move(f.source, f.target, f.identity(), nullptr, f.data, f.context(&points));
+    };
+    loop.check = [&](const std::string& point) {
+        const auto recovery = recoverAll(f);
+        testing::expectSettled(f, f.target, recovery);
+        if (point.empty() || point == "move.published" || point == "move.published-synced") {
+            EXPECT_TRUE(pathExists(f.target)) << point;
+        }
+        const auto before = FileContentDigest::read(f.root.path(), nullptr, false);
+        EXPECT_EQ(recoverAll(f), FolderMove::Recovery{}) << point;
+        EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false), before) << point;
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    for (const auto* kind : {"move.journal-temporary", "move.journal-published", "move.begun", "move.stage-renamed",
+                             "move.staged", "move.published", "move.published-synced"})
+        EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
+}
+
+// A crash at every point of the recovery itself: the next start finishes the job.
+TEST(FolderMoveTest, CrashDuringRecoveryIsRecoveredAgain) {
+    MoveFixture f;
+    for (const char* crashPoint : {"move.staged", "move.published"}) {
+        testing::CrashLoop loop;
+        loop.setUp = [&] {
+            f.reset();
+            // Leaves the journal (and the staged item) as a crash would: the ticket's
+            // lock ends with the exception, nothing is rolled back by hand here.
+            auto ticket = FolderMove::begin(f.source, f.target, f.identity(), f.data, f.context());
+            FolderMove::stage(*ticket, f.context());
+            if (std::string(crashPoint) == "move.published") FolderMove::publish(*ticket, nullptr, f.context());
+        };
+        loop.operation = [&](FaultPoints& points) {
+            FolderMove::recover(f.data, someDate, nullptr, f.context(&points));
+        };
+        loop.check = [&](const std::string& point) {
+            const auto recovery = recoverAll(f);
+            testing::expectSettled(f, f.target, recovery);
+            EXPECT_EQ(recoverAll(f), FolderMove::Recovery{}) << point;
+        };
+        const auto outcome = testing::runCrashLoop(loop);
+        EXPECT_TRUE(outcome.completed) << outcome.failure;
+        EXPECT_FALSE(outcome.points.empty());
+    }
+}
+
+class CrossVolumeMoveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        other = std::make_unique<testing::OtherVolume>(f.root.path());
+        if (other->path.empty()) GTEST_SKIP() << other->why;
+        otherFolder = other->path + "/to";
+        testing::makeDirectoryAt(otherFolder);
+        target = otherFolder + "/item";
+    }
+    void TearDown() override { other.reset(); }
+
+    MoveFixture f;
+    std::unique_ptr<testing::OtherVolume> other;
+    std::string otherFolder;
+    std::string target;
+};
+
+TEST_F(CrossVolumeMoveTest, CopiesVerifiesAndRemovesTheStagedItem) {
+    FileTransferControl control(nullptr, [] { return 0.0; });
+    const auto result = FolderMove::moveResult(f.source, target, f.identity(), &control, f.data, f.context());
+    EXPECT_EQ(result.url, target);
+    EXPECT_EQ(result.identity, FileEntryIdentity::read(target));
+    EXPECT_NE(result.identity.device, f.original.content.empty() ? 0u : FileEntryIdentity::read(f.sourceFolder).device);
+    EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
+    EXPECT_FALSE(pathExists(f.source));
+    EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{});
+    EXPECT_EQ(testing::directoryNames(otherFolder), std::vector<std::string>{"item"});
+    for (const auto& folder : {FolderMove::folder(f.data), FolderMove::copies(f.data), f.data + "/PendingCopies"})
+        EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{}) << folder;
+}
+
+// A source that changes during the copy: the copy never shows under the target name.
+TEST_F(CrossVolumeMoveTest, ACopyThatFailsVerificationNeverAppearsAtTheTarget) {
+    struct Append final : FaultPoints {
+        std::string file;
+        void reach(std::string_view name) override {
+            if (name == "move.copied") {
+                std::ofstream out(file, std::ios::app);
+                out << "more";
+            }
+        }
+    } points;
+    MoveContext context = f.context(&points);
+    const auto identity = f.identity();
+    points.file = f.sourceFolder + "/.veskadock-move-00000000-0000-4000-8000-000000000001/a.txt";
+    SequentialUuidGenerator uuids;
+    context.uuids = &uuids;
+    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, identity, nullptr, f.data, context); }),
+              L("复制时源内容发生变化或校验不符，未清理原件"));
+    EXPECT_FALSE(pathExists(target));
+    EXPECT_EQ(testing::directoryNames(otherFolder), std::vector<std::string>{});
+    EXPECT_EQ(testing::readTextFile(f.source + "/a.txt"), "alphamore");
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+}
+
+TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
+    FileTransferControl control(nullptr, [] { return 0.0; });
+    struct CancelAt final : FaultPoints {
+        FileTransferControl* control;
+        void reach(std::string_view name) override {
+            if (name == "move.copy-settled") control->cancel();
+        }
+    } points;
+    points.control = &control;
+    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
+              L("已取消移动。") + L("原文件已恢复；已生成的副本保留在：") + target + L("，请核对后再使用。"));
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+    EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
+    const auto notices = MoveRecoveryNotices::read(f.data, someDate);
+    ASSERT_EQ(notices.copies.size(), 1u);
+    EXPECT_TRUE(notices.copies[0].sourceVerified);
+    EXPECT_TRUE(notices.copies[0].destinationVerified);
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+}
+
+// The notice cannot be written (the cap is reached): the item goes back all the same,
+// and the journal stays until a later start can record the copy.
+TEST_F(CrossVolumeMoveTest, ANoticeThatCannotBeWrittenDoesNotKeepTheItemStaged) {
+    const std::string notices = MoveRecoveryNotices::folder(f.data);
+    testing::makeDirectoryAt(notices, 0700);
+    for (int i = 0; i < 256; ++i) testing::writeTextFile(notices + "/" + Uuid::random().text() + ".json", "{}");
+    FileTransferControl control(nullptr, [] { return 0.0; });
+    struct CancelAt final : FaultPoints {
+        FileTransferControl* control;
+        void reach(std::string_view name) override {
+            if (name == "move.copy-settled") control->cancel();
+        }
+    } points;
+    points.control = &control;
+    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
+              L("已取消移动。") + L("原文件已恢复；已生成的副本保留在：") + target + L("，请核对后再使用。"));
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+    ASSERT_EQ(testing::directoryNames(FolderMove::folder(f.data)).size(), 1u);
+    const std::string record = testing::directoryNames(FolderMove::folder(f.data))[0];
+
+    auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
+    EXPECT_EQ(recovery.finished, 0);
+    const std::string line = record + "：" + L("原文件已恢复；已生成的副本保留在：") + target +
+                             L("，请核对后再使用。") +
+                             L("请先在文件恢复详情中核对较早的文件，再重新检查本次移动");
+    EXPECT_EQ(std::count(recovery.pending.begin(), recovery.pending.end(), line), 1);
+
+    // Once the user has acknowledged older notices, the next start records the copy.
+    testing::emptyFolder(notices);
+    recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
+    EXPECT_EQ(recovery.finished, 1);
+    EXPECT_EQ(recovery.pending, std::vector<std::string>{});
+    ASSERT_EQ(recovery.retainedCopies.size(), 1u);
+    EXPECT_TRUE(recovery.retainedCopies[0].destinationVerified);
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+}
+
+TEST_F(CrossVolumeMoveTest, CrashAnywhereInACrossVolumeMoveIsRecovered) {
+    testing::CrashLoop loop;
+    loop.setUp = [&] { f.reset(otherFolder); };
+    loop.operation = [&](FaultPoints& points) {
+        FolderMove::move(f.source, target, f.identity(), nullptr, f.data, f.context(&points));
+    };
+    loop.check = [&](const std::string& point) {
+        const auto recovery = recoverAll(f);
+        testing::expectSettled(f, target, recovery);
+        if (point == "move.copy-verified" || point == "move.receipt-temporary") {
+            EXPECT_FALSE(pathExists(target)) << "an unreceipted copy at the target after " << point;
+        }
+        const auto before = FileContentDigest::read(f.root.path(), nullptr, false);
+        auto again = recoverAll(f);
+        EXPECT_EQ(again.restored + again.finished, 0) << point;
+        EXPECT_EQ(again.retainedCopies.size(), recovery.retainedCopies.size()) << point;
+        EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false), before) << point;
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    for (const auto* kind : {"move.copy-digested", "copy.data", "move.copied", "move.copy-verified",
+                             "move.receipt-temporary", "move.receipt-published", "move.copy-published",
+                             "move.copy-settled", "move.before-stage-removed", "move.stage-removed"})
+        EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
+}
+
+// The roll-back of a cross-volume move cancelled after its copy was published.
+TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
+    struct CancelThenCrash final : FaultPoints {
+        FaultPoints* crash;
+        FileTransferControl* control;
+        bool restoring = false;
+        void reach(std::string_view name) override {
+            if (name == "move.copy-settled") {
+                control->cancel();
+                restoring = true;
+                return;
+            }
+            if (restoring) crash->reach(name);
+        }
+    };
+    testing::CrashLoop loop;
+    loop.setUp = [&] { f.reset(otherFolder); };
+    loop.operation = [&](FaultPoints& points) {
+        FileTransferControl control(nullptr, [] { return 0.0; });
+        CancelThenCrash wrapper;
+        wrapper.crash = &points;
+        wrapper.control = &control;
+        try {
+            FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&wrapper));
+        } catch (const ConfigError&) {
+            // The kept copy is reported; that is this operation's end.
+        }
+    };
+    loop.check = [&](const std::string& point) {
+        const auto recovery = recoverAll(f);
+        testing::expectSettled(f, target, recovery);
+        EXPECT_TRUE(pathExists(f.source)) << point;
+        const auto before = FileContentDigest::read(f.root.path(), nullptr, false);
+        auto again = recoverAll(f);
+        EXPECT_EQ(again.restored + again.finished, 0) << point;
+        EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false), before) << point;
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    for (const auto* kind : {"notice-temporary", "notice-published", "move.notice-prepared", "move.restored",
+                             "move.rolled-back"})
+        EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
+}
+
+}  // namespace
+}  // namespace zavorovu
