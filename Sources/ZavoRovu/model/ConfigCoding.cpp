@@ -1,12 +1,13 @@
 #include "ZavoRovu/model/ConfigCoding.h"
 
 #include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/foundation/UnicodeText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <vector>
 
 namespace zavorovu {
@@ -538,43 +539,397 @@ json encodeConfig(const AppConfig& config, const Path& path) {
     return object;
 }
 
+// ---------------------------------------------------------------- writing bytes
+
+// Writes the document straight to text, in the layout of nlohmann's dump(2): two
+// spaces per level, "key": value, the keys of every object in byte order. Building
+// an nlohmann tree first would cost more than the rest of a save together.
+class Writer {
+public:
+    std::string take() { return std::move(out_); }
+
+    void beginObject() { begin('{'); }
+    void endObject() { end('}'); }
+    void beginArray() { begin('['); }
+    void endArray() { end(']'); }
+
+    // Before each element of an array.
+    void nextElement() { separate(); }
+
+    // Keys of records are written in byte order by the callers below.
+    void key(std::string_view name) {
+        separate();
+        quoted(name);
+        out_ += ": ";
+    }
+
+    // A key that comes from the configuration, such as a display id.
+    void key(std::string_view name, const Path& path) {
+        if (!unicode::isValidUtf8(name)) fail(path, "a key that is not UTF-8 text");
+        key(name);
+    }
+
+    void text(std::string_view value, const Path& path) {
+        if (!unicode::isValidUtf8(value)) fail(path, "not UTF-8 text");
+        quoted(value);
+    }
+
+    void boolean(bool value) { out_ += value ? "true" : "false"; }
+
+    template <typename Integer>
+    void integer(Integer value) {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out_.append(buffer, result.ptr);
+    }
+
+    // The shortest text that reads back as the same double, with ".0" on integral
+    // values so that they read back as fractions.
+    void number(double value, const Path& path) {
+        if (!std::isfinite(value)) fail(path, "not a finite number");
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        const std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
+        out_ += digits;
+        if (digits.find_first_of(".e") == std::string_view::npos) out_ += ".0";
+    }
+
+    void textField(std::string_view name, std::string_view value, const Path& parent) {
+        key(name);
+        text(value, parent.child(name));
+    }
+    void boolField(std::string_view name, bool value) {
+        key(name);
+        boolean(value);
+    }
+    void numberField(std::string_view name, double value, const Path& parent) {
+        key(name);
+        number(value, parent.child(name));
+    }
+    template <typename Integer>
+    void integerField(std::string_view name, Integer value) {
+        key(name);
+        integer(value);
+    }
+
+    void textsField(std::string_view name, const std::vector<std::string>& values, const Path& parent) {
+        key(name);
+        const Path path = parent.child(name);
+        beginArray();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            nextElement();
+            text(values[i], path.element(i));
+        }
+        endArray();
+    }
+
+    void textMapField(std::string_view name, const std::map<std::string, std::string>& values, const Path& parent) {
+        key(name);
+        const Path path = parent.child(name);
+        beginObject();
+        for (const auto& [entry, value] : values) {
+            const Path at = path.child(entry);
+            key(entry, at);
+            text(value, at);
+        }
+        endObject();
+    }
+
+private:
+    void begin(char bracket) {
+        out_ += bracket;
+        empty_.push_back(true);
+    }
+
+    void end(char bracket) {
+        const bool wasEmpty = empty_.back();
+        empty_.pop_back();
+        if (!wasEmpty) {
+            out_ += '\n';
+            out_.append(2 * empty_.size(), ' ');
+        }
+        out_ += bracket;
+    }
+
+    void separate() {
+        out_ += empty_.back() ? "\n" : ",\n";
+        empty_.back() = false;
+        out_.append(2 * empty_.size(), ' ');
+    }
+
+    void quoted(std::string_view value) {
+        out_ += '"';
+        for (const char c : value) {
+            switch (c) {
+                case '"': out_ += "\\\""; break;
+                case '\\': out_ += "\\\\"; break;
+                case '\b': out_ += "\\b"; break;
+                case '\f': out_ += "\\f"; break;
+                case '\n': out_ += "\\n"; break;
+                case '\r': out_ += "\\r"; break;
+                case '\t': out_ += "\\t"; break;
+                default:
+                    if (static_cast<unsigned char>(c) < 0x20) {
+                        constexpr char hex[] = "0123456789abcdef";
+                        out_ += "\\u00";
+                        out_ += hex[static_cast<unsigned char>(c) >> 4];
+                        out_ += hex[static_cast<unsigned char>(c) & 0xf];
+                    } else {
+                        out_ += c;
+                    }
+            }
+        }
+        out_ += '"';
+    }
+
+    std::string out_;
+    std::vector<bool> empty_;  // per open container: nothing written into it yet
+};
+
+void writePlacement(Writer& w, const Placement& p, const Path& path) {
+    w.beginObject();
+    w.numberField("alignment", p.alignment, path);
+    w.numberField("bottomPadding", p.bottomPadding, path);
+    w.textField("edge", rawValue(p.edge), path);
+    w.numberField("gap", p.gap, path);
+    w.numberField("leftPadding", p.leftPadding, path);
+    w.numberField("offset", p.offset, path);
+    w.numberField("rightPadding", p.rightPadding, path);
+    w.numberField("topPadding", p.topPadding, path);
+    w.numberField("x", p.x, path);
+    w.numberField("y", p.y, path);
+    w.endObject();
+}
+
+void writeStyle(Writer& w, const DockStyle& s, const Path& path) {
+    w.beginObject();
+    w.textField("accent", s.accent, path);
+    w.numberField("borderWidth", s.borderWidth, path);
+    w.textField("effect", s.effect, path);
+    w.boolField("fullWidth", s.fullWidth);
+    if (s.glassEffect) w.textField("glassEffect", rawValue(*s.glassEffect), path);
+    w.numberField("iconSize", s.iconSize, path);
+    w.boolField("labels", s.labels);
+    w.boolField("magnification", s.magnification);
+    w.numberField("magnificationScale", s.magnificationScale, path);
+    w.textField("material", s.material, path);
+    w.boolField("notch", s.notch);
+    w.numberField("opacity", s.opacity, path);
+    w.numberField("padding", s.padding, path);
+    w.numberField("radius", s.radius, path);
+    w.numberField("spacing", s.spacing, path);
+    w.textField("theme", s.theme, path);
+    w.numberField("thickness", s.thickness, path);
+    w.textField("tint", s.tint, path);
+    w.boolField("vertical", s.vertical);
+    w.endObject();
+}
+
+void writeBehavior(Writer& w, const DockBehavior& b, const Path& path) {
+    w.beginObject();
+    w.boolField("activeSpaceOnly", b.activeSpaceOnly);
+    w.boolField("allSpaces", b.allSpaces);
+    w.boolField("autoHide", b.autoHide);
+    w.textsField("badgeExclusions", b.badgeExclusions, path);
+    w.boolField("badges", b.badges);
+    w.boolField("bringToScreen", b.bringToScreen);
+    w.boolField("collapse", b.collapse);
+    w.textField("collapseAnchor", b.collapseAnchor, path);
+    w.textField("collapseSymbol", b.collapseSymbol, path);
+    w.textField("collapseText", b.collapseText, path);
+    w.textField("expandTrigger", b.expandTrigger, path);
+    w.textField("expandUsing", b.expandUsing, path);
+    w.numberField("extraHoverArea", b.extraHoverArea, path);
+    w.textField("floatingHandleSide", b.floatingHandleSide, path);
+    w.boolField("floatingHandleVisible", b.floatingHandleVisible);
+    w.numberField("floatingRevealDistance", b.floatingRevealDistance, path);
+    w.textField("frontClick", b.frontClick, path);
+    w.textField("handlePosition", b.handlePosition, path);
+    w.numberField("hideDelay", b.hideDelay, path);
+    w.boolField("hideFullscreen", b.hideFullscreen);
+    w.boolField("hideWindowOverlap", b.hideWindowOverlap);
+    w.boolField("hoverToExpand", b.hoverToExpand);
+    w.textField("level", b.level, path);
+    w.numberField("notchHeight", b.notchHeight, path);
+    w.textField("notchIdle", b.notchIdle, path);
+    w.numberField("notchWidth", b.notchWidth, path);
+    w.boolField("positionLocked", b.positionLocked);
+    w.boolField("reserveSpace", b.reserveSpace);
+    w.textField("revealArea", b.revealArea, path);
+    w.numberField("revealDelay", b.revealDelay, path);
+    w.textField("revealMode", b.revealMode, path);
+    w.integerField("shortcutKey", b.shortcutKey);
+    w.textField("shortcutLabel", b.shortcutLabel, path);
+    w.integerField("shortcutModifiers", b.shortcutModifiers);
+    if (b.spaceID) w.integerField("spaceID", *b.spaceID);
+    w.endObject();
+}
+
+void writeItem(Writer& w, const DockItem& item, const Path& path) {
+    w.beginObject();
+    w.textsField("files", item.files, path);
+    w.textField("icon", item.icon, path);
+    w.textField("id", item.id.text(), path);
+    w.textField("kind", rawValue(item.kind), path);
+    w.textField("name", item.name, path);
+    w.textMapField("options", item.options, path);
+    w.boolField("showLabel", item.showLabel);
+    w.integerField("span", item.span);
+    w.textField("target", item.target, path);
+    w.endObject();
+}
+
+void writeDock(Writer& w, const DockConfig& dock, const Path& path) {
+    w.beginObject();
+    w.key("behavior");
+    writeBehavior(w, dock.behavior, path.child("behavior"));
+    w.textsField("displayIDs", dock.displayIDs, path);
+    w.boolField("enabled", dock.enabled);
+    w.textField("id", dock.id.text(), path);
+    w.key("items");
+    const Path items = path.child("items");
+    w.beginArray();
+    for (std::size_t i = 0; i < dock.items.size(); ++i) {
+        w.nextElement();
+        writeItem(w, dock.items[i], items.element(i));
+    }
+    w.endArray();
+    w.textField("missingDisplay", dock.missingDisplay, path);
+    w.textField("name", dock.name, path);
+    w.key("placement");
+    writePlacement(w, dock.placement, path.child("placement"));
+    w.key("screenPlacements");
+    const Path placements = path.child("screenPlacements");
+    w.beginObject();
+    for (const auto& [display, placement] : dock.screenPlacements) {
+        const Path at = placements.child(display);
+        w.key(display, at);
+        writePlacement(w, placement, at);
+    }
+    w.endObject();
+    w.key("style");
+    writeStyle(w, dock.style, path.child("style"));
+    w.endObject();
+}
+
+void writeConfig(Writer& w, const AppConfig& config, const Path& path) {
+    w.beginObject();
+    w.key("defaults");
+    writeDock(w, config.defaults, path.child("defaults"));
+    w.key("docks");
+    const Path docks = path.child("docks");
+    w.beginArray();
+    for (std::size_t i = 0; i < config.docks.size(); ++i) {
+        w.nextElement();
+        writeDock(w, config.docks[i], docks.element(i));
+    }
+    w.endArray();
+    w.textField("itemsMode", rawValue(config.itemsMode), path);
+    w.boolField("launchAtLogin", config.launchAtLogin);
+    w.textMapField("preferences", config.preferences, path);
+    w.boolField("reduceMotion", config.reduceMotion);
+    w.numberField("samplingInterval", config.samplingInterval, path);
+    w.integerField("shortcutKeyCode", config.shortcutKeyCode);
+    w.integerField("version", config.version);
+    w.endObject();
+}
+
 const Path root;
 
 }  // namespace
 
-json parseConfigJson(std::string_view bytes) {
-    // One set of keys per open container; arrays get an empty one so that the stack
-    // follows the nesting.
-    std::vector<std::set<std::string, std::less<>>> openKeys;
-    const json::parser_callback_t guard = [&](int depth, json::parse_event_t event, json& parsed) {
-        switch (event) {
-            case json::parse_event_t::object_start:
-            case json::parse_event_t::array_start:
-                if (depth >= maximumConfigDocumentDepth) {
-                    throw ConfigCodingError("the document is nested deeper than " +
-                                            decimal::formatInteger(maximumConfigDocumentDepth) + " levels");
-                }
-                openKeys.emplace_back();
-                break;
-            case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end:
-                if (!openKeys.empty()) openKeys.pop_back();
-                break;
-            case json::parse_event_t::key:
-                if (!openKeys.empty() && !openKeys.back().insert(parsed.get<std::string>()).second) {
-                    throw ConfigCodingError("the document holds the key \"" + parsed.get<std::string>() +
-                                            "\" twice in one object");
-                }
-                break;
-            case json::parse_event_t::value: break;
-        }
+namespace {
+
+// Builds the document tree like nlohmann's own DOM parser, and also refuses nesting
+// beyond the bound (before the tree grows that deep) and a key given twice in one
+// object, which would otherwise silently keep only one of the two values.
+class GuardedTreeBuilder final : public json::json_sax_t {
+public:
+    json take() { return std::move(root_); }
+    const std::string& error() const { return error_; }
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number_integer(number_integer_t value) override { return put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return put(value); }
+    bool string(string_t& value) override { return put(std::move(value)); }
+    bool binary(binary_t&) override { return refuse("the document holds binary data"); }
+
+    bool start_object(std::size_t) override { return open(json::value_t::object); }
+    bool start_array(std::size_t) override { return open(json::value_t::array); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override {
+        auto& object = open_.back()->get_ref<json::object_t&>();
+        const auto [entry, inserted] = object.try_emplace(name);
+        if (!inserted) return refuse("the document holds the key \"" + name + "\" twice in one object");
+        slot_ = &entry->second;
         return true;
-    };
-    try {
-        return json::parse(bytes.begin(), bytes.end(), guard);
-    } catch (const json::exception& error) {
-        throw ConfigCodingError(std::string("the document is not valid JSON: ") + error.what());
     }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+        return refuse(std::string("the document is not valid JSON: ") + error.what());
+    }
+
+private:
+    json* place(json value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        json& container = *open_.back();
+        if (container.is_array()) {
+            auto& array = container.get_ref<json::array_t&>();
+            array.push_back(std::move(value));
+            return &array.back();
+        }
+        *slot_ = std::move(value);
+        return slot_;
+    }
+
+    bool put(json value) {
+        place(std::move(value));
+        return true;
+    }
+
+    bool open(json::value_t type) {
+        if (open_.size() >= static_cast<std::size_t>(maximumConfigDocumentDepth)) {
+            return refuse("the document is nested deeper than " +
+                          decimal::formatInteger(maximumConfigDocumentDepth) + " levels");
+        }
+        // Only the innermost open container grows, so pointers to the others hold.
+        open_.push_back(place(json(type)));
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    bool refuse(std::string message) {
+        if (error_.empty()) error_ = std::move(message);
+        return false;
+    }
+
+    json root_;
+    std::vector<json*> open_;
+    json* slot_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace
+
+json parseConfigJson(std::string_view bytes) {
+    GuardedTreeBuilder builder;
+    const bool parsed = json::sax_parse(bytes.begin(), bytes.end(), &builder);
+    if (!parsed) {
+        throw ConfigCodingError(builder.error().empty() ? std::string("the document is not valid JSON")
+                                                        : builder.error());
+    }
+    return builder.take();
 }
 
 AppConfig decodeAppConfig(std::string_view bytes, UuidGenerator& uuids) {
@@ -582,12 +937,9 @@ AppConfig decodeAppConfig(std::string_view bytes, UuidGenerator& uuids) {
 }
 
 std::string encodeAppConfig(const AppConfig& config) {
-    const json document = encodeConfig(config, root);
-    try {
-        return document.dump(2, ' ', false, json::error_handler_t::strict);
-    } catch (const json::exception& error) {
-        throw ConfigCodingError(std::string("the configuration holds a text that is not UTF-8: ") + error.what());
-    }
+    Writer writer;
+    writeConfig(writer, config, root);
+    return writer.take();
 }
 
 json encodeJson(const AppConfig& config) { return encodeConfig(config, root); }
