@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+#include "ZavoRovu/foundation/Uuid.h"
+
+namespace veskadock {
+
+// Editing one Dock in place on one display.
+struct DockEditSession {
+    zavorovu::Uuid dock;
+    std::string displayID;
+
+    friend bool operator==(const DockEditSession&, const DockEditSession&) = default;
+};
+
+// A hint shown next to one Dock while it is edited.
+struct DockEditHint {
+    zavorovu::Uuid dock;
+    std::string text;
+
+    friend bool operator==(const DockEditHint&, const DockEditHint&) = default;
+};
+
+// A pending read of the item providers of one drop on a Dock.
+struct DockDropRead {
+    zavorovu::Uuid id;
+    zavorovu::Uuid dock;
+
+    friend bool operator==(const DockDropRead&, const DockDropRead&) = default;
+};
+
+// An item dragged off its Dock to be removed.
+struct DockDirectRemoval {
+    zavorovu::Uuid dock;
+    zavorovu::Uuid item;
+
+    friend bool operator==(const DockDirectRemoval&, const DockDirectRemoval&) = default;
+};
+
+}  // namespace veskadock

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veskadock {
+
+// The command line and environment a process was started with, as bytes. Passed in
+// where they matter, so that tests choose them and never see the real ones.
+struct LaunchEnvironment {
+    std::vector<std::string> arguments;  // program name first
+    using Variables = std::map<std::string, std::string, std::less<>>;
+    Variables variables;
+
+    std::optional<std::string> variable(std::string_view name) const;
+    bool hasArgument(std::string_view argument) const;
+    // The argument right after the first `option`, when there is one.
+    std::optional<std::string> optionValue(std::string_view option) const;
+
+    // This process's, read once: argv from /proc/self/cmdline, the environment at the
+    // time of the first call.
+    static const LaunchEnvironment& process();
+};
+
+}  // namespace veskadock

@@ -1,0 +1,79 @@
+#include "VeskaDock/shell/ProductIdentity.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "Platform/Bundle.h"
+
+namespace veskadock {
+
+namespace {
+
+std::string currentDirectory() {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    return buffer.data();
+}
+
+std::string absolute(const std::string& path) {
+    if (path.starts_with('/')) return path;
+    std::string base = currentDirectory();
+    if (!base.ends_with('/')) base += '/';
+    return base + path;
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+    return path;
+}
+
+// A folder as the start of a longer path: "/" becomes "".
+std::string prefix(const std::string& folder) {
+    std::string path = folder;
+    while (path.ends_with('/')) path.pop_back();
+    return path;
+}
+
+std::string homeDirectory(const LaunchEnvironment& launch) {
+    if (auto home = launch.variable("HOME"); home && home->starts_with('/')) return *home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return "/";
+}
+
+}  // namespace
+
+std::string ProductIdentity::dataDirectory(const LaunchEnvironment& launch,
+                                           const std::optional<std::string>& folderName) {
+    if (auto overridden = launch.variable("VESKADOCK_DATA_DIR"); overridden && !overridden->empty())
+        return withoutTrailingSlashes(absolute(*overridden));
+    if (auto overridden = launch.optionValue("--data-dir"); overridden && !overridden->empty())
+        return withoutTrailingSlashes(absolute(*overridden));
+
+    // Relative values of XDG_DATA_HOME are to be ignored.
+    std::string base;
+    if (auto xdg = launch.variable("XDG_DATA_HOME"); xdg && xdg->starts_with('/'))
+        base = prefix(*xdg);
+    else
+        base = prefix(homeDirectory(launch)) + "/.local/share";
+    const std::string name = folderName && !folderName->empty() ? *folderName : defaultDataDirectoryName;
+    return base + "/" + name;
+}
+
+std::string ProductIdentity::dataDirectory() {
+    std::optional<std::string> folderName;
+    if (const auto bundle = platform::Bundle::ofRunningExecutable())
+        folderName = bundle->infoString("ProductDataDirectoryName");
+    return dataDirectory(LaunchEnvironment::process(), folderName);
+}
+
+}  // namespace veskadock

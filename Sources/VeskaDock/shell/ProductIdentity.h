@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "VeskaDock/shell/LaunchEnvironment.h"
+
+namespace veskadock {
+
+// Who the product is on disk.
+class ProductIdentity {
+public:
+    // The data folder's name without the bundle key "ProductDataDirectoryName".
+    static constexpr const char* defaultDataDirectoryName = "Wharfline";
+
+    // The data directory: $VESKADOCK_DATA_DIR, else the path after "--data-dir", else
+    // the user's data folder ($XDG_DATA_HOME when absolute, else ~/.local/share) with
+    // the folder `folderName` names (the default name when absent or empty). A relative
+    // override is taken from the working directory. Creates nothing and never fails.
+    static std::string dataDirectory(const LaunchEnvironment& launch, const std::optional<std::string>& folderName);
+
+    // The same for this process, with the folder name from the application bundle.
+    static std::string dataDirectory();
+};
+
+}  // namespace veskadock

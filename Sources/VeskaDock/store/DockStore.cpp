@@ -1,0 +1,328 @@
+#include "VeskaDock/store/DockStore.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QPointer>
+
+#include "VeskaDock/shell/ProductIdentity.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/model/DockDisplayMode.h"
+#include "ZavoRovu/operations/DisplayItemSynchronization.h"
+#include "ZavoRovu/operations/PermissionExperience.h"
+
+namespace veskadock {
+
+using zavorovu::AppConfig;
+using zavorovu::ConfigError;
+
+namespace {
+
+constexpr const char* setupPendingPreference = "setupPending";
+constexpr const char* hidesMacOSDockPreference = "deepHideNativeDock";
+
+AppConfig emptyStarter() {
+    AppConfig config = AppConfig::starter();
+    config.docks.clear();
+    return config;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string> directory, QObject* parent)
+    : QObject(parent),
+      scheduler_(environment.scheduler),
+      clock_(environment.clock),
+      directory_(directory ? std::move(*directory) : ProductIdentity::dataDirectory()),
+      file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files) {
+    start(environment.backgroundTest);
+}
+
+DockStore::~DockStore() = default;
+
+void DockStore::start(bool backgroundTest) {
+    const zavorovu::StorageFiles& files = file_.backups().files();
+    const zavorovu::ConfigBackupArchive& backups = file_.backups();
+    const zavorovu::BackupCalendar calendar = clock_.calendar();
+
+    setupPending_ = !backgroundTest && !files.statusIfAny(file_.url());
+
+    if (files.statusIfAny(file_.url())) {
+        try {
+            config_ = file_.load();
+        } catch (const std::exception&) {
+            const auto candidate = backups.recoveryCandidate(calendar);
+            config_ = candidate ? candidate->first : emptyStarter();
+            try {
+                const zavorovu::ConfigBackupRecovery recovery = backups.recoverDamagedConfiguration(calendar);
+                config_ = recovery.config;
+                message_ = zavorovu::L("配置读取失败，") + recovery.explanation();
+            } catch (const std::exception& error) {
+                saveError_ = zavorovu::LF("配置恢复未能写入，原文件未替换：%@", error.what());
+            }
+        }
+    } else if (backups.records(calendar).empty()) {
+        config_ = emptyStarter();
+    } else {
+        const auto candidate = backups.recoveryCandidate(calendar);
+        // Backups that can all not be read leave nothing to go on: the user gets the
+        // first-run welcome rather than a silent empty application.
+        if (candidate) setupPending_ = false;
+        config_ = candidate ? candidate->first : emptyStarter();
+        try {
+            const zavorovu::ConfigBackupRecovery recovery = backups.recoverDamagedConfiguration(calendar);
+            config_ = recovery.config;
+            message_ = zavorovu::L("主配置缺失，") + recovery.explanation();
+        } catch (const std::exception& error) {
+            saveError_ = zavorovu::LF("恢复配置未能保存：%@", error.what());
+        }
+    }
+
+    if (setupPending_) {
+        config_.preferences.insert_or_assign(setupPendingPreference, "true");
+        for (zavorovu::DockConfig& dock : config_.docks) dock.setDisplayMode(zavorovu::DockDisplayMode::automatic);
+    }
+    const auto pending = config_.preferences.find(setupPendingPreference);
+    setupPending_ = !backgroundTest && pending != config_.preferences.end() && pending->second == "true" &&
+                    zavorovu::PermissionExperience::needsIntroduction(config_.preferences);
+
+    const AppConfig reference = config_;
+
+    if (saveError_.empty()) {
+        try {
+            backups.prepareVersion(config_, applicationVersion, files.statusIfAny(file_.url()).has_value(),
+                                   clock_.now());
+        } catch (const std::exception& error) {
+            saveError_ = zavorovu::LF("升级前备份未完成：%@", error.what());
+        }
+    }
+
+    config_.applyNativeAppearanceMigration();
+    config_.applyNativeSpacingMigration();
+    config_.applyWorkAreaMigration();
+
+    if (!config_.docks.empty()) selectedID_ = config_.docks.front().id;
+    refreshIcons();
+
+    if (config_ != reference && saveError_.empty()) scheduleSave();
+}
+
+DockFolderConflictQueue& DockStore::folderConflicts() {
+    if (!folderConflicts_) folderConflicts_ = std::make_unique<DockFolderConflictQueue>();
+    return *folderConflicts_;
+}
+
+void DockStore::assignConfig(AppConfig config) {
+    publish(config_, std::move(config), &DockStore::configChanged);
+    runConfigurationHooks();
+}
+
+void DockStore::runConfigurationHooks() {
+    if (customIconImports) customIconImports->reconcile(config_);
+    if (faviconRefresh) faviconRefresh->reconcile(config_);
+    reconcileDockEditing();
+}
+
+void DockStore::refreshIcons() {
+    const zavorovu::StorageFiles& files = file_.backups().files();
+    std::vector<std::string> found;
+    // Depth first, in the file system's order; links are never followed.
+    std::vector<std::string> folders{joined(directory_, "Icons")};
+    while (!folders.empty()) {
+        const std::string folder = std::move(folders.back());
+        folders.pop_back();
+        std::vector<std::string> names;
+        try {
+            names = files.names(folder);
+        } catch (const std::exception&) {
+            continue;
+        }
+        std::vector<std::string> subfolders;
+        for (const std::string& name : names) {
+            const std::string path = joined(folder, name);
+            const auto status = files.statusIfAny(path);
+            if (!status) continue;
+            if (status->isRegular()) found.push_back(path);
+            else if (status->isDirectory()) subfolders.push_back(path);
+        }
+        folders.insert(folders.end(), subfolders.rbegin(), subfolders.rend());
+    }
+    setIcons(std::move(found));
+}
+
+void DockStore::repairSelection() {
+    for (const zavorovu::DockConfig& dock : config_.docks) {
+        if (selectedID_ && dock.id == *selectedID_) return;
+    }
+    setSelectedID(config_.docks.empty() ? std::nullopt : std::optional(config_.docks.front().id));
+}
+
+// Mutation path.
+
+double DockStore::snapshotBeforeChange() {
+    const double date = clock_.now();
+    file_.backups().saveDaily(config_, date, clock_.calendar());
+    return date;
+}
+
+void DockStore::pushUndo(AppConfig config) {
+    if (undoStack_.size() >= undoDepth) undoStack_.erase(undoStack_.begin(), undoStack_.end() - (undoDepth - 1));
+    undoStack_.push_back(std::move(config));
+    redoStack_.clear();
+}
+
+void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid> sharedItemsSource) {
+    AppConfig candidate = config_;
+    change(candidate);
+    try {
+        candidate = candidate.validated();
+        if (zavorovu::synchronizeDisplayItems(candidate, config_, sharedItemsSource)) candidate = candidate.validated();
+    } catch (const ConfigError& error) {
+        setMessage(error.message());
+        return;
+    }
+    if (candidate == config_) return;
+
+    double date = 0;
+    try {
+        date = snapshotBeforeChange();
+    } catch (const std::exception& error) {
+        setSaveError(zavorovu::LF("修改前备份失败，配置未改变：%@", error.what()));
+        return;
+    }
+    pendingBackupDate_ = date;
+    pushUndo(config_);
+    assignConfig(std::move(candidate));
+    scheduleSave();
+}
+
+void DockStore::edit(const zavorovu::Uuid& dockID, const DockChange& change) {
+    mutate([&](AppConfig& config) {
+        const auto dock = std::find_if(config.docks.begin(), config.docks.end(),
+                                       [&](const zavorovu::DockConfig& candidate) { return candidate.id == dockID; });
+        if (dock != config.docks.end()) change(*dock);
+    });
+}
+
+void DockStore::setHidesMacOSDock(bool hides) {
+    mutate([hides](AppConfig& config) {
+        if (hides)
+            config.preferences.insert_or_assign(hidesMacOSDockPreference, "true");
+        else
+            config.preferences.erase(hidesMacOSDockPreference);
+    });
+}
+
+void DockStore::step(std::vector<AppConfig>& from, std::vector<AppConfig>& to) {
+    if (from.empty()) return;
+    double date = 0;
+    try {
+        date = snapshotBeforeChange();
+    } catch (const std::exception& error) {
+        setSaveError(error.what());
+        return;
+    }
+    pendingBackupDate_ = date;
+    AppConfig target = std::move(from.back());
+    from.pop_back();
+    // The two stacks together never exceed the undo depth, so no limit applies here.
+    to.push_back(config_);
+    assignConfig(std::move(target));
+    repairSelection();
+    scheduleSave();
+}
+
+void DockStore::undo() { step(undoStack_, redoStack_); }
+
+void DockStore::redo() { step(redoStack_, undoStack_); }
+
+void DockStore::commitDurableConfig(const AppConfig& config) {
+    AppConfig candidate = config.validated();
+    if (zavorovu::synchronizeDisplayItems(candidate, config_, std::nullopt)) candidate = candidate.validated();
+    const double date = snapshotBeforeChange();
+    file_.save(candidate, date, clock_.calendar());
+
+    pendingSave_.cancel();
+    pendingBackupDate_.reset();
+    pushUndo(config_);
+    assignConfig(std::move(candidate));
+    setSaveError(std::string());
+}
+
+void DockStore::relocateFileReferences(const std::vector<zavorovu::FileReferenceRelocation>& relocations) {
+    if (relocations.empty()) return;
+    // Only repairs may follow a relocation; a result that validation refuses is not
+    // published, and the history keeps the paths that still go with it.
+    AppConfig relocated;
+    try {
+        relocated = zavorovu::relocatingFileReferences(config_, relocations).validated();
+    } catch (const ConfigError& error) {
+        setMessage(error.message());
+        flush();
+        return;
+    }
+    for (AppConfig& entry : undoStack_) entry = zavorovu::relocatingFileReferences(entry, relocations);
+    for (AppConfig& entry : redoStack_) entry = zavorovu::relocatingFileReferences(entry, relocations);
+    if (relocated != config_) assignConfig(std::move(relocated));
+    flush();
+}
+
+void DockStore::scheduleSave() {
+    pendingSave_ = scheduler_.after(saveDelay, [store = QPointer<DockStore>(this)] {
+        if (store) store->flush();
+    });
+}
+
+void DockStore::flush() {
+    pendingSave_.cancel();
+    const double date = pendingBackupDate_ ? *pendingBackupDate_ : clock_.now();
+    try {
+        file_.save(config_, date, clock_.calendar());
+    } catch (const std::exception& error) {
+        // The change stays in memory and published; the next save tries again.
+        setSaveError(zavorovu::LF("保存失败：%@", error.what()));
+        return;
+    }
+    pendingBackupDate_.reset();
+    if (!saveError_.empty()) setSaveError(std::string());
+}
+
+// Published properties.
+
+void DockStore::setDockEditSession(std::optional<DockEditSession> value) { publish(dockEditSession_, std::move(value), &DockStore::dockEditSessionChanged); }
+void DockStore::setDockEditHint(std::optional<DockEditHint> value) { publish(dockEditHint_, std::move(value), &DockStore::dockEditHintChanged); }
+void DockStore::setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value) { publish(dockApplicationDropFeedback_, std::move(value), &DockStore::dockApplicationDropFeedbackChanged); }
+void DockStore::setSelectedID(std::optional<zavorovu::Uuid> value) { publish(selectedID_, std::move(value), &DockStore::selectedIDChanged); }
+void DockStore::setMessage(std::string value) { publish(message_, std::move(value), &DockStore::messageChanged); }
+void DockStore::setWindowOpeningFeedback(std::optional<WindowOpeningFeedback> value) { publish(windowOpeningFeedback_, std::move(value), &DockStore::windowOpeningFeedbackChanged); }
+void DockStore::setGloballyHidden(bool value) { publish(globallyHidden_, std::move(value), &DockStore::globallyHiddenChanged); }
+void DockStore::setGlobalHiddenSource(std::optional<DockVisibilitySource> value) { publish(globalHiddenSource_, std::move(value), &DockStore::globalHiddenSourceChanged); }
+void DockStore::setDockHiddenSources(DockVisibilitySources value) { publish(dockHiddenSources_, std::move(value), &DockStore::dockHiddenSourcesChanged); }
+void DockStore::setFocusVisibilityOverrides(FocusVisibilityOverrides value) { publish(focusVisibilityOverrides_, std::move(value), &DockStore::focusVisibilityOverridesChanged); }
+void DockStore::setHiddenDocks(DockIDSet value) { publish(hiddenDocks_, std::move(value), &DockStore::hiddenDocksChanged); }
+void DockStore::setWindowOverlapHiddenDocks(DockIDSet value) { publish(windowOverlapHiddenDocks_, std::move(value), &DockStore::windowOverlapHiddenDocksChanged); }
+void DockStore::setOverlapRevealRequests(OverlapRevealRequests value) { publish(overlapRevealRequests_, std::move(value), &DockStore::overlapRevealRequestsChanged); }
+void DockStore::setSaveError(std::string value) { publish(saveError_, std::move(value), &DockStore::saveErrorChanged); }
+void DockStore::setIcons(std::vector<std::string> value) { publish(icons_, std::move(value), &DockStore::iconsChanged); }
+void DockStore::setIconImportDestinations(IconImportDestinations value) { publish(iconImportDestinations_, std::move(value), &DockStore::iconImportDestinationsChanged); }
+void DockStore::setFileTransfers(std::int64_t value) { publish(fileTransfers_, std::move(value), &DockStore::fileTransfersChanged); }
+void DockStore::setTransfers(std::vector<FileTransferActivity> value) { publish(transfers_, std::move(value), &DockStore::transfersChanged); }
+void DockStore::setCopyRecoveryPending(std::int64_t value) { publish(copyRecoveryPending_, std::move(value), &DockStore::copyRecoveryPendingChanged); }
+void DockStore::setCopyRecoveryInProgress(bool value) { publish(copyRecoveryInProgress_, std::move(value), &DockStore::copyRecoveryInProgressChanged); }
+void DockStore::setFileRecoveryReport(std::optional<FileRecoveryReport> value) { publish(fileRecoveryReport_, std::move(value), &DockStore::fileRecoveryReportChanged); }
+void DockStore::setManagerPageRequest(std::int64_t value) { publish(managerPageRequest_, std::move(value), &DockStore::managerPageRequestChanged); }
+void DockStore::setSetupPending(bool value) { publish(setupPending_, std::move(value), &DockStore::setupPendingChanged); }
+void DockStore::setConnectedDisplayIDs(DisplayIDSet value) { publish(connectedDisplayIDs_, std::move(value), &DockStore::connectedDisplayIDsChanged); }
+void DockStore::setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value) { publish(settingsClipboard_, std::move(value), &DockStore::settingsClipboardChanged); }
+void DockStore::setRequestedEditor(std::optional<ItemEditorRequest> value) { publish(requestedEditor_, std::move(value), &DockStore::requestedEditorChanged); }
+void DockStore::setFocusSelection(std::optional<zavorovu::FocusDockSelection> value) { publish(focusSelection_, std::move(value), &DockStore::focusSelectionChanged); }
+void DockStore::setDockIconResize(std::optional<DockIconResize> value) { publish(dockIconResize_, std::move(value), &DockStore::dockIconResizeChanged); }
+void DockStore::setDockDirectRemoval(std::optional<DockDirectRemoval> value) { publish(dockDirectRemoval_, std::move(value), &DockStore::dockDirectRemovalChanged); }
+void DockStore::setTrashFull(bool value) { publish(trashFull_, std::move(value), &DockStore::trashFullChanged); }
+
+}  // namespace veskadock

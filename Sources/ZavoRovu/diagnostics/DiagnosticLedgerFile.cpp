@@ -1,0 +1,24 @@
+#include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
+
+namespace zavorovu {
+
+DiagnosticLedgerFile::DiagnosticLedgerFile(const std::string& dataDirectory, StorageFiles files)
+    : path_(storagepath::joined(storagepath::joined(dataDirectory, "Diagnostics"), "events.json")), files_(files) {}
+
+DiagnosticLedger DiagnosticLedgerFile::load() const {
+    try {
+        const auto bytes = files_.readAtMost(path_, DiagnosticLedger::maximumFileBytes);
+        if (!bytes) return {};
+        return decodeDiagnosticLedgerFile(*bytes);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+void DiagnosticLedgerFile::save(const DiagnosticLedger& ledger) const {
+    const std::string bytes = encodeDiagnosticLedgerFile(ledger);
+    files_.makeDirectories(storagepath::folder(path_));
+    files_.writeReplacing(path_, bytes);
+}
+
+}  // namespace zavorovu

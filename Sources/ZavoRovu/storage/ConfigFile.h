@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ZavoRovu/storage/ConfigBackupArchive.h"
+
+namespace zavorovu {
+
+// The handle of one configuration file. Copies share the archive's daily cache.
+class ConfigFile {
+public:
+    static constexpr std::size_t keptRevisions = 20;
+
+    ConfigFile(std::string url, std::optional<std::string> applicationVersion, StorageFiles files = StorageFiles());
+
+    const std::string& url() const { return url_; }
+    const std::optional<std::string>& applicationVersion() const { return applicationVersion_; }
+    const ConfigBackupArchive& backups() const { return backups_; }
+
+    // Reads, decodes and validates the file; writes nothing and reads no backup.
+    AppConfig load() const;
+
+    // Writes the validated configuration unless the file already holds exactly its
+    // bytes, keeping the backups of what it replaces. `date` (seconds since the
+    // reference date) names the backups; only the calendar's zone is used. Old backups
+    // that could not be deleted are returned; they never stop the save.
+    std::vector<BackupCleanupProblem> save(const AppConfig& config, double date, const BackupCalendar& calendar) const;
+
+private:
+    std::string url_;
+    std::optional<std::string> applicationVersion_;
+    ConfigBackupArchive backups_;
+};
+
+// Whether a name in the backup folder is a revision: "<seconds>-<UUID>.json" with a
+// finite number of seconds.
+bool isRevisionName(std::string_view name);
+
+}  // namespace zavorovu

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ZavoRovu/fileops/FaultPoints.h"
+#include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/foundation/Uuid.h"
+
+namespace zavorovu {
+
+// The file work of the configuration file, its backups and the diagnostic trail,
+// by absolute path, over the file-system seam. Every persisted file is written to a
+// temporary name in its own folder, synced, renamed into place and the folder synced.
+class StorageFiles {
+public:
+    explicit StorageFiles(FileSystem& fileSystem = FileSystem::system(),
+                          UuidGenerator& uuids = UuidGenerator::system(), FaultPoints* faults = nullptr)
+        : fileSystem_(&fileSystem), uuids_(&uuids), faults_(faults) {}
+
+    FileSystem& fileSystem() const { return *fileSystem_; }
+    UuidGenerator& uuids() const { return *uuids_; }
+    FaultPoints* faults() const { return faults_; }
+    void reach(std::string_view point) const { faultPoint(faults_, point); }
+    std::string newUuidText() const { return uuids_->next().text(); }
+
+    // lstat: nothing when the path does not exist; other failures throw.
+    std::optional<FileStatus> status(const std::string& path) const;
+    // lstat that never throws: nothing on any failure.
+    std::optional<FileStatus> statusIfAny(const std::string& path) const noexcept;
+
+    // The permission bits of what `path` leads to, for copies that must be no more
+    // permissive than their original; 0666 when it cannot be examined.
+    mode_t permissions(const std::string& path) const noexcept;
+
+    // The whole file, following a link as any reader would.
+    std::string read(const std::string& path) const;
+    // At most `limit` bytes; std::nullopt when the file holds more.
+    std::optional<std::string> readAtMost(const std::string& path, std::size_t limit) const;
+
+    // mkdir -p; an existing folder is no error.
+    void makeDirectories(const std::string& path) const;
+
+    // Atomically puts `bytes` at `path`, replacing what is there. The new file is never
+    // more permissive than `mode`, nor than the file it replaces.
+    void writeReplacing(const std::string& path, std::string_view bytes, mode_t mode = 0666) const;
+    // Atomically puts `bytes` at `path`, which must not exist yet (EEXIST otherwise).
+    void writeNew(const std::string& path, std::string_view bytes, mode_t mode = 0666) const;
+    // Creates `path` exclusively, writes and syncs it; no rename.
+    void writeExclusive(const std::string& path, std::string_view bytes, mode_t mode) const;
+    // renameat2(RENAME_NOREPLACE), then syncs the folder of `to`.
+    void moveNoReplace(const std::string& from, const std::string& to) const;
+
+    // unlink(2) of one name; never follows a link or removes a folder.
+    void remove(const std::string& path) const;
+    void removeIgnoringErrors(const std::string& path) const noexcept;
+
+    // The names in a folder, one level, in the file system's order.
+    std::vector<std::string> names(const std::string& folder) const;
+
+    void syncFolder(const std::string& folder) const;
+
+private:
+    void writeAtomically(const std::string& path, std::string_view bytes, mode_t mode, bool replace) const;
+
+    FileSystem* fileSystem_;
+    UuidGenerator* uuids_;
+    FaultPoints* faults_;
+};
+
+namespace storagepath {
+
+// "/a/b/c.json" -> "/a/b"; "/c" -> "/".
+std::string folder(std::string_view path);
+// "/a/b/c.json" -> "c.json".
+std::string fileName(std::string_view path);
+std::string joined(std::string_view folder, std::string_view name);
+// The extension after the last ".", as a path extension: "" for "Daily", ".hidden" or "a.".
+std::string_view extension(std::string_view name);
+// The name without its extension and its dot.
+std::string_view withoutExtension(std::string_view name);
+
+}  // namespace storagepath
+}  // namespace zavorovu

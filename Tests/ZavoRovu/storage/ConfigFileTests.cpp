@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ZavoRovu/fileops/CrashLoop.h"
+#include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/storage/ConfigFile.h"
+#include "ZavoRovu/storage/StorageTestSupport.h"
+
+using namespace zavorovu;
+using namespace zavorovu::testing;
+
+namespace {
+
+// 2024-03-01 12:00:00 UTC.
+constexpr double noon = 730'987'200;
+const BackupCalendar utc("UTC");
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    if (!pathExists(folder)) return {};
+    return directoryNames(folder);
+}
+
+std::vector<std::string> revisionNames(const std::string& backups) {
+    std::vector<std::string> result;
+    for (const std::string& name : namesIn(backups)) {
+        if (isRevisionName(name)) result.push_back(name);
+    }
+    return result;
+}
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    TemporaryDirectory directory;
+    SequentialUuidGenerator uuids;
+    std::string data = directory / "Data";
+    std::string path = data + "/config.json";
+
+    ConfigFile file(FileSystem& fileSystem = FileSystem::system(), FaultPoints* faults = nullptr) {
+        return ConfigFile(path, "1.2.0", StorageFiles(fileSystem, uuids, faults));
+    }
+    // Forked children would repeat the parent's sequence of names.
+    ConfigFile randomlyNamedFile(FaultPoints* faults = nullptr) {
+        return ConfigFile(path, "1.2.0", StorageFiles(FileSystem::system(), UuidGenerator::system(), faults));
+    }
+};
+
+}  // namespace
+
+TEST_F(ConfigFileTest, SavesWriteExactlyTheNamedFiles) {
+    const ConfigFile handle = file();
+    handle.save(markedConfig("one"), noon, utc);
+    EXPECT_EQ(treeNames(data), std::vector<std::string>{"config.json"});
+    EXPECT_EQ(markerOf(handle.load()), "one");
+
+    handle.save(markedConfig("two"), noon + 60, utc);
+    const std::vector<std::string> afterSecond = {
+        "Backups",
+        "Backups/1709294460.000-00000000-0000-4000-8000-000000000003.json",
+        "Backups/Daily",
+        "Backups/Daily/2024-03-01.json",
+        "config.json",
+        "config.json.previous",
+    };
+    std::vector<std::string> names = treeNames(data);
+    ASSERT_EQ(names.size(), afterSecond.size());
+    ASSERT_TRUE(isRevisionName(names[1].substr(8)));
+    names[1] = names[1].substr(0, 23) + "00000000-0000-4000-8000-000000000003.json";
+    EXPECT_EQ(names, afterSecond);
+    EXPECT_EQ(readTextFile(path + ".previous"), configBytes(markedConfig("one")));
+    EXPECT_EQ(markerOf(handle.backups().load(data + "/Backups/Daily/2024-03-01.json")), "one");
+
+    // The second change of the day keeps the day's backup as the day began.
+    const std::string daily = readTextFile(data + "/Backups/Daily/2024-03-01.json");
+    handle.save(markedConfig("three"), noon + 120, utc);
+    EXPECT_EQ(readTextFile(data + "/Backups/Daily/2024-03-01.json"), daily);
+    EXPECT_EQ(readTextFile(path + ".previous"), configBytes(markedConfig("two")));
+    EXPECT_EQ(revisionNames(data + "/Backups").size(), 2u);
+
+    // An equal save touches nothing, not even a modification time.
+    const auto before = treeState(data);
+    const auto namesBefore = treeNames(data);
+    handle.save(markedConfig("three"), noon + 180, utc);
+    EXPECT_EQ(treeState(data), before);
+    EXPECT_EQ(treeNames(data), namesBefore);
+}
+
+TEST_F(ConfigFileTest, KeepsTheTwentyNewestRevisionsAndNothingElseIsPruned) {
+    const ConfigFile handle = file();
+    const std::string backups = data + "/Backups";
+    makeDirectoryAt(data);
+    makeDirectoryAt(backups);
+    // Things in the folder that are not revisions are never deleted nor counted.
+    writeTextFile(backups + "/notes.json", "{}");
+    writeTextFile(backups + "/nan-00000000-0000-4000-8000-0000000000AA.json", "{}");
+    makeDirectoryAt(backups + "/1.000-00000000-0000-4000-8000-0000000000BB.json");
+    writeTextFile(directory / "outside.json", "keep");
+    ASSERT_EQ(::symlink((directory / "outside.json").c_str(),
+                        (backups + "/2.000-00000000-0000-4000-8000-0000000000CC.json").c_str()), 0);
+
+    for (int index = 0; index <= 20; ++index) {
+        handle.save(markedConfig(std::to_string(index)), noon + index, utc);
+        EXPECT_EQ(revisionNames(backups).size() - 2, std::min(index, 20)) << index;
+    }
+    handle.save(markedConfig("last"), noon + 21, utc);
+    const auto revisions = revisionNames(backups);
+    ASSERT_EQ(revisions.size(), 22u);  // 20 and the folder and the link
+    EXPECT_EQ(revisions.front(), "1.000-00000000-0000-4000-8000-0000000000BB.json");
+    EXPECT_EQ(revisions[1], "1709294402.000-00000000-0000-4000-8000-000000000008.json");
+    for (const char* kept : {"notes.json", "nan-00000000-0000-4000-8000-0000000000AA.json",
+                             "2.000-00000000-0000-4000-8000-0000000000CC.json"}) {
+        EXPECT_TRUE(pathExists(backups + "/" + kept)) << kept;
+    }
+    EXPECT_EQ(readTextFile(directory / "outside.json"), "keep");
+}
+
+TEST_F(ConfigFileTest, KeepsADamagedFileByteForByte) {
+    const std::string damagedTexts[] = {"{\"version\": 1, \"preferences\": ", "\xff\xfe not json",
+                                        configBytes(unsupportedConfig())};
+    for (const std::string& damaged : damagedTexts) {
+        std::filesystem::remove_all(data);
+        makeDirectoryAt(data);
+        writeTextFile(path, damaged);
+        const ConfigFile handle = file();
+        handle.save(markedConfig("new"), noon, utc);
+        std::vector<std::string> names = namesIn(data);
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0], "config.json");
+        ASSERT_TRUE(names[1].starts_with("config.json.damaged-")) << names[1];
+        EXPECT_TRUE(Uuid::parse(names[1].substr(20)));
+        EXPECT_EQ(readTextFile(data + "/" + names[1]), damaged);
+        EXPECT_EQ(markerOf(handle.load()), "new");
+    }
+}
+
+TEST_F(ConfigFileTest, OtherFileNamesKeepTheirBackupsApart) {
+    const ConfigFile handle(data + "/check.json", std::nullopt, StorageFiles(FileSystem::system(), uuids));
+    handle.save(markedConfig("a"), noon, utc);
+    handle.save(markedConfig("b"), noon + 1, utc);
+    EXPECT_TRUE(pathExists(data + "/Backups/Configurations/check.json/Daily/2024-03-01.json"));
+    EXPECT_EQ(revisionNames(data + "/Backups/Configurations/check.json").size(), 1u);
+    EXPECT_EQ(handle.backups().directory(), data + "/Backups/Configurations/check.json");
+}
+
+TEST_F(ConfigFileTest, LoadAndRefusedSavesWriteNothing) {
+    const ConfigFile handle = file();
+    EXPECT_THROW(handle.load(), std::system_error);
+    EXPECT_THROW(handle.save(unsupportedConfig(), noon, utc), ConfigError);
+    EXPECT_FALSE(pathExists(data));
+
+    makeDirectoryAt(data);
+    for (const std::string& bytes : {std::string("[1,"), configBytes(unsupportedConfig())}) {
+        writeTextFile(path, bytes);
+        EXPECT_ANY_THROW(handle.load());
+        EXPECT_EQ(namesIn(data), std::vector<std::string>{"config.json"});
+    }
+}
+
+TEST_F(ConfigFileTest, ReplacedFilesKeepTheirPermissions) {
+    makeDirectoryAt(data);
+    writeTextFile(path, configBytes(markedConfig("old")), 0600);
+    file().save(markedConfig("new"), noon, utc);
+    for (const auto& [name, state] : treeState(data)) EXPECT_EQ(state.mode, 0600u) << name;
+}
+
+TEST_F(ConfigFileTest, AnUndeletableRevisionIsReportedAndSkipped) {
+    for (int index = 0; index < 21; ++index) file().save(markedConfig(std::to_string(index)), noon + index, utc);
+    FailingFileSystem failing;
+    failing.failCall(1, EACCES, FileSystemCall::unlink);
+    const auto problems = file(failing).save(markedConfig("next"), noon + 30, utc);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].path.find("/Backups/1709294401.000-"), std::string::npos) << problems[0].path;
+    EXPECT_EQ(markerOf(file().load()), "next");
+    EXPECT_EQ(revisionNames(data + "/Backups").size(), 21u);
+}
+
+// Each scenario's old file, and what a save must leave in config.json.
+struct SaveScenario {
+    const char* name;
+    std::optional<std::string> oldBytes;
+    bool withDailyDone = false;
+};
+
+TEST_F(ConfigFileTest, AFailureAtAnyCallLeavesTheOldOrTheNewFile) {
+    const std::string newBytes = configBytes(markedConfig("new"));
+    const SaveScenario scenarios[] = {
+        {"first save", std::nullopt},
+        {"valid old file", configBytes(markedConfig("old"))},
+        {"valid old file, day already kept", configBytes(markedConfig("old")), true},
+        {"damaged old file", std::string("not json")},
+    };
+    for (const SaveScenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        auto prepare = [&] {
+            std::filesystem::remove_all(data);
+            if (scenario.oldBytes) {
+                makeDirectoryAt(data);
+                if (scenario.withDailyDone) {
+                    writeTextFile(path, configBytes(markedConfig("older")));
+                    file().save(markedConfig("old"), noon, utc);
+                }
+                writeTextFile(path, *scenario.oldBytes);
+            }
+        };
+        prepare();
+        FailingFileSystem counting;
+        file(counting).save(markedConfig("new"), noon + 5, utc);
+        const std::uint64_t calls = counting.calls();
+        ASSERT_GT(calls, 0u);
+        for (std::uint64_t n = 1; n <= calls; ++n) {
+            prepare();
+            FailingFileSystem failing;
+            failing.failCall(n, EIO);
+            bool threw = false;
+            try {
+                file(failing).save(markedConfig("new"), noon + 5, utc);
+            } catch (const std::exception&) {
+                threw = true;
+            }
+            ASSERT_TRUE(failing.failed());
+            const std::string now = pathExists(path) ? readTextFile(path) : std::string();
+            const bool isOld = scenario.oldBytes ? now == *scenario.oldBytes : !pathExists(path);
+            EXPECT_TRUE(isOld || now == newBytes) << "call " << n << " " << fileSystemCallName(failing.log().back());
+            // A save that reports success has written the new file; a failed one may
+            // have, when only the folder sync after the rename failed.
+            if (!threw) {
+                EXPECT_EQ(now, newBytes) << "call " << n;
+            }
+        }
+    }
+}
+
+TEST_F(ConfigFileTest, ACrashAtAnyStepLeavesARecoverableDirectory) {
+    const SaveScenario scenarios[] = {
+        {"first save", std::nullopt},
+        {"valid old file", configBytes(markedConfig("old"))},
+        {"damaged old file", std::string("not json")},
+    };
+    for (const SaveScenario& scenario : scenarios) {
+        SCOPED_TRACE(scenario.name);
+        CrashLoop loop;
+        loop.setUp = [&] {
+            std::filesystem::remove_all(data);
+            if (scenario.oldBytes) {
+                makeDirectoryAt(data);
+                writeTextFile(path, *scenario.oldBytes);
+            }
+        };
+        loop.operation = [&](FaultPoints& points) { randomlyNamedFile(&points).save(markedConfig("new"), noon, utc); };
+        loop.check = [&](const std::string& point) {
+            const ConfigFile handle = randomlyNamedFile();
+            std::string marker;
+            try {
+                marker = markerOf(handle.load());
+            } catch (const std::exception&) {
+                marker = markerOf(handle.backups().recoverDamagedConfiguration(utc).config);
+            }
+            const bool oldWasValid = scenario.oldBytes && scenario.oldBytes->front() == '{';
+            EXPECT_TRUE(marker == "new" || (oldWasValid && marker == "old") || (!oldWasValid && marker.empty()))
+                << point << ": " << marker;
+            if (point.empty()) {
+                EXPECT_EQ(marker, "new");
+            }
+        };
+        const CrashLoopOutcome outcome = runCrashLoop(loop);
+        EXPECT_TRUE(outcome.completed) << outcome.failure;
+        EXPECT_GE(outcome.points.size(), 2u);
+    }
+}
