@@ -128,8 +128,6 @@ std::string FolderDropAlias::make(const std::string& source, const FileEntrySnap
         }
         throw;
     }
-    context.reach("alias.staging-created");
-
     const auto cleanUp = [&] {
         try {
             FileDescriptor parent = openFile(fs, AT_FDCWD, parentPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -143,6 +141,7 @@ std::string FolderDropAlias::make(const std::string& source, const FileEntrySnap
         }
     };
     try {
+        context.reach("alias.staging-created");
         fs.makeSymbolicLink(source, AT_FDCWD, joinPath(staging, aliasName));
         context.reach("alias.link-made");
         if (control != nullptr) control->checkCancellation();
