@@ -2,13 +2,13 @@
 
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
+#include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 
 #include <nlohmann/json.hpp>
 
@@ -57,20 +57,8 @@ FileDescriptor writeRecord(const AliasRecord& record, const std::string& directo
     moves::makeDirectories(fs, journal);
     moves::directoryIdentity(fs, journal);
     const std::string path = joinPath(journal, record.id.text() + ".json");
-    FileDescriptor handle = openFile(fs, AT_FDCWD, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    try {
-        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
-        writeAll(fs, handle.get(), record.toJson().dump());
-        fs.fsync(handle.get());
-        synchronizeDirectory(journal, fs);
-    } catch (...) {
-        handle.reset();
-        try {
-            fs.unlink(AT_FDCWD, path, 0);
-        } catch (...) {
-        }
-        throw;
-    }
+    FileDescriptor handle =
+        folderdrop::createLockedRecord(context, journal, path, record.toJson().dump(), "alias.record-created");
     return handle;
 }
 
@@ -175,19 +163,21 @@ FolderDropAlias::Sweep FolderDropAlias::sweep(const std::string& directory, cons
         try {
             const auto id = moves::recordId(name, ".json");
             if (!id) continue;  // not one of ours; left alone
-            FileDescriptor handle = openFile(fs, journalFd.get(), name, O_RDWR | O_NOFOLLOW);
-            try {
-                fs.lock(handle.get(), LOCK_EX | LOCK_NB);
-            } catch (const std::system_error& error) {
-                if (errorCodeOf(error) != EWOULDBLOCK) throw;
+            const auto handle = folderdrop::openUnlessBusy(fs, journalFd.get(), name);
+            if (!handle) {
                 ++result.active;
                 continue;
             }
-            const FileStatus status = fs.status(handle.get(), "", AT_EMPTY_PATH);
-            if (!status.isRegular() || status.size > static_cast<std::int64_t>(maximumRecordBytes))
-                throw ConfigError::invalid(L("替身暂存记录无效"));
-            const AliasRecord record = AliasRecord::fromJson(nlohmann::json::parse(
-                readUpTo(fs, handle.get(), maximumRecordBytes + 1)));
+            const auto bytes = folderdrop::readRecord(fs, handle->get(), maximumRecordBytes);
+            if (!bytes) throw ConfigError::invalid(L("替身暂存记录无效"));
+            // Created but never written: its staging folder was never made.
+            if (bytes->empty()) {
+                fs.unlink(journalFd.get(), name, 0);
+                fs.fsync(journalFd.get());
+                ++result.removed;
+                continue;
+            }
+            const AliasRecord record = AliasRecord::fromJson(nlohmann::json::parse(*bytes));
             if (record.id != *id || !validParent(record.parent)) throw ConfigError::invalid(L("替身暂存记录无效"));
 
             FileDescriptor parent;

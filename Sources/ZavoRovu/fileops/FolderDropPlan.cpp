@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/BrowserDuplicate.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
+#include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
@@ -10,8 +11,6 @@
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
-#include <climits>
-#include <cstdlib>
 #include <set>
 
 namespace zavorovu {
@@ -21,19 +20,13 @@ namespace {
 using moves::joinPath;
 using moves::lastComponentOf;
 using moves::parentOf;
+using folderdrop::resolvedPath;
 
 [[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
 
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
-}
-
-// Symbolic links resolved and the path made standard.
-std::string resolvedPath(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr) throw posixError(errno, "realpath");
-    return buffer;
 }
 
 bool startsWithin(const std::string& path, const std::string& folder) {

@@ -2,16 +2,14 @@
 
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
+#include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 
-#include <climits>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -74,12 +72,6 @@ std::vector<std::string> allRecords(const std::vector<std::string>& names) {
     for (const auto& name : names)
         if (name.find(".done.") == std::string::npos) records.push_back(name);
     return records;
-}
-
-std::string resolvedFolder(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr) throw posixError(errno, "realpath");
-    return buffer;
 }
 
 // The journal folder; "恢复目录不可用" unless it is a real directory.
@@ -202,7 +194,7 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
     requireLocalPath(target);
     const std::string name = lastComponentOf(target);
     if (!validName(name)) throw FolderDropFailure::destinationChanged();
-    const std::string parentPath = resolvedFolder(parentOf(target));
+    const std::string parentPath = folderdrop::resolvedPath(parentOf(target));
     if (FileEntryIdentity::read(parentPath, fs) != parent) throw FolderDropFailure::destinationChanged();
     if (FileEntrySnapshot::optional(joinPath(parentPath, name), fs) != expected)
         throw FolderDropFailure::destinationChanged();
@@ -226,21 +218,8 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
     entry.operation = operation;
 
     const std::string path = joinPath(journal, entry.id.text() + std::string(recordSuffix));
-    FileDescriptor handle = openFile(fs, AT_FDCWD, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    try {
-        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
-        context.reach("replace.record-created");
-        writeAll(fs, handle.get(), entry.toJson().dump());
-        fs.fsync(handle.get());
-        synchronizeDirectory(journal, fs);
-    } catch (...) {
-        handle.reset();
-        try {
-            fs.unlink(AT_FDCWD, path, 0);
-        } catch (...) {
-        }
-        throw;
-    }
+    FileDescriptor handle =
+        folderdrop::createLockedRecord(context, journal, path, entry.toJson().dump(), "replace.record-created");
     context.reach("replace.begun");
     return std::make_unique<Ticket>(std::move(entry), std::move(handle), path, data);
 }
@@ -373,26 +352,23 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
         std::optional<Entry> accepted;
         FileDescriptor handle;
         try {
-            handle = openFile(fs, journalFd.get(), name, O_RDWR | O_NOFOLLOW);
-            try {
-                fs.lock(handle.get(), LOCK_EX | LOCK_NB);
-            } catch (const std::system_error& error) {
-                if (errorCodeOf(error) != EWOULDBLOCK) throw;
+            auto opened = folderdrop::openUnlessBusy(fs, journalFd.get(), name);
+            if (!opened) {
                 ++recovery.active;
                 continue;
             }
-            const FileStatus status = fs.status(handle.get(), "", AT_EMPTY_PATH);
-            if (!status.isRegular() || status.size > static_cast<std::int64_t>(maximumRecordBytes))
-                refuse("替换恢复记录无效");
+            handle = std::move(*opened);
+            const auto bytes = folderdrop::readRecord(fs, handle.get(), maximumRecordBytes);
+            if (!bytes) refuse("替换恢复记录无效");
             const std::string path = joinPath(journal, name);
-            if (status.size == 0 && moves::recordId(name, recordSuffix)) {
+            if (bytes->empty() && moves::recordId(name, recordSuffix)) {
                 // Created but never written: the old entry cannot have left its name,
                 // since nothing is moved before the record is on disk.
                 removeRecord(path, context);
                 ++recovery.restored;
                 continue;
             }
-            const Entry entry = decodeEntry(readUpTo(fs, handle.get(), maximumRecordBytes + 1));
+            const Entry entry = decodeEntry(*bytes);
             if (!validName(entry.name) || !validParent(entry.parent) ||
                 name != entry.id.text() + std::string(recordSuffix))
                 throw FolderDropFailure::destinationChanged();
@@ -484,26 +460,16 @@ void FolderDropReplacement::acknowledge(const std::set<Uuid>& ids, const std::st
     FileSystem& fs = context.fs();
     const std::string journal = folder(directory);
     journalIdentity(fs, journal);
+    FileDescriptor journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     for (const auto& id : ids) {
         const std::string path = joinPath(journal, id.text() + std::string(recordSuffix));
-        FileDescriptor handle = openFile(fs, AT_FDCWD, path, O_RDWR | O_NOFOLLOW);
-        try {
-            fs.lock(handle.get(), LOCK_EX | LOCK_NB);
-        } catch (const std::system_error&) {
-            refuse("替换仍在进行，请完成后再核对");
-        }
-        FileStatus status;
-        try {
-            status = fs.status(handle.get(), "", AT_EMPTY_PATH);
-        } catch (const std::system_error&) {
-            refuse("替换记录无效，已保留");
-        }
-        if (!status.isRegular() || status.size > static_cast<std::int64_t>(maximumRecordBytes))
-            refuse("替换记录无效，已保留");
-        if (decodeEntry(readUpTo(fs, handle.get(), maximumRecordBytes + 1)).id != id)
-            refuse("替换记录不匹配，已保留");
+        auto handle = folderdrop::openUnlessBusy(fs, journalFd.get(), lastComponentOf(path));
+        if (!handle) refuse("替换仍在进行，请完成后再核对");
+        const auto bytes = folderdrop::readRecord(fs, handle->get(), maximumRecordBytes);
+        if (!bytes) refuse("替换记录无效，已保留");
+        if (decodeEntry(*bytes).id != id) refuse("替换记录不匹配，已保留");
         removeRecord(path, context);
-        handle.reset();
+        handle->reset();
     }
 }
 
