@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -348,7 +349,20 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
         return recovery;
     }
 
-    for (const auto& name : allRecords(names)) {
+    // Unfinished records first: settling one may put an item back that a completed
+    // record is judged by. The report keeps the order in which records were listed.
+    const std::vector<std::string> records = allRecords(names);
+    const std::vector<std::string> unfinished = unfinishedRecords(names);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (std::find(unfinished.begin(), unfinished.end(), records[i]) != unfinished.end()) order.push_back(i);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (std::find(unfinished.begin(), unfinished.end(), records[i]) == unfinished.end()) order.push_back(i);
+    std::vector<std::pair<std::size_t, Retained>> retained;
+    std::vector<std::pair<std::size_t, std::string>> problems;
+
+    for (const std::size_t index : order) {
+        const std::string& name = records[index];
         std::optional<Entry> accepted;
         FileDescriptor handle;
         try {
@@ -393,7 +407,7 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
             const FileEntryIdentity& oldIdentity = entry.old.identity;
             const bool backupIsOld = backup && backup->identity == oldIdentity;
             const auto retain = [&](bool completed, const char* text) {
-                recovery.retained.push_back(Retained{entry, completed, completed ? std::string() : L(text)});
+                retained.emplace_back(index, Retained{entry, completed, completed ? std::string() : L(text)});
             };
             if (completion) {
                 if (completion->id != entry.id) retain(false, "替换完成记录不匹配");
@@ -410,10 +424,15 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
                 retain(false, "替换结果待核对；没有删除或覆盖任何保留文件");
             }
         } catch (const std::exception& error) {
-            if (accepted) recovery.retained.push_back(Retained{*accepted, false, failureDescription(error)});
-            else recovery.problems.push_back(moves::problemLine(name, failureDescription(error)));
+            if (accepted) retained.emplace_back(index, Retained{*accepted, false, failureDescription(error)});
+            else problems.emplace_back(index, moves::problemLine(name, failureDescription(error)));
         }
     }
+    const auto byIndex = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(retained.begin(), retained.end(), byIndex);
+    std::stable_sort(problems.begin(), problems.end(), byIndex);
+    for (auto& [index, value] : retained) recovery.retained.push_back(std::move(value));
+    for (auto& [index, value] : problems) recovery.problems.push_back(std::move(value));
     return recovery;
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <filesystem>
 
 namespace zavorovu {
@@ -373,6 +374,14 @@ TEST(FolderDropReplacement, RestoreSwapsTheOldVersionBackAsANewReplacement) {
 
 // MARK: crashes
 
+// The retained replacements as text, for readable comparisons.
+std::vector<std::string> summary(const FolderDropReplacement::Recovery& recovery) {
+    std::vector<std::string> lines;
+    for (const auto& r : recovery.retained)
+        lines.push_back(r.entry.id.text() + (r.completed ? " completed " : " unfinished ") + r.problem);
+    return lines;
+}
+
 // What any crash may leave once every recovery ran: the old version exactly once, at
 // its name or kept as a reported backup; the new one at the target or still at its
 // source; no staging item; and a second recovery that changes nothing.
@@ -473,6 +482,47 @@ TEST(FolderDropReplacement, EveryCrashWhilePuttingTheOldVersionBackIsRecovered) 
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), "replace.restore-moved"), outcome.points.end());
+}
+
+TEST(FolderDropReplacement, EveryCrashWhileSwappingAKeptVersionBackLosesNothing) {
+    std::unique_ptr<DropFixture> f;
+    std::optional<FolderDropReplacement::Entry> entry;
+    testing::CrashLoop loop;
+    loop.setUp = [&] {
+        f = std::make_unique<DropFixture>();
+        replaceIn(*f, FolderDropOperation::move);
+        entry = FolderDropReplacement::recover(f->data).retained.at(0).entry;
+    };
+    loop.operation = [&](FaultPoints& points) {
+        MoveContext context;
+        context.faultPoints = &points;
+        FolderDropReplacement::restore(*entry, f->data, nullptr, context);
+    };
+    loop.check = [&](const std::string& point) {
+        const auto recovery = recoverAll(f->data);
+        EXPECT_EQ(recovery.problems, std::vector<std::string>{});
+        const auto tree = f->tree();
+        std::map<std::string, int> seen;
+        std::set<std::string> reported;
+        for (const auto& r : recovery.retained)
+            reported.insert("drop/" + std::string(FolderDropReplacement::backupPrefix) + r.entry.id.text());
+        for (const auto& [path, content] : tree) {
+            ++seen[content];
+            EXPECT_TRUE(!path.starts_with("drop/.veskadock-") || reported.contains(path)) << path << " unreported";
+        }
+        EXPECT_EQ(seen["old"], 1);
+        EXPECT_EQ(seen["new"], 1);
+        if (point.empty()) {
+            EXPECT_EQ(tree.at("drop/a.txt"), "old");
+        }
+        const auto again = recoverAll(f->data);
+        EXPECT_EQ(again.restored, 0);
+        EXPECT_EQ(summary(again), summary(recovery));
+        EXPECT_EQ(f->tree(), tree);
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), "replace.restore-swapped"), outcome.points.end());
 }
 
 }  // namespace
