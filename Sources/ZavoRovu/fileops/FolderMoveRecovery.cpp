@@ -195,15 +195,18 @@ private:
     FolderMove::Recovery& recovery_;
 };
 
-// Receipts and notices whose writer stopped before publishing them: nothing refers to
-// them. Only swept while no move runs, since a running one may be writing one now.
-void sweepUnpublished(FileSystem& fs, const std::string& path) {
+// Receipts and notices whose writer stopped before publishing them, and receipts whose
+// journal is gone (a finish that could not remove them): nothing refers to them any
+// more. Only swept while no move runs, since a running one may be writing one now.
+void sweepUnreferenced(FileSystem& fs, const std::string& path, const std::string& journals) {
     try {
         if (!exists(path, fs)) return;
         FileDescriptor folder = openFile(fs, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
         bool removed = false;
         for (const auto& name : fs.listDirectory(folder.get())) {
-            if (!name.starts_with(".write-") || !moves::recordId(name.substr(7), "")) continue;
+            const bool unpublished = name.starts_with(".write-") && moves::recordId(name.substr(7), "");
+            const bool orphan = !journals.empty() && moves::recordId(name, ".json") && !exists(joinPath(journals, name), fs);
+            if (!unpublished && !orphan) continue;
             fs.unlink(folder.get(), name, 0);
             removed = true;
         }
@@ -242,8 +245,8 @@ FolderMove::Recovery FolderMove::recover(const std::string& directory, Date now,
                                          const MoveContext& context) {
     Recovery recovery = recoverPendingMoves(directory, context);
     if (recovery.active == 0) {
-        sweepUnpublished(context.fs(), copies(directory));
-        sweepUnpublished(context.fs(), MoveRecoveryNotices::folder(directory));
+        sweepUnreferenced(context.fs(), copies(directory), folder(directory));
+        sweepUnreferenced(context.fs(), MoveRecoveryNotices::folder(directory), "");
     }
     MoveRecoveryNotices::Snapshot notices = MoveRecoveryNotices::read(directory, now, examiner, context);
     for (auto& move : notices.pendingMoves) {

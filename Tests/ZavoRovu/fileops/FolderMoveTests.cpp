@@ -25,6 +25,20 @@ using testing::pathExists;
 
 const FolderMove::Date someDate = FolderMove::Date(std::chrono::seconds(1'800'000'000));
 
+// Cancels the control when the move reaches a point.
+struct CancelAt final : FaultPoints {
+    CancelAt(FileTransferControl* control, std::string point) : control(control), point(std::move(point)) {}
+    FileTransferControl* control;
+    std::string point;
+    void reach(std::string_view name) override {
+        if (name == point) control->cancel();
+    }
+};
+
+std::string keptCopyMessage(const std::string& target) {
+    return L("已取消移动。") + L("原文件已恢复；已生成的副本保留在：") + target + L("，请核对后再使用。");
+}
+
 // Runs the move and the start-up recoveries in their order.
 FolderMove::Recovery recoverAll(MoveFixture& f) {
     FolderCopyJournal::recover(f.data);
@@ -116,13 +130,7 @@ TEST(FolderMoveTest, TargetTakenDuringTheMoveSendsTheItemBack) {
 TEST(FolderMoveTest, CancellationAfterStagingPutsTheItemBack) {
     MoveFixture f;
     FileTransferControl control(nullptr, [] { return 0.0; });
-    struct CancelAt final : FaultPoints {
-        FileTransferControl* control;
-        void reach(std::string_view name) override {
-            if (name == "move.staged") control->cancel();
-        }
-    } points;
-    points.control = &control;
+    CancelAt points{&control, "move.staged"};
     EXPECT_THROW(FolderMove::move(f.source, f.target, f.identity(), &control, f.data, f.context(&points)),
                  CancellationError);
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
@@ -232,7 +240,12 @@ protected:
 };
 
 TEST_F(CrossVolumeMoveTest, CopiesVerifiesAndRemovesTheStagedItem) {
-    FileTransferControl control(nullptr, [] { return 0.0; });
+    std::vector<FileTransferControl::Phase> phases;
+    FileTransferControl control(
+        [&](const FileTransferControl::Snapshot& report) {
+            if (phases.empty() || phases.back() != report.phase) phases.push_back(report.phase);
+        },
+        [] { return 0.0; });
     const auto result = FolderMove::moveResult(f.source, target, f.identity(), &control, f.data, f.context());
     EXPECT_EQ(result.url, target);
     EXPECT_EQ(result.identity, FileEntryIdentity::read(target));
@@ -240,6 +253,8 @@ TEST_F(CrossVolumeMoveTest, CopiesVerifiesAndRemovesTheStagedItem) {
     EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
     EXPECT_FALSE(pathExists(f.source));
     EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{});
+    using Phase = FileTransferControl::Phase;
+    EXPECT_EQ(phases, (std::vector<Phase>{Phase::copying, Phase::verifying, Phase::copying, Phase::verifying}));
     EXPECT_EQ(testing::directoryNames(otherFolder), std::vector<std::string>{"item"});
     for (const auto& folder : {FolderMove::folder(f.data), FolderMove::copies(f.data), f.data + "/PendingCopies"})
         EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{}) << folder;
@@ -271,15 +286,9 @@ TEST_F(CrossVolumeMoveTest, ACopyThatFailsVerificationNeverAppearsAtTheTarget) {
 
 TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
     FileTransferControl control(nullptr, [] { return 0.0; });
-    struct CancelAt final : FaultPoints {
-        FileTransferControl* control;
-        void reach(std::string_view name) override {
-            if (name == "move.copy-settled") control->cancel();
-        }
-    } points;
-    points.control = &control;
+    CancelAt points{&control, "move.copy-settled"};
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
-              L("已取消移动。") + L("原文件已恢复；已生成的副本保留在：") + target + L("，请核对后再使用。"));
+              keptCopyMessage(target));
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
     EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
     const auto notices = MoveRecoveryNotices::read(f.data, someDate);
@@ -296,15 +305,9 @@ TEST_F(CrossVolumeMoveTest, ANoticeThatCannotBeWrittenDoesNotKeepTheItemStaged) 
     testing::makeDirectoryAt(notices, 0700);
     for (int i = 0; i < 256; ++i) testing::writeTextFile(notices + "/" + Uuid::random().text() + ".json", "{}");
     FileTransferControl control(nullptr, [] { return 0.0; });
-    struct CancelAt final : FaultPoints {
-        FileTransferControl* control;
-        void reach(std::string_view name) override {
-            if (name == "move.copy-settled") control->cancel();
-        }
-    } points;
-    points.control = &control;
+    CancelAt points{&control, "move.copy-settled"};
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
-              L("已取消移动。") + L("原文件已恢复；已生成的副本保留在：") + target + L("，请核对后再使用。"));
+              keptCopyMessage(target));
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
     ASSERT_EQ(testing::directoryNames(FolderMove::folder(f.data)).size(), 1u);
     const std::string record = testing::directoryNames(FolderMove::folder(f.data))[0];
@@ -394,6 +397,57 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
     for (const auto* kind : {"notice-temporary", "notice-published", "move.notice-prepared", "move.restored",
                              "move.rolled-back"})
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
+}
+
+}  // namespace
+}  // namespace zavorovu
+
+namespace zavorovu {
+namespace {
+
+// Every call of the seam failing in turn, within a volume and across volumes: the
+// move's own error path and then the next start must leave an allowed state.
+void everyFailingCallIsRecovered(MoveFixture& f, const std::string& target, const std::string& otherFolder) {
+    std::uint64_t n = 1;
+    int partialRemovals = 0;
+    for (; n < 5000; ++n) {
+        SCOPED_TRACE("failing call " + std::to_string(n));
+        f.reset(otherFolder);
+        FailingFileSystem fs;
+        fs.failCall(n, EIO);
+        MoveContext context = f.context();
+        context.fileSystem = &fs;
+        try {
+            FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context);
+        } catch (const std::exception&) {
+        }
+        if (!fs.failed()) break;
+        FolderCopyJournal::recover(f.data);
+        const auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
+        // A removal of the staged item that failed halfway: the verified copy is at the
+        // target and what is left of the item stays staged, both kept for the user.
+        const std::string partial = L("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
+        if (recovery.pending.size() == 1 && recovery.pending[0].ends_with("：" + partial)) {
+            EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
+            EXPECT_EQ(recovery.pendingMoves.size(), 1u);
+            EXPECT_TRUE(pathExists(recovery.pendingMoves[0].staging));
+            ++partialRemovals;
+            continue;
+        }
+        testing::expectSettled(f, target, recovery);
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(n, 20u);
+    EXPECT_LE(partialRemovals, 10);
+}
+
+TEST(FolderMoveTest, EveryFailingCallWithinAVolumeIsRecovered) {
+    MoveFixture f;
+    everyFailingCallIsRecovered(f, f.target, "");
+}
+
+TEST_F(CrossVolumeMoveTest, EveryFailingCallAcrossVolumesIsRecovered) {
+    everyFailingCallIsRecovered(f, target, otherFolder);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ZavoRovu/fileops/FileSystem.h"
+
+namespace zavorovu::testing {
+
+// The real file system, except that every device number it reports is shifted: what a
+// disk that was unplugged and plugged in again looks like.
+class DeviceShiftingFileSystem final : public FileSystem {
+public:
+    explicit DeviceShiftingFileSystem(std::uint64_t shift) : shift_(shift) {}
+
+    int open(int directory, const std::string& path, int flags, mode_t mode = 0) override {
+        return inner_.open(directory, path, flags, mode);
+    }
+    std::size_t read(int fd, void* buffer, std::size_t length) override { return inner_.read(fd, buffer, length); }
+    std::size_t write(int fd, const void* buffer, std::size_t length) override {
+        return inner_.write(fd, buffer, length);
+    }
+    void fsync(int fd) override { inner_.fsync(fd); }
+    void close(int fd) override { inner_.close(fd); }
+    void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override {
+        inner_.renameNoReplace(fromDirectory, from, toDirectory, to);
+    }
+    void renameReplacing(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override {
+        inner_.renameReplacing(fromDirectory, from, toDirectory, to);
+    }
+    void unlink(int directory, const std::string& path, int flags) override { inner_.unlink(directory, path, flags); }
+    void makeDirectory(int directory, const std::string& path, mode_t mode) override {
+        inner_.makeDirectory(directory, path, mode);
+    }
+    void makeSymbolicLink(const std::string& target, int directory, const std::string& path) override {
+        inner_.makeSymbolicLink(target, directory, path);
+    }
+    std::string readSymbolicLink(int directory, const std::string& path) override {
+        return inner_.readSymbolicLink(directory, path);
+    }
+    FileStatus status(int directory, const std::string& path, int flags) override {
+        FileStatus status = inner_.status(directory, path, flags);
+        status.device += shift_;
+        return status;
+    }
+    std::vector<std::string> listDirectory(int directoryFd) override { return inner_.listDirectory(directoryFd); }
+    void lock(int fd, int operation) override { inner_.lock(fd, operation); }
+    std::vector<std::string> listAttributes(int fd) override { return inner_.listAttributes(fd); }
+    std::string attribute(int fd, const std::string& name) override { return inner_.attribute(fd, name); }
+    void setAttribute(int fd, const std::string& name, std::string_view value) override {
+        inner_.setAttribute(fd, name, value);
+    }
+    void removeAttribute(int fd, const std::string& name) override { inner_.removeAttribute(fd, name); }
+    std::size_t copyFileRange(int input, int output, std::size_t length) override {
+        return inner_.copyFileRange(input, output, length);
+    }
+    void changeMode(int fd, mode_t mode) override { inner_.changeMode(fd, mode); }
+    void changeOwner(int directory, const std::string& path, uid_t owner, gid_t group, int flags) override {
+        inner_.changeOwner(directory, path, owner, group, flags);
+    }
+    void setTimes(int directory, const std::string& path, const FileTime& accessed, const FileTime& modified,
+                  int flags) override {
+        inner_.setTimes(directory, path, accessed, modified, flags);
+    }
+
+private:
+    FileSystem& inner_ = FileSystem::system();
+    std::uint64_t shift_;
+};
+
+}  // namespace zavorovu::testing
