@@ -2,6 +2,9 @@
 
 #include "VeskaDock/shell/TerminationSignals.h"
 
+#include "Platform/Bundle.h"
+#include "ZavoRovu/localization/Localization.h"
+
 #include <QApplication>
 
 namespace veskadock {
@@ -11,6 +14,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Wharfline"));
     // An accessory application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (auto bundle = platform::Bundle::ofRunningExecutable()) zavorovu::installLocalizationResources(bundle);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, &QApplication::quit);
     return QApplication::exec();

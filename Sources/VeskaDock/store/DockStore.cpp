@@ -9,6 +9,7 @@
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
+#include "ZavoRovu/model/PreferenceKeys.h"
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"
 #include "ZavoRovu/operations/PermissionExperience.h"
 
@@ -16,11 +17,9 @@ namespace veskadock {
 
 using zavorovu::AppConfig;
 using zavorovu::ConfigError;
+namespace PreferenceKeys = zavorovu::PreferenceKeys;
 
 namespace {
-
-constexpr const char* setupPendingPreference = "setupPending";
-constexpr const char* hidesMacOSDockPreference = "deepHideNativeDock";
 
 AppConfig emptyStarter() {
     AppConfig config = AppConfig::starter();
@@ -56,38 +55,21 @@ void DockStore::start(bool backgroundTest) {
         try {
             config_ = file_.load();
         } catch (const std::exception&) {
-            const auto candidate = backups.recoveryCandidate(calendar);
-            config_ = candidate ? candidate->first : emptyStarter();
-            try {
-                const zavorovu::ConfigBackupRecovery recovery = backups.recoverDamagedConfiguration(calendar);
-                config_ = recovery.config;
-                message_ = zavorovu::L("配置读取失败，") + recovery.explanation();
-            } catch (const std::exception& error) {
-                saveError_ = zavorovu::LF("配置恢复未能写入，原文件未替换：%@", error.what());
-            }
+            recover(calendar, "配置读取失败，", "配置恢复未能写入，原文件未替换：%@");
         }
     } else if (backups.records(calendar).empty()) {
         config_ = emptyStarter();
     } else {
-        const auto candidate = backups.recoveryCandidate(calendar);
-        // Backups that can all not be read leave nothing to go on: the user gets the
+        // When no backup can be read there is nothing to go on: the user gets the
         // first-run welcome rather than a silent empty application.
-        if (candidate) setupPending_ = false;
-        config_ = candidate ? candidate->first : emptyStarter();
-        try {
-            const zavorovu::ConfigBackupRecovery recovery = backups.recoverDamagedConfiguration(calendar);
-            config_ = recovery.config;
-            message_ = zavorovu::L("主配置缺失，") + recovery.explanation();
-        } catch (const std::exception& error) {
-            saveError_ = zavorovu::LF("恢复配置未能保存：%@", error.what());
-        }
+        if (recover(calendar, "主配置缺失，", "恢复配置未能保存：%@")) setupPending_ = false;
     }
 
     if (setupPending_) {
-        config_.preferences.insert_or_assign(setupPendingPreference, "true");
+        config_.preferences.insert_or_assign(std::string(PreferenceKeys::setupPending), "true");
         for (zavorovu::DockConfig& dock : config_.docks) dock.setDisplayMode(zavorovu::DockDisplayMode::automatic);
     }
-    const auto pending = config_.preferences.find(setupPendingPreference);
+    const auto pending = config_.preferences.find(std::string(PreferenceKeys::setupPending));
     setupPending_ = !backgroundTest && pending != config_.preferences.end() && pending->second == "true" &&
                     zavorovu::PermissionExperience::needsIntroduction(config_.preferences);
 
@@ -110,6 +92,21 @@ void DockStore::start(bool backgroundTest) {
     refreshIcons();
 
     if (config_ != reference && saveError_.empty()) scheduleSave();
+}
+
+bool DockStore::recover(const zavorovu::BackupCalendar& calendar, std::string_view messagePrefix,
+                        std::string_view failureFormat) {
+    const zavorovu::ConfigBackupArchive& backups = file_.backups();
+    const auto candidate = backups.recoveryCandidate(calendar);
+    config_ = candidate ? candidate->first : emptyStarter();
+    try {
+        const zavorovu::ConfigBackupRecovery recovery = backups.recoverDamagedConfiguration(calendar);
+        config_ = recovery.config;
+        message_ = zavorovu::L(messagePrefix) + recovery.explanation();
+    } catch (const std::exception& error) {
+        saveError_ = zavorovu::LF(failureFormat, error.what());
+    }
+    return candidate.has_value();
 }
 
 DockFolderConflictQueue& DockStore::folderConflicts() {
@@ -212,9 +209,9 @@ void DockStore::edit(const zavorovu::Uuid& dockID, const DockChange& change) {
 void DockStore::setHidesMacOSDock(bool hides) {
     mutate([hides](AppConfig& config) {
         if (hides)
-            config.preferences.insert_or_assign(hidesMacOSDockPreference, "true");
+            config.preferences.insert_or_assign(std::string(PreferenceKeys::deepHideNativeDock), "true");
         else
-            config.preferences.erase(hidesMacOSDockPreference);
+            config.preferences.erase(std::string(PreferenceKeys::deepHideNativeDock));
     });
 }
 

@@ -265,6 +265,10 @@ private:
     void assignConfig(zavorovu::AppConfig config);
     void runConfigurationHooks();
     void start(bool backgroundTest);
+    // Starts from the newest readable backup (the empty starter without one) and puts
+    // the recovered file in place; whether a backup could be read.
+    bool recover(const zavorovu::BackupCalendar& calendar, std::string_view messagePrefix,
+                 std::string_view failureFormat);
     // Takes the day's before-change backup of the current configuration; its date.
     double snapshotBeforeChange();
     void pushUndo(zavorovu::AppConfig config);

@@ -3,6 +3,7 @@
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/PreferenceKeys.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace zavorovu {
 
 namespace {
 
-constexpr std::string_view bringWindowsKey = "bringWindowsToClickedDisplay";
+constexpr std::string_view bringWindowsKey = PreferenceKeys::bringWindowsToClickedDisplay;
 constexpr std::string_view migrationDone = "1";
 
 template <typename Rewrite>
@@ -93,18 +94,18 @@ void AppConfig::setBringWindowsToClickedDisplay(bool on) {
 }
 
 void AppConfig::applyNativeAppearanceMigration() {
-    migrateOnce(*this, "nativeAppearanceVersion",
+    migrateOnce(*this, PreferenceKeys::nativeAppearanceVersion,
                 [](DockConfig& dock) { dock.style = DockStyle::native(dock.style); });
 }
 
 void AppConfig::applyNativeSpacingMigration() {
-    migrateOnce(*this, "nativeSpacingVersion", [](DockConfig& dock) {
+    migrateOnce(*this, PreferenceKeys::nativeSpacingVersion, [](DockConfig& dock) {
         if (dock.style.spacing == 6) dock.style.spacing = 2;
     });
 }
 
 void AppConfig::applyWorkAreaMigration() {
-    migrateOnce(*this, "workAreaModeVersion", [](DockConfig& dock) {
+    migrateOnce(*this, PreferenceKeys::workAreaModeVersion, [](DockConfig& dock) {
         dock.setDisplayMode(dock.behavior.autoHide ? DockDisplayMode::automatic : DockDisplayMode::persistent);
     });
 }

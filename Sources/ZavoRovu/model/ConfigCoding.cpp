@@ -396,149 +396,6 @@ AppConfig decodeConfig(const json& value, const Path& path, UuidGenerator& uuids
     return config;
 }
 
-// ---------------------------------------------------------------- encoding
-
-json number(double value, const Path& path) {
-    if (!std::isfinite(value)) fail(path, "not a finite number");
-    return value;
-}
-
-json encodePlacement(const Placement& p, const Path& path) {
-    json object = json::object();
-    object["edge"] = rawValue(p.edge);
-    object["alignment"] = number(p.alignment, path.child("alignment"));
-    object["gap"] = number(p.gap, path.child("gap"));
-    object["x"] = number(p.x, path.child("x"));
-    object["y"] = number(p.y, path.child("y"));
-    object["offset"] = number(p.offset, path.child("offset"));
-    object["topPadding"] = number(p.topPadding, path.child("topPadding"));
-    object["rightPadding"] = number(p.rightPadding, path.child("rightPadding"));
-    object["bottomPadding"] = number(p.bottomPadding, path.child("bottomPadding"));
-    object["leftPadding"] = number(p.leftPadding, path.child("leftPadding"));
-    return object;
-}
-
-json encodeStyle(const DockStyle& s, const Path& path) {
-    json object = json::object();
-    object["iconSize"] = number(s.iconSize, path.child("iconSize"));
-    object["spacing"] = number(s.spacing, path.child("spacing"));
-    object["padding"] = number(s.padding, path.child("padding"));
-    object["radius"] = number(s.radius, path.child("radius"));
-    object["opacity"] = number(s.opacity, path.child("opacity"));
-    object["borderWidth"] = number(s.borderWidth, path.child("borderWidth"));
-    object["tint"] = s.tint;
-    object["accent"] = s.accent;
-    object["material"] = s.material;
-    if (s.glassEffect) object["glassEffect"] = rawValue(*s.glassEffect);
-    object["theme"] = s.theme;
-    object["magnification"] = s.magnification;
-    object["magnificationScale"] = number(s.magnificationScale, path.child("magnificationScale"));
-    object["vertical"] = s.vertical;
-    object["fullWidth"] = s.fullWidth;
-    object["notch"] = s.notch;
-    object["thickness"] = number(s.thickness, path.child("thickness"));
-    object["effect"] = s.effect;
-    object["labels"] = s.labels;
-    return object;
-}
-
-json encodeBehavior(const DockBehavior& b, const Path& path) {
-    json object = json::object();
-    object["autoHide"] = b.autoHide;
-    object["hideDelay"] = number(b.hideDelay, path.child("hideDelay"));
-    object["revealDelay"] = number(b.revealDelay, path.child("revealDelay"));
-    object["collapse"] = b.collapse;
-    object["hoverToExpand"] = b.hoverToExpand;
-    object["collapseAnchor"] = b.collapseAnchor;
-    object["collapseSymbol"] = b.collapseSymbol;
-    object["hideFullscreen"] = b.hideFullscreen;
-    object["hideWindowOverlap"] = b.hideWindowOverlap;
-    object["allSpaces"] = b.allSpaces;
-    if (b.spaceID) object["spaceID"] = *b.spaceID;
-    object["level"] = b.level;
-    object["bringToScreen"] = b.bringToScreen;
-    object["activeSpaceOnly"] = b.activeSpaceOnly;
-    object["reserveSpace"] = b.reserveSpace;
-    object["frontClick"] = b.frontClick;
-    object["shortcutKey"] = b.shortcutKey;
-    object["shortcutModifiers"] = b.shortcutModifiers;
-    object["shortcutLabel"] = b.shortcutLabel;
-    object["badges"] = b.badges;
-    object["badgeExclusions"] = b.badgeExclusions;
-    object["positionLocked"] = b.positionLocked;
-    object["handlePosition"] = b.handlePosition;
-    object["floatingHandleVisible"] = b.floatingHandleVisible;
-    object["floatingHandleSide"] = b.floatingHandleSide;
-    object["expandTrigger"] = b.expandTrigger;
-    object["expandUsing"] = b.expandUsing;
-    object["extraHoverArea"] = number(b.extraHoverArea, path.child("extraHoverArea"));
-    object["revealMode"] = b.revealMode;
-    object["revealArea"] = b.revealArea;
-    object["floatingRevealDistance"] = number(b.floatingRevealDistance, path.child("floatingRevealDistance"));
-    object["notchIdle"] = b.notchIdle;
-    object["notchWidth"] = number(b.notchWidth, path.child("notchWidth"));
-    object["notchHeight"] = number(b.notchHeight, path.child("notchHeight"));
-    object["collapseText"] = b.collapseText;
-    return object;
-}
-
-json encodeItem(const DockItem& item) {
-    json object = json::object();
-    object["id"] = item.id.text();
-    object["kind"] = rawValue(item.kind);
-    object["name"] = item.name;
-    object["target"] = item.target;
-    object["icon"] = item.icon;
-    object["span"] = item.span;
-    object["showLabel"] = item.showLabel;
-    object["options"] = json::object();
-    for (const auto& [key, option] : item.options) object["options"][key] = option;
-    object["files"] = item.files;
-    return object;
-}
-
-json encodeDock(const DockConfig& dock, const Path& path) {
-    json object = json::object();
-    object["id"] = dock.id.text();
-    object["name"] = dock.name;
-    object["enabled"] = dock.enabled;
-    object["displayIDs"] = dock.displayIDs;
-    object["missingDisplay"] = dock.missingDisplay;
-    object["placement"] = encodePlacement(dock.placement, path.child("placement"));
-    json placements = json::object();
-    const Path placementsPath = path.child("screenPlacements");
-    for (const auto& [display, placement] : dock.screenPlacements) {
-        placements[display] = encodePlacement(placement, placementsPath.child(display));
-    }
-    object["screenPlacements"] = std::move(placements);
-    object["style"] = encodeStyle(dock.style, path.child("style"));
-    object["behavior"] = encodeBehavior(dock.behavior, path.child("behavior"));
-    json items = json::array();
-    for (const auto& item : dock.items) items.push_back(encodeItem(item));
-    object["items"] = std::move(items);
-    return object;
-}
-
-json encodeConfig(const AppConfig& config, const Path& path) {
-    json object = json::object();
-    object["version"] = config.version;
-    json docks = json::array();
-    const Path docksPath = path.child("docks");
-    for (std::size_t i = 0; i < config.docks.size(); ++i) {
-        docks.push_back(encodeDock(config.docks[i], docksPath.element(i)));
-    }
-    object["docks"] = std::move(docks);
-    object["itemsMode"] = rawValue(config.itemsMode);
-    object["defaults"] = encodeDock(config.defaults, path.child("defaults"));
-    object["launchAtLogin"] = config.launchAtLogin;
-    object["reduceMotion"] = config.reduceMotion;
-    object["samplingInterval"] = number(config.samplingInterval, path.child("samplingInterval"));
-    object["shortcutKeyCode"] = config.shortcutKeyCode;
-    object["preferences"] = json::object();
-    for (const auto& [key, preference] : config.preferences) object["preferences"][key] = preference;
-    return object;
-}
-
 // ---------------------------------------------------------------- writing bytes
 
 // Writes the document straight to text, in the layout of nlohmann's dump(2): two
@@ -942,12 +799,24 @@ std::string encodeAppConfig(const AppConfig& config) {
     return writer.take();
 }
 
-json encodeJson(const AppConfig& config) { return encodeConfig(config, root); }
-json encodeJson(const DockConfig& dock) { return encodeDock(dock, root); }
-json encodeJson(const DockItem& item) { return encodeItem(item); }
-json encodeJson(const Placement& placement) { return encodePlacement(placement, root); }
-json encodeJson(const DockStyle& style) { return encodeStyle(style, root); }
-json encodeJson(const DockBehavior& behavior) { return encodeBehavior(behavior, root); }
+namespace {
+
+// The tree of a record is read back from its text, so that there is one encoder.
+template <typename Record, typename Write>
+json encodeTree(const Record& record, Write write) {
+    Writer writer;
+    write(writer, record, root);
+    return json::parse(writer.take());
+}
+
+}  // namespace
+
+json encodeJson(const AppConfig& config) { return encodeTree(config, writeConfig); }
+json encodeJson(const DockConfig& dock) { return encodeTree(dock, writeDock); }
+json encodeJson(const DockItem& item) { return encodeTree(item, writeItem); }
+json encodeJson(const Placement& placement) { return encodeTree(placement, writePlacement); }
+json encodeJson(const DockStyle& style) { return encodeTree(style, writeStyle); }
+json encodeJson(const DockBehavior& behavior) { return encodeTree(behavior, writeBehavior); }
 
 AppConfig decodeAppConfigJson(const json& value, UuidGenerator& uuids) { return decodeConfig(value, root, uuids); }
 DockConfig decodeDockConfigJson(const json& value, UuidGenerator& uuids) {

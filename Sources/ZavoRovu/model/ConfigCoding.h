@@ -38,7 +38,8 @@ AppConfig decodeAppConfig(std::string_view bytes, UuidGenerator& uuids = UuidGen
 // not UTF-8.
 std::string encodeAppConfig(const AppConfig& config);
 
-// The records on their own, for documents that embed them.
+// The records on their own as JSON values, for documents that embed them (the
+// numbers as encodeAppConfig writes them; dump(2) lays them out alike).
 nlohmann::json encodeJson(const AppConfig& config);
 nlohmann::json encodeJson(const DockConfig& dock);
 nlohmann::json encodeJson(const DockItem& item);

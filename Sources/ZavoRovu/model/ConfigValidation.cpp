@@ -6,6 +6,7 @@
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/model/PreferenceKeys.h"
 #include "ZavoRovu/model/ShortcutValidation.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace zavorovu {
 
 namespace {
 
-constexpr std::string_view globalShortcutModifiersKey = "globalShortcutModifiers";
+constexpr std::string_view globalShortcutModifiersKey = PreferenceKeys::globalShortcutModifiers;
 constexpr std::string_view defaultGlobalShortcutModifiers = "6400";
 
 [[noreturn]] void refuse(std::string_view sourceText) { throw ConfigError::invalid(L(sourceText)); }
@@ -37,7 +38,7 @@ void cutToCharacters(std::string& text, std::size_t count) {
 
 void snapToNotch(Placement& placement) {
     if (placement.edge == Edge::floating) placement.edge = Edge::top;
-    placement.alignment = placement.alignment < 0.25 ? 0 : placement.alignment > 0.75 ? 1 : 0.5;
+    placement.alignment = DockConfig::notchSlotAlignment(placement.alignment);
     placement.gap = 0;
 }
 

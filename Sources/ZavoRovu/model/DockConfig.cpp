@@ -23,12 +23,17 @@ void DockConfig::setDisplayMode(DockDisplayMode mode) {
     for (auto& entry : screenPlacements) entry.second.attachToNearestEdge();
 }
 
+double DockConfig::notchSlotAlignment(double alignment) {
+    if (alignment < 0.25) return 0;
+    if (alignment > 0.75) return 1;
+    return 0.5;
+}
+
 Placement DockConfig::presentedPlacement(const Placement& stored) const {
     Placement presented = stored;
     if (style.notch) {
         if (presented.edge == Edge::floating) presented.edge = Edge::top;
-        // A value that is not a number falls to the middle slot.
-        presented.alignment = stored.alignment < 0.25 ? 0 : stored.alignment > 0.75 ? 1 : 0.5;
+        presented.alignment = notchSlotAlignment(stored.alignment);
         presented.gap = 0;
         presented.offset = 0;
         presented.topPadding = 0;

@@ -64,6 +64,10 @@ struct DockConfig {
     // placements attached to their nearest edge.
     void setDisplayMode(DockDisplayMode mode);
 
+    // The alignment of the notch slot (start, middle or end) nearest to `alignment`;
+    // a value that is not a number takes the middle.
+    static double notchSlotAlignment(double alignment);
+
     // The placement to present for one of this Dock's stored placements.
     Placement presentedPlacement(const Placement& stored) const;
 

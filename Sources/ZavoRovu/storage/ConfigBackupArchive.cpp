@@ -41,8 +41,12 @@ const ReasonInfo& info(ConfigBackupReason reason) {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 BackupFileStamp stampOf(const FileStatus& status) {
-    return BackupFileStamp{status.device,          status.inode,          status.size,
-                           status.modified.seconds, status.modified.nanoseconds, status.changed.seconds,
+    return BackupFileStamp{status.device,
+                           status.inode,
+                           status.size,
+                           status.modified.seconds,
+                           status.modified.nanoseconds,
+                           status.changed.seconds,
                            status.changed.nanoseconds};
 }
 
@@ -232,8 +236,8 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
     const auto fileStamp = stamp(dayFile, false);
     const auto folderStamp = stamp(dailyFolder, true);
     if (fileStamp && folderStamp && cache.entry_ &&
-        *cache.entry_ == DailyBackupCache::Entry{dayFile, cutoff, calendar.timeZoneIdentifier(), *fileStamp,
-                                                 *folderStamp}) {
+        *cache.entry_ ==
+            DailyBackupCache::Entry{dayFile, cutoff, calendar.timeZoneIdentifier(), *fileStamp, *folderStamp}) {
         return DailyBackupResult{dayFile, {}};
     }
     cache.entry_.reset();
@@ -271,9 +275,8 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         const std::string temporary = storagepath::joined(dailyFolder, "." + files_.newUuidText() + ".tmp");
         bool moved = false;
         try {
-            files_.writeExclusive(temporary,
-                                  snapshotBytes(config, ConfigBackupReason::daily, date, applicationVersion_),
-                                  snapshotMode());
+            files_.writeExclusive(
+                temporary, snapshotBytes(config, ConfigBackupReason::daily, date, applicationVersion_), snapshotMode());
             try {
                 files_.moveNoReplace(temporary, dayFile);
                 moved = true;
@@ -309,8 +312,8 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
     const auto fileNow = stamp(dayFile, false);
     if (verified.stamp && fileNow && *fileNow == *verified.stamp && scanBefore && scanAfter &&
         *scanBefore == *scanAfter && result.problems.empty()) {
-        cache.entry_ = DailyBackupCache::Entry{dayFile, cutoff, calendar.timeZoneIdentifier(), *verified.stamp,
-                                               *scanAfter};
+        cache.entry_ =
+            DailyBackupCache::Entry{dayFile, cutoff, calendar.timeZoneIdentifier(), *verified.stamp, *scanAfter};
     }
     return result;
 }

@@ -29,11 +29,12 @@ std::optional<FileStatus> StorageFiles::statusIfAny(const std::string& path) con
     }
 }
 
-mode_t StorageFiles::permissions(const std::string& path) const noexcept {
+mode_t StorageFiles::permissions(const std::string& path) const {
     try {
         return fileSystem_->status(AT_FDCWD, path, 0).mode & 0777;
-    } catch (...) {
-        return 0666;
+    } catch (const std::system_error& error) {
+        if (isMissing(errorCodeOf(error))) return 0666;
+        throw;
     }
 }
 
@@ -76,9 +77,7 @@ void StorageFiles::makeDirectories(const std::string& path) const {
 void StorageFiles::writeExclusive(const std::string& path, std::string_view bytes, mode_t mode) const {
     FileDescriptor fd = openFile(*fileSystem_, AT_FDCWD, path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode & 0777);
     try {
-        // Exactly the mode asked for, whatever the umask lets through at most.
-        const FileStatus created = fileSystem_->status(fd.get(), "", AT_EMPTY_PATH);
-        if ((created.mode & 0777 & ~mode) != 0) fileSystem_->changeMode(fd.get(), created.mode & mode & 0777);
+        // O_EXCL makes this a new file, so its mode is at most `mode` (less the umask).
         writeAll(*fileSystem_, fd.get(), bytes);
         reach("storage.temporaryWritten");
         fileSystem_->fsync(fd.get());
@@ -100,8 +99,8 @@ void StorageFiles::writeAtomically(const std::string& path, std::string_view byt
     if (replace) {
         if (const auto replaced = status(path); replaced && replaced->isRegular()) mode &= replaced->mode & 0777;
     }
-    const std::string temporary =
-        storagepath::joined(storagepath::folder(path), "." + storagepath::fileName(path) + "." + newUuidText() + ".tmp");
+    const std::string temporary = storagepath::joined(storagepath::folder(path),
+                                                      "." + storagepath::fileName(path) + "." + newUuidText() + ".tmp");
     writeExclusive(temporary, bytes, mode);
     try {
         if (replace) {

@@ -35,8 +35,8 @@ public:
     std::optional<FileStatus> statusIfAny(const std::string& path) const noexcept;
 
     // The permission bits of what `path` leads to, for copies that must be no more
-    // permissive than their original; 0666 when it cannot be examined.
-    mode_t permissions(const std::string& path) const noexcept;
+    // permissive than their original; 0666 when nothing is there.
+    mode_t permissions(const std::string& path) const;
 
     // The whole file, following a link as any reader would.
     std::string read(const std::string& path) const;

@@ -63,6 +63,17 @@ TEST_F(DockStoreMutationTest, ChangeThatChangesNothingDoesNothing) {
     EXPECT_FALSE(exists("Backups/Daily"));
 }
 
+TEST_F(DockStoreMutationTest, HidingTheSystemDockIsOneUndoStep) {
+    store->setHidesMacOSDock(true);
+    store->setHidesMacOSDock(true);
+    EXPECT_EQ(store->config().preferences.at("deepHideNativeDock"), "true");
+    EXPECT_EQ(store->undoStack().size(), 1u);
+
+    store->setHidesMacOSDock(false);
+    EXPECT_FALSE(store->config().preferences.contains("deepHideNativeDock"));
+    EXPECT_EQ(store->undoStack().size(), 2u);
+}
+
 TEST_F(DockStoreMutationTest, RefusedChangeLeavesEverythingAndShowsTheReason) {
     rename("First");
     scheduler.advance(DockStore::saveDelay);

@@ -28,21 +28,11 @@ AppConfig baseConfiguration(UuidGenerator& uuids) {
 }
 
 std::string refusal(const AppConfig& config) {
-    try {
-        config.validated();
-    } catch (const ConfigError& error) {
-        return error.message();
-    }
-    return "<accepted>";
+    return modeltest::refusalMessage([&] { (void)config.validated(); });
 }
 
 std::string refusal(const DockConfig& dock) {
-    try {
-        dock.normalized();
-    } catch (const ConfigError& error) {
-        return error.message();
-    }
-    return "<accepted>";
+    return modeltest::refusalMessage([&] { (void)dock.normalized(); });
 }
 
 std::string characters(std::size_t count, std::string_view one = "字") {

@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/ConfigCoding.h"
+#include "ZavoRovu/model/ConfigError.h"
 
 #include <clocale>
 #include <ostream>
@@ -105,6 +106,17 @@ inline AppConfig richConfiguration(UuidGenerator& uuids) {
     config.defaults.id = uuids.next();
     for (auto& item : config.defaults.items) item.id = uuids.next();
     return config;
+}
+
+// The message of the ConfigError that `operation` throws, or "<accepted>".
+template <typename Operation>
+std::string refusalMessage(Operation&& operation) {
+    try {
+        operation();
+    } catch (const ConfigError& error) {
+        return error.message();
+    }
+    return "<accepted>";
 }
 
 // Switches the process to a locale with a decimal comma while it lives, as the

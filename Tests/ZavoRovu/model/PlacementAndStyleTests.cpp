@@ -12,12 +12,7 @@ using namespace zavorovu;
 namespace {
 
 std::string refusal(const auto& record) {
-    try {
-        (void)record.normalized();
-    } catch (const ConfigError& error) {
-        return error.message();
-    }
-    return "<accepted>";
+    return modeltest::refusalMessage([&] { (void)record.normalized(); });
 }
 
 Placement floatingAt(double x, double y) {

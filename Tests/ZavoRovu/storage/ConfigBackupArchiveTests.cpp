@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
 
+#include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
@@ -44,18 +46,14 @@ void PrintTo(const ConfigBackupRecord& record, std::ostream* out) {
 
 namespace {
 
-class BackupArchiveTest : public ::testing::Test {
+class BackupArchiveTest : public StorageTest {
 protected:
-    TemporaryDirectory directory;
-    SequentialUuidGenerator uuids;
-    std::string data = directory / "Data";
-    std::string path = data + "/config.json";
     std::string backups = data + "/Backups";
     std::string daily = backups + "/Daily";
 
     ConfigBackupArchive archive(std::optional<std::string> version = "1.2.0",
                                 FileSystem& fileSystem = FileSystem::system()) {
-        return ConfigBackupArchive(path, std::move(version), StorageFiles(fileSystem, uuids));
+        return ConfigBackupArchive(path, std::move(version), files(fileSystem));
     }
     void writeDaily(const std::string& name, const std::string& bytes) {
         std::filesystem::create_directories(daily);
@@ -109,7 +107,7 @@ TEST_F(BackupArchiveTest, DailyStepTakesTheFastPathWhileNothingChanges) {
 
 TEST_F(BackupArchiveTest, FastPathCostsTwoStatusCalls) {
     FailingFileSystem counting;
-    const ConfigBackupArchive handle(path, "1.2.0", StorageFiles(counting, uuids));
+    const ConfigBackupArchive handle(path, "1.2.0", files(counting));
     handle.saveDaily(markedConfig("a"), noon, utc);
     counting.reset();
     handle.saveDaily(markedConfig("a"), noon + 1, utc);
@@ -118,12 +116,9 @@ TEST_F(BackupArchiveTest, FastPathCostsTwoStatusCalls) {
 
 TEST_F(BackupArchiveTest, RetentionKeepsSevenDaysAndOnlyDeletesDayFiles) {
     const std::vector<std::string> old = {"2024-03-03.json", "2023-12-31.json"};
-    const std::vector<std::string> kept = {"2024-03-04.json",
-                                           "2024-03-09.json",
-                                           "2024-03-03.json.damaged-00000000-0000-4000-8000-0000000000AA",
-                                           "2024-3-01.json",
-                                           "notes.json",
-                                           ".2024-03-01.json"};
+    const std::vector<std::string> kept = {
+        "2024-03-04.json", "2024-03-09.json", "2024-03-03.json.damaged-00000000-0000-4000-8000-0000000000AA",
+        "2024-3-01.json",  "notes.json",      ".2024-03-01.json"};
     for (const std::string& name : old) writeDaily(name, configBytes(markedConfig(name)));
     for (const std::string& name : kept) writeDaily(name, configBytes(markedConfig(name)));
     std::filesystem::create_directories(daily + "/2024-03-01.json");
@@ -408,4 +403,37 @@ TEST_F(BackupArchiveTest, RecoveringADamagedFile) {
             EXPECT_EQ(treeState(data), before);
         }
     }
+}
+
+TEST_F(BackupArchiveTest, ACrashDuringRecoveryLosesNeitherTheBackupNorTheDamagedFile) {
+    const std::string damaged = "{\"docks\": [";
+    CrashLoop loop;
+    loop.setUp = [&] {
+        std::filesystem::remove_all(data);
+        writeDaily("2024-03-09.json", configBytes(markedConfig("daily")));
+        writeTextFile(path, damaged);
+    };
+    auto randomArchive = [&](FaultPoints* points) {
+        return ConfigBackupArchive(path, "1.2.0", randomlyNamedFiles(points));
+    };
+    loop.operation = [&](FaultPoints& points) { randomArchive(&points).recoverDamagedConfiguration(utc); };
+    loop.check = [&](const std::string&) {
+        bool damagedKept = pathExists(path) && readTextFile(path) == damaged;
+        for (const std::string& name : directoryNames(data)) {
+            if (name.starts_with("config.json.damaged-"))
+                damagedKept = damagedKept || readTextFile(data + "/" + name) == damaged;
+        }
+        EXPECT_TRUE(damagedKept);
+        EXPECT_EQ(markerOf(randomArchive(nullptr).recoverDamagedConfiguration(utc).config), "daily");
+    };
+    const CrashLoopOutcome outcome = runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    EXPECT_GE(outcome.points.size(), 3u);
+}
+
+TEST(ConfigBackupNames, IgnoreTheProcessLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_EQ(backupSecondsText(1'000'000.5), "979307200.500");
+    std::setlocale(LC_ALL, previous.c_str());
 }

@@ -33,19 +33,13 @@ std::vector<std::string> revisionNames(const std::string& backups) {
     return result;
 }
 
-class ConfigFileTest : public ::testing::Test {
+class ConfigFileTest : public StorageTest {
 protected:
-    TemporaryDirectory directory;
-    SequentialUuidGenerator uuids;
-    std::string data = directory / "Data";
-    std::string path = data + "/config.json";
-
-    ConfigFile file(FileSystem& fileSystem = FileSystem::system(), FaultPoints* faults = nullptr) {
-        return ConfigFile(path, "1.2.0", StorageFiles(fileSystem, uuids, faults));
+    ConfigFile file(FileSystem& fileSystem = FileSystem::system()) {
+        return ConfigFile(path, "1.2.0", files(fileSystem));
     }
-    // Forked children would repeat the parent's sequence of names.
     ConfigFile randomlyNamedFile(FaultPoints* faults = nullptr) {
-        return ConfigFile(path, "1.2.0", StorageFiles(FileSystem::system(), UuidGenerator::system(), faults));
+        return ConfigFile(path, "1.2.0", randomlyNamedFiles(faults));
     }
 };
 
@@ -138,7 +132,7 @@ TEST_F(ConfigFileTest, KeepsADamagedFileByteForByte) {
 }
 
 TEST_F(ConfigFileTest, OtherFileNamesKeepTheirBackupsApart) {
-    const ConfigFile handle(data + "/check.json", std::nullopt, StorageFiles(FileSystem::system(), uuids));
+    const ConfigFile handle(data + "/check.json", std::nullopt, files());
     handle.save(markedConfig("a"), noon, utc);
     handle.save(markedConfig("b"), noon + 1, utc);
     EXPECT_TRUE(pathExists(data + "/Backups/Configurations/check.json/Daily/2024-03-01.json"));

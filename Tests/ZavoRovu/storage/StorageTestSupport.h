@@ -6,7 +6,10 @@
 #include <map>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
+#include "ZavoRovu/storage/StorageFiles.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
@@ -66,5 +69,23 @@ inline std::vector<std::string> treeNames(const std::string& root) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// A fresh data directory with "config.json" as the configuration file's path.
+class StorageTest : public ::testing::Test {
+protected:
+    TemporaryDirectory directory;
+    SequentialUuidGenerator uuids;
+    std::string data = directory / "Data";
+    std::string path = data + "/config.json";
+
+    // Predictable names.
+    StorageFiles files(FileSystem& fileSystem = FileSystem::system(), FaultPoints* faults = nullptr) {
+        return StorageFiles(fileSystem, uuids, faults);
+    }
+    // Random names: forked children would repeat the parent's sequence.
+    StorageFiles randomlyNamedFiles(FaultPoints* faults = nullptr) {
+        return StorageFiles(FileSystem::system(), UuidGenerator::system(), faults);
+    }
+};
 
 }  // namespace zavorovu::testing
