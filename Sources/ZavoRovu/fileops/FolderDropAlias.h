@@ -17,6 +17,10 @@ class FileTransferControl;
 // entry that took the name meanwhile is never touched. A small locked record in
 // "PendingAliases/" names the staging folder while it exists, so that one left by a
 // crash is swept at the next start.
+//
+// Fault points, in order: "alias.record-created" (still empty), "alias.record-written",
+// "alias.staging-created", "alias.link-made", the guarded rename's points,
+// "alias.published", "alias.staging-removed".
 class FolderDropAlias {
 public:
     struct Sweep {

@@ -24,6 +24,14 @@ class FileTransferControl;
 // the old entry back after a crash, or report both versions when it cannot decide.
 // After a successful replacement the old version and the records stay until the user
 // acknowledges or restores them.
+//
+// Fault points, in order: "replace.record-created" (the record exists, still empty),
+// "replace.begun", the inner move's points, "replace.staged", the transfer's points,
+// "replace.transferred", "replace.completion-written", "replace.completion-published",
+// "replace.completed". Putting the old entry back: the move's points,
+// "replace.restore-moved", "replace.restore-synced", "replace.completion-removed",
+// "replace.record-removed". Swapping a kept version back also reaches
+// "replace.restore-swapped" after its second move.
 class FolderDropReplacement {
 public:
     // The main record "<UUID>.json".
