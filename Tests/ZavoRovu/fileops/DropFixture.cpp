@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
+#include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <filesystem>
@@ -34,10 +35,7 @@ std::map<std::string, std::string> DropFixture::tree() const {
 }
 
 std::vector<std::string> DropFixture::namesStartingWith(const std::string& prefix) const {
-    std::vector<std::string> names;
-    for (const auto& name : directoryNames(folder))
-        if (name.starts_with(prefix)) names.push_back(name);
-    return names;
+    return testing::namesStartingWith(folder, prefix);
 }
 
 std::string outcomeOf(const std::function<void()>& call) {
