@@ -150,10 +150,8 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     const std::string folderPath = folder(directory);
     moves::makeDirectories(fs, folderPath);
     const FileEntryIdentity folderIdentity = moves::directoryIdentity(fs, folderPath);
-    FileDescriptor journalFolder = openFolder(fs, folderPath);
-    const FileStatus opened = fs.status(journalFolder.get(), "", AT_EMPTY_PATH);
-    if (opened.device != folderIdentity.device || opened.inode != folderIdentity.inode)
-        refuse("恢复目录不是普通文件夹");
+    FileDescriptor journalFolder =
+        moves::openCheckedDirectory(fs, folderPath, folderIdentity, "恢复目录不是普通文件夹");
 
     // Written under a temporary name and published whole, so that recovery never
     // meets a half-written journal; the lock travels with the descriptor.

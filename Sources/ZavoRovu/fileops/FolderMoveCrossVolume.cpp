@@ -17,21 +17,12 @@ using moves::refuse;
 
 namespace {
 
-// Opens a folder whose identity was just read and checks that the descriptor is it.
-FileDescriptor openVerifiedFolder(FileSystem& fs, const std::string& path, const FileEntryIdentity& identity,
-                                  const char* replacedText) {
-    FileDescriptor folder = openFile(fs, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    const FileStatus status = fs.status(folder.get(), "", AT_EMPTY_PATH);
-    if (status.device != identity.device || status.inode != identity.inode) refuse(replacedText);
-    return folder;
-}
-
 void writeReceipt(const FolderMove::CopyReceipt& receipt, const std::string& directory, const MoveContext& context) {
     FileSystem& fs = context.fs();
     const std::string folderPath = FolderMove::copies(directory);
     moves::makeDirectories(fs, folderPath);
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
-    FileDescriptor folder = openVerifiedFolder(fs, folderPath, identity, "恢复目录不是普通文件夹");
+    FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
     moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(), "move.receipt");
 }
 
@@ -50,9 +41,9 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
     context.reach("move.copy-digested");
 
     FileDescriptor sourceFolder =
-        openVerifiedFolder(fs, entry.sourceParent, entry.sourceDirectory, "文件或目录身份已改变，未复制");
+        moves::openCheckedDirectory(fs, entry.sourceParent, entry.sourceDirectory, "文件或目录身份已改变，未复制");
     FileDescriptor targetFolder =
-        openVerifiedFolder(fs, entry.targetParent, entry.targetDirectory, "文件或目录身份已改变，未复制");
+        moves::openCheckedDirectory(fs, entry.targetParent, entry.targetDirectory, "文件或目录身份已改变，未复制");
 
     // The copy is made, verified and synced under a hidden name covered by a copy
     // record, and appears under the target name only once its receipt is durable: a
@@ -145,7 +136,7 @@ std::string FolderMove::completeCopiedMove(Ticket& ticket, FileTransferControl* 
 
     context.reach("move.before-stage-removed");
     FileDescriptor sourceFolder =
-        openVerifiedFolder(fs, entry.sourceParent, entry.sourceDirectory, "无法确认已发布副本，原件保留");
+        moves::openCheckedDirectory(fs, entry.sourceParent, entry.sourceDirectory, "无法确认已发布副本，原件保留");
     try {
         removeTree(fs, sourceFolder.get(), entry.stageName(), entry.sourceIdentity);
     } catch (...) {
@@ -164,7 +155,7 @@ std::optional<FolderMove::CopyReceipt> FolderMove::copyReceipt(const Ticket& tic
     const std::string folderPath = copies(ticket.recoveryDirectory());
     if (!exists(folderPath, fs)) return std::nullopt;
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
-    FileDescriptor folder = openVerifiedFolder(fs, folderPath, identity, "恢复目录不是普通文件夹");
+    FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
     const std::string name = ticket.entry.id.text() + ".json";
     if (!existsAt(folder.get(), name, fs)) return std::nullopt;
     const std::string bytes = moves::readSmallFile(fs, folder.get(), name, maximumRecordBytes, "副本发布记录无效");

@@ -53,6 +53,14 @@ FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path) {
     return identity;
 }
 
+FileDescriptor openCheckedDirectory(FileSystem& fs, const std::string& path, const FileEntryIdentity& identity,
+                                    const char* replacedText) {
+    FileDescriptor folder = openFile(fs, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    const FileStatus status = fs.status(folder.get(), "", AT_EMPTY_PATH);
+    if (status.device != identity.device || status.inode != identity.inode) refuse(replacedText);
+    return folder;
+}
+
 std::string readSmallFile(FileSystem& fs, int folder, const std::string& name, std::size_t limit,
                           const char* invalidText) {
     FileDescriptor file = openFile(fs, folder, name, O_RDONLY | O_NOFOLLOW);

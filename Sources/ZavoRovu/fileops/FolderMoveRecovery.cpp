@@ -227,9 +227,7 @@ FolderMove::Recovery FolderMove::recoverPendingMoves(const std::string& director
     try {
         if (!exists(folderPath, fs)) return recovery;
         const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
-        journals = openFile(fs, AT_FDCWD, folderPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        const FileStatus opened = fs.status(journals.get(), "", AT_EMPTY_PATH);
-        if (opened.device != identity.device || opened.inode != identity.inode) refuse("恢复目录不是普通文件夹");
+        journals = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
         names = fs.listDirectory(journals.get());
         if (names.size() > maximumRecords) refuse("移动恢复记录超过 128 条，请在支持页面检查");
     } catch (const std::exception& error) {

@@ -20,6 +20,11 @@ void makeDirectories(FileSystem& fs, const std::string& path);
 // Identity of a folder the engine relies on; "恢复目录不是普通文件夹" unless a directory.
 FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path);
 
+// Opens a folder whose identity was just read (O_DIRECTORY | O_NOFOLLOW) and checks
+// that the descriptor is that folder; otherwise throws `replacedText`.
+FileDescriptor openCheckedDirectory(FileSystem& fs, const std::string& path, const FileEntryIdentity& identity,
+                                    const char* replacedText);
+
 // Opens `name` in `folder` without following links and reads it whole when it is a
 // regular file of at most `limit` bytes; otherwise throws `invalidText`.
 std::string readSmallFile(FileSystem& fs, int folder, const std::string& name, std::size_t limit,

@@ -196,6 +196,45 @@ TEST(FolderMoveRecoveryTest, ListsAMoveKeptTwiceOnce) {
     EXPECT_TRUE(recovery.retainedCopies.empty());
 }
 
+// A receipt is read only as a small regular file of this very move.
+TEST(FolderMoveRecordsTest, RefusesReceiptsThatAreNotThisMovesOwn) {
+    MoveFixture f;
+    auto ticket = FolderMove::begin(f.source, f.target, f.identity(), f.data, f.context());
+    EXPECT_EQ(FolderMove::copyReceipt(*ticket, f.context()), std::nullopt);
+    const std::string folder = FolderMove::copies(f.data);
+    testing::makeDirectoryAt(folder, 0700);
+    const std::string path = folder + "/" + ticket->entry.id.text() + ".json";
+    FolderMove::CopyReceipt own{ticket->entry.id, ticket->entry.sourceIdentity, std::string(64, 'a'),
+                                std::string(64, 'b'), std::nullopt};
+    auto other = own;
+    other.id = Uuid::random();
+    auto shortDigest = own;
+    shortDigest.content = "abc";
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"its own", [&] { testing::writeTextFile(path, own.toJson().dump()); }, ""},
+        {"too large", [&] { testing::writeTextFile(path, std::string(16385, ' ')); }, L("副本发布记录无效")},
+        {"a folder", [&] { testing::makeDirectoryAt(path); }, L("副本发布记录无效")},
+        {"a link", [&] { ASSERT_EQ(::symlink("elsewhere", path.c_str()), 0); }, "errno " + std::to_string(ELOOP)},
+        {"another move's", [&] { testing::writeTextFile(path, other.toJson().dump()); }, L("副本发布记录不匹配")},
+        {"a short digest", [&] { testing::writeTextFile(path, shortDigest.toJson().dump()); }, L("副本发布记录不匹配")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        c.write();
+        std::optional<FolderMove::CopyReceipt> read;
+        EXPECT_EQ(testing::messageOf([&] { read = FolderMove::copyReceipt(*ticket, f.context()); }), c.message);
+        if (c.message.empty()) {
+            EXPECT_EQ(read, own);
+        }
+    }
+}
+
 TEST(FolderMoveRecordsTest, EncodesAndDecodesByKey) {
     MoveFixture f;
     auto ticket = FolderMove::begin(f.source, f.root / "to/renamed", f.identity(), f.data, f.context());

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace zavorovu {
@@ -134,6 +135,53 @@ TEST(FolderMoveTest, CancellationAfterStagingPutsTheItemBack) {
     EXPECT_THROW(FolderMove::move(f.source, f.target, f.identity(), &control, f.data, f.context(&points)),
                  CancellationError);
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+    EXPECT_FALSE(pathExists(f.target));
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+}
+
+// The guarded rename refuses folders that are not the ones recorded.
+TEST(FolderMoveTest, RenameRefusesChangedOrSwappedFolders) {
+    MoveFixture f;
+    const auto from = FileEntryIdentity::read(f.sourceFolder);
+    const auto to = FileEntryIdentity::read(f.targetFolder);
+    auto changed = to;
+    changed.inode += 1;
+    ASSERT_EQ(::symlink(f.targetFolder.c_str(), (f.root / "via-link").c_str()), 0);
+    testing::writeTextFile(f.root / "from/file", "x");
+    EXPECT_EQ(messageOf([&] { FolderMove::rename(f.source, f.target, from, changed, f.context()); }),
+              L("文件夹已改变，移动已停止"));
+    // A link in place of a folder is never followed (Linux reports ENOTDIR for it).
+    EXPECT_EQ(messageOf([&] { FolderMove::rename(f.source, f.root / "via-link/item", from, to, f.context()); }),
+              "errno " + std::to_string(ENOTDIR));
+    EXPECT_EQ(messageOf([&] { FolderMove::rename(f.source, f.root / "from/file/item", from, to, f.context()); }),
+              "errno " + std::to_string(ENOTDIR));
+    EXPECT_TRUE(pathExists(f.source));
+    EXPECT_EQ(messageOf([&] { FolderMove::rename(f.source, f.target, from, to, f.context()); }), "");
+    EXPECT_TRUE(pathExists(f.target));
+}
+
+// Something else takes the source name between the check and the staging rename: it
+// is put back and the move stops; the user's item, moved aside, is not touched.
+TEST(FolderMoveTest, StageGivesBackAnEntryThatArrivedUnderTheSourceName) {
+    MoveFixture f;
+    FailingFileSystem fs;
+    auto context = f.context();
+    context.fileSystem = &fs;
+    const auto identity = f.identity();
+    bool swapped = false;
+    fs.beforeCall = [&](FileSystemCall call) {
+        if (call != FileSystemCall::renameNoReplace || swapped || !pathExists(FolderMove::folder(f.data))) return;
+        if (testing::directoryNames(FolderMove::folder(f.data)).size() != 1 ||
+            testing::directoryNames(FolderMove::folder(f.data))[0].starts_with(".")) return;
+        swapped = true;
+        std::filesystem::rename(f.source, f.root / "aside");
+        testing::writeTextFile(f.source, "intruder");
+    };
+    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, f.target, identity, nullptr, f.data, context); }),
+              L("源文件在移动时被替换，已停止"));
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(testing::readTextFile(f.source), "intruder");
+    EXPECT_EQ(FileEntryIdentity::read(f.root / "aside"), identity);
     EXPECT_FALSE(pathExists(f.target));
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
