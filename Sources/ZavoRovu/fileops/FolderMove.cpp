@@ -235,6 +235,10 @@ std::optional<std::string> FolderMove::restore(Ticket& ticket, const MoveContext
     if (!exists(entry.stage(), fs)) return std::nullopt;
     std::optional<std::string> unrecorded;
     if (const auto receipt = copyReceipt(ticket, context)) {
+        // A staged item that no longer matches its verified copy may be half deleted,
+        // wherever the copy is now.
+        if (FileContentDigest::read(entry.stage(), nullptr, false, fs).content != receipt->content)
+            refuse("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
         // Only a copy that is really at the target makes two places to tell about.
         bool copyAtTarget = false;
         try {
@@ -244,8 +248,6 @@ std::optional<std::string> FolderMove::restore(Ticket& ticket, const MoveContext
         } catch (const std::exception&) {
         }
         if (copyAtTarget) {
-            if (FileContentDigest::read(entry.stage(), nullptr, false, fs).content != receipt->content)
-                refuse("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
             // Putting the item back never waits on the notice: a notice that cannot be
             // written is reported, and the journal and receipt stay to record it later.
             try {

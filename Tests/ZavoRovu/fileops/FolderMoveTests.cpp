@@ -403,6 +403,32 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInACrossVolumeMoveIsRecovered) {
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
 }
 
+// A crash while the staged item was being deleted, and at the next start its copy is
+// not where the receipt says (its disk is away): the half-deleted item must not be
+// put back as if it were whole, nor its records dropped.
+TEST_F(CrossVolumeMoveTest, APartlyDeletedStagedItemStaysWhenItsCopyIsAway) {
+    const MoveContext context = f.context();
+    FolderMove::Entry entry;
+    {
+        auto ticket = FolderMove::begin(f.source, target, f.identity(), f.data, context);
+        FolderMove::stage(*ticket, context);
+        FolderMove::copyForMove(*ticket, nullptr, context);
+        entry = ticket->entry;
+    }
+    std::filesystem::remove(entry.stage() + "/sub/b.bin");
+    std::filesystem::rename(otherFolder, other->path + "/away");
+
+    const auto recovery = recoverAll(f);
+    EXPECT_EQ(recovery.restored, 0);
+    const std::string line =
+        entry.id.text() + ".json：" + L("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
+    EXPECT_EQ(recovery.pending, std::vector<std::string>{line});
+    EXPECT_TRUE(pathExists(entry.stage()));
+    EXPECT_FALSE(pathExists(f.source));
+    EXPECT_TRUE(pathExists(FolderMove::folder(f.data) + "/" + entry.id.text() + ".json"));
+    EXPECT_TRUE(pathExists(FolderMove::copies(f.data) + "/" + entry.id.text() + ".json"));
+}
+
 // The roll-back of a cross-volume move cancelled after its copy was published.
 TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
     struct CancelThenCrash final : FaultPoints {
