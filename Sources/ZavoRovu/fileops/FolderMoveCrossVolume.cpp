@@ -53,6 +53,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
     const std::string staging = copyTicket->entry().stagingName();
     FileTreeCopier copier(context, control);
     bool published = false;
+    bool synchronized = false;
     const auto settle = [&] {
         if (!published && copier.created()) {
             try {
@@ -62,6 +63,9 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
                 // The copy record stays for the next start's recovery.
             }
         }
+        // A published name that may not be durable keeps its record: after a crash the
+        // copy could be back under its staging name, and only the record removes it.
+        if (published && !synchronized) return;
         try {
             FolderCopyJournal::finish(*copyTicket, directory, context);
         } catch (...) {
@@ -101,6 +105,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         ticket.copiedIdentity = copied;
         context.reach("move.copy-published");
         fs.fsync(targetFolder.get());
+        synchronized = true;
     } catch (...) {
         settle();
         throw;

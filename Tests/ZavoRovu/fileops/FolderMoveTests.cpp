@@ -429,6 +429,38 @@ TEST_F(CrossVolumeMoveTest, APartlyDeletedStagedItemStaysWhenItsCopyIsAway) {
     EXPECT_TRUE(pathExists(FolderMove::copies(f.data) + "/" + entry.id.text() + ".json"));
 }
 
+// The target folder cannot be synced after the copy got its name: after a crash the
+// copy could be back under its hidden staging name, and only its copy record lets the
+// next start clean it away.
+TEST_F(CrossVolumeMoveTest, ACopyWhoseNameIsNotDurableKeepsItsCopyRecord) {
+    struct AtPublished final : FaultPoints {
+        FailingFileSystem* fs;
+        std::uint64_t calls = 0;
+        void reach(std::string_view name) override {
+            if (name == "move.copy-published") calls = fs->calls();
+        }
+    } points;
+    FailingFileSystem fs;
+    points.fs = &fs;
+    MoveContext context = f.context(&points);
+    context.fileSystem = &fs;
+    FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context);
+    ASSERT_GT(points.calls, 0u);
+    const std::uint64_t sync = points.calls + 1;
+
+    f.reset(otherFolder);
+    fs.reset();
+    fs.failCall(sync, EIO);
+    EXPECT_NE(messageOf([&] { FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context); }), "");
+    ASSERT_TRUE(fs.failed());
+    ASSERT_EQ(fs.log()[sync - 1], FileSystemCall::fsync);
+    EXPECT_EQ(testing::directoryNames(f.data + "/PendingCopies").size(), 1u);
+
+    const auto recovery = recoverAll(f);
+    testing::expectSettled(f, target, recovery);
+    EXPECT_EQ(testing::directoryNames(f.data + "/PendingCopies"), std::vector<std::string>{});
+}
+
 // The roll-back of a cross-volume move cancelled after its copy was published.
 TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
     struct CancelThenCrash final : FaultPoints {
