@@ -22,6 +22,11 @@ FileDescriptor createLockedRecord(const FileEngineContext& context, const std::s
     FileDescriptor handle = openFile(fs, AT_FDCWD, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     try {
         fs.lock(handle.get(), LOCK_EX | LOCK_NB);
+        // Until the lock is held, a recovery may take the new, empty record for one that
+        // was never written and remove it; nothing may go on under a record that is gone.
+        const FileStatus locked = fs.status(handle.get(), "", AT_EMPTY_PATH);
+        const FileStatus named = fs.status(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
+        if (locked.device != named.device || locked.inode != named.inode) throw posixError(ENOENT, "record");
         context.reach(writingPoint);
         writeAll(fs, handle.get(), bytes);
         fs.fsync(handle.get());

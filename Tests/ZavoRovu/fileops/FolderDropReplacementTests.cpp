@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/DropFixture.h"
+#include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
@@ -137,6 +138,28 @@ TEST(FolderDropReplacement, OnlyUnfinishedRecordsCountAgainstTheLimit) {
     EXPECT_EQ(outcomeOf([&] { replaceIn(g, FolderDropOperation::copy); }),
               L("有较多旧版本待核对，请先查看文件恢复详情"));
     EXPECT_EQ(g.tree(), before);
+}
+
+// A recovery (another drop ending) that meets the new record between its creation and
+// its lock takes it for one that was never written and removes it: the replacement
+// must not go on without a record of where the old version went.
+TEST(FolderDropReplacement, ARecordRemovedBeforeItIsLockedStopsTheReplacement) {
+    DropFixture f;
+    FailingFileSystem fs;
+    bool recovered = false;
+    fs.beforeCall = [&](FileSystemCall call) {
+        if (call != FileSystemCall::lock || recovered) return;
+        recovered = true;
+        EXPECT_EQ(FolderDropReplacement::recover(f.data).restored, 1);
+    };
+    MoveContext context;
+    context.fileSystem = &fs;
+    const std::string outcome = outcomeOf([&] { replaceIn(f, FolderDropOperation::copy, nullptr, context); });
+    ASSERT_TRUE(recovered);
+    EXPECT_NE(outcome, "ok");
+    EXPECT_EQ(readTextFile(f.target), "old");
+    EXPECT_EQ(f.namesStartingWith(FolderDropReplacement::backupPrefix), std::vector<std::string>{});
+    EXPECT_EQ(journal(f), std::vector<std::string>{});
 }
 
 TEST(FolderDropReplacement, RefusesAJournalFolderThatIsALink) {
