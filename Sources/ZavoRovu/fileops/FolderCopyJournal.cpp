@@ -1,5 +1,6 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -36,33 +37,6 @@ FileDescriptor openDirectory(FileSystem& fs, const std::string& path, const File
     const FileStatus opened = fs.status(folder.get(), "", AT_EMPTY_PATH);
     if (opened.device != expected.device || opened.inode != expected.inode) refuse("恢复目录不可用或已被替换成符号链接");
     return folder;
-}
-
-void makeDirectories(FileSystem& fs, const std::string& path) {
-    std::size_t position = 1;
-    for (;;) {
-        const std::size_t slash = path.find('/', position);
-        const std::string prefix = path.substr(0, slash);
-        if (!prefix.empty()) {
-            bool made = true;
-            try {
-                fs.makeDirectory(AT_FDCWD, prefix, 0700);
-            } catch (const std::system_error& error) {
-                if (error.code().value() != EEXIST) throw;
-                made = false;
-            }
-            if (made) {
-                // The new folder's name is durable before a record is written into it. The
-                // parent may be reached through a link, so this open follows one.
-                const std::string parentPath = prefix.substr(0, std::max<std::size_t>(prefix.rfind('/'), 1));
-                FileDescriptor parent = openFile(fs, AT_FDCWD, parentPath, O_RDONLY | O_DIRECTORY);
-                fs.fsync(parent.get());
-                parent.close();
-            }
-        }
-        if (slash == std::string::npos) return;
-        position = slash + 1;
-    }
 }
 
 std::string resolved(const std::string& path) {
@@ -251,7 +225,7 @@ std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::s
     entry.parentBirth = parentStatus.birth;
 
     const std::string folderPath = FolderCopyJournal::folder(directory);
-    makeDirectories(fs, folderPath);
+    makeDurableDirectories(fs, folderPath);
     FileDescriptor folder = openDirectory(fs, folderPath, directoryStatus(fs, folderPath));
 
     const std::string bytes = entry.toJson().dump();

@@ -1,5 +1,6 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
@@ -148,7 +149,7 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     entry.targetVolumeID = context.volumes->volumeID(targetParent);
 
     const std::string folderPath = folder(directory);
-    moves::makeDirectories(fs, folderPath);
+    makeDurableDirectories(fs, folderPath);
     const FileEntryIdentity folderIdentity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor journalFolder =
         moves::openCheckedDirectory(fs, folderPath, folderIdentity, "恢复目录不是普通文件夹");

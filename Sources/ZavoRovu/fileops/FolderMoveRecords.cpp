@@ -30,23 +30,6 @@ std::string lastComponentOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void makeDirectories(FileSystem& fs, const std::string& path) {
-    std::size_t position = 1;
-    for (;;) {
-        const std::size_t slash = path.find('/', position);
-        const std::string prefix = path.substr(0, slash);
-        if (!prefix.empty()) {
-            try {
-                fs.makeDirectory(AT_FDCWD, prefix, 0700);
-            } catch (const std::system_error& error) {
-                if (error.code().value() != EEXIST) throw;
-            }
-        }
-        if (slash == std::string::npos) return;
-        position = slash + 1;
-    }
-}
-
 FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path) {
     const FileEntryIdentity identity = FileEntryIdentity::read(path, fs);
     if (!identity.isDirectory()) refuse("恢复目录不是普通文件夹");

@@ -2,6 +2,7 @@
 
 // Helpers shared by the move's implementation files; not part of the engine's API.
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 
 #include <string>
@@ -15,8 +16,8 @@ std::string joinPath(const std::string& parent, const std::string& name);
 std::string parentOf(const std::string& path);
 std::string lastComponentOf(const std::string& path);
 
-// mkdir -p with mode 0o700 for the folders created.
-void makeDirectories(FileSystem& fs, const std::string& path);
+// The same as makeDurableDirectories, under the name the move's helpers have had.
+inline void makeDirectories(FileSystem& fs, const std::string& path) { makeDurableDirectories(fs, path); }
 // Identity of a folder the engine relies on; "恢复目录不是普通文件夹" unless a directory.
 FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path);
 
