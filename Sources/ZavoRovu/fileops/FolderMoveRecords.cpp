@@ -98,18 +98,6 @@ bool isDigestText(const std::string& text) {
     return true;
 }
 
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::optional<Uuid> recordId(const std::string& name, std::string_view suffix) {
-    if (!endsWith(name, suffix)) return std::nullopt;
-    const std::string stem = name.substr(0, name.size() - suffix.size());
-    const auto id = Uuid::parse(stem);
-    if (!id || id->text() != stem) return std::nullopt;
-    return id;
-}
-
 std::string problemLine(const std::string& name, const std::string& message) { return name + "：" + message; }
 
 }  // namespace moves

@@ -4,6 +4,7 @@
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FolderMove.h"
+#include "ZavoRovu/fileops/JournalRecords.h"
 
 #include <string>
 #include <string_view>
@@ -44,9 +45,8 @@ bool sameEntry(const FileEntryIdentity& recorded, const FileEntryIdentity& curre
                const std::optional<std::string>& recordedVolume, const std::optional<std::string>& currentVolume);
 
 bool isDigestText(const std::string& text);
-bool endsWith(std::string_view text, std::string_view suffix);
-// The UUID of "<ID><suffix>" in canonical upper-case form only.
-std::optional<Uuid> recordId(const std::string& name, std::string_view suffix);
+using zavorovu::endsWith;
+using zavorovu::recordId;
 
 // "<name>：<message>"
 std::string problemLine(const std::string& name, const std::string& message);
