@@ -270,11 +270,8 @@ void DockStore::setDockApplicationDropFeedback(std::optional<DockApplicationDrop
 void DockStore::setSelectedID(std::optional<zavorovu::Uuid> value) { publish(selectedID_, std::move(value), &DockStore::selectedIDChanged); }
 void DockStore::setMessage(std::string value) { publish(message_, std::move(value), &DockStore::messageChanged); }
 void DockStore::setWindowOpeningFeedback(std::optional<WindowOpeningFeedback> value) { publish(windowOpeningFeedback_, std::move(value), &DockStore::windowOpeningFeedbackChanged); }
-void DockStore::setGloballyHidden(bool value) { publish(globallyHidden_, std::move(value), &DockStore::globallyHiddenChanged); }
 void DockStore::setGlobalHiddenSource(std::optional<DockVisibilitySource> value) { publish(globalHiddenSource_, std::move(value), &DockStore::globalHiddenSourceChanged); }
 void DockStore::setDockHiddenSources(DockVisibilitySources value) { publish(dockHiddenSources_, std::move(value), &DockStore::dockHiddenSourcesChanged); }
-void DockStore::setFocusVisibilityOverrides(FocusVisibilityOverrides value) { publish(focusVisibilityOverrides_, std::move(value), &DockStore::focusVisibilityOverridesChanged); }
-void DockStore::setHiddenDocks(DockIDSet value) { publish(hiddenDocks_, std::move(value), &DockStore::hiddenDocksChanged); }
 void DockStore::setWindowOverlapHiddenDocks(DockIDSet value) { publish(windowOverlapHiddenDocks_, std::move(value), &DockStore::windowOverlapHiddenDocksChanged); }
 void DockStore::setOverlapRevealRequests(OverlapRevealRequests value) { publish(overlapRevealRequests_, std::move(value), &DockStore::overlapRevealRequestsChanged); }
 void DockStore::setSaveError(std::string value) { publish(saveError_, std::move(value), &DockStore::saveErrorChanged); }
@@ -290,7 +287,6 @@ void DockStore::setSetupPending(bool value) { publish(setupPending_, std::move(v
 void DockStore::setConnectedDisplayIDs(DisplayIDSet value) { publish(connectedDisplayIDs_, std::move(value), &DockStore::connectedDisplayIDsChanged); }
 void DockStore::setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value) { publish(settingsClipboard_, std::move(value), &DockStore::settingsClipboardChanged); }
 void DockStore::setRequestedEditor(std::optional<ItemEditorRequest> value) { publish(requestedEditor_, std::move(value), &DockStore::requestedEditorChanged); }
-void DockStore::setFocusSelection(std::optional<zavorovu::FocusDockSelection> value) { publish(focusSelection_, std::move(value), &DockStore::focusSelectionChanged); }
 void DockStore::setDockIconResize(std::optional<DockIconResize> value) { publish(dockIconResize_, std::move(value), &DockStore::dockIconResizeChanged); }
 void DockStore::setDockDirectRemoval(std::optional<DockDirectRemoval> value) { publish(dockDirectRemoval_, std::move(value), &DockStore::dockDirectRemovalChanged); }
 void DockStore::setTrashFull(bool value) { publish(trashFull_, std::move(value), &DockStore::trashFullChanged); }

@@ -15,22 +15,25 @@
 #include "Platform/Cancellable.h"
 #include "Platform/Scheduler.h"
 #include "Platform/Task.h"
+#include "VeskaDock/docks/DisplayInfo.h"
 #include "VeskaDock/drops/DockDrops.h"
 #include "VeskaDock/drops/DockFolderConflictQueue.h"
 #include "VeskaDock/editing/DockEditSession.h"
 #include "VeskaDock/hover/DockIconResize.h"
 #include "VeskaDock/menus/ItemEditorRequest.h"
-#include "VeskaDock/newwindows/WindowOpeningFeedback.h"
+#include "VeskaDock/windows/WindowOpeningFeedback.h"
 #include "VeskaDock/settings/CustomIconImportService.h"
 #include "VeskaDock/shell/ExecutionMode.h"
 #include "VeskaDock/settings/FaviconRefreshService.h"
-#include "VeskaDock/stacks/FileRecoveryReport.h"
-#include "VeskaDock/stacks/FileTransferActivity.h"
+#include "VeskaDock/browser/FileRecoveryReport.h"
+#include "VeskaDock/browser/FileTransferActivity.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
 #include "VeskaDock/store/HttpClient.h"
+#include "VeskaDock/store/OpenPanel.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/model/AppPreferences.h"
 #include "ZavoRovu/operations/DockSettingsClipboard.h"
 #include "ZavoRovu/operations/FileReferenceRelocation.h"
 #include "ZavoRovu/operations/FocusDockSelection.h"
@@ -153,6 +156,49 @@ public:
     void setDockDirectRemoval(std::optional<DockDirectRemoval> value);
     void setTrashFull(bool value);
 
+    // Visibility requests and display Docks
+    //
+    // Requests to show and hide Docks live in memory only; revealing a Dock also
+    // enables it, as one undo step. Ids that name no Dock are ignored. The setters of
+    // `globallyHidden`, `hiddenDocks`, `focusVisibilityOverrides` and `focusSelection`
+    // run their hooks after every assignment: a global show forgets its source, a
+    // shown Dock forgets who hid it, a new Focus selection drops the overrides, and
+    // edit sessions that no longer apply end.
+    static constexpr double overlapRevealFreshness = 3;
+
+    void hideDock(const zavorovu::Uuid& dockID, DockVisibilitySource source);
+    // Hides all Docks, or shows them while any is hidden (also by an overlapping window).
+    void toggleAllDocks(DockVisibilitySource source);
+    // Ends the global hiding and asks to show the enabled, not hidden Docks over windows.
+    void showAllDocks();
+    // Interactive sources override the Focus selection for this Dock; Shortcuts and
+    // URL commands leave the decision to it.
+    void toggleDock(const zavorovu::Uuid& dockID, DockVisibilitySource source);
+    void revealDock(const zavorovu::Uuid& dockID, bool overrideFocus);
+    // Records a fresh overlap reveal (stamped with the scheduler's uptime) per known
+    // Dock, dropping stale requests and those of removed Docks.
+    void requestOverlapReveal(const DockIDSet& dockIDs);
+    // The Focus selection with the per-Dock overrides applied; none when unrestricted.
+    std::optional<zavorovu::FocusDockSelection> visibilityFocusSelection() const;
+    // Whether the Dock may be shown now, before the rules of each display apply.
+    bool displayAllowed(const zavorovu::DockConfig& dock) const;
+
+    void updateConnectedDisplays(const std::vector<DisplayInfo>& displays);
+    // Gives every listed display that no single-display Dock owns (and that is not left
+    // to the system Dock) a Dock of its own, in one undo step; nothing while setup is
+    // pending.
+    void ensureDisplayDocks(const std::vector<DisplayInfo>& displays);
+    // The single-display Docks whose display is not connected, in order.
+    std::vector<zavorovu::DockConfig> disconnectedDisplayDocks() const;
+    // Removes the Docks bound to that one display, in one undo step, and their
+    // visibility requests.
+    void forgetDisplay(const std::string& displayID);
+    // Switches the items mode in one undo step; `source` is the Dock whose items become
+    // the shared list (else the first single-display Dock that is connected and
+    // allowed, connected, or any).
+    void setItemsMode(zavorovu::ItemsMode mode, std::optional<zavorovu::Uuid> source = std::nullopt);
+    bool hidesMacOSDock() const;
+
     // Plain state, driven by the subsystems that use it.
     zavorovu::Uuid dockEditRevision = zavorovu::Uuid::random();
     std::map<zavorovu::Uuid, DockDropRead> dockDropReads;
@@ -196,6 +242,80 @@ public:
 
     void undo();
     void redo();
+
+    // Dock and item edits, settings
+    //
+    // Each change is one mutation and so one undo step; a refusal shows in `message`
+    // and changes nothing. Operations whose Dock, item, selection or clipboard is gone
+    // do nothing unless they say otherwise.
+    using ItemChange = std::function<void(zavorovu::DockItem&)>;
+
+    // The panel `pickFiles` shows; none: the store shows no panel.
+    std::shared_ptr<OpenPanel> openPanel;
+
+    // The Dock named by `selectedID`, if any.
+    std::optional<zavorovu::DockConfig> selected() const;
+    // The configuration as the Docks are presented under the current Focus selection.
+    zavorovu::AppConfig presentationConfig() const;
+
+    // Appends the item, id unchanged, to that Dock (the selected one when none); true
+    // when the Dock now holds it.
+    bool addItem(const zavorovu::DockItem& item, std::optional<zavorovu::Uuid> dockID = std::nullopt);
+    // Appends a Dock made from the template for new Docks and selects it.
+    void addDock();
+    // Appends a prepared Dock under a unique name (a notch Dock in a free slot), selects
+    // it and saves at once; its id, or none when nothing changed.
+    std::optional<zavorovu::Uuid> createDock(zavorovu::DockConfig dock);
+    // Removes the Dock and drops its visibility state, whether or not it existed.
+    void removeDock(const zavorovu::Uuid& dockID);
+    // Adds a copy of the selected Dock.
+    void duplicate();
+    void copySettings(const zavorovu::DockConfig& dock);
+    void pasteSettings(const zavorovu::Uuid& dockID);
+    // Moves an item, id kept, into that Dock before `before` (at the end when `before`
+    // is none or not there).
+    void moveItem(const zavorovu::Uuid& itemID, const zavorovu::Uuid& dockID,
+                  const std::optional<zavorovu::Uuid>& before = std::nullopt);
+    // Copies (new ids) or moves items to the end of the target Docks and confirms.
+    void transferItems(const std::set<zavorovu::Uuid>& itemIDs, const std::set<zavorovu::Uuid>& dockIDs, bool move);
+    // Turns file paths into items, in order, before `before` in that Dock (the selected
+    // one when none), or at its end.
+    void addURLs(const std::vector<std::string>& paths, std::optional<zavorovu::Uuid> dockID = std::nullopt,
+                 const std::optional<zavorovu::Uuid>& before = std::nullopt);
+    // Lets the user choose applications, folders or files and adds them.
+    void pickFiles(bool apps, bool folders, std::optional<zavorovu::Uuid> dockID = std::nullopt);
+    // Asks the settings window for the item's editor.
+    void configureItem(const zavorovu::Uuid& dockID, const zavorovu::Uuid& itemID);
+    // A settings change of one Dock; while items are shared, of every single-display
+    // Dock when the edited Dock is one of them.
+    void editDockSettings(const zavorovu::Uuid& dockID, const DockChange& change);
+    // A change of one item, checked as an insertion that replaces it.
+    void editItem(const zavorovu::Uuid& dockID, const zavorovu::Uuid& itemID, const ItemChange& change);
+
+    // Application-wide settings, each one mutation.
+    void setRunningIndicators(bool on);
+    void setShowTrashFullIcon(bool on);
+    void setPeekOnDisplayEntry(bool on);
+    void setWindowPreviews(bool on);
+    // Stores the delay rounded to a multiple of 0.05 s; the delay as readers now see it.
+    double setWindowPreviewDelay(double seconds);
+    void setBringWindowsToClickedDisplay(bool on);
+    // Before a Dock is added on that display: it is no longer left to the system Dock.
+    void releaseMacOSDockDisplay(const std::string& displayID);
+    void setMacOSDockDisplay(const std::optional<std::string>& displayID);
+    // None or an empty text removes the lock display.
+    void setMacOSDockLockDisplay(const std::optional<std::string>& displayID);
+    // The end of first-run setup: the display left to the system Dock (none when it is
+    // hidden or no display is known) and how many displays are connected.
+    void finishFirstRunSetup(const std::optional<std::string>& systemDockDisplay, std::size_t connectedDisplays);
+    void completePermissionIntroduction();
+    // The switcher's shortcut; off removes the choice.
+    void setDisplaySwitcher(zavorovu::AppPreferences::DisplaySwitcherMode mode);
+    void markDisplaySwitcherCoachShown();
+    // One more showing of the note on window contents; the count never overflows.
+    void countDisplaySwitcherContentsNote();
+    // The user acted on the note: it is not offered again.
+    void settleDisplaySwitcherContentsNotes();
 
     // Writes a prepared configuration, then publishes it as one undo step. Throws the
     // first failure and changes no published state then.

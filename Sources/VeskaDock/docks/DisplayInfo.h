@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ZavoRovu/rules/Rect.h"
+
+namespace veskadock {
+
+// One connected display. Frames are in screen space.
+struct DisplayInfo {
+    // The display's identity text, the one Docks keep in their display ids.
+    std::string id;
+    // The user-visible name.
+    std::string name;
+    zavorovu::Rect frame;
+    // The area usable beside the system Dock.
+    zavorovu::Rect visibleFrame;
+    double scale = 1;
+    std::uint32_t number = 0;
+    // The display that carries the menu bar.
+    bool primary = false;
+
+    friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
+};
+
+}  // namespace veskadock

@@ -1,0 +1,328 @@
+// The store's edits of Docks and items.
+
+#include "VeskaDock/store/DockStore.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <unordered_set>
+
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/operations/ComponentAvailability.h"
+#include "ZavoRovu/operations/DisplayItemSynchronization.h"
+#include "ZavoRovu/operations/DockOperations.h"
+#include "ZavoRovu/operations/NotchSlots.h"
+
+namespace veskadock {
+
+using zavorovu::AppConfig;
+using zavorovu::DockConfig;
+using zavorovu::DockItem;
+using zavorovu::ItemKind;
+using zavorovu::Uuid;
+
+namespace {
+
+// The first Dock with that id, from a configuration or a copy being changed.
+template <typename Config>
+auto findDock(Config& config, const Uuid& dockID) -> decltype(&config.docks.front()) {
+    const auto found = std::find_if(config.docks.begin(), config.docks.end(),
+                                    [&](const DockConfig& dock) { return dock.id == dockID; });
+    return found == config.docks.end() ? nullptr : &*found;
+}
+
+bool holdsItem(const DockConfig& dock, const Uuid& itemID) {
+    return std::any_of(dock.items.begin(), dock.items.end(), [&](const DockItem& item) { return item.id == itemID; });
+}
+
+std::vector<DockItem>::iterator findItem(DockConfig& dock, const Uuid& itemID) {
+    return std::find_if(dock.items.begin(), dock.items.end(), [&](const DockItem& item) { return item.id == itemID; });
+}
+
+// Gives a later repeat of an item id a fresh one, so that one change that adds the same
+// item to several Docks leaves each Dock its own item.
+void renewRepeatedItemIDs(AppConfig& config) {
+    std::unordered_set<Uuid> seen;
+    for (DockConfig& dock : config.docks) {
+        for (DockItem& item : dock.items) {
+            while (!seen.insert(item.id).second) item.id = Uuid::random();
+        }
+    }
+}
+
+// A Dock to be added must own its ids and not take another Dock's global shortcut; a
+// Dock made from a template or a copy may carry both from the Dock it came from.
+void makeIndependent(DockConfig& dock, const AppConfig& config) {
+    std::unordered_set<Uuid> dockIDs;
+    std::unordered_set<Uuid> itemIDs;
+    for (const DockConfig& existing : config.docks) {
+        dockIDs.insert(existing.id);
+        for (const DockItem& item : existing.items) itemIDs.insert(item.id);
+    }
+    while (dock.id.isNil() || dockIDs.contains(dock.id)) dock.id = Uuid::random();
+    for (DockItem& item : dock.items) {
+        while (item.id.isNil() || !itemIDs.insert(item.id).second) item.id = Uuid::random();
+    }
+    if (dock.behavior.shortcutKey == -1) return;
+    const bool taken = std::any_of(config.docks.begin(), config.docks.end(), [&](const DockConfig& existing) {
+        return existing.behavior.shortcutKey == dock.behavior.shortcutKey &&
+               existing.behavior.shortcutModifiers == dock.behavior.shortcutModifiers;
+    });
+    if (taken) {
+        dock.behavior.shortcutKey = -1;
+        dock.behavior.shortcutLabel.clear();
+    }
+}
+
+bool equalsIgnoringASCIICase(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
+// The item a dropped or chosen file becomes.
+DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.pop_back();
+    const std::filesystem::path file(trimmed);
+    const std::string extension = file.extension().string();
+    std::error_code error;
+    ItemKind kind = ItemKind::file;
+    if (extension.size() > 1 && equalsIgnoringASCIICase(std::string_view(extension).substr(1),
+                                                         OpenPanel::applicationExtension)) {
+        kind = ItemKind::app;
+    } else if (std::filesystem::is_directory(file, error)) {
+        kind = ItemKind::folder;
+    }
+    return DockItem(kind, file.stem().string(), path, mode);
+}
+
+}  // namespace
+
+std::optional<DockConfig> DockStore::selected() const {
+    if (!selectedID_) return std::nullopt;
+    const DockConfig* dock = findDock(config_, *selectedID_);
+    return dock ? std::optional(*dock) : std::nullopt;
+}
+
+AppConfig DockStore::presentationConfig() const {
+    return focusSelection_ ? focusSelection_->applying(config_) : config_;
+}
+
+bool DockStore::addItem(const DockItem& item, std::optional<Uuid> dockID) {
+    const std::optional<Uuid> target = dockID ? dockID : selectedID_;
+    const DockConfig* dock = target ? findDock(config_, *target) : nullptr;
+    if (!dock) {
+        setMessage(zavorovu::L("这个 Dock 已移除，请选择其他 Dock。"));
+        return false;
+    }
+    const auto availability = zavorovu::ComponentInsertion::availability(item.kind, dock, std::nullopt);
+    if (!availability.isAvailable()) {
+        setMessage(availability.message().value_or(std::string()));
+        return false;
+    }
+    const AppConfig before = config_;
+    mutate([&](AppConfig& config) {
+        if (DockConfig* changed = findDock(config, *target)) changed->items.push_back(item);
+    });
+    if (config_ == before) return false;
+    const DockConfig* now = findDock(config_, *target);
+    return now && holdsItem(*now, item.id);
+}
+
+void DockStore::addDock() {
+    DockConfig dock = config_.defaults;
+    dock.id = Uuid::random();
+    for (DockItem& item : dock.items) item.id = Uuid::random();
+    dock.behavior.shortcutKey = -1;
+    dock.behavior.shortcutLabel.clear();
+    dock.name = config_.uniqueDockName(zavorovu::L("Dock"));
+    if (dock.items.empty()) {
+        for (ItemKind kind : {ItemKind::finder, ItemKind::runningApps, ItemKind::trash})
+            dock.items.emplace_back(kind, std::nullopt, std::string(), config_.itemsMode);
+    }
+    if (!dock.behavior.autoHide && !dock.behavior.reserveSpace) {
+        dock.placement.edge = zavorovu::Edge::floating;
+        const double stagger = static_cast<double>(config_.docks.size() % 4);
+        dock.placement.y = std::min(0.25 + 0.15 * stagger, 0.8);
+    }
+    const Uuid id = dock.id;
+    mutate([&](AppConfig& config) { config.docks.push_back(dock); });
+    setSelectedID(id);
+}
+
+std::optional<Uuid> DockStore::createDock(DockConfig dock) {
+    dock.name = config_.uniqueDockName(dock.name);
+    makeIndependent(dock, config_);
+    try {
+        dock = zavorovu::NotchSlots::allocating(dock, config_);
+    } catch (const zavorovu::ConfigError& error) {
+        setMessage(error.message());
+        return std::nullopt;
+    }
+    const AppConfig before = config_;
+    mutate([&](AppConfig& config) { config.docks.push_back(dock); });
+    if (config_ == before) return std::nullopt;
+    setSelectedID(dock.id);
+    flush();
+    return dock.id;
+}
+
+void DockStore::removeDock(const Uuid& dockID) {
+    mutate([&](AppConfig& config) {
+        std::erase_if(config.docks, [&](const DockConfig& dock) { return dock.id == dockID; });
+    });
+    if (hiddenDocks_.contains(dockID)) {
+        DockIDSet hidden = hiddenDocks_;
+        hidden.erase(dockID);
+        setHiddenDocks(std::move(hidden));
+    }
+    if (dockHiddenSources_.contains(dockID)) {
+        DockVisibilitySources sources = dockHiddenSources_;
+        sources.erase(dockID);
+        setDockHiddenSources(std::move(sources));
+    }
+    reconcileDockEditing();
+    if (focusVisibilityOverrides_.contains(dockID)) {
+        FocusVisibilityOverrides overrides = focusVisibilityOverrides_;
+        overrides.erase(dockID);
+        setFocusVisibilityOverrides(std::move(overrides));
+    }
+    reconcileDockEditing();
+    repairSelection();
+}
+
+void DockStore::duplicate() {
+    if (!selectedID_) return;
+    if (std::optional<DockConfig> copy = config_.duplicateDock(*selectedID_)) createDock(std::move(*copy));
+}
+
+void DockStore::copySettings(const DockConfig& dock) {
+    setSettingsClipboard(zavorovu::DockSettingsClipboard(dock));
+    setMessage(zavorovu::L("已复制外观与交互设置。"));
+}
+
+void DockStore::pasteSettings(const Uuid& dockID) {
+    if (!settingsClipboard_) return;
+    const zavorovu::DockSettingsClipboard clipboard = *settingsClipboard_;
+    edit(dockID, [&](DockConfig& dock) { dock = clipboard.applying(dock); });
+}
+
+void DockStore::moveItem(const Uuid& itemID, const Uuid& dockID, const std::optional<Uuid>& before) {
+    if (before && *before == itemID) return;
+    const auto source = std::find_if(config_.docks.begin(), config_.docks.end(),
+                                     [&](const DockConfig& dock) { return holdsItem(dock, itemID); });
+    const DockConfig* target = findDock(config_, dockID);
+    if (source == config_.docks.end() || !target) return;
+
+    const DockItem item = *std::find_if(source->items.begin(), source->items.end(),
+                                        [&](const DockItem& candidate) { return candidate.id == itemID; });
+    if (source->id != target->id) {
+        const auto availability = zavorovu::ComponentInsertion::availability(item.kind, target, std::nullopt);
+        if (!availability.isAvailable()) {
+            setMessage(availability.message().value_or(std::string()));
+            return;
+        }
+    }
+
+    AppConfig moved = config_;
+    DockConfig& from = moved.docks[static_cast<std::size_t>(source - config_.docks.begin())];
+    from.items.erase(findItem(from, itemID));
+    DockConfig& into = *findDock(moved, dockID);
+    auto position = before ? findItem(into, *before) : into.items.end();
+    into.items.insert(position, item);
+    if (moved != config_) mutate([&](AppConfig& config) { config = moved; });
+}
+
+void DockStore::transferItems(const std::set<Uuid>& itemIDs, const std::set<Uuid>& dockIDs, bool move) {
+    AppConfig result;
+    try {
+        result = zavorovu::transferringItems(config_, itemIDs, dockIDs, move);
+    } catch (const zavorovu::ConfigError& error) {
+        setMessage(error.message());
+        return;
+    }
+    if (result == config_) return;
+    const AppConfig before = config_;
+    mutate([&](AppConfig& config) { config = result; });
+    if (config_ == before) return;
+    setMessage(zavorovu::L(move ? "已移动组件，可以撤销。" : "已复制组件，可以撤销。"));
+}
+
+void DockStore::addURLs(const std::vector<std::string>& paths, std::optional<Uuid> dockID,
+                        const std::optional<Uuid>& before) {
+    const std::optional<Uuid> target = dockID ? dockID : selectedID_;
+    if (!target) return;
+    std::vector<DockItem> items;
+    items.reserve(paths.size());
+    for (const std::string& path : paths) items.push_back(itemForPath(path, config_.itemsMode));
+    mutate([&](AppConfig& config) {
+        DockConfig* dock = findDock(config, *target);
+        if (!dock) return;
+        auto position = before ? findItem(*dock, *before) : dock->items.end();
+        dock->items.insert(position, items.begin(), items.end());
+    });
+}
+
+void DockStore::pickFiles(bool apps, bool folders, std::optional<Uuid> dockID) {
+    if (!openPanel) return;
+    OpenPanelRequest request;
+    request.title = zavorovu::L(apps ? "选择应用程序" : folders ? "选择文件夹" : "添加文件或文件夹");
+    request.allowsMultipleSelection = true;
+    request.canChooseDirectories = true;
+    request.canChooseFiles = !folders;
+    if (apps) {
+        request.directory = std::string(OpenPanel::applicationsFolder);
+        request.applicationsOnly = true;
+    }
+    const auto chosen = openPanel->run(request);
+    if (!chosen) return;
+    addURLs(*chosen, dockID, std::nullopt);
+}
+
+void DockStore::configureItem(const Uuid& dockID, const Uuid& itemID) {
+    setSelectedID(dockID);
+    const std::int64_t next =
+        managerPageRequest_ == std::numeric_limits<std::int64_t>::max() ? managerPageRequest_ : managerPageRequest_ + 1;
+    setManagerPageRequest(next);
+    setRequestedEditor(ItemEditorRequest{dockID, itemID});
+}
+
+void DockStore::editDockSettings(const Uuid& dockID, const DockChange& change) {
+    const DockConfig* edited = findDock(config_, dockID);
+    // The single-display Docks show one list and one look while items are shared; any
+    // other Dock keeps its own settings.
+    if (config_.itemsMode != zavorovu::ItemsMode::shared || !edited || !zavorovu::singleDisplayID(*edited)) {
+        edit(dockID, change);
+        return;
+    }
+    mutate([&](AppConfig& config) {
+        for (DockConfig& dock : config.docks) {
+            if (zavorovu::singleDisplayID(dock)) change(dock);
+        }
+        renewRepeatedItemIDs(config);
+    });
+}
+
+void DockStore::editItem(const Uuid& dockID, const Uuid& itemID, const ItemChange& change) {
+    const DockConfig* dock = findDock(config_, dockID);
+    if (!dock) return;
+    const auto stored = std::find_if(dock->items.begin(), dock->items.end(),
+                                     [&](const DockItem& item) { return item.id == itemID; });
+    if (stored == dock->items.end()) return;
+    DockItem changed = *stored;
+    change(changed);
+    const auto availability = zavorovu::ComponentInsertion::availability(changed.kind, dock, itemID);
+    if (!availability.isAvailable()) {
+        setMessage(availability.message().value_or(std::string()));
+        return;
+    }
+    if (changed == *stored) return;
+    edit(dockID, [&](DockConfig& target) {
+        if (auto item = findItem(target, itemID); item != target.items.end()) *item = changed;
+    });
+}
+
+}  // namespace veskadock

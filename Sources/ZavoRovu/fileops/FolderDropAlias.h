@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ZavoRovu/fileops/FileEntrySnapshot.h"
+#include "ZavoRovu/fileops/VolumeIdentifier.h"
+
+#include <string>
+#include <vector>
+
+namespace zavorovu {
+
+class FileTransferControl;
+
+// An alias of a dropped item: a symbolic link to the item's absolute path, which file
+// managers and open dialogs follow like the item itself. The link is made inside a
+// hidden staging folder ".veskadock-alias-<UUID>" beside the target and published by a
+// rename that never replaces, so the target name never shows a half-made alias and an
+// entry that took the name meanwhile is never touched. A small locked record in
+// "PendingAliases/" names the staging folder while it exists, so that one left by a
+// crash is swept at the next start.
+//
+// Fault points, in order: "alias.record-created" (still empty), "alias.record-written",
+// "alias.staging-created", "alias.link-made", the guarded rename's points,
+// "alias.published", "alias.staging-removed".
+class FolderDropAlias {
+public:
+    struct Sweep {
+        int removed = 0;  // staging folders (or records) of interrupted aliases cleaned up
+        int active = 0;   // records locked by an alias being made, left alone
+        std::vector<std::string> problems;  // "<record>：<problem>"
+
+        friend bool operator==(const Sweep&, const Sweep&) = default;
+    };
+
+    static constexpr const char* stagingPrefix = ".veskadock-alias-";
+    static constexpr std::size_t maximumRecordBytes = 4096;
+
+    static std::string folder(const std::string& directory);  // "<directory>/PendingAliases"
+
+    // Makes the alias at the free path `target` and returns it. The staging folder is
+    // gone on every path that returns or throws.
+    static std::string make(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
+                            FileTransferControl* control, const std::string& directory,
+                            const MoveContext& context = {});
+
+    // Removes the staging folders that interrupted aliases left, touching nothing but
+    // the link the engine made in them; never throws.
+    static Sweep sweep(const std::string& directory, const MoveContext& context = {});
+};
+
+}  // namespace zavorovu

@@ -1,0 +1,62 @@
+#include "ZavoRovu/fileops/FolderDropRecords.h"
+
+#include "ZavoRovu/fileops/FileEntryIdentity.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace zavorovu::folderdrop {
+
+std::string resolvedPath(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer) == nullptr) throw posixError(errno, "realpath");
+    return buffer;
+}
+
+FileDescriptor createLockedRecord(const FileEngineContext& context, const std::string& journal,
+                                  const std::string& path, std::string_view bytes, std::string_view writingPoint) {
+    FileSystem& fs = context.fs();
+    FileDescriptor handle = openFile(fs, AT_FDCWD, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    try {
+        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
+        context.reach(writingPoint);
+        writeAll(fs, handle.get(), bytes);
+        fs.fsync(handle.get());
+        synchronizeDirectory(journal, fs);
+    } catch (...) {
+        handle.reset();
+        try {
+            fs.unlink(AT_FDCWD, path, 0);
+        } catch (...) {
+        }
+        throw;
+    }
+    return handle;
+}
+
+std::optional<FileDescriptor> openUnlessBusy(FileSystem& fs, int folder, const std::string& name) {
+    FileDescriptor handle = openFile(fs, folder, name, O_RDWR | O_NOFOLLOW);
+    try {
+        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
+    } catch (const std::system_error& error) {
+        if (errorCodeOf(error) == EWOULDBLOCK) return std::nullopt;
+        throw;
+    }
+    return handle;
+}
+
+std::optional<std::string> readRecord(FileSystem& fs, int fd, std::size_t limit) {
+    FileStatus status;
+    try {
+        status = fs.status(fd, "", AT_EMPTY_PATH);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    if (!status.isRegular() || status.size > static_cast<std::int64_t>(limit)) return std::nullopt;
+    return readUpTo(fs, fd, limit + 1);
+}
+
+}  // namespace zavorovu::folderdrop

@@ -1,0 +1,130 @@
+#include "VeskaDockApp/store/DockStoreTestSupport.h"
+
+#include "VeskaDock/shell/AutomationBridge.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+namespace veskadock::testing {
+namespace {
+
+using zavorovu::FocusDockSelection;
+using zavorovu::Uuid;
+using Action = DockVisibilityAction;
+using Source = DockVisibilitySource;
+using IDs = std::optional<std::set<Uuid>>;
+
+std::string refusal(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const zavorovu::ConfigError& error) {
+        return error.message();
+    }
+    return "";
+}
+
+class AutomationBridgeTest : public DockStoreTest {
+protected:
+    void SetUp() override {
+        writeSettled(settledConfig(2));
+        store = makeStore();
+        a = store->config().docks[0].id;
+        b = store->config().docks[1].id;
+        bridge.connect(store.get(), {[this] { ++reconciles; }, [this] { ++passes; }});
+    }
+
+    std::unique_ptr<DockStore> store;
+    AutomationBridge bridge;
+    Uuid a, b;
+    int reconciles = 0;
+    int passes = 0;
+};
+
+TEST_F(AutomationBridgeTest, RefusesUnknownDocksBeforeChangingAnything) {
+    for (Action action : allDockVisibilityActions) {
+        SCOPED_TRACE(rawValue(action));
+        EXPECT_EQ(refusal([&] { bridge.set(action, std::set<Uuid>{a, Uuid::random()}, Source::shortcut); }),
+                  "自动化引用的 Dock 已不存在");
+    }
+    EXPECT_TRUE(store->hiddenDocks().empty());
+    EXPECT_TRUE(store->overlapRevealRequests().empty());
+    EXPECT_EQ(passes, 0);
+
+    const Uuid revision = bridge.focusRevision();
+    EXPECT_EQ(refusal([&] { bridge.setFocusSelection(FocusDockSelection(std::nullopt, {}, {Uuid::random()})); }),
+              "专注模式引用的 Dock 已不存在，请更新筛选条件");
+    EXPECT_FALSE(store->focusSelection());
+    EXPECT_EQ(bridge.focusRevision(), revision);
+    EXPECT_EQ(reconciles, 0);
+}
+
+TEST_F(AutomationBridgeTest, WithoutAStoreEveryRequestIsRefused) {
+    AutomationBridge unconnected;
+    EXPECT_EQ(refusal([&] { unconnected.set(Action::hide, std::nullopt, Source::url); }), "VeskaDock 尚未完成启动");
+
+    store.reset();
+    EXPECT_EQ(refusal([&] { bridge.setFocusSelection(std::nullopt); }), "VeskaDock 尚未完成启动");
+    EXPECT_EQ(bridge.store(), nullptr);
+}
+
+TEST_F(AutomationBridgeTest, ActionsOnAllDocksThenOneVisibilityPassEach) {
+    bridge.set(Action::hide, std::nullopt, Source::shortcut);
+    EXPECT_TRUE(store->globallyHidden());
+    EXPECT_EQ(store->globalHiddenSource(), Source::shortcut);
+
+    bridge.set(Action::toggle, std::nullopt, Source::url);
+    EXPECT_FALSE(store->globallyHidden());
+
+    bridge.set(Action::toggle, std::nullopt, Source::url);
+    EXPECT_EQ(store->globalHiddenSource(), Source::url);
+    bridge.set(Action::show, std::nullopt, Source::url);
+    EXPECT_FALSE(store->globallyHidden());
+    EXPECT_EQ(store->overlapRevealRequests().size(), 2u);
+
+    // An empty set names no Dock: nothing changes, the pass still runs.
+    bridge.set(Action::hide, std::set<Uuid>{}, Source::shortcut);
+    EXPECT_FALSE(store->globallyHidden());
+    EXPECT_EQ(passes, 5);
+}
+
+TEST_F(AutomationBridgeTest, ShowingNamedDocksOverridesFocusOnlyForInteractiveSources) {
+    store->setFocusSelection(FocusDockSelection(std::nullopt, {}, {a, b}));
+
+    bridge.set(Action::show, std::set<Uuid>{a}, Source::shortcut);
+    EXPECT_FALSE(store->displayAllowed(store->config().docks[0]));
+    bridge.set(Action::show, std::set<Uuid>{b}, Source::manager);
+    EXPECT_TRUE(store->displayAllowed(store->config().docks[1]));
+
+    bridge.set(Action::hide, std::set<Uuid>{a, b}, Source::url);
+    EXPECT_EQ(store->hiddenDocks(), (DockStore::DockIDSet{a, b}));
+    EXPECT_EQ(store->dockHiddenSources().at(b), Source::url);
+    bridge.set(Action::toggle, std::set<Uuid>{a}, Source::url);
+    EXPECT_EQ(store->hiddenDocks(), DockStore::DockIDSet{b});
+    EXPECT_EQ(passes, 4);
+}
+
+TEST_F(AutomationBridgeTest, FocusSelectionIsStoredNormalizedAndReconciledOnChange) {
+    const Uuid first = bridge.focusRevision();
+    bridge.setFocusSelection(FocusDockSelection());
+    EXPECT_FALSE(store->focusSelection());
+    EXPECT_EQ(reconciles, 0);
+    const Uuid second = bridge.focusRevision();
+    EXPECT_NE(second, first);
+
+    const FocusDockSelection none(std::set<Uuid>{}, {}, {});
+    bridge.setFocusSelection(none);
+    EXPECT_EQ(store->focusSelection(), none);
+    EXPECT_EQ(reconciles, 1);
+
+    store->hideDock(a, Source::dockMenu);
+    bridge.setFocusSelection(none);
+    EXPECT_EQ(reconciles, 1);
+    EXPECT_FALSE(store->focusVisibilityOverrides().empty());
+    EXPECT_NE(bridge.focusRevision(), second);
+
+    bridge.setFocusSelection(std::nullopt);
+    EXPECT_FALSE(store->focusSelection());
+    EXPECT_TRUE(store->focusVisibilityOverrides().empty());
+    EXPECT_EQ(reconciles, 2);
+}
+
+}  // namespace
+}  // namespace veskadock::testing

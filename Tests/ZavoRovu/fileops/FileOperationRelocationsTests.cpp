@@ -1,0 +1,99 @@
+#include "ZavoRovu/fileops/FileOperationRelocations.h"
+
+#include "ZavoRovu/fileops/DropFixture.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/model/AppConfig.h"
+
+#include <gtest/gtest.h>
+
+namespace zavorovu {
+namespace {
+
+using testing::DropFixture;
+using testing::writeTextFile;
+
+// A configuration whose stored paths lie in, at and beside the dropped folder
+// "sources/pack".
+AppConfig configPointingInto(const DropFixture& f) {
+    const std::string pack = f.sources + "/pack";
+    AppConfig config;
+    config.docks.emplace_back("Dock");
+    DockItem stack(ItemKind::folder, "Pack", pack, ItemsMode::separate);
+    stack.files = {pack + "/inner.txt", f.sources + "/package/x", pack};
+    stack.icon = pack + "/icon.png";
+    stack.options["excludedPaths"] = pack + "/inner.txt\n\n" + f.sources + "/pack2\n";
+    config.docks.front().items.push_back(stack);
+    config.defaults.items.push_back(DockItem(ItemKind::file, "Inner", pack + "/inner.txt", ItemsMode::separate));
+    config.preferences["folderApp"] = f.sources + "/pack.app";
+    return config;
+}
+
+TEST(FileOperationRelocations, StoredPathsFollowWhatADropMovedAndOnlyThat) {
+    struct Case {
+        const char* name;
+        FolderDropOperation operation;
+        FolderDropChoice choice;
+        bool clash;                  // the drop folder already has a "pack"
+        const char* movedTo;         // name in the drop folder; nullptr: nothing follows
+    };
+    const std::vector<Case> cases{
+        {"moved to a free name", FolderDropOperation::move, FolderDropChoice::proceed, false, "pack"},
+        {"moved over a replaced folder", FolderDropOperation::move, FolderDropChoice::replace, true, "pack"},
+        {"moved beside a clash", FolderDropOperation::move, FolderDropChoice::keepBoth, true, "pack 副本"},
+        {"copied", FolderDropOperation::copy, FolderDropChoice::proceed, false, nullptr},
+        {"aliased", FolderDropOperation::alias, FolderDropChoice::proceed, false, nullptr},
+        {"skipped", FolderDropOperation::move, FolderDropChoice::skip, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropFixture f;
+        testing::makeDirectoryAt(f.sources + "/pack");
+        writeTextFile(f.sources + "/pack/inner.txt", "inner");
+        if (c.clash) testing::makeDirectoryAt(f.folder + "/pack");
+        const auto plan = FolderDropPlan::prepare({f.sources + "/pack"}, f.folder, c.operation);
+        FileTransferControl control([](const auto&) {}, [] { return 0.0; });
+        const auto result =
+            plan.perform(plan.items[0], c.choice, plan.collision(plan.items[0]), control, f.data);
+        const auto relocation = relocationAfter(plan.items[0], result);
+
+        const AppConfig before = configPointingInto(f);
+        const AppConfig after =
+            relocatingFileReferences(before, relocation ? std::vector{*relocation} : std::vector<FileReferenceRelocation>{});
+        if (c.movedTo == nullptr) {
+            EXPECT_FALSE(relocation.has_value());
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        ASSERT_TRUE(relocation.has_value());
+        const std::string moved = f.folder + "/" + c.movedTo;
+        const DockItem& stack = after.docks.front().items.front();
+        EXPECT_EQ(stack.target, moved);
+        EXPECT_EQ(stack.files, (std::vector<std::string>{moved + "/inner.txt", f.sources + "/package/x", moved}));
+        EXPECT_EQ(stack.icon, moved + "/icon.png");
+        EXPECT_EQ(stack.options.at("excludedPaths"), moved + "/inner.txt\n\n" + f.sources + "/pack2\n");
+        EXPECT_EQ(after.defaults.items.front().target, moved + "/inner.txt");
+        EXPECT_EQ(after.preferences.at("folderApp"), f.sources + "/pack.app");
+        EXPECT_EQ(testing::readTextFile(moved + "/inner.txt"), "inner");
+    }
+}
+
+TEST(FileOperationRelocations, ARenameOrAWarnedReplacementIsFollowedToo) {
+    DropFixture f;
+    testing::makeDirectoryAt(f.sources + "/pack");
+    const auto identity = FileEntryIdentity::read(f.sources + "/pack");
+    const auto result = FolderMove::moveResult(f.sources + "/pack", f.sources + "/renamed", identity, nullptr, f.data);
+    const auto relocation = relocationAfterMove(f.sources + "/pack", result);
+    EXPECT_EQ(relocation, (FileReferenceRelocation{f.sources + "/pack", f.sources + "/renamed", true}));
+    const AppConfig after = relocatingFileReferences(configPointingInto(f), {relocation});
+    EXPECT_EQ(after.docks.front().items.front().target, f.sources + "/renamed");
+    EXPECT_EQ(after.docks.front().items.front().files[1], f.sources + "/package/x");
+
+    const FolderDropPlan::Item item{f.source, FileEntrySnapshot::read(f.source), f.target};
+    const FolderDropReplacement::CommitWarning moved(f.target, FolderDropOperation::move, Uuid(), "");
+    EXPECT_EQ(relocationAfter(item, moved), (FileReferenceRelocation{f.source, f.target, false}));
+    const FolderDropReplacement::CommitWarning copied(f.target, FolderDropOperation::copy, Uuid(), "");
+    EXPECT_EQ(relocationAfter(item, copied), std::nullopt);
+}
+
+}  // namespace
+}  // namespace zavorovu
