@@ -11,77 +11,38 @@
 
 #include "ZavoRovu/fileops/FolderMove.h"
 
-#include <fcntl.h>
-#include <spawn.h>
+#include "FileBenchmarkSupport.h"
+
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::size_t sizeSetting(const char* name, std::size_t fallback) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') return fallback;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text, &end, 10);
-    return *end == '\0' && value > 0 ? static_cast<std::size_t>(value) : fallback;
-}
-
-// Runs a program (no shell) with its output discarded; seconds it took.
-double spawn(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) std::abort();
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using namespace zavorovu::bench;
 
 dev_t deviceOf(const fs::path& path) {
     struct stat record {};
     return ::stat(path.c_str(), &record) == 0 ? record.st_dev : 0;
 }
 
+fs::path otherVolumeFolder() {
+    const char* other = std::getenv("WHARFLINE_BENCH_OTHER_VOLUME");
+    return other != nullptr && *other != '\0' ? other : "/dev/shm";
+}
+
 // Scratch folders on both volumes, removed at exit.
 struct Places {
-    fs::path here;
-    fs::path there;
-    bool usable = false;
-
-    Places() {
-        std::string local = (fs::read_symlink("/proc/self/exe").parent_path() / "move-bench-XXXXXX").string();
-        const char* other = std::getenv("WHARFLINE_BENCH_OTHER_VOLUME");
-        std::string remote = std::string(other != nullptr && *other != '\0' ? other : "/dev/shm") + "/move-bench-XXXXXX";
-        if (::mkdtemp(local.data()) == nullptr || ::mkdtemp(remote.data()) == nullptr) return;
-        here = local;
-        there = remote;
-        usable = deviceOf(here) != deviceOf(there);
-    }
-    ~Places() {
-        std::error_code ignored;
-        fs::remove_all(here, ignored);
-        fs::remove_all(there, ignored);
-    }
+    ScratchFolder local{executableFolder(), "move-bench"};
+    ScratchFolder remote{otherVolumeFolder(), "move-bench"};
+    const fs::path& here = local.path;
+    const fs::path& there = remote.path;
+    bool usable = !here.empty() && !there.empty() && deviceOf(here) != deviceOf(there);
 };
 
 Places& places() {
@@ -89,36 +50,16 @@ Places& places() {
     return instance;
 }
 
-void fill(const fs::path& path, std::size_t bytes, unsigned seed) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::vector<unsigned char> block(std::min<std::size_t>(bytes, 1 << 20) + 1);
-    std::uint32_t value = seed * 2246822519u + 7;
-    for (auto& byte : block) byte = static_cast<unsigned char>((value = value * 1103515245u + 12345u) >> 23);
-    while (bytes > 0) {
-        const std::size_t count = std::min(bytes, block.size());
-        if (::write(fd, block.data(), count) != static_cast<ssize_t>(count)) std::abort();
-        bytes -= count;
-        ++block[0];
-    }
-    ::close(fd);
-}
-
 // The data set, made once; each iteration moves a fresh copy of it.
 const fs::path& master(bool tree) {
     static const fs::path file = [] {
         const fs::path path = places().here / "master.bin";
-        fill(path, sizeSetting("WHARFLINE_BENCH_MOVE_FILE_MIB", 256) << 20, 3);
+        writeSampleFile(path, sizeSetting("WHARFLINE_BENCH_MOVE_FILE_MIB", 256) << 20, 3);
         return path;
     }();
     static const fs::path folder = [] {
         const fs::path path = places().here / "master-tree";
-        fs::create_directory(path);
-        const std::size_t files = sizeSetting("WHARFLINE_BENCH_MOVE_TREE_FILES", 5000);
-        for (std::size_t i = 0; i < files; ++i) {
-            const fs::path sub = path / ("d" + std::to_string(i / 100));
-            if (i % 100 == 0) fs::create_directory(sub);
-            fill(sub / ("f" + std::to_string(i)), 256 + (i * 53) % 4096, static_cast<unsigned>(i));
-        }
+        writeSmallFileTree(path, sizeSetting("WHARFLINE_BENCH_MOVE_TREE_FILES", 5000), 256, 53);
         return path;
     }();
     return tree ? folder : file;
@@ -140,7 +81,7 @@ void compareMove(benchmark::State& state, bool tree) {
     const fs::path target = places().there / "item";
     const std::string journals = (places().here / "journals").string();
     const auto fresh = [&] {
-        spawn({"cp", "-a", "--reflink=never", data.string(), source.string()});
+        runProgram({"cp", "-a", "--reflink=never", data.string(), source.string()});
         ::sync();
     };
     double ours = 0;
@@ -150,20 +91,20 @@ void compareMove(benchmark::State& state, bool tree) {
         state.PauseTiming();
         fresh();
         state.ResumeTiming();
-        const auto start = Clock::now();
-        zavorovu::FolderMove::move(source.string(), target.string(), zavorovu::FileEntryIdentity::read(source.string()),
-                                   nullptr, journals);
-        const double mine = std::chrono::duration<double>(Clock::now() - start).count();
+        const double mine = timed([&] {
+            zavorovu::FolderMove::move(source.string(), target.string(),
+                                       zavorovu::FileEntryIdentity::read(source.string()), nullptr, journals);
+        });
         state.SetIterationTime(mine);
         ours += mine;
 
         state.PauseTiming();
         fs::remove_all(target);
         fresh();
-        double shell = spawn({"cp", "-a", "--reflink=never", source.string(), target.string()});
-        shell += spawn({"sync"});
-        const double reads = 3 * spawn(readAll(source, tree)) + 2 * spawn(readAll(target, tree));
-        shell += spawn({"rm", "-r", source.string()});
+        double shell = runProgram({"cp", "-a", "--reflink=never", source.string(), target.string()});
+        shell += runProgram({"sync"});
+        const double reads = 3 * runProgram(readAll(source, tree)) + 2 * runProgram(readAll(target, tree));
+        shell += runProgram({"rm", "-r", source.string()});
         plain += shell;
         required += shell + reads;
         fs::remove_all(target);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VeskaDock/stacks/FileRecoveryReport.h"
+#include "VeskaDock/browser/FileRecoveryReport.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 
 #include <cstdint>

@@ -1,17 +1,17 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
+#include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <nlohmann/json.hpp>
 
 namespace zavorovu {
@@ -36,52 +36,6 @@ FileDescriptor openDirectory(FileSystem& fs, const std::string& path, const File
     const FileStatus opened = fs.status(folder.get(), "", AT_EMPTY_PATH);
     if (opened.device != expected.device || opened.inode != expected.inode) refuse("恢复目录不可用或已被替换成符号链接");
     return folder;
-}
-
-void makeDirectories(FileSystem& fs, const std::string& path) {
-    std::size_t position = 1;
-    for (;;) {
-        const std::size_t slash = path.find('/', position);
-        const std::string prefix = path.substr(0, slash);
-        if (!prefix.empty()) {
-            bool made = true;
-            try {
-                fs.makeDirectory(AT_FDCWD, prefix, 0700);
-            } catch (const std::system_error& error) {
-                if (error.code().value() != EEXIST) throw;
-                made = false;
-            }
-            if (made) {
-                // The new folder's name is durable before a record is written into it. The
-                // parent may be reached through a link, so this open follows one.
-                const std::string parentPath = prefix.substr(0, std::max<std::size_t>(prefix.rfind('/'), 1));
-                FileDescriptor parent = openFile(fs, AT_FDCWD, parentPath, O_RDONLY | O_DIRECTORY);
-                fs.fsync(parent.get());
-                parent.close();
-            }
-        }
-        if (slash == std::string::npos) return;
-        position = slash + 1;
-    }
-}
-
-std::string resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr) throw posixError(errno, "realpath");
-    return buffer;
-}
-
-bool endsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-// The UUID of a record name "<ID><suffix>", in canonical upper-case form only.
-std::optional<Uuid> recordId(const std::string& name, std::string_view suffix) {
-    if (!endsWith(name, suffix)) return std::nullopt;
-    const std::string stem = name.substr(0, name.size() - suffix.size());
-    const auto id = Uuid::parse(stem);
-    if (!id || id->text() != stem) return std::nullopt;
-    return id;
 }
 
 std::string pendingText(const std::string& name, const std::string& problem) { return name + "：" + problem; }
@@ -147,14 +101,9 @@ private:
 
     // False when a running copy holds the record.
     bool lock(int fd) {
-        try {
-            fs_.lock(fd, LOCK_EX | LOCK_NB);
-            return true;
-        } catch (const std::system_error& error) {
-            if (error.code().value() != EWOULDBLOCK) throw;
-            ++recovery_.active;
-            return false;
-        }
+        if (tryLockRecord(fs_, fd)) return true;
+        ++recovery_.active;
+        return false;
     }
 
     FileStatus recordStatus(int fd) {
@@ -240,7 +189,7 @@ std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::s
         parent.find('\0') != std::string::npos || directory.find('\0') != std::string::npos)
         refuse("文件恢复记录必须位于本机");
     FileSystem& fs = context.fs();
-    const std::string resolvedParent = resolved(parent);
+    const std::string resolvedParent = resolvedPath(parent);
     const FileStatus parentStatus = directoryStatus(fs, resolvedParent);
 
     Entry entry;
@@ -251,31 +200,12 @@ std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::s
     entry.parentBirth = parentStatus.birth;
 
     const std::string folderPath = FolderCopyJournal::folder(directory);
-    makeDirectories(fs, folderPath);
+    makeDurableDirectories(fs, folderPath);
     FileDescriptor folder = openDirectory(fs, folderPath, directoryStatus(fs, folderPath));
 
-    const std::string bytes = entry.toJson().dump();
-    const std::string temporary = entry.id.text() + temporarySuffix;
-    const std::string final = entry.id.text() + recordSuffix;
-    FileDescriptor handle = openFile(fs, folder.get(), temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    bool published = false;
-    try {
-        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
-        writeAll(fs, handle.get(), bytes);
-        fs.fsync(handle.get());
-        context.reach("journal.temporary-written");
-        fs.renameNoReplace(folder.get(), temporary, folder.get(), final);
-        published = true;
-        context.reach("journal.published");
-        fs.fsync(folder.get());
-    } catch (...) {
-        handle.reset();
-        try {
-            fs.unlink(folder.get(), published ? final : temporary, 0);
-        } catch (...) {
-        }
-        throw;
-    }
+    FileDescriptor handle = publishLockedRecord(context, folder.get(), entry.id.text() + temporarySuffix,
+                                                entry.id.text() + recordSuffix, entry.toJson().dump(),
+                                                "journal.temporary-written", "journal.published");
     return std::make_unique<Ticket>(std::move(entry), std::move(handle));
 }
 

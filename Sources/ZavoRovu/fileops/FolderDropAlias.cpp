@@ -1,5 +1,6 @@
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
@@ -54,7 +55,7 @@ struct AliasRecord {
 FileDescriptor writeRecord(const AliasRecord& record, const std::string& directory, const MoveContext& context) {
     FileSystem& fs = context.fs();
     const std::string journal = FolderDropAlias::folder(directory);
-    moves::makeDirectories(fs, journal);
+    makeDurableDirectories(fs, journal);
     moves::directoryIdentity(fs, journal);
     const std::string path = joinPath(journal, record.id.text() + ".json");
     FileDescriptor handle =

@@ -1,20 +1,12 @@
 #include "ZavoRovu/fileops/FolderDropRecords.h"
 
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/JournalRecords.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 
-#include <climits>
-#include <cstdlib>
-
 namespace zavorovu::folderdrop {
-
-std::string resolvedPath(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr) throw posixError(errno, "realpath");
-    return buffer;
-}
 
 FileDescriptor createLockedRecord(const FileEngineContext& context, const std::string& journal,
                                   const std::string& path, std::string_view bytes, std::string_view writingPoint) {
@@ -44,12 +36,7 @@ FileDescriptor createLockedRecord(const FileEngineContext& context, const std::s
 
 std::optional<FileDescriptor> openUnlessBusy(FileSystem& fs, int folder, const std::string& name) {
     FileDescriptor handle = openFile(fs, folder, name, O_RDWR | O_NOFOLLOW);
-    try {
-        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
-    } catch (const std::system_error& error) {
-        if (errorCodeOf(error) == EWOULDBLOCK) return std::nullopt;
-        throw;
-    }
+    if (!tryLockRecord(fs, handle.get())) return std::nullopt;
     return handle;
 }
 

@@ -4,6 +4,7 @@
 // of the engine's API.
 
 #include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/fileops/JournalRecords.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@
 namespace zavorovu::folderdrop {
 
 // Symbolic links resolved and the path made standard; the POSIX error otherwise.
-std::string resolvedPath(const std::string& path);
+using zavorovu::resolvedPath;
 
 // Creates the record `path` exclusively (mode 0600, never through a link), locks it,
 // writes `bytes`, syncs it and the folder `journal`. On failure the file is removed

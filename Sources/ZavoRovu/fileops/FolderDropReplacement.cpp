@@ -1,5 +1,6 @@
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
@@ -201,7 +202,7 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
         throw FolderDropFailure::destinationChanged();
 
     const std::string journal = folder(data);
-    moves::makeDirectories(fs, journal);
+    makeDurableDirectories(fs, journal);
     journalIdentity(fs, journal);
     {
         FileDescriptor journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);

@@ -1,17 +1,16 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 
-#include <climits>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 namespace zavorovu {
@@ -26,12 +25,6 @@ namespace {
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
-}
-
-std::string resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr) throw posixError(errno, "realpath");
-    return buffer;
 }
 
 FileDescriptor openFolder(FileSystem& fs, const std::string& path) {
@@ -119,8 +112,8 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     const std::string targetName = lastComponentOf(target);
     if (!validName(sourceName) || !validName(targetName)) refuse("源和目标相同，文件未移动");
 
-    const std::string sourceParent = resolved(parentOf(source));
-    const std::string targetParent = resolved(parentOf(target));
+    const std::string sourceParent = resolvedPath(parentOf(source));
+    const std::string targetParent = resolvedPath(parentOf(target));
     const std::string resolvedSource = joinPath(sourceParent, sourceName);
     const std::string resolvedTarget = joinPath(targetParent, targetName);
     if (resolvedSource == "/" || resolvedSource == resolvedTarget) refuse("源和目标相同，文件未移动");
@@ -148,35 +141,17 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     entry.targetVolumeID = context.volumes->volumeID(targetParent);
 
     const std::string folderPath = folder(directory);
-    moves::makeDirectories(fs, folderPath);
+    makeDurableDirectories(fs, folderPath);
     const FileEntryIdentity folderIdentity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor journalFolder =
         moves::openCheckedDirectory(fs, folderPath, folderIdentity, "恢复目录不是普通文件夹");
 
     // Written under a temporary name and published whole, so that recovery never
     // meets a half-written journal; the lock travels with the descriptor.
-    const std::string temporary = ".write-" + entry.id.text();
     const std::string name = entry.id.text() + ".json";
-    FileDescriptor handle =
-        openFile(fs, journalFolder.get(), temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    bool published = false;
-    try {
-        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
-        writeAll(fs, handle.get(), entry.toJson().dump());
-        fs.fsync(handle.get());
-        context.reach("move.journal-temporary");
-        fs.renameNoReplace(journalFolder.get(), temporary, journalFolder.get(), name);
-        published = true;
-        context.reach("move.journal-published");
-        fs.fsync(journalFolder.get());
-    } catch (...) {
-        handle.reset();
-        try {
-            fs.unlink(journalFolder.get(), published ? name : temporary, 0);
-        } catch (...) {
-        }
-        throw;
-    }
+    FileDescriptor handle = publishLockedRecord(context, journalFolder.get(), ".write-" + entry.id.text(), name,
+                                                entry.toJson().dump(), "move.journal-temporary",
+                                                "move.journal-published");
     return std::make_unique<Ticket>(std::move(entry), std::move(handle), joinPath(folderPath, name));
 }
 

@@ -1,5 +1,6 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
@@ -20,7 +21,7 @@ namespace {
 void writeReceipt(const FolderMove::CopyReceipt& receipt, const std::string& directory, const MoveContext& context) {
     FileSystem& fs = context.fs();
     const std::string folderPath = FolderMove::copies(directory);
-    moves::makeDirectories(fs, folderPath);
+    makeDurableDirectories(fs, folderPath);
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
     moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(), "move.receipt");

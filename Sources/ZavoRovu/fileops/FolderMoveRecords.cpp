@@ -30,23 +30,6 @@ std::string lastComponentOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void makeDirectories(FileSystem& fs, const std::string& path) {
-    std::size_t position = 1;
-    for (;;) {
-        const std::size_t slash = path.find('/', position);
-        const std::string prefix = path.substr(0, slash);
-        if (!prefix.empty()) {
-            try {
-                fs.makeDirectory(AT_FDCWD, prefix, 0700);
-            } catch (const std::system_error& error) {
-                if (error.code().value() != EEXIST) throw;
-            }
-        }
-        if (slash == std::string::npos) return;
-        position = slash + 1;
-    }
-}
-
 FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path) {
     const FileEntryIdentity identity = FileEntryIdentity::read(path, fs);
     if (!identity.isDirectory()) refuse("恢复目录不是普通文件夹");
@@ -113,18 +96,6 @@ bool isDigestText(const std::string& text) {
     for (const char c : text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
     return true;
-}
-
-bool endsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-std::optional<Uuid> recordId(const std::string& name, std::string_view suffix) {
-    if (!endsWith(name, suffix)) return std::nullopt;
-    const std::string stem = name.substr(0, name.size() - suffix.size());
-    const auto id = Uuid::parse(stem);
-    if (!id || id->text() != stem) return std::nullopt;
-    return id;
 }
 
 std::string problemLine(const std::string& name, const std::string& message) { return name + "：" + message; }

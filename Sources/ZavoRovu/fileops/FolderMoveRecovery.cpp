@@ -2,12 +2,12 @@
 
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -65,14 +65,9 @@ private:
 
     // False when a running move holds the record.
     bool lock(int fd) {
-        try {
-            fs_.lock(fd, LOCK_EX | LOCK_NB);
-            return true;
-        } catch (const std::system_error& error) {
-            if (error.code().value() != EWOULDBLOCK) throw;
-            ++recovery_.active;
-            return false;
-        }
+        if (tryLockRecord(fs_, fd)) return true;
+        ++recovery_.active;
+        return false;
     }
 
     void settle(const std::string& name, std::optional<FolderMove::Entry>& kept) {

@@ -2,7 +2,9 @@
 
 // Helpers shared by the move's implementation files; not part of the engine's API.
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FolderMove.h"
+#include "ZavoRovu/fileops/JournalRecords.h"
 
 #include <string>
 #include <string_view>
@@ -15,8 +17,8 @@ std::string joinPath(const std::string& parent, const std::string& name);
 std::string parentOf(const std::string& path);
 std::string lastComponentOf(const std::string& path);
 
-// mkdir -p with mode 0o700 for the folders created.
-void makeDirectories(FileSystem& fs, const std::string& path);
+// The same as makeDurableDirectories, under the name the move's helpers have had.
+inline void makeDirectories(FileSystem& fs, const std::string& path) { makeDurableDirectories(fs, path); }
 // Identity of a folder the engine relies on; "恢复目录不是普通文件夹" unless a directory.
 FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path);
 
@@ -43,9 +45,8 @@ bool sameEntry(const FileEntryIdentity& recorded, const FileEntryIdentity& curre
                const std::optional<std::string>& recordedVolume, const std::optional<std::string>& currentVolume);
 
 bool isDigestText(const std::string& text);
-bool endsWith(std::string_view text, std::string_view suffix);
-// The UUID of "<ID><suffix>" in canonical upper-case form only.
-std::optional<Uuid> recordId(const std::string& name, std::string_view suffix);
+using zavorovu::endsWith;
+using zavorovu::recordId;
 
 // "<name>：<message>"
 std::string problemLine(const std::string& name, const std::string& message);

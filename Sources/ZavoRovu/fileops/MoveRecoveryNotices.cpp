@@ -1,5 +1,6 @@
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
@@ -181,7 +182,7 @@ void MoveRecoveryNotices::prepare(const FolderMove::Entry& entry, const FolderMo
                                   const std::string& directory, const MoveContext& context) {
     FileSystem& fs = context.fs();
     const std::string folderPath = folder(directory);
-    moves::makeDirectories(fs, folderPath);
+    makeDurableDirectories(fs, folderPath);
     FileDescriptor notices = openNoticeFolder(fs, folderPath);
     const std::string name = entry.id.text() + ".json";
     if (const auto existing = readRecord(fs, name, notices.get())) {

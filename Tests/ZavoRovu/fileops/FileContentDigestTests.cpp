@@ -1,9 +1,9 @@
 #include "ZavoRovu/fileops/FileContentDigest.h"
 
 #include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/fileops/FailureMessage.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
-#include "ZavoRovu/model/ConfigError.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -18,6 +18,7 @@ namespace zavorovu {
 namespace {
 
 using testing::TemporaryDirectory;
+using testing::messageOf;
 
 void makeTree(const std::string& root) {
     testing::makeDirectoryAt(root);
@@ -26,15 +27,6 @@ void makeTree(const std::string& root) {
     testing::writeTextFile(root + "/sub/b", "beta", 0600);
     ASSERT_EQ(::symlink("../a.txt", (root + "/sub/link").c_str()), 0);
     ASSERT_EQ(::setxattr((root + "/a.txt").c_str(), "user.tag", "red", 3, 0), 0);
-}
-
-std::string messageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ConfigError& error) {
-        return error.message();
-    }
-    return "";
 }
 
 TEST(FileContentDigest, IdenticalTreesShareContentButNotState) {

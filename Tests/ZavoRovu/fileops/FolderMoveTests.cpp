@@ -186,6 +186,28 @@ TEST(FolderMoveTest, StageGivesBackAnEntryThatArrivedUnderTheSourceName) {
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
+// Runs the move twice with a data directory that does not exist yet: the first run
+// syncs once more for each folder it makes (the directory and its journal folders)
+// than the second, which finds them. Returns the folders made inside the directory.
+std::vector<std::string> expectNewFoldersSynced(MoveFixture& f, const std::string& target,
+                                                const std::string& otherTargetFolder = "") {
+    const std::string data = f.root / "new/data";
+    const auto fsyncsOfMove = [&] {
+        FailingFileSystem fs;
+        auto context = f.context();
+        context.fileSystem = &fs;
+        EXPECT_EQ(FolderMove::move(f.source, target, f.identity(), nullptr, data, context), target);
+        f.reset(otherTargetFolder);
+        return std::count(fs.log().begin(), fs.log().end(), FileSystemCall::fsync);
+    };
+    const auto creating = fsyncsOfMove();
+    const auto made = testing::directoryNames(data);
+    const auto existing = fsyncsOfMove();
+    // "new", "new/data" and the folders inside it.
+    EXPECT_EQ(creating - existing, static_cast<long>(made.size()) + 2);
+    return made;
+}
+
 // Both folders are synced after the publishing rename, before the journal goes.
 TEST(FolderMoveTest, SyncsBothFoldersBeforeRemovingTheJournal) {
     MoveFixture f;
@@ -216,6 +238,13 @@ TEST(FolderMoveTest, SyncsBothFoldersBeforeRemovingTheJournal) {
     const auto recovery = recoverAll(f);
     EXPECT_EQ(recovery.finished, 1);
     testing::expectSettled(f, f.target, recovery);
+}
+
+TEST(FolderMoveTest, NewJournalFoldersAreSyncedIntoTheirParents) {
+    // Without that, a crash could lose the new folder with the journal in it while the
+    // staged item it covers survives.
+    MoveFixture f;
+    EXPECT_EQ(expectNewFoldersSynced(f, f.target), std::vector<std::string>{"PendingMoves"});
 }
 
 // Every fault point of a move within one volume, and of its recovery.
@@ -306,6 +335,12 @@ TEST_F(CrossVolumeMoveTest, CopiesVerifiesAndRemovesTheStagedItem) {
     EXPECT_EQ(testing::directoryNames(otherFolder), std::vector<std::string>{"item"});
     for (const auto& folder : {FolderMove::folder(f.data), FolderMove::copies(f.data), f.data + "/PendingCopies"})
         EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{}) << folder;
+}
+
+TEST_F(CrossVolumeMoveTest, NewJournalAndReceiptFoldersAreSyncedIntoTheirParents) {
+    const auto made = expectNewFoldersSynced(f, target, otherFolder);
+    for (const char* folder : {"PendingMoves", "PendingMoveCopies"})
+        EXPECT_NE(std::find(made.begin(), made.end(), folder), made.end()) << folder;
 }
 
 // A source that changes during the copy: the copy never shows under the target name.

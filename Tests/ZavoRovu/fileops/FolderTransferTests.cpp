@@ -2,10 +2,10 @@
 
 #include "ZavoRovu/fileops/CopyFixture.h"
 #include "ZavoRovu/fileops/CrashLoop.h"
+#include "ZavoRovu/fileops/FailureMessage.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
-#include "ZavoRovu/model/ConfigError.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -14,23 +14,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <functional>
-
 namespace zavorovu {
 namespace {
 
 using testing::CopyFixture;
-
-std::string messageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ConfigError& error) {
-        return error.message();
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "";
-}
+using testing::messageOf;
 
 // What every outcome must leave: the source as it was, the sentinel as it was, no
 // staging item and no record after recovery, and at the target nothing or a complete

@@ -1,7 +1,6 @@
 #include "ZavoRovu/fileops/MoveFixture.h"
 
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
-#include "ZavoRovu/model/ConfigError.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -78,19 +77,6 @@ std::vector<std::string> namesStartingWith(const std::string& folder, const std:
     for (const auto& name : directoryNames(folder))
         if (name.starts_with(prefix)) found.push_back(name);
     return found;
-}
-
-std::string messageOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ConfigError& error) {
-        return error.message();
-    } catch (const std::system_error& error) {
-        return "errno " + std::to_string(error.code().value());
-    } catch (const std::exception& error) {
-        return std::string("other: ") + error.what();
-    }
-    return "";
 }
 
 MoveFixture::MoveFixture() {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ZavoRovu/fileops/FailureMessage.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -63,8 +63,6 @@ void makeMoveTree(const std::string& path);
 void emptyFolder(const std::string& folder);
 // Names in `folder` that start with `prefix`.
 std::vector<std::string> namesStartingWith(const std::string& folder, const std::string& prefix);
-// The message of what `call` throws ("" when it returns).
-std::string messageOf(const std::function<void()>& call);
 
 // What recovery must leave of one move: the tree whole at the source or the target,
 // nothing half-made under either name, no staging item, no journal, receipt or copy

@@ -56,6 +56,23 @@ TEST(MoveRecoveryNoticesTest, NoFolderMeansNothingAndCreatesNothing) {
     EXPECT_FALSE(pathExists(MoveRecoveryNotices::folder(f.data)));
 }
 
+TEST(MoveRecoveryNoticesTest, ANewNoticeFolderIsSyncedIntoItsParent) {
+    MoveFixture f;
+    const Kept kept = keptCopy(f);
+    const std::string data = f.root / "new-data";
+    const auto fsyncsOfPrepare = [&] {
+        FailingFileSystem fs;
+        auto context = f.context();
+        context.fileSystem = &fs;
+        MoveRecoveryNotices::prepare(kept.entry, kept.receipt, data, context);
+        return std::count(fs.log().begin(), fs.log().end(), FileSystemCall::fsync);
+    };
+    const auto creating = fsyncsOfPrepare();  // makes "new-data" and its notice folder
+    ::unlink((MoveRecoveryNotices::folder(data) + "/" + kept.entry.id.text() + ".json").c_str());
+    const auto existing = fsyncsOfPrepare();
+    EXPECT_EQ(creating - existing, 2);
+}
+
 TEST(MoveRecoveryNoticesTest, WritesOnceAndRefusesADifferentNoticeOfTheSameMove) {
     MoveFixture f;
     const Kept kept = keptCopy(f);

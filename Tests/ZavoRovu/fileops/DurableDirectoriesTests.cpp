@@ -1,0 +1,70 @@
+#include "ZavoRovu/fileops/DurableDirectories.h"
+
+#include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/fileops/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace zavorovu {
+namespace {
+
+using testing::TemporaryDirectory;
+
+long fsyncsIn(const FailingFileSystem& fs) {
+    return std::count(fs.log().begin(), fs.log().end(), FileSystemCall::fsync);
+}
+
+TEST(DurableDirectories, MakesMissingLevelsPrivateAndSyncsEachIntoItsParent) {
+    TemporaryDirectory root;
+    testing::makeDirectoryAt(root / "kept", 0755);
+    FailingFileSystem fs;
+    makeDurableDirectories(fs, root / "kept/a/b");
+    EXPECT_EQ(fsyncsIn(fs), 2);
+    for (const char* level : {"kept/a", "kept/a/b"}) {
+        struct stat made {};
+        ASSERT_EQ(::stat((root / level).c_str(), &made), 0) << level;
+        EXPECT_EQ(made.st_mode & 0777, 0700u) << level;
+    }
+    struct stat kept {};
+    ASSERT_EQ(::stat((root / "kept").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_mode & 0777, 0755u);
+
+    // Nothing new: nothing to sync.
+    fs.reset();
+    makeDurableDirectories(fs, root / "kept/a/b");
+    EXPECT_EQ(fsyncsIn(fs), 0);
+}
+
+TEST(DurableDirectories, AFolderIsSyncedBeforeAnythingIsMadeInside) {
+    TemporaryDirectory root;
+    FailingFileSystem fs;
+    fs.failCall(1, EIO, FileSystemCall::fsync);
+    try {
+        makeDurableDirectories(fs, root / "a/b");
+        ADD_FAILURE() << "a failing sync must stop the walk";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), EIO);
+    }
+    EXPECT_TRUE(testing::pathExists(root / "a"));
+    EXPECT_FALSE(testing::pathExists(root / "a/b"));
+}
+
+TEST(DurableDirectories, AFileInThePathRefusesWithoutMakingAnything) {
+    TemporaryDirectory root;
+    testing::writeTextFile(root / "file", "x");
+    FailingFileSystem fs;
+    try {
+        makeDurableDirectories(fs, root / "file/a/b");
+        ADD_FAILURE();
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ENOTDIR);
+    }
+    EXPECT_EQ(fsyncsIn(fs), 0);
+    EXPECT_EQ(testing::readTextFile(root / "file"), "x");
+}
+
+}  // namespace
+}  // namespace zavorovu
