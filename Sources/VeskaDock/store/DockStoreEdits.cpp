@@ -108,7 +108,8 @@ std::optional<DockConfig> DockStore::selected() const {
 }
 
 AppConfig DockStore::presentationConfig() const {
-    return focusSelection_ ? focusSelection_->applying(config_) : config_;
+    const auto selection = visibilityFocusSelection();
+    return selection ? selection->applying(config_) : config_;
 }
 
 bool DockStore::addItem(const DockItem& item, std::optional<Uuid> dockID) {
