@@ -1,4 +1,5 @@
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/DockLookup.h"
 
 #include <algorithm>
 #include <utility>
@@ -173,9 +174,7 @@ void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid>
 
 void DockStore::edit(const zavorovu::Uuid& dockID, const DockChange& change) {
     mutate([&](AppConfig& config) {
-        const auto dock = std::find_if(config.docks.begin(), config.docks.end(),
-                                       [&](const zavorovu::DockConfig& candidate) { return candidate.id == dockID; });
-        if (dock != config.docks.end()) change(*dock);
+        if (zavorovu::DockConfig* dock = findDock(config, dockID)) change(*dock);
     });
 }
 
