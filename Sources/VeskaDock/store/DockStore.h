@@ -30,6 +30,7 @@
 #include "VeskaDock/stacks/FileTransferActivity.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
+#include "VeskaDock/store/FileOperationRecovery.h"
 #include "VeskaDock/store/HttpClient.h"
 #include "VeskaDock/store/OpenPanel.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
@@ -347,9 +348,9 @@ public:
     };
     const FileRecoveryItems& fileRecoveryItems() const { return fileRecoveryItems_; }
 
-    // Recovers interrupted copies, then moves (with their notices), then replacements,
-    // once per launch; counts as a running file task meanwhile and tells the outcome in
-    // `message`. Refused while quitting or while a recovery runs (silently) and while
+    // Called once at launch: recovers interrupted copies, then moves (with their
+    // notices), then replacements; counts as a running file task meanwhile and tells the
+    // outcome in `message`. Refused while quitting or while a recovery runs (silently) and while
     // transfers are listed. `completion` runs on the main thread exactly once.
     void recoverInterruptedFileOperations(platform::SerialQueue& queue, std::function<void()> completion = {});
     // Merges move-recovery notices read after a move; never lowers `copyRecoveryPending`.
@@ -439,6 +440,8 @@ private:
     double snapshotBeforeChange();
     void pushUndo(zavorovu::AppConfig config);
     void publishFileRecovery(FileRecoveryReport report, FileRecoveryItems items);
+    // Runs a settling call of kept replacements on the queue and publishes its outcome.
+    void settleReplacements(platform::SerialQueue& queue, std::function<FileOperationRecovery::Outcome()> work);
     void step(std::vector<zavorovu::AppConfig>& from, std::vector<zavorovu::AppConfig>& to);
 
     platform::Scheduler& scheduler_;

@@ -168,31 +168,26 @@ void DockStore::applyFolderReplacementRecovery(const std::optional<FolderDropRep
 }
 
 void DockStore::acknowledgeReplacements(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids) {
-    if (fileOperationsClosing || ids.empty()) return;
-    setFileTransfers(fileTransfers_ + 1);
-    queue.async(
-        this,
-        [ids = std::move(ids), directory = directory_] { return FileOperationRecovery::acknowledge(ids, directory); },
-        [this](FileOperationRecovery::Outcome outcome) {
-            setFileTransfers(fileTransfers_ - 1);
-            applyFolderReplacementRecovery(outcome.recovery);
-            if (outcome.failure) setMessage(*outcome.failure);
-        });
+    if (ids.empty()) return;
+    settleReplacements(queue, [ids = std::move(ids), directory = directory_] {
+        return FileOperationRecovery::acknowledge(ids, directory);
+    });
 }
 
 void DockStore::restoreReplacement(platform::SerialQueue& queue, FolderDropReplacement::Retained replacement) {
+    settleReplacements(queue, [replacement = std::move(replacement), directory = directory_] {
+        return FileOperationRecovery::restore(replacement, directory, nullptr);
+    });
+}
+
+void DockStore::settleReplacements(platform::SerialQueue& queue, std::function<FileOperationRecovery::Outcome()> work) {
     if (fileOperationsClosing) return;
     setFileTransfers(fileTransfers_ + 1);
-    queue.async(
-        this,
-        [replacement = std::move(replacement), directory = directory_] {
-            return FileOperationRecovery::restore(replacement, directory, nullptr);
-        },
-        [this](FileOperationRecovery::Outcome outcome) {
-            setFileTransfers(fileTransfers_ - 1);
-            applyFolderReplacementRecovery(outcome.recovery);
-            if (outcome.failure) setMessage(*outcome.failure);
-        });
+    queue.async(this, std::move(work), [this](FileOperationRecovery::Outcome outcome) {
+        setFileTransfers(fileTransfers_ - 1);
+        applyFolderReplacementRecovery(outcome.recovery);
+        if (outcome.failure) setMessage(*outcome.failure);
+    });
 }
 
 }  // namespace veskadock
