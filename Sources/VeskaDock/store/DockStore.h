@@ -361,6 +361,10 @@ public:
     // failure shows in `message`. Nothing happens while quitting.
     void acknowledgeReplacements(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids);
     void restoreReplacement(platform::SerialQueue& queue, zavorovu::FolderDropReplacement::Retained replacement);
+    // Removes the notices of moves whose two places the user has checked, then reads the
+    // notices afresh: the kept copies become those still noticed. A failure shows in
+    // `message`; nothing happens while quitting.
+    void acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids);
     // ---------------------------------------------------------------------------------
 
     // Saves the live configuration now.

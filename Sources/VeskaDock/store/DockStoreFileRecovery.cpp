@@ -1,6 +1,7 @@
 #include "VeskaDock/store/DockStore.h"
 
 #include "VeskaDock/store/FileOperationRecovery.h"
+#include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -178,6 +179,35 @@ void DockStore::restoreReplacement(platform::SerialQueue& queue, FolderDropRepla
     settleReplacements(queue, [replacement = std::move(replacement), directory = directory_] {
         return FileOperationRecovery::restore(replacement, directory, nullptr);
     });
+}
+
+void DockStore::acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids) {
+    if (fileOperationsClosing || ids.empty()) return;
+    struct Acknowledged {
+        std::optional<std::string> failure;
+        zavorovu::MoveRecoveryNotices::Snapshot notices;
+    };
+    setFileTransfers(fileTransfers_ + 1);
+    queue.async(
+        this,
+        [ids = std::move(ids), directory = directory_, now = systemDate(clock_.now())] {
+            Acknowledged outcome;
+            try {
+                zavorovu::MoveRecoveryNotices::acknowledge(ids, directory);
+            } catch (const std::exception& error) {
+                outcome.failure = zavorovu::failureDescription(error);
+            }
+            outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now);
+            return outcome;
+        },
+        [this](Acknowledged outcome) {
+            setFileTransfers(fileTransfers_ - 1);
+            FileRecoveryItems items = fileRecoveryItems_;
+            items.retainedCopies = outcome.notices.copies;
+            publishFileRecovery(fileRecoveryReport_.value_or(FileRecoveryReport{}), std::move(items));
+            applyRecoveryNotices(outcome.notices);
+            if (outcome.failure) setMessage(*outcome.failure);
+        });
 }
 
 void DockStore::settleReplacements(platform::SerialQueue& queue, std::function<FileOperationRecovery::Outcome()> work) {

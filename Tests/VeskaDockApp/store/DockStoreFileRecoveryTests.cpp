@@ -1,11 +1,13 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
 #include "Platform/SerialQueue.h"
+#include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/FolderMove.h"
+#include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::testing {
@@ -52,6 +54,26 @@ protected:
             path("work/" + name), FileEntrySnapshot::read(path("work/" + name)), path("drop/" + name),
             FileEntrySnapshot::read(path("drop/" + name)), FileEntryIdentity::read(path("drop")),
             zavorovu::FolderDropOperation::copy, nullptr, directory);
+    }
+
+    // The notice a rolled-back move to another volume leaves: the item back in "work",
+    // its verified copy in "drop".
+    zavorovu::Uuid keptMoveCopy() {
+        write("work/item.txt", "item");
+        write("drop/item.txt", "item");
+        FolderMove::Entry entry;
+        entry.id = zavorovu::Uuid::random();
+        entry.sourceParent = path("work");
+        entry.targetParent = path("drop");
+        entry.sourceName = entry.targetName = "item.txt";
+        entry.sourceDirectory = FileEntryIdentity::read(path("work"));
+        entry.targetDirectory = FileEntryIdentity::read(path("drop"));
+        entry.sourceIdentity = FileEntryIdentity::read(path("work/item.txt"));
+        const auto digest = zavorovu::FileContentDigest::read(path("work/item.txt"), nullptr, false);
+        zavorovu::MoveRecoveryNotices::prepare(
+            entry, {entry.id, FileEntryIdentity::read(path("drop/item.txt")), digest.content, digest.sourceState, {}},
+            directory);
+        return entry.id;
     }
 
     void recover(std::function<void()> completion = {}) {
@@ -200,6 +222,25 @@ TEST_F(DockStoreFileRecoveryTest, KeptReplacementsAreRestoredAndAcknowledged) {
     EXPECT_TRUE(store->fileRecoveryItems().replacements.empty());
     EXPECT_EQ(store->fileRecoveryReport()->retainedReplacements, 0);
     EXPECT_EQ(read("drop/" + std::string(FolderDropReplacement::backupPrefix) + swapped.entry.id.text()), "new");
+}
+
+TEST_F(DockStoreFileRecoveryTest, CheckedMoveCopiesLeaveTheReportWhenAcknowledged) {
+    const auto id = keptMoveCopy();
+    recover();
+    ASSERT_EQ(store->fileRecoveryItems().retainedCopies.size(), 1u);
+    EXPECT_EQ(store->fileRecoveryReport()->retainedCopies, 1);
+    EXPECT_EQ(store->message(), L("移动曾生成目标副本，请核对原文件和目标副本。"));
+    ASSERT_TRUE(exists("RecoveredMoveNotices/" + id.text() + ".json"));
+
+    store->acknowledgeMoveNotices(queue, {id});
+    scheduler.runPending();
+    EXPECT_TRUE(store->fileRecoveryItems().retainedCopies.empty());
+    EXPECT_EQ(store->fileRecoveryReport()->retainedCopies, 0);
+    EXPECT_EQ(store->fileTransfers(), 0);
+    // Both places stay; only the notice is gone.
+    EXPECT_EQ(read("work/item.txt"), "item");
+    EXPECT_EQ(read("drop/item.txt"), "item");
+    EXPECT_FALSE(exists("RecoveredMoveNotices/" + id.text() + ".json"));
 }
 
 }  // namespace
