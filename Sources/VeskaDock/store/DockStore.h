@@ -350,15 +350,16 @@ public:
 
     // Called once at launch: recovers interrupted copies, then moves (with their
     // notices), then replacements; counts as a running file task meanwhile and tells the
-    // outcome in `message`. Refused while quitting or while a recovery runs (silently) and while
-    // transfers are listed. `completion` runs on the main thread exactly once.
+    // outcome in `message`. Refused while quitting or while a recovery runs (silently)
+    // and while transfers are listed. `completion` runs on the main thread exactly once.
     void recoverInterruptedFileOperations(platform::SerialQueue& queue, std::function<void()> completion = {});
     // Merges move-recovery notices read after a move; never lowers `copyRecoveryPending`.
     void applyRecoveryNotices(const std::optional<zavorovu::MoveRecoveryNotices::Snapshot>& snapshot);
     // Replaces the replacement part of the report; sets `copyRecoveryPending` outright.
     void applyFolderReplacementRecovery(const std::optional<zavorovu::FolderDropReplacement::Recovery>& recovery);
     // Settle kept replacements on the queue, then publish the journal as it is; a
-    // failure shows in `message`. Nothing happens while quitting.
+    // failure shows in `message`. Nothing happens while quitting. Only these calls and
+    // the start-up recovery settle the journals; the menus that offer them come later.
     void acknowledgeReplacements(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids);
     void restoreReplacement(platform::SerialQueue& queue, zavorovu::FolderDropReplacement::Retained replacement);
     // Removes the notices of moves whose two places the user has checked, then reads the
