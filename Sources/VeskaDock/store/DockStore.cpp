@@ -1,4 +1,5 @@
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/DockLookup.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,6 +7,7 @@
 #include <QPointer>
 
 #include "VeskaDock/shell/ProductIdentity.h"
+#include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
@@ -80,7 +82,7 @@ void DockStore::start(bool backgroundTest) {
             backups.prepareVersion(config_, applicationVersion, files.statusIfAny(file_.url()).has_value(),
                                    clock_.now());
         } catch (const std::exception& error) {
-            saveError_ = zavorovu::LF("升级前备份未完成：%@", error.what());
+            saveError_ = zavorovu::LF("升级前备份未完成：%@", zavorovu::failureDescription(error));
         }
     }
 
@@ -104,7 +106,7 @@ bool DockStore::recover(const zavorovu::BackupCalendar& calendar, std::string_vi
         config_ = recovery.config;
         message_ = zavorovu::L(messagePrefix) + recovery.explanation();
     } catch (const std::exception& error) {
-        saveError_ = zavorovu::LF(failureFormat, error.what());
+        saveError_ = zavorovu::LF(failureFormat, zavorovu::failureDescription(error));
     }
     return candidate.has_value();
 }
@@ -162,7 +164,7 @@ void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid>
     try {
         date = snapshotBeforeChange();
     } catch (const std::exception& error) {
-        setSaveError(zavorovu::LF("修改前备份失败，配置未改变：%@", error.what()));
+        setSaveError(zavorovu::LF("修改前备份失败，配置未改变：%@", zavorovu::failureDescription(error)));
         return;
     }
     pendingBackupDate_ = date;
@@ -173,9 +175,7 @@ void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid>
 
 void DockStore::edit(const zavorovu::Uuid& dockID, const DockChange& change) {
     mutate([&](AppConfig& config) {
-        const auto dock = std::find_if(config.docks.begin(), config.docks.end(),
-                                       [&](const zavorovu::DockConfig& candidate) { return candidate.id == dockID; });
-        if (dock != config.docks.end()) change(*dock);
+        if (zavorovu::DockConfig* dock = findDock(config, dockID)) change(*dock);
     });
 }
 
@@ -194,7 +194,7 @@ void DockStore::step(std::vector<AppConfig>& from, std::vector<AppConfig>& to) {
     try {
         date = snapshotBeforeChange();
     } catch (const std::exception& error) {
-        setSaveError(error.what());
+        setSaveError(zavorovu::failureDescription(error));
         return;
     }
     pendingBackupDate_ = date;
@@ -255,7 +255,7 @@ void DockStore::flush() {
         file_.save(config_, date, clock_.calendar());
     } catch (const std::exception& error) {
         // The change stays in memory and published; the next save tries again.
-        setSaveError(zavorovu::LF("保存失败：%@", error.what()));
+        setSaveError(zavorovu::LF("保存失败：%@", zavorovu::failureDescription(error)));
         return;
     }
     pendingBackupDate_.reset();

@@ -14,6 +14,7 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/Scheduler.h"
+#include "Platform/SerialQueue.h"
 #include "Platform/Task.h"
 #include "VeskaDock/docks/DisplayInfo.h"
 #include "VeskaDock/drops/DockDrops.h"
@@ -29,8 +30,12 @@
 #include "VeskaDock/browser/FileTransferActivity.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
+#include "VeskaDock/store/FileOperationRecovery.h"
 #include "VeskaDock/store/HttpClient.h"
 #include "VeskaDock/store/OpenPanel.h"
+#include "ZavoRovu/fileops/FolderDropReplacement.h"
+#include "ZavoRovu/fileops/FolderMove.h"
+#include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/AppPreferences.h"
@@ -326,6 +331,43 @@ public:
     // refusal shows in `message`.
     void relocateFileReferences(const std::vector<zavorovu::FileReferenceRelocation>& relocations);
 
+    // ---- File recovery -------------------------------------------------------------
+    //
+    // What recovering the file operations an earlier run left unfinished found: the
+    // counts in `fileRecoveryReport`, the lists behind them here. Changed together with
+    // the report, right after it is published. Main thread only; the engine's work runs
+    // on the file queue ("zidiv.edadadova.folder-copy") given to each call.
+    struct FileRecoveryItems {
+        // Texts awaiting the user, each begun with "副本：", "移动：" or "替换：".
+        std::vector<std::string> pending;
+        std::vector<zavorovu::FolderMove::RecoveredCopy> retainedCopies;
+        std::vector<zavorovu::FolderMove::PendingMove> pendingMoves;
+        std::vector<zavorovu::FolderDropReplacement::Retained> replacements;
+
+        friend bool operator==(const FileRecoveryItems&, const FileRecoveryItems&) = default;
+    };
+    const FileRecoveryItems& fileRecoveryItems() const { return fileRecoveryItems_; }
+
+    // Called once at launch: recovers interrupted copies, then moves (with their
+    // notices), then replacements; counts as a running file task meanwhile and tells the
+    // outcome in `message`. Refused while quitting or while a recovery runs (silently)
+    // and while transfers are listed. `completion` runs on the main thread exactly once.
+    void recoverInterruptedFileOperations(platform::SerialQueue& queue, std::function<void()> completion = {});
+    // Merges move-recovery notices read after a move; never lowers `copyRecoveryPending`.
+    void applyRecoveryNotices(const std::optional<zavorovu::MoveRecoveryNotices::Snapshot>& snapshot);
+    // Replaces the replacement part of the report; sets `copyRecoveryPending` outright.
+    void applyFolderReplacementRecovery(const std::optional<zavorovu::FolderDropReplacement::Recovery>& recovery);
+    // Settle kept replacements on the queue, then publish the journal as it is; a
+    // failure shows in `message`. Nothing happens while quitting. Only these calls and
+    // the start-up recovery settle the journals; the menus that offer them come later.
+    void acknowledgeReplacements(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids);
+    void restoreReplacement(platform::SerialQueue& queue, zavorovu::FolderDropReplacement::Retained replacement);
+    // Removes the notices of moves whose two places the user has checked, then reads the
+    // notices afresh: the kept copies become those still noticed. A failure shows in
+    // `message`; nothing happens while quitting.
+    void acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids);
+    // ---------------------------------------------------------------------------------
+
     // Saves the live configuration now.
     void flush();
     // Saves 0.35 s from now, replacing a save still queued.
@@ -402,6 +444,9 @@ private:
     // Takes the day's before-change backup of the current configuration; its date.
     double snapshotBeforeChange();
     void pushUndo(zavorovu::AppConfig config);
+    void publishFileRecovery(FileRecoveryReport report, FileRecoveryItems items);
+    // Runs a settling call of kept replacements on the queue and publishes its outcome.
+    void settleReplacements(platform::SerialQueue& queue, std::function<FileOperationRecovery::Outcome()> work);
     void step(std::vector<zavorovu::AppConfig>& from, std::vector<zavorovu::AppConfig>& to);
 
     platform::Scheduler& scheduler_;
@@ -431,6 +476,7 @@ private:
     std::int64_t copyRecoveryPending_ = 0;
     bool copyRecoveryInProgress_ = false;
     std::optional<FileRecoveryReport> fileRecoveryReport_;
+    FileRecoveryItems fileRecoveryItems_;
     std::int64_t managerPageRequest_ = 0;
     bool setupPending_ = false;
     DisplayIDSet connectedDisplayIDs_;

@@ -1,6 +1,7 @@
 // The store's edits of Docks and items.
 
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/DockLookup.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,14 +25,6 @@ using zavorovu::ItemKind;
 using zavorovu::Uuid;
 
 namespace {
-
-// The first Dock with that id, from a configuration or a copy being changed.
-template <typename Config>
-auto findDock(Config& config, const Uuid& dockID) -> decltype(&config.docks.front()) {
-    const auto found = std::find_if(config.docks.begin(), config.docks.end(),
-                                    [&](const DockConfig& dock) { return dock.id == dockID; });
-    return found == config.docks.end() ? nullptr : &*found;
-}
 
 bool holdsItem(const DockConfig& dock, const Uuid& itemID) {
     return std::any_of(dock.items.begin(), dock.items.end(), [&](const DockItem& item) { return item.id == itemID; });
@@ -108,7 +101,8 @@ std::optional<DockConfig> DockStore::selected() const {
 }
 
 AppConfig DockStore::presentationConfig() const {
-    return focusSelection_ ? focusSelection_->applying(config_) : config_;
+    const auto selection = visibilityFocusSelection();
+    return selection ? selection->applying(config_) : config_;
 }
 
 bool DockStore::addItem(const DockItem& item, std::optional<Uuid> dockID) {

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/DockLookup.h"
 
 namespace veskadock {
 
@@ -15,12 +16,6 @@ namespace {
 // selection; Shortcuts and URL commands defer to it.
 bool isInteractive(DockVisibilitySource source) {
     return source != DockVisibilitySource::shortcut && source != DockVisibilitySource::url;
-}
-
-const DockConfig* findDock(const zavorovu::AppConfig& config, const Uuid& dockID) {
-    const auto found = std::find_if(config.docks.begin(), config.docks.end(),
-                                    [&](const DockConfig& dock) { return dock.id == dockID; });
-    return found == config.docks.end() ? nullptr : &*found;
 }
 
 }  // namespace

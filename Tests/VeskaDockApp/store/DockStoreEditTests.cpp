@@ -497,5 +497,17 @@ TEST_F(DockStoreEditTest, SelectedAndPresentedConfiguration) {
     EXPECT_FALSE(dock(1).enabled);
 }
 
+// The presented configuration follows the Focus selection as the visibility requests
+// change it: a Dock shown over the selection is drawn, one hidden from it is not.
+TEST_F(DockStoreEditTest, PresentedConfigurationAppliesTheFocusOverrides) {
+    store->edit(dock(0).id, [](DockConfig& dock) { dock.enabled = false; });
+    store->edit(dock(1).id, [](DockConfig& dock) { dock.enabled = false; });
+    store->setFocusSelection(zavorovu::FocusDockSelection(std::set<Uuid>{dock(0).id}, {dock(0).id}, {}));
+    store->setFocusVisibilityOverrides({{dock(0).id, false}, {dock(1).id, true}});
+    const auto presented = store->presentationConfig();
+    EXPECT_FALSE(presented.docks[0].enabled);
+    EXPECT_TRUE(presented.docks[1].enabled);
+}
+
 }  // namespace
 }  // namespace veskadock::testing

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
 
@@ -323,6 +324,33 @@ TEST_F(DockStoreRelocationTest, RelocationThatValidationRefusesKeepsTheConfigura
     EXPECT_FALSE(store->message().empty());
     // What was pending is saved all the same.
     EXPECT_EQ(zavorovu::decodeAppConfig(read("config.json")).preferences.at("folderApp"), "/Apps/Files");
+}
+
+}  // namespace
+}  // namespace veskadock::testing
+
+namespace veskadock::testing {
+namespace {
+
+// The texts name the failure as the user reads it, not the internal call that failed,
+// and do not change with the process's locale.
+TEST_F(DockStoreMutationTest, FailureTextsCarryTheErrorsDescription) {
+    const std::string description = "Input/output error";
+    rename("Kept");
+    failNext(zavorovu::FileSystemCall::renameReplacing);
+    scheduler.advance(DockStore::saveDelay);
+    EXPECT_EQ(store->saveError(), zavorovu::LF("保存失败：%@", description));
+
+    fileSystem.reset();
+    clock.date += oneDay;
+    failNext(zavorovu::FileSystemCall::open);
+    store->undo();
+    EXPECT_EQ(store->saveError(), description);
+
+    clock.date += oneDay;
+    failNext(zavorovu::FileSystemCall::open);
+    rename("Refused");
+    EXPECT_EQ(store->saveError(), zavorovu::LF("修改前备份失败，配置未改变：%@", description));
 }
 
 }  // namespace

@@ -1,0 +1,223 @@
+#include "VeskaDock/store/DockStore.h"
+
+#include "VeskaDock/store/FileOperationRecovery.h"
+#include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/storage/BackupCalendar.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+namespace veskadock {
+
+using zavorovu::FolderDropReplacement;
+using zavorovu::FolderMove;
+using zavorovu::L;
+using zavorovu::LF;
+
+namespace {
+
+// What the three recoveries of a launch return, in the order they ran.
+struct StartupRecovery {
+    zavorovu::FolderCopyJournal::Recovery copies;
+    FolderMove::Recovery moves;
+    FolderDropReplacement::Recovery replacements;
+};
+
+FileRecoveryReport counted(FileRecoveryReport report, const DockStore::FileRecoveryItems& items) {
+    const auto unfinished = std::count_if(items.replacements.begin(), items.replacements.end(),
+                                          [](const auto& replacement) { return !replacement.completed; });
+    report.pendingItems = static_cast<std::int64_t>(items.pending.size()) + unfinished;
+    report.retainedCopies = static_cast<std::int64_t>(items.retainedCopies.size());
+    report.pendingMoves = static_cast<std::int64_t>(items.pendingMoves.size());
+    report.retainedReplacements = static_cast<std::int64_t>(items.replacements.size());
+    return report;
+}
+
+std::string summary(const FileRecoveryReport& report, const DockStore::FileRecoveryItems& items) {
+    const auto number = [](std::int64_t value) { return zavorovu::decimal::formatInteger(value); };
+    std::string text;
+    if (report.restoredMoves > 0) text += LF("已将 %@ 个中断的移动恢复到原处。", number(report.restoredMoves));
+    if (report.confirmedMoves > 0) text += LF("已确认 %@ 项移动结果。", number(report.confirmedMoves));
+    if (report.cleanedCopies > 0) text += LF("已清理 %@ 个未完成副本，原文件保留。", number(report.cleanedCopies));
+    if (report.restoredReplacements > 0)
+        text += LF("已还原 %@ 个中断的替换。", number(report.restoredReplacements));
+    if (!items.replacements.empty())
+        text += LF("保留了 %@ 个替换旧版本。", number(static_cast<std::int64_t>(items.replacements.size())));
+    if (!items.retainedCopies.empty()) text += L("移动曾生成目标副本，请核对原文件和目标副本。");
+    if (!items.pending.empty())
+        text += LF("还有 %@ 项需要检查；文件和恢复记录已保留。", number(static_cast<std::int64_t>(items.pending.size())));
+    return text;
+}
+
+bool anyJournal(const std::string& directory) {
+    for (const char* folder : {"PendingCopies", "PendingMoves", "RecoveredMoveNotices", "FolderReplacements"}) {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::path(directory) / folder, error)) return true;
+    }
+    return false;
+}
+
+FolderMove::Date systemDate(double referenceSeconds) {
+    const double unix = referenceSeconds + zavorovu::referenceDateUnixSeconds;
+    return FolderMove::Date(std::chrono::duration_cast<FolderMove::Date::duration>(std::chrono::duration<double>(unix)));
+}
+
+}  // namespace
+
+void DockStore::publishFileRecovery(FileRecoveryReport report, FileRecoveryItems items) {
+    setFileRecoveryReport(counted(std::move(report), items));
+    fileRecoveryItems_ = std::move(items);
+}
+
+void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, std::function<void()> completion) {
+    const auto complete = [&completion] {
+        if (completion) completion();
+    };
+    if (fileOperationsClosing || copyRecoveryInProgress_) return complete();
+    if (!transfers_.empty()) {
+        setMessage(L("请等待正在进行的文件任务结束，再重新检查。"));
+        return complete();
+    }
+    if (!anyJournal(directory_)) {
+        setCopyRecoveryPending(0);
+        if (fileRecoveryReport_) {
+            FileRecoveryItems items = fileRecoveryItems_;
+            items.pending.clear();
+            items.pendingMoves.clear();
+            items.replacements.clear();
+            publishFileRecovery(*fileRecoveryReport_, std::move(items));
+        }
+        return complete();
+    }
+
+    setCopyRecoveryInProgress(true);
+    setFileTransfers(fileTransfers_ + 1);
+    queue.async(
+        this,
+        [directory = directory_, now = systemDate(clock_.now())] {
+            StartupRecovery recovery;
+            recovery.copies = zavorovu::FolderCopyJournal::recover(directory);
+            recovery.moves = FolderMove::recover(directory, now);
+            recovery.replacements = FileOperationRecovery::recoverFolderDrops(directory);
+            return recovery;
+        },
+        [this, completion = std::move(completion)](StartupRecovery recovery) {
+            setFileTransfers(fileTransfers_ - 1);
+            setCopyRecoveryInProgress(false);
+
+            FileRecoveryReport report;
+            report.restoredMoves = recovery.moves.restored;
+            report.confirmedMoves = recovery.moves.finished;
+            report.cleanedCopies = recovery.copies.cleaned;
+            FileRecoveryItems items;
+            for (const auto& text : recovery.copies.pending) items.pending.push_back(L("副本：") + text);
+            for (const auto& text : recovery.moves.pending) items.pending.push_back(L("移动：") + text);
+            items.retainedCopies = std::move(recovery.moves.retainedCopies);
+            items.pendingMoves = std::move(recovery.moves.pendingMoves);
+            publishFileRecovery(report, std::move(items));
+            applyFolderReplacementRecovery(recovery.replacements);
+
+            const FileRecoveryReport& merged = *fileRecoveryReport_;
+            const bool nothingToTell = fileRecoveryItems_.pending.empty() && fileRecoveryItems_.retainedCopies.empty() &&
+                                       fileRecoveryItems_.replacements.empty() &&
+                                       merged.restoredMoves + merged.confirmedMoves + merged.cleanedCopies +
+                                               merged.restoredReplacements <
+                                           1;
+            if (!nothingToTell) setMessage(summary(merged, fileRecoveryItems_));
+            if (completion) completion();
+        });
+}
+
+void DockStore::applyRecoveryNotices(const std::optional<zavorovu::MoveRecoveryNotices::Snapshot>& snapshot) {
+    if (!snapshot || (snapshot->copies.empty() && snapshot->pendingMoves.empty() && snapshot->problems.empty()))
+        return;
+    FileRecoveryItems items = fileRecoveryItems_;
+    for (const auto& move : snapshot->pendingMoves) {
+        const bool listed = std::any_of(items.pendingMoves.begin(), items.pendingMoves.end(),
+                                        [&](const auto& known) { return known.id == move.id; });
+        if (listed) continue;
+        items.pendingMoves.push_back(move);
+        items.pending.push_back(L("移动：") + move.problem);
+    }
+    for (const auto& problem : snapshot->problems)
+        if (std::find(items.pending.begin(), items.pending.end(), problem) == items.pending.end())
+            items.pending.push_back(problem);
+    items.retainedCopies = snapshot->copies;
+
+    const auto pendingTexts = static_cast<std::int64_t>(items.pending.size());
+    publishFileRecovery(fileRecoveryReport_.value_or(FileRecoveryReport{}), std::move(items));
+    setCopyRecoveryPending(std::max(copyRecoveryPending_, pendingTexts));
+}
+
+void DockStore::applyFolderReplacementRecovery(const std::optional<FolderDropReplacement::Recovery>& recovery) {
+    if (!recovery) return;
+    FileOperationRecovery::Replacements previous;
+    previous.pending = fileRecoveryItems_.pending;
+    const auto replacements = FileOperationRecovery::applying(previous, *recovery);
+
+    FileRecoveryItems items = fileRecoveryItems_;
+    items.pending = replacements.pending;
+    items.replacements = replacements.retained;
+    FileRecoveryReport report = fileRecoveryReport_.value_or(FileRecoveryReport{});
+    report.restoredReplacements = replacements.restored;
+    publishFileRecovery(report, std::move(items));
+    setCopyRecoveryPending(replacements.pendingItems());
+}
+
+void DockStore::acknowledgeReplacements(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids) {
+    if (ids.empty()) return;
+    settleReplacements(queue, [ids = std::move(ids), directory = directory_] {
+        return FileOperationRecovery::acknowledge(ids, directory);
+    });
+}
+
+void DockStore::restoreReplacement(platform::SerialQueue& queue, FolderDropReplacement::Retained replacement) {
+    settleReplacements(queue, [replacement = std::move(replacement), directory = directory_] {
+        return FileOperationRecovery::restore(replacement, directory, nullptr);
+    });
+}
+
+void DockStore::acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids) {
+    if (fileOperationsClosing || ids.empty()) return;
+    struct Acknowledged {
+        std::optional<std::string> failure;
+        zavorovu::MoveRecoveryNotices::Snapshot notices;
+    };
+    setFileTransfers(fileTransfers_ + 1);
+    queue.async(
+        this,
+        [ids = std::move(ids), directory = directory_, now = systemDate(clock_.now())] {
+            Acknowledged outcome;
+            try {
+                zavorovu::MoveRecoveryNotices::acknowledge(ids, directory);
+            } catch (const std::exception& error) {
+                outcome.failure = zavorovu::failureDescription(error);
+            }
+            outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now);
+            return outcome;
+        },
+        [this](Acknowledged outcome) {
+            setFileTransfers(fileTransfers_ - 1);
+            FileRecoveryItems items = fileRecoveryItems_;
+            items.retainedCopies = outcome.notices.copies;
+            publishFileRecovery(fileRecoveryReport_.value_or(FileRecoveryReport{}), std::move(items));
+            applyRecoveryNotices(outcome.notices);
+            if (outcome.failure) setMessage(*outcome.failure);
+        });
+}
+
+void DockStore::settleReplacements(platform::SerialQueue& queue, std::function<FileOperationRecovery::Outcome()> work) {
+    if (fileOperationsClosing) return;
+    setFileTransfers(fileTransfers_ + 1);
+    queue.async(this, std::move(work), [this](FileOperationRecovery::Outcome outcome) {
+        setFileTransfers(fileTransfers_ - 1);
+        applyFolderReplacementRecovery(outcome.recovery);
+        if (outcome.failure) setMessage(*outcome.failure);
+    });
+}
+
+}  // namespace veskadock

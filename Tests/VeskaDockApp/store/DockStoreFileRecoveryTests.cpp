@@ -1,0 +1,247 @@
+#include "VeskaDockApp/store/DockStoreTestSupport.h"
+
+#include "Platform/SerialQueue.h"
+#include "ZavoRovu/fileops/FileContentDigest.h"
+#include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/FileEntrySnapshot.h"
+#include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/FolderDropReplacement.h"
+#include "ZavoRovu/fileops/FolderMove.h"
+#include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/localization/Localization.h"
+
+namespace veskadock::testing {
+namespace {
+
+using zavorovu::FileEntryIdentity;
+using zavorovu::FileEntrySnapshot;
+using zavorovu::FolderDropReplacement;
+using zavorovu::FolderMove;
+using zavorovu::L;
+using zavorovu::LF;
+
+class DockStoreFileRecoveryTest : public DockStoreTest {
+protected:
+    void SetUp() override {
+        writeSettled(settledConfig());
+        std::filesystem::create_directories(path("work"));
+        std::filesystem::create_directories(path("drop"));
+        store = makeStore();
+    }
+
+    // Journals as a crash leaves them: each operation stops after its first steps and
+    // its lock ends with the ticket.
+    void interruptCopy() {
+        auto ticket = zavorovu::FolderCopyJournal::begin(path("work"), directory);
+        std::filesystem::create_directories(ticket->stagingPath());
+    }
+    void interruptMove() {
+        write("work/moved.txt", "moved");
+        auto ticket = FolderMove::begin(path("work/moved.txt"), path("drop/moved.txt"),
+                                        FileEntryIdentity::read(path("work/moved.txt")), directory);
+        FolderMove::stage(*ticket);
+    }
+    void interruptReplacement() {
+        write("drop/replaced.txt", "old");
+        FolderDropReplacement::begin(path("drop/replaced.txt"), FileEntrySnapshot::read(path("drop/replaced.txt")),
+                                     FileEntryIdentity::read(path("drop")), directory, std::nullopt, std::nullopt);
+    }
+    // A finished replacement of "drop/<name>" whose old version is kept.
+    zavorovu::Uuid replaced(const std::string& name) {
+        write("drop/" + name, "old");
+        write("work/" + name, "new");
+        return FolderDropReplacement::replace(
+            path("work/" + name), FileEntrySnapshot::read(path("work/" + name)), path("drop/" + name),
+            FileEntrySnapshot::read(path("drop/" + name)), FileEntryIdentity::read(path("drop")),
+            zavorovu::FolderDropOperation::copy, nullptr, directory);
+    }
+
+    // The notice a rolled-back move to another volume leaves: the item back in "work",
+    // its verified copy in "drop".
+    zavorovu::Uuid keptMoveCopy() {
+        write("work/item.txt", "item");
+        write("drop/item.txt", "item");
+        FolderMove::Entry entry;
+        entry.id = zavorovu::Uuid::random();
+        entry.sourceParent = path("work");
+        entry.targetParent = path("drop");
+        entry.sourceName = entry.targetName = "item.txt";
+        entry.sourceDirectory = FileEntryIdentity::read(path("work"));
+        entry.targetDirectory = FileEntryIdentity::read(path("drop"));
+        entry.sourceIdentity = FileEntryIdentity::read(path("work/item.txt"));
+        const auto digest = zavorovu::FileContentDigest::read(path("work/item.txt"), nullptr, false);
+        zavorovu::MoveRecoveryNotices::prepare(
+            entry, {entry.id, FileEntryIdentity::read(path("drop/item.txt")), digest.content, digest.sourceState, {}},
+            directory);
+        return entry.id;
+    }
+
+    void recover(std::function<void()> completion = {}) {
+        store->recoverInterruptedFileOperations(queue, std::move(completion));
+        scheduler.runPending();
+    }
+
+    platform::InlineSerialQueue queue{scheduler, "zidiv.edadadova.folder-copy"};
+    std::unique_ptr<DockStore> store;
+};
+
+TEST_F(DockStoreFileRecoveryTest, InterruptedOperationsAreSettledAtStartAndReported) {
+    interruptCopy();
+    interruptMove();
+    interruptReplacement();
+    write("PendingCopies/notes.txt", "stray");
+
+    platform::InlineSerialQueue waiting(scheduler, "zidiv.edadadova.folder-copy",
+                                        platform::InlineSerialQueue::Mode::onDrain);
+    int completions = 0;
+    store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
+    EXPECT_TRUE(store->copyRecoveryInProgress());
+    EXPECT_EQ(store->fileTransfers(), 1);
+    // A second start while the first runs only completes.
+    store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(waiting.queuedCount(), 1u);
+    EXPECT_EQ(store->message(), "");
+
+    waiting.drain();
+    scheduler.runPending();
+    EXPECT_EQ(completions, 2);
+    EXPECT_FALSE(store->copyRecoveryInProgress());
+    EXPECT_EQ(store->fileTransfers(), 0);
+
+    EXPECT_EQ(read("work/moved.txt"), "moved");
+    EXPECT_EQ(read("drop/replaced.txt"), "old");
+    EXPECT_EQ(names("work"), std::vector<std::string>{"moved.txt"});
+
+    ASSERT_TRUE(store->fileRecoveryReport().has_value());
+    const FileRecoveryReport& report = *store->fileRecoveryReport();
+    EXPECT_EQ(report.restoredMoves, 1);
+    EXPECT_EQ(report.cleanedCopies, 1);
+    EXPECT_EQ(report.restoredReplacements, 1);
+    EXPECT_EQ(report.pendingItems, 1);
+    EXPECT_EQ(store->fileRecoveryItems().pending,
+              std::vector<std::string>{L("副本：") + "notes.txt：" + L("无法识别的恢复记录")});
+    EXPECT_EQ(store->copyRecoveryPending(), 1);
+    EXPECT_EQ(store->message(), LF("已将 %@ 个中断的移动恢复到原处。", "1") +
+                                    LF("已清理 %@ 个未完成副本，原文件保留。", "1") +
+                                    LF("已还原 %@ 个中断的替换。", "1") +
+                                    LF("还有 %@ 项需要检查；文件和恢复记录已保留。", "1"));
+}
+
+TEST_F(DockStoreFileRecoveryTest, WithoutJournalsNothingIsQueuedOrShown) {
+    platform::InlineSerialQueue waiting(scheduler, "zidiv.edadadova.folder-copy",
+                                        platform::InlineSerialQueue::Mode::onDrain);
+    int completions = 0;
+    store->setCopyRecoveryPending(3);
+    store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(waiting.queuedCount(), 0u);
+    EXPECT_EQ(store->copyRecoveryPending(), 0);
+    EXPECT_EQ(store->fileTransfers(), 0);
+    EXPECT_EQ(store->message(), "");
+    EXPECT_FALSE(store->fileRecoveryReport().has_value());
+
+    // Running transfers refuse the check; quitting refuses it silently.
+    store->setTransfers({FileTransferActivity{}});
+    store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
+    EXPECT_EQ(store->message(), L("请等待正在进行的文件任务结束，再重新检查。"));
+    store->setMessage("");
+    store->fileOperationsClosing = true;
+    store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
+    EXPECT_EQ(completions, 3);
+    EXPECT_EQ(store->message(), "");
+    EXPECT_EQ(waiting.queuedCount(), 0u);
+}
+
+TEST_F(DockStoreFileRecoveryTest, LaterOutcomesMergeIntoTheReport) {
+    FolderMove::PendingMove move;
+    move.id = zavorovu::Uuid::random();
+    move.problem = move.id.text() + ".json：kept";
+    zavorovu::MoveRecoveryNotices::Snapshot notices;
+    notices.pendingMoves = {move, move};
+    notices.problems = {"notice problem", "notice problem"};
+    notices.copies = {FolderMove::RecoveredCopy{}};
+
+    store->setCopyRecoveryPending(5);
+    store->applyRecoveryNotices(notices);
+    EXPECT_EQ(store->fileRecoveryItems().pending,
+              (std::vector<std::string>{L("移动：") + move.problem, "notice problem"}));
+    EXPECT_EQ(store->fileRecoveryItems().pendingMoves.size(), 1u);
+    EXPECT_EQ(store->copyRecoveryPending(), 5);  // never lowered by notices
+    store->applyRecoveryNotices(notices);
+    EXPECT_EQ(store->fileRecoveryItems().pending.size(), 2u);
+    EXPECT_EQ(store->fileRecoveryReport()->retainedCopies, 1);
+
+    FolderDropReplacement::Recovery replacements;
+    replacements.restored = 2;
+    replacements.problems = {"first"};
+    replacements.retained = {FolderDropReplacement::Retained{}};
+    store->applyFolderReplacementRecovery(replacements);
+    replacements.problems = {"second"};
+    store->applyFolderReplacementRecovery(replacements);
+    EXPECT_EQ(store->fileRecoveryItems().pending,
+              (std::vector<std::string>{L("移动：") + move.problem, "notice problem", L("替换：") + "second"}));
+    EXPECT_EQ(store->copyRecoveryPending(), 3 + 1);  // set outright
+    EXPECT_EQ(store->fileRecoveryReport()->restoredReplacements, 2);
+    EXPECT_EQ(store->fileRecoveryReport()->retainedReplacements, 1);
+    EXPECT_EQ(store->fileRecoveryReport()->pendingItems, 4);
+
+    const auto before = *store->fileRecoveryReport();
+    store->applyFolderReplacementRecovery(std::nullopt);
+    store->applyRecoveryNotices(zavorovu::MoveRecoveryNotices::Snapshot{});
+    EXPECT_EQ(*store->fileRecoveryReport(), before);
+}
+
+TEST_F(DockStoreFileRecoveryTest, KeptReplacementsAreRestoredAndAcknowledged) {
+    const auto id = replaced("a.txt");
+    recover();
+    ASSERT_EQ(store->fileRecoveryItems().replacements.size(), 1u);
+    EXPECT_EQ(store->copyRecoveryPending(), 0);
+    EXPECT_EQ(store->message(), LF("保留了 %@ 个替换旧版本。", "1"));
+    const auto kept = store->fileRecoveryItems().replacements.front();
+    EXPECT_EQ(kept.entry.id, id);
+
+    store->restoreReplacement(queue, kept);
+    scheduler.runPending();
+    EXPECT_EQ(read("drop/a.txt"), "old");
+    ASSERT_EQ(store->fileRecoveryItems().replacements.size(), 1u);
+    const auto swapped = store->fileRecoveryItems().replacements.front();
+    EXPECT_NE(swapped.entry.id, id);
+    EXPECT_EQ(read("drop/" + std::string(FolderDropReplacement::backupPrefix) + swapped.entry.id.text()), "new");
+    EXPECT_EQ(store->fileTransfers(), 0);
+
+    // The old record is gone: restoring it again fails and says so.
+    store->setMessage("");
+    store->restoreReplacement(queue, kept);
+    scheduler.runPending();
+    EXPECT_NE(store->message(), "");
+    EXPECT_EQ(read("drop/a.txt"), "old");
+
+    store->acknowledgeReplacements(queue, {swapped.entry.id});
+    scheduler.runPending();
+    EXPECT_TRUE(store->fileRecoveryItems().replacements.empty());
+    EXPECT_EQ(store->fileRecoveryReport()->retainedReplacements, 0);
+    EXPECT_EQ(read("drop/" + std::string(FolderDropReplacement::backupPrefix) + swapped.entry.id.text()), "new");
+}
+
+TEST_F(DockStoreFileRecoveryTest, CheckedMoveCopiesLeaveTheReportWhenAcknowledged) {
+    const auto id = keptMoveCopy();
+    recover();
+    ASSERT_EQ(store->fileRecoveryItems().retainedCopies.size(), 1u);
+    EXPECT_EQ(store->fileRecoveryReport()->retainedCopies, 1);
+    EXPECT_EQ(store->message(), L("移动曾生成目标副本，请核对原文件和目标副本。"));
+    ASSERT_TRUE(exists("RecoveredMoveNotices/" + id.text() + ".json"));
+
+    store->acknowledgeMoveNotices(queue, {id});
+    scheduler.runPending();
+    EXPECT_TRUE(store->fileRecoveryItems().retainedCopies.empty());
+    EXPECT_EQ(store->fileRecoveryReport()->retainedCopies, 0);
+    EXPECT_EQ(store->fileTransfers(), 0);
+    // Both places stay; only the notice is gone.
+    EXPECT_EQ(read("work/item.txt"), "item");
+    EXPECT_EQ(read("drop/item.txt"), "item");
+    EXPECT_FALSE(exists("RecoveredMoveNotices/" + id.text() + ".json"));
+}
+
+}  // namespace
+}  // namespace veskadock::testing
