@@ -423,12 +423,12 @@ public:
 
     // A key that comes from the configuration, such as a display id.
     void key(std::string_view name, const Path& path) {
-        if (!unicode::isValidUtf8(name)) fail(path, "a key that is not UTF-8 text");
+        if (!isUtf8(name)) fail(path, "a key that is not UTF-8 text");
         key(name);
     }
 
     void text(std::string_view value, const Path& path) {
-        if (!unicode::isValidUtf8(value)) fail(path, "not UTF-8 text");
+        if (!isUtf8(value)) fail(path, "not UTF-8 text");
         quoted(value);
     }
 
@@ -455,8 +455,12 @@ public:
             scientific.remove_prefix(1);
         }
         const std::size_t e = scientific.find('e');
-        std::string digits(1, scientific.front());
-        if (e > 2) digits.append(scientific.substr(2, e - 2));
+        // The significant digits without the point: "1.25e+02" gives "125".
+        char digitBuffer[24];
+        digitBuffer[0] = scientific.front();
+        const std::size_t fraction = e > 2 ? e - 2 : 0;
+        scientific.copy(digitBuffer + 1, fraction, 2);
+        const std::string_view digits(digitBuffer, 1 + fraction);
         int exponent = 0;
         std::from_chars(scientific.data() + e + 2, scientific.data() + scientific.size(), exponent);
         if (scientific[e + 1] == '-') exponent = -exponent;
@@ -468,9 +472,9 @@ public:
             out_.append(static_cast<std::size_t>(n - k), '0');
             out_ += ".0";
         } else if (0 < n && n <= 15) {
-            out_.append(digits, 0, static_cast<std::size_t>(n));
+            out_ += digits.substr(0, static_cast<std::size_t>(n));
             out_ += '.';
-            out_.append(digits, static_cast<std::size_t>(n));
+            out_ += digits.substr(static_cast<std::size_t>(n));
         } else if (-4 < n && n <= 0) {
             out_ += "0.";
             out_.append(static_cast<std::size_t>(-n), '0');
@@ -479,7 +483,7 @@ public:
             out_ += digits.front();
             if (k > 1) {
                 out_ += '.';
-                out_.append(digits, 1);
+                out_ += digits.substr(1);
             }
             const int shown = n - 1;
             out_ += shown < 0 ? "e-" : "e+";
@@ -546,14 +550,34 @@ private:
     }
 
     void separate() {
-        out_ += empty_.back() ? "\n" : ",\n";
-        empty_.back() = false;
+        if (empty_.back()) {
+            out_ += '\n';
+            empty_.back() = false;
+        } else {
+            out_ += ",\n";
+        }
         out_.append(2 * empty_.size(), ' ');
     }
 
+    // Most texts are ASCII, which needs no decoding to be known as UTF-8.
+    static bool isUtf8(std::string_view text) {
+        const bool ascii =
+            std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        return ascii || unicode::isValidUtf8(text);
+    }
+
+    static bool needsEscape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+
     void quoted(std::string_view value) {
         out_ += '"';
-        for (const char c : value) {
+        while (!value.empty()) {
+            // Bytes that stand for themselves are copied a run at a time.
+            const auto plain = std::find_if(value.begin(), value.end(), needsEscape);
+            out_.append(value.begin(), plain);
+            value.remove_prefix(static_cast<std::size_t>(plain - value.begin()));
+            if (value.empty()) break;
+            const char c = value.front();
+            value.remove_prefix(1);
             switch (c) {
                 case '"': out_ += "\\\""; break;
                 case '\\': out_ += "\\\\"; break;
@@ -562,22 +586,19 @@ private:
                 case '\n': out_ += "\\n"; break;
                 case '\r': out_ += "\\r"; break;
                 case '\t': out_ += "\\t"; break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20) {
-                        constexpr char hex[] = "0123456789abcdef";
-                        out_ += "\\u00";
-                        out_ += hex[static_cast<unsigned char>(c) >> 4];
-                        out_ += hex[static_cast<unsigned char>(c) & 0xf];
-                    } else {
-                        out_ += c;
-                    }
+                default: {
+                    constexpr char hex[] = "0123456789abcdef";
+                    out_ += "\\u00";
+                    out_ += hex[static_cast<unsigned char>(c) >> 4];
+                    out_ += hex[static_cast<unsigned char>(c) & 0xf];
+                }
             }
         }
         out_ += '"';
     }
 
     std::string out_;
-    std::vector<bool> empty_;  // per open container: nothing written into it yet
+    std::vector<char> empty_;  // per open container: nothing written into it yet
 };
 
 void writePlacement(Writer& w, const Placement& p, const Path& path) {
