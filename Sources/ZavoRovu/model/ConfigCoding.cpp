@@ -61,10 +61,13 @@ const json::array_t& arrayValue(const json& value, const Path& path) {
     return value.get_ref<const json::array_t&>();
 }
 
-std::string textValue(const json& value, const Path& path) {
+// The text inside the tree, for values that are looked up rather than kept.
+std::string_view textView(const json& value, const Path& path) {
     if (!value.is_string()) fail(path, "expected a text");
     return value.get_ref<const std::string&>();
 }
+
+std::string textValue(const json& value, const Path& path) { return std::string(textView(value, path)); }
 
 bool boolValue(const json& value, const Path& path) {
     if (!value.is_boolean()) fail(path, "expected a Boolean");
@@ -137,8 +140,7 @@ double doubleValue(const json& value, const Path& path) {
 }
 
 Uuid uuidValue(const json& value, const Path& path) {
-    const std::string text = textValue(value, path);
-    const auto uuid = Uuid::parse(text);
+    const auto uuid = Uuid::parse(textView(value, path));
     if (!uuid) fail(path, "expected a UUID text");
     return *uuid;
 }
@@ -206,7 +208,7 @@ Placement decodePlacement(const json& value, const Path& path) {
     placement.edge = f.optional(
         "edge",
         [](const json& v, const Path& p) {
-            const auto edge = edgeFromRawValue(textValue(v, p));
+            const auto edge = edgeFromRawValue(textView(v, p));
             if (!edge) fail(p, "not a known edge");
             return *edge;
         },
@@ -237,7 +239,7 @@ DockStyle decodeStyle(const json& value, const Path& path) {
     style.accent = f.required("accent", textValue);
     style.material = f.required("material", textValue);
     if (const json* effect = f.find("glassEffect")) {
-        style.glassEffect = dockGlassEffectFromRawValue(textValue(*effect, f.at("glassEffect")));
+        style.glassEffect = dockGlassEffectFromRawValue(textView(*effect, f.at("glassEffect")));
         if (!style.glassEffect) fail(f.at("glassEffect"), "not a known glass effect");
     }
     style.theme = f.required("theme", textValue);
@@ -301,7 +303,7 @@ DockBehavior decodeBehavior(const json& value, const Path& path) {
 
 DockItem decodeItem(const json& value, const Path& path, UuidGenerator& uuids) {
     const Fields f(value, path);
-    const std::string kindText = f.required("kind", textValue);
+    const std::string_view kindText = f.required("kind", textView);
     DockItem item;
     item.kind = itemKindFromRawValue(kindText).value_or(ItemKind::unknown);
     if (item.kind == ItemKind::unknown) {
@@ -378,7 +380,7 @@ AppConfig decodeConfig(const json& value, const Path& path, UuidGenerator& uuids
         for (std::size_t i = 0; i < docks.size(); ++i) config.docks.push_back(decodeDock(docks[i], at.element(i), uuids));
     }
     if (const json* mode = f.find("itemsMode")) {
-        const auto decoded = itemsModeFromRawValue(textValue(*mode, f.at("itemsMode")));
+        const auto decoded = itemsModeFromRawValue(textView(*mode, f.at("itemsMode")));
         if (!decoded) fail(f.at("itemsMode"), "not a known items mode");
         config.itemsMode = *decoded;
     }
@@ -414,17 +416,21 @@ public:
     // Before each element of an array.
     void nextElement() { separate(); }
 
-    // Keys of records are written in byte order by the callers below.
+    // Keys of records, plain ASCII names that need no escapes, are written in byte
+    // order by the callers below.
     void key(std::string_view name) {
         separate();
-        quoted(name);
-        out_ += ": ";
+        out_ += '"';
+        out_ += name;
+        out_ += "\": ";
     }
 
     // A key that comes from the configuration, such as a display id.
     void key(std::string_view name, const Path& path) {
         if (!isUtf8(name)) fail(path, "a key that is not UTF-8 text");
-        key(name);
+        separate();
+        quoted(name);
+        out_ += ": ";
     }
 
     void text(std::string_view value, const Path& path) {
@@ -566,13 +572,13 @@ private:
         return ascii || unicode::isValidUtf8(text);
     }
 
-    static bool needsEscape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
-
     void quoted(std::string_view value) {
         out_ += '"';
         while (!value.empty()) {
             // Bytes that stand for themselves are copied a run at a time.
-            const auto plain = std::find_if(value.begin(), value.end(), needsEscape);
+            const auto plain = std::find_if(value.begin(), value.end(), [](char c) {
+                return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+            });
             out_.append(value.begin(), plain);
             value.remove_prefix(static_cast<std::size_t>(plain - value.begin()));
             if (value.empty()) break;
