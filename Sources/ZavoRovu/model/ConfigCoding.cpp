@@ -365,12 +365,15 @@ void dropUnknownItems(DockConfig& dock) {
     std::erase_if(dock.items, [](const DockItem& item) { return item.kind == ItemKind::unknown; });
 }
 
+// For a configuration whose template Dock is read after it is made.
+struct NoUuids final : UuidGenerator {
+    Uuid next() override { return Uuid(); }
+};
+
 AppConfig decodeConfig(const json& value, const Path& path, UuidGenerator& uuids) {
     const Fields f(value, path);
     // The template Dock is set below; drawing its id first would waste one.
-    struct NoUuids final : UuidGenerator {
-        Uuid next() override { return Uuid(); }
-    } noUuids;
+    NoUuids noUuids;
     AppConfig config(noUuids);
     config.version = f.required("version", int64Value);
     {
@@ -862,6 +865,8 @@ public:
     }
 
 private:
+    friend class WrittenConfigReader;  // reads with the same pieces
+
     // `depth` counts the containers open around the value.
     bool value(json& out, int depth) {
         if (at_ == end_) return false;
@@ -998,12 +1003,17 @@ private:
     }
 
     template <typename Value>
-    bool literal(std::string_view word, json& out, Value value) {
-        if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) {
+    bool literal(std::string_view text, json& out, Value value) {
+        if (!word(text)) return false;
+        out = value;
+        return true;
+    }
+
+    bool word(std::string_view text) {
+        if (static_cast<std::size_t>(end_ - at_) < text.size() || std::string_view(at_, text.size()) != text) {
             return false;
         }
-        at_ += word.size();
-        out = value;
+        at_ += text.size();
         return true;
     }
 
@@ -1034,6 +1044,315 @@ private:
     const char* end_;
 };
 
+// Reads a document laid out exactly as encodeAppConfig writes it: the same keys in
+// the same order, every value of the type written. That is nearly every document
+// there is, and reading it straight into the records, with no tree in between, is
+// several times faster. Anything else, or anything the general decoder would refuse,
+// makes it give up, and decodeAppConfig reads the document the general way, which
+// gives the same configuration or the exact message. The values go through the same
+// conversions as there, and keys are compared by their bytes, so a document it does
+// read decodes to the very configuration the general way gives.
+class WrittenConfigReader {
+public:
+    explicit WrittenConfigReader(std::string_view text) : in_(text) {}
+
+    std::optional<AppConfig> read() {
+        try {
+            AppConfig config = readConfig();
+            in_.skipWhitespace();
+            expect(in_.at_ == in_.end_);
+            return config;
+        } catch (const Mismatch&) {
+        } catch (const ConfigCodingError&) {
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Mismatch {};
+
+    static void expect(bool holds) {
+        if (!holds) throw Mismatch{};
+    }
+
+    // One open object or array: `next` steps to each member (reading its key into
+    // key_) or element, and returns false at the closing bracket.
+    struct Container {
+        char closing;
+        bool first = true;
+    };
+
+    Container open(char bracket) {
+        in_.skipWhitespace();
+        expect(in_.consume(bracket));
+        return Container{bracket == '{' ? '}' : ']'};
+    }
+
+    bool next(Container& container) {
+        in_.skipWhitespace();
+        if (in_.consume(container.closing)) return false;
+        if (!container.first) {
+            expect(in_.consume(','));
+            in_.skipWhitespace();
+        }
+        container.first = false;
+        if (container.closing == '}') {
+            key_.clear();
+            expect(in_.string(key_));
+            in_.skipWhitespace();
+            expect(in_.consume(':'));
+        }
+        in_.skipWhitespace();
+        return true;
+    }
+
+    void member(Container& object, std::string_view name) { expect(next(object) && key_ == name); }
+    void close(Container& object) { expect(!next(object)); }
+
+    std::string text() {
+        std::string value;
+        expect(in_.string(value));
+        return value;
+    }
+
+    bool boolean() {
+        if (in_.word("true")) return true;
+        expect(in_.word("false"));
+        return false;
+    }
+
+    json number() {
+        json value;
+        expect(in_.number(value));
+        return value;
+    }
+
+    double real() { return doubleValue(number(), root); }
+
+    Uuid uuid() {
+        const auto parsed = Uuid::parse(text());
+        expect(parsed.has_value());
+        return *parsed;
+    }
+
+    std::vector<std::string> texts() {
+        std::vector<std::string> values;
+        for (Container array = open('['); next(array);) values.push_back(text());
+        return values;
+    }
+
+    // Keys in strictly rising byte order, as written, so none repeats.
+    std::map<std::string, std::string> textMap() {
+        std::map<std::string, std::string> values;
+        for (Container object = open('{'); next(object);) {
+            expect(values.empty() || values.rbegin()->first < key_);
+            values.emplace_hint(values.end(), key_, text());
+        }
+        return values;
+    }
+
+    // The value of the next member, which must be `name`.
+    std::string text(Container& o, std::string_view name) {
+        member(o, name);
+        return text();
+    }
+    bool boolean(Container& o, std::string_view name) {
+        member(o, name);
+        return boolean();
+    }
+    json number(Container& o, std::string_view name) {
+        member(o, name);
+        return number();
+    }
+    double real(Container& o, std::string_view name) {
+        member(o, name);
+        return real();
+    }
+    Uuid uuid(Container& o, std::string_view name) {
+        member(o, name);
+        return uuid();
+    }
+    std::vector<std::string> texts(Container& o, std::string_view name) {
+        member(o, name);
+        return texts();
+    }
+    std::map<std::string, std::string> textMap(Container& o, std::string_view name) {
+        member(o, name);
+        return textMap();
+    }
+
+    Placement readPlacement() {
+        Placement p;
+        Container o = open('{');
+        p.alignment = real(o, "alignment");
+        p.bottomPadding = real(o, "bottomPadding");
+        member(o, "edge");
+        const auto edge = edgeFromRawValue(text());
+        expect(edge.has_value());
+        p.edge = *edge;
+        p.gap = real(o, "gap");
+        p.leftPadding = real(o, "leftPadding");
+        p.offset = real(o, "offset");
+        p.rightPadding = real(o, "rightPadding");
+        p.topPadding = real(o, "topPadding");
+        p.x = real(o, "x");
+        p.y = real(o, "y");
+        close(o);
+        return p;
+    }
+
+    DockStyle readStyle() {
+        DockStyle s;
+        Container o = open('{');
+        s.accent = text(o, "accent");
+        s.borderWidth = real(o, "borderWidth");
+        s.effect = text(o, "effect");
+        s.fullWidth = boolean(o, "fullWidth");
+        expect(next(o));
+        if (key_ == "glassEffect") {
+            s.glassEffect = dockGlassEffectFromRawValue(text());
+            expect(s.glassEffect.has_value());
+            expect(next(o));
+        }
+        expect(key_ == "iconSize");
+        s.iconSize = real();
+        s.labels = boolean(o, "labels");
+        s.magnification = boolean(o, "magnification");
+        s.magnificationScale = real(o, "magnificationScale");
+        s.material = text(o, "material");
+        s.notch = boolean(o, "notch");
+        s.opacity = real(o, "opacity");
+        s.padding = real(o, "padding");
+        s.radius = real(o, "radius");
+        s.spacing = real(o, "spacing");
+        s.theme = text(o, "theme");
+        s.thickness = real(o, "thickness");
+        s.tint = text(o, "tint");
+        s.vertical = boolean(o, "vertical");
+        close(o);
+        return s;
+    }
+
+    DockBehavior readBehavior() {
+        DockBehavior b;
+        Container o = open('{');
+        b.activeSpaceOnly = boolean(o, "activeSpaceOnly");
+        b.allSpaces = boolean(o, "allSpaces");
+        b.autoHide = boolean(o, "autoHide");
+        b.badgeExclusions = texts(o, "badgeExclusions");
+        b.badges = boolean(o, "badges");
+        b.bringToScreen = boolean(o, "bringToScreen");
+        b.collapse = boolean(o, "collapse");
+        b.collapseAnchor = text(o, "collapseAnchor");
+        b.collapseSymbol = text(o, "collapseSymbol");
+        b.collapseText = text(o, "collapseText");
+        b.expandTrigger = text(o, "expandTrigger");
+        b.expandUsing = text(o, "expandUsing");
+        b.extraHoverArea = real(o, "extraHoverArea");
+        b.floatingHandleSide = text(o, "floatingHandleSide");
+        b.floatingHandleVisible = boolean(o, "floatingHandleVisible");
+        b.floatingRevealDistance = real(o, "floatingRevealDistance");
+        b.frontClick = text(o, "frontClick");
+        b.handlePosition = text(o, "handlePosition");
+        b.hideDelay = real(o, "hideDelay");
+        // As in decodeBehavior: 0.8 was the old default.
+        if (b.hideDelay == 0.8) b.hideDelay = DockBehavior().hideDelay;
+        b.hideFullscreen = boolean(o, "hideFullscreen");
+        b.hideWindowOverlap = boolean(o, "hideWindowOverlap");
+        b.hoverToExpand = boolean(o, "hoverToExpand");
+        b.level = text(o, "level");
+        b.notchHeight = real(o, "notchHeight");
+        b.notchIdle = text(o, "notchIdle");
+        b.notchWidth = real(o, "notchWidth");
+        b.positionLocked = boolean(o, "positionLocked");
+        b.reserveSpace = boolean(o, "reserveSpace");
+        b.revealArea = text(o, "revealArea");
+        b.revealDelay = real(o, "revealDelay");
+        b.revealMode = text(o, "revealMode");
+        b.shortcutKey = int64Value(number(o, "shortcutKey"), root);
+        b.shortcutLabel = text(o, "shortcutLabel");
+        b.shortcutModifiers = uint32Value(number(o, "shortcutModifiers"), root);
+        if (next(o)) {
+            expect(key_ == "spaceID");
+            b.spaceID = uint64Value(number(), root);
+            close(o);
+        }
+        return b;
+    }
+
+    DockItem readItem() {
+        DockItem item;
+        Container o = open('{');
+        item.files = texts(o, "files");
+        item.icon = text(o, "icon");
+        item.id = uuid(o, "id");
+        member(o, "kind");
+        const auto kind = itemKindFromRawValue(text());
+        // Items of unknown kinds are left to the general decoder, which drops them.
+        expect(kind.has_value() && *kind != ItemKind::unknown);
+        item.kind = *kind;
+        item.name = text(o, "name");
+        item.options = textMap(o, "options");
+        item.showLabel = boolean(o, "showLabel");
+        item.span = int64Value(number(o, "span"), root);
+        item.target = text(o, "target");
+        close(o);
+        return item;
+    }
+
+    DockConfig readDock() {
+        DockConfig dock;
+        Container o = open('{');
+        member(o, "behavior");
+        dock.behavior = readBehavior();
+        dock.displayIDs = texts(o, "displayIDs");
+        dock.enabled = boolean(o, "enabled");
+        dock.id = uuid(o, "id");
+        member(o, "items");
+        for (Container items = open('['); next(items);) dock.items.push_back(readItem());
+        dock.missingDisplay = text(o, "missingDisplay");
+        dock.name = text(o, "name");
+        member(o, "placement");
+        dock.placement = readPlacement();
+        member(o, "screenPlacements");
+        for (Container placements = open('{'); next(placements);) {
+            auto& stored = dock.screenPlacements;
+            expect(stored.empty() || stored.rbegin()->first < key_);
+            std::string display = key_;  // before the placement's own keys replace it
+            stored.emplace_hint(stored.end(), std::move(display), readPlacement());
+        }
+        member(o, "style");
+        dock.style = readStyle();
+        close(o);
+        return dock;
+    }
+
+    AppConfig readConfig() {
+        NoUuids noUuids;
+        AppConfig config(noUuids);
+        Container o = open('{');
+        member(o, "defaults");
+        config.defaults = readDock();
+        member(o, "docks");
+        for (Container docks = open('['); next(docks);) config.docks.push_back(readDock());
+        member(o, "itemsMode");
+        const auto mode = itemsModeFromRawValue(text());
+        expect(mode.has_value());
+        config.itemsMode = *mode;
+        config.launchAtLogin = boolean(o, "launchAtLogin");
+        config.preferences = textMap(o, "preferences");
+        config.reduceMotion = boolean(o, "reduceMotion");
+        config.samplingInterval = real(o, "samplingInterval");
+        config.shortcutKeyCode = int64Value(number(o, "shortcutKeyCode"), root);
+        config.version = int64Value(number(o, "version"), root);
+        close(o);
+        return config;
+    }
+
+    PlainJsonReader in_;
+    std::string key_;  // the key of the member `next` stepped to
+};
+
 }  // namespace
 
 json parseConfigJson(std::string_view bytes) {
@@ -1048,6 +1367,7 @@ json parseConfigJson(std::string_view bytes) {
 }
 
 AppConfig decodeAppConfig(std::string_view bytes, UuidGenerator& uuids) {
+    if (auto config = WrittenConfigReader(bytes).read()) return std::move(*config);
     return decodeConfig(parseConfigJson(bytes), root, uuids);
 }
 

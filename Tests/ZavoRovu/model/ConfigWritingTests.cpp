@@ -2,6 +2,8 @@
 // library's dump(2) of the same document. Only numbers may differ: the writer gives
 // the shortest digits that read back as the double, where the library's own digits
 // are sometimes one or two longer (8.41e+21 against 8.409999999999999e+21).
+// decodeAppConfig reads such text straight into the records; it must give what
+// decoding the library's tree of the text gives, or the very same refusal.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,7 @@ public:
             0.0, -0.0, 0.1, 0.2, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 0.22, 1.22, 100.0, 1e15, 1e16, 1e17, 1e21, 1e22,
             123456789012345.0, 1234567890123456.0, 9007199254740993.0, 0.001, 0.0001, 0.00001, 1.5e-7, 1e-300,
             5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-            std::numeric_limits<double>::epsilon(), 4.35, 0.3, 299792458.0, -12.5, 1e100, 8.41e21, 5e-5,
+            std::numeric_limits<double>::epsilon(), 4.35, 0.3, 299792458.0, -12.5, 1e100, 8.41e21, 5e-5, 0.8,
         };
         if (below(3) != 0) return awkward[below(std::size(awkward))];
         for (;;) {
@@ -132,6 +134,27 @@ void scramble(DockConfig& dock, Randomness& random) {
     }
 }
 
+// decodeAppConfig against decoding the tree, on one text.
+::testing::AssertionResult decodesAsTheTree(const std::string& text) {
+    std::optional<AppConfig> expected;
+    std::string refusal;
+    try {
+        SequentialUuidGenerator uuids;
+        expected = decodeAppConfigJson(parseConfigJson(text), uuids);
+    } catch (const ConfigCodingError& error) {
+        refusal = error.what();
+    }
+    try {
+        SequentialUuidGenerator uuids;
+        const AppConfig config = decodeAppConfig(text, uuids);
+        if (!expected) return ::testing::AssertionFailure() << "read what the tree refuses: " << refusal;
+        if (config != *expected) return ::testing::AssertionFailure() << "read otherwise than the tree";
+    } catch (const ConfigCodingError& error) {
+        if (error.what() != refusal) return ::testing::AssertionFailure() << "refused: " << error.what();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(ConfigWriting, BytesAreTheLibrarysPrettyPrinting) {
@@ -157,5 +180,56 @@ TEST(ConfigWriting, BytesAreTheLibrarysPrettyPrinting) {
         expected.defaults = expected.docks.back();
         expected.docks.pop_back();
         ASSERT_EQ(decodeAppConfig(bytes), expected) << "round " << round;
+        ASSERT_TRUE(decodesAsTheTree(bytes)) << "round " << round;
+    }
+}
+
+TEST(ConfigWriting, WrittenTextsReadBackAsTheirTrees) {
+    SequentialUuidGenerator uuids;
+    AppConfig config = modeltest::richConfiguration(uuids);
+    config.docks[0].behavior.spaceID = 18446744073709551615ull;
+    config.docks[1].behavior.hideDelay = 0.8;
+    const std::string seed = encodeAppConfig(config);
+    EXPECT_TRUE(decodesAsTheTree(seed));
+    EXPECT_TRUE(decodesAsTheTree(json::parse(seed).dump()));  // other whitespace
+
+    const auto replaced = [&seed](std::string_view from, std::string_view to) {
+        std::string text = seed;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    for (const std::string& text : {
+             replaced("\"preferences\": {", "\"preferences\": {\"excludedApps\": \"x\", "),  // a key twice
+             replaced("\"preferences\": {", "\"preferences\": {\"zz\": \"x\", "),            // out of order
+             replaced("\"launchAtLogin\": true", "\"launchAtLogin\": null"),
+             replaced("\"launchAtLogin\": true", "\"launchAtLogin\": 1"),
+             replaced("\"reduceMotion\": true", "\"reduceMotion\": true, \"zzUnknown\": [1]"),
+             replaced("\"kind\": \"app\"", "\"kind\": \"unknown\""),
+             replaced("\"kind\": \"app\"", "\"kind\": \"fromTheFuture\""),
+             replaced("\"span\": 2", "\"span\": 2.0"),
+             replaced("\"span\": 2", "\"span\": 2.5"),
+             replaced("\"version\": 1", "\"version\": 2"),
+         }) {
+        EXPECT_TRUE(decodesAsTheTree(text)) << text.substr(0, 80);
+    }
+
+    // Small changes anywhere: other values, types, keys, order and broken syntax.
+    const std::string alphabet = "0123456789-.e\"\\{}[],: \nntfalsruxyzAZ\xc3\xa9";
+    std::mt19937_64 engine(0x5e7'c0de);
+    const auto below = [&engine](std::size_t bound) { return static_cast<std::size_t>(engine() % bound); };
+    for (int round = 0; round < 1500; ++round) {
+        std::string text = seed;
+        const std::size_t edits = 1 + below(2);
+        for (std::size_t i = 0; i < edits; ++i) {
+            const std::size_t at = below(text.size());
+            const char byte = alphabet[below(alphabet.size())];
+            switch (below(3)) {
+                case 0: text[at] = byte; break;
+                case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte); break;
+                case 2: text.erase(at, 1); break;
+            }
+        }
+        ASSERT_TRUE(decodesAsTheTree(text)) << "round " << round;
     }
 }
