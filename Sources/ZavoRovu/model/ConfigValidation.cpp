@@ -133,7 +133,10 @@ DockConfig DockConfig::normalized() const {
     return result;
 }
 
-AppConfig AppConfig::validated() const {
+AppConfig AppConfig::validated() const& { return AppConfig(*this).validated(); }
+
+// Repairs in place: a configuration just decoded is not copied again.
+AppConfig AppConfig::validated() && {
     if (version != currentVersion) throw ConfigError::invalid(LF("不支持的配置版本 %@", decimal::formatInteger(version)));
     if (docks.size() > maximumDocks) refuse("Dock 数量或 ID 不合法");
     {
@@ -153,13 +156,13 @@ AppConfig AppConfig::validated() const {
     if (preferences.size() > maximumPreferences) refuse("配置数量超过限制");
     if (!std::isfinite(samplingInterval)) refuse("采样时间不合法");
 
-    AppConfig result = *this;
+    AppConfig result = std::move(*this);
     std::erase_if(result.preferences, [](const auto& entry) { return isRetiredWindowPreviewPreference(entry.first); });
     for (auto& dock : result.docks) normalize(dock);
     normalize(result.defaults);
-    result.samplingInterval = std::clamp(samplingInterval, 1.0, 30.0);
+    result.samplingInterval = std::clamp(result.samplingInterval, 1.0, 30.0);
 
-    if (shortcutKeyCode < -1 || shortcutKeyCode > 127) refuse("快捷键或偏好不合法");
+    if (result.shortcutKeyCode < -1 || result.shortcutKeyCode > 127) refuse("快捷键或偏好不合法");
     // Only the values that are kept count: a long retired value is dropped above and
     // must not make the whole configuration unreadable.
     for (const auto& entry : result.preferences) {
@@ -175,7 +178,7 @@ AppConfig AppConfig::validated() const {
         stored == result.preferences.end() ? defaultGlobalShortcutModifiers : std::string_view(stored->second);
     const auto modifiers = decimal::parseUInt64(modifiersText);
     if (!modifiers || *modifiers > std::numeric_limits<std::uint32_t>::max()) refuse("全局快捷键修饰键不合法");
-    ShortcutValidation::validate(shortcutKeyCode, static_cast<std::uint32_t>(*modifiers));
+    ShortcutValidation::validate(result.shortcutKeyCode, static_cast<std::uint32_t>(*modifiers));
     return result;
 }
 
