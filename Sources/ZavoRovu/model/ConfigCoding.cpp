@@ -1089,6 +1089,24 @@ private:
     }
 
     bool next(Container& container) {
+        if (!step(container)) return false;
+        if (container.closing == '}') {
+            key_.clear();
+            expect(in_.string(key_));
+            colon();
+        }
+        return true;
+    }
+
+    // The key of a record is compared as it stands in the text, unread: a key that
+    // would need reading (one with an escape) is not as written anyway.
+    void member(Container& object, std::string_view name) {
+        expect(step(object) && in_.consume('"') && in_.word(name) && in_.consume('"'));
+        colon();
+    }
+
+    // Past the comma before the next member or element; false at the closing bracket.
+    bool step(Container& container) {
         in_.skipWhitespace();
         if (in_.consume(container.closing)) return false;
         if (!container.first) {
@@ -1096,17 +1114,15 @@ private:
             in_.skipWhitespace();
         }
         container.first = false;
-        if (container.closing == '}') {
-            key_.clear();
-            expect(in_.string(key_));
-            in_.skipWhitespace();
-            expect(in_.consume(':'));
-        }
-        in_.skipWhitespace();
         return true;
     }
 
-    void member(Container& object, std::string_view name) { expect(next(object) && key_ == name); }
+    void colon() {
+        in_.skipWhitespace();
+        expect(in_.consume(':'));
+        in_.skipWhitespace();
+    }
+
     void close(Container& object) { expect(!next(object)); }
 
     std::string text() {
