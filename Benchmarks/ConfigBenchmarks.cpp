@@ -46,6 +46,14 @@ void BM_ConfigDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ConfigDecode)->Unit(benchmark::kMillisecond);
 
+// A document that is not laid out as the writer lays it out (here one key more) is
+// read through the JSON tree, the slower general way.
+void BM_ConfigDecodeHandEdited(benchmark::State& state) {
+    const std::string bytes = "{\"comment\": \"\"," + zavorovu::encodeAppConfig(largeConfiguration()).substr(1);
+    for (auto _ : state) benchmark::DoNotOptimize(zavorovu::decodeAppConfig(bytes));
+}
+BENCHMARK(BM_ConfigDecodeHandEdited)->Unit(benchmark::kMillisecond);
+
 void BM_ConfigValidate(benchmark::State& state) {
     const zavorovu::AppConfig config = largeConfiguration();
     for (auto _ : state) benchmark::DoNotOptimize(config.validated());

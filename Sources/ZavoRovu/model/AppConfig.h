@@ -50,7 +50,8 @@ struct AppConfig {
     static AppConfig starter(UuidGenerator& uuids = UuidGenerator::system());
 
     // The repaired copy, or the first ConfigError of the checks, in their fixed order.
-    AppConfig validated() const;
+    AppConfig validated() const&;
+    AppConfig validated() &&;
 
     // A name that no Dock has: the trimmed proposal (the default name when empty) cut
     // to 60 characters, followed by " 2", " 3", ... while taken.

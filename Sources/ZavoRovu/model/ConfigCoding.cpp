@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace zavorovu {
@@ -60,10 +61,13 @@ const json::array_t& arrayValue(const json& value, const Path& path) {
     return value.get_ref<const json::array_t&>();
 }
 
-std::string textValue(const json& value, const Path& path) {
+// The text inside the tree, for values that are looked up rather than kept.
+std::string_view textView(const json& value, const Path& path) {
     if (!value.is_string()) fail(path, "expected a text");
     return value.get_ref<const std::string&>();
 }
+
+std::string textValue(const json& value, const Path& path) { return std::string(textView(value, path)); }
 
 bool boolValue(const json& value, const Path& path) {
     if (!value.is_boolean()) fail(path, "expected a Boolean");
@@ -136,8 +140,7 @@ double doubleValue(const json& value, const Path& path) {
 }
 
 Uuid uuidValue(const json& value, const Path& path) {
-    const std::string text = textValue(value, path);
-    const auto uuid = Uuid::parse(text);
+    const auto uuid = Uuid::parse(textView(value, path));
     if (!uuid) fail(path, "expected a UUID text");
     return *uuid;
 }
@@ -205,7 +208,7 @@ Placement decodePlacement(const json& value, const Path& path) {
     placement.edge = f.optional(
         "edge",
         [](const json& v, const Path& p) {
-            const auto edge = edgeFromRawValue(textValue(v, p));
+            const auto edge = edgeFromRawValue(textView(v, p));
             if (!edge) fail(p, "not a known edge");
             return *edge;
         },
@@ -236,7 +239,7 @@ DockStyle decodeStyle(const json& value, const Path& path) {
     style.accent = f.required("accent", textValue);
     style.material = f.required("material", textValue);
     if (const json* effect = f.find("glassEffect")) {
-        style.glassEffect = dockGlassEffectFromRawValue(textValue(*effect, f.at("glassEffect")));
+        style.glassEffect = dockGlassEffectFromRawValue(textView(*effect, f.at("glassEffect")));
         if (!style.glassEffect) fail(f.at("glassEffect"), "not a known glass effect");
     }
     style.theme = f.required("theme", textValue);
@@ -300,7 +303,7 @@ DockBehavior decodeBehavior(const json& value, const Path& path) {
 
 DockItem decodeItem(const json& value, const Path& path, UuidGenerator& uuids) {
     const Fields f(value, path);
-    const std::string kindText = f.required("kind", textValue);
+    const std::string_view kindText = f.required("kind", textView);
     DockItem item;
     item.kind = itemKindFromRawValue(kindText).value_or(ItemKind::unknown);
     if (item.kind == ItemKind::unknown) {
@@ -362,12 +365,15 @@ void dropUnknownItems(DockConfig& dock) {
     std::erase_if(dock.items, [](const DockItem& item) { return item.kind == ItemKind::unknown; });
 }
 
+// For a configuration whose template Dock is read after it is made.
+struct NoUuids final : UuidGenerator {
+    Uuid next() override { return Uuid(); }
+};
+
 AppConfig decodeConfig(const json& value, const Path& path, UuidGenerator& uuids) {
     const Fields f(value, path);
     // The template Dock is set below; drawing its id first would waste one.
-    struct NoUuids final : UuidGenerator {
-        Uuid next() override { return Uuid(); }
-    } noUuids;
+    NoUuids noUuids;
     AppConfig config(noUuids);
     config.version = f.required("version", int64Value);
     {
@@ -377,7 +383,7 @@ AppConfig decodeConfig(const json& value, const Path& path, UuidGenerator& uuids
         for (std::size_t i = 0; i < docks.size(); ++i) config.docks.push_back(decodeDock(docks[i], at.element(i), uuids));
     }
     if (const json* mode = f.find("itemsMode")) {
-        const auto decoded = itemsModeFromRawValue(textValue(*mode, f.at("itemsMode")));
+        const auto decoded = itemsModeFromRawValue(textView(*mode, f.at("itemsMode")));
         if (!decoded) fail(f.at("itemsMode"), "not a known items mode");
         config.itemsMode = *decoded;
     }
@@ -413,21 +419,25 @@ public:
     // Before each element of an array.
     void nextElement() { separate(); }
 
-    // Keys of records are written in byte order by the callers below.
+    // Keys of records, plain ASCII names that need no escapes, are written in byte
+    // order by the callers below.
     void key(std::string_view name) {
+        separate();
+        out_ += '"';
+        out_ += name;
+        out_ += "\": ";
+    }
+
+    // A key that comes from the configuration, such as a display id.
+    void key(std::string_view name, const Path& path) {
+        if (!isUtf8(name)) fail(path, "a key that is not UTF-8 text");
         separate();
         quoted(name);
         out_ += ": ";
     }
 
-    // A key that comes from the configuration, such as a display id.
-    void key(std::string_view name, const Path& path) {
-        if (!unicode::isValidUtf8(name)) fail(path, "a key that is not UTF-8 text");
-        key(name);
-    }
-
     void text(std::string_view value, const Path& path) {
-        if (!unicode::isValidUtf8(value)) fail(path, "not UTF-8 text");
+        if (!isUtf8(value)) fail(path, "not UTF-8 text");
         quoted(value);
     }
 
@@ -454,8 +464,12 @@ public:
             scientific.remove_prefix(1);
         }
         const std::size_t e = scientific.find('e');
-        std::string digits(1, scientific.front());
-        if (e > 2) digits.append(scientific.substr(2, e - 2));
+        // The significant digits without the point: "1.25e+02" gives "125".
+        char digitBuffer[24];
+        digitBuffer[0] = scientific.front();
+        const std::size_t fraction = e > 2 ? e - 2 : 0;
+        scientific.copy(digitBuffer + 1, fraction, 2);
+        const std::string_view digits(digitBuffer, 1 + fraction);
         int exponent = 0;
         std::from_chars(scientific.data() + e + 2, scientific.data() + scientific.size(), exponent);
         if (scientific[e + 1] == '-') exponent = -exponent;
@@ -467,9 +481,9 @@ public:
             out_.append(static_cast<std::size_t>(n - k), '0');
             out_ += ".0";
         } else if (0 < n && n <= 15) {
-            out_.append(digits, 0, static_cast<std::size_t>(n));
+            out_ += digits.substr(0, static_cast<std::size_t>(n));
             out_ += '.';
-            out_.append(digits, static_cast<std::size_t>(n));
+            out_ += digits.substr(static_cast<std::size_t>(n));
         } else if (-4 < n && n <= 0) {
             out_ += "0.";
             out_.append(static_cast<std::size_t>(-n), '0');
@@ -478,7 +492,7 @@ public:
             out_ += digits.front();
             if (k > 1) {
                 out_ += '.';
-                out_.append(digits, 1);
+                out_ += digits.substr(1);
             }
             const int shown = n - 1;
             out_ += shown < 0 ? "e-" : "e+";
@@ -545,14 +559,34 @@ private:
     }
 
     void separate() {
-        out_ += empty_.back() ? "\n" : ",\n";
-        empty_.back() = false;
+        if (empty_.back()) {
+            out_ += '\n';
+            empty_.back() = false;
+        } else {
+            out_ += ",\n";
+        }
         out_.append(2 * empty_.size(), ' ');
+    }
+
+    // Most texts are ASCII, which needs no decoding to be known as UTF-8.
+    static bool isUtf8(std::string_view text) {
+        const bool ascii =
+            std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        return ascii || unicode::isValidUtf8(text);
     }
 
     void quoted(std::string_view value) {
         out_ += '"';
-        for (const char c : value) {
+        while (!value.empty()) {
+            // Bytes that stand for themselves are copied a run at a time.
+            const auto plain = std::find_if(value.begin(), value.end(), [](char c) {
+                return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+            });
+            out_.append(value.begin(), plain);
+            value.remove_prefix(static_cast<std::size_t>(plain - value.begin()));
+            if (value.empty()) break;
+            const char c = value.front();
+            value.remove_prefix(1);
             switch (c) {
                 case '"': out_ += "\\\""; break;
                 case '\\': out_ += "\\\\"; break;
@@ -561,22 +595,19 @@ private:
                 case '\n': out_ += "\\n"; break;
                 case '\r': out_ += "\\r"; break;
                 case '\t': out_ += "\\t"; break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20) {
-                        constexpr char hex[] = "0123456789abcdef";
-                        out_ += "\\u00";
-                        out_ += hex[static_cast<unsigned char>(c) >> 4];
-                        out_ += hex[static_cast<unsigned char>(c) & 0xf];
-                    } else {
-                        out_ += c;
-                    }
+                default: {
+                    constexpr char hex[] = "0123456789abcdef";
+                    out_ += "\\u00";
+                    out_ += hex[static_cast<unsigned char>(c) >> 4];
+                    out_ += hex[static_cast<unsigned char>(c) & 0xf];
+                }
             }
         }
         out_ += '"';
     }
 
     std::string out_;
-    std::vector<bool> empty_;  // per open container: nothing written into it yet
+    std::vector<char> empty_;  // per open container: nothing written into it yet
 };
 
 void writePlacement(Writer& w, const Placement& p, const Path& path) {
@@ -813,9 +844,535 @@ private:
     std::string error_;
 };
 
+// Reads the plain JSON a configuration file holds, several times faster than the
+// library's lexer, which copies every byte it reads into a token buffer. It builds
+// the same tree as GuardedTreeBuilder. Whatever it is not sure of (a byte order mark,
+// a \u escape of a surrogate, a number out of range, a repeated key, nesting beyond
+// the bound, any syntax error) makes it give up, and the document is read again by
+// the library, which builds the tree or gives the exact message. So it can never
+// accept a document that the library refuses.
+class PlainJsonReader {
+public:
+    explicit PlainJsonReader(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    std::optional<json> read() {
+        json root;
+        skipWhitespace();
+        if (!value(root, 0)) return std::nullopt;
+        skipWhitespace();
+        if (at_ != end_) return std::nullopt;
+        return root;
+    }
+
+private:
+    friend class WrittenConfigReader;  // reads with the same pieces
+
+    // `depth` counts the containers open around the value.
+    bool value(json& out, int depth) {
+        if (at_ == end_) return false;
+        switch (*at_) {
+            case '{': return object(out, depth + 1);
+            case '[': return array(out, depth + 1);
+            case '"': {
+                std::string text;
+                if (!string(text)) return false;
+                out = std::move(text);
+                return true;
+            }
+            case 't': return literal("true", out, true);
+            case 'f': return literal("false", out, false);
+            case 'n': return literal("null", out, nullptr);
+            default: return number(out);
+        }
+    }
+
+    bool object(json& out, int depth) {
+        if (depth > maximumConfigDocumentDepth) return false;
+        ++at_;
+        out = json::object();
+        auto& members = out.get_ref<json::object_t&>();
+        skipWhitespace();
+        if (consume('}')) return true;
+        do {
+            skipWhitespace();
+            std::string name;
+            if (!string(name)) return false;
+            skipWhitespace();
+            if (!consume(':')) return false;
+            skipWhitespace();
+            // Written files keep their keys sorted, so the hint is nearly always right.
+            const std::size_t before = members.size();
+            json& member = members.try_emplace(members.end(), std::move(name))->second;
+            if (members.size() == before) return false;
+            if (!value(member, depth)) return false;
+            skipWhitespace();
+        } while (consume(','));
+        return consume('}');
+    }
+
+    bool array(json& out, int depth) {
+        if (depth > maximumConfigDocumentDepth) return false;
+        ++at_;
+        out = json::array();
+        auto& elements = out.get_ref<json::array_t&>();
+        skipWhitespace();
+        if (consume(']')) return true;
+        do {
+            skipWhitespace();
+            if (!value(elements.emplace_back(), depth)) return false;
+            skipWhitespace();
+        } while (consume(','));
+        return consume(']');
+    }
+
+    bool string(std::string& out) {
+        if (!consume('"')) return false;
+        bool ascii = true;
+        for (;;) {
+            // Copy the run up to the next quote, escape or control character at once.
+            const char* run = at_;
+            while (at_ != end_ && *at_ != '"' && *at_ != '\\' && static_cast<unsigned char>(*at_) >= 0x20) {
+                ascii = ascii && static_cast<unsigned char>(*at_) < 0x80;
+                ++at_;
+            }
+            out.append(run, at_);
+            if (at_ == end_ || static_cast<unsigned char>(*at_) < 0x20) return false;
+            if (*at_++ == '"') break;
+            if (at_ == end_) return false;
+            switch (*at_++) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                case 'u': {
+                    if (end_ - at_ < 4) return false;
+                    std::uint32_t unit = 0;
+                    const auto [next, error] = std::from_chars(at_, at_ + 4, unit, 16);
+                    if (error != std::errc() || next != at_ + 4 || (unit >= 0xD800 && unit <= 0xDFFF)) return false;
+                    at_ += 4;
+                    appendUtf8(out, unit);
+                    break;
+                }
+                default: return false;
+            }
+        }
+        return ascii || unicode::isValidUtf8(out);
+    }
+
+    // The grammar of JSON numbers; integers as the library keeps them (negative ones
+    // signed, others unsigned), anything with a fraction or an exponent as a double.
+    bool number(json& out) {
+        const char* start = at_;
+        consume('-');
+        if (consume('0')) {
+        } else if (!digits()) {
+            return false;
+        }
+        bool integral = true;
+        if (consume('.')) {
+            integral = false;
+            if (!digits()) return false;
+        }
+        if (consume('e') || consume('E')) {
+            integral = false;
+            if (!consume('+')) consume('-');
+            if (!digits()) return false;
+        }
+        if (integral && *start == '-') return convert<std::int64_t>(start, out);
+        if (integral) return convert<std::uint64_t>(start, out);
+        return convert<double>(start, out);
+    }
+
+    template <typename Number>
+    bool convert(const char* start, json& out) {
+        Number number{};
+        const auto [next, error] = std::from_chars(start, at_, number);
+        if (error != std::errc() || next != at_) return false;
+        out = number;
+        return true;
+    }
+
+    bool digits() {
+        const char* start = at_;
+        while (at_ != end_ && *at_ >= '0' && *at_ <= '9') ++at_;
+        return at_ != start;
+    }
+
+    template <typename Value>
+    bool literal(std::string_view text, json& out, Value value) {
+        if (!word(text)) return false;
+        out = value;
+        return true;
+    }
+
+    bool word(std::string_view text) {
+        if (static_cast<std::size_t>(end_ - at_) < text.size() || std::string_view(at_, text.size()) != text) {
+            return false;
+        }
+        at_ += text.size();
+        return true;
+    }
+
+    static void appendUtf8(std::string& out, std::uint32_t scalar) {
+        if (scalar < 0x80) {
+            out += static_cast<char>(scalar);
+        } else if (scalar < 0x800) {
+            out += static_cast<char>(0xC0 | (scalar >> 6));
+            out += static_cast<char>(0x80 | (scalar & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (scalar >> 12));
+            out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (scalar & 0x3F));
+        }
+    }
+
+    bool consume(char c) {
+        if (at_ == end_ || *at_ != c) return false;
+        ++at_;
+        return true;
+    }
+
+    void skipWhitespace() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+    }
+
+    const char* at_;
+    const char* end_;
+};
+
+// Reads a document laid out exactly as encodeAppConfig writes it: the same keys in
+// the same order, every value of the type written. That is nearly every document
+// there is, and reading it straight into the records, with no tree in between, is
+// several times faster. Anything else, or anything the general decoder would refuse,
+// makes it give up, and decodeAppConfig reads the document the general way, which
+// gives the same configuration or the exact message. The values go through the same
+// conversions as there, and keys are compared by their bytes, so a document it does
+// read decodes to the very configuration the general way gives.
+class WrittenConfigReader {
+public:
+    explicit WrittenConfigReader(std::string_view text) : in_(text) {}
+
+    std::optional<AppConfig> read() {
+        try {
+            AppConfig config = readConfig();
+            in_.skipWhitespace();
+            expect(in_.at_ == in_.end_);
+            return config;
+        } catch (const Mismatch&) {
+        } catch (const ConfigCodingError&) {
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Mismatch {};
+
+    static void expect(bool holds) {
+        if (!holds) throw Mismatch{};
+    }
+
+    // One open object or array: `next` steps to each member (reading its key into
+    // key_) or element, and returns false at the closing bracket.
+    struct Container {
+        char closing;
+        bool first = true;
+    };
+
+    Container open(char bracket) {
+        in_.skipWhitespace();
+        expect(in_.consume(bracket));
+        return Container{bracket == '{' ? '}' : ']'};
+    }
+
+    bool next(Container& container) {
+        if (!step(container)) return false;
+        if (container.closing == '}') {
+            key_.clear();
+            expect(in_.string(key_));
+            colon();
+        }
+        return true;
+    }
+
+    // The key of a record is compared as it stands in the text, unread: a key that
+    // would need reading (one with an escape) is not as written anyway.
+    void member(Container& object, std::string_view name) {
+        expect(step(object) && in_.consume('"') && in_.word(name) && in_.consume('"'));
+        colon();
+    }
+
+    // Past the comma before the next member or element; false at the closing bracket.
+    bool step(Container& container) {
+        in_.skipWhitespace();
+        if (in_.consume(container.closing)) return false;
+        if (!container.first) {
+            expect(in_.consume(','));
+            in_.skipWhitespace();
+        }
+        container.first = false;
+        return true;
+    }
+
+    void colon() {
+        in_.skipWhitespace();
+        expect(in_.consume(':'));
+        in_.skipWhitespace();
+    }
+
+    void close(Container& object) { expect(!next(object)); }
+
+    std::string text() {
+        std::string value;
+        expect(in_.string(value));
+        return value;
+    }
+
+    bool boolean() {
+        if (in_.word("true")) return true;
+        expect(in_.word("false"));
+        return false;
+    }
+
+    json number() {
+        json value;
+        expect(in_.number(value));
+        return value;
+    }
+
+    double real() { return doubleValue(number(), root); }
+
+    Uuid uuid() {
+        const auto parsed = Uuid::parse(text());
+        expect(parsed.has_value());
+        return *parsed;
+    }
+
+    std::vector<std::string> texts() {
+        std::vector<std::string> values;
+        for (Container array = open('['); next(array);) values.push_back(text());
+        return values;
+    }
+
+    // Keys in strictly rising byte order, as written, so none repeats.
+    std::map<std::string, std::string> textMap() {
+        std::map<std::string, std::string> values;
+        for (Container object = open('{'); next(object);) {
+            expect(values.empty() || values.rbegin()->first < key_);
+            values.emplace_hint(values.end(), key_, text());
+        }
+        return values;
+    }
+
+    // The value of the next member, which must be `name`.
+    std::string text(Container& o, std::string_view name) {
+        member(o, name);
+        return text();
+    }
+    bool boolean(Container& o, std::string_view name) {
+        member(o, name);
+        return boolean();
+    }
+    json number(Container& o, std::string_view name) {
+        member(o, name);
+        return number();
+    }
+    double real(Container& o, std::string_view name) {
+        member(o, name);
+        return real();
+    }
+    Uuid uuid(Container& o, std::string_view name) {
+        member(o, name);
+        return uuid();
+    }
+    std::vector<std::string> texts(Container& o, std::string_view name) {
+        member(o, name);
+        return texts();
+    }
+    std::map<std::string, std::string> textMap(Container& o, std::string_view name) {
+        member(o, name);
+        return textMap();
+    }
+
+    Placement readPlacement() {
+        Placement p;
+        Container o = open('{');
+        p.alignment = real(o, "alignment");
+        p.bottomPadding = real(o, "bottomPadding");
+        member(o, "edge");
+        const auto edge = edgeFromRawValue(text());
+        expect(edge.has_value());
+        p.edge = *edge;
+        p.gap = real(o, "gap");
+        p.leftPadding = real(o, "leftPadding");
+        p.offset = real(o, "offset");
+        p.rightPadding = real(o, "rightPadding");
+        p.topPadding = real(o, "topPadding");
+        p.x = real(o, "x");
+        p.y = real(o, "y");
+        close(o);
+        return p;
+    }
+
+    DockStyle readStyle() {
+        DockStyle s;
+        Container o = open('{');
+        s.accent = text(o, "accent");
+        s.borderWidth = real(o, "borderWidth");
+        s.effect = text(o, "effect");
+        s.fullWidth = boolean(o, "fullWidth");
+        expect(next(o));
+        if (key_ == "glassEffect") {
+            s.glassEffect = dockGlassEffectFromRawValue(text());
+            expect(s.glassEffect.has_value());
+            expect(next(o));
+        }
+        expect(key_ == "iconSize");
+        s.iconSize = real();
+        s.labels = boolean(o, "labels");
+        s.magnification = boolean(o, "magnification");
+        s.magnificationScale = real(o, "magnificationScale");
+        s.material = text(o, "material");
+        s.notch = boolean(o, "notch");
+        s.opacity = real(o, "opacity");
+        s.padding = real(o, "padding");
+        s.radius = real(o, "radius");
+        s.spacing = real(o, "spacing");
+        s.theme = text(o, "theme");
+        s.thickness = real(o, "thickness");
+        s.tint = text(o, "tint");
+        s.vertical = boolean(o, "vertical");
+        close(o);
+        return s;
+    }
+
+    DockBehavior readBehavior() {
+        DockBehavior b;
+        Container o = open('{');
+        b.activeSpaceOnly = boolean(o, "activeSpaceOnly");
+        b.allSpaces = boolean(o, "allSpaces");
+        b.autoHide = boolean(o, "autoHide");
+        b.badgeExclusions = texts(o, "badgeExclusions");
+        b.badges = boolean(o, "badges");
+        b.bringToScreen = boolean(o, "bringToScreen");
+        b.collapse = boolean(o, "collapse");
+        b.collapseAnchor = text(o, "collapseAnchor");
+        b.collapseSymbol = text(o, "collapseSymbol");
+        b.collapseText = text(o, "collapseText");
+        b.expandTrigger = text(o, "expandTrigger");
+        b.expandUsing = text(o, "expandUsing");
+        b.extraHoverArea = real(o, "extraHoverArea");
+        b.floatingHandleSide = text(o, "floatingHandleSide");
+        b.floatingHandleVisible = boolean(o, "floatingHandleVisible");
+        b.floatingRevealDistance = real(o, "floatingRevealDistance");
+        b.frontClick = text(o, "frontClick");
+        b.handlePosition = text(o, "handlePosition");
+        b.hideDelay = real(o, "hideDelay");
+        // As in decodeBehavior: 0.8 was the old default.
+        if (b.hideDelay == 0.8) b.hideDelay = DockBehavior().hideDelay;
+        b.hideFullscreen = boolean(o, "hideFullscreen");
+        b.hideWindowOverlap = boolean(o, "hideWindowOverlap");
+        b.hoverToExpand = boolean(o, "hoverToExpand");
+        b.level = text(o, "level");
+        b.notchHeight = real(o, "notchHeight");
+        b.notchIdle = text(o, "notchIdle");
+        b.notchWidth = real(o, "notchWidth");
+        b.positionLocked = boolean(o, "positionLocked");
+        b.reserveSpace = boolean(o, "reserveSpace");
+        b.revealArea = text(o, "revealArea");
+        b.revealDelay = real(o, "revealDelay");
+        b.revealMode = text(o, "revealMode");
+        b.shortcutKey = int64Value(number(o, "shortcutKey"), root);
+        b.shortcutLabel = text(o, "shortcutLabel");
+        b.shortcutModifiers = uint32Value(number(o, "shortcutModifiers"), root);
+        if (next(o)) {
+            expect(key_ == "spaceID");
+            b.spaceID = uint64Value(number(), root);
+            close(o);
+        }
+        return b;
+    }
+
+    DockItem readItem() {
+        DockItem item;
+        Container o = open('{');
+        item.files = texts(o, "files");
+        item.icon = text(o, "icon");
+        item.id = uuid(o, "id");
+        member(o, "kind");
+        const auto kind = itemKindFromRawValue(text());
+        // Items of unknown kinds are left to the general decoder, which drops them.
+        expect(kind.has_value() && *kind != ItemKind::unknown);
+        item.kind = *kind;
+        item.name = text(o, "name");
+        item.options = textMap(o, "options");
+        item.showLabel = boolean(o, "showLabel");
+        item.span = int64Value(number(o, "span"), root);
+        item.target = text(o, "target");
+        close(o);
+        return item;
+    }
+
+    DockConfig readDock() {
+        DockConfig dock;
+        Container o = open('{');
+        member(o, "behavior");
+        dock.behavior = readBehavior();
+        dock.displayIDs = texts(o, "displayIDs");
+        dock.enabled = boolean(o, "enabled");
+        dock.id = uuid(o, "id");
+        member(o, "items");
+        for (Container items = open('['); next(items);) dock.items.push_back(readItem());
+        dock.missingDisplay = text(o, "missingDisplay");
+        dock.name = text(o, "name");
+        member(o, "placement");
+        dock.placement = readPlacement();
+        member(o, "screenPlacements");
+        for (Container placements = open('{'); next(placements);) {
+            auto& stored = dock.screenPlacements;
+            expect(stored.empty() || stored.rbegin()->first < key_);
+            std::string display = key_;  // before the placement's own keys replace it
+            stored.emplace_hint(stored.end(), std::move(display), readPlacement());
+        }
+        member(o, "style");
+        dock.style = readStyle();
+        close(o);
+        return dock;
+    }
+
+    AppConfig readConfig() {
+        NoUuids noUuids;
+        AppConfig config(noUuids);
+        Container o = open('{');
+        member(o, "defaults");
+        config.defaults = readDock();
+        member(o, "docks");
+        for (Container docks = open('['); next(docks);) config.docks.push_back(readDock());
+        member(o, "itemsMode");
+        const auto mode = itemsModeFromRawValue(text());
+        expect(mode.has_value());
+        config.itemsMode = *mode;
+        config.launchAtLogin = boolean(o, "launchAtLogin");
+        config.preferences = textMap(o, "preferences");
+        config.reduceMotion = boolean(o, "reduceMotion");
+        config.samplingInterval = real(o, "samplingInterval");
+        config.shortcutKeyCode = int64Value(number(o, "shortcutKeyCode"), root);
+        config.version = int64Value(number(o, "version"), root);
+        close(o);
+        return config;
+    }
+
+    PlainJsonReader in_;
+    std::string key_;  // the key of the member `next` stepped to
+};
+
 }  // namespace
 
 json parseConfigJson(std::string_view bytes) {
+    if (auto tree = PlainJsonReader(bytes).read()) return std::move(*tree);
     GuardedTreeBuilder builder;
     const bool parsed = json::sax_parse(bytes.begin(), bytes.end(), &builder);
     if (!parsed) {
@@ -826,6 +1383,7 @@ json parseConfigJson(std::string_view bytes) {
 }
 
 AppConfig decodeAppConfig(std::string_view bytes, UuidGenerator& uuids) {
+    if (auto config = WrittenConfigReader(bytes).read()) return std::move(*config);
     return decodeConfig(parseConfigJson(bytes), root, uuids);
 }
 

@@ -43,6 +43,16 @@ void snapToNotch(Placement& placement) {
 }
 
 void removeRepeatedFiles(std::vector<std::string>& files) {
+    // Nearly every item has a handful of files, most often none repeated.
+    constexpr std::size_t fewFiles = 16;
+    if (files.size() <= fewFiles) {
+        bool repeated = false;
+        for (std::size_t i = 1; i < files.size() && !repeated; ++i) {
+            repeated = std::find(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(i), files[i]) !=
+                       files.begin() + static_cast<std::ptrdiff_t>(i);
+        }
+        if (!repeated) return;
+    }
     std::unordered_set<std::string_view> seen;
     std::vector<std::string> kept;
     kept.reserve(files.size());
@@ -52,32 +62,32 @@ void removeRepeatedFiles(std::vector<std::string>& files) {
     files = std::move(kept);
 }
 
-}  // namespace
-
-DockConfig DockConfig::normalized() const {
-    if (items.size() > maximumItems) refuse("每个 Dock 最多 256 个组件");
+// Normalizes in place, so that validating a whole configuration copies each Dock once.
+void normalize(DockConfig& result) {
+    if (result.items.size() > DockConfig::maximumItems) refuse("每个 Dock 最多 256 个组件");
     // More placements than displays can ever be told apart is its own limit.
-    if (screenPlacements.size() > maximumScreenPlacements) refuse("每个 Dock 最多 128 个屏幕位置");
-    if (!std::isfinite(behavior.hideDelay) || !std::isfinite(behavior.revealDelay)) refuse("隐藏延迟含非有限数字");
-    ShortcutValidation::validate(behavior.shortcutKey, behavior.shortcutModifiers);
+    if (result.screenPlacements.size() > DockConfig::maximumScreenPlacements) refuse("每个 Dock 最多 128 个屏幕位置");
+    if (!std::isfinite(result.behavior.hideDelay) || !std::isfinite(result.behavior.revealDelay)) {
+        refuse("隐藏延迟含非有限数字");
+    }
+    ShortcutValidation::validate(result.behavior.shortcutKey, result.behavior.shortcutModifiers);
 
-    DockConfig result = *this;
-    result.style = style.normalized();
-    result.placement = placement.normalized();
+    result.style = result.style.normalized();
+    result.placement = result.placement.normalized();
     for (auto& entry : result.screenPlacements) entry.second = entry.second.normalized();
 
     DockBehavior& b = result.behavior;
     b.hideDelay = std::clamp(b.hideDelay, 0.0, 30.0);
     b.revealDelay = std::clamp(b.revealDelay, 0.0, 5.0);
     replaceOutsideSet(b.collapseAnchor, {"start", "center", "end"}, "start");
-    cutToCharacters(b.collapseSymbol, collapseSymbolCharacters);
+    cutToCharacters(b.collapseSymbol, DockConfig::collapseSymbolCharacters);
     if (!std::isfinite(b.floatingRevealDistance) || !std::isfinite(b.notchWidth) || !std::isfinite(b.notchHeight)) {
         refuse("唤出区域或 Notch 尺寸不合法");
     }
     b.floatingRevealDistance = std::clamp(b.floatingRevealDistance, 0.0, 100.0);
     b.notchWidth = std::clamp(b.notchWidth, 32.0, 600.0);
     b.notchHeight = std::clamp(b.notchHeight, 8.0, 120.0);
-    cutToCharacters(b.collapseText, collapseTextCharacters);
+    cutToCharacters(b.collapseText, DockConfig::collapseTextCharacters);
     replaceOutsideSet(b.expandUsing, {"automatic", "handle", "dock", "click"}, "automatic");
     if (!std::isfinite(b.extraHoverArea)) refuse("展开悬停区域含非有限数字");
     b.extraHoverArea = std::clamp(b.extraHoverArea, 0.0, 100.0);
@@ -107,16 +117,26 @@ DockConfig DockConfig::normalized() const {
     }
 
     for (auto& item : result.items) {
-        if (item.files.size() > maximumItemFiles || item.options.size() > maximumItemOptions) {
+        if (item.files.size() > DockConfig::maximumItemFiles || item.options.size() > DockConfig::maximumItemOptions) {
             refuse("组件文件或选项过多");
         }
         item.span = std::clamp<std::int64_t>(item.span, 1, 8);
         removeRepeatedFiles(item.files);
     }
+}
+
+}  // namespace
+
+DockConfig DockConfig::normalized() const {
+    DockConfig result = *this;
+    normalize(result);
     return result;
 }
 
-AppConfig AppConfig::validated() const {
+AppConfig AppConfig::validated() const& { return AppConfig(*this).validated(); }
+
+// Repairs in place: a configuration just decoded is not copied again.
+AppConfig AppConfig::validated() && {
     if (version != currentVersion) throw ConfigError::invalid(LF("不支持的配置版本 %@", decimal::formatInteger(version)));
     if (docks.size() > maximumDocks) refuse("Dock 数量或 ID 不合法");
     {
@@ -136,13 +156,13 @@ AppConfig AppConfig::validated() const {
     if (preferences.size() > maximumPreferences) refuse("配置数量超过限制");
     if (!std::isfinite(samplingInterval)) refuse("采样时间不合法");
 
-    AppConfig result = *this;
+    AppConfig result = std::move(*this);
     std::erase_if(result.preferences, [](const auto& entry) { return isRetiredWindowPreviewPreference(entry.first); });
-    for (auto& dock : result.docks) dock = dock.normalized();
-    result.defaults = defaults.normalized();
-    result.samplingInterval = std::clamp(samplingInterval, 1.0, 30.0);
+    for (auto& dock : result.docks) normalize(dock);
+    normalize(result.defaults);
+    result.samplingInterval = std::clamp(result.samplingInterval, 1.0, 30.0);
 
-    if (shortcutKeyCode < -1 || shortcutKeyCode > 127) refuse("快捷键或偏好不合法");
+    if (result.shortcutKeyCode < -1 || result.shortcutKeyCode > 127) refuse("快捷键或偏好不合法");
     // Only the values that are kept count: a long retired value is dropped above and
     // must not make the whole configuration unreadable.
     for (const auto& entry : result.preferences) {
@@ -158,7 +178,7 @@ AppConfig AppConfig::validated() const {
         stored == result.preferences.end() ? defaultGlobalShortcutModifiers : std::string_view(stored->second);
     const auto modifiers = decimal::parseUInt64(modifiersText);
     if (!modifiers || *modifiers > std::numeric_limits<std::uint32_t>::max()) refuse("全局快捷键修饰键不合法");
-    ShortcutValidation::validate(shortcutKeyCode, static_cast<std::uint32_t>(*modifiers));
+    ShortcutValidation::validate(result.shortcutKeyCode, static_cast<std::uint32_t>(*modifiers));
     return result;
 }
 
