@@ -1387,6 +1387,8 @@ AppConfig decodeAppConfig(std::string_view bytes, UuidGenerator& uuids) {
     return decodeConfig(parseConfigJson(bytes), root, uuids);
 }
 
+bool hasWrittenLayout(std::string_view bytes) { return WrittenConfigReader(bytes).read().has_value(); }
+
 std::string encodeAppConfig(const AppConfig& config) {
     Writer writer;
     writeConfig(writer, config, root);

@@ -32,6 +32,11 @@ inline constexpr int maximumConfigDocumentDepth = 64;
 // object, or nesting beyond the bound) or not a configuration.
 AppConfig decodeAppConfig(std::string_view bytes, UuidGenerator& uuids = UuidGenerator::system());
 
+// Whether the bytes are laid out exactly as encodeAppConfig writes them, which
+// decodeAppConfig reads straight into the records. Anything else takes the general,
+// slower path; tests use this to notice when the two layouts drift apart.
+bool hasWrittenLayout(std::string_view bytes);
+
 // Encodes pretty-printed (two spaces) with the keys of every object sorted by their
 // bytes, without a final line break: the same configuration always gives the same
 // bytes. Throws ConfigCodingError for a number that is not finite or a text that is

@@ -335,6 +335,10 @@ TEST(ConfigWriting, WrittenTextsReadBackAsTheirTrees) {
     config.docks[0].behavior.spaceID = 18446744073709551615ull;
     config.docks[1].behavior.hideDelay = 0.8;
     const std::string seed = encodeAppConfig(config);
+    // Every field the writer writes must be known to the direct reader, or every
+    // saved file would silently take the slow path.
+    EXPECT_TRUE(hasWrittenLayout(seed));
+    EXPECT_TRUE(hasWrittenLayout(encodeAppConfig(AppConfig())));
     EXPECT_TRUE(decodesAsTheTree(seed));
     EXPECT_TRUE(decodesAsTheTree(json::parse(seed).dump()));  // other whitespace
 
@@ -344,6 +348,7 @@ TEST(ConfigWriting, WrittenTextsReadBackAsTheirTrees) {
         EXPECT_NE(at, std::string::npos) << from;
         return text.replace(at, from.size(), to);
     };
+    EXPECT_FALSE(hasWrittenLayout(replaced("\"reduceMotion\": true", "\"reduceMotion\": true, \"zzUnknown\": [1]")));
     for (const std::string& text : {
              replaced("\"preferences\": {", "\"preferences\": {\"excludedApps\": \"x\", "),  // a key twice
              replaced("\"preferences\": {", "\"preferences\": {\"zz\": \"x\", "),            // out of order
