@@ -7,3 +7,9 @@ static void BM_UuidParse(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(zavorovu::Uuid::parse(text));
 }
 BENCHMARK(BM_UuidParse);
+
+static void BM_UuidText(benchmark::State& state) {
+    const zavorovu::Uuid uuid = zavorovu::Uuid::random();
+    for (auto _ : state) benchmark::DoNotOptimize(uuid.text());
+}
+BENCHMARK(BM_UuidText);
