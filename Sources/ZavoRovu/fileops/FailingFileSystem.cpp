@@ -1,5 +1,7 @@
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 
+#include <algorithm>
+
 namespace zavorovu {
 
 const char* fileSystemCallName(FileSystemCall call) {
@@ -46,6 +48,7 @@ void FailingFileSystem::reset() {
     only_.reset();
     failed_ = false;
     beforeCall = nullptr;
+    maximumWrite = 0;
 }
 
 void FailingFileSystem::enter(FileSystemCall call) {
@@ -69,7 +72,7 @@ std::size_t FailingFileSystem::read(int fd, void* buffer, std::size_t length) {
 
 std::size_t FailingFileSystem::write(int fd, const void* buffer, std::size_t length) {
     enter(FileSystemCall::write);
-    return inner_.write(fd, buffer, length);
+    return inner_.write(fd, buffer, maximumWrite != 0 ? std::min(length, maximumWrite) : length);
 }
 
 void FailingFileSystem::fsync(int fd) {

@@ -47,11 +47,14 @@ public:
 
     // Arms the failure; call numbers count from the last reset().
     void failCall(std::uint64_t n, int error, std::optional<FileSystemCall> only = std::nullopt);
-    // Forgets the failure, the count, the log and the hook.
+    // Forgets the failure, the count, the log, the hook and the write limit.
     void reset();
     // Runs before every call (after it is counted), for tests that change the world
     // in the middle of an operation.
     std::function<void(FileSystemCall call)> beforeCall;
+    // When not 0, one write passes on at most this many bytes, as a short write may,
+    // so that a test can stop an operation between the pieces of one file.
+    std::size_t maximumWrite = 0;
 
     std::uint64_t calls() const { return log_.size(); }
     const std::vector<FileSystemCall>& log() const { return log_; }

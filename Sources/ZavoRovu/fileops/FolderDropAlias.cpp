@@ -57,10 +57,8 @@ FileDescriptor writeRecord(const AliasRecord& record, const std::string& directo
     const std::string journal = FolderDropAlias::folder(directory);
     makeDurableDirectories(fs, journal);
     moves::directoryIdentity(fs, journal);
-    const std::string path = joinPath(journal, record.id.text() + ".json");
-    FileDescriptor handle =
-        folderdrop::createLockedRecord(context, journal, path, record.toJson().dump(), "alias.record-created");
-    return handle;
+    return folderdrop::createLockedRecord(context, journal, record.id, record.toJson().dump(), "alias.record-created",
+                                          "alias.record-temporary-written", "alias.record-published");
 }
 
 // Removes the link this engine made and then the staging folder; anything else found
@@ -162,6 +160,12 @@ FolderDropAlias::Sweep FolderDropAlias::sweep(const std::string& directory, cons
     }
     for (const auto& name : names) {
         try {
+            // A record a crash left under its temporary name: no staging folder was made
+            // for it. One still locked is being written and is left alone.
+            if (folderdrop::isTemporaryRecord(name)) {
+                if (folderdrop::removeUnpublishedRecord(fs, journalFd.get(), name)) ++result.removed;
+                continue;
+            }
             const auto id = moves::recordId(name, ".json");
             if (!id) continue;  // not one of ours; left alone
             const auto handle = folderdrop::openUnlessBusy(fs, journalFd.get(), name);

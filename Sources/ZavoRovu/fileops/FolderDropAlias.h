@@ -16,11 +16,13 @@ class FileTransferControl;
 // rename that never replaces, so the target name never shows a half-made alias and an
 // entry that took the name meanwhile is never touched. A small locked record in
 // "PendingAliases/" names the staging folder while it exists, so that one left by a
-// crash is swept at the next start.
+// crash is swept at the next start. The record is written under "<UUID>.tmp" and
+// published whole, so a crash never leaves a torn one.
 //
-// Fault points, in order: "alias.record-created" (still empty), "alias.record-written",
-// "alias.staging-created", "alias.link-made", the guarded rename's points,
-// "alias.published", "alias.staging-removed".
+// Fault points, in order: "alias.record-created" (under the temporary name, locked,
+// still empty), "alias.record-temporary-written", "alias.record-published",
+// "alias.record-written", "alias.staging-created", "alias.link-made", the guarded
+// rename's points, "alias.published", "alias.staging-removed".
 class FolderDropAlias {
 public:
     struct Sweep {

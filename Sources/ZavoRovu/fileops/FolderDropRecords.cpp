@@ -1,37 +1,45 @@
 #include "ZavoRovu/fileops/FolderDropRecords.h"
 
-#include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+
+#include <cerrno>
 
 namespace zavorovu::folderdrop {
 
-FileDescriptor createLockedRecord(const FileEngineContext& context, const std::string& journal,
-                                  const std::string& path, std::string_view bytes, std::string_view writingPoint) {
-    FileSystem& fs = context.fs();
-    FileDescriptor handle = openFile(fs, AT_FDCWD, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+namespace {
+
+constexpr std::string_view temporarySuffix = ".tmp";
+
+}  // namespace
+
+std::string temporaryRecordName(const Uuid& id) { return id.text() + std::string(temporarySuffix); }
+
+bool isTemporaryRecord(const std::string& name) { return recordId(name, temporarySuffix).has_value(); }
+
+FileDescriptor createLockedRecord(const FileEngineContext& context, const std::string& journal, const Uuid& id,
+                                  std::string_view bytes, std::string_view createdPoint,
+                                  std::string_view writtenPoint, std::string_view publishedPoint) {
+    FileDescriptor folder = openFile(context.fs(), AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    return publishLockedRecord(context, folder.get(), temporaryRecordName(id), id.text() + ".json", bytes,
+                               writtenPoint, publishedPoint, createdPoint);
+}
+
+bool removeUnpublishedRecord(FileSystem& fs, int folder, const std::string& name) {
+    std::optional<FileDescriptor> handle;
     try {
-        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
-        // Until the lock is held, a recovery may take the new, empty record for one that
-        // was never written and remove it; nothing may go on under a record that is gone.
-        const FileStatus locked = fs.status(handle.get(), "", AT_EMPTY_PATH);
-        const FileStatus named = fs.status(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
-        if (locked.device != named.device || locked.inode != named.inode) throw posixError(ENOENT, "record");
-        context.reach(writingPoint);
-        writeAll(fs, handle.get(), bytes);
-        fs.fsync(handle.get());
-        synchronizeDirectory(journal, fs);
-    } catch (...) {
-        handle.reset();
-        try {
-            fs.unlink(AT_FDCWD, path, 0);
-        } catch (...) {
-        }
+        handle = openUnlessBusy(fs, folder, name);
+    } catch (const std::system_error& error) {
+        // Published (or removed by another recovery) since the folder was listed.
+        if (errorCodeOf(error) == ENOENT) return false;
         throw;
     }
-    return handle;
+    if (!handle) return false;
+    // Nothing is done under a record before it is published.
+    fs.unlink(folder, name, 0);
+    fs.fsync(folder);
+    return true;
 }
 
 std::optional<FileDescriptor> openUnlessBusy(FileSystem& fs, int folder, const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
+#include "ZavoRovu/foundation/Uuid.h"
 
 #include <optional>
 #include <string>
@@ -15,12 +16,24 @@ namespace zavorovu::folderdrop {
 // Symbolic links resolved and the path made standard; the POSIX error otherwise.
 using zavorovu::resolvedPath;
 
-// Creates the record `path` exclusively (mode 0600, never through a link), locks it,
-// writes `bytes`, syncs it and the folder `journal`. On failure the file is removed
-// again. The returned descriptor holds the lock. `writingPoint` is reached once the
-// file exists and is locked.
-FileDescriptor createLockedRecord(const FileEngineContext& context, const std::string& journal,
-                                  const std::string& path, std::string_view bytes, std::string_view writingPoint);
+// The name a record "<UUID>.json" is written under before it is published whole.
+std::string temporaryRecordName(const Uuid& id);  // "<UUID>.tmp"
+// Whether `name` is such a temporary name (the UUID in canonical upper case).
+bool isTemporaryRecord(const std::string& name);
+
+// Writes `bytes` as the record "<id>.json" of the journal folder `journal` through
+// publishLockedRecord, so that a crash leaves no record or a whole one, never a torn
+// one. The returned descriptor holds the lock. Fault points: `createdPoint` (the
+// temporary file is locked, still empty), `writtenPoint` (its bytes are synced),
+// `publishedPoint` (it has its final name).
+FileDescriptor createLockedRecord(const FileEngineContext& context, const std::string& journal, const Uuid& id,
+                                  std::string_view bytes, std::string_view createdPoint,
+                                  std::string_view writtenPoint, std::string_view publishedPoint);
+
+// Removes the temporary file `name` of a record that was never published, unless the
+// operation writing it holds its lock or it is gone already; whether it was removed.
+// Other failures throw.
+bool removeUnpublishedRecord(FileSystem& fs, int folder, const std::string& name);
 
 // Opens a record in `folder` without following links and takes its lock without
 // waiting; nothing when another holder has it. Other failures throw.

@@ -56,6 +56,12 @@ std::string completionPathOf(const std::string& recordPath) {
     return joinPath(parentOf(recordPath), stemOf(lastComponentOf(recordPath)) + std::string(completionSuffix));
 }
 
+// A record still under its temporary name is no replacement yet: nothing was moved
+// for it, and it never counts.
+bool isRecordName(const std::string& name) {
+    return name.find(".done.") == std::string::npos && !folderdrop::isTemporaryRecord(name);
+}
+
 // Main records that have no completion beside them. A completed replacement is
 // finished work awaiting review, so it never holds up a new one or a recovery run.
 std::vector<std::string> unfinishedRecords(const std::vector<std::string>& names) {
@@ -65,14 +71,14 @@ std::vector<std::string> unfinishedRecords(const std::vector<std::string>& names
             completed.insert(name.substr(0, name.size() - completionSuffix.size()));
     std::vector<std::string> records;
     for (const auto& name : names)
-        if (name.find(".done.") == std::string::npos && !completed.contains(stemOf(name))) records.push_back(name);
+        if (isRecordName(name) && !completed.contains(stemOf(name))) records.push_back(name);
     return records;
 }
 
 std::vector<std::string> allRecords(const std::vector<std::string>& names) {
     std::vector<std::string> records;
     for (const auto& name : names)
-        if (name.find(".done.") == std::string::npos) records.push_back(name);
+        if (isRecordName(name)) records.push_back(name);
     return records;
 }
 
@@ -221,7 +227,8 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
 
     const std::string path = joinPath(journal, entry.id.text() + std::string(recordSuffix));
     FileDescriptor handle =
-        folderdrop::createLockedRecord(context, journal, path, entry.toJson().dump(), "replace.record-created");
+        folderdrop::createLockedRecord(context, journal, entry.id, entry.toJson().dump(), "replace.record-created",
+                                       "replace.record-temporary-written", "replace.record-published");
     context.reach("replace.begun");
     return std::make_unique<Ticket>(std::move(entry), std::move(handle), path, data);
 }
@@ -361,6 +368,17 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
         if (std::find(unfinished.begin(), unfinished.end(), records[i]) == unfinished.end()) order.push_back(i);
     std::vector<std::pair<std::size_t, Retained>> retained;
     std::vector<std::pair<std::size_t, std::string>> problems;
+
+    // Records a crash left under their temporary name: the old entry never left its
+    // name for them. One still locked is being written and is left alone.
+    for (const auto& name : names) {
+        if (!folderdrop::isTemporaryRecord(name)) continue;
+        try {
+            if (folderdrop::removeUnpublishedRecord(fs, journalFd.get(), name)) ++recovery.restored;
+        } catch (const std::exception& error) {
+            recovery.problems.push_back(moves::problemLine(name, failureDescription(error)));
+        }
+    }
 
     for (const std::size_t index : order) {
         const std::string& name = records[index];

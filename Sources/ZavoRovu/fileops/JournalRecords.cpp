@@ -33,12 +33,14 @@ bool tryLockRecord(FileSystem& fs, int fd) {
 
 FileDescriptor publishLockedRecord(const FileEngineContext& context, int folder, const std::string& temporary,
                                    const std::string& finalName, std::string_view bytes,
-                                   std::string_view writtenPoint, std::string_view publishedPoint) {
+                                   std::string_view writtenPoint, std::string_view publishedPoint,
+                                   std::string_view lockedPoint) {
     FileSystem& fs = context.fs();
     FileDescriptor handle = openFile(fs, folder, temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     bool published = false;
     try {
         fs.lock(handle.get(), LOCK_EX | LOCK_NB);
+        if (!lockedPoint.empty()) context.reach(lockedPoint);
         writeAll(fs, handle.get(), bytes);
         fs.fsync(handle.get());
         context.reach(writtenPoint);

@@ -24,11 +24,16 @@ bool tryLockRecord(FileSystem& fs, int fd);
 // link), takes its exclusive lock, writes `bytes`, syncs it, publishes it as
 // `finalName` without replacing anything and syncs the folder, so that recovery never
 // meets a half-written record. On failure the file is removed under whichever name it
-// has. The returned descriptor holds the lock. `writtenPoint` is reached once the
-// bytes are synced, `publishedPoint` after the rename.
+// has. The returned descriptor holds the lock. `lockedPoint` (when given) is reached
+// once the empty temporary file is locked, `writtenPoint` once the bytes are synced,
+// `publishedPoint` after the rename.
+//
+// A recovery may remove the temporary file before it is locked; the rename then fails
+// with ENOENT, so nothing goes on under a record that is gone.
 FileDescriptor publishLockedRecord(const FileEngineContext& context, int folder, const std::string& temporary,
                                    const std::string& finalName, std::string_view bytes,
-                                   std::string_view writtenPoint, std::string_view publishedPoint);
+                                   std::string_view writtenPoint, std::string_view publishedPoint,
+                                   std::string_view lockedPoint = {});
 
 // realpath(3); the POSIX error when the path cannot be resolved.
 std::string resolvedPath(const std::string& path);

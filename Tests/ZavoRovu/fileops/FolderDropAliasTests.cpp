@@ -2,47 +2,131 @@
 
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/DropFixture.h"
+#include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace zavorovu {
 namespace {
 
 using testing::DropFixture;
 
+// A drop fixture whose target name is free.
+std::unique_ptr<DropFixture> freeTarget() {
+    auto f = std::make_unique<DropFixture>();
+    EXPECT_EQ(::unlink(f->target.c_str()), 0);
+    return f;
+}
+
+// What a crash of make leaves, once swept: no staging folder, no record, the alias at
+// the target or no alias; and a second sweep that changes nothing.
+void expectSwept(const DropFixture& f) {
+    const auto sweep = FolderDropAlias::sweep(f.data);
+    EXPECT_EQ(sweep.problems, std::vector<std::string>{});
+    EXPECT_EQ(sweep.active, 0);
+    EXPECT_EQ(f.namesStartingWith(FolderDropAlias::stagingPrefix), std::vector<std::string>{});
+    EXPECT_EQ(testing::directoryNames(FolderDropAlias::folder(f.data)), std::vector<std::string>{});
+    const auto tree = f.tree();
+    EXPECT_EQ(tree.at("sources/a.txt"), "new");
+    if (tree.contains("drop/a.txt")) {
+        EXPECT_EQ(tree.at("drop/a.txt"), "->" + f.source);
+    }
+    EXPECT_EQ(FolderDropAlias::sweep(f.data), FolderDropAlias::Sweep{});
+    EXPECT_EQ(f.tree(), tree);
+}
+
+void makeAlias(const DropFixture& f, const MoveContext& context) {
+    FolderDropAlias::make(f.source, FileEntrySnapshot::read(f.source), f.target, nullptr, f.data, context);
+}
+
 TEST(FolderDropAlias, StagingFoldersLeftByACrashAreSweptAtTheNextStart) {
     std::unique_ptr<DropFixture> f;
     testing::CrashLoop loop;
-    loop.setUp = [&] {
-        f = std::make_unique<DropFixture>();
-        ASSERT_EQ(::unlink(f->target.c_str()), 0);
-    };
+    loop.setUp = [&] { f = freeTarget(); };
     loop.operation = [&](FaultPoints& points) {
         MoveContext context;
         context.faultPoints = &points;
-        FolderDropAlias::make(f->source, FileEntrySnapshot::read(f->source), f->target, nullptr, f->data, context);
+        makeAlias(*f, context);
     };
-    loop.check = [&](const std::string&) {
-        const auto sweep = FolderDropAlias::sweep(f->data);
-        EXPECT_EQ(sweep.problems, std::vector<std::string>{});
-        EXPECT_EQ(f->namesStartingWith(FolderDropAlias::stagingPrefix), std::vector<std::string>{});
-        EXPECT_EQ(testing::directoryNames(FolderDropAlias::folder(f->data)), std::vector<std::string>{});
-        const auto tree = f->tree();
-        EXPECT_EQ(tree.at("sources/a.txt"), "new");
-        if (tree.contains("drop/a.txt")) {
-            EXPECT_EQ(tree.at("drop/a.txt"), "->" + f->source);
-        }
-        EXPECT_EQ(FolderDropAlias::sweep(f->data), FolderDropAlias::Sweep{});
-        EXPECT_EQ(f->tree(), tree);
-    };
+    loop.check = [&](const std::string&) { expectSwept(*f); };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), "alias.link-made"), outcome.points.end());
+}
+
+// Every file-system call until the record is on disk is a place to crash, and a write
+// passes on a few bytes at a time: a crash between them is what would tear a record
+// written in place.
+TEST(FolderDropAlias, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
+    std::unique_ptr<DropFixture> f;
+    testing::CrashLoop loop;
+    loop.setUp = [&] { f = freeTarget(); };
+    loop.operation = [&](FaultPoints& points) {
+        bool writing = true;
+        testing::HookedFaultPoints named;
+        named.onReach = [&](std::string_view name) {
+            points.reach(name);
+            if (name == "alias.record-written") writing = false;
+        };
+        FailingFileSystem fs;
+        fs.maximumWrite = 8;
+        fs.beforeCall = [&](FileSystemCall call) {
+            if (writing) points.reach(fileSystemCallName(call));
+        };
+        MoveContext context;
+        context.fileSystem = &fs;
+        context.faultPoints = &named;
+        makeAlias(*f, context);
+    };
+    loop.check = [&](const std::string&) {
+        const std::string folder = FolderDropAlias::folder(f->data);
+        for (const auto& name : testing::directoryNames(folder)) {
+            if (!name.ends_with(".json")) continue;
+            const auto json = nlohmann::json::parse(testing::readTextFile(folder + "/" + name), nullptr, false);
+            EXPECT_TRUE(json.is_object() && json.contains("parentIdentity")) << name << " is torn";
+        }
+        expectSwept(*f);
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    for (const char* point : {"alias.record-created", "alias.record-temporary-written", "alias.record-published",
+                              "alias.record-written", "alias.link-made"})
+        EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
+    EXPECT_GT(std::count(outcome.points.begin(), outcome.points.end(), "write"), 2);
+}
+
+// A record a crash left under its temporary name named no staging folder yet; one
+// still being written is left to its writer.
+TEST(FolderDropAlias, SweepRemovesUnpublishedRecordsUnlessBeingWritten) {
+    DropFixture f;
+    const std::string folder = FolderDropAlias::folder(f.data);
+    std::filesystem::create_directories(folder);
+    const std::string torn = Uuid::random().text() + ".tmp";
+    testing::writeTextFile(folder + "/" + torn, "{\"id\":");
+    const std::string busy = Uuid::random().text() + ".tmp";
+    testing::writeTextFile(folder + "/" + busy, "");
+    const int held = ::open((folder + "/" + busy).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto before = f.tree();
+    const auto sweep = FolderDropAlias::sweep(f.data);
+    EXPECT_EQ(sweep.problems, std::vector<std::string>{});
+    EXPECT_EQ(sweep.removed, 1);
+    EXPECT_EQ(sweep.active, 0);
+    EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{busy});
+    ::close(held);
+    EXPECT_EQ(FolderDropAlias::sweep(f.data).removed, 1);
+    EXPECT_EQ(FolderDropAlias::sweep(f.data), FolderDropAlias::Sweep{});
+    EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{});
+    EXPECT_EQ(f.tree(), before);
 }
 
 TEST(FolderDropAlias, SweepKeepsWhatItDidNotMake) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +162,39 @@ TEST(FolderDropReplacement, ARecordRemovedBeforeItIsLockedStopsTheReplacement) {
     EXPECT_EQ(readTextFile(f.target), "old");
     EXPECT_EQ(f.namesStartingWith(FolderDropReplacement::backupPrefix), std::vector<std::string>{});
     EXPECT_EQ(journal(f), std::vector<std::string>{});
+}
+
+// A record a crash left under its temporary name was never a replacement: it counts
+// against no limit, goes unless it is still being written, and no other record moves.
+TEST(FolderDropReplacement, UnpublishedRecordsNeverCountAndGoUnlessBeingWritten) {
+    DropFixture f;
+    const std::string folder = FolderDropReplacement::folder(f.data);
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 255; ++i) writeTextFile(folder + "/pending-" + std::to_string(i) + ".json", "{}");
+    for (int i = 0; i < 20; ++i) writeTextFile(folder + "/" + Uuid::random().text() + ".tmp", "{\"id\":\"");
+    EXPECT_EQ(outcomeOf([&] { replaceIn(f, FolderDropOperation::copy); }), "ok");
+
+    DropFixture g;
+    const std::string other = FolderDropReplacement::folder(g.data);
+    std::filesystem::create_directories(other);
+    for (int i = 0; i < 256; ++i) writeTextFile(other + "/" + Uuid::random().text() + ".json", "");
+    const std::string torn = other + "/" + Uuid::random().text() + ".tmp";
+    writeTextFile(torn, "{\"id\":\"");
+    const std::string busy = other + "/" + Uuid::random().text() + ".tmp";
+    writeTextFile(busy, "");
+    const int held = ::open(busy.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const auto recovery = FolderDropReplacement::recover(g.data);
+    EXPECT_EQ(recovery.problems, std::vector<std::string>{});
+    EXPECT_EQ(recovery.restored, 257);
+    EXPECT_EQ(recovery.active, 0);
+    EXPECT_EQ(journal(g), std::vector<std::string>{std::filesystem::path(busy).filename().string()});
+    EXPECT_EQ(readTextFile(g.target), "old");
+    ::close(held);
+    EXPECT_EQ(FolderDropReplacement::recover(g.data).restored, 1);
+    EXPECT_EQ(FolderDropReplacement::recover(g.data), FolderDropReplacement::Recovery{});
+    EXPECT_EQ(journal(g), std::vector<std::string>{});
 }
 
 TEST(FolderDropReplacement, RefusesAJournalFolderThatIsALink) {
@@ -478,6 +513,47 @@ TEST(FolderDropReplacement, EveryCrashOfAReplacementIsRecovered) {
                                   "move.staged"})
             EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
     }
+}
+
+// Every file-system call while the record is made is a place to crash, and a write
+// passes on a few bytes at a time: a crash between them is what would tear a record
+// written in place.
+TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
+    std::unique_ptr<DropFixture> f;
+    testing::CrashLoop loop;
+    loop.setUp = [&] { f = std::make_unique<DropFixture>(); };
+    loop.operation = [&](FaultPoints& points) {
+        FailingFileSystem fs;
+        fs.maximumWrite = 16;
+        fs.beforeCall = [&](FileSystemCall call) { points.reach(fileSystemCallName(call)); };
+        MoveContext context;
+        context.fileSystem = &fs;
+        context.faultPoints = &points;
+        beginIn(*f, context);
+    };
+    loop.check = [&](const std::string&) {
+        const std::string folder = FolderDropReplacement::folder(f->data);
+        for (const auto& name : journal(*f)) {
+            if (!name.ends_with(".json")) continue;
+            EXPECT_NO_THROW(
+                FolderDropReplacement::Entry::fromJson(nlohmann::json::parse(readTextFile(folder + "/" + name))))
+                << name << " is torn";
+        }
+        const auto recovery = FolderDropReplacement::recover(f->data);
+        EXPECT_EQ(recovery.problems, std::vector<std::string>{});
+        EXPECT_EQ(recovery.retained, std::vector<FolderDropReplacement::Retained>{});
+        EXPECT_EQ(readTextFile(f->target), "old");
+        EXPECT_EQ(journal(*f), std::vector<std::string>{});
+        const auto tree = f->tree();
+        EXPECT_EQ(FolderDropReplacement::recover(f->data), FolderDropReplacement::Recovery{});
+        EXPECT_EQ(f->tree(), tree);
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    for (const char* point : {"replace.record-created", "replace.record-temporary-written", "write",
+                              "renameNoReplace", "replace.record-published", "replace.begun"})
+        EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
+    EXPECT_GT(std::count(outcome.points.begin(), outcome.points.end(), "write"), 2);
 }
 
 TEST(FolderDropReplacement, EveryCrashWhilePuttingTheOldVersionBackIsRecovered) {
