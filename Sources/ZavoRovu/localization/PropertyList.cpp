@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace zavorovu {
 
@@ -23,9 +25,24 @@ std::uint64_t bigEndian(std::string_view bytes, std::size_t at, std::size_t leng
     return value;
 }
 
-// A binary list nests no deeper than it has containers; what its trailer does not
-// describe soundly is left for the reader to refuse.
-bool binaryNestingAcceptable(std::string_view bytes) {
+// The number of characters a binary object announces and where they start; nothing
+// when the object is cut short.
+std::optional<std::pair<std::uint64_t, std::size_t>> binaryLength(std::string_view bytes, std::size_t at) {
+    const unsigned marker = static_cast<unsigned char>(bytes[at]) & 0xF;
+    if (marker != 0xF)
+        return std::pair{std::uint64_t{marker}, at + 1};
+    if (at + 2 > bytes.size() || (static_cast<unsigned char>(bytes[at + 1]) >> 4) != 0x1)
+        return std::nullopt;
+    const std::size_t size = std::size_t{1} << (static_cast<unsigned char>(bytes[at + 1]) & 0xF);
+    if (size > 8 || at + 2 + size > bytes.size())
+        return std::nullopt;
+    return std::pair{bigEndian(bytes, at + 2, size), at + 2 + size};
+}
+
+// A binary list nests no deeper than it has containers. The reader also stops the
+// process at a key whose UTF-16 text holds a NUL character, so such texts are refused.
+// What the trailer does not describe soundly is left for the reader to refuse.
+bool binaryObjectsAcceptable(std::string_view bytes) {
     constexpr std::size_t trailerSize = 32;
     if (bytes.size() < 8 + trailerSize)
         return true;
@@ -40,9 +57,20 @@ bool binaryNestingAcceptable(std::string_view bytes) {
         const std::uint64_t offset = bigEndian(bytes, static_cast<std::size_t>(table + object * offsetSize), offsetSize);
         if (offset >= bytes.size())
             continue;
-        const unsigned kind = static_cast<unsigned char>(bytes[static_cast<std::size_t>(offset)]) >> 4;
+        const auto at = static_cast<std::size_t>(offset);
+        const unsigned kind = static_cast<unsigned char>(bytes[at]) >> 4;
         if (kind >= 0xA && kind <= 0xD && ++containers > maximumNesting)
             return false;
+        if (kind != 0x6)
+            continue;
+        const auto length = binaryLength(bytes, at);
+        if (!length || length->first > (bytes.size() - length->second) / 2)
+            continue;
+        const std::string_view text = bytes.substr(length->second, static_cast<std::size_t>(length->first * 2));
+        for (std::size_t index = 0; index < text.size(); index += 2) {
+            if (text[index] == 0 && text[index + 1] == 0)
+                return false;
+        }
     }
     return true;
 }
@@ -81,9 +109,9 @@ struct CFree {
 
 std::optional<std::vector<PropertyListEntry>> readPropertyListDictionary(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    const bool nestingAcceptable =
-        bytes.starts_with("bplist") ? binaryNestingAcceptable(bytes) : xmlNestingAcceptable(bytes);
-    if (!nestingAcceptable) return std::nullopt;
+    const bool acceptable =
+        bytes.starts_with("bplist") ? binaryObjectsAcceptable(bytes) : xmlNestingAcceptable(bytes);
+    if (!acceptable) return std::nullopt;
     plist_t parsed = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
     std::unique_ptr<void, PlistFree> root(parsed);

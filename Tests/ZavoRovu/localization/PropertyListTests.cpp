@@ -66,5 +66,27 @@ TEST(PropertyListTests, DeeplyNestedDocumentsAreRefusedWithoutExhaustingTheStack
     }
 }
 
+// A binary dictionary of one entry, its key the UTF-16 text "a<NUL>b", its value "v".
+std::string binaryWithNulInKey() {
+    std::string bytes = "bplist00";
+    const std::string key("\0a\0\0\0b", 6);
+    bytes += "\xD1\x01\x02";
+    const char keyOffset = static_cast<char>(bytes.size());
+    bytes += "\x63";
+    bytes += key;
+    const char valueOffset = static_cast<char>(bytes.size());
+    bytes += "\x51v";
+    const char tableOffset = static_cast<char>(bytes.size());
+    bytes += std::string{'\x08', keyOffset, valueOffset};
+    bytes += std::string(6, '\0');
+    bytes += std::string("\x01\x01", 2);
+    bytes += std::string(7, '\0') + '\x03' + std::string(8, '\0') + std::string(7, '\0') + tableOffset;
+    return bytes;
+}
+
+TEST(PropertyListTests, ABinaryKeyHoldingANulCharacterIsRefusedWithoutStoppingTheProcess) {
+    EXPECT_FALSE(readPropertyListDictionary(binaryWithNulInKey()));
+}
+
 }  // namespace
 }  // namespace zavorovu
