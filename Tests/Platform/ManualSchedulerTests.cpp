@@ -4,6 +4,7 @@
 
 #include "TimedEvent.h"
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,19 @@ TEST_F(ManualSchedulerTest, RunsInTimeOrderAndEqualTimesInTheOrderScheduled) {
     EXPECT_DOUBLE_EQ(scheduler.uptime(), 2.5);
     EXPECT_EQ(scheduler.pendingCount(), 1u);
     EXPECT_EQ(scheduler.nextDueTime(), 3.0);
+}
+
+TEST_F(ManualSchedulerTest, ADelayThatIsNoNumberCountsAsZeroAndKeepsTheOrder) {
+    scheduler.after(1, record("a"));
+    scheduler.after(std::nan(""), record("no number"));
+    scheduler.after(3, record("c"));
+    scheduler.after(0.5, record("early"));
+    scheduler.after(2, record("b"));
+    scheduler.advance(10);
+
+    const std::vector<Event> expected{{"no number", 0}, {"early", 0.5}, {"a", 1}, {"b", 2}, {"c", 3}};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 TEST_F(ManualSchedulerTest, WorkScheduledDuringAnAdvanceRunsWhenItFallsInsideTheWindow) {
