@@ -20,7 +20,8 @@ void ManualScheduler::post(std::function<void()> work) {
 }
 
 Cancellable ManualScheduler::after(double seconds, std::function<void()> work) {
-    return queue_.add(now_.load() + std::max(seconds, 0.0), 0, std::move(work));
+    // A delay that is no number counts as zero too: a NaN key would break the queue's order.
+    return queue_.add(now_.load() + (seconds > 0 ? seconds : 0.0), 0, std::move(work));
 }
 
 Cancellable ManualScheduler::every(double interval, std::function<void()> work) {

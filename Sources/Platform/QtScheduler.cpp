@@ -33,7 +33,8 @@ void QtScheduler::post(std::function<void()> work) {
 }
 
 Cancellable QtScheduler::after(double seconds, std::function<void()> work) {
-    auto handle = queue_.add(uptime() + std::max(seconds, 0.0), 0, std::move(work));
+    // A delay that is no number counts as zero too: a NaN key would break the queue's order.
+    auto handle = queue_.add(uptime() + (seconds > 0 ? seconds : 0.0), 0, std::move(work));
     arm();
     return handle;
 }

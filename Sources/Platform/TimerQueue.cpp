@@ -9,6 +9,9 @@ struct TimerQueue::Entry final : Cancellable::Target {
     std::shared_ptr<const std::function<void()>> work;
     double interval = 0;
     State state = State::pending;
+    // A repeating timer's callback is running; ticks falling due meanwhile (the clock
+    // moved inside it) are missed, not run inside it.
+    bool running = false;
 
     void cancel() override {
         if (state != State::pending)
@@ -79,8 +82,15 @@ bool TimerQueue::runNext(double limit, const std::function<double(double due)>& 
     double next = due + entry->interval;
     if (next <= now)
         next = now + entry->interval;
-    auto work = entry->work;
     insert(next, entry);
+    if (entry->running)
+        return true;
+    auto work = entry->work;
+    struct Running {
+        Entry& entry;
+        explicit Running(Entry& entry) : entry(entry) { entry.running = true; }
+        ~Running() { entry.running = false; }
+    } running(*entry);
     (*work)();
     return true;
 }

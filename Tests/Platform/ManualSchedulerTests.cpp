@@ -4,6 +4,8 @@
 
 #include "TimedEvent.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,6 +42,19 @@ TEST_F(ManualSchedulerTest, RunsInTimeOrderAndEqualTimesInTheOrderScheduled) {
     EXPECT_DOUBLE_EQ(scheduler.uptime(), 2.5);
     EXPECT_EQ(scheduler.pendingCount(), 1u);
     EXPECT_EQ(scheduler.nextDueTime(), 3.0);
+}
+
+TEST_F(ManualSchedulerTest, ADelayThatIsNoNumberCountsAsZeroAndKeepsTheOrder) {
+    scheduler.after(1, record("a"));
+    scheduler.after(std::nan(""), record("no number"));
+    scheduler.after(3, record("c"));
+    scheduler.after(0.5, record("early"));
+    scheduler.after(2, record("b"));
+    scheduler.advance(10);
+
+    const std::vector<Event> expected{{"no number", 0}, {"early", 0.5}, {"a", 1}, {"b", 2}, {"c", 3}};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 TEST_F(ManualSchedulerTest, WorkScheduledDuringAnAdvanceRunsWhenItFallsInsideTheWindow) {
@@ -112,6 +127,22 @@ TEST_F(ManualSchedulerTest, RepeatingTimerTicksUntilCancelled) {
     EXPECT_EQ(events, (std::vector<Event>{{"tick", 1}, {"tick", 2}, {"tick", 3}}));
     EXPECT_FALSE(timer.isPending());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(ManualSchedulerTest, ATickThatTakesTimeSkipsTheTicksItCoversInsteadOfRunningThemInsideItself) {
+    int depth = 0;
+    int deepest = 0;
+    auto timer = scheduler.every(1, [&] {
+        deepest = std::max(deepest, ++depth);
+        events.push_back({"tick", scheduler.uptime()});
+        if (events.size() == 1)
+            scheduler.advance(3.5);  // a call that takes time, as the simulated system lets it
+        --depth;
+    });
+    scheduler.advance(5.5);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(events, (std::vector<Event>{{"tick", 1}, {"tick", 5}}));
+    EXPECT_EQ(scheduler.nextDueTime(), 6.0);
 }
 
 TEST_F(ManualSchedulerTest, RepeatingTimerRefusesANonPositiveInterval) {
