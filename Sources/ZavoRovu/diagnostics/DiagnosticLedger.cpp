@@ -1,12 +1,16 @@
 #include "ZavoRovu/diagnostics/DiagnosticLedger.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
 namespace zavorovu {
 
 void DiagnosticLedger::append(DiagnosticEvent event, double now) {
+    // A date that is not a number cannot be written: the file would read back as an
+    // empty ledger and every other event would be lost with it.
+    if (!std::isfinite(event.date)) return;
     const double earliest = now - retainedSeconds;
     const double latest = now + toleratedFutureSeconds;
     std::erase_if(events, [&](const DiagnosticEvent& old) { return old.date < earliest || old.date > latest; });

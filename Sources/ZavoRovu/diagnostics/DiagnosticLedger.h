@@ -30,7 +30,8 @@ struct DiagnosticLedger {
     std::vector<DiagnosticEvent> events;
 
     // Drops events outside [now - 24 h, now + 60 s], appends `event` whatever its
-    // date, then keeps the 1000 most recently appended.
+    // date, then keeps the 1000 most recently appended. An event whose date is not a
+    // finite number is not kept: it could not be stored.
     void append(DiagnosticEvent event, double now);
 
     friend bool operator==(const DiagnosticLedger&, const DiagnosticLedger&) = default;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "ZavoRovu/diagnostics/DiagnosticLedger.h"
@@ -139,6 +140,19 @@ TEST(DiagnosticLedgerFile, WritesAndReadsBackTheSameLedger) {
     EXPECT_EQ(file.load(), sampleLedger());
     EXPECT_EQ(zavorovu::testing::directoryNames(directory / "Data/Diagnostics"),
               std::vector<std::string>{"events.json"});
+}
+
+TEST(DiagnosticLedgerFile, AnEventWithoutAFiniteDateCostsNoOtherEvent) {
+    TemporaryDirectory directory;
+    const DiagnosticLedgerFile file(directory / "Data");
+    DiagnosticLedger ledger = sampleLedger();
+    const double now = ledger.events.back().date;
+    ledger.append(event(std::nan("")), now);
+    ledger.append(event(HUGE_VAL), now);
+    EXPECT_EQ(ledger, sampleLedger());
+    file.save(ledger);
+    EXPECT_FALSE(file.load().events.empty());
+    EXPECT_EQ(file.load(), ledger);
 }
 
 TEST(DiagnosticLedgerFile, UnreadableFilesGiveAnEmptyLedger) {
