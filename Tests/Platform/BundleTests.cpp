@@ -184,7 +184,7 @@ TEST(ShippedBundleTests, TheEnglishTableTranslatesTheApplicationsMessages) {
         {"每个 Dock 最多 128 个屏幕位置", "A Dock can have at most 128 display positions."},
         {"已自动恢复「%@」", "Automatically restored “%@”"},
         {"此快照由更新版本的 VeskaDock 保存，请更新后恢复",
-         "This snapshot was saved by a newer version of VeskaDock. Update VeskaDock, then restore it."},
+         "This snapshot was saved by a newer version of Wharfline. Update Wharfline, then restore it."},
         {"目标已有同名文件，未覆盖：%@", "An item of the same name is already at the destination; nothing was overwritten: %@"},
         {"不能将文件夹复制到自身或其子目录", "A folder can’t be copied into itself or one of its subfolders."},
     };

@@ -104,7 +104,7 @@ FolderDropReplacement::Entry decodeEntry(const std::string& bytes) {
         FolderDropReplacement::restoreIncomplete(ticket, context);
     } catch (const std::exception& reason) {
         throw ConfigError::invalid(L("替换尚未完成，文件保留待核对。旧版本：") + ticket.entry.backup() + L("；目标：") +
-                                   ticket.entry.target() + "。" + failureDescription(reason));
+                                   ticket.entry.target() + L("。") + failureDescription(reason));
     }
     std::rethrow_exception(first);
 }

@@ -275,7 +275,7 @@ FolderMove::Result FolderMove::moveResult(const std::string& source, const std::
         context.reach("move.rolled-back");
         if (!unrecorded) finish(*ticket, context);
     } catch (const std::exception& error) {
-        throw ConfigError::invalid(L("移动中断，恢复记录已保留。文件位置：") + ticket->entry.stage() + "。" +
+        throw ConfigError::invalid(L("移动中断，恢复记录已保留。文件位置：") + ticket->entry.stage() + L("。") +
                                    failureDescription(error));
     }
     if (ticket->publishedCopy) {

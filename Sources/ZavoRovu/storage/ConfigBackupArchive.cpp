@@ -79,7 +79,7 @@ std::string ConfigBackupRecovery::explanation() const {
     } else {
         text = L("已重新读取有效配置");
     }
-    text += damagedOriginal ? L("；损坏原文件已保留。") : std::string("。");
+    text += damagedOriginal ? L("；损坏原文件已保留。") : L("。");
     return text;
 }
 
