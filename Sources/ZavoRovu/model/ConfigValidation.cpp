@@ -5,8 +5,8 @@
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/model/AppPreferences.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/model/PreferenceKeys.h"
 #include "ZavoRovu/model/ShortcutValidation.h"
 
 #include <algorithm>
@@ -21,8 +21,6 @@ namespace zavorovu {
 
 namespace {
 
-constexpr std::string_view globalShortcutModifiersKey = PreferenceKeys::globalShortcutModifiers;
-constexpr std::string_view defaultGlobalShortcutModifiers = "6400";
 
 [[noreturn]] void refuse(std::string_view sourceText) { throw ConfigError::invalid(L(sourceText)); }
 
@@ -173,12 +171,9 @@ AppConfig AppConfig::validated() && {
         }
     }
 
-    const auto stored = result.preferences.find(std::string(globalShortcutModifiersKey));
-    const std::string_view modifiersText =
-        stored == result.preferences.end() ? defaultGlobalShortcutModifiers : std::string_view(stored->second);
-    const auto modifiers = decimal::parseUInt64(modifiersText);
-    if (!modifiers || *modifiers > std::numeric_limits<std::uint32_t>::max()) refuse("全局快捷键修饰键不合法");
-    ShortcutValidation::validate(result.shortcutKeyCode, static_cast<std::uint32_t>(*modifiers));
+    const auto modifiers = AppPreferences::parsedGlobalShortcutModifiers(result.preferences);
+    if (!modifiers) refuse("全局快捷键修饰键不合法");
+    ShortcutValidation::validate(result.shortcutKeyCode, *modifiers);
     return result;
 }
 
