@@ -1,5 +1,7 @@
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 
+#include "ZavoRovu/fileops/JsonIntegers.h"
+
 #include <fcntl.h>
 
 #include <nlohmann/json.hpp>
@@ -45,24 +47,15 @@ nlohmann::json FileEntrySnapshot::toJson() const {
 
 FileEntrySnapshot FileEntrySnapshot::fromJson(const nlohmann::json& json) {
     if (!json.is_object()) throw std::invalid_argument("snapshot is not an object");
-    const auto integer = [&](const char* key) {
-        const auto found = json.find(key);
-        if (found == json.end() || !found->is_number_integer())
-            throw std::invalid_argument(std::string("missing or not an integer: ") + key);
-        if (found->is_number_unsigned() &&
-            found->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
-            throw std::invalid_argument(std::string("out of range: ") + key);
-        return found->get<std::int64_t>();
-    };
     const auto identity = json.find("identity");
     if (identity == json.end()) throw std::invalid_argument("missing key identity");
     FileEntrySnapshot snapshot;
     snapshot.identity = FileEntryIdentity::fromJson(*identity);
-    snapshot.size = integer("size");
-    snapshot.modifiedSeconds = integer("modifiedSeconds");
-    snapshot.modifiedNanoseconds = integer("modifiedNanoseconds");
-    snapshot.changedSeconds = integer("changedSeconds");
-    snapshot.changedNanoseconds = integer("changedNanoseconds");
+    snapshot.size = integerField<std::int64_t>(json, "size");
+    snapshot.modifiedSeconds = integerField<std::int64_t>(json, "modifiedSeconds");
+    snapshot.modifiedNanoseconds = integerField<std::int64_t>(json, "modifiedNanoseconds");
+    snapshot.changedSeconds = integerField<std::int64_t>(json, "changedSeconds");
+    snapshot.changedNanoseconds = integerField<std::int64_t>(json, "changedNanoseconds");
     return snapshot;
 }
 

@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
+#include "ZavoRovu/fileops/JsonIntegers.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -153,27 +154,17 @@ FolderCopyJournal::Entry FolderCopyJournal::Entry::fromJson(const nlohmann::json
         if (found == json.end() || !found->is_string()) throw std::invalid_argument(std::string("bad key ") + key);
         return found->get_ref<const std::string&>();
     };
-    const auto unsignedNumber = [&](const char* key) {
-        const auto found = json.find(key);
-        if (found == json.end() || !found->is_number_integer() || (!found->is_number_unsigned() && found->get<std::int64_t>() < 0))
-            throw std::invalid_argument(std::string("bad key ") + key);
-        return found->get<std::uint64_t>();
-    };
     Entry entry;
     const auto id = Uuid::parse(text("id"));
     if (!id) throw std::invalid_argument("bad id");
     entry.id = *id;
     entry.parent = text("parent");
-    entry.device = unsignedNumber("device");
-    entry.inode = unsignedNumber("inode");
+    entry.device = integerField<std::uint64_t>(json, "device");
+    entry.inode = integerField<std::uint64_t>(json, "inode");
     if (json.contains("volumeID")) entry.volumeID = text("volumeID");
-    const auto seconds = json.find("parentBirthSeconds");
-    const auto nanoseconds = json.find("parentBirthNanoseconds");
-    if (seconds != json.end() || nanoseconds != json.end()) {
-        if (seconds == json.end() || nanoseconds == json.end() || !seconds->is_number_integer() ||
-            !nanoseconds->is_number_integer())
-            throw std::invalid_argument("bad parent birth time");
-        entry.parentBirth = FileTime{seconds->get<std::int64_t>(), nanoseconds->get<std::int64_t>()};
+    if (json.contains("parentBirthSeconds") || json.contains("parentBirthNanoseconds")) {
+        entry.parentBirth = FileTime{integerField<std::int64_t>(json, "parentBirthSeconds"),
+                                     integerField<std::int64_t>(json, "parentBirthNanoseconds")};
     }
     return entry;
 }

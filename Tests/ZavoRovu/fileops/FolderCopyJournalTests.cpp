@@ -39,6 +39,29 @@ struct JournalFixture {
     }
 };
 
+TEST(FolderCopyJournal, RecordsRefuseFieldsThatWouldReadBackWrapped) {
+    FolderCopyJournal::Entry entry;
+    entry.id = SequentialUuidGenerator().next();
+    entry.parent = "/target";
+    entry.device = 18446744073709551615ull;
+    entry.inode = 7;
+    entry.parentBirth = FileTime{-5, 999'999'999};
+    const nlohmann::json json = entry.toJson();
+    const auto read = FolderCopyJournal::Entry::fromJson(nlohmann::json::parse(json.dump()));
+    EXPECT_EQ(read.device, entry.device);
+    EXPECT_EQ(read.parentBirth->seconds, -5);
+    for (const auto& [key, value] : std::vector<std::pair<std::string, nlohmann::json>>{
+             {"parentBirthSeconds", 18446744073709551615ull}, {"parentBirthNanoseconds", 1.5},
+             {"parentBirthSeconds", nullptr}, {"inode", -1}, {"device", "1"}}) {
+        auto broken = json;
+        broken[key] = value;
+        EXPECT_THROW(FolderCopyJournal::Entry::fromJson(broken), std::invalid_argument) << key << "=" << value;
+    }
+    auto half = json;
+    half.erase("parentBirthNanoseconds");
+    EXPECT_THROW(FolderCopyJournal::Entry::fromJson(half), std::invalid_argument);
+}
+
 TEST(FolderCopyJournal, BeginWritesALockedRecordThatFinishRemoves) {
     JournalFixture f;
     auto ticket = FolderCopyJournal::begin(f.target, f.data, f.context);
