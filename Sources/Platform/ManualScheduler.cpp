@@ -5,7 +5,10 @@
 
 namespace platform {
 
-ManualScheduler::ManualScheduler(double startUptime) : now_(startUptime) {}
+ManualScheduler::ManualScheduler(FailureReporter reporter, double startUptime)
+    : Scheduler(std::move(reporter)),
+      now_(startUptime),
+      queue_([this](const std::string& label, std::exception_ptr error) { reportFailure(label, error); }) {}
 
 ManualScheduler::~ManualScheduler() {
     queue_.clear();
@@ -15,19 +18,19 @@ double ManualScheduler::uptime() const {
     return now_.load();
 }
 
-void ManualScheduler::post(std::function<void()> work) {
-    queue_.add(now_.load(), 0, std::move(work));
+void ManualScheduler::post(std::string label, std::function<void()> work) {
+    queue_.add(now_.load(), 0, std::move(label), std::move(work));
 }
 
-Cancellable ManualScheduler::after(double seconds, std::function<void()> work) {
+Cancellable ManualScheduler::after(double seconds, std::string label, std::function<void()> work) {
     // A delay that is no number counts as zero too: a NaN key would break the queue's order.
-    return queue_.add(now_.load() + (seconds > 0 ? seconds : 0.0), 0, std::move(work));
+    return queue_.add(now_.load() + (seconds > 0 ? seconds : 0.0), 0, std::move(label), std::move(work));
 }
 
-Cancellable ManualScheduler::every(double interval, std::function<void()> work) {
+Cancellable ManualScheduler::every(double interval, std::string label, std::function<void()> work) {
     if (!(interval > 0))
         throw std::invalid_argument("a repeating timer needs a positive interval");
-    return queue_.add(now_.load() + interval, interval, std::move(work));
+    return queue_.add(now_.load() + interval, interval, std::move(label), std::move(work));
 }
 
 void ManualScheduler::advance(double seconds) {

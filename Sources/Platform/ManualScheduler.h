@@ -10,16 +10,21 @@
 namespace platform {
 
 // A scheduler in virtual time for tests: nothing runs until the test advances the
-// clock. Posted work is due at the current virtual time.
+// clock. Posted work is due at the current virtual time. Failing work is reported as
+// the application's scheduler reports it, so a test chooses what a report does.
 class ManualScheduler final : public Scheduler {
 public:
-    explicit ManualScheduler(double startUptime = 0);
+    explicit ManualScheduler(FailureReporter reporter, double startUptime = 0);
     ~ManualScheduler() override;
 
+    using Scheduler::after;
+    using Scheduler::every;
+    using Scheduler::post;
+
     double uptime() const override;
-    void post(std::function<void()> work) override;
-    Cancellable after(double seconds, std::function<void()> work) override;
-    Cancellable every(double interval, std::function<void()> work) override;
+    void post(std::string label, std::function<void()> work) override;
+    Cancellable after(double seconds, std::string label, std::function<void()> work) override;
+    Cancellable every(double interval, std::string label, std::function<void()> work) override;
 
     // Moves the clock forward by `seconds`, running what falls due on the way in time
     // order (equal times in the order scheduled), including work scheduled meanwhile

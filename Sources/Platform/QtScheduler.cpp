@@ -9,7 +9,9 @@
 
 namespace platform {
 
-QtScheduler::QtScheduler() {
+QtScheduler::QtScheduler(FailureReporter reporter)
+    : Scheduler(std::move(reporter)),
+      queue_([this](const std::string& label, std::exception_ptr error) { reportFailure(label, error); }) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, &context_, [this] { runDue(); });
@@ -26,23 +28,32 @@ double QtScheduler::uptime() const {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-void QtScheduler::post(std::function<void()> work) {
+void QtScheduler::post(std::string label, std::function<void()> work) {
     // Queued events for `context_` are discarded with it, so work posted to a
-    // scheduler that is gone is dropped, not run.
-    QMetaObject::invokeMethod(&context_, std::move(work), Qt::QueuedConnection);
+    // scheduler that is gone is dropped, not run; `this` lives as long as they do.
+    QMetaObject::invokeMethod(
+        &context_,
+        [this, label = std::move(label), work = std::move(work)] {
+            try {
+                work();
+            } catch (...) {
+                reportFailure(label, std::current_exception());
+            }
+        },
+        Qt::QueuedConnection);
 }
 
-Cancellable QtScheduler::after(double seconds, std::function<void()> work) {
+Cancellable QtScheduler::after(double seconds, std::string label, std::function<void()> work) {
     // A delay that is no number counts as zero too: a NaN key would break the queue's order.
-    auto handle = queue_.add(uptime() + (seconds > 0 ? seconds : 0.0), 0, std::move(work));
+    auto handle = queue_.add(uptime() + (seconds > 0 ? seconds : 0.0), 0, std::move(label), std::move(work));
     arm();
     return handle;
 }
 
-Cancellable QtScheduler::every(double interval, std::function<void()> work) {
+Cancellable QtScheduler::every(double interval, std::string label, std::function<void()> work) {
     if (!(interval > 0))
         throw std::invalid_argument("a repeating timer needs a positive interval");
-    auto handle = queue_.add(uptime() + interval, interval, std::move(work));
+    auto handle = queue_.add(uptime() + interval, interval, std::move(label), std::move(work));
     arm();
     return handle;
 }

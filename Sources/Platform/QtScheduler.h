@@ -9,16 +9,21 @@
 namespace platform {
 
 // The scheduler of the running application, on the Qt event loop of the thread that
-// creates it (the main thread). One timer is armed for the earliest due work.
+// creates it (the main thread). One timer is armed for the earliest due work. No
+// exception of the work reaches the event loop: each goes to the reporter.
 class QtScheduler final : public Scheduler {
 public:
-    QtScheduler();
+    explicit QtScheduler(FailureReporter reporter);
     ~QtScheduler() override;
 
+    using Scheduler::after;
+    using Scheduler::every;
+    using Scheduler::post;
+
     double uptime() const override;
-    void post(std::function<void()> work) override;
-    Cancellable after(double seconds, std::function<void()> work) override;
-    Cancellable every(double interval, std::function<void()> work) override;
+    void post(std::string label, std::function<void()> work) override;
+    Cancellable after(double seconds, std::string label, std::function<void()> work) override;
+    Cancellable every(double interval, std::string label, std::function<void()> work) override;
 
 private:
     void runDue();

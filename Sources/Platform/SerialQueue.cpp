@@ -2,8 +2,6 @@
 
 #include <pthread.h>
 
-#include <QDebug>
-
 namespace platform {
 
 SerialQueue::SerialQueue(Scheduler& scheduler, std::string label)
@@ -12,10 +10,8 @@ SerialQueue::SerialQueue(Scheduler& scheduler, std::string label)
 void SerialQueue::runJob(std::function<void()>& job) const noexcept {
     try {
         job();
-    } catch (const std::exception& exception) {
-        qWarning().nospace() << "A job on " << label_.c_str() << " failed: " << exception.what();
     } catch (...) {
-        qWarning().nospace() << "A job on " << label_.c_str() << " failed";
+        scheduler_.reportFailure(label_, std::current_exception());
     }
 }
 

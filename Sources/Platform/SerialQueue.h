@@ -18,8 +18,9 @@ namespace platform {
 
 // Runs jobs one after another, away from the main thread, and hands results back
 // to the main thread through the scheduler. Jobs must not touch main-thread state
-// and must never wait for the main thread. An exception escaping a job is logged
-// and its result is not delivered.
+// and must never wait for the main thread. An exception escaping a job goes to the
+// scheduler's failure reporter with the queue's label, on the thread that ran the
+// job; its result is not delivered and the queue goes on with the next job.
 class SerialQueue {
 public:
     SerialQueue(Scheduler& scheduler, std::string label);
@@ -39,16 +40,20 @@ public:
     void async(Work work, Deliver deliver) {
         using Result = std::invoke_result_t<Work&>;
         Scheduler* scheduler = &scheduler_;
+        std::string label = label_ + " result";
         if constexpr (std::is_void_v<Result>) {
-            async(std::function<void()>([work = std::move(work), deliver = std::move(deliver), scheduler]() mutable {
+            async(std::function<void()>([work = std::move(work), deliver = std::move(deliver), scheduler,
+                                         label = std::move(label)]() mutable {
                 work();
-                scheduler->post(std::move(deliver));
+                scheduler->post(std::move(label), std::move(deliver));
             }));
         } else {
-            async(std::function<void()>([work = std::move(work), deliver = std::move(deliver), scheduler]() mutable {
+            async(std::function<void()>([work = std::move(work), deliver = std::move(deliver), scheduler,
+                                         label = std::move(label)]() mutable {
                 // Shared, so results that cannot be copied still travel in a std::function.
                 auto result = std::make_shared<Result>(work());
-                scheduler->post([deliver = std::move(deliver), result]() mutable { deliver(std::move(*result)); });
+                scheduler->post(std::move(label),
+                                [deliver = std::move(deliver), result]() mutable { deliver(std::move(*result)); });
             }));
         }
     }

@@ -1,19 +1,15 @@
 #include "Platform/Task.h"
 
-#include <QDebug>
-
 namespace platform {
 
 namespace detail {
 
-void reportUnawaitedException(std::exception_ptr error) noexcept {
+void reportUnawaitedException(Scheduler& scheduler, std::exception_ptr error) noexcept {
     try {
         std::rethrow_exception(error);
     } catch (const CancellationError&) {
-    } catch (const std::exception& exception) {
-        qWarning().nospace() << "A started task ended with an exception: " << exception.what();
     } catch (...) {
-        qWarning() << "A started task ended with an exception";
+        scheduler.reportFailure("started task", error);
     }
 }
 

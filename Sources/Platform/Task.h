@@ -37,8 +37,9 @@ public:
     std::coroutine_handle<> root;
 };
 
-// An exception that ended a started task nobody awaits; cancellation is not reported.
-void reportUnawaitedException(std::exception_ptr error) noexcept;
+// An exception that ended a started task nobody awaits goes to the scheduler's failure
+// reporter; cancellation is not reported.
+void reportUnawaitedException(Scheduler& scheduler, std::exception_ptr error) noexcept;
 
 struct PromiseBase {
     TaskContext* context = nullptr;
@@ -65,7 +66,7 @@ struct PromiseBase {
             }
             // A started task ends: its frame goes now.
             if (promise.error)
-                reportUnawaitedException(promise.error);
+                reportUnawaitedException(promise.context->scheduler, promise.error);
             promise.context->root = {};
             self.destroy();
             return std::noop_coroutine();

@@ -7,6 +7,7 @@ struct TimerQueue::Entry final : Cancellable::Target {
 
     // Shared so that a repeating timer's tick holds it without copying the callback.
     std::shared_ptr<const std::function<void()>> work;
+    std::string label;
     double interval = 0;
     State state = State::pending;
     // A repeating timer's callback is running; ticks falling due meanwhile (the clock
@@ -30,9 +31,10 @@ TimerQueue::~TimerQueue() {
     clear();
 }
 
-Cancellable TimerQueue::add(double due, double interval, std::function<void()> work) {
+Cancellable TimerQueue::add(double due, double interval, std::string label, std::function<void()> work) {
     auto entry = std::make_shared<Entry>();
     entry->work = std::make_shared<const std::function<void()>>(std::move(work));
+    entry->label = std::move(label);
     entry->interval = interval;
     Cancellable handle(entry);
     insert(due, std::move(entry));
@@ -74,7 +76,7 @@ bool TimerQueue::runNext(double limit, const std::function<double(double due)>& 
         entry->state = Entry::State::done;
         auto work = std::move(entry->work);
         entry->work.reset();
-        (*work)();
+        run(*entry, *work);
         return true;
     }
     // The next tick is queued before this one runs, so a callback that cancels its
@@ -91,8 +93,18 @@ bool TimerQueue::runNext(double limit, const std::function<double(double due)>& 
         explicit Running(Entry& entry) : entry(entry) { entry.running = true; }
         ~Running() { entry.running = false; }
     } running(*entry);
-    (*work)();
+    run(*entry, *work);
     return true;
+}
+
+void TimerQueue::run(const Entry& entry, const std::function<void()>& work) const {
+    // One failing callback must not stop the work due after it.
+    try {
+        work();
+    } catch (...) {
+        if (failed_)
+            failed_(entry.label, std::current_exception());
+    }
 }
 
 std::size_t TimerQueue::pendingCount() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "Platform/Cancellable.h"
@@ -13,16 +15,19 @@
 namespace platform {
 
 // Due work of a scheduler in time order, equal times in the order added. The
-// scheduler decides what "now" is; the queue only orders, runs and cancels.
+// scheduler decides what "now" is; the queue only orders, runs and cancels. Work that
+// throws is handed to `failed` with its label, and the queue goes on.
 class TimerQueue {
 public:
-    TimerQueue() = default;
+    using Failed = std::function<void(const std::string& label, std::exception_ptr error)>;
+
+    explicit TimerQueue(Failed failed) : failed_(std::move(failed)) {}
     TimerQueue(const TimerQueue&) = delete;
     TimerQueue& operator=(const TimerQueue&) = delete;
     ~TimerQueue();
 
     // `interval` 0 runs once. Any thread.
-    Cancellable add(double due, double interval, std::function<void()> work);
+    Cancellable add(double due, double interval, std::string label, std::function<void()> work);
 
     // The earliest due time of work still pending.
     std::optional<double> nextDue();
@@ -44,10 +49,12 @@ private:
 
     void insert(double due, std::shared_ptr<Entry> entry);
     void dropCancelledFront();
+    void run(const Entry& entry, const std::function<void()>& work) const;
 
     std::mutex mutex_;
     std::map<Key, std::shared_ptr<Entry>> entries_;
     std::uint64_t nextSequence_ = 0;
+    const Failed failed_;
 };
 
 }  // namespace platform

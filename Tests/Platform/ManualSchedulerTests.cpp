@@ -1,4 +1,5 @@
 #include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ protected:
         return [this, name] { events.push_back({name, scheduler.uptime()}); };
     }
 
-    ManualScheduler scheduler;
+    ManualScheduler scheduler{failTestOnReport()};
     std::vector<Event> events;
 };
 
@@ -82,7 +83,7 @@ TEST_F(ManualSchedulerTest, WorkScheduledDuringAnAdvanceRunsWhenItFallsInsideThe
 
 TEST_F(ManualSchedulerTest, ManySmallAdvancesMatchOneLargeAdvance) {
     const auto run = [](int steps) {
-        ManualScheduler clock;
+        ManualScheduler clock{failTestOnReport()};
         std::vector<double> times;
         auto timer = clock.every(0.3, [&] { times.push_back(clock.uptime()); });
         clock.after(0.45, [&] { times.push_back(-clock.uptime()); });
@@ -211,13 +212,49 @@ TEST_F(ManualSchedulerTest, ScopedHandleDebouncesAndDiesWithItsOwner) {
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
+TEST(ManualSchedulerFailures, AThrowingCallbackIsReportedOnceAndStopsNoOtherWork) {
+    ReportedFailures failures;
+    ManualScheduler scheduler(failures.reporter());
+    std::vector<Event> events;
+    const auto record = [&](std::string name) {
+        return [&events, &scheduler, name] { events.push_back({name, scheduler.uptime()}); };
+    };
+    int ticks = 0;
+    scheduler.after(1, "store.save", [] { throw std::runtime_error("disk full"); });
+    scheduler.after(1, record("same time, later"));
+    auto poll = scheduler.every(1, "poll", [&] {
+        if (++ticks == 2)
+            throw std::logic_error("second tick");
+        events.push_back({"tick", scheduler.uptime()});
+    });
+    scheduler.post([] { throw 7; });
+    scheduler.after(0.5, [] { throw std::runtime_error("unlabelled"); });
+    scheduler.every(10, [] { throw std::runtime_error("unlabelled tick"); });
+    scheduler.after(2.5, record("later"));
+
+    scheduler.advance(3.5);
+    poll.cancel();
+
+    const std::vector<Event> expected{{"same time, later", 1}, {"tick", 1}, {"later", 2.5}, {"tick", 3}};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(ticks, 3) << "a repeating timer keeps ticking after a failed tick";
+    EXPECT_DOUBLE_EQ(scheduler.uptime(), 3.5);
+    const std::vector<std::string> reported{
+        "posted work: an exception of an unknown type", "delayed work: unlabelled", "store.save: disk full",
+        "poll: second tick"};
+    EXPECT_EQ(failures.take(), reported);
+
+    scheduler.advance(10);
+    EXPECT_EQ(failures.take(), std::vector<std::string>{"repeating work: unlabelled tick"});
+}
+
 TEST(ManualSchedulerLifetime, CancelReleasesCapturesAtOnceAndHandlesOutliveTheScheduler) {
     auto captured = std::make_shared<int>(0);
     std::weak_ptr<int> watch = captured;
     Cancellable cancelled;
     Cancellable pending;
     {
-        ManualScheduler scheduler;
+        ManualScheduler scheduler{failTestOnReport()};
         cancelled = scheduler.after(10, [captured] {});
         auto other = std::make_shared<int>(0);
         pending = scheduler.every(1, [other] {});
@@ -237,7 +274,7 @@ TEST(ManualSchedulerLifetime, WorkReleasedByTheDestructorMayScheduleAgain) {
         ManualScheduler* scheduler;
         ~Rescheduler() { scheduler->after(1, [] { FAIL() << "ran after its scheduler was destroyed"; }); }
     };
-    auto scheduler = std::make_unique<ManualScheduler>();
+    auto scheduler = std::make_unique<ManualScheduler>(failTestOnReport());
     auto rescheduler = std::make_shared<Rescheduler>(Rescheduler{scheduler.get()});
     scheduler->after(1, [rescheduler] {});
     rescheduler.reset();

@@ -5,9 +5,13 @@
 #include <QCoreApplication>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "EventLoopWait.h"
 #include "Platform/Task.h"
+#include "Platform/ReportedFailures.h"
 
 namespace platform {
 namespace {
@@ -17,7 +21,7 @@ Task<> sleepBriefly(QtScheduler& scheduler, bool& slept) {
 }
 
 TEST(QtScheduler, RunsDelayedRepeatingAndTaskWorkOnTheEventLoop) {
-    QtScheduler scheduler;
+    QtScheduler scheduler{failTestOnReport()};
     const double begin = scheduler.uptime();
     double firedAt = 0;
     bool fired = false;
@@ -43,8 +47,29 @@ TEST(QtScheduler, RunsDelayedRepeatingAndTaskWorkOnTheEventLoop) {
     EXPECT_FALSE(cancelledFired);
 }
 
+TEST(QtScheduler, AThrowingCallbackIsReportedOnceAndStopsNoOtherWork) {
+    ReportedFailures failures;
+    QtScheduler scheduler(failures.reporter());
+    bool later = false;
+    bool posted = false;
+    int ticks = 0;
+    scheduler.post("first post", [] { throw std::runtime_error("posted"); });
+    scheduler.post([&] { posted = true; });
+    scheduler.after(0, "store.save", [] { throw std::runtime_error("disk full"); });
+    auto poll = scheduler.every(0.002, "poll", [&] {
+        if (++ticks == 1)
+            throw std::runtime_error("first tick");
+    });
+    scheduler.after(0.01, [&] { later = true; });
+
+    ASSERT_TRUE(waitUntil(scheduler, [&] { return later && posted && ticks >= 3; }));
+    poll.cancel();
+    const std::vector<std::string> reported{"first post: posted", "store.save: disk full", "poll: first tick"};
+    EXPECT_EQ(failures.take(), reported);
+}
+
 TEST(QtScheduler, WorkLeftBehindIsReleasedWithTheScheduler) {
-    auto scheduler = std::make_unique<QtScheduler>();
+    auto scheduler = std::make_unique<QtScheduler>(failTestOnReport());
     auto captured = std::make_shared<int>(0);
     std::weak_ptr<int> watch = captured;
     bool ran = false;

@@ -17,6 +17,7 @@
 #include "EventLoopWait.h"
 #include "Platform/ManualScheduler.h"
 #include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
 
 namespace platform {
 namespace {
@@ -28,7 +29,8 @@ std::string currentThreadName() {
 }
 
 TEST(ThreadedSerialQueue, RunsJobsInOrderOnItsThreadAndHandsResultsToTheMainThread) {
-    QtScheduler scheduler;
+    ReportedFailures failures;
+    QtScheduler scheduler(failures.reporter());
     ThreadedSerialQueue queue(scheduler, "zidiv.edadadova.window-list");
     constexpr int count = 20;
     std::vector<std::thread::id> jobThreads(count);
@@ -61,6 +63,7 @@ TEST(ThreadedSerialQueue, RunsJobsInOrderOnItsThreadAndHandsResultsToTheMainThre
         if (i != 7)
             expected.push_back(i * i);
     EXPECT_EQ(delivered, expected) << "a failed job delivers nothing and stops nothing";
+    EXPECT_EQ(failures.take(), std::vector<std::string>{"zidiv.edadadova.window-list: read failed"});
     EXPECT_FALSE(deliveredOffMain);
     for (int i = 0; i < count; ++i) {
         EXPECT_EQ(jobThreads[i], jobThreads[0]);
@@ -71,7 +74,7 @@ TEST(ThreadedSerialQueue, RunsJobsInOrderOnItsThreadAndHandsResultsToTheMainThre
 }
 
 TEST(ThreadedSerialQueue, DropsTheResultForAReceiverThatIsGone) {
-    QtScheduler scheduler;
+    QtScheduler scheduler{failTestOnReport()};
     ThreadedSerialQueue queue(scheduler, "zidiv.edadadova.badges");
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
@@ -91,7 +94,7 @@ TEST(ThreadedSerialQueue, DropsTheResultForAReceiverThatIsGone) {
 }
 
 TEST(ThreadedSerialQueue, DestroyingItFinishesTheRunningJobAndDropsTheRest) {
-    ManualScheduler scheduler;
+    ManualScheduler scheduler{failTestOnReport()};
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
     std::promise<void> started;
@@ -124,7 +127,7 @@ TEST(ThreadedSerialQueue, DestroyingItFinishesTheRunningJobAndDropsTheRest) {
 TEST(InlineSerialQueue, RunsJobsInOrderAndDeliversThroughTheScheduler) {
     for (const auto mode : {InlineSerialQueue::Mode::immediate, InlineSerialQueue::Mode::onDrain}) {
         SCOPED_TRACE(mode == InlineSerialQueue::Mode::immediate ? "immediate" : "on drain");
-        ManualScheduler scheduler;
+        ManualScheduler scheduler{failTestOnReport()};
         InlineSerialQueue queue(scheduler, "zidiv.edadadova.test", mode);
         std::vector<std::string> log;
         auto receiver = std::make_unique<QObject>();
@@ -151,6 +154,27 @@ TEST(InlineSerialQueue, RunsJobsInOrderAndDeliversThroughTheScheduler) {
         const std::vector<std::string> immediate{"job", "job ends", "queued by the job", "second job", "delivered 7"};
         const std::vector<std::string> drained{"job", "job ends", "second job", "queued by the job", "delivered 7"};
         EXPECT_EQ(log, mode == InlineSerialQueue::Mode::immediate ? immediate : drained);
+    }
+}
+
+TEST(InlineSerialQueue, AFailingJobOrDeliveryIsReportedWithTheQueuesLabelAndStopsNothing) {
+    for (const auto mode : {InlineSerialQueue::Mode::immediate, InlineSerialQueue::Mode::onDrain}) {
+        SCOPED_TRACE(mode == InlineSerialQueue::Mode::immediate ? "immediate" : "on drain");
+        ReportedFailures failures;
+        ManualScheduler scheduler(failures.reporter());
+        InlineSerialQueue queue(scheduler, "zidiv.edadadova.badges", mode);
+        std::vector<std::string> log;
+
+        queue.async([] { throw std::runtime_error("unreadable"); });
+        queue.async([] { return 1; }, [](int) { throw std::runtime_error("refused"); });
+        queue.async([&] { log.push_back("next job"); }, [&] { log.push_back("delivered"); });
+        queue.drain();
+        scheduler.runPending();
+
+        EXPECT_EQ(log, (std::vector<std::string>{"next job", "delivered"}));
+        const std::vector<std::string> reported{"zidiv.edadadova.badges: unreadable",
+                                                "zidiv.edadadova.badges result: refused"};
+        EXPECT_EQ(failures.take(), reported);
     }
 }
 

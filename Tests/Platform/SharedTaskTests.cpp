@@ -10,6 +10,7 @@
 
 #include "FrameCounter.h"
 #include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
 
 namespace platform {
 namespace {
@@ -38,7 +39,7 @@ class SharedTaskTest : public ::testing::TestWithParam<bool> {};
 TEST_P(SharedTaskTest, OneFlightServesEveryAwaiter) {
     const bool fail = GetParam();
     const std::string outcome = fail ? "fetch failed" : "payload";
-    ManualScheduler scheduler;
+    ManualScheduler scheduler{failTestOnReport()};
     int runs = 0;
     int live = 0;
     std::vector<std::pair<std::string, double>> received;
@@ -84,7 +85,7 @@ TEST(SharedTaskLifetime, AFlightLeftUnfinishedFreesItsAwaiters) {
     int live = 0;
     int finished = 0;
     {
-        ManualScheduler scheduler;
+        ManualScheduler scheduler{failTestOnReport()};
         SharedTask<> flight(scheduler, forever(scheduler, live));
         start(scheduler, waitOn(flight, finished, live));
         start(scheduler, waitOn(flight, finished, live));
@@ -98,7 +99,7 @@ TEST(SharedTaskLifetime, AFlightLeftUnfinishedFreesItsAwaiters) {
 TEST(SharedTaskLifetime, CancellingTheFlightEndsItForEveryAwaiter) {
     int live = 0;
     int finished = 0;
-    ManualScheduler scheduler;
+    ManualScheduler scheduler{failTestOnReport()};
     CancellationToken token;
     SharedTask<> flight(scheduler, forever(scheduler, live), token);
     start(scheduler, waitOn(flight, finished, live));

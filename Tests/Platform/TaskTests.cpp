@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
 #include "FrameCounter.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ using Step = TimedEvent;
 
 class TaskTest : public ::testing::Test {
 protected:
-    ManualScheduler scheduler;
+    ManualScheduler scheduler{failTestOnReport()};
     std::vector<Step> steps;
     int liveFrames = 0;
 };
@@ -138,9 +139,12 @@ TEST_F(TaskTest, AStartedTaskThatThrowsEndsAndFreesItsFrame) {
         co_await clock.sleep(1);
         throw std::runtime_error("nobody is waiting");
     };
-    start(scheduler, body(scheduler, liveFrames));
-    scheduler.advance(2);
+    ReportedFailures failures;
+    ManualScheduler reporting(failures.reporter());
+    start(reporting, body(reporting, liveFrames));
+    reporting.advance(2);
     EXPECT_EQ(liveFrames, 0);
+    EXPECT_EQ(failures.take(), std::vector<std::string>{"started task: nobody is waiting"});
 }
 
 Task<bool> sleepAndReport(ManualScheduler& scheduler, std::vector<Step>& steps, CancellationToken expected) {
@@ -190,7 +194,7 @@ TEST(TaskLifetime, FramesAreFreedWhenTheSchedulerGoesAway) {
     int live = 0;
     CancellationToken token;
     {
-        ManualScheduler scheduler;
+        ManualScheduler scheduler{failTestOnReport()};
         CancellationToken woken;
         start(scheduler, nestedSleeper(scheduler, live), token);
         start(scheduler, sleepForever(scheduler, live));
@@ -206,7 +210,7 @@ TEST(TaskLifetime, FramesAreFreedWhenTheSchedulerGoesAway) {
 
 TEST(TaskLifetime, CancellingFreesAForgottenTaskOnceItEnds) {
     int live = 0;
-    ManualScheduler scheduler;
+    ManualScheduler scheduler{failTestOnReport()};
     CancellationToken token;
     start(scheduler, nestedSleeper(scheduler, live), token);
     scheduler.runPending();

@@ -3,6 +3,7 @@
 #include "VeskaDock/shell/TerminationSignals.h"
 
 #include "Platform/Bundle.h"
+#include "Platform/QtScheduler.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <QApplication>
@@ -15,6 +16,9 @@ int runApplication(int argc, char** argv) {
     // An accessory application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     if (auto bundle = platform::Bundle::ofRunningExecutable()) zavorovu::installLocalizationResources(bundle);
+    // The one scheduler of the application, handed to each subsystem as it joins;
+    // work that fails on it is logged and the rest goes on.
+    platform::QtScheduler scheduler(platform::loggingFailureReporter());
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, &QApplication::quit);
     return QApplication::exec();

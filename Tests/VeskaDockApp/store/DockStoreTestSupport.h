@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
@@ -96,7 +97,7 @@ protected:
 
     QTemporaryDir temporary;
     std::string directory = temporary.path().toStdString();
-    platform::ManualScheduler scheduler;
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
     FixedBackupClock clock;
     zavorovu::FailingFileSystem fileSystem;
 };

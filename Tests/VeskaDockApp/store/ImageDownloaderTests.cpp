@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
 #include "VeskaDock/store/ImageDownloader.h"
 #include "VeskaDock/store/ScriptedHttpClient.h"
 #include "VeskaDockApp/store/DownloadOutcome.h"
@@ -45,7 +46,7 @@ protected:
         return *client_.requests().front();
     }
 
-    platform::ManualScheduler scheduler_;
+    platform::ManualScheduler scheduler_{platform::failTestOnReport()};
     Client client_{scheduler_};
     ImageDownloader downloader_{scheduler_, client_};
 };

@@ -6,6 +6,7 @@
 
 #include "Platform/EventLoopWait.h"
 #include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
 #include "VeskaDock/store/ImageDownloader.h"
 #include "VeskaDock/store/QtHttpClient.h"
 #include "VeskaDockApp/store/DownloadOutcome.h"
@@ -36,7 +37,7 @@ protected:
         return outcome;
     }
 
-    platform::QtScheduler scheduler_;
+    platform::QtScheduler scheduler_{platform::failTestOnReport()};
     LocalHttpsServer server_;
 };
 
