@@ -32,12 +32,22 @@ void CancellationToken::cancel() const {
     // Callbacks may register or cancel others; run over a detached list.
     auto registrations = std::move(state_->registrations);
     state_->registrations.clear();
+    // Every piece of work is told, even when one that was told before fails.
+    std::exception_ptr first;
     for (auto& registration : registrations) {
         std::function<void()> callback;
         callback.swap(registration->callback);
-        if (callback)
+        if (!callback)
+            continue;
+        try {
             callback();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
     }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 bool CancellationToken::isCancelled() const noexcept {

@@ -25,13 +25,16 @@ public:
     CancellationToken();
 
     // Marks the token cancelled and runs the registered callbacks once, in the order
-    // they were registered. Later calls do nothing.
+    // they were registered. Later calls do nothing. A callback that throws does not
+    // keep the others from running: when all have run, the first exception is
+    // rethrown to the caller of cancel(); any later ones are dropped.
     void cancel() const;
     bool isCancelled() const noexcept;
     void throwIfCancelled() const;
 
-    // Runs `callback` when the token is cancelled; at once when it already is.
-    // Cancelling the returned handle unregisters it.
+    // Runs `callback` when the token is cancelled; at once when it already is, and
+    // then what it throws reaches the caller. Cancelling the returned handle
+    // unregisters it.
     Cancellable onCancel(std::function<void()> callback) const;
 
     friend bool operator==(const CancellationToken&, const CancellationToken&) = default;

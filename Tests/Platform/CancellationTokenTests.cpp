@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,32 @@ TEST(CancellationToken, CallbackMayUnregisterOneNotYetRun) {
     second = token.onCancel([&] { ++runs; });
     token.cancel();
     EXPECT_EQ(runs, 0);
+}
+
+TEST(CancellationToken, EveryCallbackRunsWhenOneThrowsAndTheFirstFailureReachesTheCanceller) {
+    CancellationToken token;
+    std::vector<std::string> calls;
+    token.onCancel([&] { calls.push_back("first"); });
+    token.onCancel([&] {
+        calls.push_back("throws");
+        throw std::runtime_error("first failure");
+    });
+    token.onCancel([&] { calls.push_back("after"); });
+    token.onCancel([&] {
+        calls.push_back("throws again");
+        throw std::logic_error("second failure");
+    });
+    token.onCancel([&] { calls.push_back("last"); });
+
+    try {
+        token.cancel();
+        ADD_FAILURE() << "the failure was lost";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "first failure");
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "throws", "after", "throws again", "last"}));
+    EXPECT_TRUE(token.isCancelled());
+    EXPECT_NO_THROW(token.cancel()) << "the callbacks ran once";
 }
 
 }  // namespace
