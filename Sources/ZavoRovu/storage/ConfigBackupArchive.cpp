@@ -52,6 +52,11 @@ BackupFileStamp stampOf(const FileStatus& status) {
 
 std::string errorText(const std::exception& error) { return error.what(); }
 
+// Worded as the other problems' system texts are, and as fixed: no locale changes it.
+BackupCleanupProblem occupiedDayProblem(const std::string& dayFile) {
+    return BackupCleanupProblem{dayFile, "daily backup: File exists"};
+}
+
 }  // namespace
 
 std::string_view rawValue(ConfigBackupReason reason) { return info(reason).raw; }
@@ -254,8 +259,15 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         }
     };
 
+    DailyBackupResult result{dayFile, {}};
     Verified verified;
-    if (files_.status(dayFile)) {
+    const auto existing = files_.status(dayFile);
+    if (existing && !existing->isRegular()) {
+        // A link or anything else that is no file of ours holds the day's name: it is
+        // neither followed nor replaced. The day goes without a backup, which is
+        // reported, and saves go on.
+        result.problems.push_back(occupiedDayProblem(dayFile));
+    } else if (existing) {
         bool damaged = false;
         try {
             verified = verifiedOrNewer();
@@ -277,16 +289,24 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         try {
             files_.writeExclusive(
                 temporary, snapshotBytes(config, ConfigBackupReason::daily, date, applicationVersion_), snapshotMode());
+            bool occupied = false;
             try {
                 files_.moveNoReplace(temporary, dayFile);
                 moved = true;
             } catch (const std::exception& error) {
                 // Another writer came first: its file serves as the day's backup. Any other
                 // failure, the folder's sync after our own rename among them, is reported.
-                if (errorCodeOf(error) != EEXIST || !files_.status(dayFile)) throw;
+                if (errorCodeOf(error) != EEXIST) throw;
+                const auto placed = files_.status(dayFile);
+                if (!placed) throw;
+                occupied = !placed->isRegular();
             }
             files_.reach("daily.written");
-            verified = verifiedOrNewer();
+            if (occupied) {
+                result.problems.push_back(occupiedDayProblem(dayFile));
+            } else {
+                verified = verifiedOrNewer();
+            }
         } catch (...) {
             if (!moved) files_.removeIgnoringErrors(temporary);
             throw;
@@ -294,7 +314,6 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         if (!moved) files_.removeIgnoringErrors(temporary);
     }
 
-    DailyBackupResult result{dayFile, {}};
     const auto scanBefore = stamp(dailyFolder, true);
     ++cache.counts_.retentionScans;
     for (const std::string& path : backupFiles(dailyFolder)) {

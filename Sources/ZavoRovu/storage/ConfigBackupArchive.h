@@ -43,7 +43,9 @@ struct ConfigBackupWorkCounts {
     friend bool operator==(const ConfigBackupWorkCounts&, const ConfigBackupWorkCounts&) = default;
 };
 
-// An old backup that could not be deleted; it stays, and the operation went on.
+// A backup that could not be kept as the rules say, and stays as it is, while the
+// operation went on: an old backup that could not be deleted, or a day whose backup
+// could not be written because something that is no backup file holds its name.
 struct BackupCleanupProblem {
     std::string path;
     std::string message;
@@ -131,7 +133,9 @@ public:
     std::string directory() const;
     ConfigBackupWorkCounts dailyWorkCounts() const { return dailyCache_->counts(); }
 
-    // Keeps today's daily snapshot of `config` unless the day already has one.
+    // Keeps today's daily snapshot of `config` unless the day already has one. A day
+    // whose name is held by a link or anything else but a file is left alone and
+    // reported among the problems.
     DailyBackupResult saveDaily(const AppConfig& config, double date, const BackupCalendar& calendar) const;
     std::string saveSafety(const AppConfig& config, ConfigBackupReason reason, double date,
                            const std::optional<std::string>& version) const;

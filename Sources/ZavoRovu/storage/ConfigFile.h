@@ -25,7 +25,8 @@ public:
     // Writes the validated configuration unless the file already holds exactly its
     // bytes, keeping the backups of what it replaces. `date` (seconds since the
     // reference date) names the backups; only the calendar's zone is used. Old backups
-    // that could not be deleted are returned; they never stop the save.
+    // that could not be deleted, and a daily backup that could not be written because
+    // its name is taken by something else, are returned; they never stop the save.
     std::vector<BackupCleanupProblem> save(const AppConfig& config, double date, const BackupCalendar& calendar) const;
 
 private:

@@ -181,6 +181,25 @@ TEST_F(BackupArchiveTest, AFailedFolderSyncAfterPlacingTheDayFileIsReported) {
     EXPECT_TRUE(failing.failed());
 }
 
+TEST_F(BackupArchiveTest, ALinkPlacedAtTheDaysNameWhileTheStepRunsIsLeftAlone) {
+    const std::string dayFile = daily + "/2024-03-10.json";
+    const std::string target = directory / "missing.json";
+    FailingFileSystem racing;
+    racing.beforeCall = [&](FileSystemCall call) {
+        if (call == FileSystemCall::renameNoReplace && !pathExists(dayFile)) {
+            ASSERT_EQ(::symlink(target.c_str(), dayFile.c_str()), 0);
+        }
+    };
+    const ConfigBackupArchive handle = archive("1.2.0", racing);
+    DailyBackupResult result;
+    ASSERT_NO_THROW(result = handle.saveDaily(markedConfig("today"), noon, utc));
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].path, dayFile);
+    EXPECT_EQ(std::filesystem::read_symlink(dayFile), target);
+    EXPECT_FALSE(pathExists(target));
+    EXPECT_EQ(directoryNames(daily), std::vector<std::string>{"2024-03-10.json"}) << "the temporary file is gone";
+}
+
 TEST_F(BackupArchiveTest, ADamagedDayFileIsKeptAndReplaced) {
     writeDaily("2024-03-10.json", "garbage");
     const ConfigBackupArchive handle = archive();

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
@@ -182,6 +184,59 @@ TEST_F(ConfigFileTest, AnUndeletableRevisionIsReportedAndSkipped) {
     EXPECT_NE(problems[0].path.find("/Backups/1709294401.000-"), std::string::npos) << problems[0].path;
     EXPECT_EQ(markerOf(file().load()), "next");
     EXPECT_EQ(revisionNames(data + "/Backups").size(), 21u);
+}
+
+TEST_F(ConfigFileTest, SomethingElseHoldingTheDaysBackupNameStopsNoSave) {
+    const std::string dayFile = data + "/Backups/Daily/2024-03-01.json";
+    const std::string target = directory / "elsewhere.json";
+    struct Case {
+        const char* name;
+        std::function<void()> occupy;
+        std::optional<std::string> targetBytes;
+    };
+    const auto link = [&] { ASSERT_EQ(::symlink(target.c_str(), dayFile.c_str()), 0); };
+    const Case cases[] = {
+        {"a dangling link", link, std::nullopt},
+        {"a link to another configuration", link, configBytes(markedConfig("elsewhere"))},
+        {"a link to a damaged file", link, std::string("garbage")},
+        {"a folder", [&] { makeDirectoryAt(dayFile); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data);
+        std::filesystem::remove(target);
+        makeDirectoryAt(data);
+        writeTextFile(path, configBytes(markedConfig("old")));
+        std::filesystem::create_directories(data + "/Backups/Daily");
+        if (c.targetBytes) writeTextFile(target, *c.targetBytes);
+        c.occupy();
+        const auto occupant = std::filesystem::symlink_status(dayFile).type();
+        const ConfigFile handle = file();
+
+        // Every save of the day goes on and reports the day's backup as not written.
+        for (const char* marker : {"first", "second"}) {
+            std::vector<BackupCleanupProblem> problems;
+            ASSERT_NO_THROW(problems = handle.save(markedConfig(marker), noon, utc)) << marker;
+            ASSERT_EQ(problems.size(), 1u) << marker;
+            EXPECT_EQ(problems[0].path, dayFile);
+            EXPECT_FALSE(problems[0].message.empty());
+            EXPECT_EQ(markerOf(handle.load()), marker);
+        }
+        EXPECT_EQ(readTextFile(path + ".previous"), configBytes(markedConfig("first")));
+        EXPECT_EQ(revisionNames(data + "/Backups").size(), 2u);
+
+        // The occupant is neither followed nor replaced.
+        EXPECT_EQ(std::filesystem::symlink_status(dayFile).type(), occupant);
+        if (occupant == std::filesystem::file_type::symlink) {
+            EXPECT_EQ(std::filesystem::read_symlink(dayFile), target);
+        }
+        EXPECT_EQ(namesIn(data + "/Backups/Daily"), std::vector<std::string>{"2024-03-01.json"});
+        if (c.targetBytes) {
+            EXPECT_EQ(readTextFile(target), *c.targetBytes);
+        } else {
+            EXPECT_FALSE(pathExists(target));
+        }
+    }
 }
 
 // Each scenario's old file, and what a save must leave in config.json.
