@@ -56,7 +56,7 @@ bool CancellationToken::isCancelled() const noexcept {
 
 void CancellationToken::throwIfCancelled() const {
     if (isCancelled())
-        throw CancellationError();
+        throw zavorovu::CancellationError();
 }
 
 Cancellable CancellationToken::onCancel(std::function<void()> callback) const {

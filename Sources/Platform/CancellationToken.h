@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "Platform/Cancellable.h"
+#include "ZavoRovu/foundation/Cancellation.h"
 
 namespace platform {
-
-// Thrown by work that stops because it was cancelled.
-class CancellationError : public std::exception {
-public:
-    const char* what() const noexcept override { return "cancelled"; }
-};
 
 // Shared by the code that may cancel an operation and the operation itself; copies
 // refer to the same state. isCancelled() may be read from any thread; cancel() and
@@ -30,6 +25,7 @@ public:
     // rethrown to the caller of cancel(); any later ones are dropped.
     void cancel() const;
     bool isCancelled() const noexcept;
+    // Throws zavorovu::CancellationError once cancelled.
     void throwIfCancelled() const;
 
     // Runs `callback` when the token is cancelled; at once when it already is, and

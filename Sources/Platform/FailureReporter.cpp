@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include "ZavoRovu/foundation/Cancellation.h"
+
 namespace platform {
 
 std::string describeFailure(std::exception_ptr error) {
@@ -26,7 +28,7 @@ FailureReporter loggingFailureReporter() {
 namespace detail {
 
 void report(const FailureReporter& reporter, const std::string& label, std::exception_ptr error) noexcept {
-    if (!reporter || !error)
+    if (!reporter || !error || zavorovu::isCancellation(error))
         return;
     try {
         reporter(label, error);

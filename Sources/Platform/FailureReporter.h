@@ -21,7 +21,8 @@ FailureReporter loggingFailureReporter();
 
 namespace detail {
 // Calls `reporter` and drops what it throws; a failing report must not become a
-// second failure of the work.
+// second failure of the work. Work that stopped because it was cancelled
+// (zavorovu::CancellationError) did not fail and is not reported.
 void report(const FailureReporter& reporter, const std::string& label, std::exception_ptr error) noexcept;
 }  // namespace detail
 

@@ -19,7 +19,8 @@ class SleepAwaiter;
 //
 // Work that throws is caught here and reported once to the scheduler's reporter with
 // its label ("store.save"; unlabelled work by its kind); all other work keeps its
-// schedule, and a repeating timer keeps ticking.
+// schedule, and a repeating timer keeps ticking. Work that ends with a cancellation
+// is not reported.
 class Scheduler {
 public:
     explicit Scheduler(FailureReporter reporter) : reporter_(std::move(reporter)) {}

@@ -20,7 +20,8 @@ namespace platform {
 // to the main thread through the scheduler. Jobs must not touch main-thread state
 // and must never wait for the main thread. An exception escaping a job goes to the
 // scheduler's failure reporter with the queue's label, on the thread that ran the
-// job; its result is not delivered and the queue goes on with the next job.
+// job, unless it is a cancellation; either way its result is not delivered and the
+// queue goes on with the next job.
 class SerialQueue {
 public:
     SerialQueue(Scheduler& scheduler, std::string label);

@@ -96,7 +96,7 @@ public:
         // A flight dropped unfinished (its scheduler went away) counts as cancelled.
         T await_resume() const {
             if (!flight->done)
-                throw CancellationError();
+                throw zavorovu::CancellationError();
             if (flight->error)
                 std::rethrow_exception(flight->error);
             return flight->get();

@@ -5,12 +5,7 @@ namespace platform {
 namespace detail {
 
 void reportUnawaitedException(Scheduler& scheduler, std::exception_ptr error) noexcept {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-    } catch (...) {
-        scheduler.reportFailure("started task", error);
-    }
+    scheduler.reportFailure("started task", error);
 }
 
 struct SleepState {

@@ -38,7 +38,7 @@ public:
 };
 
 // An exception that ended a started task nobody awaits goes to the scheduler's failure
-// reporter; cancellation is not reported.
+// reporter, which leaves cancellation out.
 void reportUnawaitedException(Scheduler& scheduler, std::exception_ptr error) noexcept;
 
 struct PromiseBase {

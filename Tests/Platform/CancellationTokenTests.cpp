@@ -29,7 +29,7 @@ TEST(CancellationToken, CallbacksRunOnceInOrderAndCopiesShareTheState) {
 
     EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "late"}));
     EXPECT_TRUE(token.isCancelled());
-    EXPECT_THROW(token.throwIfCancelled(), CancellationError);
+    EXPECT_THROW(token.throwIfCancelled(), zavorovu::CancellationError);
     EXPECT_EQ(token, copy);
     EXPECT_NE(token, CancellationToken());
 }

@@ -1,5 +1,7 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
+#include "Platform/CancellationToken.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,13 @@ TEST(ManualSchedulerFailures, AThrowingCallbackIsReportedOnceAndStopsNoOtherWork
     scheduler.after(0.5, [] { throw std::runtime_error("unlabelled"); });
     scheduler.every(10, [] { throw std::runtime_error("unlabelled tick"); });
     scheduler.after(2.5, record("later"));
+    // Work that stops because it was cancelled did not fail.
+    zavorovu::FileTransferControl control({}, [] { return 0.0; });
+    control.cancel();
+    CancellationToken token;
+    token.cancel();
+    scheduler.after(2, "copy", [&] { control.checkCancellation(); });
+    scheduler.post("wait", [&] { token.throwIfCancelled(); });
 
     scheduler.advance(3.5);
     poll.cancel();

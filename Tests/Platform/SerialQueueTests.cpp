@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "EventLoopWait.h"
+#include "Platform/CancellationToken.h"
 #include "Platform/ManualScheduler.h"
 #include "Platform/QtScheduler.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
 #include "Platform/ReportedFailures.h"
 
 namespace platform {
@@ -176,6 +178,35 @@ TEST(InlineSerialQueue, AFailingJobOrDeliveryIsReportedWithTheQueuesLabelAndStop
                                                 "zidiv.edadadova.badges result: refused"};
         EXPECT_EQ(failures.take(), reported);
     }
+}
+
+TEST(SerialQueues, AJobStoppedByEitherKindOfCancellationIsNoFailure) {
+    ReportedFailures failures;
+    ManualScheduler scheduler(failures.reporter());
+    zavorovu::FileTransferControl control({}, [] { return 0.0; });
+    control.cancel();
+    CancellationToken token;
+    token.cancel();
+    const auto run = [&](SerialQueue& queue) {
+        std::promise<void> finished;
+        bool delivered = false;
+        queue.async([&] { control.checkCancellation(); }, [&] { ADD_FAILURE() << "a cancelled job delivered"; });
+        queue.async([&] { token.throwIfCancelled(); }, [&] { ADD_FAILURE() << "a cancelled job delivered"; });
+        queue.async([] { throw std::runtime_error("unreadable"); });
+        queue.async([] {}, [&] { delivered = true; });
+        queue.async([&] { finished.set_value(); });
+        // Jobs run in order, so the last one shows every other has ended.
+        finished.get_future().wait();
+        scheduler.runPending();
+        EXPECT_TRUE(delivered) << queue.label();
+    };
+    InlineSerialQueue inlineQueue(scheduler, "zidiv.edadadova.folder-copy");
+    run(inlineQueue);
+    ThreadedSerialQueue threadedQueue(scheduler, "zidiv.edadadova.folder-move");
+    run(threadedQueue);
+    const std::vector<std::string> reported{"zidiv.edadadova.folder-copy: unreadable",
+                                            "zidiv.edadadova.folder-move: unreadable"};
+    EXPECT_EQ(failures.take(), reported);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/ManualScheduler.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
 #include "Platform/ReportedFailures.h"
 #include "FrameCounter.h"
 
@@ -145,6 +146,28 @@ TEST_F(TaskTest, AStartedTaskThatThrowsEndsAndFreesItsFrame) {
     reporting.advance(2);
     EXPECT_EQ(liveFrames, 0);
     EXPECT_EQ(failures.take(), std::vector<std::string>{"started task: nobody is waiting"});
+}
+
+TEST_F(TaskTest, AStartedTaskStoppedByEitherKindOfCancellationIsNoFailure) {
+    ReportedFailures failures;
+    ManualScheduler reporting(failures.reporter());
+    auto fileTask = [](ManualScheduler& clock, zavorovu::FileTransferControl& control) -> Task<> {
+        co_await clock.sleep(1);
+        control.checkCancellation();
+    };
+    auto tokenTask = [](ManualScheduler& clock) -> Task<> {
+        co_await clock.sleep(1);
+        (co_await currentCancellation()).throwIfCancelled();
+    };
+    zavorovu::FileTransferControl control({}, [] { return 0.0; });
+    CancellationToken token;
+    start(reporting, fileTask(reporting, control));
+    start(reporting, tokenTask(reporting), token);
+    control.cancel();
+    token.cancel();
+    reporting.advance(2);
+    EXPECT_EQ(failures.take(), std::vector<std::string>{});
+    EXPECT_EQ(reporting.pendingCount(), 0u);
 }
 
 Task<bool> sleepAndReport(ManualScheduler& scheduler, std::vector<Step>& steps, CancellationToken expected) {

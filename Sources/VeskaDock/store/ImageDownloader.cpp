@@ -43,7 +43,7 @@ public:
     void begin(std::coroutine_handle<> self, platform::detail::TaskContext& context) {
         const auto& token = context.token;
         if (token.isCancelled())
-            return fail(std::make_exception_ptr(platform::CancellationError()));
+            return fail(std::make_exception_ptr(zavorovu::CancellationError()));
         const auto scheme = schemeOf(url_);
         if (!scheme || (*scheme != "https" && *scheme != "http"))
             return fail(refused());
@@ -52,7 +52,7 @@ public:
             fail(std::make_exception_ptr(
                 UrlLoadingError(UrlLoadingError::Code::timedOut, "The request timed out.")));
         });
-        cancelRegistration_ = token.onCancel([this] { fail(std::make_exception_ptr(platform::CancellationError())); });
+        cancelRegistration_ = token.onCancel([this] { fail(std::make_exception_ptr(zavorovu::CancellationError())); });
         get_ = client_.get(url_, *this);
         if (done_) {
             get_->stop();

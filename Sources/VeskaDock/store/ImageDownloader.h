@@ -27,7 +27,7 @@ public:
     // final address that is not https, an announced length of `byteLimit` or more, or
     // an address that is neither http nor https; with L("图片超过 10MB") as soon as the
     // body reaches `byteLimit`; UrlLoadingError for a failure of the service or the
-    // time-out; platform::CancellationError when the task is cancelled. The transfer
+    // time-out; zavorovu::CancellationError when the task is cancelled. The transfer
     // stops at once in every one of these cases. Touches no other state, so several
     // downloads may run at once.
     platform::Task<std::string> download(std::string url) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/foundation/Cancellation.h"
 
 #include <cstdint>
 #include <exception>
@@ -12,13 +13,6 @@
 #include <vector>
 
 namespace zavorovu {
-
-// Thrown by a file task that stops because its control was cancelled. Callers treat
-// it as the cancelled outcome, never as a failure message.
-class CancellationError final : public std::exception {
-public:
-    const char* what() const noexcept override { return "cancelled"; }
-};
 
 // The progress and cancellation channel of one file task, shared by the worker that
 // runs the task and whoever shows or cancels it. Every member may be called from any
@@ -51,6 +45,7 @@ public:
 
     Snapshot snapshot() const;
     bool isCancelled() const;
+    // Throws CancellationError once cancelled.
     void checkCancellation() const;
 
     void cancel();

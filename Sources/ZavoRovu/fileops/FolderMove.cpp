@@ -69,16 +69,6 @@ int renameBetween(const MoveContext& context, const std::string& from, const std
     return 0;
 }
 
-bool isCancellation(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 std::string descriptionOf(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);

@@ -29,7 +29,7 @@ struct DownloadOutcome {
             return refusal.message();
         } catch (const UrlLoadingError& failure) {
             return "url error " + std::to_string(static_cast<int>(failure.code()));
-        } catch (const platform::CancellationError&) {
+        } catch (const zavorovu::CancellationError&) {
             return "cancelled";
         } catch (...) {
             return "other";
