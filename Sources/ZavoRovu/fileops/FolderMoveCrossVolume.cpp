@@ -45,6 +45,9 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         moves::openCheckedDirectory(fs, entry.sourceParent, entry.sourceDirectory, "文件或目录身份已改变，未复制");
     FileDescriptor targetFolder =
         moves::openCheckedDirectory(fs, entry.targetParent, entry.targetDirectory, "文件或目录身份已改变，未复制");
+    // Another path to the same folder (a bind mount) may lead into the item itself.
+    if (entry.sourceIdentity.isDirectory() && folderLiesWithin(targetFolder.get(), entry.sourceIdentity, fs))
+        refuse("不能移动文件夹到自身或其子目录");
 
     // The copy is made, verified and synced under a hidden name covered by a copy
     // record, and appears under the target name only once its receipt is durable: a

@@ -95,6 +95,57 @@ TEST(FolderMoveTest, RefusesBadMovesBeforeWritingAJournal) {
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), before);
 }
 
+// Other paths to the item itself: through a linked parent, and the item mounted a
+// second time, which no comparison of path strings can see through.
+TEST(FolderMoveTest, RefusesAMoveIntoItselfThroughAnotherPath) {
+    MoveFixture f;
+    const auto before = FileContentDigest::read(f.source, nullptr, false);
+    const auto expectRefused = [&](const std::string& itemThere) {
+        EXPECT_EQ(messageOf([&] {
+                      FolderMove::move(f.source, itemThere + "/sub/item", f.identity(), nullptr, f.data, f.context());
+                  }),
+                  L("不能移动文件夹到自身或其子目录"));
+        EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), before);
+        EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{"item"});
+        EXPECT_FALSE(pathExists(FolderMove::folder(f.data)) &&
+                     !testing::directoryNames(FolderMove::folder(f.data)).empty());
+    };
+    {
+        SCOPED_TRACE("through a linked parent");
+        ASSERT_EQ(::symlink(f.sourceFolder.c_str(), (f.root / "linked").c_str()), 0);
+        expectRefused(f.root / "linked/item");
+    }
+    SCOPED_TRACE("through a bind mount");
+    testing::BindMount bound(f.source, f.root / "bound");
+    if (!bound.mounted()) GTEST_SKIP() << bound.why;
+    expectRefused(f.root / "bound");
+}
+
+// The copy of a move checks for itself that its target does not lie inside the item,
+// whatever its journal says.
+TEST(FolderMoveTest, TheCopyOfAMoveRefusesATargetInsideTheItem) {
+    MoveFixture f;
+    const MoveContext context = f.context();
+    auto ticket = FolderMove::begin(f.source, f.target, f.identity(), f.data, context);
+    FolderMove::stage(*ticket, context);
+    testing::BindMount bound(f.sourceFolder, f.root / "bound");
+    if (!bound.mounted()) {
+        FolderMove::restore(*ticket, context);
+        GTEST_SKIP() << bound.why;
+    }
+    FolderMove::Entry& entry = ticket->entry;
+    entry.targetParent = f.root / "bound/" + entry.stageName() + "/sub";
+    entry.targetDirectory = FileEntryIdentity::read(entry.targetParent);
+    EXPECT_EQ(messageOf([&] { FolderMove::copyForMove(*ticket, nullptr, context); }),
+              L("不能移动文件夹到自身或其子目录"));
+    EXPECT_EQ(testing::directoryNames(entry.stage() + "/sub"), (std::vector<std::string>{"b.bin", "link"}));
+    EXPECT_FALSE(ticket->publishedCopy);
+    EXPECT_FALSE(pathExists(f.data + "/PendingCopies") && !testing::directoryNames(f.data + "/PendingCopies").empty());
+    FolderMove::restore(*ticket, context);
+    FolderMove::finish(*ticket, context);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+}
+
 TEST(FolderMoveTest, MovesALinkToAFolderIntoThatFolder) {
     MoveFixture f;
     const std::string link = f.root / "from/link";
