@@ -224,13 +224,19 @@ FolderMove::Recovery FolderMove::recoverPendingMoves(const std::string& director
         const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
         journals = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
         names = fs.listDirectory(journals.get());
-        if (names.size() > maximumRecords) refuse("移动恢复记录超过 128 条，请在支持页面检查");
     } catch (const std::exception& error) {
         recovery.pending.push_back(failureDescription(error));
         return recovery;
     }
+    // A fixed order, so that the same records are settled first on every start.
+    std::sort(names.begin(), names.end());
     JournalPass pass(directory, journals.get(), context, recovery);
-    for (const auto& name : names) pass.settle(name);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i < maximumRecords)
+            pass.settle(names[i]);
+        else
+            recovery.pending.push_back(problemLine(names[i], L("移动恢复记录超过 128 条，请在支持页面检查")));
+    }
     return recovery;
 }
 
