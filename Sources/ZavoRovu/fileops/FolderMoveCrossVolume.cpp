@@ -8,6 +8,7 @@
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +26,37 @@ void writeReceipt(const FolderMove::CopyReceipt& receipt, const std::string& dir
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
     moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(), "move.receipt");
+}
+
+// Replaces the journal with one that says the staged item is being deleted, by a
+// rename of a whole, synced file, and returns once that is durable. The new journal is
+// locked before it takes the name, and the ticket holds it from then on.
+void journalStageRemoval(FolderMove::Ticket& ticket, const MoveContext& context) {
+    FileSystem& fs = context.fs();
+    FolderMove::Entry marked = ticket.entry;
+    marked.removingStage = true;
+    const std::string folderPath = moves::parentOf(ticket.path);
+    const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
+    FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
+    const std::string temporary = ".write-" + marked.id.text();
+    FileDescriptor handle = openFile(fs, folder.get(), temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    try {
+        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
+        writeAll(fs, handle.get(), marked.toJson().dump());
+        fs.fsync(handle.get());
+        context.reach("move.removal-journal-temporary");
+        fs.renameReplacing(folder.get(), temporary, folder.get(), moves::lastComponentOf(ticket.path));
+    } catch (...) {
+        handle.reset();
+        try {
+            fs.unlink(folder.get(), temporary, 0);
+        } catch (...) {
+        }
+        throw;
+    }
+    ticket.handle = std::move(handle);
+    fs.fsync(folder.get());
+    context.reach("move.removal-journaled");
 }
 
 }  // namespace
@@ -146,6 +178,9 @@ std::string FolderMove::completeCopiedMove(Ticket& ticket, FileTransferControl* 
     context.reach("move.before-stage-removed");
     FileDescriptor sourceFolder =
         moves::openCheckedDirectory(fs, entry.sourceParent, entry.sourceDirectory, "无法确认已发布副本，原件保留");
+    // A deletion cut short must be finished by the next start, not mistaken for a
+    // changed item: the journal says so before anything goes.
+    journalStageRemoval(ticket, context);
     try {
         removeTree(fs, sourceFolder.get(), entry.stageName(), entry.sourceIdentity);
     } catch (...) {

@@ -275,6 +275,14 @@ TEST(FolderMoveRecordsTest, EncodesAndDecodesByKey) {
         json.erase(key);
         EXPECT_ANY_THROW(FolderMove::Entry::fromJson(json)) << key;
     }
+    // The mark of a deletion in progress is written only when set, and only as a boolean.
+    EXPECT_FALSE(entry.toJson().contains("removingStage"));
+    FolderMove::Entry removing = entry;
+    removing.removingStage = true;
+    EXPECT_EQ(FolderMove::Entry::fromJson(removing.toJson()), removing);
+    auto marked = removing.toJson();
+    marked["removingStage"] = 1;
+    EXPECT_ANY_THROW(FolderMove::Entry::fromJson(marked));
 
     FolderMove::CopyReceipt receipt{entry.id, entry.sourceIdentity, std::string(64, 'a'), std::string(64, 'b'),
                                     std::nullopt};

@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
 #include "ZavoRovu/fileops/CrashLoop.h"
+#include "ZavoRovu/fileops/DropFixture.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
@@ -485,34 +486,144 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInACrossVolumeMoveIsRecovered) {
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     for (const auto* kind : {"move.copy-digested", "copy.data", "move.copied", "move.copy-verified",
                              "move.receipt-temporary", "move.receipt-published", "move.copy-published",
-                             "move.copy-settled", "move.before-stage-removed", "move.stage-removed"})
+                             "move.copy-settled", "move.before-stage-removed", "move.removal-journal-temporary",
+                             "move.removal-journaled", "move.stage-removed"})
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
 }
 
-// A crash while the staged item was being deleted, and at the next start its copy is
-// not where the receipt says (its disk is away): the half-deleted item must not be
-// put back as if it were whole, nor its records dropped.
-TEST_F(CrossVolumeMoveTest, APartlyDeletedStagedItemStaysWhenItsCopyIsAway) {
-    const MoveContext context = f.context();
-    FolderMove::Entry entry;
-    {
+// A crash at each step of deleting the staged item once its copy is proven: the next
+// start finishes the deletion and settles the move as done, and the start after it
+// finds nothing left to say.
+TEST_F(CrossVolumeMoveTest, ACrashWhileTheStagedItemIsDeletedIsFinishedByRecovery) {
+    testing::CrashLoop loop;
+    loop.setUp = [&] { f.reset(otherFolder); };
+    loop.operation = [&](FaultPoints& points) {
+        // Each deletion of an entry is a point of its own, from the last check on.
+        FailingFileSystem fs;
+        bool removing = false;
+        testing::HookedFaultPoints hooked;
+        hooked.onReach = [&](std::string_view name) {
+            if (name == "move.before-stage-removed") removing = true;
+            points.reach(name);
+        };
+        fs.beforeCall = [&](FileSystemCall call) {
+            if (removing && call == FileSystemCall::unlink) points.reach("test.unlink");
+        };
+        MoveContext context = f.context(&hooked);
+        context.fileSystem = &fs;
+        FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context);
+    };
+    bool removalBegun = false;
+    loop.check = [&](const std::string& point) {
+        if (point == "test.unlink" || point == "move.stage-removed") removalBegun = true;
+        const auto recovery = recoverAll(f);
+        testing::expectSettled(f, target, recovery);
+        if (removalBegun) {
+            EXPECT_FALSE(pathExists(f.source)) << point;
+            EXPECT_TRUE(recovery.retainedCopies.empty()) << point;
+        }
+        const auto again = recoverAll(f);
+        EXPECT_EQ(again.pending, std::vector<std::string>{}) << point;
+        EXPECT_EQ(again.restored + again.finished, 0) << point;
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    EXPECT_GE(std::count(outcome.points.begin(), outcome.points.end(), "test.unlink"), 4);
+}
+
+// A start that finishes a deletion cut short may itself be cut short, anywhere: the
+// next one finishes it.
+TEST_F(CrossVolumeMoveTest, ACrashWhileRecoveryFinishesTheDeletionIsRecoveredAgain) {
+    testing::CrashLoop loop;
+    loop.setUp = [&] {
+        f.reset(otherFolder);
+        FailingFileSystem fs;
+        MoveContext context = f.context();
+        context.fileSystem = &fs;
         auto ticket = FolderMove::begin(f.source, target, f.identity(), f.data, context);
         FolderMove::stage(*ticket, context);
         FolderMove::copyForMove(*ticket, nullptr, context);
-        entry = ticket->entry;
-    }
-    std::filesystem::remove(entry.stage() + "/sub/b.bin");
-    std::filesystem::rename(otherFolder, other->path + "/away");
+        fs.reset();
+        fs.failCall(2, EIO, FileSystemCall::unlink);
+        EXPECT_NE(messageOf([&] { FolderMove::completeCopiedMove(*ticket, nullptr, context); }), "");
+    };
+    loop.operation = [&](FaultPoints& points) {
+        FailingFileSystem fs;
+        bool removing = false;
+        testing::HookedFaultPoints hooked;
+        hooked.onReach = [&](std::string_view name) {
+            if (name == "recover.before-stage-removed") removing = true;
+            points.reach(name);
+        };
+        fs.beforeCall = [&](FileSystemCall call) {
+            if (removing && call == FileSystemCall::unlink) points.reach("test.unlink");
+        };
+        MoveContext context = f.context(&hooked);
+        context.fileSystem = &fs;
+        FolderCopyJournal::recover(f.data);
+        FolderMove::recover(f.data, someDate, nullptr, context);
+    };
+    loop.check = [&](const std::string& point) {
+        const auto recovery = recoverAll(f);
+        testing::expectSettled(f, target, recovery);
+        EXPECT_FALSE(pathExists(f.source)) << point;
+        EXPECT_EQ(recoverAll(f), FolderMove::Recovery{}) << point;
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    for (const auto* kind : {"recover.before-stage-removed", "test.unlink", "recover.stage-removed"})
+        EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
+}
 
-    const auto recovery = recoverAll(f);
-    EXPECT_EQ(recovery.restored, 0);
-    const std::string line =
-        entry.id.text() + ".json：" + L("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
-    EXPECT_EQ(recovery.pending, std::vector<std::string>{line});
-    EXPECT_TRUE(pathExists(entry.stage()));
-    EXPECT_FALSE(pathExists(f.source));
-    EXPECT_TRUE(pathExists(FolderMove::folder(f.data) + "/" + entry.id.text() + ".json"));
-    EXPECT_TRUE(pathExists(FolderMove::copies(f.data) + "/" + entry.id.text() + ".json"));
+// The staged item lost part of its content (by someone else, or by a deletion that was
+// begun and cut short), and at the next start its copy is not where the receipt says
+// (its disk is away): what is left of the item must not be put back as if it were
+// whole, nor deleted, nor its records dropped.
+TEST_F(CrossVolumeMoveTest, APartlyDeletedStagedItemStaysWhenItsCopyIsAway) {
+    for (const bool journaled : {false, true}) {
+        SCOPED_TRACE(journaled ? "a journaled deletion cut short" : "a file taken away");
+        if (pathExists(other->path + "/away")) std::filesystem::rename(other->path + "/away", otherFolder);
+        f.reset(otherFolder);
+        FailingFileSystem fs;
+        MoveContext context = f.context();
+        context.fileSystem = &fs;
+        FolderMove::Entry entry;
+        {
+            auto ticket = FolderMove::begin(f.source, target, f.identity(), f.data, context);
+            FolderMove::stage(*ticket, context);
+            FolderMove::copyForMove(*ticket, nullptr, context);
+            entry = ticket->entry;
+            if (journaled) {
+                // The second deletion fails: one entry of the item is gone.
+                fs.reset();
+                fs.failCall(2, EIO, FileSystemCall::unlink);
+                EXPECT_NE(messageOf([&] { FolderMove::completeCopiedMove(*ticket, nullptr, context); }), "");
+                ASSERT_TRUE(fs.failed());
+            } else {
+                std::filesystem::remove(entry.stage() + "/sub/b.bin");
+            }
+        }
+        ASSERT_NE(FileContentDigest::read(entry.stage(), nullptr, false).content, f.original.content);
+        std::filesystem::rename(otherFolder, other->path + "/away");
+
+        const auto recovery = recoverAll(f);
+        EXPECT_EQ(recovery.restored + recovery.finished, 0);
+        const std::string line =
+            entry.id.text() + ".json：" + L("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
+        EXPECT_EQ(recovery.pending, std::vector<std::string>{line});
+        EXPECT_TRUE(pathExists(entry.stage()));
+        EXPECT_FALSE(pathExists(f.source));
+        EXPECT_TRUE(pathExists(FolderMove::folder(f.data) + "/" + entry.id.text() + ".json"));
+        EXPECT_TRUE(pathExists(FolderMove::copies(f.data) + "/" + entry.id.text() + ".json"));
+        if (!journaled) continue;
+
+        // With its disk back, the deletion is finished and the move is done.
+        std::filesystem::rename(other->path + "/away", otherFolder);
+        const auto back = recoverAll(f);
+        EXPECT_EQ(back.finished, 1);
+        testing::expectSettled(f, target, back);
+        EXPECT_FALSE(pathExists(f.source));
+    }
 }
 
 // The target folder cannot be synced after the copy got its name: after a crash the
