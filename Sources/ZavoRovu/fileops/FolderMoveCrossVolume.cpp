@@ -6,6 +6,8 @@
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -119,8 +121,18 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         const FileContentDigest::Snapshot second = FileContentDigest::read(entry.stage(), control, false, fs);
         const FileContentDigest::Snapshot copy =
             FileContentDigest::read(joinPath(entry.targetParent, staging), control, true, fs);
-        if (second != first || copy.content != first.content)
+        if (second != first) refuse("复制时源内容发生变化或校验不符，未清理原件");
+        if (copy.content != first.content) {
+            // A destination that refused an attribute cannot hold the item whole; when
+            // that is all that differs, it is named rather than the source blamed.
+            const auto& refused = copier.omittedAttributes();
+            if (!refused.empty() &&
+                FileContentDigest::readWithout(entry.stage(), refused, control, fs).content ==
+                    FileContentDigest::readWithout(joinPath(entry.targetParent, staging), refused, control, fs)
+                        .content)
+                throw ConfigError::invalid(LF("目标位置不能保存扩展属性「%@」，未移动，原件保留", refused.front()));
             refuse("复制时源内容发生变化或校验不符，未清理原件");
+        }
         const FileEntryIdentity copied =
             FileEntryIdentity::of(fs.status(targetFolder.get(), staging, AT_SYMLINK_NOFOLLOW));
         if (copied != copier.created()) refuse("复制时源内容发生变化或校验不符，未清理原件");

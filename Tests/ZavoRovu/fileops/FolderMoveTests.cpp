@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -417,6 +421,66 @@ TEST_F(CrossVolumeMoveTest, ACopyThatFailsVerificationNeverAppearsAtTheTarget) {
     EXPECT_EQ(testing::directoryNames(otherFolder), std::vector<std::string>{});
     EXPECT_EQ(testing::readTextFile(f.source + "/a.txt"), "alphamore");
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+}
+
+// Moves the tree, which has a user attribute, into `folder` and expects `message`, the
+// item back where it was and nothing left in the target folder or the journals.
+void expectAttributeRefusal(MoveFixture& f, const std::string& folder, FailingFileSystem& fs, bool sourceChanges,
+                            const std::string& message) {
+    if (::setxattr((f.source + "/sub/b.bin").c_str(), "user.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder keeps no user attributes: " << std::strerror(errno);
+    const auto before = FileContentDigest::read(f.source, nullptr, false);
+    testing::HookedFaultPoints points;
+    points.onReach = [&](std::string_view name) {
+        if (sourceChanges && name == "move.copied") {
+            for (const auto& staged : testing::namesStartingWith(f.sourceFolder, ".veskadock-move-"))
+                testing::writeTextFile(f.sourceFolder + "/" + staged + "/a.txt", "changed");
+        }
+    };
+    MoveContext context = f.context(&points);
+    context.fileSystem = &fs;
+    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, folder + "/item", f.identity(), nullptr, f.data, context); }),
+              message);
+    EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{});
+    EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{"item"});
+    if (!sourceChanges) {
+        EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, before.content);
+    }
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+}
+
+const char* const attributeRefusedText = "目标位置不能保存扩展属性「%@」，未移动，原件保留";
+
+// A target that refuses an extended attribute of the item: the move names the attribute
+// instead of blaming the source, and the item stays whole where it was. A source that
+// also changed is still reported as changed.
+TEST_F(CrossVolumeMoveTest, ATargetThatRefusesAnAttributeIsNamedAndTheItemStays) {
+    for (const bool sourceChanges : {false, true}) {
+        SCOPED_TRACE(sourceChanges ? "while the source changes" : "the source unchanged");
+        f.reset(otherFolder);
+        FailingFileSystem fs;
+        fs.failCall(1, EOPNOTSUPP, FileSystemCall::setAttribute);
+        expectAttributeRefusal(f, otherFolder, fs, sourceChanges,
+                               sourceChanges ? L("复制时源内容发生变化或校验不符，未清理原件")
+                                             : LF(attributeRefusedText, "user.note"));
+        if (IsSkipped()) return;
+        EXPECT_TRUE(fs.failed());
+    }
+}
+
+// The same with a file system that keeps no extended attributes at all.
+TEST(FolderMoveTest, AFileSystemWithoutAttributesIsNamedAndTheItemStays) {
+    MoveFixture f;
+    const std::string folder = f.root / "ramfs";
+    testing::makeDirectoryAt(folder);
+    if (::mount("none", folder.c_str(), "ramfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "ramfs cannot be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    FailingFileSystem fs;
+    expectAttributeRefusal(f, folder, fs, false, LF(attributeRefusedText, "user.note"));
 }
 
 TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
