@@ -187,6 +187,8 @@ TEST(ShippedBundleTests, TheEnglishTableTranslatesTheApplicationsMessages) {
          "This snapshot was saved by a newer version of Wharfline. Update Wharfline, then restore it."},
         {"目标已有同名文件，未覆盖：%@", "An item of the same name is already at the destination; nothing was overwritten: %@"},
         {"不能将文件夹复制到自身或其子目录", "A folder can’t be copied into itself or one of its subfolders."},
+        {"目标位置不能保存扩展属性「%@」，未移动，原件保留",
+         "The destination can’t hold the extended attribute “%@”; nothing was moved and the original was kept."},
     };
     for (const auto& [key, english] : cases) EXPECT_EQ(bundle.localizedString(key), english) << key;
 }

@@ -99,8 +99,13 @@ std::string stampOf(const FileStatus& status) {
 
 class DigestReader {
 public:
-    DigestReader(const FileTransferControl* control, bool synchronize, FileSystem& fileSystem)
-        : control_(control), synchronize_(synchronize), fs_(fileSystem), buffer_(1 << 20) {}
+    DigestReader(const FileTransferControl* control, bool synchronize, FileSystem& fileSystem,
+                 std::vector<std::string> leftOut = {})
+        : control_(control),
+          synchronize_(synchronize),
+          fs_(fileSystem),
+          buffer_(1 << 20),
+          leftOut_(std::move(leftOut)) {}
 
     void visit(int directory, const std::string& name, const std::string& relativePath, std::size_t depth) {
         checkCancelled();
@@ -175,6 +180,9 @@ private:
     // Extended attributes (POSIX ACLs among them), names as bytes in byte order.
     void attributes(int fd) {
         std::vector<std::string> names = attributeNames(fs_, fd);
+        std::erase_if(names, [&](const std::string& name) {
+            return std::find(leftOut_.begin(), leftOut_.end(), name) != leftOut_.end();
+        });
         std::sort(names.begin(), names.end());
         content.number(names.size());
         for (const auto& attributeName : names) {
@@ -187,8 +195,17 @@ private:
     bool synchronize_;
     FileSystem& fs_;
     std::vector<char> buffer_;
+    std::vector<std::string> leftOut_;  // attribute names the digest does without
     std::size_t entries_ = 0;
 };
+
+FileContentDigest::Snapshot finish(DigestReader& reader) {
+    FileContentDigest::Snapshot snapshot;
+    snapshot.content = reader.content.hex();
+    reader.state.field(snapshot.content);
+    snapshot.sourceState = reader.state.hex();
+    return snapshot;
+}
 
 }  // namespace
 
@@ -197,11 +214,17 @@ FileContentDigest::Snapshot FileContentDigest::read(const std::string& path, con
     requireLocalPath(path);
     DigestReader reader(control, synchronize, fileSystem);
     reader.visit(AT_FDCWD, path, "", 0);
-    Snapshot snapshot;
-    snapshot.content = reader.content.hex();
-    reader.state.field(snapshot.content);
-    snapshot.sourceState = reader.state.hex();
-    return snapshot;
+    return finish(reader);
+}
+
+FileContentDigest::Snapshot FileContentDigest::readWithout(const std::string& path,
+                                                           const std::vector<std::string>& leftOut,
+                                                           const FileTransferControl* control,
+                                                           FileSystem& fileSystem) {
+    requireLocalPath(path);
+    DigestReader reader(control, false, fileSystem, leftOut);
+    reader.visit(AT_FDCWD, path, "", 0);
+    return finish(reader);
 }
 
 }  // namespace zavorovu

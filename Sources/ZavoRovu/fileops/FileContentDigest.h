@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/FileSystem.h"
 
 #include <string>
+#include <vector>
 
 namespace zavorovu {
 
@@ -28,6 +29,10 @@ public:
     // With `synchronize`, every file and folder read is fsynced as well.
     static Snapshot read(const std::string& path, const FileTransferControl* control, bool synchronize,
                          FileSystem& fileSystem = FileSystem::system());
+    // The same as if no entry had the extended attributes named in `leftOut`: what a
+    // destination that refuses them can hold of the tree.
+    static Snapshot readWithout(const std::string& path, const std::vector<std::string>& leftOut,
+                                const FileTransferControl* control, FileSystem& fileSystem);
 };
 
 }  // namespace zavorovu

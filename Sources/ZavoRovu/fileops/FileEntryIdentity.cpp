@@ -97,4 +97,25 @@ void synchronizeDirectory(const std::string& path, FileSystem& fileSystem) {
     folder.close();
 }
 
+// O_PATH: a parent that may be entered but not listed is still on the chain.
+bool folderLiesWithin(int folder, const FileEntryIdentity& directory, FileSystem& fileSystem) {
+    FileDescriptor current = openFile(fileSystem, folder, ".", O_PATH | O_DIRECTORY);
+    FileStatus status = fileSystem.status(current.get(), "", AT_EMPTY_PATH);
+    for (int level = 0; level < 4096; ++level) {
+        if (status.device == directory.device && status.inode == directory.inode) return true;
+        FileDescriptor parent = openFile(fileSystem, current.get(), "..", O_PATH | O_DIRECTORY);
+        const FileStatus parentStatus = fileSystem.status(parent.get(), "", AT_EMPTY_PATH);
+        if (parentStatus.device == status.device && parentStatus.inode == status.inode) return false;  // the root
+        current = std::move(parent);
+        status = parentStatus;
+    }
+    return true;  // deeper than any real tree: refuse rather than guess
+}
+
+bool folderLiesWithin(const std::string& folder, const FileEntryIdentity& directory, FileSystem& fileSystem) {
+    requireLocalPath(folder);
+    FileDescriptor opened = openFile(fileSystem, AT_FDCWD, folder, O_PATH | O_DIRECTORY);
+    return folderLiesWithin(opened.get(), directory, fileSystem);
+}
+
 }  // namespace zavorovu

@@ -52,6 +52,12 @@ bool existsAt(int directory, const std::string& name, FileSystem& fileSystem = F
 // Opens the folder (O_DIRECTORY | O_NOFOLLOW), fsyncs it and closes it.
 void synchronizeDirectory(const std::string& path, FileSystem& fileSystem = FileSystem::system());
 
+// Whether the open folder is the directory `directory` (by device and inode) or lies
+// below it, decided along the folder's chain of parents, so that no other path to the
+// same folder (a bind mount, a linked parent) gets past it.
+bool folderLiesWithin(int folder, const FileEntryIdentity& directory, FileSystem& fileSystem);
+bool folderLiesWithin(const std::string& folder, const FileEntryIdentity& directory, FileSystem& fileSystem);
+
 // Throws the "local files only" failure for a relative path or one with a NUL.
 void requireLocalPath(std::string_view path);
 

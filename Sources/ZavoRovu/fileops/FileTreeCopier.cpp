@@ -154,6 +154,7 @@ void FileTreeCopier::copyMetadata(const FileStatus& status, int source, int targ
             fs.setAttribute(target, name, fs.attribute(source, name));
         } catch (const std::system_error& error) {
             if (!mayOmitAttribute(name, error.code().value())) throw;
+            if (std::find(omitted_.begin(), omitted_.end(), name) == omitted_.end()) omitted_.push_back(name);
         }
     }
     fs.setTimes(target, "", status.accessed, status.modified, 0);

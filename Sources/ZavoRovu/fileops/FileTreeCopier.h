@@ -27,6 +27,9 @@ public:
 
     // The identity of the top entry this copier created, once it exists.
     const std::optional<FileEntryIdentity>& created() const { return created_; }
+    // Names of the extended attributes the destination refused to hold, each once, in
+    // the order met; the copy lacks them.
+    const std::vector<std::string>& omittedAttributes() const { return omitted_; }
 
     static constexpr std::size_t chunkBytes = 8 << 20;
 
@@ -40,6 +43,7 @@ private:
     const FileEngineContext& context_;
     FileTransferControl* control_;
     std::optional<FileEntryIdentity> created_;
+    std::vector<std::string> omitted_;
     std::vector<char> buffer_;
     bool kernelCopy_ = true;
     uid_t user_;

@@ -72,7 +72,7 @@ FolderDropPlan FolderDropPlan::prepare(const std::vector<std::string>& paths, co
         const FileEntryIdentity& identity = state.identity;
         if (!identity.isRegularFile() && !identity.isDirectory() && !identity.isSymbolicLink())
             throw ConfigError::invalid(L("不支持这个文件类型：") + name);
-        if (identity.isDirectory() && (plan.folder == source || startsWithin(plan.folder, source)))
+        if (identity.isDirectory() && folderLiesWithin(plan.folder, identity, fs))
             refuse("不能将文件夹放入自身或其子目录");
         if (operation == FolderDropOperation::move &&
             FileEntryIdentity::read(parentOf(source), fs).device != identity.device)

@@ -112,9 +112,7 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     if (item != expected) refuse("剪切后的源文件已被替换，请重新剪切");
     const FileEntryIdentity sourceDirectory = moves::directoryIdentity(fs, sourceParent);
     const FileEntryIdentity targetDirectory = moves::directoryIdentity(fs, targetParent);
-    if (item.isDirectory() &&
-        (targetParent == resolvedSource || targetParent.starts_with(resolvedSource + "/")))
-        refuse("不能移动文件夹到自身或其子目录");
+    if (item.isDirectory() && folderLiesWithin(targetParent, item, fs)) refuse("不能移动文件夹到自身或其子目录");
     if (item.device != sourceDirectory.device) refuse("不能移动磁盘挂载点，请选择磁盘内的文件");
     if (exists(resolvedTarget, fs)) throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", targetName));
 

@@ -28,10 +28,12 @@ class MoveNoticeExaminer;
 // (renamed, folders not yet synced); across volumes "move.copy-digested", the copy's
 // own points, "move.copied", "move.copy-verified", "move.receipt-temporary",
 // "move.receipt-published", "move.copy-published", "move.copy-settled",
-// "move.before-stage-removed", "move.stage-removed"; then "move.published-synced".
+// "move.before-stage-removed", "move.removal-journal-temporary",
+// "move.removal-journaled", "move.stage-removed"; then "move.published-synced".
 // Restore: "notice-temporary", "notice-published", "move.notice-prepared",
 // "move.restored", then "move.rolled-back". Recovery: "recover.before-restore",
-// "recover.restored", "recover.before-finish".
+// "recover.restored", "recover.before-stage-removed", "recover.stage-removed",
+// "recover.before-finish".
 class FolderMove {
 public:
     using Date = std::chrono::system_clock::time_point;
@@ -51,6 +53,10 @@ public:
         // its device number.
         std::optional<std::string> sourceVolumeID;
         std::optional<std::string> targetVolumeID;
+        // Written into the journal once the copy is proven and the staged item is about
+        // to be deleted: recovery then finishes the deletion instead of putting back
+        // what is left of the item.
+        bool removingStage = false;
 
         std::string source() const;
         std::string target() const;

@@ -6,8 +6,11 @@
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +28,37 @@ void writeReceipt(const FolderMove::CopyReceipt& receipt, const std::string& dir
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
     moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(), "move.receipt");
+}
+
+// Replaces the journal with one that says the staged item is being deleted, by a
+// rename of a whole, synced file, and returns once that is durable. The new journal is
+// locked before it takes the name, and the ticket holds it from then on.
+void journalStageRemoval(FolderMove::Ticket& ticket, const MoveContext& context) {
+    FileSystem& fs = context.fs();
+    FolderMove::Entry marked = ticket.entry;
+    marked.removingStage = true;
+    const std::string folderPath = moves::parentOf(ticket.path);
+    const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
+    FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
+    const std::string temporary = ".write-" + marked.id.text();
+    FileDescriptor handle = openFile(fs, folder.get(), temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    try {
+        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
+        writeAll(fs, handle.get(), marked.toJson().dump());
+        fs.fsync(handle.get());
+        context.reach("move.removal-journal-temporary");
+        fs.renameReplacing(folder.get(), temporary, folder.get(), moves::lastComponentOf(ticket.path));
+    } catch (...) {
+        handle.reset();
+        try {
+            fs.unlink(folder.get(), temporary, 0);
+        } catch (...) {
+        }
+        throw;
+    }
+    ticket.handle = std::move(handle);
+    fs.fsync(folder.get());
+    context.reach("move.removal-journaled");
 }
 
 }  // namespace
@@ -45,6 +79,9 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         moves::openCheckedDirectory(fs, entry.sourceParent, entry.sourceDirectory, "文件或目录身份已改变，未复制");
     FileDescriptor targetFolder =
         moves::openCheckedDirectory(fs, entry.targetParent, entry.targetDirectory, "文件或目录身份已改变，未复制");
+    // Another path to the same folder (a bind mount) may lead into the item itself.
+    if (entry.sourceIdentity.isDirectory() && folderLiesWithin(targetFolder.get(), entry.sourceIdentity, fs))
+        refuse("不能移动文件夹到自身或其子目录");
 
     // The copy is made, verified and synced under a hidden name covered by a copy
     // record, and appears under the target name only once its receipt is durable: a
@@ -84,8 +121,18 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         const FileContentDigest::Snapshot second = FileContentDigest::read(entry.stage(), control, false, fs);
         const FileContentDigest::Snapshot copy =
             FileContentDigest::read(joinPath(entry.targetParent, staging), control, true, fs);
-        if (second != first || copy.content != first.content)
+        if (second != first) refuse("复制时源内容发生变化或校验不符，未清理原件");
+        if (copy.content != first.content) {
+            // A destination that refused an attribute cannot hold the item whole; when
+            // that is all that differs, it is named rather than the source blamed.
+            const auto& refused = copier.omittedAttributes();
+            if (!refused.empty() &&
+                FileContentDigest::readWithout(entry.stage(), refused, control, fs).content ==
+                    FileContentDigest::readWithout(joinPath(entry.targetParent, staging), refused, control, fs)
+                        .content)
+                throw ConfigError::invalid(LF("目标位置不能保存扩展属性「%@」，未移动，原件保留", refused.front()));
             refuse("复制时源内容发生变化或校验不符，未清理原件");
+        }
         const FileEntryIdentity copied =
             FileEntryIdentity::of(fs.status(targetFolder.get(), staging, AT_SYMLINK_NOFOLLOW));
         if (copied != copier.created()) refuse("复制时源内容发生变化或校验不符，未清理原件");
@@ -143,6 +190,9 @@ std::string FolderMove::completeCopiedMove(Ticket& ticket, FileTransferControl* 
     context.reach("move.before-stage-removed");
     FileDescriptor sourceFolder =
         moves::openCheckedDirectory(fs, entry.sourceParent, entry.sourceDirectory, "无法确认已发布副本，原件保留");
+    // A deletion cut short must be finished by the next start, not mistaken for a
+    // changed item: the journal says so before anything goes.
+    journalStageRemoval(ticket, context);
     try {
         removeTree(fs, sourceFolder.get(), entry.stageName(), entry.sourceIdentity);
     } catch (...) {

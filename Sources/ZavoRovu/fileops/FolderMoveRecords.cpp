@@ -147,6 +147,7 @@ nlohmann::json FolderMove::Entry::toJson() const {
     json["sourceIdentity"] = sourceIdentity.toJson();
     if (sourceVolumeID) json["sourceVolumeID"] = *sourceVolumeID;
     if (targetVolumeID) json["targetVolumeID"] = *targetVolumeID;
+    if (removingStage) json["removingStage"] = true;
     return json;
 }
 
@@ -162,6 +163,11 @@ FolderMove::Entry FolderMove::Entry::fromJson(const nlohmann::json& json) {
     entry.sourceIdentity = FileEntryIdentity::fromJson(field(json, "sourceIdentity"));
     entry.sourceVolumeID = optionalText(json, "sourceVolumeID");
     entry.targetVolumeID = optionalText(json, "targetVolumeID");
+    if (json.contains("removingStage")) {
+        const auto& value = field(json, "removingStage");
+        if (!value.is_boolean()) throw std::invalid_argument("not a boolean: removingStage");
+        entry.removingStage = value.get<bool>();
+    }
     return entry;
 }
 

@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
 #include "ZavoRovu/fileops/FileContentDigest.h"
+#include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
@@ -121,11 +122,48 @@ private:
         }
         if (targetFolder) working.targetDirectory = *targetFolder;
 
+        const auto matches = [&](const std::string& path, const FileEntryIdentity& recorded,
+                                 const std::optional<std::string>& recordedVolume,
+                                 const std::optional<std::string>& volume) {
+            try {
+                return sameEntry(recorded, FileEntryIdentity::read(path, fs_), recordedVolume, volume);
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+        // Whether the copy that the receipt proves is still at the target.
+        const auto copyAtTarget = [&](const FolderMove::CopyReceipt& receipt) {
+            if (!targetFolder ||
+                !matches(entry.target(), receipt.destination, receipt.destinationVolumeID, targetVolume))
+                return false;
+            try {
+                return FileContentDigest::read(entry.target(), nullptr, false, fs_).content == receipt.content;
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
+
         if (exists(entry.stage(), fs_)) {
             const FileEntryIdentity staged = FileEntryIdentity::read(entry.stage(), fs_);
             if (!sameEntry(entry.sourceIdentity, staged, entry.sourceVolumeID, sourceVolume))
                 refuse("暂存文件身份已改变，恢复记录保留");
             working.sourceIdentity = staged;
+            if (entry.removingStage) {
+                // The deletion began after the copy was proven; what is left of the item
+                // goes once the copy is still found as its receipt says.
+                const auto receipt = FolderMove::copyReceipt(ticket, context_);
+                if (!receipt || !copyAtTarget(*receipt))
+                    refuse("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
+                FileDescriptor sourceFolderFd = moves::openCheckedDirectory(
+                    fs_, entry.sourceParent, working.sourceDirectory, "源目录已改变，恢复记录保留");
+                context_.reach("recover.before-stage-removed");
+                removeTree(fs_, sourceFolderFd.get(), entry.stageName(), working.sourceIdentity);
+                fs_.fsync(sourceFolderFd.get());
+                context_.reach("recover.stage-removed");
+                FolderMove::finish(ticket, context_);
+                ++recovery_.finished;
+                return;
+            }
             context_.reach("recover.before-restore");
             const auto unrecorded = FolderMove::restore(ticket, context_);
             ++recovery_.restored;
@@ -138,29 +176,12 @@ private:
             return;
         }
 
-        const auto matches = [&](const std::string& path, const FileEntryIdentity& recorded,
-                                 const std::optional<std::string>& recordedVolume,
-                                 const std::optional<std::string>& volume) {
-            try {
-                return sameEntry(recorded, FileEntryIdentity::read(path, fs_), recordedVolume, volume);
-            } catch (const std::exception&) {
-                return false;
-            }
-        };
         const bool atSource = matches(entry.source(), entry.sourceIdentity, entry.sourceVolumeID, sourceVolume);
         bool confirmed =
             targetFolder && matches(entry.target(), entry.sourceIdentity, entry.targetVolumeID, targetVolume);
         if (!confirmed) {
             if (const auto receipt = FolderMove::copyReceipt(ticket, context_)) {
-                bool copied = false;
-                if (targetFolder &&
-                    matches(entry.target(), receipt->destination, receipt->destinationVolumeID, targetVolume)) {
-                    try {
-                        copied = FileContentDigest::read(entry.target(), nullptr, false, fs_).content ==
-                                 receipt->content;
-                    } catch (const std::exception&) {
-                    }
-                }
+                const bool copied = copyAtTarget(*receipt);
                 if (copied && atSource) {
                     // The item was put back but its kept copy may not be recorded yet.
                     try {
@@ -224,13 +245,19 @@ FolderMove::Recovery FolderMove::recoverPendingMoves(const std::string& director
         const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
         journals = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
         names = fs.listDirectory(journals.get());
-        if (names.size() > maximumRecords) refuse("移动恢复记录超过 128 条，请在支持页面检查");
     } catch (const std::exception& error) {
         recovery.pending.push_back(failureDescription(error));
         return recovery;
     }
+    // A fixed order, so that the same records are settled first on every start.
+    std::sort(names.begin(), names.end());
     JournalPass pass(directory, journals.get(), context, recovery);
-    for (const auto& name : names) pass.settle(name);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i < maximumRecords)
+            pass.settle(names[i]);
+        else
+            recovery.pending.push_back(problemLine(names[i], L("移动恢复记录超过 128 条，请在支持页面检查")));
+    }
     return recovery;
 }
 

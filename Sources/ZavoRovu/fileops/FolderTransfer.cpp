@@ -37,25 +37,6 @@ std::optional<std::string> resolved(const std::string& path) {
     return std::string(buffer);
 }
 
-bool sameEntry(const FileStatus& a, const FileStatus& b) { return a.device == b.device && a.inode == b.inode; }
-
-// Whether the folder is `source` or lies below it, decided by identities along the
-// folder's chain of parents, so that no other path to the same folder gets past it.
-// O_PATH: a parent that may be entered but not listed is still on the chain.
-bool liesWithin(FileSystem& fs, int folder, const FileStatus& source) {
-    FileDescriptor current = openFile(fs, folder, ".", O_PATH | O_DIRECTORY);
-    FileStatus status = fs.status(current.get(), "", AT_EMPTY_PATH);
-    for (int level = 0; level < 4096; ++level) {
-        if (sameEntry(status, source)) return true;
-        FileDescriptor parent = openFile(fs, current.get(), "..", O_PATH | O_DIRECTORY);
-        const FileStatus parentStatus = fs.status(parent.get(), "", AT_EMPTY_PATH);
-        if (sameEntry(parentStatus, status)) return false;  // the root
-        current = std::move(parent);
-        status = parentStatus;
-    }
-    return true;  // deeper than any real tree: refuse rather than guess
-}
-
 }  // namespace
 
 std::string FolderTransfer::copyInto(const std::string& source, const std::string& folder,
@@ -103,7 +84,7 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
     const bool targetTaken = existsAt(folder.get(), targetName, fs);
     if (targetTaken && FileEntryIdentity::of(fs.status(folder.get(), targetName, AT_SYMLINK_NOFOLLOW)) == sourceIdentity)
         refuse("不能将文件夹复制到自身或其子目录");
-    if (sourceStatus.isDirectory() && liesWithin(fs, folder.get(), sourceStatus))
+    if (sourceStatus.isDirectory() && folderLiesWithin(folder.get(), sourceIdentity, fs))
         refuse("不能将文件夹复制到自身或其子目录");
     if (targetTaken) throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", sourceName));
 

@@ -79,6 +79,23 @@ TEST(FileContentDigest, EachKindOfChangeBelowTheItemChangesContent) {
     EXPECT_NE(after.sourceState, before.sourceState);
 }
 
+// Leaving attributes out gives the digest of the tree as a destination that refuses
+// them holds it, and nothing else is left out.
+TEST(FileContentDigest, ADigestWithoutNamedAttributesIsThatOfATreeWithoutThem) {
+    TemporaryDirectory root;
+    makeTree(root / "with");
+    ASSERT_EQ(::setxattr((root / "with/sub").c_str(), "user.more", "x", 1, 0), 0);
+    makeTree(root / "without");
+    ASSERT_EQ(::removexattr((root / "without/a.txt").c_str(), "user.tag"), 0);
+    const auto plain = FileContentDigest::read(root / "without", nullptr, false).content;
+    EXPECT_NE(FileContentDigest::read(root / "with", nullptr, false).content, plain);
+    EXPECT_EQ(FileContentDigest::readWithout(root / "with", {"user.tag", "user.more"}, nullptr,
+                                             FileSystem::system()).content,
+              plain);
+    EXPECT_NE(FileContentDigest::readWithout(root / "with", {"user.tag"}, nullptr, FileSystem::system()).content,
+              plain);
+}
+
 TEST(FileContentDigest, NamesAreOrderedAsBytes) {
     // "Z" < "a" < "\xC3\xA9" as bytes; a locale-aware order would differ.
     TemporaryDirectory dir;

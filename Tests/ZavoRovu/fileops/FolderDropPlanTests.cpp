@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
+#include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,29 @@ TEST(FolderDropPlan, PrepareRefusesBadDrops) {
         const auto folder = c.folder(f);
         EXPECT_EQ(outcomeOf([&] { FolderDropPlan::prepare(dropped, folder, c.operation); }), c.expected);
     }
+}
+
+// A folder dropped into itself through another path to it: a linked parent, or the
+// folder mounted a second time, which a comparison of path strings cannot see.
+TEST(FolderDropPlan, PrepareRefusesAFolderDroppedIntoItselfThroughAnotherPath) {
+    DropFixture f;
+    testing::makeDirectoryAt(f.folder + "/inner");
+    const auto expectRefused = [&](const std::string& folderThere) {
+        for (const auto operation : {FolderDropOperation::move, FolderDropOperation::copy}) {
+            EXPECT_EQ(outcomeOf([&] { FolderDropPlan::prepare({f.folder}, folderThere + "/inner", operation); }),
+                      L("不能将文件夹放入自身或其子目录"))
+                << folderThere;
+        }
+    };
+    {
+        SCOPED_TRACE("through a linked parent");
+        ASSERT_EQ(::symlink(f.root.path().c_str(), (f.sources + "/up").c_str()), 0);
+        expectRefused(f.sources + "/up/drop");
+    }
+    SCOPED_TRACE("through a bind mount");
+    testing::BindMount bound(f.folder, f.root / "bound");
+    if (!bound.mounted()) GTEST_SKIP() << bound.why;
+    expectRefused(f.root / "bound");
 }
 
 TEST(FolderDropPlan, PreparePlansResolvedFoldersAndKeepsDroppedLinks) {

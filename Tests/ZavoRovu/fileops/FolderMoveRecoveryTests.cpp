@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <filesystem>
 
@@ -133,15 +135,40 @@ TEST(FolderMoveRecoveryTest, ReportsRecordsItCannotReadAndLeavesThem) {
     EXPECT_TRUE(pathExists(entry.stage()));
 }
 
-TEST(FolderMoveRecoveryTest, TouchesNothingBeyondTheRecordLimit) {
+// Beyond the limit the first records in name order are settled all the same, and each
+// of the others gets a line of its own; a later start takes them up.
+TEST(FolderMoveRecoveryTest, SettlesTheFirstRecordsAndReportsTheRestBeyondTheLimit) {
     MoveFixture f;
-    const auto entry = interrupted(f, Step::staged, f.context());
-    for (int i = 0; i < 128; ++i)
-        testing::writeTextFile(FolderMove::folder(f.data) + "/stray-" + std::to_string(i), "");
-    const auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
-    EXPECT_EQ(recovery.pending, std::vector<std::string>{L("移动恢复记录超过 128 条，请在支持页面检查")});
-    EXPECT_EQ(recovery.restored, 0);
-    EXPECT_TRUE(pathExists(entry.stage()));
+    const MoveContext context = f.context();
+    std::vector<std::string> names;
+    std::map<std::string, FolderMove::Entry> entries;
+    for (std::size_t i = 0; i < FolderMove::maximumRecords + 2; ++i) {
+        const std::string item = f.sourceFolder + "/file-" + std::to_string(i);
+        testing::writeTextFile(item, std::to_string(i));
+        auto ticket = FolderMove::begin(item, f.targetFolder + "/file-" + std::to_string(i),
+                                        FileEntryIdentity::read(item), f.data, context);
+        FolderMove::stage(*ticket, context);
+        names.push_back(journalName(ticket->entry));
+        entries[names.back()] = ticket->entry;
+    }
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> beyond(names.end() - 2, names.end());
+
+    auto recovery = FolderMove::recover(f.data, someDate, nullptr, context);
+    EXPECT_EQ(recovery.restored, static_cast<int>(FolderMove::maximumRecords));
+    std::vector<std::string> expected;
+    for (const auto& name : beyond) expected.push_back(name + "：" + L("移动恢复记录超过 128 条，请在支持页面检查"));
+    EXPECT_EQ(recovery.pending, expected);
+    for (const auto& [name, entry] : entries) {
+        const bool kept = std::find(beyond.begin(), beyond.end(), name) != beyond.end();
+        EXPECT_EQ(pathExists(entry.stage()), kept) << name;
+        EXPECT_EQ(pathExists(entry.source()), !kept) << name;
+    }
+
+    recovery = FolderMove::recover(f.data, someDate, nullptr, context);
+    EXPECT_EQ(recovery.restored, 2);
+    EXPECT_EQ(recovery.pending, std::vector<std::string>{});
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
 TEST(FolderMoveRecoveryTest, LeavesARunningMoveAlone) {
@@ -248,6 +275,14 @@ TEST(FolderMoveRecordsTest, EncodesAndDecodesByKey) {
         json.erase(key);
         EXPECT_ANY_THROW(FolderMove::Entry::fromJson(json)) << key;
     }
+    // The mark of a deletion in progress is written only when set, and only as a boolean.
+    EXPECT_FALSE(entry.toJson().contains("removingStage"));
+    FolderMove::Entry removing = entry;
+    removing.removingStage = true;
+    EXPECT_EQ(FolderMove::Entry::fromJson(removing.toJson()), removing);
+    auto marked = removing.toJson();
+    marked["removingStage"] = 1;
+    EXPECT_ANY_THROW(FolderMove::Entry::fromJson(marked));
 
     FolderMove::CopyReceipt receipt{entry.id, entry.sourceIdentity, std::string(64, 'a'), std::string(64, 'b'),
                                     std::nullopt};

@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
 #include "ZavoRovu/fileops/CrashLoop.h"
+#include "ZavoRovu/fileops/DropFixture.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
@@ -11,9 +12,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -93,6 +98,57 @@ TEST(FolderMoveTest, RefusesBadMovesBeforeWritingAJournal) {
     EXPECT_FALSE(pathExists(FolderMove::folder(f.data)) &&
                  !testing::directoryNames(FolderMove::folder(f.data)).empty());
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), before);
+}
+
+// Other paths to the item itself: through a linked parent, and the item mounted a
+// second time, which no comparison of path strings can see through.
+TEST(FolderMoveTest, RefusesAMoveIntoItselfThroughAnotherPath) {
+    MoveFixture f;
+    const auto before = FileContentDigest::read(f.source, nullptr, false);
+    const auto expectRefused = [&](const std::string& itemThere) {
+        EXPECT_EQ(messageOf([&] {
+                      FolderMove::move(f.source, itemThere + "/sub/item", f.identity(), nullptr, f.data, f.context());
+                  }),
+                  L("不能移动文件夹到自身或其子目录"));
+        EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), before);
+        EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{"item"});
+        EXPECT_FALSE(pathExists(FolderMove::folder(f.data)) &&
+                     !testing::directoryNames(FolderMove::folder(f.data)).empty());
+    };
+    {
+        SCOPED_TRACE("through a linked parent");
+        ASSERT_EQ(::symlink(f.sourceFolder.c_str(), (f.root / "linked").c_str()), 0);
+        expectRefused(f.root / "linked/item");
+    }
+    SCOPED_TRACE("through a bind mount");
+    testing::BindMount bound(f.source, f.root / "bound");
+    if (!bound.mounted()) GTEST_SKIP() << bound.why;
+    expectRefused(f.root / "bound");
+}
+
+// The copy of a move checks for itself that its target does not lie inside the item,
+// whatever its journal says.
+TEST(FolderMoveTest, TheCopyOfAMoveRefusesATargetInsideTheItem) {
+    MoveFixture f;
+    const MoveContext context = f.context();
+    auto ticket = FolderMove::begin(f.source, f.target, f.identity(), f.data, context);
+    FolderMove::stage(*ticket, context);
+    testing::BindMount bound(f.sourceFolder, f.root / "bound");
+    if (!bound.mounted()) {
+        FolderMove::restore(*ticket, context);
+        GTEST_SKIP() << bound.why;
+    }
+    FolderMove::Entry& entry = ticket->entry;
+    entry.targetParent = f.root / "bound/" + entry.stageName() + "/sub";
+    entry.targetDirectory = FileEntryIdentity::read(entry.targetParent);
+    EXPECT_EQ(messageOf([&] { FolderMove::copyForMove(*ticket, nullptr, context); }),
+              L("不能移动文件夹到自身或其子目录"));
+    EXPECT_EQ(testing::directoryNames(entry.stage() + "/sub"), (std::vector<std::string>{"b.bin", "link"}));
+    EXPECT_FALSE(ticket->publishedCopy);
+    EXPECT_FALSE(pathExists(f.data + "/PendingCopies") && !testing::directoryNames(f.data + "/PendingCopies").empty());
+    FolderMove::restore(*ticket, context);
+    FolderMove::finish(*ticket, context);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
 }
 
 TEST(FolderMoveTest, MovesALinkToAFolderIntoThatFolder) {
@@ -367,6 +423,66 @@ TEST_F(CrossVolumeMoveTest, ACopyThatFailsVerificationNeverAppearsAtTheTarget) {
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
+// Moves the tree, which has a user attribute, into `folder` and expects `message`, the
+// item back where it was and nothing left in the target folder or the journals.
+void expectAttributeRefusal(MoveFixture& f, const std::string& folder, FailingFileSystem& fs, bool sourceChanges,
+                            const std::string& message) {
+    if (::setxattr((f.source + "/sub/b.bin").c_str(), "user.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder keeps no user attributes: " << std::strerror(errno);
+    const auto before = FileContentDigest::read(f.source, nullptr, false);
+    testing::HookedFaultPoints points;
+    points.onReach = [&](std::string_view name) {
+        if (sourceChanges && name == "move.copied") {
+            for (const auto& staged : testing::namesStartingWith(f.sourceFolder, ".veskadock-move-"))
+                testing::writeTextFile(f.sourceFolder + "/" + staged + "/a.txt", "changed");
+        }
+    };
+    MoveContext context = f.context(&points);
+    context.fileSystem = &fs;
+    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, folder + "/item", f.identity(), nullptr, f.data, context); }),
+              message);
+    EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{});
+    EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{"item"});
+    if (!sourceChanges) {
+        EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, before.content);
+    }
+    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+}
+
+const char* const attributeRefusedText = "目标位置不能保存扩展属性「%@」，未移动，原件保留";
+
+// A target that refuses an extended attribute of the item: the move names the attribute
+// instead of blaming the source, and the item stays whole where it was. A source that
+// also changed is still reported as changed.
+TEST_F(CrossVolumeMoveTest, ATargetThatRefusesAnAttributeIsNamedAndTheItemStays) {
+    for (const bool sourceChanges : {false, true}) {
+        SCOPED_TRACE(sourceChanges ? "while the source changes" : "the source unchanged");
+        f.reset(otherFolder);
+        FailingFileSystem fs;
+        fs.failCall(1, EOPNOTSUPP, FileSystemCall::setAttribute);
+        expectAttributeRefusal(f, otherFolder, fs, sourceChanges,
+                               sourceChanges ? L("复制时源内容发生变化或校验不符，未清理原件")
+                                             : LF(attributeRefusedText, "user.note"));
+        if (IsSkipped()) return;
+        EXPECT_TRUE(fs.failed());
+    }
+}
+
+// The same with a file system that keeps no extended attributes at all.
+TEST(FolderMoveTest, AFileSystemWithoutAttributesIsNamedAndTheItemStays) {
+    MoveFixture f;
+    const std::string folder = f.root / "ramfs";
+    testing::makeDirectoryAt(folder);
+    if (::mount("none", folder.c_str(), "ramfs", 0, nullptr) != 0)
+        GTEST_SKIP() << "ramfs cannot be mounted here: " << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    FailingFileSystem fs;
+    expectAttributeRefusal(f, folder, fs, false, LF(attributeRefusedText, "user.note"));
+}
+
 TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
     FileTransferControl control(nullptr, [] { return 0.0; });
     CancelAt points{&control, "move.copy-settled"};
@@ -434,34 +550,144 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInACrossVolumeMoveIsRecovered) {
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     for (const auto* kind : {"move.copy-digested", "copy.data", "move.copied", "move.copy-verified",
                              "move.receipt-temporary", "move.receipt-published", "move.copy-published",
-                             "move.copy-settled", "move.before-stage-removed", "move.stage-removed"})
+                             "move.copy-settled", "move.before-stage-removed", "move.removal-journal-temporary",
+                             "move.removal-journaled", "move.stage-removed"})
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
 }
 
-// A crash while the staged item was being deleted, and at the next start its copy is
-// not where the receipt says (its disk is away): the half-deleted item must not be
-// put back as if it were whole, nor its records dropped.
-TEST_F(CrossVolumeMoveTest, APartlyDeletedStagedItemStaysWhenItsCopyIsAway) {
-    const MoveContext context = f.context();
-    FolderMove::Entry entry;
-    {
+// A crash at each step of deleting the staged item once its copy is proven: the next
+// start finishes the deletion and settles the move as done, and the start after it
+// finds nothing left to say.
+TEST_F(CrossVolumeMoveTest, ACrashWhileTheStagedItemIsDeletedIsFinishedByRecovery) {
+    testing::CrashLoop loop;
+    loop.setUp = [&] { f.reset(otherFolder); };
+    loop.operation = [&](FaultPoints& points) {
+        // Each deletion of an entry is a point of its own, from the last check on.
+        FailingFileSystem fs;
+        bool removing = false;
+        testing::HookedFaultPoints hooked;
+        hooked.onReach = [&](std::string_view name) {
+            if (name == "move.before-stage-removed") removing = true;
+            points.reach(name);
+        };
+        fs.beforeCall = [&](FileSystemCall call) {
+            if (removing && call == FileSystemCall::unlink) points.reach("test.unlink");
+        };
+        MoveContext context = f.context(&hooked);
+        context.fileSystem = &fs;
+        FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context);
+    };
+    bool removalBegun = false;
+    loop.check = [&](const std::string& point) {
+        if (point == "test.unlink" || point == "move.stage-removed") removalBegun = true;
+        const auto recovery = recoverAll(f);
+        testing::expectSettled(f, target, recovery);
+        if (removalBegun) {
+            EXPECT_FALSE(pathExists(f.source)) << point;
+            EXPECT_TRUE(recovery.retainedCopies.empty()) << point;
+        }
+        const auto again = recoverAll(f);
+        EXPECT_EQ(again.pending, std::vector<std::string>{}) << point;
+        EXPECT_EQ(again.restored + again.finished, 0) << point;
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    EXPECT_GE(std::count(outcome.points.begin(), outcome.points.end(), "test.unlink"), 4);
+}
+
+// A start that finishes a deletion cut short may itself be cut short, anywhere: the
+// next one finishes it.
+TEST_F(CrossVolumeMoveTest, ACrashWhileRecoveryFinishesTheDeletionIsRecoveredAgain) {
+    testing::CrashLoop loop;
+    loop.setUp = [&] {
+        f.reset(otherFolder);
+        FailingFileSystem fs;
+        MoveContext context = f.context();
+        context.fileSystem = &fs;
         auto ticket = FolderMove::begin(f.source, target, f.identity(), f.data, context);
         FolderMove::stage(*ticket, context);
         FolderMove::copyForMove(*ticket, nullptr, context);
-        entry = ticket->entry;
-    }
-    std::filesystem::remove(entry.stage() + "/sub/b.bin");
-    std::filesystem::rename(otherFolder, other->path + "/away");
+        fs.reset();
+        fs.failCall(2, EIO, FileSystemCall::unlink);
+        EXPECT_NE(messageOf([&] { FolderMove::completeCopiedMove(*ticket, nullptr, context); }), "");
+    };
+    loop.operation = [&](FaultPoints& points) {
+        FailingFileSystem fs;
+        bool removing = false;
+        testing::HookedFaultPoints hooked;
+        hooked.onReach = [&](std::string_view name) {
+            if (name == "recover.before-stage-removed") removing = true;
+            points.reach(name);
+        };
+        fs.beforeCall = [&](FileSystemCall call) {
+            if (removing && call == FileSystemCall::unlink) points.reach("test.unlink");
+        };
+        MoveContext context = f.context(&hooked);
+        context.fileSystem = &fs;
+        FolderCopyJournal::recover(f.data);
+        FolderMove::recover(f.data, someDate, nullptr, context);
+    };
+    loop.check = [&](const std::string& point) {
+        const auto recovery = recoverAll(f);
+        testing::expectSettled(f, target, recovery);
+        EXPECT_FALSE(pathExists(f.source)) << point;
+        EXPECT_EQ(recoverAll(f), FolderMove::Recovery{}) << point;
+    };
+    const auto outcome = testing::runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    for (const auto* kind : {"recover.before-stage-removed", "test.unlink", "recover.stage-removed"})
+        EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
+}
 
-    const auto recovery = recoverAll(f);
-    EXPECT_EQ(recovery.restored, 0);
-    const std::string line =
-        entry.id.text() + ".json：" + L("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
-    EXPECT_EQ(recovery.pending, std::vector<std::string>{line});
-    EXPECT_TRUE(pathExists(entry.stage()));
-    EXPECT_FALSE(pathExists(f.source));
-    EXPECT_TRUE(pathExists(FolderMove::folder(f.data) + "/" + entry.id.text() + ".json"));
-    EXPECT_TRUE(pathExists(FolderMove::copies(f.data) + "/" + entry.id.text() + ".json"));
+// The staged item lost part of its content (by someone else, or by a deletion that was
+// begun and cut short), and at the next start its copy is not where the receipt says
+// (its disk is away): what is left of the item must not be put back as if it were
+// whole, nor deleted, nor its records dropped.
+TEST_F(CrossVolumeMoveTest, APartlyDeletedStagedItemStaysWhenItsCopyIsAway) {
+    for (const bool journaled : {false, true}) {
+        SCOPED_TRACE(journaled ? "a journaled deletion cut short" : "a file taken away");
+        if (pathExists(other->path + "/away")) std::filesystem::rename(other->path + "/away", otherFolder);
+        f.reset(otherFolder);
+        FailingFileSystem fs;
+        MoveContext context = f.context();
+        context.fileSystem = &fs;
+        FolderMove::Entry entry;
+        {
+            auto ticket = FolderMove::begin(f.source, target, f.identity(), f.data, context);
+            FolderMove::stage(*ticket, context);
+            FolderMove::copyForMove(*ticket, nullptr, context);
+            entry = ticket->entry;
+            if (journaled) {
+                // The second deletion fails: one entry of the item is gone.
+                fs.reset();
+                fs.failCall(2, EIO, FileSystemCall::unlink);
+                EXPECT_NE(messageOf([&] { FolderMove::completeCopiedMove(*ticket, nullptr, context); }), "");
+                ASSERT_TRUE(fs.failed());
+            } else {
+                std::filesystem::remove(entry.stage() + "/sub/b.bin");
+            }
+        }
+        ASSERT_NE(FileContentDigest::read(entry.stage(), nullptr, false).content, f.original.content);
+        std::filesystem::rename(otherFolder, other->path + "/away");
+
+        const auto recovery = recoverAll(f);
+        EXPECT_EQ(recovery.restored + recovery.finished, 0);
+        const std::string line =
+            entry.id.text() + ".json：" + L("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
+        EXPECT_EQ(recovery.pending, std::vector<std::string>{line});
+        EXPECT_TRUE(pathExists(entry.stage()));
+        EXPECT_FALSE(pathExists(f.source));
+        EXPECT_TRUE(pathExists(FolderMove::folder(f.data) + "/" + entry.id.text() + ".json"));
+        EXPECT_TRUE(pathExists(FolderMove::copies(f.data) + "/" + entry.id.text() + ".json"));
+        if (!journaled) continue;
+
+        // With its disk back, the deletion is finished and the move is done.
+        std::filesystem::rename(other->path + "/away", otherFolder);
+        const auto back = recoverAll(f);
+        EXPECT_EQ(back.finished, 1);
+        testing::expectSettled(f, target, back);
+        EXPECT_FALSE(pathExists(f.source));
+    }
 }
 
 // The target folder cannot be synced after the copy got its name: after a crash the

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace zavorovu::testing {
@@ -57,6 +59,19 @@ OtherVolume::~OtherVolume() {
         std::error_code ignored;
         std::filesystem::remove_all(shmFolder_, ignored);
     }
+}
+
+BindMount::BindMount(const std::string& source, const std::string& point) {
+    makeDirectoryAt(point);
+    if (::mount(source.c_str(), point.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+        point_ = point;
+        return;
+    }
+    why = std::string("bind mounts are not allowed here: ") + std::strerror(errno);
+}
+
+BindMount::~BindMount() {
+    if (!point_.empty()) ::umount2(point_.c_str(), MNT_DETACH);
 }
 
 void makeMoveTree(const std::string& path) {

@@ -38,6 +38,22 @@ private:
     std::string shmFolder_;
 };
 
+// `source` mounted a second time at `point` (a folder made for it) for as long as this
+// lives, where this process may mount; otherwise `why` says so.
+class BindMount {
+public:
+    BindMount(const std::string& source, const std::string& point);
+    ~BindMount();
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+
+    bool mounted() const { return !point_.empty(); }
+    std::string why;
+
+private:
+    std::string point_;
+};
+
 // A small tree to move (files, a folder, a link), its folder, a destination folder
 // and a data directory for the journals.
 struct MoveFixture {
