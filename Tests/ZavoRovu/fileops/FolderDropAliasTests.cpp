@@ -63,8 +63,8 @@ TEST(FolderDropAlias, StagingFoldersLeftByACrashAreSweptAtTheNextStart) {
 }
 
 // Every file-system call until the record is on disk is a place to crash, and a write
-// passes on a few bytes at a time: a crash between them is what would tear a record
-// written in place.
+// passes on a few bytes at a time: a crash between its first pieces is what would tear
+// a record written in place.
 TEST(FolderDropAlias, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     std::unique_ptr<DropFixture> f;
     testing::CrashLoop loop;
@@ -78,8 +78,9 @@ TEST(FolderDropAlias, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
         };
         FailingFileSystem fs;
         fs.maximumWrite = 8;
+        const auto callPoint = testing::callPoints(points);
         fs.beforeCall = [&](FileSystemCall call) {
-            if (writing) points.reach(fileSystemCallName(call));
+            if (writing) callPoint(call);
         };
         MoveContext context;
         context.fileSystem = &fs;

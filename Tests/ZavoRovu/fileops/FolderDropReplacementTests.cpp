@@ -516,8 +516,8 @@ TEST(FolderDropReplacement, EveryCrashOfAReplacementIsRecovered) {
 }
 
 // Every file-system call while the record is made is a place to crash, and a write
-// passes on a few bytes at a time: a crash between them is what would tear a record
-// written in place.
+// passes on a few bytes at a time: a crash between its first pieces is what would tear
+// a record written in place.
 TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     std::unique_ptr<DropFixture> f;
     testing::CrashLoop loop;
@@ -525,7 +525,7 @@ TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     loop.operation = [&](FaultPoints& points) {
         FailingFileSystem fs;
         fs.maximumWrite = 16;
-        fs.beforeCall = [&](FileSystemCall call) { points.reach(fileSystemCallName(call)); };
+        fs.beforeCall = testing::callPoints(points);
         MoveContext context;
         context.fileSystem = &fs;
         context.faultPoints = &points;
