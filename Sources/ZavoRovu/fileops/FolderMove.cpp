@@ -93,10 +93,9 @@ std::string descriptionOf(const std::exception_ptr& failure) {
 
 }  // namespace
 
-void FolderMove::rename(const std::string& from, const std::string& to, const FileEntryIdentity& sourceParent,
-                        const FileEntryIdentity& targetParent, const MoveContext& context) {
-    if (const int error = renameBetween(context, from, to, sourceParent, targetParent, "move.renamed"); error != 0)
-        throw posixError(error, "fsync");
+int FolderMove::rename(const std::string& from, const std::string& to, const FileEntryIdentity& sourceParent,
+                       const FileEntryIdentity& targetParent, const MoveContext& context) {
+    return renameBetween(context, from, to, sourceParent, targetParent, "move.renamed");
 }
 
 std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourcePath, const std::string& targetPath,
