@@ -1,6 +1,8 @@
 #include "Platform/Bundle.h"
 
+#include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/localization/LocalizedPatterns.h"
+#include "ZavoRovu/storage/ConfigBackupArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,42 @@ TEST(ShippedBundleTests, TheEnglishTableTranslatesTheApplicationsMessages) {
          "The destination can’t hold the extended attribute “%@”; nothing was moved and the original was kept."},
     };
     for (const auto& [key, english] : cases) EXPECT_EQ(bundle.localizedString(key), english) << key;
+}
+
+// Messages that end a sentence after a composed part are translated as one frame, so
+// that English ends the sentence with its own full stop and nothing after it.
+TEST(ShippedBundleTests, ComposedSentencesEndWithTheirLanguagesFullStop) {
+    const auto directory = Bundle::executableDirectory();
+    ASSERT_TRUE(directory);
+    const auto resources = Bundle::findResources(*directory);
+    ASSERT_TRUE(resources);
+    zavorovu::installLocalizationResources(std::make_shared<const Bundle>(*resources, Bundle::Environment{}));
+
+    struct Case {
+        zavorovu::ConfigBackupRecovery recovery;
+        std::string english;
+    };
+    zavorovu::ConfigBackupRecovery restored;
+    restored.record =
+        zavorovu::ConfigBackupRecord{"/data/config.json.previous", 0, zavorovu::ConfigBackupReason::previous};
+    restored.damagedOriginal = "/data/config.json.damaged";
+    zavorovu::ConfigBackupRecovery empty;
+    empty.usedEmptyConfiguration = true;
+    const std::vector<Case> cases = {
+        {restored, "Automatically restored “Last Saved”; the damaged original file was kept."},
+        {empty, "No snapshot was available; an empty configuration was created."},
+        {zavorovu::ConfigBackupRecovery{}, "The valid configuration was read again."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.recovery.explanation(), c.english);
+
+    EXPECT_EQ(zavorovu::LF("移动中断，恢复记录已保留。文件位置：%@。%@", "/a/.veskadock-move-1", "Input/output error"),
+              "The move was interrupted; the recovery record was kept. File location: /a/.veskadock-move-1. "
+              "Input/output error");
+    EXPECT_EQ(zavorovu::L("已取消移动。") +
+                  zavorovu::LF("原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", "/b/item"),
+              "The move was cancelled. The original was restored; the copy already made was kept at: /b/item. Check "
+              "it before using it.");
+    zavorovu::installLocalizationResources(nullptr);
 }
 
 }  // namespace

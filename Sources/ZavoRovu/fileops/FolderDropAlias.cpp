@@ -92,9 +92,9 @@ void removeRecordFile(FileSystem& fs, const std::string& directory, const Uuid& 
 
 std::string FolderDropAlias::folder(const std::string& directory) { return joinPath(directory, "PendingAliases"); }
 
-std::string FolderDropAlias::make(const std::string& source, const FileEntrySnapshot& state,
-                                  const std::string& target, FileTransferControl* control,
-                                  const std::string& directory, const MoveContext& context) {
+FolderDropAlias::Result FolderDropAlias::make(const std::string& source, const FileEntrySnapshot& state,
+                                              const std::string& target, FileTransferControl* control,
+                                              const std::string& directory, const MoveContext& context) {
     FileSystem& fs = context.fs();
     if (control != nullptr) control->begin(source, std::nullopt);
     const std::string parentPath = parentOf(target);
@@ -115,18 +115,21 @@ std::string FolderDropAlias::make(const std::string& source, const FileEntrySnap
         }
         throw;
     }
-    const auto cleanUp = [&] {
+    // `keepRecord`: the alias's name may not be durable yet, and the record makes the
+    // next start look again.
+    const auto cleanUp = [&](bool keepRecord) {
         try {
             FileDescriptor parent = openFile(fs, AT_FDCWD, parentPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
             if (FileEntryIdentity::of(fs.status(parent.get(), "", AT_EMPTY_PATH)) == parentIdentity &&
                 removeStaging(fs, parent.get(), stagingName(record.id))) {
                 context.reach("alias.staging-removed");
-                removeRecordFile(fs, directory, record.id);
+                if (!keepRecord) removeRecordFile(fs, directory, record.id);
             }
         } catch (...) {
             // The record stays; the next start sweeps the staging folder.
         }
     };
+    Result result{target, std::nullopt};
     try {
         context.reach("alias.staging-created");
         fs.makeSymbolicLink(source, AT_FDCWD, joinPath(staging, aliasName));
@@ -134,14 +137,19 @@ std::string FolderDropAlias::make(const std::string& source, const FileEntrySnap
         if (control != nullptr) control->checkCancellation();
         if (FileEntrySnapshot::read(source, fs) != state) throw FolderDropFailure::sourceChanged();
         const FileEntryIdentity stagingIdentity = FileEntryIdentity::read(staging, fs);
-        FolderMove::rename(joinPath(staging, aliasName), target, stagingIdentity, parentIdentity, context);
+        if (const int syncError =
+                FolderMove::rename(joinPath(staging, aliasName), target, stagingIdentity, parentIdentity, context);
+            syncError != 0)
+            result.durabilityWarning =
+                LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@",
+                   failureDescription(posixError(syncError, "fsync")));
         context.reach("alias.published");
     } catch (...) {
-        cleanUp();
+        cleanUp(false);
         throw;
     }
-    cleanUp();
-    return target;
+    cleanUp(result.durabilityWarning.has_value());
+    return result;
 }
 
 FolderDropAlias::Sweep FolderDropAlias::sweep(const std::string& directory, const MoveContext& context) {

@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/VolumeIdentifier.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,16 +34,24 @@ public:
         friend bool operator==(const Sweep&, const Sweep&) = default;
     };
 
+    struct Result {
+        std::string url;  // the alias
+        // Set when the alias is in place but its folder could not be synced, so that a
+        // crash may still take it away; its record then stays for the next start.
+        std::optional<std::string> durabilityWarning;
+
+        friend bool operator==(const Result&, const Result&) = default;
+    };
+
     static constexpr const char* stagingPrefix = ".veskadock-alias-";
     static constexpr std::size_t maximumRecordBytes = 4096;
 
     static std::string folder(const std::string& directory);  // "<directory>/PendingAliases"
 
-    // Makes the alias at the free path `target` and returns it. The staging folder is
-    // gone on every path that returns or throws.
-    static std::string make(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
-                            FileTransferControl* control, const std::string& directory,
-                            const MoveContext& context = {});
+    // Makes the alias at the free path `target`. The staging folder is gone on every
+    // path that returns or throws.
+    static Result make(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
+                       FileTransferControl* control, const std::string& directory, const MoveContext& context = {});
 
     // Removes the staging folders that interrupted aliases left, touching nothing but
     // the link the engine made in them; never throws.

@@ -33,6 +33,8 @@ struct FolderDropPlan {
         std::optional<std::string> destination;  // where the item (or its copy or alias) now is
         bool moved = false;
         std::optional<Uuid> replacement;  // the replacement record, when an entry was replaced
+        // The item is in place, but its new name may not be durable yet (localized).
+        std::optional<std::string> durabilityWarning;
 
         bool unchanged() const { return !destination.has_value(); }
         friend bool operator==(const Result&, const Result&) = default;
@@ -58,8 +60,8 @@ struct FolderDropPlan {
                    FileTransferControl& control, const std::string& recoveryDirectory,
                    const MoveContext& context = {}) const;
 
-    // Moves, copies or aliases one entry onto a free path and returns where it lies.
-    static std::string transfer(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
+    // Moves, copies or aliases one entry onto a free path: where it lies now.
+    static Result transfer(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
                                 FolderDropOperation operation, FileTransferControl* control, const std::string& data,
                                 const MoveContext& context = {});
 };

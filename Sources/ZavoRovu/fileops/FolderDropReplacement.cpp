@@ -103,8 +103,8 @@ FolderDropReplacement::Entry decodeEntry(const std::string& bytes) {
     try {
         FolderDropReplacement::restoreIncomplete(ticket, context);
     } catch (const std::exception& reason) {
-        throw ConfigError::invalid(L("替换尚未完成，文件保留待核对。旧版本：") + ticket.entry.backup() + L("；目标：") +
-                                   ticket.entry.target() + L("。") + failureDescription(reason));
+        throw ConfigError::invalid(LF("替换尚未完成，文件保留待核对。旧版本：%@；目标：%@。%@", ticket.entry.backup(),
+                                      ticket.entry.target(), failureDescription(reason)));
     }
     std::rethrow_exception(first);
 }

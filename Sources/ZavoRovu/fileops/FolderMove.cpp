@@ -83,10 +83,9 @@ std::string descriptionOf(const std::exception_ptr& failure) {
 
 }  // namespace
 
-void FolderMove::rename(const std::string& from, const std::string& to, const FileEntryIdentity& sourceParent,
-                        const FileEntryIdentity& targetParent, const MoveContext& context) {
-    if (const int error = renameBetween(context, from, to, sourceParent, targetParent, "move.renamed"); error != 0)
-        throw posixError(error, "fsync");
+int FolderMove::rename(const std::string& from, const std::string& to, const FileEntryIdentity& sourceParent,
+                       const FileEntryIdentity& targetParent, const MoveContext& context) {
+    return renameBetween(context, from, to, sourceParent, targetParent, "move.renamed");
 }
 
 std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourcePath, const std::string& targetPath,
@@ -263,13 +262,17 @@ FolderMove::Result FolderMove::moveResult(const std::string& source, const std::
         context.reach("move.rolled-back");
         if (!unrecorded) finish(*ticket, context);
     } catch (const std::exception& error) {
-        throw ConfigError::invalid(L("移动中断，恢复记录已保留。文件位置：") + ticket->entry.stage() + L("。") +
-                                   failureDescription(error));
+        throw ConfigError::invalid(
+            LF("移动中断，恢复记录已保留。文件位置：%@。%@", ticket->entry.stage(), failureDescription(error)));
     }
     if (ticket->publishedCopy) {
-        throw ConfigError::invalid((isCancellation(failure) ? L("已取消移动。") : L("移动未完成。")) +
-                                   L("原文件已恢复；已生成的副本保留在：") + ticket->entry.target() +
-                                   L("，请核对后再使用。") + descriptionOf(failure));
+        // A cancellation gives no reason, and then nothing follows the sentence.
+        const std::string& copy = ticket->entry.target();
+        const std::string reason = descriptionOf(failure);
+        const std::string kept = reason.empty()
+                                     ? LF("原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", copy)
+                                     : LF("原文件已恢复；已生成的副本保留在：%@，请核对后再使用。%@", copy, reason);
+        throw ConfigError::invalid((isCancellation(failure) ? L("已取消移动。") : L("移动未完成。")) + kept);
     }
     std::rethrow_exception(failure);
 }

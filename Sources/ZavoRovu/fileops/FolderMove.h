@@ -177,9 +177,10 @@ public:
     static std::optional<std::string> restore(Ticket& ticket, const MoveContext& context = {});
 
     // A rename between two folders whose identities are checked on the very
-    // descriptors it uses; never replaces, and syncs both folders afterwards (a
-    // failing sync throws after the rename has happened).
-    static void rename(const std::string& from, const std::string& to, const FileEntryIdentity& sourceParent,
+    // descriptors it uses; never replaces, and syncs both folders afterwards. Returns
+    // the errno of a sync that failed after the rename happened (0 when both folders
+    // were synced); a refused or failed rename throws.
+    static int rename(const std::string& from, const std::string& to, const FileEntryIdentity& sourceParent,
                        const FileEntryIdentity& targetParent, const MoveContext& context = {});
 
     // The cross-volume path of publish.

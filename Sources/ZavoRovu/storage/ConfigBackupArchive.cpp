@@ -84,8 +84,8 @@ std::string ConfigBackupRecovery::explanation() const {
     } else {
         text = L("已重新读取有效配置");
     }
-    text += damagedOriginal ? L("；损坏原文件已保留。") : L("。");
-    return text;
+    // Frames, so that each language ends the sentence its own way.
+    return damagedOriginal ? LF("%@；损坏原文件已保留。", text) : LF("%@。", text);
 }
 
 std::strong_ordering compareVersions(std::string_view left, std::string_view right) {

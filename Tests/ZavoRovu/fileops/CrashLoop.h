@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FaultPoints.h"
 
 #include <cstddef>
@@ -31,7 +32,16 @@ struct CrashLoopOutcome {
     std::string failure;              // the last child's exception text, if it threw
 };
 
+// Runs the loop; a child that passes other points than the children before it (the
+// operation or its fixture depends on the clock, chance or directory order) fails the
+// test where the paths part.
 CrashLoopOutcome runCrashLoop(const CrashLoop& loop);
+
+// A FailingFileSystem::beforeCall that makes each call a fault point named after it,
+// except that of a run of writes only the first `pieces` count: a record holds decimal
+// times and inode numbers, so its length, and with it the number of short writes,
+// changes from one fresh fixture to the next.
+std::function<void(FileSystemCall)> callPoints(FaultPoints& points, std::size_t pieces = 4);
 
 // Counts and names the points reached, for tests that run an operation in-process.
 class RecordingFaultPoints final : public FaultPoints {

@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -108,6 +109,59 @@ TEST(CrashLoop, StopsAtEveryPointInTurnAndRunsToTheEndLast) {
     EXPECT_TRUE(outcome.completed);
     EXPECT_EQ(outcome.points, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(seen, (std::vector<std::string>{"first=1", "second=12", "=123"}));
+}
+
+// The children of a loop each start from a fresh fixture; one that takes another path
+// than those before it would leave points untested without saying so.
+TEST(CrashLoop, FailsWhereTheChildrenTakeDifferentPaths) {
+    struct Case {
+        const char* name;
+        std::function<void(FaultPoints&, int child)> operation;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"a point changes",
+         [](FaultPoints& points, int child) {
+             points.reach("a");
+             points.reach(child % 2 == 1 ? "b" : "c");
+             points.reach("d");
+         },
+         "child 3 took another path: point 2 was \"b\" where an earlier child reached \"c\""},
+        {"the operation ends early",
+         [](FaultPoints& points, int child) {
+             points.reach("a");
+             if (child >= 3) return;
+             points.reach("b");
+             points.reach("c");
+         },
+         "child 3 ended after 1 of the 2 points an earlier child passed"},
+        {"the operation throws early",
+         [](FaultPoints& points, int child) {
+             points.reach("a");
+             if (child >= 3) throw std::runtime_error("gone");
+             points.reach("b");
+             points.reach("c");
+         },
+         "child 3 ended after 1 of the 2 points an earlier child passed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int child = 0;
+        testing::CrashLoop loop;
+        loop.setUp = [&] { ++child; };
+        loop.operation = [&](FaultPoints& points) { c.operation(points, child); };
+        loop.check = [](const std::string&) {};
+        EXPECT_NONFATAL_FAILURE(testing::runCrashLoop(loop), c.message);
+    }
+}
+
+TEST(CrashLoop, CallPointsCountOnlyTheFirstPiecesOfARunOfWrites) {
+    testing::RecordingFaultPoints points;
+    const auto reach = testing::callPoints(points, 2);
+    for (const FileSystemCall call : {FileSystemCall::open, FileSystemCall::write, FileSystemCall::write,
+                                      FileSystemCall::write, FileSystemCall::fsync, FileSystemCall::write})
+        reach(call);
+    EXPECT_EQ(points.reached, (std::vector<std::string>{"open", "write", "write", "fsync", "write"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/DropFixture.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/fileops/FolderDropPlan.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 namespace zavorovu {
@@ -63,8 +65,8 @@ TEST(FolderDropAlias, StagingFoldersLeftByACrashAreSweptAtTheNextStart) {
 }
 
 // Every file-system call until the record is on disk is a place to crash, and a write
-// passes on a few bytes at a time: a crash between them is what would tear a record
-// written in place.
+// passes on a few bytes at a time: a crash between its first pieces is what would tear
+// a record written in place.
 TEST(FolderDropAlias, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     std::unique_ptr<DropFixture> f;
     testing::CrashLoop loop;
@@ -78,8 +80,9 @@ TEST(FolderDropAlias, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
         };
         FailingFileSystem fs;
         fs.maximumWrite = 8;
+        const auto callPoint = testing::callPoints(points);
         fs.beforeCall = [&](FileSystemCall call) {
-            if (writing) points.reach(fileSystemCallName(call));
+            if (writing) callPoint(call);
         };
         MoveContext context;
         context.fileSystem = &fs;
@@ -101,6 +104,49 @@ TEST(FolderDropAlias, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
                               "alias.record-written", "alias.link-made"})
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
     EXPECT_GT(std::count(outcome.points.begin(), outcome.points.end(), "write"), 2);
+}
+
+// An alias whose folder cannot be synced after the publishing rename is in place: the
+// caller hears of it as made, with a warning, and its record stays for the next start.
+TEST(FolderDropAlias, AnAliasWhoseNameIsNotDurableIsMadeWithAWarning) {
+    for (const bool throughThePlan : {false, true}) {
+        SCOPED_TRACE(throughThePlan ? "through the drop plan" : "alone");
+        const auto f = freeTarget();
+        FailingFileSystem fs;
+        testing::HookedFaultPoints points;
+        points.onReach = [&](std::string_view name) {
+            if (name == "move.renamed") fs.failCall(1, EIO, FileSystemCall::fsync);
+        };
+        MoveContext context;
+        context.fileSystem = &fs;
+        context.faultPoints = &points;
+        const auto state = FileEntrySnapshot::read(f->source);
+        std::optional<std::string> warning;
+        const std::string outcome = testing::outcomeOf([&] {
+            if (throughThePlan) {
+                const auto result = FolderDropPlan::transfer(f->source, state, f->target, FolderDropOperation::alias,
+                                                             nullptr, f->data, context);
+                EXPECT_EQ(result.destination, f->target);
+                warning = result.durabilityWarning;
+            } else {
+                const auto result = FolderDropAlias::make(f->source, state, f->target, nullptr, f->data, context);
+                EXPECT_EQ(result.url, f->target);
+                warning = result.durabilityWarning;
+            }
+        });
+        EXPECT_EQ(outcome, "ok");
+        EXPECT_TRUE(fs.failed());
+        EXPECT_EQ(warning, LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@", ::strerrordesc_np(EIO)));
+        EXPECT_EQ(f->tree().at("drop/a.txt"), "->" + f->source);
+        EXPECT_EQ(f->namesStartingWith(FolderDropAlias::stagingPrefix), std::vector<std::string>{});
+        EXPECT_EQ(testing::directoryNames(FolderDropAlias::folder(f->data)).size(), 1u);
+
+        const auto sweep = FolderDropAlias::sweep(f->data);
+        EXPECT_EQ(sweep.removed, 1);
+        EXPECT_EQ(sweep.problems, std::vector<std::string>{});
+        expectSwept(*f);
+        EXPECT_EQ(f->tree().at("drop/a.txt"), "->" + f->source);
+    }
 }
 
 // A record a crash left under its temporary name named no staging folder yet; one

@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderMove.h"
+#include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -241,14 +242,28 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
     const std::string outcome = outcomeOf([&] { replaceIn(f, FolderDropOperation::copy, nullptr, context); });
     const auto backups = f.namesStartingWith(FolderDropReplacement::backupPrefix);
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_EQ(outcome, L("替换尚未完成，文件保留待核对。旧版本：") + f.folder + "/" + backups[0] + L("；目标：") +
-                           f.target + "。" + destinationChanged());
+    EXPECT_EQ(outcome, LF("替换尚未完成，文件保留待核对。旧版本：%@；目标：%@。%@", f.folder + "/" + backups[0],
+                          f.target, destinationChanged()));
     EXPECT_EQ(readTextFile(f.target), "intruder");
     EXPECT_EQ(readTextFile(f.folder + "/" + backups[0]), "old");
     const auto recovery = FolderDropReplacement::recover(f.data);
     ASSERT_EQ(recovery.retained.size(), 1u);
     EXPECT_EQ(recovery.retained[0].problem, L("替换结果待核对；没有删除或覆盖任何保留文件"));
     EXPECT_EQ(readTextFile(f.target), "intruder");
+
+    // The message is one frame, so that each language punctuates the sentence itself.
+    DropFixture g;
+    points.onReach = [&](std::string_view name) {
+        if (name == "replace.staged") writeTextFile(g.target, "intruder");
+    };
+    const testing::InstalledTable english(
+        {{"替换尚未完成，文件保留待核对。旧版本：%@；目标：%@。%@", "Unfinished. Old: %@; new: %@. %@"},
+         {"目标项目已改变，请重新选择处理方式。", "The destination changed."}});
+    const std::string translated = outcomeOf([&] { replaceIn(g, FolderDropOperation::copy, nullptr, context); });
+    const auto kept = g.namesStartingWith(FolderDropReplacement::backupPrefix);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(translated,
+              "Unfinished. Old: " + g.folder + "/" + kept[0] + "; new: " + g.target + ". The destination changed.");
 }
 
 TEST(FolderDropReplacement, AnUnwrittenCompletionIsAWarningWithBothItemsInPlace) {
@@ -516,8 +531,8 @@ TEST(FolderDropReplacement, EveryCrashOfAReplacementIsRecovered) {
 }
 
 // Every file-system call while the record is made is a place to crash, and a write
-// passes on a few bytes at a time: a crash between them is what would tear a record
-// written in place.
+// passes on a few bytes at a time: a crash between its first pieces is what would tear
+// a record written in place.
 TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     std::unique_ptr<DropFixture> f;
     testing::CrashLoop loop;
@@ -525,7 +540,7 @@ TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     loop.operation = [&](FaultPoints& points) {
         FailingFileSystem fs;
         fs.maximumWrite = 16;
-        fs.beforeCall = [&](FileSystemCall call) { points.reach(fileSystemCallName(call)); };
+        fs.beforeCall = testing::callPoints(points);
         MoveContext context;
         context.fileSystem = &fs;
         context.faultPoints = &points;

@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -42,7 +43,7 @@ struct CancelAt final : FaultPoints {
 };
 
 std::string keptCopyMessage(const std::string& target) {
-    return L("已取消移动。") + L("原文件已恢复；已生成的副本保留在：") + target + L("，请核对后再使用。");
+    return L("已取消移动。") + LF("原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", target);
 }
 
 // Runs the move and the start-up recoveries in their order.
@@ -296,6 +297,32 @@ TEST(FolderMoveTest, SyncsBothFoldersBeforeRemovingTheJournal) {
     testing::expectSettled(f, f.target, recovery);
 }
 
+// A move that can put the item back neither at once says where it is, in one sentence
+// frame that each language punctuates itself.
+TEST(FolderMoveTest, AnInterruptedRollBackSaysWhereTheItemIs) {
+    MoveFixture f;
+    FailingFileSystem fs;
+    testing::HookedFaultPoints points;
+    points.onReach = [&](std::string_view name) {
+        if (name != "move.staged") return;
+        fs.failCall(1, EIO, FileSystemCall::renameNoReplace);
+        throw std::runtime_error("stop");
+    };
+    auto context = f.context(&points);
+    context.fileSystem = &fs;
+    const testing::InstalledTable english(
+        {{"移动中断，恢复记录已保留。文件位置：%@。%@", "Interrupted; the item is at %@. %@"}});
+    const std::string message =
+        messageOf([&] { FolderMove::move(f.source, f.target, f.identity(), nullptr, f.data, context); });
+    const auto staged = testing::namesStartingWith(f.sourceFolder, FolderMove::stagingPrefix);
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_EQ(message, "Interrupted; the item is at " + f.sourceFolder + "/" + staged[0] + ". " +
+                           failureDescription(std::system_error(EIO, std::generic_category())));
+    const auto recovery = recoverAll(f);
+    EXPECT_EQ(recovery.restored, 1);
+    testing::expectSettled(f, f.target, recovery);
+}
+
 TEST(FolderMoveTest, NewJournalFoldersAreSyncedIntoTheirParents) {
     // Without that, a crash could lose the new folder with the journal in it while the
     // staged item it covers survives.
@@ -495,6 +522,17 @@ TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
     EXPECT_TRUE(notices.copies[0].sourceVerified);
     EXPECT_TRUE(notices.copies[0].destinationVerified);
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+}
+
+// The kept copy's sentence is one frame: nothing trails it when a cancellation gives no
+// reason.
+TEST_F(CrossVolumeMoveTest, AKeptCopyIsReportedInOneSentenceFrame) {
+    const testing::InstalledTable english({{"已取消移动。", "Cancelled. "},
+                                           {"原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", "Kept a copy at %@."}});
+    FileTransferControl control(nullptr, [] { return 0.0; });
+    CancelAt points{&control, "move.copy-settled"};
+    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
+              "Cancelled. Kept a copy at " + target + ".");
 }
 
 // The notice cannot be written (the cap is reached): the item goes back all the same,

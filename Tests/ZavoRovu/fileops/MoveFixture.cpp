@@ -34,23 +34,33 @@ dev_t deviceOf(const std::string& path) {
 
 }  // namespace
 
-OtherVolume::OtherVolume(const std::string& sameVolumeAs) {
+OtherVolume::OtherVolume(const std::string& sameVolumeAs, const std::string& sharedMemory) {
+    const auto cause = [](const std::string& what) { return what + " (" + ::strerrordesc_np(errno) + ")"; };
     const dev_t here = deviceOf(sameVolumeAs);
     const std::string point = sameVolumeAs + "/other-volume";
-    if (::mkdir(point.c_str(), 0755) == 0 && ::mount("none", point.c_str(), "tmpfs", 0, "size=64m") == 0) {
+    std::string mounting;
+    if (::mkdir(point.c_str(), 0755) != 0) {
+        mounting = cause("cannot make the mount point " + point);
+    } else if (::mount("none", point.c_str(), "tmpfs", 0, "size=64m") != 0) {
+        mounting = cause("cannot mount a tmpfs on " + point);
+    } else {
         mountPoint_ = point;
         path = point;
         return;
     }
-    char pattern[] = "/dev/shm/moves-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) {
+    std::string sharing;
+    std::string pattern = sharedMemory + "/moves-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        sharing = cause("cannot make a folder in " + sharedMemory);
+    } else {
         shmFolder_ = pattern;
         if (deviceOf(shmFolder_) != here) {
             path = shmFolder_;
             return;
         }
+        sharing = sharedMemory + " is on the same volume as " + sameVolumeAs;
     }
-    why = "this machine offers no second volume (no tmpfs mount allowed, /dev/shm missing or on the same volume)";
+    why = "no second volume: " + mounting + "; " + sharing;
 }
 
 OtherVolume::~OtherVolume() {

@@ -21,11 +21,11 @@ public:
 };
 
 // A folder on another volume than the temporary directory: a tmpfs mounted for the
-// test where that is allowed, else a fresh folder under /dev/shm. `path` is empty
-// when neither is another volume; `why` then says so.
+// test where that is allowed, else a fresh folder under `sharedMemory`. `path` is
+// empty when neither is another volume; `why` then gives the causes, for GTEST_SKIP.
 class OtherVolume {
 public:
-    explicit OtherVolume(const std::string& sameVolumeAs);
+    explicit OtherVolume(const std::string& sameVolumeAs, const std::string& sharedMemory = "/dev/shm");
     ~OtherVolume();
     OtherVolume(const OtherVolume&) = delete;
     OtherVolume& operator=(const OtherVolume&) = delete;

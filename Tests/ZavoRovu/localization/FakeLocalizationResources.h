@@ -2,7 +2,9 @@
 
 #include "ZavoRovu/localization/Localization.h"
 
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +51,19 @@ public:
         if (name == "Patterns" && extension == "plist") return patterns;
         return std::nullopt;
     }
+};
+
+// Installs a string table while it lives; none afterwards.
+class InstalledTable final {
+public:
+    explicit InstalledTable(std::initializer_list<std::pair<const std::string, std::string>> table) {
+        auto resources = std::make_shared<FakeLocalizationResources>();
+        resources->table = table;
+        installLocalizationResources(std::move(resources));
+    }
+    ~InstalledTable() { installLocalizationResources(nullptr); }
+    InstalledTable(const InstalledTable&) = delete;
+    InstalledTable& operator=(const InstalledTable&) = delete;
 };
 
 }  // namespace zavorovu::testing
