@@ -61,7 +61,7 @@ bool liesWithin(FileSystem& fs, int folder, const FileStatus& source) {
 std::string FolderTransfer::copyInto(const std::string& source, const std::string& folder,
                                      FileTransferControl* control,
                                      const std::optional<std::string>& recoveryDirectory,
-                                     const FileEngineContext& context) {
+                                     const MoveContext& context) {
     const std::string name = lastComponentOf(withoutTrailingSlashes(source));
     const std::string base = withoutTrailingSlashes(folder);
     return copy(source, (base == "/" ? "" : base) + "/" + name, control, recoveryDirectory, std::nullopt, context);
@@ -69,7 +69,7 @@ std::string FolderTransfer::copyInto(const std::string& source, const std::strin
 
 std::string FolderTransfer::copy(const std::string& sourcePath, const std::string& destinationPath,
                                  FileTransferControl* control, const std::optional<std::string>& recoveryDirectory,
-                                 const std::optional<std::string>& displayName, const FileEngineContext& context) {
+                                 const std::optional<std::string>& displayName, const MoveContext& context) {
     if (control != nullptr) control->begin(sourcePath, displayName);
     for (const auto* path : {&sourcePath, &destinationPath})
         if (path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)

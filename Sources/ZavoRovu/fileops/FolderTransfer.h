@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/fileops/VolumeIdentifier.h"
 
 #include <optional>
 #include <string>
@@ -24,11 +24,11 @@ public:
     // Copies `source` to the full path `destination` and returns the published path.
     static std::string copy(const std::string& source, const std::string& destination, FileTransferControl* control,
                             const std::optional<std::string>& recoveryDirectory,
-                            const std::optional<std::string>& displayName, const FileEngineContext& context = {});
+                            const std::optional<std::string>& displayName, const MoveContext& context = {});
     // The same into `folder`, under the source's own name.
     static std::string copyInto(const std::string& source, const std::string& folder, FileTransferControl* control,
                                 const std::optional<std::string>& recoveryDirectory,
-                                const FileEngineContext& context = {});
+                                const MoveContext& context = {});
 };
 
 }  // namespace zavorovu

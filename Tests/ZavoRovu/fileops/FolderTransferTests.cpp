@@ -166,7 +166,7 @@ TEST(FolderTransfer, CancellingMidDataRemovesTheStagingItemAndTheRecord) {
     fs.beforeCall = [&](FileSystemCall call) {
         if (call == FileSystemCall::copyFileRange && ++chunks == 2) control.cancel();
     };
-    FileEngineContext context;
+    MoveContext context;
     context.fileSystem = &fs;
     EXPECT_THROW(FolderTransfer::copyInto(f.root / "source/big", f.destination, &control, f.data, context),
                  CancellationError);
@@ -180,7 +180,7 @@ TEST(FolderTransfer, FallsBackToReadAndWriteWhereTheKernelRefusesToCopy) {
         CopyFixture f;
         FailingFileSystem fs;
         fs.failCall(2, code, FileSystemCall::copyFileRange);  // after a first chunk
-        FileEngineContext context;
+        MoveContext context;
         context.fileSystem = &fs;
         const std::string published = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
         EXPECT_TRUE(fs.failed());
@@ -194,7 +194,7 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
         FailingFileSystem fs;
         // The record's own publication is the first; the copy's is the second.
         fs.failCall(2, code, FileSystemCall::renameNoReplace);
-        FileEngineContext context;
+        MoveContext context;
         context.fileSystem = &fs;
         try {
             FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
@@ -210,7 +210,7 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
 TEST(FolderTransfer, AFailedFolderSyncAfterPublishingKeepsTheRecordForRecovery) {
     CopyFixture f;
     FailingFileSystem fs;
-    FileEngineContext context;
+    MoveContext context;
     context.fileSystem = &fs;
     FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
     // The first fsync after the publishing rename is the one of the destination folder.
@@ -239,7 +239,7 @@ TEST(FolderTransfer, AFailedFolderSyncAfterPublishingKeepsTheRecordForRecovery) 
 TEST(FolderTransfer, EveryFailingCallLeavesAnAllowedState) {
     CopyFixture f;
     FailingFileSystem fs;
-    FileEngineContext context;
+    MoveContext context;
     context.fileSystem = &fs;
     SequentialUuidGenerator uuids;
     context.uuids = &uuids;
@@ -275,7 +275,7 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
         testing::CrashLoop loop;
         loop.setUp = [&] { f.resetTargets(); };
         loop.operation = [&](FaultPoints& points) {
-            FileEngineContext context;
+            MoveContext context;
             context.faultPoints = &points;
             FileTransferControl control(nullptr, [] { return 0.0; });
             FolderTransfer::copy(f.source, target, &control, f.data, std::nullopt, context);
@@ -326,7 +326,7 @@ TEST(FolderTransfer, CrashDuringRecoveryIsRecoveredByTheNextStart) {
         testing::writeTextFile(ticket->stagingPath() + "/a.txt", "alp");
     };
     loop.operation = [&](FaultPoints& points) {
-        FileEngineContext context;
+        MoveContext context;
         context.faultPoints = &points;
         FolderCopyJournal::recover(f.data, context);
     };
