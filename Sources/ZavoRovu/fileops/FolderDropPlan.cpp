@@ -109,8 +109,8 @@ FolderDropPlan::Result FolderDropPlan::perform(const Item& item, FolderDropChoic
 
     const bool moving = operation == FolderDropOperation::move;
     const auto transferred = [&](const std::string& target) {
-        return Result{transfer(item.source, item.state, target, operation, &control, recoveryDirectory, context),
-                      moving, std::nullopt};
+        auto done = transfer(item.source, item.state, target, operation, &control, recoveryDirectory, context);
+        return Result{std::move(done.path), moving, std::nullopt, std::move(done.durabilityWarning)};
     };
     const bool alreadyThere = item.source == item.target;
     if (alreadyThere && moving) return {};
@@ -126,21 +126,21 @@ FolderDropPlan::Result FolderDropPlan::perform(const Item& item, FolderDropChoic
         refuse("源项目位于待替换的文件夹内，不能替换其父文件夹");
     const Uuid id = FolderDropReplacement::replace(item.source, item.state, item.target, *expected, folderIdentity,
                                                    operation, &control, recoveryDirectory, context);
-    return Result{item.target, moving, id};
+    return Result{item.target, moving, id, std::nullopt};
 }
 
-std::string FolderDropPlan::transfer(const std::string& source, const FileEntrySnapshot& state,
-                                     const std::string& target, FolderDropOperation operation,
-                                     FileTransferControl* control, const std::string& data,
-                                     const MoveContext& context) {
+FolderTransfer::Result FolderDropPlan::transfer(const std::string& source, const FileEntrySnapshot& state,
+                                                const std::string& target, FolderDropOperation operation,
+                                                FileTransferControl* control, const std::string& data,
+                                                const MoveContext& context) {
     if (FileEntrySnapshot::read(source, context.fs()) != state) throw FolderDropFailure::sourceChanged();
     switch (operation) {
         case FolderDropOperation::move:
-            return FolderMove::moveResult(source, target, state.identity, control, data, context).url;
+            return {FolderMove::moveResult(source, target, state.identity, control, data, context).url, std::nullopt};
         case FolderDropOperation::copy:
             return FolderTransfer::copy(source, target, control, data, std::nullopt, context);
         case FolderDropOperation::alias:
-            return FolderDropAlias::make(source, state, target, control, data, context);
+            return {FolderDropAlias::make(source, state, target, control, data, context), std::nullopt};
     }
     throw FolderDropFailure::sourceChanged();
 }

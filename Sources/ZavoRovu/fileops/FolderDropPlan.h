@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
+#include "ZavoRovu/fileops/FolderTransfer.h"
 #include "ZavoRovu/fileops/VolumeIdentifier.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
@@ -33,6 +34,8 @@ struct FolderDropPlan {
         std::optional<std::string> destination;  // where the item (or its copy or alias) now is
         bool moved = false;
         std::optional<Uuid> replacement;  // the replacement record, when an entry was replaced
+        // The item is in place, but not yet known to be durable (see FolderTransfer).
+        std::optional<std::string> durabilityWarning;
 
         bool unchanged() const { return !destination.has_value(); }
         friend bool operator==(const Result&, const Result&) = default;
@@ -58,10 +61,11 @@ struct FolderDropPlan {
                    FileTransferControl& control, const std::string& recoveryDirectory,
                    const MoveContext& context = {}) const;
 
-    // Moves, copies or aliases one entry onto a free path and returns where it lies.
-    static std::string transfer(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
-                                FolderDropOperation operation, FileTransferControl* control, const std::string& data,
-                                const MoveContext& context = {});
+    // Moves, copies or aliases one entry onto a free path: where it lies now.
+    static FolderTransfer::Result transfer(const std::string& source, const FileEntrySnapshot& state,
+                                           const std::string& target, FolderDropOperation operation,
+                                           FileTransferControl* control, const std::string& data,
+                                           const MoveContext& context = {});
 };
 
 }  // namespace zavorovu

@@ -58,18 +58,20 @@ bool liesWithin(FileSystem& fs, int folder, const FileStatus& source) {
 
 }  // namespace
 
-std::string FolderTransfer::copyInto(const std::string& source, const std::string& folder,
-                                     FileTransferControl* control,
-                                     const std::optional<std::string>& recoveryDirectory,
-                                     const MoveContext& context) {
+FolderTransfer::Result FolderTransfer::copyInto(const std::string& source, const std::string& folder,
+                                                FileTransferControl* control,
+                                                const std::optional<std::string>& recoveryDirectory,
+                                                const MoveContext& context) {
     const std::string name = lastComponentOf(withoutTrailingSlashes(source));
     const std::string base = withoutTrailingSlashes(folder);
     return copy(source, (base == "/" ? "" : base) + "/" + name, control, recoveryDirectory, std::nullopt, context);
 }
 
-std::string FolderTransfer::copy(const std::string& sourcePath, const std::string& destinationPath,
-                                 FileTransferControl* control, const std::optional<std::string>& recoveryDirectory,
-                                 const std::optional<std::string>& displayName, const MoveContext& context) {
+FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const std::string& destinationPath,
+                                            FileTransferControl* control,
+                                            const std::optional<std::string>& recoveryDirectory,
+                                            const std::optional<std::string>& displayName,
+                                            const MoveContext& context) {
     if (control != nullptr) control->begin(sourcePath, displayName);
     for (const auto* path : {&sourcePath, &destinationPath})
         if (path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)
@@ -121,7 +123,9 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
     }
     context.reach("copy.journal-written");
 
+    const std::string target = (*folderPath == "/" ? std::string() : *folderPath) + "/" + targetName;
     FileTreeCopier copier(context, control);
+    std::optional<std::string> durabilityWarning;
     bool published = false;
     bool synchronized = false;
     const auto cleanUp = [&] {
@@ -156,10 +160,15 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
         }
         published = true;
         context.reach("copy.published");
-        // The new name is durable before the record that covers it goes.
-        fs.fsync(folder.get());
-        synchronized = true;
-        context.reach("copy.folder-synced");
+        // The new name is durable before the record that covers it goes. The copy is in
+        // place all the same when that fails: the record stays for the next start.
+        try {
+            fs.fsync(folder.get());
+            synchronized = true;
+        } catch (const std::system_error&) {
+            durabilityWarning = LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", target);
+        }
+        if (synchronized) context.reach("copy.folder-synced");
     } catch (...) {
         cleanUp();
         // A copy that was cancelled ends as cancelled, whatever else went wrong.
@@ -167,7 +176,7 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
         throw;
     }
     cleanUp();
-    return (*folderPath == "/" ? std::string() : *folderPath) + "/" + targetName;
+    return Result{target, durabilityWarning};
 }
 
 }  // namespace zavorovu

@@ -6,6 +6,7 @@
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -37,7 +38,7 @@ TEST(FolderTransfer, CopiesATreeWithModesTimesLinksAndAttributes) {
     CopyFixture f;
     std::vector<FileTransferControl::Snapshot> reports;
     FileTransferControl control([&](const auto& s) { reports.push_back(s); }, [] { return 0.0; });
-    const std::string published = FolderTransfer::copyInto(f.source, f.destination, &control, f.data);
+    const std::string published = FolderTransfer::copyInto(f.source, f.destination, &control, f.data).path;
     EXPECT_EQ(published, f.destination + "/tree");
     expectAllowedState(f, published);
     struct stat copied {}, original {};
@@ -56,9 +57,9 @@ TEST(FolderTransfer, KeepsTheSourcePermissionsInAFolderWithADefaultAcl) {
     CopyFixture f;
     const std::string acl = testing::accessAclGrantingUser(4242);
     ASSERT_EQ(::setxattr(f.destination.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
-    const std::string tree = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data);
+    const std::string tree = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data).path;
     EXPECT_EQ(FileContentDigest::read(tree, nullptr, false).content, f.sourceDigest.content);
-    const std::string file = FolderTransfer::copyInto(f.source + "/run.sh", f.destination, nullptr, f.data);
+    const std::string file = FolderTransfer::copyInto(f.source + "/run.sh", f.destination, nullptr, f.data).path;
     EXPECT_EQ(FileContentDigest::read(file, nullptr, false).content,
               FileContentDigest::read(f.source + "/run.sh", nullptr, false).content);
 }
@@ -66,12 +67,14 @@ TEST(FolderTransfer, KeepsTheSourcePermissionsInAFolderWithADefaultAcl) {
 TEST(FolderTransfer, CopiesALinkAsALinkAndAFileUnderANewName) {
     CopyFixture f;
     const std::string link = FolderTransfer::copy(f.source + "/sub/link", f.destination + "/copied-link", nullptr,
-                                                  std::nullopt, std::nullopt);
+                                                  std::nullopt, std::nullopt)
+                                 .path;
     char target[64] = {};
     ASSERT_GT(::readlink(link.c_str(), target, sizeof target), 0);
     EXPECT_STREQ(target, "../a.txt");
     const std::string file =
-        FolderTransfer::copy(f.source + "/a.txt", f.destination + "/renamed.txt", nullptr, f.data, std::string("A"));
+        FolderTransfer::copy(f.source + "/a.txt", f.destination + "/renamed.txt", nullptr, f.data, std::string("A"))
+            .path;
     EXPECT_EQ(testing::readTextFile(file), "alpha\n");
     EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
 }
@@ -182,7 +185,8 @@ TEST(FolderTransfer, FallsBackToReadAndWriteWhereTheKernelRefusesToCopy) {
         fs.failCall(2, code, FileSystemCall::copyFileRange);  // after a first chunk
         MoveContext context;
         context.fileSystem = &fs;
-        const std::string published = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
+        const std::string published =
+            FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context).path;
         EXPECT_TRUE(fs.failed());
         EXPECT_TRUE(expectAllowedState(f, published)) << code;
     }
@@ -207,32 +211,38 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
     }
 }
 
-TEST(FolderTransfer, AFailedFolderSyncAfterPublishingKeepsTheRecordForRecovery) {
+TEST(FolderTransfer, AFailedFolderSyncAfterPublishingIsAWarningAndKeepsTheRecordForRecovery) {
     CopyFixture f;
     FailingFileSystem fs;
     MoveContext context;
     context.fileSystem = &fs;
-    FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
-    // The first fsync after the publishing rename is the one of the destination folder.
-    std::uint64_t fsyncs = 0, publishFsync = 0;
-    bool published = false;
-    const auto& log = fs.log();
-    const auto lastRename = std::find(log.rbegin(), log.rend(), FileSystemCall::renameNoReplace).base() - 1;
-    for (auto it = log.begin(); it != log.end() && publishFsync == 0; ++it) {
-        if (it == lastRename) published = true;
-        if (*it == FileSystemCall::fsync && (++fsyncs, published)) publishFsync = fsyncs;
-    }
-    ASSERT_NE(publishFsync, 0u);
-    f.resetTargets();
-    fs.reset();
-    fs.failCall(publishFsync, EIO, FileSystemCall::fsync);
-    EXPECT_THROW(FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context), std::system_error);
-    ASSERT_TRUE(fs.failed());
+    // The record's own publication is the first rename; the fsync right after the
+    // copy's is the one of the destination folder.
+    int renames = 0;
+    bool failedSync = false;
+    fs.beforeCall = [&](FileSystemCall call) {
+        if (call == FileSystemCall::renameNoReplace) ++renames;
+        if (call == FileSystemCall::fsync && renames == 2 && !failedSync) {
+            failedSync = true;
+            throw posixError(EIO, "fsync");
+        }
+    };
+    const auto result = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
+    ASSERT_TRUE(failedSync);
+    // The copy is in place: it is reported as done, with the warning.
+    EXPECT_EQ(result.path, f.destination + "/tree");
+    EXPECT_EQ(result.durabilityWarning, LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", result.path));
     // The new name may not be durable yet: the record that covers it must stay.
     EXPECT_EQ(f.records().size(), 1u);
     const auto recovery = FolderCopyJournal::recover(f.data);
     EXPECT_EQ(recovery.alreadyFinished, 1);
+    EXPECT_EQ(recovery.pending, std::vector<std::string>{});
     EXPECT_TRUE(expectAllowedState(f, f.destination + "/tree"));
+
+    fs.reset();
+    f.resetTargets();
+    EXPECT_EQ(FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context).durabilityWarning,
+              std::nullopt);
 }
 
 // Every call of a successful copy is made to fail in turn.
