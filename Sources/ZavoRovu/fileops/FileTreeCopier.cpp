@@ -39,7 +39,7 @@ FileTreeCopier::FileTreeCopier(const FileEngineContext& context, FileTransferCon
 
 void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, const FileEntryIdentity& expected,
                           int targetDirectory, const std::string& targetName) {
-    copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, true);
+    copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, sourceName, true);
 }
 
 void FileTreeCopier::chunkDone(std::size_t bytes) {
@@ -52,7 +52,7 @@ void FileTreeCopier::chunkDone(std::size_t bytes) {
 
 void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceName,
                                const std::optional<FileEntryIdentity>& expected, int targetDirectory,
-                               const std::string& targetName, bool top) {
+                               const std::string& targetName, const std::string& shownPath, bool top) {
     FileSystem& fs = context_.fs();
     if (control_ != nullptr) control_->checkCancellation();
     const FileStatus status = fs.status(sourceDirectory, sourceName, AT_SYMLINK_NOFOLLOW);
@@ -90,7 +90,8 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         noteCreated(targetDirectory, targetName, target.get());
         std::vector<std::string> children = fs.listDirectory(source.get());
         std::sort(children.begin(), children.end());
-        for (const auto& child : children) copyEntry(source.get(), child, std::nullopt, target.get(), child, false);
+        for (const auto& child : children)
+            copyEntry(source.get(), child, std::nullopt, target.get(), child, shownPath + "/" + child, false);
         copyMetadata(opened, source.get(), target.get());
         target.close();
         source.reset();
@@ -106,8 +107,16 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
             }
         }
         fs.setTimes(targetDirectory, targetName, status.accessed, status.modified, AT_SYMLINK_NOFOLLOW);
+    } else if (status.type() == S_IFIFO) {
+        // A new pipe, as cp -a makes one. The source is never opened: that could wake a
+        // writer waiting for a reader. The new pipe is opened only to set what it keeps.
+        fs.makeFifo(targetDirectory, targetName, 0600);
+        FileDescriptor target = openFile(fs, targetDirectory, targetName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+        noteCreated(targetDirectory, targetName, target.get());
+        copyMetadata(status, -1, target.get());
+        target.close();
     } else {
-        throw ConfigError::invalid(L("目录中包含不支持移动的特殊文件，原文件保留"));
+        throw ConfigError::invalid(LF("不能复制套接字或设备文件：%@", shownPath));
     }
     context_.reach("copy.entry");
 }
@@ -148,7 +157,7 @@ void FileTreeCopier::copyMetadata(const FileStatus& status, int source, int targ
     }
     // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
     fs.changeMode(target, status.mode & 07777);
-    const std::vector<std::string> names = attributeNames(fs, source);
+    const std::vector<std::string> names = source >= 0 ? attributeNames(fs, source) : std::vector<std::string>{};
     for (const auto& name : names) {
         try {
             fs.setAttribute(target, name, fs.attribute(source, name));

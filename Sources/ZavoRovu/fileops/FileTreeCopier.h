@@ -13,8 +13,9 @@ class FileTransferControl;
 
 // Copies one entry (a whole tree for a folder) to a new name that must not exist:
 // folders, regular files (copy_file_range in chunks, read and write where the kernel
-// refuses), symbolic links as links, with modes, owners where allowed, times and
-// extended attributes including POSIX ACLs. Every source entry is opened through its
+// refuses), symbolic links as links, named pipes as new pipes, with modes, owners where
+// allowed, times and extended attributes including POSIX ACLs (a pipe: mode, owner and
+// times). A socket or a device is refused by its path below the item. Every source entry is opened through its
 // parent's descriptor without following links and checked against what was listed.
 // Between chunks it reports bytes to the control and stops once it is cancelled.
 class FileTreeCopier {
@@ -31,9 +32,11 @@ public:
     static constexpr std::size_t chunkBytes = 8 << 20;
 
 private:
+    // `shownPath`: the entry's path from the item on, for messages.
     void copyEntry(int sourceDirectory, const std::string& sourceName, const std::optional<FileEntryIdentity>& expected,
-                   int targetDirectory, const std::string& targetName, bool top);
+                   int targetDirectory, const std::string& targetName, const std::string& shownPath, bool top);
     void copyData(int source, int target);
+    // `source` < 0: no extended attributes to copy.
     void copyMetadata(const FileStatus& status, int source, int target);
     void chunkDone(std::size_t bytes);
 

@@ -1,0 +1,122 @@
+#include "ZavoRovu/fileops/FileTreeCopier.h"
+
+#include "ZavoRovu/fileops/CopyFixture.h"
+#include "ZavoRovu/fileops/FailureMessage.h"
+#include "ZavoRovu/fileops/FolderTransfer.h"
+#include "ZavoRovu/fileops/MoveFixture.h"
+#include "ZavoRovu/localization/Localization.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace zavorovu {
+namespace {
+
+using testing::CopyFixture;
+using testing::messageOf;
+
+struct stat lstatOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// A listening-free Unix socket bound at `path`; the descriptor is closed at once, the
+// entry stays.
+void makeSocketAt(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+TEST(FileTreeCopier, CopiesNamedPipesWithTheirModeOwnerAndTimes) {
+    CopyFixture f;
+    ASSERT_EQ(::mkfifo((f.source + "/sub/pipe").c_str(), 0640), 0);
+    const bool privileged = ::geteuid() == 0;
+    if (privileged) {
+        ASSERT_EQ(::lchown((f.source + "/sub/pipe").c_str(), 65534, 65534), 0);
+    }
+    const struct timeval times[2] = {{1400000000, 0}, {1500000000, 250000}};
+    ASSERT_EQ(::utimes((f.source + "/sub/pipe").c_str(), times), 0);
+    const struct stat original = lstatOf(f.source + "/sub/pipe");
+
+    const std::string tree = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data).path;
+    const std::string single = FolderTransfer::copy(f.source + "/sub/pipe", f.destination + "/pipe", nullptr, f.data,
+                                                    std::nullopt)
+                                   .path;
+    for (const auto& copy : {tree + "/sub/pipe", single}) {
+        SCOPED_TRACE(copy);
+        const struct stat copied = lstatOf(copy);
+        EXPECT_TRUE(S_ISFIFO(copied.st_mode));
+        EXPECT_EQ(copied.st_mode & 07777, 0640u);
+        EXPECT_NE(copied.st_ino, original.st_ino);
+        EXPECT_EQ(copied.st_mtim.tv_sec, original.st_mtim.tv_sec);
+        EXPECT_EQ(copied.st_mtim.tv_nsec, original.st_mtim.tv_nsec);
+        if (privileged) {
+            EXPECT_EQ(copied.st_uid, 65534u);
+            EXPECT_EQ(copied.st_gid, 65534u);
+        }
+    }
+    EXPECT_EQ(testing::readTextFile(tree + "/sub/b.bin"), std::string(70000, 'b'));
+    EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
+    EXPECT_EQ(f.records(), std::vector<std::string>{});
+}
+
+// A socket or a device at `special` below the tree is refused by name, in a tree and as
+// the item itself, and nothing stays behind.
+void expectRefusedByName(CopyFixture& f) {
+    EXPECT_EQ(messageOf([&] { FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data); }),
+              LF("不能复制套接字或设备文件：%@", "tree/sub/special"));
+    EXPECT_EQ(messageOf([&] {
+                  FolderTransfer::copy(f.source + "/sub/special", f.destination + "/special", nullptr, f.data,
+                                       std::nullopt);
+              }),
+              LF("不能复制套接字或设备文件：%@", "special"));
+    EXPECT_EQ(testing::directoryNames(f.destination), std::vector<std::string>{"sentinel.txt"});
+    EXPECT_EQ(f.records(), std::vector<std::string>{});
+}
+
+TEST(FileTreeCopier, RefusesASocketByName) {
+    CopyFixture f;
+    makeSocketAt(f.source + "/sub/special");
+    expectRefusedByName(f);
+}
+
+TEST(FileTreeCopier, RefusesADeviceByName) {
+    CopyFixture f;
+    if (::mknod((f.source + "/sub/special").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0)
+        GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+    expectRefusedByName(f);
+}
+
+// A move must be able to delete its source, which it does only after comparing digests,
+// and the digest reads no pipe: a move across volumes still refuses one before copying.
+TEST(FileTreeCopier, AMoveAcrossVolumesStillRefusesANamedPipe) {
+    testing::MoveFixture f;
+    testing::OtherVolume other(f.root.path());
+    if (other.path.empty()) GTEST_SKIP() << other.why;
+    testing::makeDirectoryAt(other.path + "/to");
+    ASSERT_EQ(::mkfifo((f.source + "/pipe").c_str(), 0600), 0);
+    const auto identity = f.identity();
+    EXPECT_EQ(messageOf([&] {
+                  FolderMove::move(f.source, other.path + "/to/item", identity, nullptr, f.data, f.context());
+              }),
+              L("目录中包含不支持移动的特殊文件，原文件保留"));
+    EXPECT_TRUE(S_ISFIFO(lstatOf(f.source + "/pipe").st_mode));
+    EXPECT_EQ(testing::directoryNames(other.path + "/to"), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace zavorovu
