@@ -121,12 +121,56 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
     context_.reach("copy.entry");
 }
 
+void FileTreeCopier::holeSkipped(std::int64_t bytes) {
+    // Progress counts the file's length, as the estimate does; no data, so no fault point.
+    if (control_ == nullptr || bytes <= 0) return;
+    control_->copied(bytes);
+    control_->checkCancellation();
+}
+
 void FileTreeCopier::copyData(int source, int target) {
     FileSystem& fs = context_.fs();
-    while (kernelCopy_) {
+    // Only the data ranges are copied, so that holes stay holes; the length is set at the
+    // end. Both offsets start at 0 and advance together through each range.
+    std::int64_t position = 0;
+    for (;;) {
+        std::optional<std::int64_t> data;
+        try {
+            data = fs.seek(source, position, SEEK_DATA);
+        } catch (const std::system_error& error) {
+            if (position != 0 || !kernelRefusesCopy(error.code().value())) throw;
+            copyRange(source, target, std::nullopt);  // no ranges to be had: all of it
+            return;
+        }
+        if (!data) break;
+        const std::optional<std::int64_t> hole = fs.seek(source, *data, SEEK_HOLE);
+        if (!hole) break;  // the file was cut short meanwhile
+        fs.seek(source, *data, SEEK_SET);
+        if (*data != position) {
+            fs.seek(target, *data, SEEK_SET);
+            holeSkipped(*data - position);
+        }
+        position = *data + copyRange(source, target, *hole - *data);
+        if (position < *hole) break;  // the end came early
+    }
+    const std::optional<std::int64_t> end = fs.seek(source, 0, SEEK_END);
+    if (end && *end != position) {
+        fs.truncate(target, *end);
+        holeSkipped(*end - position);
+    }
+}
+
+std::int64_t FileTreeCopier::copyRange(int source, int target, std::optional<std::int64_t> length) {
+    FileSystem& fs = context_.fs();
+    const auto want = [&](std::int64_t done, std::size_t most) {
+        return length ? static_cast<std::size_t>(std::min<std::int64_t>(*length - done, static_cast<std::int64_t>(most)))
+                      : most;
+    };
+    std::int64_t done = 0;
+    while (kernelCopy_ && (!length || done < *length)) {
         std::size_t count = 0;
         try {
-            count = fs.copyFileRange(source, target, chunkBytes);
+            count = fs.copyFileRange(source, target, want(done, chunkBytes));
         } catch (const std::system_error& error) {
             if (!kernelRefusesCopy(error.code().value())) throw;
             // Nothing moved in the refused call; go on from the same offsets by hand,
@@ -134,16 +178,19 @@ void FileTreeCopier::copyData(int source, int target) {
             kernelCopy_ = false;
             break;
         }
-        if (count == 0) return;
+        if (count == 0) return done;
+        done += static_cast<std::int64_t>(count);
         chunkDone(count);
     }
     if (buffer_.empty()) buffer_.resize(1 << 20);
-    for (;;) {
-        const std::size_t count = fs.read(source, buffer_.data(), buffer_.size());
-        if (count == 0) return;
+    while (!length || done < *length) {
+        const std::size_t count = fs.read(source, buffer_.data(), want(done, buffer_.size()));
+        if (count == 0) return done;
         writeAll(fs, target, std::string_view(buffer_.data(), count));
+        done += static_cast<std::int64_t>(count);
         chunkDone(count);
     }
+    return done;
 }
 
 void FileTreeCopier::copyMetadata(const FileStatus& status, int source, int target) {

@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ private:
     void copyEntry(int sourceDirectory, const std::string& sourceName, const std::optional<FileEntryIdentity>& expected,
                    int targetDirectory, const std::string& targetName, const std::string& shownPath, bool top);
     void copyData(int source, int target);
+    // Copies up to `length` bytes (all, when absent) from the current offsets; returns
+    // how many, fewer only at the end of the source.
+    std::int64_t copyRange(int source, int target, std::optional<std::int64_t> length);
+    void holeSkipped(std::int64_t bytes);
     // `source` < 0: no extended attributes to copy.
     void copyMetadata(const FileStatus& status, int source, int target);
     void chunkDone(std::size_t bytes);

@@ -1,7 +1,9 @@
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 
 #include "ZavoRovu/fileops/CopyFixture.h"
+#include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FailureMessage.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderTransfer.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fcntl.h>
 
 namespace zavorovu {
 namespace {
@@ -99,6 +102,72 @@ TEST(FileTreeCopier, RefusesADeviceByName) {
     if (::mknod((f.source + "/sub/special").c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0)
         GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
     expectRefusedByName(f);
+}
+
+std::int64_t allocatedBytes(const std::string& path) { return static_cast<std::int64_t>(lstatOf(path).st_blocks) * 512; }
+
+// A file of `size` bytes that holds data only in `ranges` (offset, length); the rest are
+// holes.
+void writeSparseFile(const std::string& path, std::int64_t size,
+                     const std::vector<std::pair<std::int64_t, std::int64_t>>& ranges) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    for (const auto& [offset, length] : ranges) {
+        const std::string bytes(static_cast<std::size_t>(length), static_cast<char>('a' + offset % 23));
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), static_cast<ssize_t>(bytes.size()));
+    }
+    ASSERT_EQ(::fsync(fd), 0);
+    ::close(fd);
+}
+
+TEST(FileTreeCopier, CopiesOnlyTheDataOfSparseFiles) {
+    constexpr std::int64_t mib = 1 << 20;
+    struct Case {
+        std::string name;
+        std::int64_t size;
+        std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+    };
+    const std::vector<Case> cases = {
+        {"data-then-hole", 64 * mib, {{0, mib}}},
+        {"holes-around-data", 48 * mib, {{8 * mib, mib}, {40 * mib, 2 * mib}}},
+        {"data-at-the-end", 32 * mib, {{30 * mib, 2 * mib}}},
+        {"only-a-hole", 32 * mib, {}},
+        {"not-sparse", 3 * mib + 5, {{0, 3 * mib + 5}}},
+    };
+    for (const bool kernelCopy : {true, false}) {
+        SCOPED_TRACE(kernelCopy ? "copy_file_range" : "read and write");
+        testing::TemporaryDirectory root;
+        testing::makeDirectoryAt(root / "tree");
+        testing::makeDirectoryAt(root / "destination");
+        std::int64_t total = 0;
+        for (const auto& c : cases) {
+            writeSparseFile(root / ("tree/" + c.name), c.size, c.ranges);
+            total += c.size;
+        }
+        if (allocatedBytes(root / "tree/data-then-hole") >= 32 * mib)
+            GTEST_SKIP() << "the file system here keeps no holes";
+
+        FailingFileSystem fs;
+        if (!kernelCopy) fs.failCall(1, EXDEV, FileSystemCall::copyFileRange);
+        MoveContext context;
+        context.fileSystem = &fs;
+        FileTransferControl control(nullptr, [] { return 0.0; });
+        const std::string copy =
+            FolderTransfer::copyInto(root / "tree", root / "destination", &control, root / "data", context).path;
+        EXPECT_EQ(fs.failed(), !kernelCopy);
+        // Progress covers the files' lengths, as the estimate does.
+        EXPECT_EQ(control.snapshot().copiedBytes, total);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string original = root / ("tree/" + c.name);
+            const std::string copied = copy + "/" + c.name;
+            EXPECT_EQ(lstatOf(copied).st_size, c.size);
+            EXPECT_LE(allocatedBytes(copied), allocatedBytes(original) + mib);
+            EXPECT_EQ(FileContentDigest::read(copied, nullptr, false).content,
+                      FileContentDigest::read(original, nullptr, false).content);
+        }
+    }
 }
 
 // A move must be able to delete its source, which it does only after comparing digests,
