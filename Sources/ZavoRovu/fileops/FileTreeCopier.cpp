@@ -39,7 +39,33 @@ FileTreeCopier::FileTreeCopier(const FileEngineContext& context, FileTransferCon
 
 void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, const FileEntryIdentity& expected,
                           int targetDirectory, const std::string& targetName) {
-    copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, sourceName, true);
+    topDirectory_ = targetDirectory;
+    topSourceName_ = sourceName;
+    topTargetName_ = targetName;
+    earlierCopies_.clear();
+    copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, "");
+}
+
+bool FileTreeCopier::linkToEarlierCopy(const FileStatus& status, int targetDirectory, const std::string& targetName) {
+    FileSystem& fs = context_.fs();
+    const auto earlier = earlierCopies_.find({status.device, status.inode});
+    if (earlier == earlierCopies_.end()) return false;
+    try {
+        fs.makeHardLink(topDirectory_, topTargetName_ + earlier->second.relative, targetDirectory, targetName);
+    } catch (const std::system_error& error) {
+        const int code = error.code().value();
+        if (code == EMLINK || code == EPERM || code == EACCES || code == EOPNOTSUPP || code == ENOTSUP) return false;
+        throw;
+    }
+    // The path runs through folders of the copy that already have their final modes;
+    // whatever else stood at its end is not kept.
+    if (FileEntryIdentity::of(fs.status(targetDirectory, targetName, AT_SYMLINK_NOFOLLOW)) !=
+        earlier->second.identity) {
+        fs.unlink(targetDirectory, targetName, 0);
+        return false;
+    }
+    if (status.isRegular()) countedWithoutData(status.size);
+    return true;
 }
 
 void FileTreeCopier::chunkDone(std::size_t bytes) {
@@ -52,11 +78,17 @@ void FileTreeCopier::chunkDone(std::size_t bytes) {
 
 void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceName,
                                const std::optional<FileEntryIdentity>& expected, int targetDirectory,
-                               const std::string& targetName, const std::string& shownPath, bool top) {
+                               const std::string& targetName, const std::string& relative) {
     FileSystem& fs = context_.fs();
     if (control_ != nullptr) control_->checkCancellation();
+    const bool top = relative.empty();
     const FileStatus status = fs.status(sourceDirectory, sourceName, AT_SYMLINK_NOFOLLOW);
     if (expected && FileEntryIdentity::of(status) != *expected) sourceReplaced();
+    const bool linked = !top && !status.isDirectory() && status.linkCount > 1;
+    if (linked && linkToEarlierCopy(status, targetDirectory, targetName)) {
+        context_.reach("copy.entry");
+        return;
+    }
     const auto noteCreated = [&](int directory, const std::string& name, int fd) {
         if (!top) return;
         created_ = FileEntryIdentity::of(fd >= 0 ? fs.status(fd, "", AT_EMPTY_PATH)
@@ -91,7 +123,7 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         std::vector<std::string> children = fs.listDirectory(source.get());
         std::sort(children.begin(), children.end());
         for (const auto& child : children)
-            copyEntry(source.get(), child, std::nullopt, target.get(), child, shownPath + "/" + child, false);
+            copyEntry(source.get(), child, std::nullopt, target.get(), child, relative + "/" + child);
         copyMetadata(opened, source.get(), target.get());
         target.close();
         source.reset();
@@ -116,13 +148,19 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         copyMetadata(status, -1, target.get());
         target.close();
     } else {
-        throw ConfigError::invalid(LF("不能复制套接字或设备文件：%@", shownPath));
+        throw ConfigError::invalid(LF("不能复制套接字或设备文件：%@", topSourceName_ + relative));
+    }
+    if (linked && !earlierCopies_.contains({status.device, status.inode})) {
+        earlierCopies_.emplace(std::pair(status.device, status.inode),
+                               EarlierCopy{relative, FileEntryIdentity::of(fs.status(targetDirectory, targetName,
+                                                                                     AT_SYMLINK_NOFOLLOW))});
     }
     context_.reach("copy.entry");
 }
 
-void FileTreeCopier::holeSkipped(std::int64_t bytes) {
-    // Progress counts the file's length, as the estimate does; no data, so no fault point.
+void FileTreeCopier::countedWithoutData(std::int64_t bytes) {
+    // Progress counts every name's length, as the estimate does, holes and second names
+    // too; no data is written, so no fault point.
     if (control_ == nullptr || bytes <= 0) return;
     control_->copied(bytes);
     control_->checkCancellation();
@@ -148,7 +186,7 @@ void FileTreeCopier::copyData(int source, int target) {
         fs.seek(source, *data, SEEK_SET);
         if (*data != position) {
             fs.seek(target, *data, SEEK_SET);
-            holeSkipped(*data - position);
+            countedWithoutData(*data - position);
         }
         position = *data + copyRange(source, target, *hole - *data);
         if (position < *hole) break;  // the end came early
@@ -156,7 +194,7 @@ void FileTreeCopier::copyData(int source, int target) {
     const std::optional<std::int64_t> end = fs.seek(source, 0, SEEK_END);
     if (end && *end != position) {
         fs.truncate(target, *end);
-        holeSkipped(*end - position);
+        countedWithoutData(*end - position);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ class FileTransferControl;
 // folders, regular files (copy_file_range in chunks, read and write where the kernel
 // refuses), symbolic links as links, named pipes as new pipes, with modes, owners where
 // allowed, times and extended attributes including POSIX ACLs (a pipe: mode, owner and
-// times). A socket or a device is refused by its path below the item. Every source entry is opened through its
+// times). A socket or a device is refused by its path below the item. Entries of the
+// tree that share an inode in the source share one in the copy, as with cp -a. Every source entry is opened through its
 // parent's descriptor without following links and checked against what was listed.
 // Between chunks it reports bytes to the control and stops once it is cancelled.
 class FileTreeCopier {
@@ -33,14 +35,17 @@ public:
     static constexpr std::size_t chunkBytes = 8 << 20;
 
 private:
-    // `shownPath`: the entry's path from the item on, for messages.
+    // `relative`: the entry's path below the item ("" for the item, "/sub/a" below it).
     void copyEntry(int sourceDirectory, const std::string& sourceName, const std::optional<FileEntryIdentity>& expected,
-                   int targetDirectory, const std::string& targetName, const std::string& shownPath, bool top);
+                   int targetDirectory, const std::string& targetName, const std::string& relative);
+    // Links the name to the copy already made of the same source inode; false when there
+    // is none or it cannot be linked, and the entry is then copied on its own.
+    bool linkToEarlierCopy(const FileStatus& status, int targetDirectory, const std::string& targetName);
     void copyData(int source, int target);
     // Copies up to `length` bytes (all, when absent) from the current offsets; returns
     // how many, fewer only at the end of the source.
     std::int64_t copyRange(int source, int target, std::optional<std::int64_t> length);
-    void holeSkipped(std::int64_t bytes);
+    void countedWithoutData(std::int64_t bytes);
     // `source` < 0: no extended attributes to copy.
     void copyMetadata(const FileStatus& status, int source, int target);
     void chunkDone(std::size_t bytes);
@@ -48,6 +53,15 @@ private:
     const FileEngineContext& context_;
     FileTransferControl* control_;
     std::optional<FileEntryIdentity> created_;
+    int topDirectory_ = -1;
+    std::string topSourceName_;
+    std::string topTargetName_;
+    struct EarlierCopy {
+        std::string relative;
+        FileEntryIdentity identity;
+    };
+    // Copies made of source inodes with more than one name, by source device and inode.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, EarlierCopy> earlierCopies_;
     std::vector<char> buffer_;
     bool kernelCopy_ = true;
     uid_t user_;

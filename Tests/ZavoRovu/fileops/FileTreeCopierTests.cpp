@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FailureMessage.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderTransfer.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <fcntl.h>
 
 namespace zavorovu {
@@ -168,6 +171,120 @@ TEST(FileTreeCopier, CopiesOnlyTheDataOfSparseFiles) {
                       FileContentDigest::read(original, nullptr, false).content);
         }
     }
+}
+
+// A tree whose file "a" has two more names in it ("sub/a2", "sub/deeper/a3"), whose
+// pipe and link have a second name each, and whose "lonely" has its other name outside.
+struct LinkedTree {
+    testing::TemporaryDirectory root;
+    std::string tree = root / "tree";
+    std::string destination = root / "destination";
+    std::string data = root / "data";
+
+    explicit LinkedTree(bool special = true) {
+        testing::makeDirectoryAt(tree);
+        testing::makeDirectoryAt(tree + "/sub");
+        testing::makeDirectoryAt(tree + "/sub/deeper");
+        testing::makeDirectoryAt(destination);
+        testing::writeTextFile(tree + "/a", std::string(5000, 'a'), 0640);
+        EXPECT_EQ(::link((tree + "/a").c_str(), (tree + "/sub/a2").c_str()), 0);
+        EXPECT_EQ(::link((tree + "/a").c_str(), (tree + "/sub/deeper/a3").c_str()), 0);
+        testing::writeTextFile(tree + "/lonely", "lonely");
+        EXPECT_EQ(::link((tree + "/lonely").c_str(), (root / "outside").c_str()), 0);
+        EXPECT_EQ(::symlink("a", (tree + "/link").c_str()), 0);
+        EXPECT_EQ(::link((tree + "/link").c_str(), (tree + "/sub/link2").c_str()), 0);
+        if (special) {
+            EXPECT_EQ(::mkfifo((tree + "/pipe").c_str(), 0600), 0);
+            EXPECT_EQ(::link((tree + "/pipe").c_str(), (tree + "/sub/pipe2").c_str()), 0);
+        }
+    }
+};
+
+void expectLinksKept(const std::string& tree, const std::string& copy, bool special) {
+    using Names = std::vector<std::string>;
+    std::vector<Names> groups = {{"/a", "/sub/a2", "/sub/deeper/a3"}, {"/link", "/sub/link2"}};
+    if (special) groups.push_back({"/pipe", "/sub/pipe2"});
+    for (const auto& names : groups) {
+        SCOPED_TRACE(names.front());
+        const struct stat first = lstatOf(copy + names.front());
+        EXPECT_NE(first.st_ino, lstatOf(tree + names.front()).st_ino);
+        EXPECT_EQ(first.st_nlink, names.size());
+        for (const auto& name : names) EXPECT_EQ(lstatOf(copy + name).st_ino, first.st_ino) << name;
+    }
+    EXPECT_EQ(lstatOf(copy + "/lonely").st_nlink, 1u);
+    EXPECT_EQ(testing::readTextFile(copy + "/sub/deeper/a3"), std::string(5000, 'a'));
+    EXPECT_EQ(lstatOf(copy + "/sub/a2").st_mode & 07777, 0640u);
+}
+
+TEST(FileTreeCopier, KeepsHardLinksBetweenEntriesOfTheTree) {
+    LinkedTree t;
+    FileTransferControl control(nullptr, [] { return 0.0; });
+    const std::string copy = FolderTransfer::copyInto(t.tree, t.destination, &control, t.data).path;
+    expectLinksKept(t.tree, copy, true);
+    // Progress counts every name, as the estimate does.
+    EXPECT_EQ(control.snapshot().copiedBytes, FileTransferControl::estimatedBytes({t.tree}, nullptr));
+}
+
+// Where a second name cannot be linked, it becomes a copy of its own, as before.
+TEST(FileTreeCopier, ANameThatCannotBeLinkedIsCopied) {
+    for (const int code : {EMLINK, EPERM, EACCES, EOPNOTSUPP}) {
+        SCOPED_TRACE(code);
+        LinkedTree t(false);
+        FailingFileSystem fs;
+        fs.failCall(1, code, FileSystemCall::makeHardLink);
+        MoveContext context;
+        context.fileSystem = &fs;
+        const std::string copy = FolderTransfer::copyInto(t.tree, t.destination, nullptr, t.data, context).path;
+        EXPECT_TRUE(fs.failed());
+        EXPECT_EQ(FileContentDigest::read(copy, nullptr, false).content,
+                  FileContentDigest::read(t.tree, nullptr, false).content);
+        std::set<ino_t> inodes;
+        for (const char* name : {"/a", "/sub/a2", "/sub/deeper/a3"}) inodes.insert(lstatOf(copy + name).st_ino);
+        EXPECT_EQ(inodes.size(), 2u);
+    }
+}
+
+TEST(FileTreeCopier, EveryFailingCallOfALinkedCopyLeavesNothingBehind) {
+    LinkedTree t(false);
+    FailingFileSystem fs;
+    MoveContext context;
+    context.fileSystem = &fs;
+    const auto content = FileContentDigest::read(t.tree, nullptr, false).content;
+    FolderTransfer::copyInto(t.tree, t.destination, nullptr, t.data, context);
+    const auto calls = fs.calls();
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+        std::filesystem::remove_all(t.destination);
+        std::filesystem::remove_all(t.data);
+        testing::makeDirectoryAt(t.destination);
+        fs.reset();
+        fs.failCall(n, EIO);
+        try {
+            FolderTransfer::copyInto(t.tree, t.destination, nullptr, t.data, context);
+        } catch (const std::exception&) {
+        }
+        SCOPED_TRACE("call " + std::to_string(n) + " " + fileSystemCallName(fs.log()[n - 1]));
+        EXPECT_EQ(FolderCopyJournal::recover(t.data).pending, std::vector<std::string>{});
+        const auto names = testing::directoryNames(t.destination);
+        EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"tree"});
+        if (!names.empty()) {
+            EXPECT_EQ(FileContentDigest::read(t.destination + "/tree", nullptr, false).content, content);
+        }
+    }
+}
+
+// The digest reads every name, so a cross-volume move verifies a copy with its links.
+TEST(FileTreeCopier, AMoveAcrossVolumesKeepsHardLinks) {
+    LinkedTree t(false);
+    testing::OtherVolume other(t.root.path());
+    if (other.path.empty()) GTEST_SKIP() << other.why;
+    testing::makeDirectoryAt(other.path + "/to");
+    const std::string target = other.path + "/to/tree";
+    FolderMove::move(t.tree, target, FileEntryIdentity::read(t.tree), nullptr, t.data);
+    EXPECT_FALSE(testing::pathExists(t.tree));
+    std::vector<std::string> names = {"/a", "/sub/a2", "/sub/deeper/a3"};
+    const auto inode = lstatOf(target + "/a").st_ino;
+    for (const auto& name : names) EXPECT_EQ(lstatOf(target + name).st_ino, inode) << name;
+    EXPECT_EQ(lstatOf(target + "/sub/link2").st_ino, lstatOf(target + "/link").st_ino);
 }
 
 // A move must be able to delete its source, which it does only after comparing digests,
