@@ -201,8 +201,8 @@ void FileTreeCopier::copyData(int source, int target) {
 std::int64_t FileTreeCopier::copyRange(int source, int target, std::optional<std::int64_t> length) {
     FileSystem& fs = context_.fs();
     const auto want = [&](std::int64_t done, std::size_t most) {
-        return length ? static_cast<std::size_t>(std::min<std::int64_t>(*length - done, static_cast<std::int64_t>(most)))
-                      : most;
+        if (!length) return most;
+        return static_cast<std::size_t>(std::min<std::int64_t>(*length - done, static_cast<std::int64_t>(most)));
     };
     std::int64_t done = 0;
     while (kernelCopy_ && (!length || done < *length)) {
@@ -251,6 +251,17 @@ void FileTreeCopier::copyMetadata(const FileStatus& status, int source, int targ
         }
     }
     fs.setTimes(target, "", status.accessed, status.modified, 0);
+}
+
+void rethrowNamingFullDisk(const std::string& item, const std::string& folder) {
+    try {
+        throw;
+    } catch (const std::system_error& error) {
+        const int code = errorCodeOf(error);
+        if (code == ENOSPC) throw ConfigError::invalid(LF("磁盘空间不足，未能将「%@」复制到「%@」", item, folder));
+        if (code == EDQUOT) throw ConfigError::invalid(LF("已超出磁盘配额，未能将「%@」复制到「%@」", item, folder));
+        throw;
+    }
 }
 
 void removeTree(FileSystem& fileSystem, int directory, const std::string& name,

@@ -68,6 +68,11 @@ private:
     gid_t group_;
 };
 
+// A full disk or an exhausted quota as the user is told of it: a ConfigError naming
+// the item copied and the folder it was copied into. Any other failure is rethrown as
+// it is. Call it from a catch block only.
+[[noreturn]] void rethrowNamingFullDisk(const std::string& item, const std::string& folder);
+
 // Removes an entry and everything below it, each level opened without following links
 // and re-verified on its descriptor; with `expected`, only when the entry still has
 // that identity. Never follows a link out of the tree.

@@ -148,7 +148,11 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
         ticket.reset();
     };
     try {
-        copier.copy(sourceParent.get(), sourceName, sourceIdentity, folder.get(), staging);
+        try {
+            copier.copy(sourceParent.get(), sourceName, sourceIdentity, folder.get(), staging);
+        } catch (...) {
+            rethrowNamingFullDisk(sourceName, *folderPath);
+        }
         if (control != nullptr) control->checkCancellation();
         context.reach("copy.before-publish");
         try {
@@ -156,7 +160,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
         } catch (const std::system_error& error) {
             if (error.code().value() == EEXIST)
                 throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", sourceName));
-            throw;
+            rethrowNamingFullDisk(sourceName, *folderPath);
         }
         published = true;
         context.reach("copy.published");

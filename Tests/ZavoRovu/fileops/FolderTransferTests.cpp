@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/CopyFixture.h"
 #include "ZavoRovu/fileops/CrashLoop.h"
+#include "ZavoRovu/fileops/DropFixture.h"
 #include "ZavoRovu/fileops/FailureMessage.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
@@ -243,6 +244,42 @@ TEST(FolderTransfer, AFailedFolderSyncAfterPublishingIsAWarningAndKeepsTheRecord
     f.resetTargets();
     EXPECT_EQ(FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context).durabilityWarning,
               std::nullopt);
+}
+
+TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
+    struct Case {
+        FileSystemCall call;
+        int nth;  // counted from when the copy's record is written
+        int code;
+        const char* text;
+    };
+    const char* full = "磁盘空间不足，未能将「%@」复制到「%@」";
+    const char* quota = "已超出磁盘配额，未能将「%@」复制到「%@」";
+    const std::vector<Case> cases = {
+        {FileSystemCall::copyFileRange, 1, ENOSPC, full},     {FileSystemCall::copyFileRange, 2, EDQUOT, quota},
+        {FileSystemCall::makeDirectory, 2, ENOSPC, full},     {FileSystemCall::setAttribute, 1, EDQUOT, quota},
+        {FileSystemCall::renameNoReplace, 1, ENOSPC, full},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(fileSystemCallName(c.call)) + " " + std::to_string(c.code));
+        CopyFixture f;
+        FailingFileSystem fs;
+        testing::HookedFaultPoints points;
+        int seen = -1;
+        points.onReach = [&](std::string_view point) {
+            if (point == "copy.journal-written") seen = 0;
+        };
+        fs.beforeCall = [&](FileSystemCall call) {
+            if (seen >= 0 && seen < c.nth && call == c.call && ++seen == c.nth) throw posixError(c.code, "fake");
+        };
+        MoveContext context;
+        context.fileSystem = &fs;
+        context.faultPoints = &points;
+        EXPECT_EQ(messageOf([&] { FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context); }),
+                  LF(c.text, "tree", f.destination));
+        EXPECT_EQ(seen, c.nth);
+        EXPECT_FALSE(expectAllowedState(f, f.destination + "/tree"));
+    }
 }
 
 // Every call of a successful copy is made to fail in turn.
