@@ -15,10 +15,11 @@ class FileTransferControl;
 
 // Copies one entry (a whole tree for a folder) to a new name that must not exist:
 // folders, regular files (copy_file_range in chunks, read and write where the kernel
-// refuses), symbolic links as links, named pipes as new pipes, with modes, owners where
-// allowed, times and extended attributes including POSIX ACLs (a pipe: mode, owner and
-// times). A socket or a device is refused by its path below the item. Entries of the
-// tree that share an inode in the source share one in the copy, as with cp -a. Every source entry is opened through its
+// refuses; only the data ranges, so that holes stay holes), symbolic links as links,
+// named pipes as new pipes, with modes, owners where allowed, times and extended
+// attributes including POSIX ACLs (a pipe: mode, owner and times). A socket or a device
+// is refused by its path below the item. Entries of the tree that share an inode in the
+// source share one in the copy, as with cp -a. Every source entry is opened through its
 // parent's descriptor without following links and checked against what was listed.
 // Between chunks it reports bytes to the control and stops once it is cancelled.
 class FileTreeCopier {
