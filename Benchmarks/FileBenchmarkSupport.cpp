@@ -74,6 +74,23 @@ void writeSampleFile(const fs::path& path, std::size_t bytes, unsigned seed) {
     ::close(fd);
 }
 
+void writeSparseSampleFile(const fs::path& path, std::size_t bytes, std::size_t dataBytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(bytes)) != 0) std::abort();
+    const std::size_t run = dataBytes / 4;
+    std::vector<unsigned char> block(run);
+    std::uint32_t state = 12345;
+    for (auto& byte : block) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(state >> 24);
+    }
+    for (std::size_t i = 0; i < 4 && run > 0; ++i) {
+        const auto offset = static_cast<off_t>((bytes - run) / 3 * i);
+        if (::pwrite(fd, block.data(), run, offset) != static_cast<ssize_t>(run)) std::abort();
+    }
+    ::close(fd);
+}
+
 void writeSmallFileTree(const fs::path& path, std::size_t files, std::size_t smallest, std::size_t sizeStep) {
     fs::create_directory(path);
     for (std::size_t i = 0; i < files; ++i) {

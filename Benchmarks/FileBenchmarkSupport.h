@@ -45,6 +45,10 @@ public:
 // A file of `bytes` pseudo-random bytes that depend on `seed`.
 void writeSampleFile(const std::filesystem::path& path, std::size_t bytes, unsigned seed);
 
+// A file of `bytes` bytes that holds `dataBytes` of pseudo-random data in four runs
+// spread over it; the rest are holes.
+void writeSparseSampleFile(const std::filesystem::path& path, std::size_t bytes, std::size_t dataBytes);
+
 // `files` small files in folders of 100 ("d<n>/f<i>"), file i of
 // `smallest + (i * sizeStep) % 4096` bytes.
 void writeSmallFileTree(const std::filesystem::path& path, std::size_t files, std::size_t smallest,

@@ -40,6 +40,17 @@ const fs::path& largeFile() {
     return path;
 }
 
+// As large as the large file, with 4 MiB of data and holes elsewhere.
+const fs::path& sparseFile() {
+    static const fs::path path = [] {
+        const fs::path file = scratchRoot() / "sparse.bin";
+        writeSparseSampleFile(file, sizeSetting("WHARFLINE_BENCH_LARGE_FILE_MIB", 1024) << 20, 4 << 20);
+        ::sync();
+        return file;
+    }();
+    return path;
+}
+
 const fs::path& smallTree() {
     static const fs::path path = [] {
         const fs::path tree = scratchRoot() / "tree";
@@ -88,6 +99,9 @@ BENCHMARK(BM_CopyLargeFileVsCp)->UseManualTime()->Iterations(3)->Unit(benchmark:
 
 void BM_CopySmallFileTreeVsCp(benchmark::State& state) { compareCopy(state, smallTree(), false); }
 BENCHMARK(BM_CopySmallFileTreeVsCp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_CopySparseFileVsCp(benchmark::State& state) { compareCopy(state, sparseFile(), false); }
+BENCHMARK(BM_CopySparseFileVsCp)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_DigestLargeFileVsOpenssl(benchmark::State& state) {
     const fs::path& file = largeFile();

@@ -211,6 +211,27 @@ public:
         return static_cast<std::size_t>(count);
     }
 
+    std::optional<std::int64_t> seek(int fd, std::int64_t offset, int whence) override {
+        const off_t result = ::lseek(fd, static_cast<off_t>(offset), whence);
+        if (result < 0) {
+            if (errno == ENXIO) return std::nullopt;
+            fail("lseek");
+        }
+        return static_cast<std::int64_t>(result);
+    }
+
+    void truncate(int fd, std::int64_t length) override {
+        if (retrying([&] { return ::ftruncate(fd, static_cast<off_t>(length)); }) < 0) fail("ftruncate");
+    }
+
+    void makeFifo(int directory, const std::string& path, mode_t mode) override {
+        if (::mkfifoat(directory, path.c_str(), mode) < 0) fail("mkfifoat");
+    }
+
+    void makeHardLink(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override {
+        if (::linkat(fromDirectory, from.c_str(), toDirectory, to.c_str(), 0) < 0) fail("linkat");
+    }
+
     void changeMode(int fd, mode_t mode) override {
         if (::fchmod(fd, mode) < 0) fail("fchmod");
     }

@@ -97,6 +97,15 @@ public:
 
     // copy_file_range(2) from the current offsets; 0 at the end of the input.
     virtual std::size_t copyFileRange(int input, int output, std::size_t length) = 0;
+    // lseek(2): the new offset; absent where the kernel answers ENXIO (no data at or
+    // after the offset for SEEK_DATA, the offset past the end for SEEK_HOLE).
+    virtual std::optional<std::int64_t> seek(int fd, std::int64_t offset, int whence) = 0;
+    // ftruncate(2).
+    virtual void truncate(int fd, std::int64_t length) = 0;
+    // mkfifoat(2).
+    virtual void makeFifo(int directory, const std::string& path, mode_t mode) = 0;
+    // linkat(2) without following a link at `from`.
+    virtual void makeHardLink(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) = 0;
 
     // fchmod(2).
     virtual void changeMode(int fd, mode_t mode) = 0;

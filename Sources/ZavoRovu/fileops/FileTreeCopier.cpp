@@ -39,7 +39,33 @@ FileTreeCopier::FileTreeCopier(const FileEngineContext& context, FileTransferCon
 
 void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, const FileEntryIdentity& expected,
                           int targetDirectory, const std::string& targetName) {
-    copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, true);
+    topDirectory_ = targetDirectory;
+    topSourceName_ = sourceName;
+    topTargetName_ = targetName;
+    earlierCopies_.clear();
+    copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, "");
+}
+
+bool FileTreeCopier::linkToEarlierCopy(const FileStatus& status, int targetDirectory, const std::string& targetName) {
+    FileSystem& fs = context_.fs();
+    const auto earlier = earlierCopies_.find({status.device, status.inode});
+    if (earlier == earlierCopies_.end()) return false;
+    try {
+        fs.makeHardLink(topDirectory_, topTargetName_ + earlier->second.relative, targetDirectory, targetName);
+    } catch (const std::system_error& error) {
+        const int code = error.code().value();
+        if (code == EMLINK || code == EPERM || code == EACCES || code == EOPNOTSUPP || code == ENOTSUP) return false;
+        throw;
+    }
+    // The path runs through folders of the copy that already have their final modes;
+    // whatever else stood at its end is not kept.
+    if (FileEntryIdentity::of(fs.status(targetDirectory, targetName, AT_SYMLINK_NOFOLLOW)) !=
+        earlier->second.identity) {
+        fs.unlink(targetDirectory, targetName, 0);
+        return false;
+    }
+    if (status.isRegular()) countedWithoutData(status.size);
+    return true;
 }
 
 void FileTreeCopier::chunkDone(std::size_t bytes) {
@@ -52,11 +78,17 @@ void FileTreeCopier::chunkDone(std::size_t bytes) {
 
 void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceName,
                                const std::optional<FileEntryIdentity>& expected, int targetDirectory,
-                               const std::string& targetName, bool top) {
+                               const std::string& targetName, const std::string& relative) {
     FileSystem& fs = context_.fs();
     if (control_ != nullptr) control_->checkCancellation();
+    const bool top = relative.empty();
     const FileStatus status = fs.status(sourceDirectory, sourceName, AT_SYMLINK_NOFOLLOW);
     if (expected && FileEntryIdentity::of(status) != *expected) sourceReplaced();
+    const bool linked = !top && !status.isDirectory() && status.linkCount > 1;
+    if (linked && linkToEarlierCopy(status, targetDirectory, targetName)) {
+        context_.reach("copy.entry");
+        return;
+    }
     const auto noteCreated = [&](int directory, const std::string& name, int fd) {
         if (!top) return;
         created_ = FileEntryIdentity::of(fd >= 0 ? fs.status(fd, "", AT_EMPTY_PATH)
@@ -90,7 +122,8 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         noteCreated(targetDirectory, targetName, target.get());
         std::vector<std::string> children = fs.listDirectory(source.get());
         std::sort(children.begin(), children.end());
-        for (const auto& child : children) copyEntry(source.get(), child, std::nullopt, target.get(), child, false);
+        for (const auto& child : children)
+            copyEntry(source.get(), child, std::nullopt, target.get(), child, relative + "/" + child);
         copyMetadata(opened, source.get(), target.get());
         target.close();
         source.reset();
@@ -106,18 +139,76 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
             }
         }
         fs.setTimes(targetDirectory, targetName, status.accessed, status.modified, AT_SYMLINK_NOFOLLOW);
+    } else if (status.type() == S_IFIFO) {
+        // A new pipe, as cp -a makes one. The source is never opened: that could wake a
+        // writer waiting for a reader. The new pipe is opened only to set what it keeps.
+        fs.makeFifo(targetDirectory, targetName, 0600);
+        FileDescriptor target = openFile(fs, targetDirectory, targetName, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+        noteCreated(targetDirectory, targetName, target.get());
+        copyMetadata(status, -1, target.get());
+        target.close();
     } else {
-        throw ConfigError::invalid(L("目录中包含不支持移动的特殊文件，原文件保留"));
+        throw ConfigError::invalid(LF("不能复制套接字或设备文件：%@", topSourceName_ + relative));
+    }
+    if (linked && !earlierCopies_.contains({status.device, status.inode})) {
+        earlierCopies_.emplace(std::pair(status.device, status.inode),
+                               EarlierCopy{relative, FileEntryIdentity::of(fs.status(targetDirectory, targetName,
+                                                                                     AT_SYMLINK_NOFOLLOW))});
     }
     context_.reach("copy.entry");
 }
 
+void FileTreeCopier::countedWithoutData(std::int64_t bytes) {
+    // Progress counts every name's length, as the estimate does, holes and second names
+    // too; no data is written, so no fault point.
+    if (control_ == nullptr || bytes <= 0) return;
+    control_->copied(bytes);
+    control_->checkCancellation();
+}
+
 void FileTreeCopier::copyData(int source, int target) {
     FileSystem& fs = context_.fs();
-    while (kernelCopy_) {
+    // Only the data ranges are copied, so that holes stay holes; the length is set at the
+    // end. Both offsets start at 0 and advance together through each range.
+    std::int64_t position = 0;
+    for (;;) {
+        std::optional<std::int64_t> data;
+        try {
+            data = fs.seek(source, position, SEEK_DATA);
+        } catch (const std::system_error& error) {
+            if (position != 0 || !kernelRefusesCopy(error.code().value())) throw;
+            copyRange(source, target, std::nullopt);  // no ranges to be had: all of it
+            return;
+        }
+        if (!data) break;
+        const std::optional<std::int64_t> hole = fs.seek(source, *data, SEEK_HOLE);
+        if (!hole) break;  // the file was cut short meanwhile
+        fs.seek(source, *data, SEEK_SET);
+        if (*data != position) {
+            fs.seek(target, *data, SEEK_SET);
+            countedWithoutData(*data - position);
+        }
+        position = *data + copyRange(source, target, *hole - *data);
+        if (position < *hole) break;  // the end came early
+    }
+    const std::optional<std::int64_t> end = fs.seek(source, 0, SEEK_END);
+    if (end && *end != position) {
+        fs.truncate(target, *end);
+        countedWithoutData(*end - position);
+    }
+}
+
+std::int64_t FileTreeCopier::copyRange(int source, int target, std::optional<std::int64_t> length) {
+    FileSystem& fs = context_.fs();
+    const auto want = [&](std::int64_t done, std::size_t most) {
+        if (!length) return most;
+        return static_cast<std::size_t>(std::min<std::int64_t>(*length - done, static_cast<std::int64_t>(most)));
+    };
+    std::int64_t done = 0;
+    while (kernelCopy_ && (!length || done < *length)) {
         std::size_t count = 0;
         try {
-            count = fs.copyFileRange(source, target, chunkBytes);
+            count = fs.copyFileRange(source, target, want(done, chunkBytes));
         } catch (const std::system_error& error) {
             if (!kernelRefusesCopy(error.code().value())) throw;
             // Nothing moved in the refused call; go on from the same offsets by hand,
@@ -125,16 +216,19 @@ void FileTreeCopier::copyData(int source, int target) {
             kernelCopy_ = false;
             break;
         }
-        if (count == 0) return;
+        if (count == 0) return done;
+        done += static_cast<std::int64_t>(count);
         chunkDone(count);
     }
     if (buffer_.empty()) buffer_.resize(1 << 20);
-    for (;;) {
-        const std::size_t count = fs.read(source, buffer_.data(), buffer_.size());
-        if (count == 0) return;
+    while (!length || done < *length) {
+        const std::size_t count = fs.read(source, buffer_.data(), want(done, buffer_.size()));
+        if (count == 0) return done;
         writeAll(fs, target, std::string_view(buffer_.data(), count));
+        done += static_cast<std::int64_t>(count);
         chunkDone(count);
     }
+    return done;
 }
 
 void FileTreeCopier::copyMetadata(const FileStatus& status, int source, int target) {
@@ -148,7 +242,7 @@ void FileTreeCopier::copyMetadata(const FileStatus& status, int source, int targ
     }
     // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
     fs.changeMode(target, status.mode & 07777);
-    const std::vector<std::string> names = attributeNames(fs, source);
+    const std::vector<std::string> names = source >= 0 ? attributeNames(fs, source) : std::vector<std::string>{};
     for (const auto& name : names) {
         try {
             fs.setAttribute(target, name, fs.attribute(source, name));
@@ -158,6 +252,17 @@ void FileTreeCopier::copyMetadata(const FileStatus& status, int source, int targ
         }
     }
     fs.setTimes(target, "", status.accessed, status.modified, 0);
+}
+
+void rethrowNamingFullDisk(const std::string& item, const std::string& folder) {
+    try {
+        throw;
+    } catch (const std::system_error& error) {
+        const int code = errorCodeOf(error);
+        if (code == ENOSPC) throw ConfigError::invalid(LF("磁盘空间不足，未能将「%@」复制到「%@」", item, folder));
+        if (code == EDQUOT) throw ConfigError::invalid(LF("已超出磁盘配额，未能将「%@」复制到「%@」", item, folder));
+        throw;
+    }
 }
 
 void removeTree(FileSystem& fileSystem, int directory, const std::string& name,

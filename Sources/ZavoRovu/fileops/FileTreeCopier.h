@@ -3,6 +3,8 @@
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +15,11 @@ class FileTransferControl;
 
 // Copies one entry (a whole tree for a folder) to a new name that must not exist:
 // folders, regular files (copy_file_range in chunks, read and write where the kernel
-// refuses), symbolic links as links, with modes, owners where allowed, times and
-// extended attributes including POSIX ACLs. Every source entry is opened through its
+// refuses; only the data ranges, so that holes stay holes), symbolic links as links,
+// named pipes as new pipes, with modes, owners where allowed, times and extended
+// attributes including POSIX ACLs (a pipe: mode, owner and times). A socket or a device
+// is refused by its path below the item. Entries of the tree that share an inode in the
+// source share one in the copy, as with cp -a. Every source entry is opened through its
 // parent's descriptor without following links and checked against what was listed.
 // Between chunks it reports bytes to the control and stops once it is cancelled.
 class FileTreeCopier {
@@ -34,9 +39,18 @@ public:
     static constexpr std::size_t chunkBytes = 8 << 20;
 
 private:
+    // `relative`: the entry's path below the item ("" for the item, "/sub/a" below it).
     void copyEntry(int sourceDirectory, const std::string& sourceName, const std::optional<FileEntryIdentity>& expected,
-                   int targetDirectory, const std::string& targetName, bool top);
+                   int targetDirectory, const std::string& targetName, const std::string& relative);
+    // Links the name to the copy already made of the same source inode; false when there
+    // is none or it cannot be linked, and the entry is then copied on its own.
+    bool linkToEarlierCopy(const FileStatus& status, int targetDirectory, const std::string& targetName);
     void copyData(int source, int target);
+    // Copies up to `length` bytes (all, when absent) from the current offsets; returns
+    // how many, fewer only at the end of the source.
+    std::int64_t copyRange(int source, int target, std::optional<std::int64_t> length);
+    void countedWithoutData(std::int64_t bytes);
+    // `source` < 0: no extended attributes to copy.
     void copyMetadata(const FileStatus& status, int source, int target);
     void chunkDone(std::size_t bytes);
 
@@ -44,11 +58,25 @@ private:
     FileTransferControl* control_;
     std::optional<FileEntryIdentity> created_;
     std::vector<std::string> omitted_;
+    int topDirectory_ = -1;
+    std::string topSourceName_;
+    std::string topTargetName_;
+    struct EarlierCopy {
+        std::string relative;
+        FileEntryIdentity identity;
+    };
+    // Copies made of source inodes with more than one name, by source device and inode.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, EarlierCopy> earlierCopies_;
     std::vector<char> buffer_;
     bool kernelCopy_ = true;
     uid_t user_;
     gid_t group_;
 };
+
+// A full disk or an exhausted quota as the user is told of it: a ConfigError naming
+// the item copied and the folder it was copied into. Any other failure is rethrown as
+// it is. Call it from a catch block only.
+[[noreturn]] void rethrowNamingFullDisk(const std::string& item, const std::string& folder);
 
 // Removes an entry and everything below it, each level opened without following links
 // and re-verified on its descriptor; with `expected`, only when the entry still has

@@ -41,9 +41,19 @@ FileDescriptor openDirectory(FileSystem& fs, const std::string& path, const File
 
 std::string pendingText(const std::string& name, const std::string& problem) { return name + "：" + problem; }
 
+// Whether the folder is the one the record names. Where the record's volume is the
+// folder's volume now, the device number (new after a disk is plugged in again) is not
+// compared.
+bool sameFolder(const FolderCopyJournal::Entry& entry, const FileStatus& folder,
+                const std::optional<std::string>& volume) {
+    const bool sameVolume = entry.volumeID && volume && *entry.volumeID == *volume;
+    return (sameVolume || folder.device == entry.device) && folder.inode == entry.inode &&
+           (!entry.parentBirth || !folder.birth || *entry.parentBirth == *folder.birth);
+}
+
 class Recoverer {
 public:
-    Recoverer(const FileEngineContext& context, FolderCopyJournal::Recovery& recovery, int folder)
+    Recoverer(const MoveContext& context, FolderCopyJournal::Recovery& recovery, int folder)
         : context_(context), fs_(context.fs()), recovery_(recovery), folder_(folder) {}
 
     void settle(const std::string& name) {
@@ -60,12 +70,10 @@ public:
         const auto entry = FolderCopyJournal::Entry::fromJson(nlohmann::json::parse(bytes));
         if (entry.id != *id || !validParent(entry.parent)) refuse("文件恢复路径无效");
 
+        const auto volume = context_.volumes->volumeID(entry.parent);
         const FileStatus parentStatus = directoryStatus(fs_, entry.parent);
         FileDescriptor parent = openDirectory(fs_, entry.parent, parentStatus);
-        const bool sameFolder = !entry.volumeID && parentStatus.device == entry.device &&
-                                parentStatus.inode == entry.inode &&
-                                (!entry.parentBirth || !parentStatus.birth || *entry.parentBirth == *parentStatus.birth);
-        if (!sameFolder) refuse("目标目录身份已改变，未清理任何文件");
+        if (!sameFolder(entry, parentStatus, volume)) refuse("目标目录身份已改变，未清理任何文件");
         const std::string staging = entry.stagingName();
         if (existsAt(parent.get(), staging, fs_)) {
             const FileStatus item = fs_.status(parent.get(), staging, AT_SYMLINK_NOFOLLOW);
@@ -119,7 +127,7 @@ private:
         return status;
     }
 
-    const FileEngineContext& context_;
+    const MoveContext& context_;
     FileSystem& fs_;
     FolderCopyJournal::Recovery& recovery_;
     int folder_;
@@ -175,7 +183,7 @@ std::string FolderCopyJournal::folder(const std::string& directory) {
 
 std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::string& parent,
                                                                     const std::string& directory,
-                                                                    const FileEngineContext& context) {
+                                                                    const MoveContext& context) {
     if (parent.empty() || parent.front() != '/' || directory.empty() || directory.front() != '/' ||
         parent.find('\0') != std::string::npos || directory.find('\0') != std::string::npos)
         refuse("文件恢复记录必须位于本机");
@@ -188,6 +196,7 @@ std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::s
     entry.parent = resolvedParent;
     entry.device = parentStatus.device;
     entry.inode = parentStatus.inode;
+    entry.volumeID = context.volumes->volumeID(resolvedParent);
     entry.parentBirth = parentStatus.birth;
 
     const std::string folderPath = FolderCopyJournal::folder(directory);
@@ -211,7 +220,7 @@ void FolderCopyJournal::finish(Ticket& ticket, const std::string& directory, con
     }
 }
 
-FolderCopyJournal::Recovery FolderCopyJournal::recover(const std::string& directory, const FileEngineContext& context) {
+FolderCopyJournal::Recovery FolderCopyJournal::recover(const std::string& directory, const MoveContext& context) {
     Recovery recovery;
     FileSystem& fs = context.fs();
     FileDescriptor folder;

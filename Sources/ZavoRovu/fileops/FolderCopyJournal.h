@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/fileops/VolumeIdentifier.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -24,6 +24,8 @@ public:
         std::string parent;  // the target folder, resolved
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
+        // The target folder's volume where it has an identifier: recovery then knows a
+        // disk plugged in again, with a new device number, by it.
         std::optional<std::string> volumeID;
         // The target folder's birth time where the file system keeps it.
         std::optional<FileTime> parentBirth;
@@ -68,13 +70,13 @@ public:
     // replacing anything and syncs the folder; the staging item may be created only
     // after this returns.
     static std::unique_ptr<Ticket> begin(const std::string& parent, const std::string& directory,
-                                         const FileEngineContext& context = {});
+                                         const MoveContext& context = {});
     // Removes the record once its staging item is gone.
     static void finish(Ticket& ticket, const std::string& directory, const FileEngineContext& context = {});
     // Never throws. Records are settled in byte order of their names, at most 128 per
     // start; the rest are reported. Fault points: "recover.before-staging-removed",
     // "recover.before-record-removed".
-    static Recovery recover(const std::string& directory, const FileEngineContext& context = {});
+    static Recovery recover(const std::string& directory, const MoveContext& context = {});
 };
 
 }  // namespace zavorovu

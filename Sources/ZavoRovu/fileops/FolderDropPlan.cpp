@@ -137,9 +137,10 @@ FolderDropPlan::Result FolderDropPlan::transfer(const std::string& source, const
         case FolderDropOperation::move:
             return Result{FolderMove::moveResult(source, target, state.identity, control, data, context).url, true,
                           std::nullopt, std::nullopt};
-        case FolderDropOperation::copy:
-            return Result{FolderTransfer::copy(source, target, control, data, std::nullopt, context), false,
-                          std::nullopt, std::nullopt};
+        case FolderDropOperation::copy: {
+            auto copied = FolderTransfer::copy(source, target, control, data, std::nullopt, context);
+            return Result{std::move(copied.path), false, std::nullopt, std::move(copied.durabilityWarning)};
+        }
         case FolderDropOperation::alias: {
             auto made = FolderDropAlias::make(source, state, target, control, data, context);
             return Result{std::move(made.url), false, std::nullopt, std::move(made.durabilityWarning)};

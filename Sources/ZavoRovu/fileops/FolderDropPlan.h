@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
+#include "ZavoRovu/fileops/FolderTransfer.h"
 #include "ZavoRovu/fileops/VolumeIdentifier.h"
 #include "ZavoRovu/foundation/Uuid.h"
 

@@ -39,18 +39,20 @@ std::optional<std::string> resolved(const std::string& path) {
 
 }  // namespace
 
-std::string FolderTransfer::copyInto(const std::string& source, const std::string& folder,
-                                     FileTransferControl* control,
-                                     const std::optional<std::string>& recoveryDirectory,
-                                     const FileEngineContext& context) {
+FolderTransfer::Result FolderTransfer::copyInto(const std::string& source, const std::string& folder,
+                                                FileTransferControl* control,
+                                                const std::optional<std::string>& recoveryDirectory,
+                                                const MoveContext& context) {
     const std::string name = lastComponentOf(withoutTrailingSlashes(source));
     const std::string base = withoutTrailingSlashes(folder);
     return copy(source, (base == "/" ? "" : base) + "/" + name, control, recoveryDirectory, std::nullopt, context);
 }
 
-std::string FolderTransfer::copy(const std::string& sourcePath, const std::string& destinationPath,
-                                 FileTransferControl* control, const std::optional<std::string>& recoveryDirectory,
-                                 const std::optional<std::string>& displayName, const FileEngineContext& context) {
+FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const std::string& destinationPath,
+                                            FileTransferControl* control,
+                                            const std::optional<std::string>& recoveryDirectory,
+                                            const std::optional<std::string>& displayName,
+                                            const MoveContext& context) {
     if (control != nullptr) control->begin(sourcePath, displayName);
     for (const auto* path : {&sourcePath, &destinationPath})
         if (path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)
@@ -102,7 +104,9 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
     }
     context.reach("copy.journal-written");
 
+    const std::string target = (*folderPath == "/" ? std::string() : *folderPath) + "/" + targetName;
     FileTreeCopier copier(context, control);
+    std::optional<std::string> durabilityWarning;
     bool published = false;
     bool synchronized = false;
     const auto cleanUp = [&] {
@@ -125,7 +129,11 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
         ticket.reset();
     };
     try {
-        copier.copy(sourceParent.get(), sourceName, sourceIdentity, folder.get(), staging);
+        try {
+            copier.copy(sourceParent.get(), sourceName, sourceIdentity, folder.get(), staging);
+        } catch (...) {
+            rethrowNamingFullDisk(sourceName, *folderPath);
+        }
         if (control != nullptr) control->checkCancellation();
         context.reach("copy.before-publish");
         try {
@@ -133,14 +141,19 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
         } catch (const std::system_error& error) {
             if (error.code().value() == EEXIST)
                 throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", sourceName));
-            throw;
+            rethrowNamingFullDisk(sourceName, *folderPath);
         }
         published = true;
         context.reach("copy.published");
-        // The new name is durable before the record that covers it goes.
-        fs.fsync(folder.get());
-        synchronized = true;
-        context.reach("copy.folder-synced");
+        // The new name is durable before the record that covers it goes. The copy is in
+        // place all the same when that fails: the record stays for the next start.
+        try {
+            fs.fsync(folder.get());
+            synchronized = true;
+        } catch (const std::system_error&) {
+            durabilityWarning = LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", target);
+        }
+        if (synchronized) context.reach("copy.folder-synced");
     } catch (...) {
         cleanUp();
         // A copy that was cancelled ends as cancelled, whatever else went wrong.
@@ -148,7 +161,7 @@ std::string FolderTransfer::copy(const std::string& sourcePath, const std::strin
         throw;
     }
     cleanUp();
-    return (*folderPath == "/" ? std::string() : *folderPath) + "/" + targetName;
+    return Result{target, durabilityWarning};
 }
 
 }  // namespace zavorovu

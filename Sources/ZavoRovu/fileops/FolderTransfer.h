@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/fileops/VolumeIdentifier.h"
 
 #include <optional>
 #include <string>
@@ -21,14 +21,22 @@ class FileTransferControl;
 // "copy.published", "copy.folder-synced".
 class FolderTransfer {
 public:
-    // Copies `source` to the full path `destination` and returns the published path.
-    static std::string copy(const std::string& source, const std::string& destination, FileTransferControl* control,
-                            const std::optional<std::string>& recoveryDirectory,
-                            const std::optional<std::string>& displayName, const FileEngineContext& context = {});
+    struct Result {
+        std::string path;  // where the copy was published
+        // Set when the copy is in place but its folder could not be synced to disk: the
+        // copy's record then stays, for the next start to confirm.
+        std::optional<std::string> durabilityWarning;
+
+        friend bool operator==(const Result&, const Result&) = default;
+    };
+
+    // Copies `source` to the full path `destination`.
+    static Result copy(const std::string& source, const std::string& destination, FileTransferControl* control,
+                       const std::optional<std::string>& recoveryDirectory,
+                       const std::optional<std::string>& displayName, const MoveContext& context = {});
     // The same into `folder`, under the source's own name.
-    static std::string copyInto(const std::string& source, const std::string& folder, FileTransferControl* control,
-                                const std::optional<std::string>& recoveryDirectory,
-                                const FileEngineContext& context = {});
+    static Result copyInto(const std::string& source, const std::string& folder, FileTransferControl* control,
+                           const std::optional<std::string>& recoveryDirectory, const MoveContext& context = {});
 };
 
 }  // namespace zavorovu

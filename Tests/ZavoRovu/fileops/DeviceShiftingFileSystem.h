@@ -59,6 +59,16 @@ public:
                   int flags) override {
         inner_.setTimes(directory, path, accessed, modified, flags);
     }
+    std::optional<std::int64_t> seek(int fd, std::int64_t offset, int whence) override {
+        return inner_.seek(fd, offset, whence);
+    }
+    void truncate(int fd, std::int64_t length) override { inner_.truncate(fd, length); }
+    void makeFifo(int directory, const std::string& path, mode_t mode) override {
+        inner_.makeFifo(directory, path, mode);
+    }
+    void makeHardLink(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override {
+        inner_.makeHardLink(fromDirectory, from, toDirectory, to);
+    }
 
 private:
     FileSystem& inner_ = FileSystem::system();

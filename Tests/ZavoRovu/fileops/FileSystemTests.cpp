@@ -9,6 +9,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zavorovu {
 namespace {
@@ -55,6 +57,34 @@ TEST(FileSystem, StatusDescribesALinkItselfAndListsNamesAsBytes) {
     const FileStatus self = fs.status(folder.get(), "", AT_EMPTY_PATH);
     EXPECT_TRUE(self.isDirectory());
     EXPECT_EQ(codeOf([&] { fs.status(AT_FDCWD, dir / "none", AT_SYMLINK_NOFOLLOW); }), ENOENT);
+}
+
+TEST(FileSystem, SeeksPastTheDataAndMakesPipesAndHardLinks) {
+    TemporaryDirectory dir;
+    auto& fs = FileSystem::system();
+    FileDescriptor file = openFile(fs, AT_FDCWD, dir / "f", O_RDWR | O_CREAT | O_EXCL, 0600);
+    writeAll(fs, file.get(), "abc");
+    fs.truncate(file.get(), 10);
+    EXPECT_EQ(fs.status(file.get(), "", AT_EMPTY_PATH).size, 10);
+    EXPECT_EQ(fs.seek(file.get(), 0, SEEK_END), 10);
+    EXPECT_EQ(fs.seek(file.get(), 0, SEEK_DATA), 0);
+    // No data at or after the end: absent, not a failure.
+    EXPECT_EQ(fs.seek(file.get(), 10, SEEK_DATA), std::nullopt);
+    EXPECT_EQ(codeOf([&] { fs.seek(file.get(), -1, SEEK_SET); }), EINVAL);
+
+    fs.makeFifo(AT_FDCWD, dir / "pipe", 0640);
+    const FileStatus pipe = fs.status(AT_FDCWD, dir / "pipe", AT_SYMLINK_NOFOLLOW);
+    EXPECT_EQ(pipe.type(), static_cast<std::uint32_t>(S_IFIFO));
+    EXPECT_EQ(codeOf([&] { fs.makeFifo(AT_FDCWD, dir / "pipe", 0640); }), EEXIST);
+
+    // A link is linked itself, never what it points to.
+    fs.makeSymbolicLink("f", AT_FDCWD, dir / "link");
+    fs.makeHardLink(AT_FDCWD, dir / "link", AT_FDCWD, dir / "second");
+    const FileStatus second = fs.status(AT_FDCWD, dir / "second", AT_SYMLINK_NOFOLLOW);
+    EXPECT_TRUE(second.isSymbolicLink());
+    EXPECT_EQ(second.inode, fs.status(AT_FDCWD, dir / "link", AT_SYMLINK_NOFOLLOW).inode);
+    EXPECT_EQ(second.linkCount, 2u);
+    EXPECT_EQ(codeOf([&] { fs.makeHardLink(AT_FDCWD, dir / "f", AT_FDCWD, dir / "second"); }), EEXIST);
 }
 
 TEST(FileSystem, ExclusiveLockIsBusyForASecondDescriptor) {

@@ -139,6 +139,10 @@ public:
     void changeMode(int, mode_t) override { unsupported(); }
     void changeOwner(int, const std::string&, uid_t, gid_t, int) override { unsupported(); }
     void setTimes(int, const std::string&, const FileTime&, const FileTime&, int) override { unsupported(); }
+    std::optional<std::int64_t> seek(int, std::int64_t, int) override { return unsupported(), std::nullopt; }
+    void truncate(int, std::int64_t) override { unsupported(); }
+    void makeFifo(int, const std::string&, mode_t) override { unsupported(); }
+    void makeHardLink(int, const std::string&, int, const std::string&) override { unsupported(); }
 
 private:
     static std::size_t unsupported() { throw posixError(ENOSYS, "fake"); }

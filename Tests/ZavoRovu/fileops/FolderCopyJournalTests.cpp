@@ -1,6 +1,8 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 
+#include "ZavoRovu/fileops/DeviceShiftingFileSystem.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -23,11 +25,13 @@ struct JournalFixture {
     std::string target = root / "target";
     std::string records = root / "data/PendingCopies";
     SequentialUuidGenerator uuids;
-    FileEngineContext context;
+    testing::FakeVolumes volumes;
+    MoveContext context;
 
     JournalFixture() {
         testing::makeDirectoryAt(target);
         context.uuids = &uuids;
+        context.volumes = &volumes;
     }
 
     // A record left by a copy that died after filling its staging item.
@@ -96,7 +100,7 @@ TEST(FolderCopyJournal, NewJournalFoldersAreSyncedIntoTheirParents) {
     JournalFixture f;
     const auto fsyncsOfBegin = [&] {
         FailingFileSystem fs;
-        FileEngineContext context = f.context;
+        MoveContext context = f.context;
         context.fileSystem = &fs;
         auto ticket = FolderCopyJournal::begin(f.target, f.data, context);
         FolderCopyJournal::finish(*ticket, f.data, f.context);
@@ -133,6 +137,53 @@ TEST(FolderCopyJournal, ARecordWhoseFolderWasReplacedKeepsEverything) {
               std::vector<std::string>{id + ".json：目标目录身份已改变，未清理任何文件"});
     EXPECT_TRUE(testing::pathExists(f.target + "/.veskadock-copy-" + id));
     EXPECT_TRUE(testing::pathExists(f.records + "/" + id + ".json"));
+}
+
+// A disk plugged in again has a new device number; the volume recorded with the copy
+// says that it is the same disk. Without a volume the device number must still match.
+TEST(FolderCopyJournal, RecognisesARepluggedDiskByItsVolume) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> volumeAtBegin;
+        std::optional<std::string> volumeAtRecovery;
+        std::uint64_t deviceShift;
+        bool cleaned;
+    };
+    const std::string disk = "6F1B2C3D-0000-4000-8000-00000000AAAA";
+    const std::vector<Case> cases = {
+        {"same volume, new device number", disk, disk, 7, true},
+        {"same volume, same device number", disk, disk, 0, true},
+        {"no volume, same device number", std::nullopt, std::nullopt, 0, true},
+        {"no volume, new device number", std::nullopt, std::nullopt, 7, false},
+        {"another volume, new device number", disk, "6F1B2C3D-0000-4000-8000-00000000BBBB", 7, false},
+        {"volume no longer readable, new device number", disk, std::nullopt, 7, false},
+        {"volume no longer readable, same device number", disk, std::nullopt, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JournalFixture f;
+        if (c.volumeAtBegin) f.volumes.byPrefix[f.root.path()] = *c.volumeAtBegin;
+        const std::string id = f.interruptedCopy();
+        const auto json = nlohmann::json::parse(testing::readTextFile(f.records + "/" + id + ".json"));
+        EXPECT_EQ(json.contains("volumeID"), c.volumeAtBegin.has_value());
+        f.volumes.byPrefix.clear();
+        if (c.volumeAtRecovery) f.volumes.byPrefix[f.root.path()] = *c.volumeAtRecovery;
+        testing::DeviceShiftingFileSystem replugged(c.deviceShift);
+        MoveContext context = f.context;
+        context.fileSystem = &replugged;
+        const auto recovery = FolderCopyJournal::recover(f.data, context);
+        const std::string staging = f.target + "/.veskadock-copy-" + id;
+        if (c.cleaned) {
+            EXPECT_EQ(recovery.cleaned, 1);
+            EXPECT_EQ(recovery.pending, std::vector<std::string>{});
+            EXPECT_FALSE(testing::pathExists(staging));
+            EXPECT_EQ(testing::directoryNames(f.records), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(recovery.pending, std::vector<std::string>{id + ".json：目标目录身份已改变，未清理任何文件"});
+            EXPECT_TRUE(testing::pathExists(staging + "/partial"));
+            EXPECT_TRUE(testing::pathExists(f.records + "/" + id + ".json"));
+        }
+    }
 }
 
 TEST(FolderCopyJournal, AnItemOlderThanItsRecordIsNotTakenForTheStagingItem) {

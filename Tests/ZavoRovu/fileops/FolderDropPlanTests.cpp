@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 
 #include "ZavoRovu/fileops/DropFixture.h"
+#include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
@@ -264,6 +265,29 @@ TEST(FolderDropPlan, ItemAlreadyInTheFolderIsLeftByAMoveAndDuplicatedByACopy) {
     EXPECT_EQ(result.destination, f.folder + "/a" + LF(" 副本 %@", "2") + ".txt");
     EXPECT_EQ(readTextFile(*result.destination), "old");
     EXPECT_FALSE(result.moved);
+}
+
+TEST(FolderDropPlan, ACopyInPlaceWhoseFolderCannotBeSyncedIsDoneWithAWarning) {
+    DropFixture f;
+    ASSERT_EQ(::unlink(f.target.c_str()), 0);
+    const auto plan = FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy);
+    FailingFileSystem fs;
+    // The copy record's publication is the first rename; the copy's own is the second.
+    int renames = 0;
+    fs.beforeCall = [&](FileSystemCall call) {
+        if (call == FileSystemCall::renameNoReplace) ++renames;
+        if (call == FileSystemCall::fsync && renames == 2) {
+            ++renames;
+            throw posixError(EIO, "fsync");
+        }
+    };
+    MoveContext context;
+    context.fileSystem = &fs;
+    auto control = quietControl();
+    const auto result = plan.perform(plan.items[0], FolderDropChoice::proceed, std::nullopt, control, f.data, context);
+    EXPECT_EQ(result.destination, f.target);
+    EXPECT_EQ(readTextFile(f.target), "new");
+    EXPECT_EQ(result.durabilityWarning, LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", f.target));
 }
 
 TEST(FolderDropPlan, ReplacingAFolderByAnItemFromInsideItIsRefused) {

@@ -2,10 +2,12 @@
 
 #include "ZavoRovu/fileops/CopyFixture.h"
 #include "ZavoRovu/fileops/CrashLoop.h"
+#include "ZavoRovu/fileops/DropFixture.h"
 #include "ZavoRovu/fileops/FailureMessage.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -37,7 +39,7 @@ TEST(FolderTransfer, CopiesATreeWithModesTimesLinksAndAttributes) {
     CopyFixture f;
     std::vector<FileTransferControl::Snapshot> reports;
     FileTransferControl control([&](const auto& s) { reports.push_back(s); }, [] { return 0.0; });
-    const std::string published = FolderTransfer::copyInto(f.source, f.destination, &control, f.data);
+    const std::string published = FolderTransfer::copyInto(f.source, f.destination, &control, f.data).path;
     EXPECT_EQ(published, f.destination + "/tree");
     expectAllowedState(f, published);
     struct stat copied {}, original {};
@@ -56,9 +58,9 @@ TEST(FolderTransfer, KeepsTheSourcePermissionsInAFolderWithADefaultAcl) {
     CopyFixture f;
     const std::string acl = testing::accessAclGrantingUser(4242);
     ASSERT_EQ(::setxattr(f.destination.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
-    const std::string tree = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data);
+    const std::string tree = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data).path;
     EXPECT_EQ(FileContentDigest::read(tree, nullptr, false).content, f.sourceDigest.content);
-    const std::string file = FolderTransfer::copyInto(f.source + "/run.sh", f.destination, nullptr, f.data);
+    const std::string file = FolderTransfer::copyInto(f.source + "/run.sh", f.destination, nullptr, f.data).path;
     EXPECT_EQ(FileContentDigest::read(file, nullptr, false).content,
               FileContentDigest::read(f.source + "/run.sh", nullptr, false).content);
 }
@@ -66,12 +68,14 @@ TEST(FolderTransfer, KeepsTheSourcePermissionsInAFolderWithADefaultAcl) {
 TEST(FolderTransfer, CopiesALinkAsALinkAndAFileUnderANewName) {
     CopyFixture f;
     const std::string link = FolderTransfer::copy(f.source + "/sub/link", f.destination + "/copied-link", nullptr,
-                                                  std::nullopt, std::nullopt);
+                                                  std::nullopt, std::nullopt)
+                                 .path;
     char target[64] = {};
     ASSERT_GT(::readlink(link.c_str(), target, sizeof target), 0);
     EXPECT_STREQ(target, "../a.txt");
     const std::string file =
-        FolderTransfer::copy(f.source + "/a.txt", f.destination + "/renamed.txt", nullptr, f.data, std::string("A"));
+        FolderTransfer::copy(f.source + "/a.txt", f.destination + "/renamed.txt", nullptr, f.data, std::string("A"))
+            .path;
     EXPECT_EQ(testing::readTextFile(file), "alpha\n");
     EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
 }
@@ -166,7 +170,7 @@ TEST(FolderTransfer, CancellingMidDataRemovesTheStagingItemAndTheRecord) {
     fs.beforeCall = [&](FileSystemCall call) {
         if (call == FileSystemCall::copyFileRange && ++chunks == 2) control.cancel();
     };
-    FileEngineContext context;
+    MoveContext context;
     context.fileSystem = &fs;
     EXPECT_THROW(FolderTransfer::copyInto(f.root / "source/big", f.destination, &control, f.data, context),
                  CancellationError);
@@ -180,9 +184,10 @@ TEST(FolderTransfer, FallsBackToReadAndWriteWhereTheKernelRefusesToCopy) {
         CopyFixture f;
         FailingFileSystem fs;
         fs.failCall(2, code, FileSystemCall::copyFileRange);  // after a first chunk
-        FileEngineContext context;
+        MoveContext context;
         context.fileSystem = &fs;
-        const std::string published = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
+        const std::string published =
+            FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context).path;
         EXPECT_TRUE(fs.failed());
         EXPECT_TRUE(expectAllowedState(f, published)) << code;
     }
@@ -194,7 +199,7 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
         FailingFileSystem fs;
         // The record's own publication is the first; the copy's is the second.
         fs.failCall(2, code, FileSystemCall::renameNoReplace);
-        FileEngineContext context;
+        MoveContext context;
         context.fileSystem = &fs;
         try {
             FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
@@ -207,39 +212,81 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
     }
 }
 
-TEST(FolderTransfer, AFailedFolderSyncAfterPublishingKeepsTheRecordForRecovery) {
+TEST(FolderTransfer, AFailedFolderSyncAfterPublishingIsAWarningAndKeepsTheRecordForRecovery) {
     CopyFixture f;
     FailingFileSystem fs;
-    FileEngineContext context;
+    MoveContext context;
     context.fileSystem = &fs;
-    FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
-    // The first fsync after the publishing rename is the one of the destination folder.
-    std::uint64_t fsyncs = 0, publishFsync = 0;
-    bool published = false;
-    const auto& log = fs.log();
-    const auto lastRename = std::find(log.rbegin(), log.rend(), FileSystemCall::renameNoReplace).base() - 1;
-    for (auto it = log.begin(); it != log.end() && publishFsync == 0; ++it) {
-        if (it == lastRename) published = true;
-        if (*it == FileSystemCall::fsync && (++fsyncs, published)) publishFsync = fsyncs;
-    }
-    ASSERT_NE(publishFsync, 0u);
-    f.resetTargets();
-    fs.reset();
-    fs.failCall(publishFsync, EIO, FileSystemCall::fsync);
-    EXPECT_THROW(FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context), std::system_error);
-    ASSERT_TRUE(fs.failed());
+    // The record's own publication is the first rename; the fsync right after the
+    // copy's is the one of the destination folder.
+    int renames = 0;
+    bool failedSync = false;
+    fs.beforeCall = [&](FileSystemCall call) {
+        if (call == FileSystemCall::renameNoReplace) ++renames;
+        if (call == FileSystemCall::fsync && renames == 2 && !failedSync) {
+            failedSync = true;
+            throw posixError(EIO, "fsync");
+        }
+    };
+    const auto result = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
+    ASSERT_TRUE(failedSync);
+    // The copy is in place: it is reported as done, with the warning.
+    EXPECT_EQ(result.path, f.destination + "/tree");
+    EXPECT_EQ(result.durabilityWarning, LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", result.path));
     // The new name may not be durable yet: the record that covers it must stay.
     EXPECT_EQ(f.records().size(), 1u);
     const auto recovery = FolderCopyJournal::recover(f.data);
     EXPECT_EQ(recovery.alreadyFinished, 1);
+    EXPECT_EQ(recovery.pending, std::vector<std::string>{});
     EXPECT_TRUE(expectAllowedState(f, f.destination + "/tree"));
+
+    fs.reset();
+    f.resetTargets();
+    EXPECT_EQ(FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context).durabilityWarning,
+              std::nullopt);
+}
+
+TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
+    struct Case {
+        FileSystemCall call;
+        int nth;  // counted from when the copy's record is written
+        int code;
+        const char* text;
+    };
+    const char* full = "磁盘空间不足，未能将「%@」复制到「%@」";
+    const char* quota = "已超出磁盘配额，未能将「%@」复制到「%@」";
+    const std::vector<Case> cases = {
+        {FileSystemCall::copyFileRange, 1, ENOSPC, full},     {FileSystemCall::copyFileRange, 2, EDQUOT, quota},
+        {FileSystemCall::makeDirectory, 2, ENOSPC, full},     {FileSystemCall::setAttribute, 1, EDQUOT, quota},
+        {FileSystemCall::renameNoReplace, 1, ENOSPC, full},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(fileSystemCallName(c.call)) + " " + std::to_string(c.code));
+        CopyFixture f;
+        FailingFileSystem fs;
+        testing::HookedFaultPoints points;
+        int seen = -1;
+        points.onReach = [&](std::string_view point) {
+            if (point == "copy.journal-written") seen = 0;
+        };
+        fs.beforeCall = [&](FileSystemCall call) {
+            if (seen >= 0 && seen < c.nth && call == c.call && ++seen == c.nth) throw posixError(c.code, "fake");
+        };
+        MoveContext context;
+        context.fileSystem = &fs;
+        context.faultPoints = &points;
+        EXPECT_EQ(messageOf([&] { FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context); }),
+                  LF(c.text, "tree", f.destination));
+        EXPECT_EQ(seen, c.nth);
+        EXPECT_FALSE(expectAllowedState(f, f.destination + "/tree"));
+    }
 }
 
 // Every call of a successful copy is made to fail in turn.
 TEST(FolderTransfer, EveryFailingCallLeavesAnAllowedState) {
     CopyFixture f;
     FailingFileSystem fs;
-    FileEngineContext context;
+    MoveContext context;
     context.fileSystem = &fs;
     SequentialUuidGenerator uuids;
     context.uuids = &uuids;
@@ -275,7 +322,7 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
         testing::CrashLoop loop;
         loop.setUp = [&] { f.resetTargets(); };
         loop.operation = [&](FaultPoints& points) {
-            FileEngineContext context;
+            MoveContext context;
             context.faultPoints = &points;
             FileTransferControl control(nullptr, [] { return 0.0; });
             FolderTransfer::copy(f.source, target, &control, f.data, std::nullopt, context);
@@ -326,7 +373,7 @@ TEST(FolderTransfer, CrashDuringRecoveryIsRecoveredByTheNextStart) {
         testing::writeTextFile(ticket->stagingPath() + "/a.txt", "alp");
     };
     loop.operation = [&](FaultPoints& points) {
-        FileEngineContext context;
+        MoveContext context;
         context.faultPoints = &points;
         FolderCopyJournal::recover(f.data, context);
     };

@@ -28,6 +28,10 @@ const char* fileSystemCallName(FileSystemCall call) {
     case FileSystemCall::changeMode: return "changeMode";
     case FileSystemCall::changeOwner: return "changeOwner";
     case FileSystemCall::setTimes: return "setTimes";
+    case FileSystemCall::seek: return "seek";
+    case FileSystemCall::truncate: return "truncate";
+    case FileSystemCall::makeFifo: return "makeFifo";
+    case FileSystemCall::makeHardLink: return "makeHardLink";
     }
     return "?";
 }
@@ -179,6 +183,27 @@ void FailingFileSystem::setTimes(int directory, const std::string& path, const F
                                  const FileTime& modified, int flags) {
     enter(FileSystemCall::setTimes);
     inner_.setTimes(directory, path, accessed, modified, flags);
+}
+
+std::optional<std::int64_t> FailingFileSystem::seek(int fd, std::int64_t offset, int whence) {
+    enter(FileSystemCall::seek);
+    return inner_.seek(fd, offset, whence);
+}
+
+void FailingFileSystem::truncate(int fd, std::int64_t length) {
+    enter(FileSystemCall::truncate);
+    inner_.truncate(fd, length);
+}
+
+void FailingFileSystem::makeFifo(int directory, const std::string& path, mode_t mode) {
+    enter(FileSystemCall::makeFifo);
+    inner_.makeFifo(directory, path, mode);
+}
+
+void FailingFileSystem::makeHardLink(int fromDirectory, const std::string& from, int toDirectory,
+                                     const std::string& to) {
+    enter(FileSystemCall::makeHardLink);
+    inner_.makeHardLink(fromDirectory, from, toDirectory, to);
 }
 
 }  // namespace zavorovu

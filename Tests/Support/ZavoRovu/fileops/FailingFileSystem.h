@@ -33,6 +33,10 @@ enum class FileSystemCall {
     changeMode,
     changeOwner,
     setTimes,
+    seek,
+    truncate,
+    makeFifo,
+    makeHardLink,
 };
 
 const char* fileSystemCallName(FileSystemCall call);
@@ -86,6 +90,10 @@ public:
     void changeOwner(int directory, const std::string& path, uid_t owner, gid_t group, int flags) override;
     void setTimes(int directory, const std::string& path, const FileTime& accessed, const FileTime& modified,
                   int flags) override;
+    std::optional<std::int64_t> seek(int fd, std::int64_t offset, int whence) override;
+    void truncate(int fd, std::int64_t length) override;
+    void makeFifo(int directory, const std::string& path, mode_t mode) override;
+    void makeHardLink(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override;
 
 private:
     // Counts the call; throws when it is the one to fail.
