@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/BrowserDuplicate.h"
 
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -8,11 +9,10 @@
 namespace zavorovu {
 
 std::string BrowserDuplicate::destination(const std::string& path, FileSystem& fileSystem) {
-    const auto slash = path.rfind('/');
-    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos || slash == path.size() - 1)
+    const std::string name = paths::lastComponent(path);
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos || name.empty())
         throw ConfigError::invalid(L("只能复制本机文件"));
-    const std::string folder = path.substr(0, slash + 1);
-    const std::string name = path.substr(slash + 1);
+    const std::string folder = paths::parent(path);
     // A leading dot starts a hidden name, not an extension.
     const auto dot = name.rfind('.');
     const bool hasExtension = dot != std::string::npos && dot > 0 && dot + 1 < name.size();
@@ -22,7 +22,7 @@ std::string BrowserDuplicate::destination(const std::string& path, FileSystem& f
     for (int attempt = 1; attempt <= maximumCandidates; ++attempt) {
         const std::string suffix =
             attempt == 1 ? L(" 副本") : LF(" 副本 %@", decimal::formatInteger(attempt));
-        std::string candidate = folder + stem + suffix + extension;
+        std::string candidate = paths::join(folder, stem + suffix + extension);
         if (!exists(candidate, fileSystem)) return candidate;
     }
     throw ConfigError::invalid(L("同名副本过多，请先整理此文件夹"));

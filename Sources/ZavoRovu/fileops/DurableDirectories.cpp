@@ -1,8 +1,8 @@
 #include "ZavoRovu/fileops/DurableDirectories.h"
 
-#include <fcntl.h>
+#include "ZavoRovu/fileops/FilePaths.h"
 
-#include <algorithm>
+#include <fcntl.h>
 
 namespace zavorovu {
 
@@ -21,8 +21,7 @@ void makeDurableDirectories(FileSystem& fs, const std::string& path) {
             }
             if (made) {
                 // The parent may be reached through a link, so this open follows one.
-                const std::string parentPath = prefix.substr(0, std::max<std::size_t>(prefix.rfind('/'), 1));
-                FileDescriptor parent = openFile(fs, AT_FDCWD, parentPath, O_RDONLY | O_DIRECTORY);
+                FileDescriptor parent = openFile(fs, AT_FDCWD, paths::parent(prefix), O_RDONLY | O_DIRECTORY);
                 fs.fsync(parent.get());
                 parent.close();
             }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace zavorovu {
@@ -110,6 +111,14 @@ public:
             }
             buffer.resize(buffer.size() * 2);
         }
+    }
+
+    std::string realPath(const std::string& path) override {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) fail("realpath");
+        std::string text(resolved);
+        std::free(resolved);
+        return text;
     }
 
     FileStatus status(int directory, const std::string& path, int flags) override {

@@ -78,6 +78,8 @@ public:
     // symlinkat(2) and readlinkat(2).
     virtual void makeSymbolicLink(const std::string& target, int directory, const std::string& path) = 0;
     virtual std::string readSymbolicLink(int directory, const std::string& path) = 0;
+    // realpath(3): the absolute, standard path with every link resolved.
+    virtual std::string realPath(const std::string& path) = 0;
 
     // statx(2) with flags such as AT_SYMLINK_NOFOLLOW; an empty path with
     // AT_EMPTY_PATH describes the descriptor itself.

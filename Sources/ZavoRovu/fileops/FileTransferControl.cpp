@@ -1,5 +1,7 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 
+#include "ZavoRovu/fileops/FilePaths.h"
+
 #include <fcntl.h>
 
 #include <algorithm>
@@ -12,12 +14,6 @@ namespace {
 
 constexpr std::array<std::string_view, 7> phaseNames = {"waiting",  "preparing",  "copying",         "verifying",
                                                         "finishing", "cancelling", "waitingForChoice"};
-
-std::string lastComponent(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
 
 // Walks what lies below a folder, depth first, links not followed.
 class Estimate {
@@ -142,7 +138,7 @@ void FileTransferControl::prepare(const std::vector<std::string>& items, FileSys
 
 void FileTransferControl::begin(std::string_view item, const std::optional<std::string>& displayName) {
     checkCancellation();
-    const std::string name = displayName ? *displayName : lastComponent(item);
+    const std::string name = displayName ? *displayName : paths::lastComponent(paths::trimmed(item));
     update(true, [&](Snapshot& value) {
         value.currentName = name;
         value.phase = Phase::copying;

@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/JsonIntegers.h"
@@ -138,7 +139,7 @@ private:
 std::string FolderCopyJournal::Entry::stagingName() const { return stagingPrefix() + id.text(); }
 
 std::string FolderCopyJournal::Entry::stagingPath() const {
-    return (parent == "/" ? std::string() : parent) + "/" + stagingName();
+    return paths::join(parent, stagingName());
 }
 
 nlohmann::json FolderCopyJournal::Entry::toJson() const {
@@ -178,7 +179,7 @@ FolderCopyJournal::Entry FolderCopyJournal::Entry::fromJson(const nlohmann::json
 }
 
 std::string FolderCopyJournal::folder(const std::string& directory) {
-    return (directory == "/" ? std::string() : directory) + "/PendingCopies";
+    return paths::join(directory, "PendingCopies");
 }
 
 std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::string& parent,
@@ -188,7 +189,7 @@ std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::s
         parent.find('\0') != std::string::npos || directory.find('\0') != std::string::npos)
         refuse("文件恢复记录必须位于本机");
     FileSystem& fs = context.fs();
-    const std::string resolvedParent = resolvedPath(parent);
+    const std::string resolvedParent = paths::resolve(fs, parent);
     const FileStatus parentStatus = directoryStatus(fs, resolvedParent);
 
     Entry entry;
@@ -213,7 +214,7 @@ void FolderCopyJournal::finish(Ticket& ticket, const std::string& directory, con
     FileSystem& fs = context.fs();
     if (exists(ticket.stagingPath(), fs)) refuse("未完成副本尚未清理；恢复记录已保留");
     const std::string folderPath = FolderCopyJournal::folder(directory);
-    const std::string record = folderPath + "/" + ticket.entry().id.text() + recordSuffix;
+    const std::string record = paths::join(folderPath, ticket.entry().id.text() + recordSuffix);
     if (exists(record, fs)) {
         fs.unlink(AT_FDCWD, record, 0);
         synchronizeDirectory(folderPath, fs);

@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
@@ -17,8 +18,6 @@ namespace zavorovu {
 
 namespace {
 
-using moves::joinPath;
-using moves::parentOf;
 
 constexpr const char* aliasName = "alias";
 
@@ -84,27 +83,27 @@ bool removeStaging(FileSystem& fs, int parent, const std::string& name) {
 
 void removeRecordFile(FileSystem& fs, const std::string& directory, const Uuid& id) {
     const std::string journal = FolderDropAlias::folder(directory);
-    fs.unlink(AT_FDCWD, joinPath(journal, id.text() + ".json"), 0);
+    fs.unlink(AT_FDCWD, paths::join(journal, id.text() + ".json"), 0);
     synchronizeDirectory(journal, fs);
 }
 
 }  // namespace
 
-std::string FolderDropAlias::folder(const std::string& directory) { return joinPath(directory, "PendingAliases"); }
+std::string FolderDropAlias::folder(const std::string& directory) { return paths::join(directory, "PendingAliases"); }
 
 FolderDropAlias::Result FolderDropAlias::make(const std::string& source, const FileEntrySnapshot& state,
                                               const std::string& target, FileTransferControl* control,
                                               const std::string& directory, const MoveContext& context) {
     FileSystem& fs = context.fs();
     if (control != nullptr) control->begin(source, std::nullopt);
-    const std::string parentPath = parentOf(target);
+    const std::string parentPath = paths::parent(target);
     const FileEntryIdentity parentIdentity = FileEntryIdentity::read(parentPath, fs);
     if (!parentIdentity.isDirectory()) throw FolderDropFailure::destinationChanged();
 
     const AliasRecord record{context.uuids->next(), parentPath, parentIdentity};
     FileDescriptor handle = writeRecord(record, directory, context);
     context.reach("alias.record-written");
-    const std::string staging = joinPath(parentPath, stagingName(record.id));
+    const std::string staging = paths::join(parentPath, stagingName(record.id));
     try {
         fs.makeDirectory(AT_FDCWD, staging, 0700);
     } catch (...) {
@@ -132,13 +131,13 @@ FolderDropAlias::Result FolderDropAlias::make(const std::string& source, const F
     Result result{target, std::nullopt};
     try {
         context.reach("alias.staging-created");
-        fs.makeSymbolicLink(source, AT_FDCWD, joinPath(staging, aliasName));
+        fs.makeSymbolicLink(source, AT_FDCWD, paths::join(staging, aliasName));
         context.reach("alias.link-made");
         if (control != nullptr) control->checkCancellation();
         if (FileEntrySnapshot::read(source, fs) != state) throw FolderDropFailure::sourceChanged();
         const FileEntryIdentity stagingIdentity = FileEntryIdentity::read(staging, fs);
         if (const int syncError =
-                FolderMove::rename(joinPath(staging, aliasName), target, stagingIdentity, parentIdentity, context);
+                FolderMove::rename(paths::join(staging, aliasName), target, stagingIdentity, parentIdentity, context);
             syncError != 0)
             result.durabilityWarning =
                 LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@",
@@ -174,7 +173,7 @@ FolderDropAlias::Sweep FolderDropAlias::sweep(const std::string& directory, cons
                 if (folderdrop::removeUnpublishedRecord(fs, journalFd.get(), name)) ++result.removed;
                 continue;
             }
-            const auto id = moves::recordId(name, ".json");
+            const auto id = recordId(name, ".json");
             if (!id) continue;  // not one of ours; left alone
             const auto handle = folderdrop::openUnlessBusy(fs, journalFd.get(), name);
             if (!handle) {

@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 
 #include "ZavoRovu/fileops/BrowserDuplicate.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
@@ -17,25 +18,11 @@ namespace zavorovu {
 
 namespace {
 
-using moves::joinPath;
-using moves::lastComponentOf;
-using moves::parentOf;
-using folderdrop::resolvedPath;
 
 [[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
 
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
-bool startsWithin(const std::string& path, const std::string& folder) {
-    const std::string prefix = folder == "/" ? folder : folder + "/";
-    return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool isApplicationBundle(const std::string& folder) {
-    const std::string name = lastComponentOf(folder);
+    const std::string name = paths::lastComponent(folder);
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;
     std::string extension = name.substr(dot + 1);
@@ -55,17 +42,17 @@ FolderDropPlan FolderDropPlan::prepare(const std::vector<std::string>& paths, co
 
     FolderDropPlan plan;
     plan.operation = operation;
-    plan.folder = resolvedPath(folderPath);
+    plan.folder = paths::resolve(fs, folderPath);
     plan.folderIdentity = FileEntryIdentity::read(plan.folder, fs);
     if (!plan.folderIdentity.isDirectory() || isApplicationBundle(plan.folder)) refuse("请选择普通文件夹作为目标");
 
     std::set<std::string> seen;
     for (const auto& dropped : paths) {
-        const std::string trimmed = withoutTrailingSlashes(dropped);
-        const std::string name = lastComponentOf(trimmed);
+        const std::string trimmed = paths::trimmed(dropped);
+        const std::string name = paths::lastComponent(trimmed);
         // "." and ".." would name another entry than the one dropped.
         if (trimmed == "/" || !validName(name)) refuse("拖入项目重复或不是普通文件");
-        const std::string source = joinPath(resolvedPath(parentOf(trimmed)), name);
+        const std::string source = paths::join(paths::resolve(fs, paths::parent(trimmed)), name);
         if (!seen.insert(source).second) refuse("拖入项目重复或不是普通文件");
 
         const FileEntrySnapshot state = FileEntrySnapshot::read(source, fs);
@@ -75,14 +62,14 @@ FolderDropPlan FolderDropPlan::prepare(const std::vector<std::string>& paths, co
         if (identity.isDirectory() && folderLiesWithin(plan.folder, identity, fs))
             refuse("不能将文件夹放入自身或其子目录");
         if (operation == FolderDropOperation::move &&
-            FileEntryIdentity::read(parentOf(source), fs).device != identity.device)
+            FileEntryIdentity::read(paths::parent(source), fs).device != identity.device)
             refuse("不能移动磁盘挂载点");
-        plan.items.push_back(Item{source, state, joinPath(plan.folder, name)});
+        plan.items.push_back(Item{source, state, paths::join(plan.folder, name)});
     }
     for (const auto& outer : plan.items) {
         if (!outer.directory()) continue;
         for (const auto& inner : plan.items)
-            if (inner.source != outer.source && startsWithin(inner.source, outer.source))
+            if (inner.source != outer.source && paths::liesBelow(inner.source, outer.source))
                 refuse("请不要同时拖入文件夹和它里面的项目");
     }
     return plan;
@@ -121,7 +108,7 @@ FolderDropPlan::Result FolderDropPlan::perform(const Item& item, FolderDropChoic
     if (!present || !expected || *present != *expected || choice != FolderDropChoice::replace)
         throw FolderDropFailure::destinationChanged();
 
-    if (expected->identity.isDirectory() && startsWithin(item.source, item.target))
+    if (expected->identity.isDirectory() && paths::liesBelow(item.source, item.target))
         refuse("源项目位于待替换的文件夹内，不能替换其父文件夹");
     const Uuid id = FolderDropReplacement::replace(item.source, item.state, item.target, *expected, folderIdentity,
                                                    operation, &control, recoveryDirectory, context);

@@ -13,9 +13,6 @@
 
 namespace zavorovu::folderdrop {
 
-// Symbolic links resolved and the path made standard; the POSIX error otherwise.
-using zavorovu::resolvedPath;
-
 // The name a record "<UUID>.json" is written under before it is published whole.
 std::string temporaryRecordName(const Uuid& id);  // "<UUID>.tmp"
 // Whether `name` is such a temporary name (the UUID in canonical upper case).

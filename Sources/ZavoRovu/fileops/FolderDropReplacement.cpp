@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
@@ -19,9 +20,6 @@ namespace zavorovu {
 
 namespace {
 
-using moves::joinPath;
-using moves::lastComponentOf;
-using moves::parentOf;
 
 constexpr std::string_view recordSuffix = ".json";
 constexpr std::string_view completionSuffix = ".done.json";
@@ -49,11 +47,11 @@ const nlohmann::json& requiredValue(const nlohmann::json& json, const char* key)
 
 // "<UUID>.json" -> "<UUID>"; any other name is returned whole.
 std::string stemOf(const std::string& name) {
-    return moves::endsWith(name, recordSuffix) ? name.substr(0, name.size() - recordSuffix.size()) : name;
+    return endsWith(name, recordSuffix) ? name.substr(0, name.size() - recordSuffix.size()) : name;
 }
 
 std::string completionPathOf(const std::string& recordPath) {
-    return joinPath(parentOf(recordPath), stemOf(lastComponentOf(recordPath)) + std::string(completionSuffix));
+    return paths::join(paths::parent(recordPath), stemOf(paths::lastComponent(recordPath)) + std::string(completionSuffix));
 }
 
 // A record still under its temporary name is no replacement yet: nothing was moved
@@ -67,7 +65,7 @@ bool isRecordName(const std::string& name) {
 std::vector<std::string> unfinishedRecords(const std::vector<std::string>& names) {
     std::unordered_set<std::string> completed;
     for (const auto& name : names)
-        if (moves::endsWith(name, completionSuffix))
+        if (endsWith(name, completionSuffix))
             completed.insert(name.substr(0, name.size() - completionSuffix.size()));
     std::vector<std::string> records;
     for (const auto& name : names)
@@ -133,8 +131,8 @@ void completeOrWarn(FolderDropReplacement::Ticket& ticket, const FileEntryIdenti
 
 // MARK: records
 
-std::string FolderDropReplacement::Entry::target() const { return joinPath(parent, name); }
-std::string FolderDropReplacement::Entry::backup() const { return joinPath(parent, backupPrefix + id.text()); }
+std::string FolderDropReplacement::Entry::target() const { return paths::join(parent, name); }
+std::string FolderDropReplacement::Entry::backup() const { return paths::join(parent, backupPrefix + id.text()); }
 
 nlohmann::json FolderDropReplacement::Entry::toJson() const {
     nlohmann::json json = nlohmann::json::object();
@@ -189,7 +187,7 @@ FolderDropReplacement::CommitWarning::CommitWarning(std::string destination, Fol
       message_(L("文件已放入，旧版本和恢复记录仍需核对。") + this->problem) {}
 
 std::string FolderDropReplacement::folder(const std::string& directory) {
-    return joinPath(directory, "FolderReplacements");
+    return paths::join(directory, "FolderReplacements");
 }
 
 // MARK: steps
@@ -200,11 +198,11 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
     const std::optional<FolderDropOperation>& operation, const MoveContext& context) {
     FileSystem& fs = context.fs();
     requireLocalPath(target);
-    const std::string name = lastComponentOf(target);
+    const std::string name = paths::lastComponent(target);
     if (!validName(name)) throw FolderDropFailure::destinationChanged();
-    const std::string parentPath = folderdrop::resolvedPath(parentOf(target));
+    const std::string parentPath = paths::resolve(fs, paths::parent(target));
     if (FileEntryIdentity::read(parentPath, fs) != parent) throw FolderDropFailure::destinationChanged();
-    if (FileEntrySnapshot::optional(joinPath(parentPath, name), fs) != expected)
+    if (FileEntrySnapshot::optional(paths::join(parentPath, name), fs) != expected)
         throw FolderDropFailure::destinationChanged();
 
     const std::string journal = folder(data);
@@ -225,7 +223,7 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
     entry.source = source;
     entry.operation = operation;
 
-    const std::string path = joinPath(journal, entry.id.text() + std::string(recordSuffix));
+    const std::string path = paths::join(journal, entry.id.text() + std::string(recordSuffix));
     FileDescriptor handle =
         folderdrop::createLockedRecord(context, journal, entry.id, entry.toJson().dump(), "replace.record-created",
                                        "replace.record-temporary-written", "replace.record-published");
@@ -248,8 +246,8 @@ void FolderDropReplacement::complete(Ticket& ticket, const FileEntryIdentity& id
     if (FileEntryIdentity::read(entry.target(), fs) != identity) throw FolderDropFailure::destinationChanged();
     if (FileEntryIdentity::read(entry.backup(), fs) != entry.old.identity) throw FolderDropFailure::destinationChanged();
 
-    const std::string journal = parentOf(ticket.path);
-    const std::string stem = stemOf(lastComponentOf(ticket.path));
+    const std::string journal = paths::parent(ticket.path);
+    const std::string stem = stemOf(paths::lastComponent(ticket.path));
     const std::string temporary = stem + std::string(completionTemporarySuffix);
     FileDescriptor journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     // A temporary file left by a crash is ours; it never holds a completion that counts.
@@ -270,7 +268,7 @@ void FolderDropReplacement::complete(Ticket& ticket, const FileEntryIdentity& id
 
 void FolderDropReplacement::removeRecord(const std::string& path, const MoveContext& context) {
     FileSystem& fs = context.fs();
-    const std::string journal = parentOf(path);
+    const std::string journal = paths::parent(path);
     const std::string completion = completionPathOf(path);
     if (exists(completion, fs)) fs.unlink(AT_FDCWD, completion, 0);
     const std::string temporary = completion + ".tmp";
@@ -293,8 +291,8 @@ void FolderDropReplacement::restoreIncomplete(Ticket& ticket, const MoveContext&
         context.reach("replace.restore-moved");
         // Both names live in the one folder: the old entry is durably back before the
         // record that would find it goes.
-        synchronizeDirectory(parentOf(entry.backup()), fs);
-        if (parentOf(entry.target()) != parentOf(entry.backup())) synchronizeDirectory(parentOf(entry.target()), fs);
+        synchronizeDirectory(paths::parent(entry.backup()), fs);
+        if (paths::parent(entry.target()) != paths::parent(entry.backup())) synchronizeDirectory(paths::parent(entry.target()), fs);
         context.reach("replace.restore-synced");
     }
     if (FileEntryIdentity::read(entry.target(), fs) != entry.old.identity || exists(entry.backup(), fs))
@@ -393,8 +391,8 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
             handle = std::move(*opened);
             const auto bytes = folderdrop::readRecord(fs, handle.get(), maximumRecordBytes);
             if (!bytes) refuse("替换恢复记录无效");
-            const std::string path = joinPath(journal, name);
-            if (bytes->empty() && moves::recordId(name, recordSuffix)) {
+            const std::string path = paths::join(journal, name);
+            if (bytes->empty() && recordId(name, recordSuffix)) {
                 // Created but never written: the old entry cannot have left its name,
                 // since nothing is moved before the record is on disk.
                 removeRecord(path, context);
@@ -488,7 +486,7 @@ Uuid FolderDropReplacement::restore(const Entry& entry, const std::string& direc
     ticket.reset();
     if (exists(entry.backup(), fs) || FileEntryIdentity::read(entry.target(), fs) != entry.old.identity)
         throw FolderDropFailure::destinationChanged();
-    removeRecord(joinPath(folder(directory), entry.id.text() + std::string(recordSuffix)), context);
+    removeRecord(paths::join(folder(directory), entry.id.text() + std::string(recordSuffix)), context);
     return id;
 }
 
@@ -500,8 +498,8 @@ void FolderDropReplacement::acknowledge(const std::set<Uuid>& ids, const std::st
     journalIdentity(fs, journal);
     FileDescriptor journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     for (const auto& id : ids) {
-        const std::string path = joinPath(journal, id.text() + std::string(recordSuffix));
-        auto handle = folderdrop::openUnlessBusy(fs, journalFd.get(), lastComponentOf(path));
+        const std::string path = paths::join(journal, id.text() + std::string(recordSuffix));
+        auto handle = folderdrop::openUnlessBusy(fs, journalFd.get(), paths::lastComponent(path));
         if (!handle) refuse("替换仍在进行，请完成后再核对");
         const auto bytes = folderdrop::readRecord(fs, handle->get(), maximumRecordBytes);
         if (!bytes) refuse("替换记录无效，已保留");

@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
@@ -15,17 +16,9 @@
 
 namespace zavorovu {
 
-using moves::joinPath;
-using moves::lastComponentOf;
-using moves::parentOf;
 using moves::refuse;
 
 namespace {
-
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
 
 FileDescriptor openFolder(FileSystem& fs, const std::string& path) {
     return openFile(fs, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -37,8 +30,8 @@ int renameBetween(const MoveContext& context, const std::string& from, const std
                   const FileEntryIdentity& sourceParent, const FileEntryIdentity& targetParent,
                   std::string_view point) {
     FileSystem& fs = context.fs();
-    const std::string fromFolderPath = parentOf(from);
-    const std::string toFolderPath = parentOf(to);
+    const std::string fromFolderPath = paths::parent(from);
+    const std::string toFolderPath = paths::parent(to);
     FileDescriptor fromFolder = openFolder(fs, fromFolderPath);
     FileDescriptor toFolder = openFolder(fs, toFolderPath);
     const FileEntryIdentity fromIdentity = FileEntryIdentity::read(fromFolderPath, fs);
@@ -57,7 +50,7 @@ int renameBetween(const MoveContext& context, const std::string& from, const std
         }
         if (status.device != identity.device || status.inode != identity.inode) refuse("文件夹已替换，移动已停止");
     }
-    fs.renameNoReplace(fromFolder.get(), lastComponentOf(from), toFolder.get(), lastComponentOf(to));
+    fs.renameNoReplace(fromFolder.get(), paths::lastComponent(from), toFolder.get(), paths::lastComponent(to));
     context.reach(point);
     // Both names are durable before any journal that covers them goes.
     try {
@@ -95,16 +88,16 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     requireLocalPath(targetPath);
     requireLocalPath(directory);
     FileSystem& fs = context.fs();
-    const std::string source = withoutTrailingSlashes(sourcePath);
-    const std::string target = withoutTrailingSlashes(targetPath);
-    const std::string sourceName = lastComponentOf(source);
-    const std::string targetName = lastComponentOf(target);
+    const std::string source = paths::trimmed(sourcePath);
+    const std::string target = paths::trimmed(targetPath);
+    const std::string sourceName = paths::lastComponent(source);
+    const std::string targetName = paths::lastComponent(target);
     if (!validName(sourceName) || !validName(targetName)) refuse("源和目标相同，文件未移动");
 
-    const std::string sourceParent = resolvedPath(parentOf(source));
-    const std::string targetParent = resolvedPath(parentOf(target));
-    const std::string resolvedSource = joinPath(sourceParent, sourceName);
-    const std::string resolvedTarget = joinPath(targetParent, targetName);
+    const std::string sourceParent = paths::resolve(fs, paths::parent(source));
+    const std::string targetParent = paths::resolve(fs, paths::parent(target));
+    const std::string resolvedSource = paths::join(sourceParent, sourceName);
+    const std::string resolvedTarget = paths::join(targetParent, targetName);
     if (resolvedSource == "/" || resolvedSource == resolvedTarget) refuse("源和目标相同，文件未移动");
 
     const FileEntryIdentity item = FileEntryIdentity::read(resolvedSource, fs);
@@ -139,7 +132,7 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     FileDescriptor handle = publishLockedRecord(context, journalFolder.get(), ".write-" + entry.id.text(), name,
                                                 entry.toJson().dump(), "move.journal-temporary",
                                                 "move.journal-published");
-    return std::make_unique<Ticket>(std::move(entry), std::move(handle), joinPath(folderPath, name));
+    return std::make_unique<Ticket>(std::move(entry), std::move(handle), paths::join(folderPath, name));
 }
 
 void FolderMove::stage(Ticket& ticket, const MoveContext& context) {
@@ -180,12 +173,12 @@ void FolderMove::finish(Ticket& ticket, const MoveContext& context) {
     if (exists(ticket.entry.stage(), fs)) refuse("暂存文件尚未恢复");
     fs.unlink(AT_FDCWD, ticket.path, 0);
     try {
-        synchronizeDirectory(parentOf(ticket.path), fs);
+        synchronizeDirectory(paths::parent(ticket.path), fs);
     } catch (...) {
         // A journal that comes back is confirmed at the next start.
     }
     try {
-        fs.unlink(AT_FDCWD, joinPath(copies(ticket.recoveryDirectory()), ticket.entry.id.text() + ".json"), 0);
+        fs.unlink(AT_FDCWD, paths::join(copies(ticket.recoveryDirectory()), ticket.entry.id.text() + ".json"), 0);
     } catch (...) {
         // Usually there is no receipt.
     }

@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
@@ -16,7 +17,6 @@
 
 namespace zavorovu {
 
-using moves::joinPath;
 using moves::refuse;
 
 namespace {
@@ -37,7 +37,7 @@ void journalStageRemoval(FolderMove::Ticket& ticket, const MoveContext& context)
     FileSystem& fs = context.fs();
     FolderMove::Entry marked = ticket.entry;
     marked.removingStage = true;
-    const std::string folderPath = moves::parentOf(ticket.path);
+    const std::string folderPath = paths::parent(ticket.path);
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
     const std::string temporary = ".write-" + marked.id.text();
@@ -47,7 +47,7 @@ void journalStageRemoval(FolderMove::Ticket& ticket, const MoveContext& context)
         writeAll(fs, handle.get(), marked.toJson().dump());
         fs.fsync(handle.get());
         context.reach("move.removal-journal-temporary");
-        fs.renameReplacing(folder.get(), temporary, folder.get(), moves::lastComponentOf(ticket.path));
+        fs.renameReplacing(folder.get(), temporary, folder.get(), paths::lastComponent(ticket.path));
     } catch (...) {
         handle.reset();
         try {
@@ -120,7 +120,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         if (control != nullptr) control->verifying(entry.sourceName);
         const FileContentDigest::Snapshot second = FileContentDigest::read(entry.stage(), control, false, fs);
         const FileContentDigest::Snapshot copy =
-            FileContentDigest::read(joinPath(entry.targetParent, staging), control, true, fs);
+            FileContentDigest::read(paths::join(entry.targetParent, staging), control, true, fs);
         if (second != first) refuse("复制时源内容发生变化或校验不符，未清理原件");
         if (copy.content != first.content) {
             // A destination that refused an attribute cannot hold the item whole; when
@@ -128,7 +128,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
             const auto& refused = copier.omittedAttributes();
             if (!refused.empty() &&
                 FileContentDigest::readWithout(entry.stage(), refused, control, fs).content ==
-                    FileContentDigest::readWithout(joinPath(entry.targetParent, staging), refused, control, fs)
+                    FileContentDigest::readWithout(paths::join(entry.targetParent, staging), refused, control, fs)
                         .content)
                 throw ConfigError::invalid(LF("目标位置不能保存扩展属性「%@」，未移动，原件保留", refused.front()));
             refuse("复制时源内容发生变化或校验不符，未清理原件");

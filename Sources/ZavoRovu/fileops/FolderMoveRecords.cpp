@@ -1,6 +1,8 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 
+#include "ZavoRovu/fileops/FilePaths.h"
+
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -14,21 +16,6 @@ namespace zavorovu {
 namespace moves {
 
 void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
-
-std::string joinPath(const std::string& parent, const std::string& name) {
-    return (parent == "/" ? std::string() : parent) + "/" + name;
-}
-
-std::string parentOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string lastComponentOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path) {
     const FileEntryIdentity identity = FileEntryIdentity::read(path, fs);
@@ -130,10 +117,10 @@ Uuid idField(const nlohmann::json& json) {
 
 }  // namespace
 
-std::string FolderMove::Entry::source() const { return moves::joinPath(sourceParent, sourceName); }
-std::string FolderMove::Entry::target() const { return moves::joinPath(targetParent, targetName); }
+std::string FolderMove::Entry::source() const { return paths::join(sourceParent, sourceName); }
+std::string FolderMove::Entry::target() const { return paths::join(targetParent, targetName); }
 std::string FolderMove::Entry::stageName() const { return stagingPrefix + id.text(); }
-std::string FolderMove::Entry::stage() const { return moves::joinPath(sourceParent, stageName()); }
+std::string FolderMove::Entry::stage() const { return paths::join(sourceParent, stageName()); }
 
 nlohmann::json FolderMove::Entry::toJson() const {
     nlohmann::json json = nlohmann::json::object();
@@ -191,12 +178,12 @@ FolderMove::CopyReceipt FolderMove::CopyReceipt::fromJson(const nlohmann::json& 
     return receipt;
 }
 
-std::string FolderMove::Ticket::recoveryDirectory() const { return moves::parentOf(moves::parentOf(path)); }
+std::string FolderMove::Ticket::recoveryDirectory() const { return paths::parent(paths::parent(path)); }
 
-std::string FolderMove::folder(const std::string& directory) { return moves::joinPath(directory, "PendingMoves"); }
+std::string FolderMove::folder(const std::string& directory) { return paths::join(directory, "PendingMoves"); }
 
 std::string FolderMove::copies(const std::string& directory) {
-    return moves::joinPath(directory, "PendingMoveCopies");
+    return paths::join(directory, "PendingMoveCopies");
 }
 
 }  // namespace zavorovu

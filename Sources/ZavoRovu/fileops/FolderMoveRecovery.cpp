@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
 #include "ZavoRovu/fileops/FileContentDigest.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
@@ -15,7 +16,6 @@
 
 namespace zavorovu {
 
-using moves::joinPath;
 using moves::problemLine;
 using moves::refuse;
 using moves::sameEntry;
@@ -73,14 +73,14 @@ private:
 
     void settle(const std::string& name, std::optional<FolderMove::Entry>& kept) {
         // A journal that was never published: its move staged nothing.
-        if (name.starts_with(".write-") && moves::recordId(name.substr(7), "")) {
+        if (name.starts_with(".write-") && recordId(name.substr(7), "")) {
             FileDescriptor record = openFile(fs_, folder_, name, O_RDWR | O_NOFOLLOW);
             if (!lock(record.get())) return;
             fs_.unlink(folder_, name, 0);
             fs_.fsync(folder_);
             return;
         }
-        if (!moves::endsWith(name, ".json") || !Uuid::parse(std::string_view(name).substr(0, name.size() - 5)))
+        if (!endsWith(name, ".json") || !Uuid::parse(std::string_view(name).substr(0, name.size() - 5)))
             refuse("无法识别的移动记录");
         FileDescriptor record = openFile(fs_, folder_, name, O_RDWR | O_NOFOLLOW);
         if (!lock(record.get())) return;
@@ -100,7 +100,7 @@ private:
             refuse("移动恢复路径无效");
         kept = entry;
 
-        FolderMove::Ticket ticket(entry, std::move(record), joinPath(FolderMove::folder(directory_), name));
+        FolderMove::Ticket ticket(entry, std::move(record), paths::join(FolderMove::folder(directory_), name));
         ticket.journaledEntry = entry;
         FolderMove::Entry& working = ticket.entry;
 
@@ -220,8 +220,8 @@ void sweepUnreferenced(FileSystem& fs, const std::string& path, const std::strin
         FileDescriptor folder = openFile(fs, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
         bool removed = false;
         for (const auto& name : fs.listDirectory(folder.get())) {
-            const bool unpublished = name.starts_with(".write-") && moves::recordId(name.substr(7), "");
-            const bool orphan = !journals.empty() && moves::recordId(name, ".json") && !exists(joinPath(journals, name), fs);
+            const bool unpublished = name.starts_with(".write-") && recordId(name.substr(7), "");
+            const bool orphan = !journals.empty() && recordId(name, ".json") && !exists(paths::join(journals, name), fs);
             if (!unpublished && !orphan) continue;
             fs.unlink(folder.get(), name, 0);
             removed = true;

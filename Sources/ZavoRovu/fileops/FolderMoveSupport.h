@@ -2,7 +2,6 @@
 
 // Helpers shared by the move's implementation files; not part of the engine's API.
 
-#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 
@@ -13,12 +12,6 @@ namespace zavorovu::moves {
 
 [[noreturn]] void refuse(const char* text);
 
-std::string joinPath(const std::string& parent, const std::string& name);
-std::string parentOf(const std::string& path);
-std::string lastComponentOf(const std::string& path);
-
-// The same as makeDurableDirectories, under the name the move's helpers have had.
-inline void makeDirectories(FileSystem& fs, const std::string& path) { makeDurableDirectories(fs, path); }
 // Identity of a folder the engine relies on; "恢复目录不是普通文件夹" unless a directory.
 FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path);
 
@@ -45,8 +38,6 @@ bool sameEntry(const FileEntryIdentity& recorded, const FileEntryIdentity& curre
                const std::optional<std::string>& recordedVolume, const std::optional<std::string>& currentVolume);
 
 bool isDigestText(const std::string& text);
-using zavorovu::endsWith;
-using zavorovu::recordId;
 
 // "<name>：<message>"
 std::string problemLine(const std::string& name, const std::string& message);

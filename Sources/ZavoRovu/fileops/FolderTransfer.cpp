@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderTransfer.h"
 
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
@@ -8,10 +9,6 @@
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
-#include <climits>
-#include <cstdlib>
 
 namespace zavorovu {
 
@@ -19,23 +16,6 @@ namespace {
 
 [[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
 
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
-std::string parentOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string lastComponentOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::optional<std::string> resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr) return std::nullopt;
-    return std::string(buffer);
-}
 
 }  // namespace
 
@@ -43,9 +23,8 @@ FolderTransfer::Result FolderTransfer::copyInto(const std::string& source, const
                                                 FileTransferControl* control,
                                                 const std::optional<std::string>& recoveryDirectory,
                                                 const MoveContext& context) {
-    const std::string name = lastComponentOf(withoutTrailingSlashes(source));
-    const std::string base = withoutTrailingSlashes(folder);
-    return copy(source, (base == "/" ? "" : base) + "/" + name, control, recoveryDirectory, std::nullopt, context);
+    const std::string name = paths::lastComponent(paths::trimmed(source));
+    return copy(source, paths::join(paths::trimmed(folder), name), control, recoveryDirectory, std::nullopt, context);
 }
 
 FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const std::string& destinationPath,
@@ -59,19 +38,22 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
             refuse("只能拖入本机文件");
     FileSystem& fs = context.fs();
 
-    const std::string source = withoutTrailingSlashes(sourcePath);
-    const std::string destination = withoutTrailingSlashes(destinationPath);
-    const std::string sourceName = lastComponentOf(source);
-    const std::string targetName = lastComponentOf(destination);
+    const std::string source = paths::trimmed(sourcePath);
+    const std::string destination = paths::trimmed(destinationPath);
+    const std::string sourceName = paths::lastComponent(source);
+    const std::string targetName = paths::lastComponent(destination);
     if (!validName(sourceName) || !validName(targetName)) refuse("只能拖入本机文件");
 
-    const auto sourceParentPath = resolved(parentOf(source));
-    if (!sourceParentPath) throw posixError(errno, "realpath");
-    const auto folderPath = resolved(parentOf(destination));
-    if (!folderPath) refuse("目标文件夹不存在");
+    const std::string sourceParentPath = paths::resolve(fs, paths::parent(source));
+    std::string folderPath;
+    try {
+        folderPath = paths::resolve(fs, paths::parent(destination));
+    } catch (const std::system_error&) {
+        refuse("目标文件夹不存在");
+    }
     FileDescriptor folder;
     try {
-        folder = openFile(fs, AT_FDCWD, *folderPath, O_RDONLY | O_DIRECTORY);
+        folder = openFile(fs, AT_FDCWD, folderPath, O_RDONLY | O_DIRECTORY);
     } catch (const std::system_error& error) {
         if (error.code().value() == ENOENT || error.code().value() == ENOTDIR) refuse("目标文件夹不存在");
         throw;
@@ -79,7 +61,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
     const FileStatus folderStatus = fs.status(folder.get(), "", AT_EMPTY_PATH);
 
     // The source is reached through its resolved parent's descriptor from here on.
-    FileDescriptor sourceParent = openFile(fs, AT_FDCWD, *sourceParentPath, O_RDONLY | O_DIRECTORY);
+    FileDescriptor sourceParent = openFile(fs, AT_FDCWD, sourceParentPath, O_RDONLY | O_DIRECTORY);
     const FileStatus sourceStatus = fs.status(sourceParent.get(), sourceName, AT_SYMLINK_NOFOLLOW);
     const FileEntryIdentity sourceIdentity = FileEntryIdentity::of(sourceStatus);
 
@@ -93,7 +75,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
     std::unique_ptr<FolderCopyJournal::Ticket> ticket;
     std::string staging;
     if (recoveryDirectory) {
-        ticket = FolderCopyJournal::begin(*folderPath, *recoveryDirectory, context);
+        ticket = FolderCopyJournal::begin(folderPath, *recoveryDirectory, context);
         if (ticket->entry().device != folderStatus.device || ticket->entry().inode != folderStatus.inode) {
             FolderCopyJournal::finish(*ticket, *recoveryDirectory, context);
             refuse("目标目录身份已改变，未清理任何文件");
@@ -104,7 +86,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
     }
     context.reach("copy.journal-written");
 
-    const std::string target = (*folderPath == "/" ? std::string() : *folderPath) + "/" + targetName;
+    const std::string target = paths::join(folderPath, targetName);
     FileTreeCopier copier(context, control);
     std::optional<std::string> durabilityWarning;
     bool published = false;
@@ -132,7 +114,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
         try {
             copier.copy(sourceParent.get(), sourceName, sourceIdentity, folder.get(), staging);
         } catch (...) {
-            rethrowNamingFullDisk(sourceName, *folderPath);
+            rethrowNamingFullDisk(sourceName, folderPath);
         }
         if (control != nullptr) control->checkCancellation();
         context.reach("copy.before-publish");
@@ -141,7 +123,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
         } catch (const std::system_error& error) {
             if (error.code().value() == EEXIST)
                 throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", sourceName));
-            rethrowNamingFullDisk(sourceName, *folderPath);
+            rethrowNamingFullDisk(sourceName, folderPath);
         }
         published = true;
         context.reach("copy.published");

@@ -4,8 +4,6 @@
 #include <sys/file.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace zavorovu {
 
@@ -57,12 +55,6 @@ FileDescriptor publishLockedRecord(const FileEngineContext& context, int folder,
         throw;
     }
     return handle;
-}
-
-std::string resolvedPath(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (::realpath(path.c_str(), buffer) == nullptr) throw posixError(errno, "realpath");
-    return buffer;
 }
 
 }  // namespace zavorovu

@@ -35,7 +35,4 @@ FileDescriptor publishLockedRecord(const FileEngineContext& context, int folder,
                                    std::string_view writtenPoint, std::string_view publishedPoint,
                                    std::string_view lockedPoint = {});
 
-// realpath(3); the POSIX error when the path cannot be resolved.
-std::string resolvedPath(const std::string& path);
-
 }  // namespace zavorovu

@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -17,8 +18,6 @@
 
 namespace zavorovu {
 
-using moves::joinPath;
-using moves::parentOf;
 using moves::refuse;
 
 namespace {
@@ -53,7 +52,7 @@ void appendStamp(std::string& text, const FileStatus& status) {
 }
 
 std::optional<Record> readRecord(FileSystem& fs, const std::string& name, int directory) {
-    const auto id = moves::recordId(name, ".json");
+    const auto id = recordId(name, ".json");
     if (!id) refuse("恢复提示名称无效");
     FileDescriptor file;
     try {
@@ -118,7 +117,7 @@ public:
         text_ += '\n';
         text_ += path;
         text_ += '\0';
-        appendStamp(text_, fs_.status(AT_FDCWD, parentOf(path), AT_SYMLINK_NOFOLLOW));
+        appendStamp(text_, fs_.status(AT_FDCWD, paths::parent(path), AT_SYMLINK_NOFOLLOW));
         visit(AT_FDCWD, path, 0);
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
@@ -155,10 +154,10 @@ bool examine(const std::string& path, const FileEntryIdentity& folder, const Fil
              const MoveContext& context) {
     FileSystem& fs = context.fs();
     try {
-        const FileEntryIdentity currentFolder = FileEntryIdentity::read(parentOf(path), fs);
+        const FileEntryIdentity currentFolder = FileEntryIdentity::read(paths::parent(path), fs);
         const FileEntryIdentity currentItem = FileEntryIdentity::read(path, fs);
         if (recordedVolume) {
-            const auto volume = context.volumes->volumeID(parentOf(path));
+            const auto volume = context.volumes->volumeID(paths::parent(path));
             if (!volume || *volume != *recordedVolume) return false;
             if (!moves::sameEntry(folder, currentFolder, recordedVolume, volume) ||
                 !moves::sameEntry(item, currentItem, recordedVolume, volume))
@@ -175,7 +174,7 @@ bool examine(const std::string& path, const FileEntryIdentity& folder, const Fil
 }  // namespace
 
 std::string MoveRecoveryNotices::folder(const std::string& directory) {
-    return joinPath(directory, "RecoveredMoveNotices");
+    return paths::join(directory, "RecoveredMoveNotices");
 }
 
 void MoveRecoveryNotices::prepare(const FolderMove::Entry& entry, const FolderMove::CopyReceipt& copy,
@@ -192,7 +191,7 @@ void MoveRecoveryNotices::prepare(const FolderMove::Entry& entry, const FolderMo
     }
     const auto names = fs.listDirectory(notices.get());
     const auto count = std::count_if(names.begin(), names.end(),
-                                     [](const std::string& item) { return moves::endsWith(item, ".json"); });
+                                     [](const std::string& item) { return endsWith(item, ".json"); });
     if (static_cast<std::size_t>(count) >= maximumNotices)
         refuse("请先在文件恢复详情中核对较早的文件，再重新检查本次移动");
 
@@ -218,7 +217,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
         if (!exists(folderPath, fs)) return snapshot;
         notices = openNoticeFolder(fs, folderPath);
         for (auto& name : fs.listDirectory(notices.get()))
-            if (moves::endsWith(name, ".json")) names.push_back(std::move(name));
+            if (endsWith(name, ".json")) names.push_back(std::move(name));
         std::sort(names.begin(), names.end());
         if (names.size() > maximumNotices) refuse("恢复提示过多，请保留记录并检查应用数据文件夹");
     } catch (const std::exception& error) {
@@ -244,7 +243,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
         FileDescriptor journal;
         try {
             try {
-                journal = openFile(fs, AT_FDCWD, joinPath(FolderMove::folder(directory), name), O_RDONLY | O_NOFOLLOW);
+                journal = openFile(fs, AT_FDCWD, paths::join(FolderMove::folder(directory), name), O_RDONLY | O_NOFOLLOW);
             } catch (const std::system_error& error) {
                 if (error.code().value() != ENOENT) throw;
             }
@@ -288,7 +287,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
             }
             std::optional<std::string> stamp;
             try {
-                stamp = record->fileStamp + TreeStamp(fs).of(place.path, context.volumes->volumeID(parentOf(place.path)));
+                stamp = record->fileStamp + TreeStamp(fs).of(place.path, context.volumes->volumeID(paths::parent(place.path)));
             } catch (const std::exception&) {
                 // Nothing to cache by: examined each time.
             }

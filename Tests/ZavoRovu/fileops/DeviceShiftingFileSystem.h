@@ -35,6 +35,7 @@ public:
     std::string readSymbolicLink(int directory, const std::string& path) override {
         return inner_.readSymbolicLink(directory, path);
     }
+    std::string realPath(const std::string& path) override { return inner_.realPath(path); }
     FileStatus status(int directory, const std::string& path, int flags) override {
         FileStatus status = inner_.status(directory, path, flags);
         status.device += shift_;

@@ -119,6 +119,7 @@ public:
     void makeDirectory(int, const std::string&, mode_t) override { unsupported(); }
     void makeSymbolicLink(const std::string&, int, const std::string&) override { unsupported(); }
     std::string readSymbolicLink(int, const std::string&) override { return unsupported(), ""; }
+    std::string realPath(const std::string&) override { return unsupported(), ""; }
     FileStatus status(int, const std::string& path, int) override {
         FileStatus status;
         status.mode = path == "/tree" ? (S_IFDIR | 0755) : (S_IFREG | 0644);

@@ -17,6 +17,7 @@ const char* fileSystemCallName(FileSystemCall call) {
     case FileSystemCall::makeDirectory: return "makeDirectory";
     case FileSystemCall::makeSymbolicLink: return "makeSymbolicLink";
     case FileSystemCall::readSymbolicLink: return "readSymbolicLink";
+    case FileSystemCall::realPath: return "realPath";
     case FileSystemCall::status: return "status";
     case FileSystemCall::listDirectory: return "listDirectory";
     case FileSystemCall::lock: return "lock";
@@ -127,6 +128,11 @@ void FailingFileSystem::makeSymbolicLink(const std::string& target, int director
 std::string FailingFileSystem::readSymbolicLink(int directory, const std::string& path) {
     enter(FileSystemCall::readSymbolicLink);
     return inner_.readSymbolicLink(directory, path);
+}
+
+std::string FailingFileSystem::realPath(const std::string& path) {
+    enter(FileSystemCall::realPath);
+    return inner_.realPath(path);
 }
 
 FileStatus FailingFileSystem::status(int directory, const std::string& path, int flags) {

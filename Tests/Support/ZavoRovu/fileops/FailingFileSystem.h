@@ -22,6 +22,7 @@ enum class FileSystemCall {
     makeDirectory,
     makeSymbolicLink,
     readSymbolicLink,
+    realPath,
     status,
     listDirectory,
     lock,
@@ -78,6 +79,7 @@ public:
     void makeDirectory(int directory, const std::string& path, mode_t mode) override;
     void makeSymbolicLink(const std::string& target, int directory, const std::string& path) override;
     std::string readSymbolicLink(int directory, const std::string& path) override;
+    std::string realPath(const std::string& path) override;
     FileStatus status(int directory, const std::string& path, int flags) override;
     std::vector<std::string> listDirectory(int directoryFd) override;
     void lock(int fd, int operation) override;
