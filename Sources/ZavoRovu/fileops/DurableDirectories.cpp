@@ -6,7 +6,7 @@
 
 namespace zavorovu {
 
-void makeDurableDirectories(FileSystem& fs, const std::string& path) {
+void makeDurableDirectories(FileSystem& fs, const std::string& path, mode_t mode) {
     std::size_t position = 1;
     for (;;) {
         const std::size_t slash = path.find('/', position);
@@ -14,7 +14,7 @@ void makeDurableDirectories(FileSystem& fs, const std::string& path) {
         if (!prefix.empty()) {
             bool made = true;
             try {
-                fs.makeDirectory(AT_FDCWD, prefix, 0700);
+                fs.makeDirectory(AT_FDCWD, prefix, mode);
             } catch (const std::system_error& error) {
                 if (error.code().value() != EEXIST) throw;
                 made = false;

@@ -201,7 +201,7 @@ std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::s
     entry.parentBirth = parentStatus.birth;
 
     const std::string folderPath = FolderCopyJournal::folder(directory);
-    makeDurableDirectories(fs, folderPath);
+    makeDurableDirectories(fs, folderPath, privateFolderMode);
     FileDescriptor folder = openDirectory(fs, folderPath, directoryStatus(fs, folderPath));
 
     FileDescriptor handle = publishLockedRecord(context, folder.get(), entry.id.text() + temporarySuffix,

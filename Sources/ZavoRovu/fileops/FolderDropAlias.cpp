@@ -54,7 +54,7 @@ struct AliasRecord {
 FileDescriptor writeRecord(const AliasRecord& record, const std::string& directory, const MoveContext& context) {
     FileSystem& fs = context.fs();
     const std::string journal = FolderDropAlias::folder(directory);
-    makeDurableDirectories(fs, journal);
+    makeDurableDirectories(fs, journal, privateFolderMode);
     moves::directoryIdentity(fs, journal);
     return folderdrop::createLockedRecord(context, journal, record.id, record.toJson().dump(), "alias.record-created",
                                           "alias.record-temporary-written", "alias.record-published");

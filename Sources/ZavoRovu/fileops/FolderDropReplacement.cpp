@@ -206,7 +206,7 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
         throw FolderDropFailure::destinationChanged();
 
     const std::string journal = folder(data);
-    makeDurableDirectories(fs, journal);
+    makeDurableDirectories(fs, journal, privateFolderMode);
     journalIdentity(fs, journal);
     {
         FileDescriptor journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);

@@ -121,7 +121,7 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     entry.targetVolumeID = context.volumes->volumeID(targetParent);
 
     const std::string folderPath = folder(directory);
-    makeDurableDirectories(fs, folderPath);
+    makeDurableDirectories(fs, folderPath, privateFolderMode);
     const FileEntryIdentity folderIdentity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor journalFolder =
         moves::openCheckedDirectory(fs, folderPath, folderIdentity, "恢复目录不是普通文件夹");

@@ -24,7 +24,7 @@ namespace {
 void writeReceipt(const FolderMove::CopyReceipt& receipt, const std::string& directory, const MoveContext& context) {
     FileSystem& fs = context.fs();
     const std::string folderPath = FolderMove::copies(directory);
-    makeDurableDirectories(fs, folderPath);
+    makeDurableDirectories(fs, folderPath, privateFolderMode);
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
     moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(), "move.receipt");

@@ -181,7 +181,7 @@ void MoveRecoveryNotices::prepare(const FolderMove::Entry& entry, const FolderMo
                                   const std::string& directory, const MoveContext& context) {
     FileSystem& fs = context.fs();
     const std::string folderPath = folder(directory);
-    makeDurableDirectories(fs, folderPath);
+    makeDurableDirectories(fs, folderPath, privateFolderMode);
     FileDescriptor notices = openNoticeFolder(fs, folderPath);
     const std::string name = entry.id.text() + ".json";
     if (const auto existing = readRecord(fs, name, notices.get())) {

@@ -21,7 +21,7 @@ TEST(DurableDirectories, MakesMissingLevelsPrivateAndSyncsEachIntoItsParent) {
     TemporaryDirectory root;
     testing::makeDirectoryAt(root / "kept", 0755);
     FailingFileSystem fs;
-    makeDurableDirectories(fs, root / "kept/a/b");
+    makeDurableDirectories(fs, root / "kept/a/b", privateFolderMode);
     EXPECT_EQ(fsyncsIn(fs), 2);
     for (const char* level : {"kept/a", "kept/a/b"}) {
         struct stat made {};
@@ -34,8 +34,30 @@ TEST(DurableDirectories, MakesMissingLevelsPrivateAndSyncsEachIntoItsParent) {
 
     // Nothing new: nothing to sync.
     fs.reset();
-    makeDurableDirectories(fs, root / "kept/a/b");
+    makeDurableDirectories(fs, root / "kept/a/b", privateFolderMode);
     EXPECT_EQ(fsyncsIn(fs), 0);
+}
+
+// One rule for every caller: the mode asked for (less the umask) on each new level,
+// none changed on a level that exists.
+TEST(DurableDirectories, EveryNewLevelTakesTheModeAskedFor) {
+    for (const mode_t mode : {mode_t{0700}, mode_t{0750}, mode_t{0755}}) {
+        TemporaryDirectory root;
+        testing::makeDirectoryAt(root / "kept", 0711);
+        const mode_t mask = ::umask(022);
+        makeDurableDirectories(FileSystem::system(), root / "kept/a/b", mode);
+        makeDurableDirectories(FileSystem::system(), root / "kept/a/b/c", 0777);
+        ::umask(mask);
+        const auto modeOf = [&](const char* level) {
+            struct stat made {};
+            EXPECT_EQ(::stat((root / level).c_str(), &made), 0) << level;
+            return made.st_mode & 0777;
+        };
+        EXPECT_EQ(modeOf("kept"), 0711u);
+        EXPECT_EQ(modeOf("kept/a"), mode);
+        EXPECT_EQ(modeOf("kept/a/b"), mode);
+        EXPECT_EQ(modeOf("kept/a/b/c"), 0755u);
+    }
 }
 
 TEST(DurableDirectories, AFolderIsSyncedBeforeAnythingIsMadeInside) {
@@ -43,7 +65,7 @@ TEST(DurableDirectories, AFolderIsSyncedBeforeAnythingIsMadeInside) {
     FailingFileSystem fs;
     fs.failCall(1, EIO, FileSystemCall::fsync);
     try {
-        makeDurableDirectories(fs, root / "a/b");
+        makeDurableDirectories(fs, root / "a/b", privateFolderMode);
         ADD_FAILURE() << "a failing sync must stop the walk";
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), EIO);
@@ -57,7 +79,7 @@ TEST(DurableDirectories, AFileInThePathRefusesWithoutMakingAnything) {
     testing::writeTextFile(root / "file", "x");
     FailingFileSystem fs;
     try {
-        makeDurableDirectories(fs, root / "file/a/b");
+        makeDurableDirectories(fs, root / "file/a/b", privateFolderMode);
         ADD_FAILURE();
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), ENOTDIR);
