@@ -1,6 +1,6 @@
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 
-#include "ZavoRovu/fileops/JsonIntegers.h"
+#include "ZavoRovu/fileops/RecordFields.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -50,13 +50,13 @@ nlohmann::json FileEntryIdentity::toJson() const {
 }
 
 FileEntryIdentity FileEntryIdentity::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) throw std::invalid_argument("identity is not an object");
+    const RecordFields fields(json, "identity");
     FileEntryIdentity identity;
-    identity.device = integerField<std::uint64_t>(json, "device");
-    identity.inode = integerField<std::uint64_t>(json, "inode");
-    identity.birthSeconds = integerField<std::int64_t>(json, "birthSeconds");
-    identity.birthNanoseconds = integerField<std::int64_t>(json, "birthNanoseconds");
-    identity.type = integerField<std::uint16_t>(json, "type");
+    identity.device = fields.integer<std::uint64_t>("device");
+    identity.inode = fields.integer<std::uint64_t>("inode");
+    identity.birthSeconds = fields.integer<std::int64_t>("birthSeconds");
+    identity.birthNanoseconds = fields.integer<std::int64_t>("birthNanoseconds");
+    identity.type = fields.integer<std::uint16_t>("type");
     return identity;
 }
 

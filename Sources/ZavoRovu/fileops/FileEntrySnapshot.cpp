@@ -1,6 +1,6 @@
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 
-#include "ZavoRovu/fileops/JsonIntegers.h"
+#include "ZavoRovu/fileops/RecordFields.h"
 
 #include <fcntl.h>
 
@@ -46,16 +46,14 @@ nlohmann::json FileEntrySnapshot::toJson() const {
 }
 
 FileEntrySnapshot FileEntrySnapshot::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) throw std::invalid_argument("snapshot is not an object");
-    const auto identity = json.find("identity");
-    if (identity == json.end()) throw std::invalid_argument("missing key identity");
+    const RecordFields fields(json, "snapshot");
     FileEntrySnapshot snapshot;
-    snapshot.identity = FileEntryIdentity::fromJson(*identity);
-    snapshot.size = integerField<std::int64_t>(json, "size");
-    snapshot.modifiedSeconds = integerField<std::int64_t>(json, "modifiedSeconds");
-    snapshot.modifiedNanoseconds = integerField<std::int64_t>(json, "modifiedNanoseconds");
-    snapshot.changedSeconds = integerField<std::int64_t>(json, "changedSeconds");
-    snapshot.changedNanoseconds = integerField<std::int64_t>(json, "changedNanoseconds");
+    snapshot.identity = FileEntryIdentity::fromJson(fields.value("identity"));
+    snapshot.size = fields.integer<std::int64_t>("size");
+    snapshot.modifiedSeconds = fields.integer<std::int64_t>("modifiedSeconds");
+    snapshot.modifiedNanoseconds = fields.integer<std::int64_t>("modifiedNanoseconds");
+    snapshot.changedSeconds = fields.integer<std::int64_t>("changedSeconds");
+    snapshot.changedNanoseconds = fields.integer<std::int64_t>("changedNanoseconds");
     return snapshot;
 }
 

@@ -5,7 +5,7 @@
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
-#include "ZavoRovu/fileops/JsonIntegers.h"
+#include "ZavoRovu/fileops/RecordFields.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -157,23 +157,17 @@ nlohmann::json FolderCopyJournal::Entry::toJson() const {
 }
 
 FolderCopyJournal::Entry FolderCopyJournal::Entry::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) throw std::invalid_argument("record is not an object");
-    const auto text = [&](const char* key) -> const std::string& {
-        const auto found = json.find(key);
-        if (found == json.end() || !found->is_string()) throw std::invalid_argument(std::string("bad key ") + key);
-        return found->get_ref<const std::string&>();
-    };
+    const RecordFields fields(json);
     Entry entry;
-    const auto id = Uuid::parse(text("id"));
-    if (!id) throw std::invalid_argument("bad id");
-    entry.id = *id;
-    entry.parent = text("parent");
-    entry.device = integerField<std::uint64_t>(json, "device");
-    entry.inode = integerField<std::uint64_t>(json, "inode");
-    if (json.contains("volumeID")) entry.volumeID = text("volumeID");
-    if (json.contains("parentBirthSeconds") || json.contains("parentBirthNanoseconds")) {
-        entry.parentBirth = FileTime{integerField<std::int64_t>(json, "parentBirthSeconds"),
-                                     integerField<std::int64_t>(json, "parentBirthNanoseconds")};
+    entry.id = fields.uuid("id");
+    entry.parent = fields.text("parent");
+    entry.device = fields.integer<std::uint64_t>("device");
+    entry.inode = fields.integer<std::uint64_t>("inode");
+    entry.volumeID = fields.optionalText("volumeID");
+    // The birth time is written whole or not at all.
+    if (fields.has("parentBirthSeconds") || fields.has("parentBirthNanoseconds")) {
+        entry.parentBirth = FileTime{fields.integer<std::int64_t>("parentBirthSeconds"),
+                                     fields.integer<std::int64_t>("parentBirthNanoseconds")};
     }
     return entry;
 }

@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/RecordFields.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -38,16 +39,10 @@ struct AliasRecord {
     }
 
     static AliasRecord fromJson(const nlohmann::json& json) {
-        if (!json.is_object()) throw std::invalid_argument("alias record is not an object");
-        const auto text = [&](const char* key) {
-            const auto found = json.find(key);
-            if (found == json.end() || !found->is_string()) throw std::invalid_argument(key);
-            return found->get<std::string>();
-        };
-        const auto id = Uuid::parse(text("id"));
-        const auto identity = json.find("parentIdentity");
-        if (!id || identity == json.end()) throw std::invalid_argument("alias record");
-        return AliasRecord{*id, text("parent"), FileEntryIdentity::fromJson(*identity)};
+        const RecordFields fields(json, "alias record");
+        const Uuid id = fields.uuid("id");
+        const nlohmann::json& identity = fields.value("parentIdentity");
+        return AliasRecord{id, fields.text("parent"), FileEntryIdentity::fromJson(identity)};
     }
 };
 

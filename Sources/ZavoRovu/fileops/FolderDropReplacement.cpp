@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/RecordFields.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -26,24 +27,6 @@ constexpr std::string_view completionSuffix = ".done.json";
 constexpr std::string_view completionTemporarySuffix = ".done.json.tmp";
 
 [[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
-
-std::string requiredText(const nlohmann::json& json, const char* key) {
-    const auto found = json.find(key);
-    if (found == json.end() || !found->is_string()) throw std::invalid_argument(std::string("missing text: ") + key);
-    return found->get<std::string>();
-}
-
-Uuid requiredUuid(const nlohmann::json& json, const char* key) {
-    const auto id = Uuid::parse(requiredText(json, key));
-    if (!id) throw std::invalid_argument(std::string("not a UUID: ") + key);
-    return *id;
-}
-
-const nlohmann::json& requiredValue(const nlohmann::json& json, const char* key) {
-    const auto found = json.find(key);
-    if (found == json.end()) throw std::invalid_argument(std::string("missing key: ") + key);
-    return *found;
-}
 
 // "<UUID>.json" -> "<UUID>"; any other name is returned whole.
 std::string stemOf(const std::string& name) {
@@ -147,21 +130,17 @@ nlohmann::json FolderDropReplacement::Entry::toJson() const {
 }
 
 FolderDropReplacement::Entry FolderDropReplacement::Entry::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) throw std::invalid_argument("replacement record is not an object");
+    const RecordFields fields(json, "replacement record");
     Entry entry;
-    entry.id = requiredUuid(json, "id");
-    entry.parent = requiredText(json, "parent");
-    entry.name = requiredText(json, "name");
-    entry.parentIdentity = FileEntryIdentity::fromJson(requiredValue(json, "parentIdentity"));
-    entry.old = FileEntrySnapshot::fromJson(requiredValue(json, "old"));
-    if (const auto source = json.find("source"); source != json.end() && !source->is_null()) {
-        if (!source->is_string()) throw std::invalid_argument("source is not text");
-        entry.source = source->get<std::string>();
-    }
-    if (const auto operation = json.find("operation"); operation != json.end() && !operation->is_null()) {
-        if (!operation->is_string()) throw std::invalid_argument("operation is not text");
-        entry.operation = folderDropOperation(operation->get<std::string>());
-        if (!entry.operation) throw std::invalid_argument("unknown operation");
+    entry.id = fields.uuid("id");
+    entry.parent = fields.text("parent");
+    entry.name = fields.text("name");
+    entry.parentIdentity = FileEntryIdentity::fromJson(fields.value("parentIdentity"));
+    entry.old = FileEntrySnapshot::fromJson(fields.value("old"));
+    entry.source = fields.nullableText("source");
+    if (const auto operation = fields.nullableText("operation")) {
+        entry.operation = folderDropOperation(*operation);
+        if (!entry.operation) fields.refuse("unknown operation");
     }
     return entry;
 }
@@ -174,8 +153,9 @@ nlohmann::json FolderDropReplacement::Completion::toJson() const {
 }
 
 FolderDropReplacement::Completion FolderDropReplacement::Completion::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) throw std::invalid_argument("completion record is not an object");
-    return Completion{requiredUuid(json, "id"), FileEntryIdentity::fromJson(requiredValue(json, "identity"))};
+    const RecordFields fields(json, "completion record");
+    const Uuid id = fields.uuid("id");
+    return Completion{id, FileEntryIdentity::fromJson(fields.value("identity"))};
 }
 
 FolderDropReplacement::CommitWarning::CommitWarning(std::string destination, FolderDropOperation operation,

@@ -2,6 +2,7 @@
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 
 #include "ZavoRovu/fileops/FilePaths.h"
+#include "ZavoRovu/fileops/RecordFields.h"
 
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -89,34 +90,6 @@ std::string problemLine(const std::string& name, const std::string& message) { r
 
 }  // namespace moves
 
-namespace {
-
-const nlohmann::json& field(const nlohmann::json& json, const char* key) {
-    if (!json.is_object()) throw std::invalid_argument("record is not an object");
-    const auto found = json.find(key);
-    if (found == json.end()) throw std::invalid_argument(std::string("missing key ") + key);
-    return *found;
-}
-
-const std::string& textField(const nlohmann::json& json, const char* key) {
-    const auto& value = field(json, key);
-    if (!value.is_string()) throw std::invalid_argument(std::string("not a string: ") + key);
-    return value.get_ref<const std::string&>();
-}
-
-std::optional<std::string> optionalText(const nlohmann::json& json, const char* key) {
-    if (!json.contains(key)) return std::nullopt;
-    return textField(json, key);
-}
-
-Uuid idField(const nlohmann::json& json) {
-    const auto id = Uuid::parse(textField(json, "id"));
-    if (!id) throw std::invalid_argument("bad id");
-    return *id;
-}
-
-}  // namespace
-
 std::string FolderMove::Entry::source() const { return paths::join(sourceParent, sourceName); }
 std::string FolderMove::Entry::target() const { return paths::join(targetParent, targetName); }
 std::string FolderMove::Entry::stageName() const { return stagingPrefix + id.text(); }
@@ -139,22 +112,19 @@ nlohmann::json FolderMove::Entry::toJson() const {
 }
 
 FolderMove::Entry FolderMove::Entry::fromJson(const nlohmann::json& json) {
+    const RecordFields fields(json);
     Entry entry;
-    entry.id = idField(json);
-    entry.sourceParent = textField(json, "sourceParent");
-    entry.targetParent = textField(json, "targetParent");
-    entry.sourceName = textField(json, "sourceName");
-    entry.targetName = textField(json, "targetName");
-    entry.sourceDirectory = FileEntryIdentity::fromJson(field(json, "sourceDirectory"));
-    entry.targetDirectory = FileEntryIdentity::fromJson(field(json, "targetDirectory"));
-    entry.sourceIdentity = FileEntryIdentity::fromJson(field(json, "sourceIdentity"));
-    entry.sourceVolumeID = optionalText(json, "sourceVolumeID");
-    entry.targetVolumeID = optionalText(json, "targetVolumeID");
-    if (json.contains("removingStage")) {
-        const auto& value = field(json, "removingStage");
-        if (!value.is_boolean()) throw std::invalid_argument("not a boolean: removingStage");
-        entry.removingStage = value.get<bool>();
-    }
+    entry.id = fields.uuid("id");
+    entry.sourceParent = fields.text("sourceParent");
+    entry.targetParent = fields.text("targetParent");
+    entry.sourceName = fields.text("sourceName");
+    entry.targetName = fields.text("targetName");
+    entry.sourceDirectory = FileEntryIdentity::fromJson(fields.value("sourceDirectory"));
+    entry.targetDirectory = FileEntryIdentity::fromJson(fields.value("targetDirectory"));
+    entry.sourceIdentity = FileEntryIdentity::fromJson(fields.value("sourceIdentity"));
+    entry.sourceVolumeID = fields.optionalText("sourceVolumeID");
+    entry.targetVolumeID = fields.optionalText("targetVolumeID");
+    entry.removingStage = fields.optionalBoolean("removingStage").value_or(false);
     return entry;
 }
 
@@ -169,12 +139,13 @@ nlohmann::json FolderMove::CopyReceipt::toJson() const {
 }
 
 FolderMove::CopyReceipt FolderMove::CopyReceipt::fromJson(const nlohmann::json& json) {
+    const RecordFields fields(json);
     CopyReceipt receipt;
-    receipt.id = idField(json);
-    receipt.destination = FileEntryIdentity::fromJson(field(json, "destination"));
-    receipt.content = textField(json, "content");
-    receipt.sourceState = textField(json, "sourceState");
-    receipt.destinationVolumeID = optionalText(json, "destinationVolumeID");
+    receipt.id = fields.uuid("id");
+    receipt.destination = FileEntryIdentity::fromJson(fields.value("destination"));
+    receipt.content = fields.text("content");
+    receipt.sourceState = fields.text("sourceState");
+    receipt.destinationVolumeID = fields.optionalText("destinationVolumeID");
     return receipt;
 }
 

@@ -5,6 +5,7 @@
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/RecordFields.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -51,6 +52,9 @@ void appendStamp(std::string& text, const FileStatus& status) {
     appendNumber(text, snapshot.changedNanoseconds);
 }
 
+// The notice's own fields; what its entry and copy fail with is their own.
+[[noreturn]] void refuseNotice(const std::string&) { refuse("恢复提示内容或路径无效"); }
+
 std::optional<Record> readRecord(FileSystem& fs, const std::string& name, int directory) {
     const auto id = recordId(name, ".json");
     if (!id) refuse("恢复提示名称无效");
@@ -73,21 +77,15 @@ std::optional<Record> readRecord(FileSystem& fs, const std::string& name, int di
     const std::string bytes = readUpTo(fs, file.get(), MoveRecoveryNotices::maximumNoticeBytes + 1);
     if (bytes.size() > MoveRecoveryNotices::maximumNoticeBytes) refuse("恢复提示不是有效的普通文件");
     const nlohmann::json json = nlohmann::json::parse(bytes);
-    if (!json.is_object()) refuse("恢复提示内容或路径无效");
-    const auto schema = json.find("schema");
-    if (schema == json.end() || !schema->is_number_integer() || schema->get<std::int64_t>() != 1)
-        refuse("恢复提示内容或路径无效");
-    if (!json.contains("entry") || !json.contains("copy")) refuse("恢复提示内容或路径无效");
+    const RecordFields fields(json, "notice", refuseNotice);
+    if (fields.integer<std::int64_t>("schema") != 1) refuseNotice("schema");
+    const nlohmann::json& entryJson = fields.value("entry");
+    const nlohmann::json& copyJson = fields.value("copy");
     Record record;
-    record.entry = FolderMove::Entry::fromJson(json.at("entry"));
-    record.copy = FolderMove::CopyReceipt::fromJson(json.at("copy"));
-    for (const auto& [key, value] : {std::pair{"sourceVolumeID", &record.sourceVolumeID},
-                                     std::pair{"destinationVolumeID", &record.destinationVolumeID}}) {
-        const auto found = json.find(key);
-        if (found == json.end()) continue;
-        if (!found->is_string()) refuse("恢复提示内容或路径无效");
-        *value = found->get<std::string>();
-    }
+    record.entry = FolderMove::Entry::fromJson(entryJson);
+    record.copy = FolderMove::CopyReceipt::fromJson(copyJson);
+    record.sourceVolumeID = fields.optionalText("sourceVolumeID");
+    record.destinationVolumeID = fields.optionalText("destinationVolumeID");
     const auto& entry = record.entry;
     if (entry.id != *id || record.copy.id != *id || !validParent(entry.sourceParent) ||
         !validParent(entry.targetParent) || !validName(entry.sourceName) || !validName(entry.targetName) ||
