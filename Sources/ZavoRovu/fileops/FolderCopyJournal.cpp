@@ -66,9 +66,10 @@ public:
         if (!id) refuse("无法识别的恢复记录");
         FileDescriptor record = openFile(fs_, folder_, name, O_RDWR | O_NOFOLLOW);
         if (!lock(record.get())) return;
-        const FileStatus status = recordStatus(record.get());
-        const std::string bytes = readUpTo(fs_, record.get(), FolderCopyJournal::maximumRecordBytes + 1);
-        const auto entry = FolderCopyJournal::Entry::fromJson(nlohmann::json::parse(bytes));
+        FileStatus status;
+        const auto bytes = readRecordBytes(fs_, record.get(), FolderCopyJournal::maximumRecordBytes, &status);
+        if (!bytes) refuse("恢复记录不是安全的普通文件");
+        const auto entry = FolderCopyJournal::Entry::fromJson(nlohmann::json::parse(*bytes));
         if (entry.id != *id || !validParent(entry.parent)) refuse("文件恢复路径无效");
 
         const auto volume = context_.volumes->volumeID(entry.parent);
@@ -198,9 +199,13 @@ std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::s
     makeDurableDirectories(fs, folderPath, privateFolderMode);
     FileDescriptor folder = openDirectory(fs, folderPath, directoryStatus(fs, folderPath));
 
-    FileDescriptor handle = publishLockedRecord(context, folder.get(), entry.id.text() + temporarySuffix,
-                                                entry.id.text() + recordSuffix, entry.toJson().dump(),
-                                                "journal.temporary-written", "journal.published");
+    FileDescriptor handle;
+    writeLockedRecord(context, folder.get(),
+                      {.temporary = entry.id.text() + temporarySuffix,
+                       .name = entry.id.text() + recordSuffix,
+                       .writtenPoint = "journal.temporary-written",
+                       .publishedPoint = "journal.published"},
+                      entry.toJson().dump(), handle);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle));
 }
 

@@ -175,7 +175,7 @@ FolderDropAlias::Sweep FolderDropAlias::sweep(const std::string& directory, cons
                 ++result.active;
                 continue;
             }
-            const auto bytes = folderdrop::readRecord(fs, handle->get(), maximumRecordBytes);
+            const auto bytes = readRecordBytes(fs, handle->get(), maximumRecordBytes);
             if (!bytes) throw ConfigError::invalid(L("替身暂存记录无效"));
             // Created but never written: its staging folder was never made.
             if (bytes->empty()) {

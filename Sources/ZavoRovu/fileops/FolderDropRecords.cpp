@@ -22,8 +22,15 @@ FileDescriptor createLockedRecord(const FileEngineContext& context, const std::s
                                   std::string_view bytes, std::string_view createdPoint,
                                   std::string_view writtenPoint, std::string_view publishedPoint) {
     FileDescriptor folder = openFile(context.fs(), AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    return publishLockedRecord(context, folder.get(), temporaryRecordName(id), id.text() + ".json", bytes,
-                               writtenPoint, publishedPoint, createdPoint);
+    FileDescriptor handle;
+    writeLockedRecord(context, folder.get(),
+                      {.temporary = temporaryRecordName(id),
+                       .name = id.text() + ".json",
+                       .lockedPoint = createdPoint,
+                       .writtenPoint = writtenPoint,
+                       .publishedPoint = publishedPoint},
+                      bytes, handle);
+    return handle;
 }
 
 bool removeUnpublishedRecord(FileSystem& fs, int folder, const std::string& name) {
@@ -46,17 +53,6 @@ std::optional<FileDescriptor> openUnlessBusy(FileSystem& fs, int folder, const s
     FileDescriptor handle = openFile(fs, folder, name, O_RDWR | O_NOFOLLOW);
     if (!tryLockRecord(fs, handle.get())) return std::nullopt;
     return handle;
-}
-
-std::optional<std::string> readRecord(FileSystem& fs, int fd, std::size_t limit) {
-    FileStatus status;
-    try {
-        status = fs.status(fd, "", AT_EMPTY_PATH);
-    } catch (const std::system_error&) {
-        return std::nullopt;
-    }
-    if (!status.isRegular() || status.size > static_cast<std::int64_t>(limit)) return std::nullopt;
-    return readUpTo(fs, fd, limit + 1);
 }
 
 }  // namespace zavorovu::folderdrop

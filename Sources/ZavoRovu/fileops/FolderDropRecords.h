@@ -19,8 +19,8 @@ std::string temporaryRecordName(const Uuid& id);  // "<UUID>.tmp"
 bool isTemporaryRecord(const std::string& name);
 
 // Writes `bytes` as the record "<id>.json" of the journal folder `journal` through
-// publishLockedRecord, so that a crash leaves no record or a whole one, never a torn
-// one. The returned descriptor holds the lock. Fault points: `createdPoint` (the
+// writeLockedRecord, aside under "<id>.tmp", so that a crash leaves no record or a whole
+// one, never a torn one. The returned descriptor holds the lock. Fault points: `createdPoint` (the
 // temporary file is locked, still empty), `writtenPoint` (its bytes are synced),
 // `publishedPoint` (it has its final name).
 FileDescriptor createLockedRecord(const FileEngineContext& context, const std::string& journal, const Uuid& id,
@@ -35,9 +35,5 @@ bool removeUnpublishedRecord(FileSystem& fs, int folder, const std::string& name
 // Opens a record in `folder` without following links and takes its lock without
 // waiting; nothing when another holder has it. Other failures throw.
 std::optional<FileDescriptor> openUnlessBusy(FileSystem& fs, int folder, const std::string& name);
-
-// The bytes of an open record when it is a regular file of at most `limit` bytes;
-// otherwise (or when it cannot be examined) nothing.
-std::optional<std::string> readRecord(FileSystem& fs, int fd, std::size_t limit);
 
 }  // namespace zavorovu::folderdrop

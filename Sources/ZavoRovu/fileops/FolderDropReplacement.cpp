@@ -232,17 +232,13 @@ void FolderDropReplacement::complete(Ticket& ticket, const FileEntryIdentity& id
     FileDescriptor journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     // A temporary file left by a crash is ours; it never holds a completion that counts.
     if (existsAt(journalFd.get(), temporary, fs)) fs.unlink(journalFd.get(), temporary, 0);
-    {
-        FileDescriptor file =
-            openFile(fs, journalFd.get(), temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        writeAll(fs, file.get(), Completion{entry.id, identity}.toJson().dump());
-        fs.fsync(file.get());
-        file.close();
-    }
-    context.reach("replace.completion-written");
-    fs.renameReplacing(journalFd.get(), temporary, journalFd.get(), stem + std::string(completionSuffix));
-    context.reach("replace.completion-published");
-    fs.fsync(journalFd.get());
+    writeRecord(context, journalFd.get(),
+                {.temporary = temporary,
+                 .name = stem + std::string(completionSuffix),
+                 .publication = RecordPublication::replacing,
+                 .writtenPoint = "replace.completion-written",
+                 .publishedPoint = "replace.completion-published"},
+                Completion{entry.id, identity}.toJson().dump());
     context.reach("replace.completed");
 }
 
@@ -369,7 +365,7 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
                 continue;
             }
             handle = std::move(*opened);
-            const auto bytes = folderdrop::readRecord(fs, handle.get(), maximumRecordBytes);
+            const auto bytes = readRecordBytes(fs, handle.get(), maximumRecordBytes);
             if (!bytes) refuse("替换恢复记录无效");
             const std::string path = paths::join(journal, name);
             if (bytes->empty() && recordId(name, recordSuffix)) {
@@ -397,8 +393,9 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
                     completionState->size > static_cast<std::int64_t>(maximumCompletionBytes))
                     refuse("替换完成记录无效");
                 FileDescriptor file = openFile(fs, AT_FDCWD, completionPath, O_RDONLY | O_NOFOLLOW);
-                completion = Completion::fromJson(nlohmann::json::parse(readUpTo(fs, file.get(),
-                                                                                 maximumCompletionBytes + 1)));
+                const auto completionBytes = readRecordBytes(fs, file.get(), maximumCompletionBytes);
+                if (!completionBytes) refuse("替换完成记录无效");
+                completion = Completion::fromJson(nlohmann::json::parse(*completionBytes));
             }
 
             const FileEntryIdentity& oldIdentity = entry.old.identity;
@@ -481,7 +478,7 @@ void FolderDropReplacement::acknowledge(const std::set<Uuid>& ids, const std::st
         const std::string path = paths::join(journal, id.text() + std::string(recordSuffix));
         auto handle = folderdrop::openUnlessBusy(fs, journalFd.get(), paths::lastComponent(path));
         if (!handle) refuse("替换仍在进行，请完成后再核对");
-        const auto bytes = folderdrop::readRecord(fs, handle->get(), maximumRecordBytes);
+        const auto bytes = readRecordBytes(fs, handle->get(), maximumRecordBytes);
         if (!bytes) refuse("替换记录无效，已保留");
         if (decodeEntry(*bytes).id != id) refuse("替换记录不匹配，已保留");
         removeRecord(path, context);

@@ -129,9 +129,13 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     // Written under a temporary name and published whole, so that recovery never
     // meets a half-written journal; the lock travels with the descriptor.
     const std::string name = entry.id.text() + ".json";
-    FileDescriptor handle = publishLockedRecord(context, journalFolder.get(), ".write-" + entry.id.text(), name,
-                                                entry.toJson().dump(), "move.journal-temporary",
-                                                "move.journal-published");
+    FileDescriptor handle;
+    writeLockedRecord(context, journalFolder.get(),
+                      {.temporary = ".write-" + entry.id.text(),
+                       .name = name,
+                       .writtenPoint = "move.journal-temporary",
+                       .publishedPoint = "move.journal-published"},
+                      entry.toJson().dump(), handle);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle), paths::join(folderPath, name));
 }
 

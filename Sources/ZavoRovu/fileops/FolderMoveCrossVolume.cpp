@@ -7,11 +7,11 @@
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 
 #include <nlohmann/json.hpp>
 
@@ -40,24 +40,12 @@ void journalStageRemoval(FolderMove::Ticket& ticket, const MoveContext& context)
     const std::string folderPath = paths::parent(ticket.path);
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
-    const std::string temporary = ".write-" + marked.id.text();
-    FileDescriptor handle = openFile(fs, folder.get(), temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    try {
-        fs.lock(handle.get(), LOCK_EX | LOCK_NB);
-        writeAll(fs, handle.get(), marked.toJson().dump());
-        fs.fsync(handle.get());
-        context.reach("move.removal-journal-temporary");
-        fs.renameReplacing(folder.get(), temporary, folder.get(), paths::lastComponent(ticket.path));
-    } catch (...) {
-        handle.reset();
-        try {
-            fs.unlink(folder.get(), temporary, 0);
-        } catch (...) {
-        }
-        throw;
-    }
-    ticket.handle = std::move(handle);
-    fs.fsync(folder.get());
+    writeLockedRecord(context, folder.get(),
+                      {.temporary = ".write-" + marked.id.text(),
+                       .name = paths::lastComponent(ticket.path),
+                       .publication = RecordPublication::replacing,
+                       .writtenPoint = "move.removal-journal-temporary"},
+                      marked.toJson().dump(), ticket.handle);
     context.reach("move.removal-journaled");
 }
 

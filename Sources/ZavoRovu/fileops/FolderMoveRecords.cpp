@@ -35,40 +35,22 @@ FileDescriptor openCheckedDirectory(FileSystem& fs, const std::string& path, con
 std::string readSmallFile(FileSystem& fs, int folder, const std::string& name, std::size_t limit,
                           const char* invalidText) {
     FileDescriptor file = openFile(fs, folder, name, O_RDONLY | O_NOFOLLOW);
-    FileStatus status;
-    try {
-        status = fs.status(file.get(), "", AT_EMPTY_PATH);
-    } catch (const std::system_error&) {
-        refuse(invalidText);
-    }
-    if (!status.isRegular() || status.size < 0 || static_cast<std::size_t>(status.size) > limit) refuse(invalidText);
-    std::string bytes = readUpTo(fs, file.get(), limit + 1);
-    if (bytes.size() > limit) refuse(invalidText);
+    auto bytes = readRecordBytes(fs, file.get(), limit);
+    if (!bytes) refuse(invalidText);
     file.reset();
-    return bytes;
+    return std::move(*bytes);
 }
 
 void publishFile(const MoveContext& context, int folder, const std::string& finalName, std::string_view bytes,
                  std::string_view faultPrefix) {
-    FileSystem& fs = context.fs();
-    const std::string temporary = ".write-" + context.uuids->next().text();
-    FileDescriptor handle = openFile(fs, folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    try {
-        writeAll(fs, handle.get(), bytes);
-        fs.fsync(handle.get());
-        context.reach(std::string(faultPrefix) + "-temporary");
-        fs.renameNoReplace(folder, temporary, folder, finalName);
-    } catch (...) {
-        handle.reset();
-        try {
-            fs.unlink(folder, temporary, 0);
-        } catch (...) {
-        }
-        throw;
-    }
-    handle.reset();
-    context.reach(std::string(faultPrefix) + "-published");
-    fs.fsync(folder);
+    const std::string written = std::string(faultPrefix) + "-temporary";
+    const std::string published = std::string(faultPrefix) + "-published";
+    writeRecord(context, folder,
+                {.temporary = ".write-" + context.uuids->next().text(),
+                 .name = finalName,
+                 .writtenPoint = written,
+                 .publishedPoint = published},
+                bytes);
 }
 
 bool sameEntry(const FileEntryIdentity& recorded, const FileEntryIdentity& current,

@@ -84,17 +84,9 @@ private:
             refuse("无法识别的移动记录");
         FileDescriptor record = openFile(fs_, folder_, name, O_RDWR | O_NOFOLLOW);
         if (!lock(record.get())) return;
-        FileStatus status;
-        try {
-            status = fs_.status(record.get(), "", AT_EMPTY_PATH);
-        } catch (const std::system_error&) {
-            refuse("移动记录无效");
-        }
-        if (!status.isRegular() || status.size > static_cast<std::int64_t>(FolderMove::maximumRecordBytes))
-            refuse("移动记录无效");
-        const std::string bytes = readUpTo(fs_, record.get(), FolderMove::maximumRecordBytes + 1);
-        if (bytes.size() > FolderMove::maximumRecordBytes) refuse("移动记录无效");
-        const FolderMove::Entry entry = FolderMove::Entry::fromJson(nlohmann::json::parse(bytes));
+        const auto bytes = readRecordBytes(fs_, record.get(), FolderMove::maximumRecordBytes);
+        if (!bytes) refuse("移动记录无效");
+        const FolderMove::Entry entry = FolderMove::Entry::fromJson(nlohmann::json::parse(*bytes));
         if (name != entry.id.text() + ".json" || !validName(entry.sourceName) || !validName(entry.targetName) ||
             !validParent(entry.sourceParent) || !validParent(entry.targetParent))
             refuse("移动恢复路径无效");

@@ -25,9 +25,8 @@ FileDescriptor openCheckedDirectory(FileSystem& fs, const std::string& path, con
 std::string readSmallFile(FileSystem& fs, int folder, const std::string& name, std::size_t limit,
                           const char* invalidText);
 
-// Writes `bytes` to ".write-<fresh UUID>" in the open folder, syncs it, publishes it as
-// `finalName` without replacing anything and syncs the folder. The temporary name is
-// gone on every path.
+// Writes the record `finalName` in the open folder through writeRecord, aside under
+// ".write-<fresh UUID>". Fault points: "<faultPrefix>-temporary", "<faultPrefix>-published".
 void publishFile(const MoveContext& context, int folder, const std::string& finalName, std::string_view bytes,
                  std::string_view faultPrefix);
 

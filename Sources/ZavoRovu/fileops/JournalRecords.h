@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers shared by the copy and move journals; not part of the engine's API.
+// The record layer shared by the engine's journals (copies, moves, receipts, notices,
+// aliases, replacements); not part of the engine's API.
 
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/fileops/FileSystem.h"
@@ -20,19 +21,44 @@ std::optional<Uuid> recordId(const std::string& name, std::string_view suffix);
 // operation holds it. Other failures throw.
 bool tryLockRecord(FileSystem& fs, int fd);
 
-// Creates `temporary` in the open `folder` (exclusively, mode 0600, never through a
-// link), takes its exclusive lock, writes `bytes`, syncs it, publishes it as
-// `finalName` without replacing anything and syncs the folder, so that recovery never
-// meets a half-written record. On failure the file is removed under whichever name it
-// has. The returned descriptor holds the lock. `lockedPoint` (when given) is reached
-// once the empty temporary file is locked, `writtenPoint` once the bytes are synced,
-// `publishedPoint` after the rename.
+// How a record that is written whole under its temporary name takes its own.
+enum class RecordPublication {
+    // renameat2(RENAME_NOREPLACE): a new record. On any failure, also once it has its
+    // name, the file is removed again under whichever name it has.
+    noReplace,
+    // rename(2) over the record it supersedes. Once renamed it stays, since the record
+    // it replaced is gone; only the temporary file is removed on an earlier failure.
+    replacing,
+};
+
+struct RecordWrite {
+    std::string temporary = {};  // created in the folder exclusively, mode 0600, never through a link
+    std::string name = {};
+    RecordPublication publication = RecordPublication::noReplace;
+    // Fault points: the empty temporary file is locked (locked records only), its
+    // bytes are synced, it has its name.
+    std::string_view lockedPoint = {};
+    std::string_view writtenPoint = {};
+    std::string_view publishedPoint = {};
+};
+
+// Writes `bytes` aside under the temporary name, syncs and closes the file, publishes
+// it and syncs the folder, so that a reader never meets a torn record.
+void writeRecord(const FileEngineContext& context, int folder, const RecordWrite& write, std::string_view bytes);
+// The same for a record that covers a running operation: the file is locked
+// (exclusively, without waiting) while still empty and stays open, and `holder`
+// receives the locked descriptor the moment the record has its name, so that the lock
+// travels with it even when syncing the folder fails afterwards.
 //
 // A recovery may remove the temporary file before it is locked; the rename then fails
 // with ENOENT, so nothing goes on under a record that is gone.
-FileDescriptor publishLockedRecord(const FileEngineContext& context, int folder, const std::string& temporary,
-                                   const std::string& finalName, std::string_view bytes,
-                                   std::string_view writtenPoint, std::string_view publishedPoint,
-                                   std::string_view lockedPoint = {});
+void writeLockedRecord(const FileEngineContext& context, int folder, const RecordWrite& write, std::string_view bytes,
+                       FileDescriptor& holder);
+
+// The bytes of an open record when it is a regular file of at most `limit` bytes, as
+// examined and as read; nothing otherwise, or when it cannot be examined. `examined`
+// (when given) receives what the examination found.
+std::optional<std::string> readRecordBytes(FileSystem& fs, int fd, std::size_t limit,
+                                           FileStatus* examined = nullptr);
 
 }  // namespace zavorovu

@@ -5,6 +5,7 @@
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/RecordFields.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -66,17 +67,9 @@ std::optional<Record> readRecord(FileSystem& fs, const std::string& name, int di
         throw;
     }
     FileStatus status;
-    try {
-        status = fs.status(file.get(), "", AT_EMPTY_PATH);
-    } catch (const std::system_error&) {
-        refuse("恢复提示不是有效的普通文件");
-    }
-    if (!status.isRegular() || status.size < 0 ||
-        static_cast<std::size_t>(status.size) > MoveRecoveryNotices::maximumNoticeBytes)
-        refuse("恢复提示不是有效的普通文件");
-    const std::string bytes = readUpTo(fs, file.get(), MoveRecoveryNotices::maximumNoticeBytes + 1);
-    if (bytes.size() > MoveRecoveryNotices::maximumNoticeBytes) refuse("恢复提示不是有效的普通文件");
-    const nlohmann::json json = nlohmann::json::parse(bytes);
+    const auto bytes = readRecordBytes(fs, file.get(), MoveRecoveryNotices::maximumNoticeBytes, &status);
+    if (!bytes) refuse("恢复提示不是有效的普通文件");
+    const nlohmann::json json = nlohmann::json::parse(*bytes);
     const RecordFields fields(json, "notice", refuseNotice);
     if (fields.integer<std::int64_t>("schema") != 1) refuseNotice("schema");
     const nlohmann::json& entryJson = fields.value("entry");
