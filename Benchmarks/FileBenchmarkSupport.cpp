@@ -13,6 +13,11 @@ extern char** environ;
 
 namespace zavorovu::bench {
 
+const MoveContext& engine() {
+    static const MoveContext context(FileSystem::system(), UuidGenerator::system(), VolumeIdentifier::system());
+    return context;
+}
+
 namespace fs = std::filesystem;
 
 std::size_t sizeSetting(const char* name, std::size_t fallback) {

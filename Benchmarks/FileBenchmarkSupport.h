@@ -3,6 +3,8 @@
 // Helpers of the file-operation benchmarks: scratch folders, sample data, settings
 // from the environment and timing of reference programs.
 
+#include "ZavoRovu/fileops/VolumeIdentifier.h"
+
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -15,6 +17,10 @@ using Clock = std::chrono::steady_clock;
 
 // A size from the environment; `fallback` when unset, not a whole number or 0.
 std::size_t sizeSetting(const char* name, std::size_t fallback);
+
+// The engine as the application runs it: this machine's file system, random UUIDs and
+// the real volume identifiers.
+const MoveContext& engine();
 
 // Runs a program (no shell) with its output discarded; seconds it took. Aborts when it
 // cannot be started or does not exit with 0.

@@ -70,7 +70,7 @@ void compareCopy(benchmark::State& state, const fs::path& source, bool throughpu
     double cpSeconds = 0;
     for (auto _ : state) {
         const double mine = timed([&] {
-            zavorovu::FolderTransfer::copy(source.string(), ours.string(), nullptr, data, std::nullopt);
+            zavorovu::FolderTransfer::copy(source.string(), ours.string(), nullptr, data, std::nullopt, engine());
         });
         const double cp = runProgram({"cp", "-a", "--reflink=never", source.string(), theirs.string()});
         state.SetIterationTime(mine);
@@ -105,12 +105,13 @@ BENCHMARK(BM_CopySparseFileVsCp)->UseManualTime()->Iterations(3)->Unit(benchmark
 
 void BM_DigestLargeFileVsOpenssl(benchmark::State& state) {
     const fs::path& file = largeFile();
-    zavorovu::FileContentDigest::read(file.string(), nullptr, false);  // into the cache
+    zavorovu::FileContentDigest::read(file.string(), nullptr, false, engine().fs());  // into the cache
     double oursSeconds = 0;
     double opensslSeconds = 0;
     for (auto _ : state) {
-        const double mine =
-            timed([&] { benchmark::DoNotOptimize(zavorovu::FileContentDigest::read(file.string(), nullptr, false)); });
+        const double mine = timed([&] {
+            benchmark::DoNotOptimize(zavorovu::FileContentDigest::read(file.string(), nullptr, false, engine().fs()));
+        });
         opensslSeconds += runProgram({"openssl", "dgst", "-sha256", file.string()});
         state.SetIterationTime(mine);
         oursSeconds += mine;

@@ -93,7 +93,8 @@ void compareMove(benchmark::State& state, bool tree) {
         state.ResumeTiming();
         const double mine = timed([&] {
             zavorovu::FolderMove::move(source.string(), target.string(),
-                                       zavorovu::FileEntryIdentity::read(source.string()), nullptr, journals);
+                                       zavorovu::FileEntryIdentity::read(source.string(), engine().fs()), nullptr,
+                                       journals, engine());
         });
         state.SetIterationTime(mine);
         ours += mine;

@@ -39,6 +39,7 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
     : QObject(parent),
       scheduler_(environment.scheduler),
       clock_(environment.clock),
+      volumes_(environment.volumes),
       directory_(directory ? std::move(*directory) : ProductIdentity::dataDirectory()),
       file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files) {
     start(environment.backgroundTest);

@@ -49,12 +49,14 @@ namespace veskadock {
 
 // What a store runs against. The application gives its scheduler only; tests give a
 // ManualScheduler, their own clock and mode, and may put a failing file system under
-// the configuration files.
+// the configuration files. The file operations it recovers run on the same file system
+// and UUIDs as its files, with `volumes`.
 struct DockStoreEnvironment {
     platform::Scheduler& scheduler;
     const BackupClock& clock = BackupClock::system();
     bool backgroundTest = ExecutionMode::current().backgroundTest();
     zavorovu::StorageFiles files = zavorovu::StorageFiles();
+    zavorovu::VolumeIdentifier& volumes;
 };
 
 // The one observable state of the running application: the live configuration, the
@@ -437,6 +439,8 @@ private:
     void assignConfig(zavorovu::AppConfig config);
     void runConfigurationHooks();
     void start(bool backgroundTest);
+    // The file-operation engine on the store's file system, UUIDs and volumes.
+    zavorovu::MoveContext fileEngine() const;
     // Starts from the newest readable backup (the empty starter without one) and puts
     // the recovered file in place; whether a backup could be read.
     bool recover(const zavorovu::BackupCalendar& calendar, std::string_view messagePrefix,
@@ -451,6 +455,7 @@ private:
 
     platform::Scheduler& scheduler_;
     const BackupClock& clock_;
+    zavorovu::VolumeIdentifier& volumes_;
     std::string directory_;
     zavorovu::ConfigFile file_;
 

@@ -2,14 +2,16 @@
 
 #include "VeskaDock/store/FileOperationRecovery.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 
 namespace veskadock {
 
@@ -53,10 +55,14 @@ std::string summary(const FileRecoveryReport& report, const DockStore::FileRecov
     return text;
 }
 
-bool anyJournal(const std::string& directory) {
+bool anyJournal(const std::string& directory, zavorovu::FileSystem& fileSystem) {
     for (const char* folder : {"PendingCopies", "PendingMoves", "RecoveredMoveNotices", "FolderReplacements"}) {
-        std::error_code error;
-        if (std::filesystem::exists(std::filesystem::path(directory) / folder, error)) return true;
+        // What a link leads to counts; a folder that cannot be examined does not.
+        try {
+            fileSystem.status(AT_FDCWD, zavorovu::paths::join(directory, folder), 0);
+            return true;
+        } catch (const std::system_error&) {
+        }
     }
     return false;
 }
@@ -67,6 +73,11 @@ FolderMove::Date systemDate(double referenceSeconds) {
 }
 
 }  // namespace
+
+zavorovu::MoveContext DockStore::fileEngine() const {
+    const zavorovu::StorageFiles& files = file_.backups().files();
+    return zavorovu::MoveContext(files.fileSystem(), files.uuids(), volumes_);
+}
 
 void DockStore::publishFileRecovery(FileRecoveryReport report, FileRecoveryItems items) {
     setFileRecoveryReport(counted(std::move(report), items));
@@ -82,7 +93,7 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
         setMessage(L("请等待正在进行的文件任务结束，再重新检查。"));
         return complete();
     }
-    if (!anyJournal(directory_)) {
+    if (!anyJournal(directory_, file_.backups().files().fileSystem())) {
         setCopyRecoveryPending(0);
         if (fileRecoveryReport_) {
             FileRecoveryItems items = fileRecoveryItems_;
@@ -98,11 +109,11 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
     setFileTransfers(fileTransfers_ + 1);
     queue.async(
         this,
-        [directory = directory_, now = systemDate(clock_.now())] {
+        [directory = directory_, now = systemDate(clock_.now()), context = fileEngine()] {
             StartupRecovery recovery;
-            recovery.copies = zavorovu::FolderCopyJournal::recover(directory);
-            recovery.moves = FolderMove::recover(directory, now);
-            recovery.replacements = FileOperationRecovery::recoverFolderDrops(directory);
+            recovery.copies = zavorovu::FolderCopyJournal::recover(directory, context);
+            recovery.moves = FolderMove::recover(directory, now, nullptr, context);
+            recovery.replacements = FileOperationRecovery::recoverFolderDrops(directory, context);
             return recovery;
         },
         [this, completion = std::move(completion)](StartupRecovery recovery) {
@@ -170,14 +181,14 @@ void DockStore::applyFolderReplacementRecovery(const std::optional<FolderDropRep
 
 void DockStore::acknowledgeReplacements(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids) {
     if (ids.empty()) return;
-    settleReplacements(queue, [ids = std::move(ids), directory = directory_] {
-        return FileOperationRecovery::acknowledge(ids, directory);
+    settleReplacements(queue, [ids = std::move(ids), directory = directory_, context = fileEngine()] {
+        return FileOperationRecovery::acknowledge(ids, directory, context);
     });
 }
 
 void DockStore::restoreReplacement(platform::SerialQueue& queue, FolderDropReplacement::Retained replacement) {
-    settleReplacements(queue, [replacement = std::move(replacement), directory = directory_] {
-        return FileOperationRecovery::restore(replacement, directory, nullptr);
+    settleReplacements(queue, [replacement = std::move(replacement), directory = directory_, context = fileEngine()] {
+        return FileOperationRecovery::restore(replacement, directory, nullptr, context);
     });
 }
 
@@ -190,14 +201,14 @@ void DockStore::acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<za
     setFileTransfers(fileTransfers_ + 1);
     queue.async(
         this,
-        [ids = std::move(ids), directory = directory_, now = systemDate(clock_.now())] {
+        [ids = std::move(ids), directory = directory_, now = systemDate(clock_.now()), context = fileEngine()] {
             Acknowledged outcome;
             try {
-                zavorovu::MoveRecoveryNotices::acknowledge(ids, directory);
+                zavorovu::MoveRecoveryNotices::acknowledge(ids, directory, context);
             } catch (const std::exception& error) {
                 outcome.failure = zavorovu::failureDescription(error);
             }
-            outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now);
+            outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now, nullptr, context);
             return outcome;
         },
         [this](Acknowledged outcome) {

@@ -13,7 +13,7 @@ public:
 
     // The path of a free sibling of `path` for a duplicate. A candidate is free only
     // when nothing at all is there, not even a dangling link. Creates nothing.
-    static std::string destination(const std::string& path, FileSystem& fileSystem = FileSystem::system());
+    static std::string destination(const std::string& path, FileSystem& fileSystem);
 };
 
 }  // namespace zavorovu

@@ -28,7 +28,7 @@ public:
     // entry that changes while it is read. `control` is only polled for cancellation.
     // With `synchronize`, every file and folder read is fsynced as well.
     static Snapshot read(const std::string& path, const FileTransferControl* control, bool synchronize,
-                         FileSystem& fileSystem = FileSystem::system());
+                         FileSystem& fileSystem);
     // The same as if no entry had the extended attributes named in `leftOut`: what a
     // destination that refuses them can hold of the tree.
     static Snapshot readWithout(const std::string& path, const std::vector<std::string>& leftOut,

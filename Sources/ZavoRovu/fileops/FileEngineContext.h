@@ -10,11 +10,15 @@
 namespace zavorovu {
 
 // What the file-operation engine is run with: the file system, the source of new
-// UUIDs and the fault points. The defaults are the real ones.
+// UUIDs and the fault points (none in production). Whoever starts the engine chooses
+// them all; there are no defaults to fall back on.
 struct FileEngineContext {
-    FileSystem* fileSystem = &FileSystem::system();
-    UuidGenerator* uuids = &UuidGenerator::system();
-    FaultPoints* faultPoints = nullptr;
+    FileEngineContext(FileSystem& fileSystem, UuidGenerator& uuids, FaultPoints* faultPoints = nullptr)
+        : fileSystem(&fileSystem), uuids(&uuids), faultPoints(faultPoints) {}
+
+    FileSystem* fileSystem;
+    UuidGenerator* uuids;
+    FaultPoints* faultPoints;
 
     FileSystem& fs() const { return *fileSystem; }
     void reach(std::string_view point) const { faultPoint(faultPoints, point); }

@@ -25,7 +25,7 @@ struct FileEntryIdentity {
     std::uint16_t type = 0;  // mode & S_IFMT
 
     // lstat of the path. Refuses a relative path or one with a NUL character.
-    static FileEntryIdentity read(const std::string& path, FileSystem& fileSystem = FileSystem::system());
+    static FileEntryIdentity read(const std::string& path, FileSystem& fileSystem);
     static FileEntryIdentity of(const FileStatus& status);
 
     bool hasBirthTime() const { return birthNanoseconds != noBirthNanoseconds; }
@@ -47,10 +47,10 @@ bool validName(std::string_view name);
 // empty, "." or ".." component, no trailing slash other than "/" itself).
 bool validParent(std::string_view path);
 // lstat: true when anything is there (a dangling link too), false only for ENOENT.
-bool exists(const std::string& path, FileSystem& fileSystem = FileSystem::system());
-bool existsAt(int directory, const std::string& name, FileSystem& fileSystem = FileSystem::system());
+bool exists(const std::string& path, FileSystem& fileSystem);
+bool existsAt(int directory, const std::string& name, FileSystem& fileSystem);
 // Opens the folder (O_DIRECTORY | O_NOFOLLOW), fsyncs it and closes it.
-void synchronizeDirectory(const std::string& path, FileSystem& fileSystem = FileSystem::system());
+void synchronizeDirectory(const std::string& path, FileSystem& fileSystem);
 
 // Whether the open folder is the directory `directory` (by device and inode) or lies
 // below it, decided along the folder's chain of parents, so that no other path to the

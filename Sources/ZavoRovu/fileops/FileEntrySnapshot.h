@@ -16,10 +16,9 @@ struct FileEntrySnapshot {
     std::int64_t changedSeconds = 0;
     std::int64_t changedNanoseconds = 0;
 
-    static FileEntrySnapshot read(const std::string& path, FileSystem& fileSystem = FileSystem::system());
+    static FileEntrySnapshot read(const std::string& path, FileSystem& fileSystem);
     // Absent only when nothing is there (ENOENT); every other failure throws.
-    static std::optional<FileEntrySnapshot> optional(const std::string& path,
-                                                     FileSystem& fileSystem = FileSystem::system());
+    static std::optional<FileEntrySnapshot> optional(const std::string& path, FileSystem& fileSystem);
     static FileEntrySnapshot of(const FileStatus& status);
 
     nlohmann::json toJson() const;

@@ -50,7 +50,7 @@ public:
 
     void cancel();
     // Estimates the bytes of the items (paths) and starts copying.
-    void prepare(const std::vector<std::string>& items, FileSystem& fileSystem = FileSystem::system());
+    void prepare(const std::vector<std::string>& items, FileSystem& fileSystem);
     void begin(std::string_view item, const std::optional<std::string>& displayName);
     void copied(std::int64_t bytes);
     void completeItem();
@@ -61,8 +61,7 @@ public:
     // The bytes of the regular files in the items and below them, links not followed;
     // absent when anything could not be read or more than 100,000 entries were seen.
     static std::optional<std::int64_t> estimatedBytes(const std::vector<std::string>& items,
-                                                      const FileTransferControl* control,
-                                                      FileSystem& fileSystem = FileSystem::system());
+                                                      const FileTransferControl* control, FileSystem& fileSystem);
 
 private:
     void update(bool force, const std::function<void(Snapshot&)>& change);

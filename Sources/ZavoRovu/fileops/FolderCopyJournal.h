@@ -70,13 +70,13 @@ public:
     // replacing anything and syncs the folder; the staging item may be created only
     // after this returns.
     static std::unique_ptr<Ticket> begin(const std::string& parent, const std::string& directory,
-                                         const MoveContext& context = {});
+                                         const MoveContext& context);
     // Removes the record once its staging item is gone.
-    static void finish(Ticket& ticket, const std::string& directory, const FileEngineContext& context = {});
+    static void finish(Ticket& ticket, const std::string& directory, const FileEngineContext& context);
     // Never throws. Records are settled in byte order of their names, at most 128 per
     // start; the rest are reported. Fault points: "recover.before-staging-removed",
     // "recover.before-record-removed".
-    static Recovery recover(const std::string& directory, const MoveContext& context = {});
+    static Recovery recover(const std::string& directory, const MoveContext& context);
 };
 
 }  // namespace zavorovu

@@ -51,11 +51,11 @@ public:
     // Makes the alias at the free path `target`. The staging folder is gone on every
     // path that returns or throws.
     static Result make(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
-                       FileTransferControl* control, const std::string& directory, const MoveContext& context = {});
+                       FileTransferControl* control, const std::string& directory, const MoveContext& context);
 
     // Removes the staging folders that interrupted aliases left, touching nothing but
     // the link the engine made in them; never throws.
-    static Sweep sweep(const std::string& directory, const MoveContext& context = {});
+    static Sweep sweep(const std::string& directory, const MoveContext& context);
 };
 
 }  // namespace zavorovu

@@ -50,21 +50,21 @@ struct FolderDropPlan {
 
     // Refuses the whole drop with a ConfigError (or the error of a file-system read).
     static FolderDropPlan prepare(const std::vector<std::string>& paths, const std::string& folder,
-                                  FolderDropOperation operation, const MoveContext& context = {});
+                                  FolderDropOperation operation, const MoveContext& context);
 
     // The folder and the item are still as planned: FolderDropFailure otherwise.
-    void validate(const Item& item, const MoveContext& context = {}) const;
+    void validate(const Item& item, const MoveContext& context) const;
     // validate, then what holds the target name (absent when it is free).
-    std::optional<FileEntrySnapshot> collision(const Item& item, const MoveContext& context = {}) const;
+    std::optional<FileEntrySnapshot> collision(const Item& item, const MoveContext& context) const;
     // Carries out one item after the clash check; `expected` is what that check found.
     Result perform(const Item& item, FolderDropChoice choice, const std::optional<FileEntrySnapshot>& expected,
                    FileTransferControl& control, const std::string& recoveryDirectory,
-                   const MoveContext& context = {}) const;
+                   const MoveContext& context) const;
 
     // Moves, copies or aliases one entry onto a free path: where it lies now.
     static Result transfer(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
-                                FolderDropOperation operation, FileTransferControl* control, const std::string& data,
-                                const MoveContext& context = {});
+                           FolderDropOperation operation, FileTransferControl* control, const std::string& data,
+                           const MoveContext& context);
 };
 
 }  // namespace zavorovu

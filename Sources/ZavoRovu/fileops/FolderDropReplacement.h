@@ -132,30 +132,29 @@ public:
     static Uuid replace(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
                         const FileEntrySnapshot& expected, const FileEntryIdentity& parent,
                         FolderDropOperation operation, FileTransferControl* control, const std::string& data,
-                        const MoveContext& context = {});
+                        const MoveContext& context);
 
     // The steps of replace.
     static std::unique_ptr<Ticket> begin(const std::string& target, const FileEntrySnapshot& expected,
                                          const FileEntryIdentity& parent, const std::string& data,
                                          const std::optional<std::string>& source,
                                          const std::optional<FolderDropOperation>& operation,
-                                         const MoveContext& context = {});
-    static void stage(Ticket& ticket, const MoveContext& context = {});
-    static void complete(Ticket& ticket, const FileEntryIdentity& identity, const MoveContext& context = {});
+                                         const MoveContext& context);
+    static void stage(Ticket& ticket, const MoveContext& context);
+    static void complete(Ticket& ticket, const FileEntryIdentity& identity, const MoveContext& context);
     // Puts the old entry back onto its free name and removes the records.
-    static void restoreIncomplete(Ticket& ticket, const MoveContext& context = {});
+    static void restoreIncomplete(Ticket& ticket, const MoveContext& context);
     // Removes a record pair, the completion first.
-    static void removeRecord(const std::string& path, const MoveContext& context = {});
+    static void removeRecord(const std::string& path, const MoveContext& context);
 
     // Reads the journal and settles or reports every record; never throws.
-    static Recovery recover(const std::string& directory, const MoveContext& context = {});
+    static Recovery recover(const std::string& directory, const MoveContext& context);
     // Puts a kept old version back at its name, keeping the current item as the backup
     // of a new record; returns that record's UUID.
     static Uuid restore(const Entry& entry, const std::string& directory, FileTransferControl* control,
-                        const MoveContext& context = {});
+                        const MoveContext& context);
     // Removes the records of reviewed replacements; the kept old versions stay.
-    static void acknowledge(const std::set<Uuid>& ids, const std::string& directory,
-                            const MoveContext& context = {});
+    static void acknowledge(const std::set<Uuid>& ids, const std::string& directory, const MoveContext& context);
 };
 
 }  // namespace zavorovu

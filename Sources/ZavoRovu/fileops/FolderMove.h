@@ -159,40 +159,39 @@ public:
     // took when the user chose the item.
     static Result moveResult(const std::string& source, const std::string& target, const FileEntryIdentity& expected,
                              FileTransferControl* control, const std::string& recoveryDirectory,
-                             const MoveContext& context = {});
+                             const MoveContext& context);
     static std::string move(const std::string& source, const std::string& target, const FileEntryIdentity& expected,
                             FileTransferControl* control, const std::string& recoveryDirectory,
-                            const MoveContext& context = {});
+                            const MoveContext& context);
 
     // The steps.
     static std::unique_ptr<Ticket> begin(const std::string& source, const std::string& target,
                                          const FileEntryIdentity& expected, const std::string& directory,
-                                         const MoveContext& context = {});
-    static void stage(Ticket& ticket, const MoveContext& context = {});
-    static std::string publish(Ticket& ticket, FileTransferControl* control, const MoveContext& context = {});
-    static void finish(Ticket& ticket, const MoveContext& context = {});
+                                         const MoveContext& context);
+    static void stage(Ticket& ticket, const MoveContext& context);
+    static std::string publish(Ticket& ticket, FileTransferControl* control, const MoveContext& context);
+    static void finish(Ticket& ticket, const MoveContext& context);
     // Renames a staged item back. Returns the reason when a copy kept at the target
     // could not be recorded as a notice: the item is put back all the same, and the
     // journal and receipt must then stay so that the next start records the copy.
-    static std::optional<std::string> restore(Ticket& ticket, const MoveContext& context = {});
+    static std::optional<std::string> restore(Ticket& ticket, const MoveContext& context);
 
     // A rename between two folders whose identities are checked on the very
     // descriptors it uses; never replaces, and syncs both folders afterwards. Returns
     // the errno of a sync that failed after the rename happened (0 when both folders
     // were synced); a refused or failed rename throws.
     static int rename(const std::string& from, const std::string& to, const FileEntryIdentity& sourceParent,
-                       const FileEntryIdentity& targetParent, const MoveContext& context = {});
+                      const FileEntryIdentity& targetParent, const MoveContext& context);
 
     // The cross-volume path of publish.
-    static std::string copyForMove(Ticket& ticket, FileTransferControl* control, const MoveContext& context = {});
-    static std::string completeCopiedMove(Ticket& ticket, FileTransferControl* control,
-                                          const MoveContext& context = {});
-    static std::optional<CopyReceipt> copyReceipt(const Ticket& ticket, const MoveContext& context = {});
+    static std::string copyForMove(Ticket& ticket, FileTransferControl* control, const MoveContext& context);
+    static std::string completeCopiedMove(Ticket& ticket, FileTransferControl* control, const MoveContext& context);
+    static std::optional<CopyReceipt> copyReceipt(const Ticket& ticket, const MoveContext& context);
 
     // Start-up recovery; never throws. `now` stamps the examination of kept copies;
     // with an examiner, that examination is cached and may be deferred.
-    static Recovery recover(const std::string& directory, Date now, MoveNoticeExaminer* examiner = nullptr,
-                            const MoveContext& context = {});
+    static Recovery recover(const std::string& directory, Date now, MoveNoticeExaminer* examiner,
+                            const MoveContext& context);
 
 private:
     static Recovery recoverPendingMoves(const std::string& directory, const MoveContext& context);

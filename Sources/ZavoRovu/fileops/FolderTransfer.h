@@ -33,10 +33,10 @@ public:
     // Copies `source` to the full path `destination`.
     static Result copy(const std::string& source, const std::string& destination, FileTransferControl* control,
                        const std::optional<std::string>& recoveryDirectory,
-                       const std::optional<std::string>& displayName, const MoveContext& context = {});
+                       const std::optional<std::string>& displayName, const MoveContext& context);
     // The same into `folder`, under the source's own name.
     static Result copyInto(const std::string& source, const std::string& folder, FileTransferControl* control,
-                           const std::optional<std::string>& recoveryDirectory, const MoveContext& context = {});
+                           const std::optional<std::string>& recoveryDirectory, const MoveContext& context);
 };
 
 }  // namespace zavorovu

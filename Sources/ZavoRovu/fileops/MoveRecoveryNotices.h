@@ -56,13 +56,13 @@ public:
 
     // Writes the notice of one rolled-back move, or confirms that the same one exists.
     static void prepare(const FolderMove::Entry& entry, const FolderMove::CopyReceipt& copy,
-                        const std::string& directory, const MoveContext& context = {});
+                        const std::string& directory, const MoveContext& context);
     // Never throws. Without an examiner every notice is examined now.
-    static Snapshot read(const std::string& directory, FolderMove::Date now, MoveNoticeExaminer* examiner = nullptr,
-                         const MoveContext& context = {});
+    static Snapshot read(const std::string& directory, FolderMove::Date now, MoveNoticeExaminer* examiner,
+                         const MoveContext& context);
     // Removes the notices of the given moves (the user has checked both places) and
     // returns how many were removed; refuses one whose item is still staged.
-    static int acknowledge(const std::set<Uuid>& ids, const std::string& directory, const MoveContext& context = {});
+    static int acknowledge(const std::set<Uuid>& ids, const std::string& directory, const MoveContext& context);
 };
 
 }  // namespace zavorovu

@@ -25,7 +25,11 @@ public:
 
 // What the move engine runs with: the engine's context and the volume identifier.
 struct MoveContext : FileEngineContext {
-    VolumeIdentifier* volumes = &VolumeIdentifier::system();
+    MoveContext(FileSystem& fileSystem, UuidGenerator& uuids, VolumeIdentifier& volumes,
+                FaultPoints* faultPoints = nullptr)
+        : FileEngineContext(fileSystem, uuids, faultPoints), volumes(&volumes) {}
+
+    VolumeIdentifier* volumes;
 };
 
 }  // namespace zavorovu

@@ -8,6 +8,7 @@
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::testing {
@@ -32,28 +33,32 @@ protected:
     // Journals as a crash leaves them: each operation stops after its first steps and
     // its lock ends with the ticket.
     void interruptCopy() {
-        auto ticket = zavorovu::FolderCopyJournal::begin(path("work"), directory);
+        auto ticket = zavorovu::FolderCopyJournal::begin(path("work"), directory, zavorovu::testing::systemContext());
         std::filesystem::create_directories(ticket->stagingPath());
     }
     void interruptMove() {
         write("work/moved.txt", "moved");
         auto ticket = FolderMove::begin(path("work/moved.txt"), path("drop/moved.txt"),
-                                        FileEntryIdentity::read(path("work/moved.txt")), directory);
-        FolderMove::stage(*ticket);
+                                        FileEntryIdentity::read(path("work/moved.txt"), zavorovu::FileSystem::system()),
+                                        directory, zavorovu::testing::systemContext());
+        FolderMove::stage(*ticket, zavorovu::testing::systemContext());
     }
     void interruptReplacement() {
         write("drop/replaced.txt", "old");
-        FolderDropReplacement::begin(path("drop/replaced.txt"), FileEntrySnapshot::read(path("drop/replaced.txt")),
-                                     FileEntryIdentity::read(path("drop")), directory, std::nullopt, std::nullopt);
+        FolderDropReplacement::begin(path("drop/replaced.txt"),
+                                     FileEntrySnapshot::read(path("drop/replaced.txt"), zavorovu::FileSystem::system()),
+                                     FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()), directory,
+                                     std::nullopt, std::nullopt, zavorovu::testing::systemContext());
     }
     // A finished replacement of "drop/<name>" whose old version is kept.
     zavorovu::Uuid replaced(const std::string& name) {
         write("drop/" + name, "old");
         write("work/" + name, "new");
         return FolderDropReplacement::replace(
-            path("work/" + name), FileEntrySnapshot::read(path("work/" + name)), path("drop/" + name),
-            FileEntrySnapshot::read(path("drop/" + name)), FileEntryIdentity::read(path("drop")),
-            zavorovu::FolderDropOperation::copy, nullptr, directory);
+            path("work/" + name), FileEntrySnapshot::read(path("work/" + name), zavorovu::FileSystem::system()),
+            path("drop/" + name), FileEntrySnapshot::read(path("drop/" + name), zavorovu::FileSystem::system()),
+            FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()), zavorovu::FolderDropOperation::copy,
+            nullptr, directory, zavorovu::testing::systemContext());
     }
 
     // The notice a rolled-back move to another volume leaves: the item back in "work",
@@ -66,13 +71,19 @@ protected:
         entry.sourceParent = path("work");
         entry.targetParent = path("drop");
         entry.sourceName = entry.targetName = "item.txt";
-        entry.sourceDirectory = FileEntryIdentity::read(path("work"));
-        entry.targetDirectory = FileEntryIdentity::read(path("drop"));
-        entry.sourceIdentity = FileEntryIdentity::read(path("work/item.txt"));
-        const auto digest = zavorovu::FileContentDigest::read(path("work/item.txt"), nullptr, false);
+        entry.sourceDirectory = FileEntryIdentity::read(path("work"), zavorovu::FileSystem::system());
+        entry.targetDirectory = FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system());
+        entry.sourceIdentity = FileEntryIdentity::read(path("work/item.txt"), zavorovu::FileSystem::system());
+        const auto digest =
+            zavorovu::FileContentDigest::read(path("work/item.txt"), nullptr, false, zavorovu::FileSystem::system());
         zavorovu::MoveRecoveryNotices::prepare(
-            entry, {entry.id, FileEntryIdentity::read(path("drop/item.txt")), digest.content, digest.sourceState, {}},
-            directory);
+            entry,
+            {entry.id,
+             FileEntryIdentity::read(path("drop/item.txt"), zavorovu::FileSystem::system()),
+             digest.content,
+             digest.sourceState,
+             {}},
+            directory, zavorovu::testing::systemContext());
         return entry.id;
     }
 
@@ -126,6 +137,28 @@ TEST_F(DockStoreFileRecoveryTest, InterruptedOperationsAreSettledAtStartAndRepor
                                     LF("已清理 %@ 个未完成副本，原文件保留。", "1") +
                                     LF("已还原 %@ 个中断的替换。", "1") +
                                     LF("还有 %@ 项需要检查；文件和恢复记录已保留。", "1"));
+}
+
+// The recoveries run on the file system the store was given: a failure there reaches
+// them, and nothing of theirs goes past it.
+TEST_F(DockStoreFileRecoveryTest, RecoveriesRunOnTheStoresOwnFileSystem) {
+    interruptCopy();
+    interruptMove();
+    interruptReplacement();
+    fileSystem.reset();
+    fileSystem.failCall(1, EIO, zavorovu::FileSystemCall::listDirectory);
+    recover();
+    const auto& log = fileSystem.log();
+    for (const auto call : {zavorovu::FileSystemCall::listDirectory, zavorovu::FileSystemCall::lock,
+                            zavorovu::FileSystemCall::renameNoReplace, zavorovu::FileSystemCall::unlink})
+        EXPECT_TRUE(std::find(log.begin(), log.end(), call) != log.end()) << zavorovu::fileSystemCallName(call);
+    // The first recovery could not list its journal and says so; the others went on.
+    ASSERT_TRUE(store->fileRecoveryReport().has_value());
+    EXPECT_EQ(store->fileRecoveryReport()->cleanedCopies, 0);
+    EXPECT_EQ(store->fileRecoveryReport()->restoredMoves, 1);
+    EXPECT_EQ(store->fileRecoveryItems().pending,
+              std::vector<std::string>{L("副本：") + zavorovu::failureDescription(zavorovu::posixError(EIO, "x"))});
+    EXPECT_EQ(read("work/moved.txt"), "moved");
 }
 
 TEST_F(DockStoreFileRecoveryTest, WithoutJournalsNothingIsQueuedOrShown) {

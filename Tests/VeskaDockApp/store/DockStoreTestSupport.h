@@ -86,7 +86,9 @@ protected:
 
     std::unique_ptr<DockStore> makeStore(bool backgroundTest = false) {
         return std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, clock, backgroundTest, zavorovu::StorageFiles(fileSystem)}, directory);
+            DockStoreEnvironment{scheduler, clock, backgroundTest, zavorovu::StorageFiles(fileSystem),
+                                 zavorovu::VolumeIdentifier::system()},
+            directory);
     }
 
     // Makes the next file-system call of that kind fail with EIO.

@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileOperationRelocations.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <sys/stat.h>
@@ -62,20 +63,17 @@ protected:
         write("drop/" + name, "old");
         write("sources/" + name, "new");
         return FolderDropReplacement::replace(
-            path("sources/" + name), FileEntrySnapshot::read(path("sources/" + name)), path("drop/" + name),
-            FileEntrySnapshot::read(path("drop/" + name)), FileEntryIdentity::read(path("drop")),
-            FolderDropOperation::copy, nullptr, data(), context);
+            path("sources/" + name), FileEntrySnapshot::read(path("sources/" + name), zavorovu::FileSystem::system()),
+            path("drop/" + name), FileEntrySnapshot::read(path("drop/" + name), zavorovu::FileSystem::system()),
+            FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()), FolderDropOperation::copy, nullptr,
+            data(), context);
     }
 
     std::string data() const { return path("data"); }
 
     // UUIDs in the order they are made, so that set order is known.
     zavorovu::SequentialUuidGenerator uuids;
-    zavorovu::MoveContext context = [this] {
-        zavorovu::MoveContext sequential;
-        sequential.uuids = &uuids;
-        return sequential;
-    }();
+    zavorovu::MoveContext context{zavorovu::FileSystem::system(), uuids, zavorovu::VolumeIdentifier::system()};
 };
 
 TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
@@ -84,15 +82,17 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
     // A replacement in progress cannot be acknowledged; the others can, and the
     // returned journal always reflects the disk.
     write("drop/c.txt", "busy");
-    const auto busy = FolderDropReplacement::begin(path("drop/c.txt"), FileEntrySnapshot::read(path("drop/c.txt")),
-                                                   FileEntryIdentity::read(path("drop")), data(), std::nullopt,
-                                                   std::nullopt, context);
+    const auto busy = FolderDropReplacement::begin(
+        path("drop/c.txt"), FileEntrySnapshot::read(path("drop/c.txt"), zavorovu::FileSystem::system()),
+        FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()), data(), std::nullopt, std::nullopt,
+        context);
     ASSERT_TRUE(first < second && second < busy->entry.id);
-    auto recovery = FileOperationRecovery::recoverFolderDrops(data());
+    auto recovery = FileOperationRecovery::recoverFolderDrops(data(), zavorovu::testing::systemContext());
     ASSERT_EQ(recovery.retained.size(), 2u);
     EXPECT_EQ(recovery.active, 1);
 
-    auto outcome = FileOperationRecovery::acknowledge({first, busy->entry.id}, data());
+    auto outcome =
+        FileOperationRecovery::acknowledge({first, busy->entry.id}, data(), zavorovu::testing::systemContext());
     EXPECT_EQ(outcome.failure, L("替换仍在进行，请完成后再核对"));
     ASSERT_EQ(outcome.recovery.retained.size(), 1u);
     EXPECT_EQ(outcome.recovery.retained[0].entry.id, second);
@@ -100,7 +100,7 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
     EXPECT_EQ(read("drop/" + std::string(FolderDropReplacement::backupPrefix) + first.text()), "old");
 
     const auto& kept = recovery.retained[0].entry.id == second ? recovery.retained[0] : recovery.retained[1];
-    outcome = FileOperationRecovery::restore(kept, data(), nullptr);
+    outcome = FileOperationRecovery::restore(kept, data(), nullptr, zavorovu::testing::systemContext());
     EXPECT_EQ(outcome.failure, std::nullopt);
     EXPECT_EQ(read("drop/b.txt"), "old");
     EXPECT_FALSE(exists("drop/" + std::string(FolderDropReplacement::backupPrefix) + second.text()));
@@ -112,7 +112,7 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
 
     // Restoring what is no longer there fails without touching anything.
     const auto tree = names("drop");
-    outcome = FileOperationRecovery::restore(kept, data(), nullptr);
+    outcome = FileOperationRecovery::restore(kept, data(), nullptr, zavorovu::testing::systemContext());
     EXPECT_EQ(outcome.failure, zavorovu::failureDescription(std::system_error(ENOENT, std::generic_category())));
     EXPECT_EQ(names("drop"), tree);
 }
@@ -120,7 +120,7 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
 TEST_F(FolderDropRecoveryTest, RecoveringFolderDropsReportsAliasLeftoversItCannotSweep) {
     const auto id = zavorovu::Uuid::random();
     write("data/PendingAliases/" + id.text() + ".json", "not json");
-    const auto recovery = FileOperationRecovery::recoverFolderDrops(data());
+    const auto recovery = FileOperationRecovery::recoverFolderDrops(data(), zavorovu::testing::systemContext());
     ASSERT_EQ(recovery.problems.size(), 1u);
     EXPECT_TRUE(recovery.problems[0].starts_with(id.text() + ".json："));
 }
@@ -140,10 +140,12 @@ TEST_F(FolderDropRecoveryTest, TheStoreConfigurationFollowsAMovedFolder) {
     });
     store->mutate([](zavorovu::AppConfig& config) { config.docks.front().name = "Later"; });
 
-    const auto plan = zavorovu::FolderDropPlan::prepare({project}, path("drop"), FolderDropOperation::move);
+    const auto plan = zavorovu::FolderDropPlan::prepare({project}, path("drop"), FolderDropOperation::move,
+                                                        zavorovu::testing::systemContext());
     zavorovu::FileTransferControl control([](const auto&) {}, [] { return 0.0; });
     const auto result = plan.perform(plan.items[0], zavorovu::FolderDropChoice::proceed,
-                                     plan.collision(plan.items[0]), control, data());
+                                     plan.collision(plan.items[0], zavorovu::testing::systemContext()), control, data(),
+                                     zavorovu::testing::systemContext());
     const auto relocation = zavorovu::relocationAfter(plan.items[0], result);
     ASSERT_TRUE(relocation.has_value());
     store->relocateFileReferences({*relocation});

@@ -63,7 +63,7 @@ CopyFixture::CopyFixture() {
     const struct timeval times[2] = {{1500000000, 0}, {1600000000, 500000}};
     EXPECT_EQ(::utimes((source + "/sub/b.bin").c_str(), times), 0);
     EXPECT_EQ(::chmod((source + "/locked").c_str(), 0555), 0);
-    sourceDigest = FileContentDigest::read(source, nullptr, false);
+    sourceDigest = FileContentDigest::read(source, nullptr, false, FileSystem::system());
     makeDirectoryAt(destination);
     writeTextFile(sentinel, "sentinel");
 }

@@ -33,16 +33,16 @@ TEST(FileContentDigest, IdenticalTreesShareContentButNotState) {
     TemporaryDirectory dir;
     makeTree(dir / "one");
     makeTree(dir / "two");
-    const auto one = FileContentDigest::read(dir / "one", nullptr, false);
-    const auto two = FileContentDigest::read(dir / "two", nullptr, false);
+    const auto one = FileContentDigest::read(dir / "one", nullptr, false, FileSystem::system());
+    const auto two = FileContentDigest::read(dir / "two", nullptr, false, FileSystem::system());
     EXPECT_EQ(one.content, two.content);
     EXPECT_NE(one.sourceState, two.sourceState);
     EXPECT_EQ(one.content.size(), 64u);
     EXPECT_EQ(one.content.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(FileContentDigest::read(dir / "one", nullptr, true), one);
+    EXPECT_EQ(FileContentDigest::read(dir / "one", nullptr, true, FileSystem::system()), one);
     // Renaming the item itself changes nothing of its content.
     ASSERT_EQ(::rename((dir / "one").c_str(), (dir / "renamed").c_str()), 0);
-    EXPECT_EQ(FileContentDigest::read(dir / "renamed", nullptr, false).content, one.content);
+    EXPECT_EQ(FileContentDigest::read(dir / "renamed", nullptr, false, FileSystem::system()).content, one.content);
 }
 
 TEST(FileContentDigest, EachKindOfChangeBelowTheItemChangesContent) {
@@ -64,17 +64,18 @@ TEST(FileContentDigest, EachKindOfChangeBelowTheItemChangesContent) {
     for (const auto& [name, change] : changes) {
         TemporaryDirectory dir;
         makeTree(dir / "t");
-        const auto before = FileContentDigest::read(dir / "t", nullptr, false);
+        const auto before = FileContentDigest::read(dir / "t", nullptr, false, FileSystem::system());
         change(dir / "t");
-        EXPECT_NE(FileContentDigest::read(dir / "t", nullptr, false).content, before.content) << name;
+        EXPECT_NE(FileContentDigest::read(dir / "t", nullptr, false, FileSystem::system()).content, before.content)
+            << name;
     }
     // Touching a time changes the state only.
     TemporaryDirectory dir;
     makeTree(dir / "t");
-    const auto before = FileContentDigest::read(dir / "t", nullptr, false);
+    const auto before = FileContentDigest::read(dir / "t", nullptr, false, FileSystem::system());
     const struct timeval times[2] = {{1000, 0}, {2000, 0}};
     ASSERT_EQ(::utimes((dir / "t/a.txt").c_str(), times), 0);
-    const auto after = FileContentDigest::read(dir / "t", nullptr, false);
+    const auto after = FileContentDigest::read(dir / "t", nullptr, false, FileSystem::system());
     EXPECT_EQ(after.content, before.content);
     EXPECT_NE(after.sourceState, before.sourceState);
 }
@@ -87,8 +88,8 @@ TEST(FileContentDigest, ADigestWithoutNamedAttributesIsThatOfATreeWithoutThem) {
     ASSERT_EQ(::setxattr((root / "with/sub").c_str(), "user.more", "x", 1, 0), 0);
     makeTree(root / "without");
     ASSERT_EQ(::removexattr((root / "without/a.txt").c_str(), "user.tag"), 0);
-    const auto plain = FileContentDigest::read(root / "without", nullptr, false).content;
-    EXPECT_NE(FileContentDigest::read(root / "with", nullptr, false).content, plain);
+    const auto plain = FileContentDigest::read(root / "without", nullptr, false, FileSystem::system()).content;
+    EXPECT_NE(FileContentDigest::read(root / "with", nullptr, false, FileSystem::system()).content, plain);
     EXPECT_EQ(FileContentDigest::readWithout(root / "with", {"user.tag", "user.more"}, nullptr,
                                              FileSystem::system()).content,
               plain);
@@ -101,18 +102,18 @@ TEST(FileContentDigest, NamesAreOrderedAsBytes) {
     TemporaryDirectory dir;
     testing::makeDirectoryAt(dir / "t");
     for (const std::string name : {"a", "Z", "\xC3\xA9"}) testing::writeTextFile(dir / ("t/" + name), name);
-    const auto first = FileContentDigest::read(dir / "t", nullptr, false);
+    const auto first = FileContentDigest::read(dir / "t", nullptr, false, FileSystem::system());
     // Same tree created in another order.
     testing::makeDirectoryAt(dir / "u");
     for (const std::string name : {"\xC3\xA9", "Z", "a"}) testing::writeTextFile(dir / ("u/" + name), name);
-    EXPECT_EQ(FileContentDigest::read(dir / "u", nullptr, false).content, first.content);
+    EXPECT_EQ(FileContentDigest::read(dir / "u", nullptr, false, FileSystem::system()).content, first.content);
 }
 
 TEST(FileContentDigest, RefusesSpecialFilesAndTooDeepTrees) {
     TemporaryDirectory dir;
     testing::makeDirectoryAt(dir / "t");
     ASSERT_EQ(::mkfifo((dir / "t/pipe").c_str(), 0600), 0);
-    EXPECT_EQ(messageOf([&] { FileContentDigest::read(dir / "t", nullptr, false); }),
+    EXPECT_EQ(messageOf([&] { FileContentDigest::read(dir / "t", nullptr, false, FileSystem::system()); }),
               "目录中包含不支持移动的特殊文件，原文件保留");
 
     std::string path = dir / "deep";
@@ -125,22 +126,23 @@ TEST(FileContentDigest, RefusesSpecialFilesAndTooDeepTrees) {
         ::close(current);
         current = next;
     }
-    EXPECT_NO_THROW(FileContentDigest::read(path, nullptr, false));
+    EXPECT_NO_THROW(FileContentDigest::read(path, nullptr, false, FileSystem::system()));
     ASSERT_EQ(::mkdirat(current, "d", 0755), 0);
     ::close(current);
     ::close(root);
-    EXPECT_EQ(messageOf([&] { FileContentDigest::read(path, nullptr, false); }), "文件过多或目录层级过深，未清理原文件");
+    EXPECT_EQ(messageOf([&] { FileContentDigest::read(path, nullptr, false, FileSystem::system()); }),
+              "文件过多或目录层级过深，未清理原文件");
 }
 
 TEST(FileContentDigest, AFileDigestMatchesTheSha256OfItsBytesInTheStream) {
     // A regular file read directly: path "", its type, mode, no attributes, data digest.
     TemporaryDirectory dir;
     testing::writeTextFile(dir / "f", "abc", 0644);
-    const auto digest = FileContentDigest::read(dir / "f", nullptr, false);
+    const auto digest = FileContentDigest::read(dir / "f", nullptr, false, FileSystem::system());
     testing::writeTextFile(dir / "g", "abc", 0644);
-    EXPECT_EQ(FileContentDigest::read(dir / "g", nullptr, false).content, digest.content);
+    EXPECT_EQ(FileContentDigest::read(dir / "g", nullptr, false, FileSystem::system()).content, digest.content);
     testing::writeTextFile(dir / "h", "abd", 0644);
-    EXPECT_NE(FileContentDigest::read(dir / "h", nullptr, false).content, digest.content);
+    EXPECT_NE(FileContentDigest::read(dir / "h", nullptr, false, FileSystem::system()).content, digest.content);
 }
 
 TEST(FileContentDigest, CancellationStopsWithinOneChunk) {

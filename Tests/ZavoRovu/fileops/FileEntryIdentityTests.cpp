@@ -19,21 +19,21 @@ TEST(FileEntryIdentity, ALinkToAFolderIsTheLinkItselfAndARenameKeepsTheIdentity)
     TemporaryDirectory dir;
     testing::makeDirectoryAt(dir / "folder");
     ASSERT_EQ(::symlink("folder", (dir / "link").c_str()), 0);
-    const auto link = FileEntryIdentity::read(dir / "link");
-    const auto folder = FileEntryIdentity::read(dir / "folder");
+    const auto link = FileEntryIdentity::read(dir / "link", FileSystem::system());
+    const auto folder = FileEntryIdentity::read(dir / "folder", FileSystem::system());
     EXPECT_EQ(link.type, 40960);
     EXPECT_EQ(folder.type, 16384);
     EXPECT_NE(link.inode, folder.inode);
     ASSERT_EQ(::rename((dir / "folder").c_str(), (dir / "moved").c_str()), 0);
-    EXPECT_EQ(FileEntryIdentity::read(dir / "moved"), folder);
+    EXPECT_EQ(FileEntryIdentity::read(dir / "moved", FileSystem::system()), folder);
     testing::makeDirectoryAt(dir / "folder");
-    EXPECT_NE(FileEntryIdentity::read(dir / "folder"), folder);
+    EXPECT_NE(FileEntryIdentity::read(dir / "folder", FileSystem::system()), folder);
 }
 
 TEST(FileEntryIdentity, RecordsBirthTimeWhenTheFileSystemKeepsIt) {
     TemporaryDirectory dir;
     testing::writeTextFile(dir / "f", "x");
-    const auto identity = FileEntryIdentity::read(dir / "f");
+    const auto identity = FileEntryIdentity::read(dir / "f", FileSystem::system());
     const auto status = FileSystem::system().status(AT_FDCWD, dir / "f", AT_SYMLINK_NOFOLLOW);
     EXPECT_EQ(identity.hasBirthTime(), status.birth.has_value());
     FileStatus without = status;
@@ -44,7 +44,7 @@ TEST(FileEntryIdentity, RecordsBirthTimeWhenTheFileSystemKeepsIt) {
 TEST(FileEntryIdentity, RefusesPathsThatAreNotLocalBeforeAnyCall) {
     for (const std::string& path : std::vector<std::string>{std::string("relative/x"), std::string(""), std::string("/tmp/a\0b", 8)}) {
         try {
-            FileEntryIdentity::read(path);
+            FileEntryIdentity::read(path, FileSystem::system());
             ADD_FAILURE() << "accepted " << path;
         } catch (const ConfigError& error) {
             EXPECT_EQ(error.message(), "一次最多处理 128 个本机文件");
@@ -79,29 +79,29 @@ TEST(FileEntryIdentity, ExistsCountsADanglingLinkAndNeverReadsAFailureAsAbsence)
     TemporaryDirectory dir;
     ASSERT_EQ(::symlink("missing", (dir / "dangling").c_str()), 0);
     testing::writeTextFile(dir / "file", "x");
-    EXPECT_TRUE(exists(dir / "dangling"));
-    EXPECT_FALSE(exists(dir / "none"));
+    EXPECT_TRUE(exists(dir / "dangling", FileSystem::system()));
+    EXPECT_FALSE(exists(dir / "none", FileSystem::system()));
     // A parent that is a file: ENOTDIR, not absence.
-    EXPECT_THROW(exists(dir / "file/child"), std::system_error);
-    EXPECT_THROW(synchronizeDirectory(dir / "dangling"), std::system_error);
-    synchronizeDirectory(dir.path());
+    EXPECT_THROW(exists(dir / "file/child", FileSystem::system()), std::system_error);
+    EXPECT_THROW(synchronizeDirectory(dir / "dangling", FileSystem::system()), std::system_error);
+    synchronizeDirectory(dir.path(), FileSystem::system());
 }
 
 TEST(FileEntrySnapshot, ChangesWithContentModeOrReplacementButNotOnAReread) {
     TemporaryDirectory dir;
     const std::string path = dir / "f";
     testing::writeTextFile(path, "abc");
-    const auto before = FileEntrySnapshot::read(path);
-    EXPECT_EQ(FileEntrySnapshot::read(path), before);
+    const auto before = FileEntrySnapshot::read(path, FileSystem::system());
+    EXPECT_EQ(FileEntrySnapshot::read(path, FileSystem::system()), before);
     EXPECT_EQ(before.size, 3);
 
     ::chmod(path.c_str(), 0600);
-    EXPECT_NE(FileEntrySnapshot::read(path), before);
+    EXPECT_NE(FileEntrySnapshot::read(path, FileSystem::system()), before);
 
-    const auto mode = FileEntrySnapshot::read(path);
+    const auto mode = FileEntrySnapshot::read(path, FileSystem::system());
     testing::writeTextFile(dir / "g", "xyz", 0600);
     ASSERT_EQ(::rename((dir / "g").c_str(), path.c_str()), 0);
-    EXPECT_NE(FileEntrySnapshot::read(path), mode);
+    EXPECT_NE(FileEntrySnapshot::read(path, FileSystem::system()), mode);
 
     EXPECT_EQ(FileEntrySnapshot::fromJson(nlohmann::json::parse(before.toJson().dump())), before);
 }
@@ -110,18 +110,18 @@ TEST(FileEntrySnapshot, OptionalIsAbsentOnlyForAMissingEntry) {
     TemporaryDirectory dir;
     ASSERT_EQ(::symlink("missing", (dir / "dangling").c_str()), 0);
     testing::writeTextFile(dir / "file", "x");
-    const auto link = FileEntrySnapshot::optional(dir / "dangling");
+    const auto link = FileEntrySnapshot::optional(dir / "dangling", FileSystem::system());
     ASSERT_TRUE(link);
     EXPECT_TRUE(link->identity.isSymbolicLink());
     EXPECT_EQ(link->size, 7);
-    EXPECT_FALSE(FileEntrySnapshot::optional(dir / "none"));
+    EXPECT_FALSE(FileEntrySnapshot::optional(dir / "none", FileSystem::system()));
     try {
-        FileEntrySnapshot::optional(dir / "file/child");
+        FileEntrySnapshot::optional(dir / "file/child", FileSystem::system());
         ADD_FAILURE();
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), ENOTDIR);
     }
-    EXPECT_THROW(FileEntrySnapshot::read(dir / "none"), std::system_error);
+    EXPECT_THROW(FileEntrySnapshot::read(dir / "none", FileSystem::system()), std::system_error);
 }
 
 }  // namespace

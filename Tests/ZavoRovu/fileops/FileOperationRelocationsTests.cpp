@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/DropFixture.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/model/AppConfig.h"
 
 #include <gtest/gtest.h>
@@ -50,10 +51,12 @@ TEST(FileOperationRelocations, StoredPathsFollowWhatADropMovedAndOnlyThat) {
         testing::makeDirectoryAt(f.sources + "/pack");
         writeTextFile(f.sources + "/pack/inner.txt", "inner");
         if (c.clash) testing::makeDirectoryAt(f.folder + "/pack");
-        const auto plan = FolderDropPlan::prepare({f.sources + "/pack"}, f.folder, c.operation);
+        const auto plan =
+            FolderDropPlan::prepare({f.sources + "/pack"}, f.folder, c.operation, testing::systemContext());
         FileTransferControl control([](const auto&) {}, [] { return 0.0; });
         const auto result =
-            plan.perform(plan.items[0], c.choice, plan.collision(plan.items[0]), control, f.data);
+            plan.perform(plan.items[0], c.choice, plan.collision(plan.items[0], testing::systemContext()), control,
+                         f.data, testing::systemContext());
         const auto relocation = relocationAfter(plan.items[0], result);
 
         const AppConfig before = configPointingInto(f);
@@ -80,15 +83,16 @@ TEST(FileOperationRelocations, StoredPathsFollowWhatADropMovedAndOnlyThat) {
 TEST(FileOperationRelocations, ARenameOrAWarnedReplacementIsFollowedToo) {
     DropFixture f;
     testing::makeDirectoryAt(f.sources + "/pack");
-    const auto identity = FileEntryIdentity::read(f.sources + "/pack");
-    const auto result = FolderMove::moveResult(f.sources + "/pack", f.sources + "/renamed", identity, nullptr, f.data);
+    const auto identity = FileEntryIdentity::read(f.sources + "/pack", FileSystem::system());
+    const auto result = FolderMove::moveResult(f.sources + "/pack", f.sources + "/renamed", identity, nullptr, f.data,
+                                               testing::systemContext());
     const auto relocation = relocationAfterMove(f.sources + "/pack", result);
     EXPECT_EQ(relocation, (FileReferenceRelocation{f.sources + "/pack", f.sources + "/renamed", true}));
     const AppConfig after = relocatingFileReferences(configPointingInto(f), {relocation});
     EXPECT_EQ(after.docks.front().items.front().target, f.sources + "/renamed");
     EXPECT_EQ(after.docks.front().items.front().files[1], f.sources + "/package/x");
 
-    const FolderDropPlan::Item item{f.source, FileEntrySnapshot::read(f.source), f.target};
+    const FolderDropPlan::Item item{f.source, FileEntrySnapshot::read(f.source, FileSystem::system()), f.target};
     const FolderDropReplacement::CommitWarning moved(f.target, FolderDropOperation::move, Uuid(), "");
     EXPECT_EQ(relocationAfter(item, moved), (FileReferenceRelocation{f.source, f.target, false}));
     const FolderDropReplacement::CommitWarning copied(f.target, FolderDropOperation::copy, Uuid(), "");

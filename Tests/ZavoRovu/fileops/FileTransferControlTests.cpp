@@ -55,7 +55,7 @@ TEST(FileTransferControl, CancelReportsAtOnceAndEveryLaterUpdateStaysCancelling)
     f.control.completeItem();
     EXPECT_EQ(f.reports.back().phase, Phase::cancelling);
     EXPECT_EQ(f.reports.back().completedItems, 1);
-    EXPECT_THROW(f.control.prepare({}), CancellationError);
+    EXPECT_THROW(f.control.prepare({}, FileSystem::system()), CancellationError);
 }
 
 TEST(FileTransferControl, FractionIsCappedAndHiddenOutsideCopyingOrAfterAWrongEstimate) {
@@ -72,7 +72,7 @@ TEST(FileTransferControl, FractionIsCappedAndHiddenOutsideCopyingOrAfterAWrongEs
         EXPECT_FALSE(s.fraction());
     }
     ControlFixture f;
-    f.control.prepare({});
+    f.control.prepare({}, FileSystem::system());
     EXPECT_EQ(f.control.snapshot().totalBytes, 0);
     EXPECT_EQ(f.control.snapshot().totalItems, 0);
     EXPECT_EQ(f.control.snapshot().phase, Phase::copying);
@@ -100,8 +100,8 @@ TEST(FileTransferControl, EstimateSumsRegularFilesAndDoesNotFollowLinks) {
     testing::writeTextFile(dir / "big", std::string(1000, 'x'));
     ASSERT_EQ(::symlink((dir / "big").c_str(), (dir / "tree/link").c_str()), 0);
     ASSERT_EQ(::symlink((dir / "big").c_str(), (dir / "toplink").c_str()), 0);
-    EXPECT_EQ(FileTransferControl::estimatedBytes({dir / "tree", dir / "toplink"}, nullptr), 8);
-    EXPECT_FALSE(FileTransferControl::estimatedBytes({dir / "tree", dir / "missing"}, nullptr));
+    EXPECT_EQ(FileTransferControl::estimatedBytes({dir / "tree", dir / "toplink"}, nullptr, FileSystem::system()), 8);
+    EXPECT_FALSE(FileTransferControl::estimatedBytes({dir / "tree", dir / "missing"}, nullptr, FileSystem::system()));
 }
 
 // One folder "/tree" holding `count` empty files (the first of 2 bytes), in memory.

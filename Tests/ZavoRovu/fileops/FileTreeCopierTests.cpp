@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderTransfer.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -58,9 +59,10 @@ TEST(FileTreeCopier, CopiesNamedPipesWithTheirModeOwnerAndTimes) {
     ASSERT_EQ(::utimes((f.source + "/sub/pipe").c_str(), times), 0);
     const struct stat original = lstatOf(f.source + "/sub/pipe");
 
-    const std::string tree = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data).path;
+    const std::string tree =
+        FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, testing::systemContext()).path;
     const std::string single = FolderTransfer::copy(f.source + "/sub/pipe", f.destination + "/pipe", nullptr, f.data,
-                                                    std::nullopt)
+                                                    std::nullopt, testing::systemContext())
                                    .path;
     for (const auto& copy : {tree + "/sub/pipe", single}) {
         SCOPED_TRACE(copy);
@@ -83,11 +85,13 @@ TEST(FileTreeCopier, CopiesNamedPipesWithTheirModeOwnerAndTimes) {
 // A socket or a device at `special` below the tree is refused by name, in a tree and as
 // the item itself, and nothing stays behind.
 void expectRefusedByName(CopyFixture& f) {
-    EXPECT_EQ(messageOf([&] { FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data); }),
+    EXPECT_EQ(messageOf([&] {
+                  FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, testing::systemContext());
+              }),
               LF("不能复制套接字或设备文件：%@", "tree/sub/special"));
     EXPECT_EQ(messageOf([&] {
                   FolderTransfer::copy(f.source + "/sub/special", f.destination + "/special", nullptr, f.data,
-                                       std::nullopt);
+                                       std::nullopt, testing::systemContext());
               }),
               LF("不能复制套接字或设备文件：%@", "special"));
     EXPECT_EQ(testing::directoryNames(f.destination), std::vector<std::string>{"sentinel.txt"});
@@ -153,7 +157,7 @@ TEST(FileTreeCopier, CopiesOnlyTheDataOfSparseFiles) {
 
         FailingFileSystem fs;
         if (!kernelCopy) fs.failCall(1, EXDEV, FileSystemCall::copyFileRange);
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.fileSystem = &fs;
         FileTransferControl control(nullptr, [] { return 0.0; });
         const std::string copy =
@@ -167,8 +171,8 @@ TEST(FileTreeCopier, CopiesOnlyTheDataOfSparseFiles) {
             const std::string copied = copy + "/" + c.name;
             EXPECT_EQ(lstatOf(copied).st_size, c.size);
             EXPECT_LE(allocatedBytes(copied), allocatedBytes(original) + mib);
-            EXPECT_EQ(FileContentDigest::read(copied, nullptr, false).content,
-                      FileContentDigest::read(original, nullptr, false).content);
+            EXPECT_EQ(FileContentDigest::read(copied, nullptr, false, FileSystem::system()).content,
+                      FileContentDigest::read(original, nullptr, false, FileSystem::system()).content);
         }
     }
 }
@@ -219,10 +223,12 @@ void expectLinksKept(const std::string& tree, const std::string& copy, bool spec
 TEST(FileTreeCopier, KeepsHardLinksBetweenEntriesOfTheTree) {
     LinkedTree t;
     FileTransferControl control(nullptr, [] { return 0.0; });
-    const std::string copy = FolderTransfer::copyInto(t.tree, t.destination, &control, t.data).path;
+    const std::string copy =
+        FolderTransfer::copyInto(t.tree, t.destination, &control, t.data, testing::systemContext()).path;
     expectLinksKept(t.tree, copy, true);
     // Progress counts every name, as the estimate does.
-    EXPECT_EQ(control.snapshot().copiedBytes, FileTransferControl::estimatedBytes({t.tree}, nullptr));
+    EXPECT_EQ(control.snapshot().copiedBytes,
+              FileTransferControl::estimatedBytes({t.tree}, nullptr, FileSystem::system()));
 }
 
 // Where a second name cannot be linked, it becomes a copy of its own, as before.
@@ -232,12 +238,12 @@ TEST(FileTreeCopier, ANameThatCannotBeLinkedIsCopied) {
         LinkedTree t(false);
         FailingFileSystem fs;
         fs.failCall(1, code, FileSystemCall::makeHardLink);
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.fileSystem = &fs;
         const std::string copy = FolderTransfer::copyInto(t.tree, t.destination, nullptr, t.data, context).path;
         EXPECT_TRUE(fs.failed());
-        EXPECT_EQ(FileContentDigest::read(copy, nullptr, false).content,
-                  FileContentDigest::read(t.tree, nullptr, false).content);
+        EXPECT_EQ(FileContentDigest::read(copy, nullptr, false, FileSystem::system()).content,
+                  FileContentDigest::read(t.tree, nullptr, false, FileSystem::system()).content);
         std::set<ino_t> inodes;
         for (const char* name : {"/a", "/sub/a2", "/sub/deeper/a3"}) inodes.insert(lstatOf(copy + name).st_ino);
         EXPECT_EQ(inodes.size(), 2u);
@@ -247,9 +253,9 @@ TEST(FileTreeCopier, ANameThatCannotBeLinkedIsCopied) {
 TEST(FileTreeCopier, EveryFailingCallOfALinkedCopyLeavesNothingBehind) {
     LinkedTree t(false);
     FailingFileSystem fs;
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.fileSystem = &fs;
-    const auto content = FileContentDigest::read(t.tree, nullptr, false).content;
+    const auto content = FileContentDigest::read(t.tree, nullptr, false, FileSystem::system()).content;
     FolderTransfer::copyInto(t.tree, t.destination, nullptr, t.data, context);
     const auto calls = fs.calls();
     for (std::uint64_t n = 1; n <= calls; ++n) {
@@ -263,11 +269,12 @@ TEST(FileTreeCopier, EveryFailingCallOfALinkedCopyLeavesNothingBehind) {
         } catch (const std::exception&) {
         }
         SCOPED_TRACE("call " + std::to_string(n) + " " + fileSystemCallName(fs.log()[n - 1]));
-        EXPECT_EQ(FolderCopyJournal::recover(t.data).pending, std::vector<std::string>{});
+        EXPECT_EQ(FolderCopyJournal::recover(t.data, testing::systemContext()).pending, std::vector<std::string>{});
         const auto names = testing::directoryNames(t.destination);
         EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"tree"});
         if (!names.empty()) {
-            EXPECT_EQ(FileContentDigest::read(t.destination + "/tree", nullptr, false).content, content);
+            EXPECT_EQ(FileContentDigest::read(t.destination + "/tree", nullptr, false, FileSystem::system()).content,
+                      content);
         }
     }
 }
@@ -279,7 +286,8 @@ TEST(FileTreeCopier, AMoveAcrossVolumesKeepsHardLinks) {
     if (other.path.empty()) GTEST_SKIP() << other.why;
     testing::makeDirectoryAt(other.path + "/to");
     const std::string target = other.path + "/to/tree";
-    FolderMove::move(t.tree, target, FileEntryIdentity::read(t.tree), nullptr, t.data);
+    FolderMove::move(t.tree, target, FileEntryIdentity::read(t.tree, FileSystem::system()), nullptr, t.data,
+                     testing::systemContext());
     EXPECT_FALSE(testing::pathExists(t.tree));
     std::vector<std::string> names = {"/a", "/sub/a2", "/sub/deeper/a3"};
     const auto inode = lstatOf(target + "/a").st_ino;

@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ struct JournalFixture {
     std::string records = root / "data/PendingCopies";
     SequentialUuidGenerator uuids;
     testing::FakeVolumes volumes;
-    MoveContext context;
+    MoveContext context = testing::systemContext();
 
     JournalFixture() {
         testing::makeDirectoryAt(target);
@@ -82,7 +83,7 @@ TEST(FolderCopyJournal, BeginWritesALockedRecordThatFinishRemoves) {
 
     // While the ticket lives, recovery leaves the record alone.
     testing::makeDirectoryAt(ticket->stagingPath());
-    EXPECT_EQ(FolderCopyJournal::recover(f.data).active, 1);
+    EXPECT_EQ(FolderCopyJournal::recover(f.data, testing::systemContext()).active, 1);
     try {
         FolderCopyJournal::finish(*ticket, f.data, f.context);
         ADD_FAILURE();
@@ -115,15 +116,15 @@ TEST(FolderCopyJournal, RecoveryRemovesAnInterruptedCopyOnce) {
     JournalFixture f;
     const std::string id = f.interruptedCopy();
     testing::writeTextFile(f.target + "/keep", "keep");
-    const auto first = FolderCopyJournal::recover(f.data);
+    const auto first = FolderCopyJournal::recover(f.data, testing::systemContext());
     EXPECT_EQ(first.cleaned, 1);
     EXPECT_EQ(first.pending, std::vector<std::string>{});
     EXPECT_EQ(testing::directoryNames(f.target), std::vector<std::string>{"keep"});
     EXPECT_EQ(testing::directoryNames(f.records), std::vector<std::string>{});
-    EXPECT_EQ(FolderCopyJournal::recover(f.data), FolderCopyJournal::Recovery{});
+    EXPECT_EQ(FolderCopyJournal::recover(f.data, testing::systemContext()), FolderCopyJournal::Recovery{});
     // No journal folder at all: nothing to report.
     TemporaryDirectory empty;
-    EXPECT_EQ(FolderCopyJournal::recover(empty / "data"), FolderCopyJournal::Recovery{});
+    EXPECT_EQ(FolderCopyJournal::recover(empty / "data", testing::systemContext()), FolderCopyJournal::Recovery{});
 }
 
 TEST(FolderCopyJournal, ARecordWhoseFolderWasReplacedKeepsEverything) {
@@ -132,7 +133,7 @@ TEST(FolderCopyJournal, ARecordWhoseFolderWasReplacedKeepsEverything) {
     ASSERT_EQ(::rename(f.target.c_str(), (f.root / "moved").c_str()), 0);
     testing::makeDirectoryAt(f.target);
     testing::makeDirectoryAt(f.target + "/.veskadock-copy-" + id);
-    const auto recovery = FolderCopyJournal::recover(f.data);
+    const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
     EXPECT_EQ(recovery.pending,
               std::vector<std::string>{id + ".json：目标目录身份已改变，未清理任何文件"});
     EXPECT_TRUE(testing::pathExists(f.target + "/.veskadock-copy-" + id));
@@ -195,7 +196,7 @@ TEST(FolderCopyJournal, AnItemOlderThanItsRecordIsNotTakenForTheStagingItem) {
     const struct timespec future[2] = {{0, UTIME_OMIT}, {4102444800, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (f.records + "/" + ticket->entry().id.text() + ".json").c_str(), future, 0), 0);
     ticket.reset();
-    const auto recovery = FolderCopyJournal::recover(f.data);
+    const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
     EXPECT_EQ(recovery.pending.size(), 1u);
     EXPECT_EQ(testing::readTextFile(squatter), "not ours");
 }
@@ -217,7 +218,7 @@ TEST(FolderCopyJournal, UnusableRecordsAreReportedOneByOneAndTheRestSettled) {
                            R"({"id":"00000000-0000-4000-8000-0000000000DD","parent":"a/../b","device":1,"inode":2})");
     const std::string link = "00000000-0000-4000-8000-0000000000EE.json";
     ASSERT_EQ(::symlink("notes.txt", (f.records + "/" + link).c_str()), 0);
-    const auto recovery = FolderCopyJournal::recover(f.data);
+    const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
     EXPECT_EQ(recovery.cleaned, 1);
     ASSERT_EQ(recovery.pending.size(), 6u);
     const auto has = [&](const std::string& text) {
@@ -235,12 +236,12 @@ TEST(FolderCopyJournal, UnusableRecordsAreReportedOneByOneAndTheRestSettled) {
 TEST(FolderCopyJournal, MoreThan128RecordsSettleTheFirstInOrderAndReportTheRest) {
     JournalFixture f;
     for (int i = 0; i < 130; ++i) f.interruptedCopy();
-    const auto recovery = FolderCopyJournal::recover(f.data);
+    const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
     EXPECT_EQ(recovery.cleaned, 128);
     ASSERT_EQ(recovery.pending.size(), 2u);
     EXPECT_EQ(recovery.pending[0], "00000000-0000-4000-8000-000000000081.json：文件恢复记录过多，请在支持页面检查");
     EXPECT_EQ(recovery.pending[1], "00000000-0000-4000-8000-000000000082.json：文件恢复记录过多，请在支持页面检查");
-    const auto second = FolderCopyJournal::recover(f.data);
+    const auto second = FolderCopyJournal::recover(f.data, testing::systemContext());
     EXPECT_EQ(second.cleaned, 2);
     EXPECT_EQ(second.pending, std::vector<std::string>{});
     EXPECT_EQ(testing::directoryNames(f.target), std::vector<std::string>{});
@@ -251,7 +252,7 @@ TEST(FolderCopyJournal, AnUnpublishedRecordIsRemovedAndAJournalFolderLinkRefused
     ::mkdir(f.data.c_str(), 0700);
     ::mkdir(f.records.c_str(), 0700);
     testing::writeTextFile(f.records + "/00000000-0000-4000-8000-000000000009.tmp", "{\"id\":");
-    auto recovery = FolderCopyJournal::recover(f.data);
+    auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
     EXPECT_EQ(recovery.alreadyFinished, 1);
     EXPECT_EQ(recovery.pending, std::vector<std::string>{});
     EXPECT_EQ(testing::directoryNames(f.records), std::vector<std::string>{});
@@ -260,7 +261,7 @@ TEST(FolderCopyJournal, AnUnpublishedRecordIsRemovedAndAJournalFolderLinkRefused
     ::mkdir((other / "real").c_str(), 0700);
     ::mkdir((other / "data").c_str(), 0700);
     ASSERT_EQ(::symlink((other / "real").c_str(), (other / "data/PendingCopies").c_str()), 0);
-    recovery = FolderCopyJournal::recover(other / "data");
+    recovery = FolderCopyJournal::recover(other / "data", testing::systemContext());
     EXPECT_EQ(recovery.pending, std::vector<std::string>{"恢复目录不可用或已被替换成符号链接"});
     EXPECT_THROW(FolderCopyJournal::begin(f.target, other / "data", f.context), ConfigError);
     EXPECT_EQ(testing::directoryNames(other / "real"), std::vector<std::string>{});

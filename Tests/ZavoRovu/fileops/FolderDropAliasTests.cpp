@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/DropFixture.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ std::unique_ptr<DropFixture> freeTarget() {
 // What a crash of make leaves, once swept: no staging folder, no record, the alias at
 // the target or no alias; and a second sweep that changes nothing.
 void expectSwept(const DropFixture& f) {
-    const auto sweep = FolderDropAlias::sweep(f.data);
+    const auto sweep = FolderDropAlias::sweep(f.data, testing::systemContext());
     EXPECT_EQ(sweep.problems, std::vector<std::string>{});
     EXPECT_EQ(sweep.active, 0);
     EXPECT_EQ(f.namesStartingWith(FolderDropAlias::stagingPrefix), std::vector<std::string>{});
@@ -41,12 +42,13 @@ void expectSwept(const DropFixture& f) {
     if (tree.contains("drop/a.txt")) {
         EXPECT_EQ(tree.at("drop/a.txt"), "->" + f.source);
     }
-    EXPECT_EQ(FolderDropAlias::sweep(f.data), FolderDropAlias::Sweep{});
+    EXPECT_EQ(FolderDropAlias::sweep(f.data, testing::systemContext()), FolderDropAlias::Sweep{});
     EXPECT_EQ(f.tree(), tree);
 }
 
 void makeAlias(const DropFixture& f, const MoveContext& context) {
-    FolderDropAlias::make(f.source, FileEntrySnapshot::read(f.source), f.target, nullptr, f.data, context);
+    FolderDropAlias::make(f.source, FileEntrySnapshot::read(f.source, FileSystem::system()), f.target, nullptr, f.data,
+                          context);
 }
 
 TEST(FolderDropAlias, StagingFoldersLeftByACrashAreSweptAtTheNextStart) {
@@ -54,7 +56,7 @@ TEST(FolderDropAlias, StagingFoldersLeftByACrashAreSweptAtTheNextStart) {
     testing::CrashLoop loop;
     loop.setUp = [&] { f = freeTarget(); };
     loop.operation = [&](FaultPoints& points) {
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.faultPoints = &points;
         makeAlias(*f, context);
     };
@@ -84,7 +86,7 @@ TEST(FolderDropAlias, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
         fs.beforeCall = [&](FileSystemCall call) {
             if (writing) callPoint(call);
         };
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.fileSystem = &fs;
         context.faultPoints = &named;
         makeAlias(*f, context);
@@ -117,10 +119,10 @@ TEST(FolderDropAlias, AnAliasWhoseNameIsNotDurableIsMadeWithAWarning) {
         points.onReach = [&](std::string_view name) {
             if (name == "move.renamed") fs.failCall(1, EIO, FileSystemCall::fsync);
         };
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.fileSystem = &fs;
         context.faultPoints = &points;
-        const auto state = FileEntrySnapshot::read(f->source);
+        const auto state = FileEntrySnapshot::read(f->source, FileSystem::system());
         std::optional<std::string> warning;
         const std::string outcome = testing::outcomeOf([&] {
             if (throughThePlan) {
@@ -141,7 +143,7 @@ TEST(FolderDropAlias, AnAliasWhoseNameIsNotDurableIsMadeWithAWarning) {
         EXPECT_EQ(f->namesStartingWith(FolderDropAlias::stagingPrefix), std::vector<std::string>{});
         EXPECT_EQ(testing::directoryNames(FolderDropAlias::folder(f->data)).size(), 1u);
 
-        const auto sweep = FolderDropAlias::sweep(f->data);
+        const auto sweep = FolderDropAlias::sweep(f->data, testing::systemContext());
         EXPECT_EQ(sweep.removed, 1);
         EXPECT_EQ(sweep.problems, std::vector<std::string>{});
         expectSwept(*f);
@@ -163,14 +165,14 @@ TEST(FolderDropAlias, SweepRemovesUnpublishedRecordsUnlessBeingWritten) {
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const auto before = f.tree();
-    const auto sweep = FolderDropAlias::sweep(f.data);
+    const auto sweep = FolderDropAlias::sweep(f.data, testing::systemContext());
     EXPECT_EQ(sweep.problems, std::vector<std::string>{});
     EXPECT_EQ(sweep.removed, 1);
     EXPECT_EQ(sweep.active, 0);
     EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{busy});
     ::close(held);
-    EXPECT_EQ(FolderDropAlias::sweep(f.data).removed, 1);
-    EXPECT_EQ(FolderDropAlias::sweep(f.data), FolderDropAlias::Sweep{});
+    EXPECT_EQ(FolderDropAlias::sweep(f.data, testing::systemContext()).removed, 1);
+    EXPECT_EQ(FolderDropAlias::sweep(f.data, testing::systemContext()), FolderDropAlias::Sweep{});
     EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{});
     EXPECT_EQ(f.tree(), before);
 }
@@ -185,11 +187,11 @@ TEST(FolderDropAlias, SweepKeepsWhatItDidNotMake) {
     testing::writeTextFile(staging + "/note.txt", "mine");
     testing::makeDirectoryAt(f.data);
     testing::makeDirectoryAt(FolderDropAlias::folder(f.data));
-    const auto identity = FileEntryIdentity::read(f.folder);
+    const auto identity = FileEntryIdentity::read(f.folder, FileSystem::system());
     testing::writeTextFile(FolderDropAlias::folder(f.data) + "/" + id.text() + ".json",
                            "{\"id\":\"" + id.text() + "\",\"parent\":\"" + f.folder +
                                "\",\"parentIdentity\":" + identity.toJson().dump() + "}");
-    const auto sweep = FolderDropAlias::sweep(f.data);
+    const auto sweep = FolderDropAlias::sweep(f.data, testing::systemContext());
     EXPECT_EQ(sweep.problems,
               std::vector<std::string>{id.text() + ".json：" + L("替身暂存文件夹中有其他项目，已保留")});
     EXPECT_EQ(testing::readTextFile(staging + "/note.txt"), "mine");
@@ -199,10 +201,10 @@ TEST(FolderDropAlias, SweepKeepsWhatItDidNotMake) {
     points.onReach = [&](std::string_view name) {
         if (name == "alias.staging-created") throw std::runtime_error("stop");
     };
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.faultPoints = &points;
-    EXPECT_THROW(FolderDropAlias::make(f.source, FileEntrySnapshot::read(f.source), f.folder + "/b.txt", nullptr,
-                                       f.data, context),
+    EXPECT_THROW(FolderDropAlias::make(f.source, FileEntrySnapshot::read(f.source, FileSystem::system()),
+                                       f.folder + "/b.txt", nullptr, f.data, context),
                  std::runtime_error);
     EXPECT_EQ(f.namesStartingWith(FolderDropAlias::stagingPrefix).size(), 1u);
     EXPECT_EQ(testing::directoryNames(FolderDropAlias::folder(f.data)), std::vector<std::string>{id.text() + ".json"});

@@ -6,6 +6,7 @@
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,8 @@ TEST(FolderDropPlan, PrepareRefusesBadDrops) {
         DropFixture f;
         const auto dropped = c.dropped(f);
         const auto folder = c.folder(f);
-        EXPECT_EQ(outcomeOf([&] { FolderDropPlan::prepare(dropped, folder, c.operation); }), c.expected);
+        EXPECT_EQ(outcomeOf([&] { FolderDropPlan::prepare(dropped, folder, c.operation, testing::systemContext()); }),
+                  c.expected);
     }
 }
 
@@ -113,7 +115,10 @@ TEST(FolderDropPlan, PrepareRefusesAFolderDroppedIntoItselfThroughAnotherPath) {
     testing::makeDirectoryAt(f.folder + "/inner");
     const auto expectRefused = [&](const std::string& folderThere) {
         for (const auto operation : {FolderDropOperation::move, FolderDropOperation::copy}) {
-            EXPECT_EQ(outcomeOf([&] { FolderDropPlan::prepare({f.folder}, folderThere + "/inner", operation); }),
+            EXPECT_EQ(outcomeOf([&] {
+                          FolderDropPlan::prepare({f.folder}, folderThere + "/inner", operation,
+                                                  testing::systemContext());
+                      }),
                       L("不能将文件夹放入自身或其子目录"))
                 << folderThere;
         }
@@ -138,9 +143,10 @@ TEST(FolderDropPlan, PreparePlansResolvedFoldersAndKeepsDroppedLinks) {
         writeTextFile(f.sources + "/f" + std::to_string(i), "x");
         many.push_back(f.sources + "/f" + std::to_string(i));
     }
-    const auto plan = FolderDropPlan::prepare(many, f.root / "to-drop", FolderDropOperation::move);
+    const auto plan =
+        FolderDropPlan::prepare(many, f.root / "to-drop", FolderDropOperation::move, testing::systemContext());
     EXPECT_EQ(plan.folder, f.folder);
-    EXPECT_EQ(plan.folderIdentity, FileEntryIdentity::read(f.folder));
+    EXPECT_EQ(plan.folderIdentity, FileEntryIdentity::read(f.folder, FileSystem::system()));
     ASSERT_EQ(plan.items.size(), 128u);
     EXPECT_EQ(plan.items[0].target, f.target);
     EXPECT_TRUE(plan.items[1].state.identity.isSymbolicLink());
@@ -150,13 +156,17 @@ TEST(FolderDropPlan, PreparePlansResolvedFoldersAndKeepsDroppedLinks) {
 
 TEST(FolderDropPlan, ValidateNoticesChangedFolderAndSource) {
     DropFixture f;
-    const auto plan = FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy);
-    EXPECT_EQ(*plan.collision(plan.items[0]), FileEntrySnapshot::read(f.target));
+    const auto plan =
+        FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy, testing::systemContext());
+    EXPECT_EQ(*plan.collision(plan.items[0], testing::systemContext()),
+              FileEntrySnapshot::read(f.target, FileSystem::system()));
     writeTextFile(f.source, "edited");
-    EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0]); }), L("源项目已改变，请重新拖入。"));
+    EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0], testing::systemContext()); }),
+              L("源项目已改变，请重新拖入。"));
     ASSERT_EQ(::rename(f.folder.c_str(), (f.root / "elsewhere").c_str()), 0);
     testing::makeDirectoryAt(f.folder);
-    EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0]); }), L("目标项目已改变，请重新选择处理方式。"));
+    EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0], testing::systemContext()); }),
+              L("目标项目已改变，请重新选择处理方式。"));
 }
 
 // The answer to a clash against what holds the target name by the time it is carried out.
@@ -210,8 +220,8 @@ TEST(FolderDropPlan, PerformFollowsTheChoiceAndNeverOverwrites) {
         if (c.target == Target::free || c.target == Target::takenLater) {
             ASSERT_EQ(::unlink(f.target.c_str()), 0);
         }
-        const auto plan = FolderDropPlan::prepare({f.source}, f.folder, c.operation);
-        const auto expected = plan.collision(plan.items[0]);
+        const auto plan = FolderDropPlan::prepare({f.source}, f.folder, c.operation, testing::systemContext());
+        const auto expected = plan.collision(plan.items[0], testing::systemContext());
         if (c.target == Target::takenLater) writeTextFile(f.target, "late");
         if (c.target == Target::freedLater) {
             ASSERT_EQ(::unlink(f.target.c_str()), 0);
@@ -221,7 +231,8 @@ TEST(FolderDropPlan, PerformFollowsTheChoiceAndNeverOverwrites) {
         if (c.cancelled) control.cancel();
         FolderDropPlan::Result result;
         EXPECT_EQ(outcomeOf([&] {
-                      result = plan.perform(plan.items[0], c.choice, expected, control, f.data);
+                      result =
+                          plan.perform(plan.items[0], c.choice, expected, control, f.data, testing::systemContext());
                   }),
                   c.outcome);
         if (c.destination) {
@@ -253,15 +264,20 @@ TEST(FolderDropPlan, ItemAlreadyInTheFolderIsLeftByAMoveAndDuplicatedByACopy) {
     DropFixture f;
     writeTextFile(f.folder + "/a" + L(" 副本") + ".txt", "first duplicate");
     auto control = quietControl();
-    const auto move = FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::move);
+    const auto move =
+        FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::move, testing::systemContext());
     const auto before = f.tree();
-    EXPECT_TRUE(move.perform(move.items[0], FolderDropChoice::replace, move.collision(move.items[0]), control, f.data)
+    EXPECT_TRUE(move.perform(move.items[0], FolderDropChoice::replace,
+                             move.collision(move.items[0], testing::systemContext()), control, f.data,
+                             testing::systemContext())
                     .unchanged());
     EXPECT_EQ(f.tree(), before);
 
-    const auto copy = FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::copy);
+    const auto copy =
+        FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::copy, testing::systemContext());
     const auto result =
-        copy.perform(copy.items[0], FolderDropChoice::proceed, copy.collision(copy.items[0]), control, f.data);
+        copy.perform(copy.items[0], FolderDropChoice::proceed, copy.collision(copy.items[0], testing::systemContext()),
+                     control, f.data, testing::systemContext());
     EXPECT_EQ(result.destination, f.folder + "/a" + LF(" 副本 %@", "2") + ".txt");
     EXPECT_EQ(readTextFile(*result.destination), "old");
     EXPECT_FALSE(result.moved);
@@ -270,7 +286,8 @@ TEST(FolderDropPlan, ItemAlreadyInTheFolderIsLeftByAMoveAndDuplicatedByACopy) {
 TEST(FolderDropPlan, ACopyInPlaceWhoseFolderCannotBeSyncedIsDoneWithAWarning) {
     DropFixture f;
     ASSERT_EQ(::unlink(f.target.c_str()), 0);
-    const auto plan = FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy);
+    const auto plan =
+        FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy, testing::systemContext());
     FailingFileSystem fs;
     // The copy record's publication is the first rename; the copy's own is the second.
     int renames = 0;
@@ -281,7 +298,7 @@ TEST(FolderDropPlan, ACopyInPlaceWhoseFolderCannotBeSyncedIsDoneWithAWarning) {
             throw posixError(EIO, "fsync");
         }
     };
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.fileSystem = &fs;
     auto control = quietControl();
     const auto result = plan.perform(plan.items[0], FolderDropChoice::proceed, std::nullopt, control, f.data, context);
@@ -294,11 +311,15 @@ TEST(FolderDropPlan, ReplacingAFolderByAnItemFromInsideItIsRefused) {
     DropFixture f;
     testing::makeDirectoryAt(f.folder + "/box");
     writeTextFile(f.folder + "/box/box", "inner");
-    const auto plan = FolderDropPlan::prepare({f.folder + "/box/box"}, f.folder, FolderDropOperation::move);
+    const auto plan =
+        FolderDropPlan::prepare({f.folder + "/box/box"}, f.folder, FolderDropOperation::move, testing::systemContext());
     auto control = quietControl();
-    const auto expected = plan.collision(plan.items[0]);
+    const auto expected = plan.collision(plan.items[0], testing::systemContext());
     ASSERT_TRUE(expected && expected->identity.isDirectory());
-    EXPECT_EQ(outcomeOf([&] { plan.perform(plan.items[0], FolderDropChoice::replace, expected, control, f.data); }),
+    EXPECT_EQ(outcomeOf([&] {
+                  plan.perform(plan.items[0], FolderDropChoice::replace, expected, control, f.data,
+                               testing::systemContext());
+              }),
               L("源项目位于待替换的文件夹内，不能替换其父文件夹"));
     EXPECT_EQ(readTextFile(f.folder + "/box/box"), "inner");
 }
@@ -306,8 +327,9 @@ TEST(FolderDropPlan, ReplacingAFolderByAnItemFromInsideItIsRefused) {
 TEST(FolderDropPlan, AliasIsALinkPublishedWithoutReplacing) {
     DropFixture f;
     ASSERT_EQ(::unlink(f.target.c_str()), 0);
-    const auto state = FileEntrySnapshot::read(f.source);
-    EXPECT_EQ(FolderDropPlan::transfer(f.source, state, f.target, FolderDropOperation::alias, nullptr, f.data),
+    const auto state = FileEntrySnapshot::read(f.source, FileSystem::system());
+    EXPECT_EQ(FolderDropPlan::transfer(f.source, state, f.target, FolderDropOperation::alias, nullptr, f.data,
+                                       testing::systemContext()),
               (FolderDropPlan::Result{f.target, false, std::nullopt, std::nullopt}));
     EXPECT_EQ(linkTarget(f.target), f.source);
     EXPECT_EQ(f.namesStartingWith(FolderDropAlias::stagingPrefix), std::vector<std::string>{});
@@ -318,7 +340,7 @@ TEST(FolderDropPlan, AliasIsALinkPublishedWithoutReplacing) {
     points.onReach = [&](std::string_view name) {
         if (name == "alias.link-made") writeTextFile(f.folder + "/b.txt", "taken");
     };
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.faultPoints = &points;
     EXPECT_EQ(outcomeOf([&] {
                   FolderDropPlan::transfer(f.source, state, f.folder + "/b.txt", FolderDropOperation::alias, nullptr,

@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderMove.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -38,15 +39,18 @@ std::vector<std::string> journal(const DropFixture& f) {
 }
 
 Uuid replaceIn(const DropFixture& f, FolderDropOperation operation, FileTransferControl* control = nullptr,
-               const MoveContext& context = {}) {
-    return FolderDropReplacement::replace(f.source, FileEntrySnapshot::read(f.source), f.target,
-                                          FileEntrySnapshot::read(f.target), FileEntryIdentity::read(f.folder),
-                                          operation, control, f.data, context);
+               const MoveContext& context = testing::systemContext()) {
+    return FolderDropReplacement::replace(f.source, FileEntrySnapshot::read(f.source, FileSystem::system()), f.target,
+                                          FileEntrySnapshot::read(f.target, FileSystem::system()),
+                                          FileEntryIdentity::read(f.folder, FileSystem::system()), operation, control,
+                                          f.data, context);
 }
 
-std::unique_ptr<FolderDropReplacement::Ticket> beginIn(const DropFixture& f, const MoveContext& context = {}) {
-    return FolderDropReplacement::begin(f.target, FileEntrySnapshot::read(f.target), FileEntryIdentity::read(f.folder),
-                                        f.data, f.source, FolderDropOperation::copy, context);
+std::unique_ptr<FolderDropReplacement::Ticket> beginIn(const DropFixture& f,
+                                                       const MoveContext& context = testing::systemContext()) {
+    return FolderDropReplacement::begin(f.target, FileEntrySnapshot::read(f.target, FileSystem::system()),
+                                        FileEntryIdentity::read(f.folder, FileSystem::system()), f.data, f.source,
+                                        FolderDropOperation::copy, context);
 }
 
 std::string backupOf(const DropFixture& f, const Uuid& id) {
@@ -59,11 +63,11 @@ std::string recordOf(const DropFixture& f, const Uuid& id) {
 
 // Every journal of the engine, as the start-up recovery runs them.
 FolderDropReplacement::Recovery recoverAll(const std::string& data) {
-    FolderCopyJournal::recover(data);
-    FolderMove::recover(data, FolderMove::Date{});
-    const auto sweep = FolderDropAlias::sweep(data);
+    FolderCopyJournal::recover(data, testing::systemContext());
+    FolderMove::recover(data, FolderMove::Date{}, nullptr, testing::systemContext());
+    const auto sweep = FolderDropAlias::sweep(data, testing::systemContext());
     EXPECT_EQ(sweep.problems, std::vector<std::string>{});
-    return FolderDropReplacement::recover(data);
+    return FolderDropReplacement::recover(data, testing::systemContext());
 }
 
 FileTransferControl quietControl() {
@@ -80,7 +84,7 @@ TEST(FolderDropReplacement, KeepsTheOldVersionAndReportsTheReplacementUntilAckno
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 
     for (int run = 0; run < 2; ++run) {
-        const auto recovery = FolderDropReplacement::recover(f.data);
+        const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
         ASSERT_EQ(recovery.retained.size(), 1u);
         EXPECT_TRUE(recovery.retained[0].completed);
         EXPECT_EQ(recovery.retained[0].problem, "");
@@ -88,7 +92,7 @@ TEST(FolderDropReplacement, KeepsTheOldVersionAndReportsTheReplacementUntilAckno
         EXPECT_EQ(recovery.retained[0].entry.source, f.source);
         EXPECT_EQ(recovery.retained[0].entry.operation, FolderDropOperation::copy);
     }
-    FolderDropReplacement::acknowledge({id}, f.data);
+    FolderDropReplacement::acknowledge({id}, f.data, testing::systemContext());
     EXPECT_EQ(journal(f), std::vector<std::string>{});
     EXPECT_EQ(readTextFile(backupOf(f, id)), "old");
 }
@@ -106,12 +110,13 @@ TEST(FolderDropReplacement, RefusesATargetChangedSinceTheChoiceBeforeWritingAnyt
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
         DropFixture f;
-        const auto expected = FileEntrySnapshot::read(f.target);
-        const auto parent = FileEntryIdentity::read(f.folder);
+        const auto expected = FileEntrySnapshot::read(f.target, FileSystem::system());
+        const auto parent = FileEntryIdentity::read(f.folder, FileSystem::system());
         change(f);
         EXPECT_EQ(outcomeOf([&] {
-                      FolderDropReplacement::replace(f.source, FileEntrySnapshot::read(f.source), f.target, expected,
-                                                     parent, FolderDropOperation::move, nullptr, f.data);
+                      FolderDropReplacement::replace(f.source, FileEntrySnapshot::read(f.source, FileSystem::system()),
+                                                     f.target, expected, parent, FolderDropOperation::move, nullptr,
+                                                     f.data, testing::systemContext());
                   }),
                   destinationChanged());
         EXPECT_EQ(journal(f), std::vector<std::string>{});
@@ -153,9 +158,9 @@ TEST(FolderDropReplacement, ARecordRemovedBeforeItIsLockedStopsTheReplacement) {
     fs.beforeCall = [&](FileSystemCall call) {
         if (call != FileSystemCall::lock || recovered) return;
         recovered = true;
-        EXPECT_EQ(FolderDropReplacement::recover(f.data).restored, 1);
+        EXPECT_EQ(FolderDropReplacement::recover(f.data, testing::systemContext()).restored, 1);
     };
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.fileSystem = &fs;
     const std::string outcome = outcomeOf([&] { replaceIn(f, FolderDropOperation::copy, nullptr, context); });
     ASSERT_TRUE(recovered);
@@ -186,15 +191,15 @@ TEST(FolderDropReplacement, UnpublishedRecordsNeverCountAndGoUnlessBeingWritten)
     const int held = ::open(busy.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const auto recovery = FolderDropReplacement::recover(g.data);
+    const auto recovery = FolderDropReplacement::recover(g.data, testing::systemContext());
     EXPECT_EQ(recovery.problems, std::vector<std::string>{});
     EXPECT_EQ(recovery.restored, 257);
     EXPECT_EQ(recovery.active, 0);
     EXPECT_EQ(journal(g), std::vector<std::string>{std::filesystem::path(busy).filename().string()});
     EXPECT_EQ(readTextFile(g.target), "old");
     ::close(held);
-    EXPECT_EQ(FolderDropReplacement::recover(g.data).restored, 1);
-    EXPECT_EQ(FolderDropReplacement::recover(g.data), FolderDropReplacement::Recovery{});
+    EXPECT_EQ(FolderDropReplacement::recover(g.data, testing::systemContext()).restored, 1);
+    EXPECT_EQ(FolderDropReplacement::recover(g.data, testing::systemContext()), FolderDropReplacement::Recovery{});
     EXPECT_EQ(journal(g), std::vector<std::string>{});
 }
 
@@ -205,7 +210,8 @@ TEST(FolderDropReplacement, RefusesAJournalFolderThatIsALink) {
     ASSERT_EQ(::symlink((f.root / "elsewhere").c_str(), FolderDropReplacement::folder(f.data).c_str()), 0);
     EXPECT_EQ(outcomeOf([&] { replaceIn(f, FolderDropOperation::copy); }), L("恢复目录不可用"));
     EXPECT_EQ(readTextFile(f.target), "old");
-    EXPECT_EQ(FolderDropReplacement::recover(f.data).problems, std::vector<std::string>{L("恢复目录不可用")});
+    EXPECT_EQ(FolderDropReplacement::recover(f.data, testing::systemContext()).problems,
+              std::vector<std::string>{L("恢复目录不可用")});
 }
 
 TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFreeName) {
@@ -220,7 +226,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
             if (cancel) control.cancel();
             else writeTextFile(f.source, "edited");
         };
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.faultPoints = &points;
         EXPECT_EQ(outcomeOf([&] { replaceIn(f, FolderDropOperation::move, &control, context); }),
                   cancel ? "cancelled" : L("源项目已改变，请重新拖入。"));
@@ -235,7 +241,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
     points.onReach = [&](std::string_view name) {
         if (name == "replace.staged") writeTextFile(f.target, "intruder");
     };
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.faultPoints = &points;
     SequentialUuidGenerator uuids;
     context.uuids = &uuids;
@@ -246,7 +252,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
                           f.target, destinationChanged()));
     EXPECT_EQ(readTextFile(f.target), "intruder");
     EXPECT_EQ(readTextFile(f.folder + "/" + backups[0]), "old");
-    const auto recovery = FolderDropReplacement::recover(f.data);
+    const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
     ASSERT_EQ(recovery.retained.size(), 1u);
     EXPECT_EQ(recovery.retained[0].problem, L("替换结果待核对；没有删除或覆盖任何保留文件"));
     EXPECT_EQ(readTextFile(f.target), "intruder");
@@ -272,7 +278,7 @@ TEST(FolderDropReplacement, AnUnwrittenCompletionIsAWarningWithBothItemsInPlace)
     points.onReach = [](std::string_view name) {
         if (name == "replace.completion-written") throw std::system_error(EIO, std::generic_category(), "fsync");
     };
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.faultPoints = &points;
     try {
         replaceIn(f, FolderDropOperation::move, nullptr, context);
@@ -286,7 +292,7 @@ TEST(FolderDropReplacement, AnUnwrittenCompletionIsAWarningWithBothItemsInPlace)
     }
     EXPECT_EQ(readTextFile(f.target), "new");
     EXPECT_FALSE(pathExists(f.source));
-    const auto recovery = FolderDropReplacement::recover(f.data);
+    const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
     ASSERT_EQ(recovery.retained.size(), 1u);
     EXPECT_FALSE(recovery.retained[0].completed);
     EXPECT_EQ(recovery.retained[0].problem, L("替换结果待核对；没有删除或覆盖任何保留文件"));
@@ -304,7 +310,7 @@ TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
     const std::string unsettled = L("替换结果待核对；没有删除或覆盖任何保留文件");
     const auto staged = [](DropFixture& f) {
         auto ticket = beginIn(f);
-        FolderDropReplacement::stage(*ticket);
+        FolderDropReplacement::stage(*ticket, testing::systemContext());
     };
     const std::vector<Case> cases{
         {"written only", [](DropFixture& f) { beginIn(f); }, 1, {}, "old", false},
@@ -351,7 +357,7 @@ TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
         DropFixture f;
         c.arrange(f);
         for (int run = 0; run < 2; ++run) {
-            const auto recovery = FolderDropReplacement::recover(f.data);
+            const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
             EXPECT_EQ(recovery.restored, run == 0 ? c.restored : 0);
             EXPECT_EQ(recovery.problems, std::vector<std::string>{});
             std::vector<std::pair<bool, std::string>> retained;
@@ -372,11 +378,11 @@ TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
 
 TEST(FolderDropReplacement, RecoveryLeavesBusyBadAndExcessRecordsAlone) {
     DropFixture f;
-    EXPECT_EQ(FolderDropReplacement::recover(f.data), FolderDropReplacement::Recovery{});
+    EXPECT_EQ(FolderDropReplacement::recover(f.data, testing::systemContext()), FolderDropReplacement::Recovery{});
     EXPECT_FALSE(pathExists(f.data));
 
     const auto busy = beginIn(f);
-    auto recovery = FolderDropReplacement::recover(f.data);
+    auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
     EXPECT_EQ(recovery.active, 1);
     EXPECT_TRUE(pathExists(recordOf(f, busy->entry.id)));
 
@@ -385,7 +391,7 @@ TEST(FolderDropReplacement, RecoveryLeavesBusyBadAndExcessRecordsAlone) {
     std::string lower = busy->entry.id.text();
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     writeTextFile(folder + "/" + lower + ".json", busy->entry.toJson().dump());
-    recovery = FolderDropReplacement::recover(f.data);
+    recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
     EXPECT_EQ(recovery.problems, std::vector<std::string>{lower + ".json：" + destinationChanged()});
     EXPECT_EQ(readTextFile(f.target), "old");
 
@@ -393,7 +399,7 @@ TEST(FolderDropReplacement, RecoveryLeavesBusyBadAndExcessRecordsAlone) {
     std::filesystem::create_directories(FolderDropReplacement::folder(g.data));
     for (int i = 0; i < 257; ++i)
         writeTextFile(FolderDropReplacement::folder(g.data) + "/" + Uuid::random().text() + ".json", "");
-    recovery = FolderDropReplacement::recover(g.data);
+    recovery = FolderDropReplacement::recover(g.data, testing::systemContext());
     EXPECT_EQ(recovery.problems, std::vector<std::string>{L("替换记录过多，请查看保留的文件位置")});
     EXPECT_EQ(journal(g).size(), 257u);
 }
@@ -401,18 +407,20 @@ TEST(FolderDropReplacement, RecoveryLeavesBusyBadAndExcessRecordsAlone) {
 TEST(FolderDropReplacement, AcknowledgeStopsAtABusyRecord) {
     DropFixture f;
     SequentialUuidGenerator uuids;
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.uuids = &uuids;
     const Uuid first = replaceIn(f, FolderDropOperation::copy, nullptr, context);
     writeTextFile(f.folder + "/b.txt", "b");
-    const auto busy = FolderDropReplacement::begin(f.folder + "/b.txt", FileEntrySnapshot::read(f.folder + "/b.txt"),
-                                                   FileEntryIdentity::read(f.folder), f.data, std::nullopt,
-                                                   std::nullopt, context);
+    const auto busy = FolderDropReplacement::begin(
+        f.folder + "/b.txt", FileEntrySnapshot::read(f.folder + "/b.txt", FileSystem::system()),
+        FileEntryIdentity::read(f.folder, FileSystem::system()), f.data, std::nullopt, std::nullopt, context);
     writeTextFile(f.source, "newer");
     const Uuid last = replaceIn(f, FolderDropOperation::copy, nullptr, context);
     ASSERT_TRUE(first < busy->entry.id && busy->entry.id < last);
 
-    EXPECT_EQ(outcomeOf([&] { FolderDropReplacement::acknowledge({first, busy->entry.id, last}, f.data); }),
+    EXPECT_EQ(outcomeOf([&] {
+                  FolderDropReplacement::acknowledge({first, busy->entry.id, last}, f.data, testing::systemContext());
+              }),
               L("替换仍在进行，请完成后再核对"));
     EXPECT_FALSE(pathExists(recordOf(f, first)));
     EXPECT_TRUE(pathExists(recordOf(f, busy->entry.id)));
@@ -421,26 +429,27 @@ TEST(FolderDropReplacement, AcknowledgeStopsAtABusyRecord) {
 
     // A record that holds another replacement is kept.
     writeTextFile(recordOf(f, first), busy->entry.toJson().dump());
-    EXPECT_EQ(outcomeOf([&] { FolderDropReplacement::acknowledge({first}, f.data); }), L("替换记录不匹配，已保留"));
+    EXPECT_EQ(outcomeOf([&] { FolderDropReplacement::acknowledge({first}, f.data, testing::systemContext()); }),
+              L("替换记录不匹配，已保留"));
     EXPECT_TRUE(pathExists(recordOf(f, first)));
 }
 
 TEST(FolderDropReplacement, RestoreSwapsTheOldVersionBackAsANewReplacement) {
     DropFixture f;
     const Uuid id = replaceIn(f, FolderDropOperation::copy);
-    const auto entry = FolderDropReplacement::recover(f.data).retained.at(0).entry;
-    const Uuid swapped = FolderDropReplacement::restore(entry, f.data, nullptr);
+    const auto entry = FolderDropReplacement::recover(f.data, testing::systemContext()).retained.at(0).entry;
+    const Uuid swapped = FolderDropReplacement::restore(entry, f.data, nullptr, testing::systemContext());
     EXPECT_NE(swapped, id);
     EXPECT_EQ(readTextFile(f.target), "old");
     EXPECT_FALSE(pathExists(backupOf(f, id)));
     EXPECT_EQ(readTextFile(backupOf(f, swapped)), "new");
     EXPECT_EQ(journal(f), (std::vector<std::string>{swapped.text() + ".done.json", swapped.text() + ".json"}));
-    const auto recovery = FolderDropReplacement::recover(f.data);
+    const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
     ASSERT_EQ(recovery.retained.size(), 1u);
     EXPECT_TRUE(recovery.retained[0].completed);
     EXPECT_EQ(recovery.retained[0].entry.source, backupOf(f, id));
     // And back again.
-    FolderDropReplacement::restore(recovery.retained[0].entry, f.data, nullptr);
+    FolderDropReplacement::restore(recovery.retained[0].entry, f.data, nullptr, testing::systemContext());
     EXPECT_EQ(readTextFile(f.target), "new");
     EXPECT_EQ(f.namesStartingWith(FolderDropReplacement::backupPrefix).size(), 1u);
 }
@@ -517,7 +526,7 @@ TEST(FolderDropReplacement, EveryCrashOfAReplacementIsRecovered) {
         testing::CrashLoop loop;
         loop.setUp = [&] { f = std::make_unique<DropFixture>(); };
         loop.operation = [&](FaultPoints& points) {
-            MoveContext context;
+            MoveContext context = testing::systemContext();
             context.faultPoints = &points;
             replaceIn(*f, operation, nullptr, context);
         };
@@ -541,7 +550,7 @@ TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
         FailingFileSystem fs;
         fs.maximumWrite = 16;
         fs.beforeCall = testing::callPoints(points);
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.fileSystem = &fs;
         context.faultPoints = &points;
         beginIn(*f, context);
@@ -554,13 +563,13 @@ TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
                 FolderDropReplacement::Entry::fromJson(nlohmann::json::parse(readTextFile(folder + "/" + name))))
                 << name << " is torn";
         }
-        const auto recovery = FolderDropReplacement::recover(f->data);
+        const auto recovery = FolderDropReplacement::recover(f->data, testing::systemContext());
         EXPECT_EQ(recovery.problems, std::vector<std::string>{});
         EXPECT_EQ(recovery.retained, std::vector<FolderDropReplacement::Retained>{});
         EXPECT_EQ(readTextFile(f->target), "old");
         EXPECT_EQ(journal(*f), std::vector<std::string>{});
         const auto tree = f->tree();
-        EXPECT_EQ(FolderDropReplacement::recover(f->data), FolderDropReplacement::Recovery{});
+        EXPECT_EQ(FolderDropReplacement::recover(f->data, testing::systemContext()), FolderDropReplacement::Recovery{});
         EXPECT_EQ(f->tree(), tree);
     };
     const auto outcome = testing::runCrashLoop(loop);
@@ -577,8 +586,8 @@ TEST(FolderDropReplacement, EveryCrashWhilePuttingTheOldVersionBackIsRecovered) 
     loop.setUp = [&] { f = std::make_unique<DropFixture>(); };
     loop.operation = [&](FaultPoints& points) {
         auto ticket = beginIn(*f);
-        FolderDropReplacement::stage(*ticket);
-        MoveContext context;
+        FolderDropReplacement::stage(*ticket, testing::systemContext());
+        MoveContext context = testing::systemContext();
         context.faultPoints = &points;
         FolderDropReplacement::restoreIncomplete(*ticket, context);
     };
@@ -605,10 +614,10 @@ TEST(FolderDropReplacement, EveryCrashWhileSwappingAKeptVersionBackLosesNothing)
     loop.setUp = [&] {
         f = std::make_unique<DropFixture>();
         replaceIn(*f, FolderDropOperation::move);
-        entry = FolderDropReplacement::recover(f->data).retained.at(0).entry;
+        entry = FolderDropReplacement::recover(f->data, testing::systemContext()).retained.at(0).entry;
     };
     loop.operation = [&](FaultPoints& points) {
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.faultPoints = &points;
         FolderDropReplacement::restore(*entry, f->data, nullptr, context);
     };

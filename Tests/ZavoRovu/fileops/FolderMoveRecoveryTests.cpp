@@ -97,10 +97,12 @@ TEST(FolderMoveRecoveryTest, SettlesEachInterruptedStateAsItsTableSays) {
         }
         switch (c.where) {
         case Where::source:
-            EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+            EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content,
+                      f.original.content);
             break;
         case Where::target:
-            EXPECT_EQ(FileContentDigest::read(f.target, nullptr, false).content, f.original.content);
+            EXPECT_EQ(FileContentDigest::read(f.target, nullptr, false, FileSystem::system()).content,
+                      f.original.content);
             break;
         case Where::sourceAndStage:
             EXPECT_EQ(testing::readTextFile(f.source), "new");
@@ -146,7 +148,7 @@ TEST(FolderMoveRecoveryTest, SettlesTheFirstRecordsAndReportsTheRestBeyondTheLim
         const std::string item = f.sourceFolder + "/file-" + std::to_string(i);
         testing::writeTextFile(item, std::to_string(i));
         auto ticket = FolderMove::begin(item, f.targetFolder + "/file-" + std::to_string(i),
-                                        FileEntryIdentity::read(item), f.data, context);
+                                        FileEntryIdentity::read(item, FileSystem::system()), f.data, context);
         FolderMove::stage(*ticket, context);
         names.push_back(journalName(ticket->entry));
         entries[names.back()] = ticket->entry;
@@ -197,7 +199,8 @@ TEST(FolderMoveRecoveryTest, RecognisesARepluggedDiskByItsVolume) {
         if (withVolume) {
             EXPECT_EQ(recovery.restored, 1);
             EXPECT_EQ(recovery.pending, std::vector<std::string>{});
-            EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+            EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content,
+                      f.original.content);
         } else {
             EXPECT_EQ(recovery.pending, std::vector<std::string>{journalName(entry) + "：" +
                                                                  L("源目录已改变，恢复记录保留")});
@@ -211,7 +214,7 @@ TEST(FolderMoveRecoveryTest, ListsAMoveKeptTwiceOnce) {
     MoveFixture f;
     const auto entry = interrupted(f, Step::staged, f.context());
     testing::writeTextFile(f.source, "new");
-    const auto digest = FileContentDigest::read(entry.stage(), nullptr, false);
+    const auto digest = FileContentDigest::read(entry.stage(), nullptr, false, FileSystem::system());
     const FolderMove::CopyReceipt receipt{entry.id, entry.sourceIdentity, digest.content, digest.sourceState,
                                           std::nullopt};
     MoveRecoveryNotices::prepare(entry, receipt, f.data, f.context());

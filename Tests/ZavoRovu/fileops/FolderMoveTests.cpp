@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -48,7 +49,7 @@ std::string keptCopyMessage(const std::string& target) {
 
 // Runs the move and the start-up recoveries in their order.
 FolderMove::Recovery recoverAll(MoveFixture& f) {
-    FolderCopyJournal::recover(f.data);
+    FolderCopyJournal::recover(f.data, testing::systemContext());
     return FolderMove::recover(f.data, someDate, nullptr, f.context());
 }
 
@@ -59,7 +60,7 @@ TEST(FolderMoveTest, MovesWithinAVolumeByRenameAndLeavesNoRecords) {
     const auto result = FolderMove::moveResult(f.source, f.root / "to/renamed", expected, &control, f.data, f.context());
     EXPECT_EQ(result.url, f.root / "to/renamed");
     EXPECT_EQ(result.identity, expected);
-    EXPECT_EQ(FileEntryIdentity::read(f.root / "to/renamed"), expected);
+    EXPECT_EQ(FileEntryIdentity::read(f.root / "to/renamed", FileSystem::system()), expected);
     EXPECT_FALSE(pathExists(f.source));
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
     EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{});
@@ -71,7 +72,7 @@ TEST(FolderMoveTest, RefusesBadMovesBeforeWritingAJournal) {
     testing::writeTextFile(f.root / "to/item", "taken");
     ASSERT_EQ(::symlink(f.sourceFolder.c_str(), (f.root / "from/link-to-from").c_str()), 0);
     testing::makeDirectoryAt(f.root / "from/item/sub/deeper");
-    const auto before = FileContentDigest::read(f.source, nullptr, false);
+    const auto before = FileContentDigest::read(f.source, nullptr, false, FileSystem::system());
     struct Case {
         std::string source;
         std::string target;
@@ -98,20 +99,20 @@ TEST(FolderMoveTest, RefusesBadMovesBeforeWritingAJournal) {
               L("剪切后的源文件已被替换，请重新剪切"));
     EXPECT_FALSE(pathExists(FolderMove::folder(f.data)) &&
                  !testing::directoryNames(FolderMove::folder(f.data)).empty());
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), before);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()), before);
 }
 
 // Other paths to the item itself: through a linked parent, and the item mounted a
 // second time, which no comparison of path strings can see through.
 TEST(FolderMoveTest, RefusesAMoveIntoItselfThroughAnotherPath) {
     MoveFixture f;
-    const auto before = FileContentDigest::read(f.source, nullptr, false);
+    const auto before = FileContentDigest::read(f.source, nullptr, false, FileSystem::system());
     const auto expectRefused = [&](const std::string& itemThere) {
         EXPECT_EQ(messageOf([&] {
                       FolderMove::move(f.source, itemThere + "/sub/item", f.identity(), nullptr, f.data, f.context());
                   }),
                   L("不能移动文件夹到自身或其子目录"));
-        EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), before);
+        EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()), before);
         EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{"item"});
         EXPECT_FALSE(pathExists(FolderMove::folder(f.data)) &&
                      !testing::directoryNames(FolderMove::folder(f.data)).empty());
@@ -141,7 +142,7 @@ TEST(FolderMoveTest, TheCopyOfAMoveRefusesATargetInsideTheItem) {
     }
     FolderMove::Entry& entry = ticket->entry;
     entry.targetParent = f.root / "bound/" + entry.stageName() + "/sub";
-    entry.targetDirectory = FileEntryIdentity::read(entry.targetParent);
+    entry.targetDirectory = FileEntryIdentity::read(entry.targetParent, FileSystem::system());
     EXPECT_EQ(messageOf([&] { FolderMove::copyForMove(*ticket, nullptr, context); }),
               L("不能移动文件夹到自身或其子目录"));
     EXPECT_EQ(testing::directoryNames(entry.stage() + "/sub"), (std::vector<std::string>{"b.bin", "link"}));
@@ -149,16 +150,16 @@ TEST(FolderMoveTest, TheCopyOfAMoveRefusesATargetInsideTheItem) {
     EXPECT_FALSE(pathExists(f.data + "/PendingCopies") && !testing::directoryNames(f.data + "/PendingCopies").empty());
     FolderMove::restore(*ticket, context);
     FolderMove::finish(*ticket, context);
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
 }
 
 TEST(FolderMoveTest, MovesALinkToAFolderIntoThatFolder) {
     MoveFixture f;
     const std::string link = f.root / "from/link";
     ASSERT_EQ(::symlink(f.source.c_str(), link.c_str()), 0);
-    const auto identity = FileEntryIdentity::read(link);
+    const auto identity = FileEntryIdentity::read(link, FileSystem::system());
     EXPECT_EQ(FolderMove::move(link, f.source + "/link", identity, nullptr, f.data, f.context()), f.source + "/link");
-    EXPECT_EQ(FileEntryIdentity::read(f.source + "/link"), identity);
+    EXPECT_EQ(FileEntryIdentity::read(f.source + "/link", FileSystem::system()), identity);
 }
 
 // A name taken between begin and publish: nothing is overwritten, the item goes back.
@@ -169,7 +170,8 @@ TEST(FolderMoveTest, TargetTakenDuringTheMoveSendsTheItemBack) {
     context.fileSystem = &fs;
     bool created = false;
     fs.beforeCall = [&](FileSystemCall call) {
-        if (call == FileSystemCall::renameNoReplace && !created && exists(FolderMove::folder(f.data))) {
+        if (call == FileSystemCall::renameNoReplace && !created &&
+            exists(FolderMove::folder(f.data), FileSystem::system())) {
             // The first rename after the journal is published is the stage.
             if (!testing::namesStartingWith(f.sourceFolder, ".veskadock-move-").empty()) {
                 created = true;
@@ -181,7 +183,7 @@ TEST(FolderMoveTest, TargetTakenDuringTheMoveSendsTheItemBack) {
               "errno " + std::to_string(EEXIST));
     EXPECT_TRUE(created);
     EXPECT_EQ(testing::readTextFile(f.target), "someone else");
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
@@ -191,7 +193,7 @@ TEST(FolderMoveTest, CancellationAfterStagingPutsTheItemBack) {
     CancelAt points{&control, "move.staged"};
     EXPECT_THROW(FolderMove::move(f.source, f.target, f.identity(), &control, f.data, f.context(&points)),
                  CancellationError);
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
     EXPECT_FALSE(pathExists(f.target));
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
@@ -199,8 +201,8 @@ TEST(FolderMoveTest, CancellationAfterStagingPutsTheItemBack) {
 // The guarded rename refuses folders that are not the ones recorded.
 TEST(FolderMoveTest, RenameRefusesChangedOrSwappedFolders) {
     MoveFixture f;
-    const auto from = FileEntryIdentity::read(f.sourceFolder);
-    const auto to = FileEntryIdentity::read(f.targetFolder);
+    const auto from = FileEntryIdentity::read(f.sourceFolder, FileSystem::system());
+    const auto to = FileEntryIdentity::read(f.targetFolder, FileSystem::system());
     auto changed = to;
     changed.inode += 1;
     ASSERT_EQ(::symlink(f.targetFolder.c_str(), (f.root / "via-link").c_str()), 0);
@@ -238,7 +240,7 @@ TEST(FolderMoveTest, StageGivesBackAnEntryThatArrivedUnderTheSourceName) {
               L("源文件在移动时被替换，已停止"));
     EXPECT_TRUE(swapped);
     EXPECT_EQ(testing::readTextFile(f.source), "intruder");
-    EXPECT_EQ(FileEntryIdentity::read(f.root / "aside"), identity);
+    EXPECT_EQ(FileEntryIdentity::read(f.root / "aside", FileSystem::system()), identity);
     EXPECT_FALSE(pathExists(f.target));
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
@@ -344,9 +346,9 @@ TEST(FolderMoveTest, CrashAnywhereInASameVolumeMoveIsRecovered) {
         if (point.empty() || point == "move.published" || point == "move.published-synced") {
             EXPECT_TRUE(pathExists(f.target)) << point;
         }
-        const auto before = FileContentDigest::read(f.root.path(), nullptr, false);
+        const auto before = FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system());
         EXPECT_EQ(recoverAll(f), FolderMove::Recovery{}) << point;
-        EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false), before) << point;
+        EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system()), before) << point;
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
@@ -408,9 +410,10 @@ TEST_F(CrossVolumeMoveTest, CopiesVerifiesAndRemovesTheStagedItem) {
         [] { return 0.0; });
     const auto result = FolderMove::moveResult(f.source, target, f.identity(), &control, f.data, f.context());
     EXPECT_EQ(result.url, target);
-    EXPECT_EQ(result.identity, FileEntryIdentity::read(target));
-    EXPECT_NE(result.identity.device, f.original.content.empty() ? 0u : FileEntryIdentity::read(f.sourceFolder).device);
-    EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
+    EXPECT_EQ(result.identity, FileEntryIdentity::read(target, FileSystem::system()));
+    EXPECT_NE(result.identity.device,
+              f.original.content.empty() ? 0u : FileEntryIdentity::read(f.sourceFolder, FileSystem::system()).device);
+    EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content, f.original.content);
     EXPECT_FALSE(pathExists(f.source));
     EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{});
     using Phase = FileTransferControl::Phase;
@@ -456,7 +459,7 @@ void expectAttributeRefusal(MoveFixture& f, const std::string& folder, FailingFi
                             const std::string& message) {
     if (::setxattr((f.source + "/sub/b.bin").c_str(), "user.note", "kept", 4, 0) != 0)
         GTEST_SKIP() << "the temporary folder keeps no user attributes: " << std::strerror(errno);
-    const auto before = FileContentDigest::read(f.source, nullptr, false);
+    const auto before = FileContentDigest::read(f.source, nullptr, false, FileSystem::system());
     testing::HookedFaultPoints points;
     points.onReach = [&](std::string_view name) {
         if (sourceChanges && name == "move.copied") {
@@ -471,7 +474,7 @@ void expectAttributeRefusal(MoveFixture& f, const std::string& folder, FailingFi
     EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{});
     EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{"item"});
     if (!sourceChanges) {
-        EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, before.content);
+        EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, before.content);
     }
     EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
@@ -515,9 +518,9 @@ TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
     CancelAt points{&control, "move.copy-settled"};
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
               keptCopyMessage(target));
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
-    EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
-    const auto notices = MoveRecoveryNotices::read(f.data, someDate);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
+    EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content, f.original.content);
+    const auto notices = MoveRecoveryNotices::read(f.data, someDate, nullptr, testing::systemContext());
     ASSERT_EQ(notices.copies.size(), 1u);
     EXPECT_TRUE(notices.copies[0].sourceVerified);
     EXPECT_TRUE(notices.copies[0].destinationVerified);
@@ -545,7 +548,7 @@ TEST_F(CrossVolumeMoveTest, ANoticeThatCannotBeWrittenDoesNotKeepTheItemStaged) 
     CancelAt points{&control, "move.copy-settled"};
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
               keptCopyMessage(target));
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
     ASSERT_EQ(testing::directoryNames(FolderMove::folder(f.data)).size(), 1u);
     const std::string record = testing::directoryNames(FolderMove::folder(f.data))[0];
 
@@ -578,11 +581,11 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInACrossVolumeMoveIsRecovered) {
         if (point == "move.copy-verified" || point == "move.receipt-temporary") {
             EXPECT_FALSE(pathExists(target)) << "an unreceipted copy at the target after " << point;
         }
-        const auto before = FileContentDigest::read(f.root.path(), nullptr, false);
+        const auto before = FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system());
         auto again = recoverAll(f);
         EXPECT_EQ(again.restored + again.finished, 0) << point;
         EXPECT_EQ(again.retainedCopies.size(), recovery.retainedCopies.size()) << point;
-        EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false), before) << point;
+        EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system()), before) << point;
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
@@ -662,7 +665,7 @@ TEST_F(CrossVolumeMoveTest, ACrashWhileRecoveryFinishesTheDeletionIsRecoveredAga
         };
         MoveContext context = f.context(&hooked);
         context.fileSystem = &fs;
-        FolderCopyJournal::recover(f.data);
+        FolderCopyJournal::recover(f.data, testing::systemContext());
         FolderMove::recover(f.data, someDate, nullptr, context);
     };
     loop.check = [&](const std::string& point) {
@@ -705,7 +708,8 @@ TEST_F(CrossVolumeMoveTest, APartlyDeletedStagedItemStaysWhenItsCopyIsAway) {
                 std::filesystem::remove(entry.stage() + "/sub/b.bin");
             }
         }
-        ASSERT_NE(FileContentDigest::read(entry.stage(), nullptr, false).content, f.original.content);
+        ASSERT_NE(FileContentDigest::read(entry.stage(), nullptr, false, FileSystem::system()).content,
+                  f.original.content);
         std::filesystem::rename(otherFolder, other->path + "/away");
 
         const auto recovery = recoverAll(f);
@@ -792,10 +796,10 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
         const auto recovery = recoverAll(f);
         testing::expectSettled(f, target, recovery);
         EXPECT_TRUE(pathExists(f.source)) << point;
-        const auto before = FileContentDigest::read(f.root.path(), nullptr, false);
+        const auto before = FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system());
         auto again = recoverAll(f);
         EXPECT_EQ(again.restored + again.finished, 0) << point;
-        EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false), before) << point;
+        EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system()), before) << point;
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
@@ -827,13 +831,14 @@ void everyFailingCallIsRecovered(MoveFixture& f, const std::string& target, cons
         } catch (const std::exception&) {
         }
         if (!fs.failed()) break;
-        FolderCopyJournal::recover(f.data);
+        FolderCopyJournal::recover(f.data, testing::systemContext());
         const auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
         // A removal of the staged item that failed halfway: the verified copy is at the
         // target and what is left of the item stays staged, both kept for the user.
         const std::string partial = L("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
         if (recovery.pending.size() == 1 && recovery.pending[0].ends_with("：" + partial)) {
-            EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.original.content);
+            EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content,
+                      f.original.content);
             EXPECT_EQ(recovery.pendingMoves.size(), 1u);
             EXPECT_TRUE(pathExists(recovery.pendingMoves[0].staging));
             ++partialRemovals;

@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +27,14 @@ using testing::messageOf;
 // staging item and no record after recovery, and at the target nothing or a complete
 // copy. Returns whether the copy is there.
 bool expectAllowedState(const CopyFixture& f, const std::string& target) {
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), f.sourceDigest) << "source changed";
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()), f.sourceDigest)
+        << "source changed";
     EXPECT_EQ(testing::readTextFile(f.sentinel), "sentinel");
     EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
     EXPECT_EQ(f.records(), std::vector<std::string>{});
     if (!testing::pathExists(target)) return false;
-    EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, f.sourceDigest.content) << "incomplete copy";
+    EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content, f.sourceDigest.content)
+        << "incomplete copy";
     return true;
 }
 
@@ -39,7 +42,8 @@ TEST(FolderTransfer, CopiesATreeWithModesTimesLinksAndAttributes) {
     CopyFixture f;
     std::vector<FileTransferControl::Snapshot> reports;
     FileTransferControl control([&](const auto& s) { reports.push_back(s); }, [] { return 0.0; });
-    const std::string published = FolderTransfer::copyInto(f.source, f.destination, &control, f.data).path;
+    const std::string published =
+        FolderTransfer::copyInto(f.source, f.destination, &control, f.data, testing::systemContext()).path;
     EXPECT_EQ(published, f.destination + "/tree");
     expectAllowedState(f, published);
     struct stat copied {}, original {};
@@ -58,24 +62,26 @@ TEST(FolderTransfer, KeepsTheSourcePermissionsInAFolderWithADefaultAcl) {
     CopyFixture f;
     const std::string acl = testing::accessAclGrantingUser(4242);
     ASSERT_EQ(::setxattr(f.destination.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
-    const std::string tree = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data).path;
-    EXPECT_EQ(FileContentDigest::read(tree, nullptr, false).content, f.sourceDigest.content);
-    const std::string file = FolderTransfer::copyInto(f.source + "/run.sh", f.destination, nullptr, f.data).path;
-    EXPECT_EQ(FileContentDigest::read(file, nullptr, false).content,
-              FileContentDigest::read(f.source + "/run.sh", nullptr, false).content);
+    const std::string tree =
+        FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, testing::systemContext()).path;
+    EXPECT_EQ(FileContentDigest::read(tree, nullptr, false, FileSystem::system()).content, f.sourceDigest.content);
+    const std::string file =
+        FolderTransfer::copyInto(f.source + "/run.sh", f.destination, nullptr, f.data, testing::systemContext()).path;
+    EXPECT_EQ(FileContentDigest::read(file, nullptr, false, FileSystem::system()).content,
+              FileContentDigest::read(f.source + "/run.sh", nullptr, false, FileSystem::system()).content);
 }
 
 TEST(FolderTransfer, CopiesALinkAsALinkAndAFileUnderANewName) {
     CopyFixture f;
     const std::string link = FolderTransfer::copy(f.source + "/sub/link", f.destination + "/copied-link", nullptr,
-                                                  std::nullopt, std::nullopt)
+                                                  std::nullopt, std::nullopt, testing::systemContext())
                                  .path;
     char target[64] = {};
     ASSERT_GT(::readlink(link.c_str(), target, sizeof target), 0);
     EXPECT_STREQ(target, "../a.txt");
-    const std::string file =
-        FolderTransfer::copy(f.source + "/a.txt", f.destination + "/renamed.txt", nullptr, f.data, std::string("A"))
-            .path;
+    const std::string file = FolderTransfer::copy(f.source + "/a.txt", f.destination + "/renamed.txt", nullptr, f.data,
+                                                  std::string("A"), testing::systemContext())
+                                 .path;
     EXPECT_EQ(testing::readTextFile(file), "alpha\n");
     EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
 }
@@ -85,7 +91,7 @@ TEST(FolderTransfer, RefusesBeforeWritingAnything) {
     ASSERT_EQ(::symlink("missing", (f.destination + "/dangling").c_str()), 0);
     testing::makeDirectoryAt(f.source + "/sub/deeper");
     ASSERT_EQ(::symlink(f.source.c_str(), (f.root / "alias").c_str()), 0);
-    const auto sourceBefore = FileContentDigest::read(f.source, nullptr, false);
+    const auto sourceBefore = FileContentDigest::read(f.source, nullptr, false, FileSystem::system());
     struct Case {
         std::string name, source, destination, message;
     };
@@ -101,7 +107,10 @@ TEST(FolderTransfer, RefusesBeforeWritingAnything) {
         {"relative", "source/tree", f.destination + "/tree", "只能拖入本机文件"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(messageOf([&] { FolderTransfer::copy(c.source, c.destination, nullptr, f.data, std::nullopt); }),
+        EXPECT_EQ(messageOf([&] {
+                      FolderTransfer::copy(c.source, c.destination, nullptr, f.data, std::nullopt,
+                                           testing::systemContext());
+                  }),
                   c.message)
             << c.name;
         EXPECT_EQ(testing::directoryNames(f.destination),
@@ -109,7 +118,7 @@ TEST(FolderTransfer, RefusesBeforeWritingAnything) {
             << c.name;
         EXPECT_FALSE(testing::pathExists(f.data + "/PendingCopies/")) << c.name;
     }
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false), sourceBefore);
+    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()), sourceBefore);
 }
 
 TEST(FolderTransfer, IntoItselfIsCaughtThroughABindMount) {
@@ -117,8 +126,10 @@ TEST(FolderTransfer, IntoItselfIsCaughtThroughABindMount) {
     testing::makeDirectoryAt(f.root / "mount");
     if (::mount(f.source.c_str(), (f.root / "mount").c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "bind mounts are not allowed here";
-    const std::string message =
-        messageOf([&] { FolderTransfer::copy(f.source, f.root / "mount/sub/tree", nullptr, f.data, std::nullopt); });
+    const std::string message = messageOf([&] {
+        FolderTransfer::copy(f.source, f.root / "mount/sub/tree", nullptr, f.data, std::nullopt,
+                             testing::systemContext());
+    });
     ::umount2((f.root / "mount").c_str(), MNT_DETACH);
     EXPECT_EQ(message, "不能将文件夹复制到自身或其子目录");
     EXPECT_FALSE(testing::pathExists(f.source + "/sub/tree"));
@@ -146,7 +157,8 @@ TEST(FolderTransfer, AFolderBelowASearchableButUnreadableFolderIsAValidDestinati
     if (child == 0) {
         if (privileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
         try {
-            FolderTransfer::copyInto(root / "open/tree", root / "outer/destination", nullptr, std::nullopt);
+            FolderTransfer::copyInto(root / "open/tree", root / "outer/destination", nullptr, std::nullopt,
+                                     testing::systemContext());
         } catch (...) {
             ::_exit(1);
         }
@@ -170,7 +182,7 @@ TEST(FolderTransfer, CancellingMidDataRemovesTheStagingItemAndTheRecord) {
     fs.beforeCall = [&](FileSystemCall call) {
         if (call == FileSystemCall::copyFileRange && ++chunks == 2) control.cancel();
     };
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.fileSystem = &fs;
     EXPECT_THROW(FolderTransfer::copyInto(f.root / "source/big", f.destination, &control, f.data, context),
                  CancellationError);
@@ -184,7 +196,7 @@ TEST(FolderTransfer, FallsBackToReadAndWriteWhereTheKernelRefusesToCopy) {
         CopyFixture f;
         FailingFileSystem fs;
         fs.failCall(2, code, FileSystemCall::copyFileRange);  // after a first chunk
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.fileSystem = &fs;
         const std::string published =
             FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context).path;
@@ -199,7 +211,7 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
         FailingFileSystem fs;
         // The record's own publication is the first; the copy's is the second.
         fs.failCall(2, code, FileSystemCall::renameNoReplace);
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.fileSystem = &fs;
         try {
             FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
@@ -215,7 +227,7 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
 TEST(FolderTransfer, AFailedFolderSyncAfterPublishingIsAWarningAndKeepsTheRecordForRecovery) {
     CopyFixture f;
     FailingFileSystem fs;
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.fileSystem = &fs;
     // The record's own publication is the first rename; the fsync right after the
     // copy's is the one of the destination folder.
@@ -235,7 +247,7 @@ TEST(FolderTransfer, AFailedFolderSyncAfterPublishingIsAWarningAndKeepsTheRecord
     EXPECT_EQ(result.durabilityWarning, LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", result.path));
     // The new name may not be durable yet: the record that covers it must stay.
     EXPECT_EQ(f.records().size(), 1u);
-    const auto recovery = FolderCopyJournal::recover(f.data);
+    const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
     EXPECT_EQ(recovery.alreadyFinished, 1);
     EXPECT_EQ(recovery.pending, std::vector<std::string>{});
     EXPECT_TRUE(expectAllowedState(f, f.destination + "/tree"));
@@ -272,7 +284,7 @@ TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
         fs.beforeCall = [&](FileSystemCall call) {
             if (seen >= 0 && seen < c.nth && call == c.call && ++seen == c.nth) throw posixError(c.code, "fake");
         };
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.fileSystem = &fs;
         context.faultPoints = &points;
         EXPECT_EQ(messageOf([&] { FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context); }),
@@ -286,7 +298,7 @@ TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
 TEST(FolderTransfer, EveryFailingCallLeavesAnAllowedState) {
     CopyFixture f;
     FailingFileSystem fs;
-    MoveContext context;
+    MoveContext context = testing::systemContext();
     context.fileSystem = &fs;
     SequentialUuidGenerator uuids;
     context.uuids = &uuids;
@@ -305,7 +317,7 @@ TEST(FolderTransfer, EveryFailingCallLeavesAnAllowedState) {
         }
         const auto failedCall = fileSystemCallName(fs.log()[n - 1]);
         SCOPED_TRACE("call " + std::to_string(n) + " " + failedCall);
-        const auto recovery = FolderCopyJournal::recover(f.data);
+        const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
         EXPECT_EQ(recovery.pending, std::vector<std::string>{});
         const bool copied = expectAllowedState(f, f.destination + "/tree");
         // A failure is reported, unless only a close after the work failed.
@@ -322,7 +334,7 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
         testing::CrashLoop loop;
         loop.setUp = [&] { f.resetTargets(); };
         loop.operation = [&](FaultPoints& points) {
-            MoveContext context;
+            MoveContext context = testing::systemContext();
             context.faultPoints = &points;
             FileTransferControl control(nullptr, [] { return 0.0; });
             FolderTransfer::copy(f.source, target, &control, f.data, std::nullopt, context);
@@ -330,7 +342,7 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
         std::vector<std::string> seen;
         loop.check = [&](const std::string& point) {
             seen.push_back(point);
-            const auto first = FolderCopyJournal::recover(f.data);
+            const auto first = FolderCopyJournal::recover(f.data, testing::systemContext());
             EXPECT_EQ(first.pending, std::vector<std::string>{});
             EXPECT_EQ(first.active, 0);
             EXPECT_LE(first.cleaned + first.alreadyFinished, 1);
@@ -342,9 +354,9 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
                 EXPECT_FALSE(copied);
             }
             // A second recovery finds nothing to do and changes nothing.
-            const auto before = FileContentDigest::read(f.root.path(), nullptr, false);
-            EXPECT_EQ(FolderCopyJournal::recover(f.data), FolderCopyJournal::Recovery{});
-            EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false), before);
+            const auto before = FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system());
+            EXPECT_EQ(FolderCopyJournal::recover(f.data, testing::systemContext()), FolderCopyJournal::Recovery{});
+            EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system()), before);
         };
         const auto outcome = testing::runCrashLoop(loop);
         if (taken) {
@@ -368,17 +380,17 @@ TEST(FolderTransfer, CrashDuringRecoveryIsRecoveredByTheNextStart) {
     loop.setUp = [&] {
         f.resetTargets();
         // What a copy that died mid-data leaves: an unlocked record and a partial item.
-        auto ticket = FolderCopyJournal::begin(f.destination, f.data);
+        auto ticket = FolderCopyJournal::begin(f.destination, f.data, testing::systemContext());
         testing::makeDirectoryAt(ticket->stagingPath());
         testing::writeTextFile(ticket->stagingPath() + "/a.txt", "alp");
     };
     loop.operation = [&](FaultPoints& points) {
-        MoveContext context;
+        MoveContext context = testing::systemContext();
         context.faultPoints = &points;
         FolderCopyJournal::recover(f.data, context);
     };
     loop.check = [&](const std::string&) {
-        const auto recovery = FolderCopyJournal::recover(f.data);
+        const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
         EXPECT_EQ(recovery.pending, std::vector<std::string>{});
         EXPECT_FALSE(expectAllowedState(f, f.destination + "/tree"));
     };

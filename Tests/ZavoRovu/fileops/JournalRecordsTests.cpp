@@ -20,14 +20,6 @@ bool lockIsFree(const std::string& path) {
     return tryLockRecord(FileSystem::system(), other.get());
 }
 
-FileEngineContext contextOf(FileSystem& fs, UuidGenerator& uuids, FaultPoints* points = nullptr) {
-    FileEngineContext context;
-    context.fileSystem = &fs;
-    context.uuids = &uuids;
-    context.faultPoints = points;
-    return context;
-}
-
 struct WriteCase {
     const char* name;
     RecordPublication publication;
@@ -62,7 +54,7 @@ TEST(JournalRecords, AWholeRecordIsPublishedAndTheFolderSynced) {
         FailingFileSystem fs;
         testing::RecordingFaultPoints points;
         SequentialUuidGenerator uuids;
-        const FileEngineContext context = contextOf(fs, uuids, &points);
+        const FileEngineContext context(fs, uuids, &points);
         FileDescriptor folder = openFile(fs, AT_FDCWD, dir.path(), O_RDONLY | O_DIRECTORY);
         FileDescriptor holder;
         write(context, folder.get(), c, holder);
@@ -102,7 +94,7 @@ TEST(JournalRecords, EveryFailingCallLeavesNoTornOrStrayRecord) {
             if (replacing) testing::writeTextFile(dir / "r.json", "old");
             FailingFileSystem fs;
             SequentialUuidGenerator uuids;
-            const FileEngineContext context = contextOf(fs, uuids);
+            const FileEngineContext context(fs, uuids);
             FileDescriptor folder = openFile(FileSystem::system(), AT_FDCWD, dir.path(), O_RDONLY | O_DIRECTORY);
             fs.failCall(n, EIO);
             FileDescriptor holder;
@@ -140,7 +132,7 @@ TEST(JournalRecords, ARecordTakenMeanwhileIsNeitherReplacedNorRemoved) {
     TemporaryDirectory dir;
     testing::writeTextFile(dir / "r.json", "other");
     SequentialUuidGenerator uuids;
-    const FileEngineContext context = contextOf(FileSystem::system(), uuids);
+    const FileEngineContext context(FileSystem::system(), uuids);
     FileDescriptor folder = openFile(FileSystem::system(), AT_FDCWD, dir.path(), O_RDONLY | O_DIRECTORY);
     FileDescriptor holder;
     try {

@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/MoveFixture.h"
 
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -109,7 +110,7 @@ MoveFixture::MoveFixture() {
     makeDirectoryAt(targetFolder);
     makeDirectoryAt(data);
     makeMoveTree(source);
-    original = FileContentDigest::read(source, nullptr, false);
+    original = FileContentDigest::read(source, nullptr, false, FileSystem::system());
 }
 
 void MoveFixture::reset(const std::string& otherTargetFolder) {
@@ -121,17 +122,14 @@ void MoveFixture::reset(const std::string& otherTargetFolder) {
 }
 
 MoveContext MoveFixture::context(FaultPoints* points) {
-    MoveContext context;
-    context.volumes = &volumes;
-    context.faultPoints = points;
-    return context;
+    return MoveContext(FileSystem::system(), UuidGenerator::system(), volumes, points);
 }
 
 void expectSettled(const MoveFixture& f, const std::string& target, const FolderMove::Recovery& recovery) {
     const auto whole = [&](const std::string& path) {
         if (!pathExists(path)) return false;
         try {
-            return FileContentDigest::read(path, nullptr, false).content == f.original.content;
+            return FileContentDigest::read(path, nullptr, false, FileSystem::system()).content == f.original.content;
         } catch (const std::exception&) {
             return false;
         }

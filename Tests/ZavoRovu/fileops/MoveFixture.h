@@ -69,7 +69,7 @@ struct MoveFixture {
     MoveFixture();
     // Puts the tree back at the source and empties the destination and data folders.
     void reset(const std::string& otherTargetFolder = "");
-    FileEntryIdentity identity() const { return FileEntryIdentity::read(source); }
+    FileEntryIdentity identity() const { return FileEntryIdentity::read(source, FileSystem::system()); }
     MoveContext context(FaultPoints* points = nullptr);
 };
 

@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/DeviceShiftingFileSystem.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <fcntl.h>
@@ -40,19 +41,21 @@ Kept keptCopy(MoveFixture& f, const std::string& targetName = "item") {
     entry.targetParent = f.targetFolder;
     entry.sourceName = "item";
     entry.targetName = targetName;
-    entry.sourceDirectory = FileEntryIdentity::read(f.sourceFolder);
-    entry.targetDirectory = FileEntryIdentity::read(f.targetFolder);
+    entry.sourceDirectory = FileEntryIdentity::read(f.sourceFolder, FileSystem::system());
+    entry.targetDirectory = FileEntryIdentity::read(f.targetFolder, FileSystem::system());
     entry.sourceIdentity = f.identity();
-    const auto digest = FileContentDigest::read(f.source, nullptr, false);
-    kept.receipt = {entry.id, FileEntryIdentity::read(target), digest.content, digest.sourceState, std::nullopt};
-    EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, digest.content);
+    const auto digest = FileContentDigest::read(f.source, nullptr, false, FileSystem::system());
+    kept.receipt = {entry.id, FileEntryIdentity::read(target, FileSystem::system()), digest.content, digest.sourceState,
+                    std::nullopt};
+    EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content, digest.content);
     return kept;
 }
 
 TEST(MoveRecoveryNoticesTest, NoFolderMeansNothingAndCreatesNothing) {
     MoveFixture f;
-    EXPECT_EQ(MoveRecoveryNotices::read(f.data, firstDate), MoveRecoveryNotices::Snapshot{});
-    EXPECT_EQ(MoveRecoveryNotices::acknowledge({Uuid::random()}, f.data), 0);
+    EXPECT_EQ(MoveRecoveryNotices::read(f.data, firstDate, nullptr, testing::systemContext()),
+              MoveRecoveryNotices::Snapshot{});
+    EXPECT_EQ(MoveRecoveryNotices::acknowledge({Uuid::random()}, f.data, testing::systemContext()), 0);
     EXPECT_FALSE(pathExists(MoveRecoveryNotices::folder(f.data)));
 }
 

@@ -5,6 +5,7 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
+#include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -155,7 +156,7 @@ TEST(RecordFields, ANoticeRefusesANullVolumeWithItsOwnMessage) {
     testing::makeDirectoryAt(MoveRecoveryNotices::folder(dir.path()));
     const std::string path = MoveRecoveryNotices::folder(dir.path()) + "/" + entry.id.text() + ".json";
     const FolderMove::Date now{};
-    const MoveContext context;
+    const MoveContext context = testing::systemContext();
 
     json notice = {{"schema", 1}, {"entry", entry.toJson()}, {"copy", receipt.toJson()}};
     testing::writeTextFile(path, notice.dump());
