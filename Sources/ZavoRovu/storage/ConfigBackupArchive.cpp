@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -50,11 +51,9 @@ BackupFileStamp stampOf(const FileStatus& status) {
                            status.changed.nanoseconds};
 }
 
-std::string errorText(const std::exception& error) { return error.what(); }
-
-// Worded as the other problems' system texts are, and as fixed: no locale changes it.
+// A fixed text, as every problem's is: no locale changes it.
 BackupCleanupProblem occupiedDayProblem(const std::string& dayFile) {
-    return BackupCleanupProblem{dayFile, "daily backup: File exists"};
+    return BackupCleanupProblem{dayFile, "daily backup: " + errnoText(EEXIST)};
 }
 
 }  // namespace
@@ -323,7 +322,7 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         try {
             files_.remove(path);
         } catch (const std::exception& error) {
-            result.problems.push_back(BackupCleanupProblem{path, errorText(error)});
+            result.problems.push_back(BackupCleanupProblem{path, failureText(error)});
         }
     }
     const auto scanAfter = stamp(dailyFolder, true);

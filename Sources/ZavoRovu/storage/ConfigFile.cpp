@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
 namespace zavorovu {
@@ -78,7 +79,7 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
                 try {
                     files.remove(path);
                 } catch (const std::exception& error) {
-                    problems.push_back(BackupCleanupProblem{path, error.what()});
+                    problems.push_back(BackupCleanupProblem{path, failureText(error)});
                 }
             }
             files.reach("configFile.revisionsPruned");
