@@ -1,6 +1,7 @@
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -116,7 +117,7 @@ std::strong_ordering compareVersions(std::string_view left, std::string_view rig
 }
 
 std::string backupSecondsText(double date) {
-    if (!std::isfinite(date)) throw posixError(EINVAL, "backup date is not finite");
+    if (!std::isfinite(date)) throw BackupCalendarError("backup date is not finite");
     return decimal::formatFixed(date + referenceDateUnixSeconds, 3);
 }
 
@@ -199,7 +200,7 @@ AppConfig ConfigBackupArchive::load(const std::string& path) const {
 
 std::string ConfigBackupArchive::snapshotBytes(const AppConfig& config, ConfigBackupReason reason, double date,
                                                const std::optional<std::string>& version) const {
-    if (!std::isfinite(date)) throw posixError(EINVAL, "snapshot date is not finite");
+    if (!std::isfinite(date)) throw BackupCalendarError("snapshot date is not finite");
     nlohmann::json envelope = {
         {"snapshotFormat", 1},
         {"createdAt", date},

@@ -171,6 +171,7 @@ private:
 std::strong_ordering compareVersions(std::string_view left, std::string_view right);
 
 // "%.3f" of a date as seconds since the Unix epoch, as backup names carry it.
+// BackupCalendarError for a date that is not finite.
 std::string backupSecondsText(double date);
 
 }  // namespace zavorovu

@@ -6,6 +6,8 @@
 
 #include <clocale>
 #include <filesystem>
+#include <functional>
+#include <limits>
 
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
@@ -80,6 +82,36 @@ TEST(ConfigBackupNames, ComparesVersionsByDigitRuns) {
     EXPECT_EQ(backupSecondsText(0), "978307200.000");
     EXPECT_EQ(backupSecondsText(0.25), "978307200.250");
     EXPECT_EQ(backupSecondsText(-978'307'200.5), "-0.500");
+}
+
+TEST_F(BackupArchiveTest, DatesThatAreNotFiniteAreRefusedAsValuesAndWriteNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const ConfigBackupArchive handle = archive();
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"backup name", [&] { backupSecondsText(nan); }, "backup date is not finite"},
+        {"daily", [&] { handle.saveDaily(markedConfig("d"), infinity, utc); }, "date is not finite"},
+        {"safety", [&] { handle.saveSafety(markedConfig("s"), ConfigBackupReason::beforeImport, nan, "1.0"); },
+         "snapshot date is not finite"},
+        {"before upgrade",
+         [&] { handle.prepareVersion(markedConfig("u"), "2.0", true, -infinity); }, "snapshot date is not finite"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const BackupCalendarError& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.name;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << c.name << ": " << error.what();
+        }
+    }
+    EXPECT_FALSE(pathExists(data));
 }
 
 TEST_F(BackupArchiveTest, DailyStepTakesTheFastPathWhileNothingChanges) {
