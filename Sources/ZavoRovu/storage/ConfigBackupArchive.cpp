@@ -171,7 +171,7 @@ void ConfigBackupArchive::checkVersion(const nlohmann::json& version) const {
 AppConfig ConfigBackupArchive::load(const std::string& path) const {
     const nlohmann::json document = parseConfigJson(files_.read(path));
     if (!document.is_object() || !document.contains("snapshotFormat")) {
-        return decodeAppConfigJson(document).validated();
+        return decodeAppConfigJson(document, files_.uuids()).validated();
     }
     const nlohmann::json& format = document.at("snapshotFormat");
     if (!format.is_number_integer() || format.get<std::int64_t>() != 1) {
@@ -193,7 +193,7 @@ AppConfig ConfigBackupArchive::load(const std::string& path) const {
     if (version != document.end() && !version->is_null() && !version->is_string()) {
         throw nlohmann::json::type_error::create(302, "applicationVersion is not text", &*version);
     }
-    AppConfig decoded = decodeAppConfigJson(config);
+    AppConfig decoded = decodeAppConfigJson(config, files_.uuids());
     if (version != document.end()) checkVersion(*version);
     return decoded.validated();
 }
@@ -436,21 +436,21 @@ std::optional<std::pair<AppConfig, ConfigBackupRecord>> ConfigBackupArchive::rec
 }
 
 ConfigBackupRecovery ConfigBackupArchive::recoverDamagedConfiguration(const BackupCalendar& calendar) const {
+    UuidGenerator& uuids = files_.uuids();
     try {
-        return ConfigBackupRecovery{decodeAppConfig(files_.read(configURL_)).validated(), std::nullopt, std::nullopt,
-                                    false};
+        return ConfigBackupRecovery{decodeAppConfig(files_.read(configURL_), uuids).validated(), std::nullopt,
+                                    std::nullopt, false};
     } catch (const std::exception&) {
     }
     auto candidate = recoveryCandidate(calendar);
-    ConfigBackupRecovery recovery;
-    if (candidate) {
-        recovery.config = candidate->first;
-    } else {
-        recovery.config = AppConfig::starter();
-        recovery.config.docks.clear();
-    }
+    auto emptyConfiguration = [&] {
+        AppConfig config = AppConfig::starter(uuids);
+        config.docks.clear();
+        return config;
+    };
+    ConfigBackupRecovery recovery{candidate ? candidate->first : emptyConfiguration(), std::nullopt, std::nullopt,
+                                  !candidate};
     if (candidate) recovery.record = candidate->second;
-    recovery.usedEmptyConfiguration = !candidate;
 
     if (files_.status(configURL_)) {
         const std::string damaged = configURL_ + ".damaged-" + files_.newUuidText();

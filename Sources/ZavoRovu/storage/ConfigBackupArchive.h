@@ -122,8 +122,7 @@ private:
 // since the reference date; only the time zone of a calendar is used.
 class ConfigBackupArchive {
 public:
-    ConfigBackupArchive(std::string configURL, std::optional<std::string> applicationVersion,
-                        StorageFiles files = StorageFiles(),
+    ConfigBackupArchive(std::string configURL, std::optional<std::string> applicationVersion, StorageFiles files,
                         std::shared_ptr<DailyBackupCache> dailyCache = std::make_shared<DailyBackupCache>());
 
     const std::string& configURL() const { return configURL_; }

@@ -13,7 +13,8 @@ ConfigFile::ConfigFile(std::string url, std::optional<std::string> applicationVe
     : url_(std::move(url)), applicationVersion_(applicationVersion), backups_(url_, applicationVersion_, files) {}
 
 AppConfig ConfigFile::load() const {
-    return decodeAppConfig(backups_.files().read(url_)).validated();
+    const StorageFiles& files = backups_.files();
+    return decodeAppConfig(files.read(url_), files.uuids()).validated();
 }
 
 bool isRevisionName(std::string_view name) {
@@ -45,7 +46,7 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
 
         std::optional<AppConfig> old;
         try {
-            old = decodeAppConfig(oldBytes).validated();
+            old = decodeAppConfig(oldBytes, files.uuids()).validated();
         } catch (const std::exception&) {
         }
 

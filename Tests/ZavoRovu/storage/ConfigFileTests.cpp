@@ -38,9 +38,8 @@ std::vector<std::string> revisionNames(const std::string& backups) {
 
 class ConfigFileTest : public StorageTest {
 protected:
-    ConfigFile file(FileSystem& fileSystem = FileSystem::system()) {
-        return ConfigFile(path, "1.2.0", files(fileSystem));
-    }
+    ConfigFile file() { return file(FileSystem::system()); }
+    ConfigFile file(FileSystem& fileSystem) { return ConfigFile(path, "1.2.0", files(fileSystem)); }
     ConfigFile randomlyNamedFile(FaultPoints* faults = nullptr) {
         return ConfigFile(path, "1.2.0", randomlyNamedFiles(faults));
     }
