@@ -47,14 +47,14 @@
 
 namespace veskadock {
 
-// What a store runs against. The application gives its scheduler only; tests give a
-// ManualScheduler, their own clock and mode, and may put a failing file system under
-// the configuration files.
+// What a store runs against. The application gives its scheduler and its files; tests
+// give a ManualScheduler, their own clock and mode, and may put a failing file system
+// under the configuration files.
 struct DockStoreEnvironment {
     platform::Scheduler& scheduler;
     const BackupClock& clock = BackupClock::system();
     bool backgroundTest = ExecutionMode::current().backgroundTest();
-    zavorovu::StorageFiles files = zavorovu::StorageFiles();
+    zavorovu::StorageFiles files;
 };
 
 // The one observable state of the running application: the live configuration, the

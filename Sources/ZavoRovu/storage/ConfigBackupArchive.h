@@ -122,8 +122,7 @@ private:
 // since the reference date; only the time zone of a calendar is used.
 class ConfigBackupArchive {
 public:
-    ConfigBackupArchive(std::string configURL, std::optional<std::string> applicationVersion,
-                        StorageFiles files = StorageFiles(),
+    ConfigBackupArchive(std::string configURL, std::optional<std::string> applicationVersion, StorageFiles files,
                         std::shared_ptr<DailyBackupCache> dailyCache = std::make_shared<DailyBackupCache>());
 
     const std::string& configURL() const { return configURL_; }
@@ -171,6 +170,7 @@ private:
 std::strong_ordering compareVersions(std::string_view left, std::string_view right);
 
 // "%.3f" of a date as seconds since the Unix epoch, as backup names carry it.
+// BackupCalendarError for a date that is not finite.
 std::string backupSecondsText(double date);
 
 }  // namespace zavorovu

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
 namespace zavorovu {
@@ -12,7 +13,8 @@ ConfigFile::ConfigFile(std::string url, std::optional<std::string> applicationVe
     : url_(std::move(url)), applicationVersion_(applicationVersion), backups_(url_, applicationVersion_, files) {}
 
 AppConfig ConfigFile::load() const {
-    return decodeAppConfig(backups_.files().read(url_)).validated();
+    const StorageFiles& files = backups_.files();
+    return decodeAppConfig(files.read(url_), files.uuids()).validated();
 }
 
 bool isRevisionName(std::string_view name) {
@@ -44,7 +46,7 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
 
         std::optional<AppConfig> old;
         try {
-            old = decodeAppConfig(oldBytes).validated();
+            old = decodeAppConfig(oldBytes, files.uuids()).validated();
         } catch (const std::exception&) {
         }
 
@@ -78,7 +80,7 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
                 try {
                     files.remove(path);
                 } catch (const std::exception& error) {
-                    problems.push_back(BackupCleanupProblem{path, error.what()});
+                    problems.push_back(BackupCleanupProblem{path, failureText(error)});
                 }
             }
             files.reach("configFile.revisionsPruned");

@@ -13,7 +13,7 @@ class ConfigFile {
 public:
     static constexpr std::size_t keptRevisions = 20;
 
-    ConfigFile(std::string url, std::optional<std::string> applicationVersion, StorageFiles files = StorageFiles());
+    ConfigFile(std::string url, std::optional<std::string> applicationVersion, StorageFiles files);
 
     const std::string& url() const { return url_; }
     const std::optional<std::string>& applicationVersion() const { return applicationVersion_; }

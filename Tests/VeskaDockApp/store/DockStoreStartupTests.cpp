@@ -17,7 +17,8 @@ class DockStoreStartupTest : public DockStoreTest {
 protected:
     // Puts a daily backup of `config` for the clock's day.
     void writeDailyBackup(const AppConfig& config) {
-        zavorovu::ConfigBackupArchive archive(path("config.json"), std::string(DockStore::applicationVersion));
+        zavorovu::ConfigBackupArchive archive(path("config.json"), std::string(DockStore::applicationVersion),
+                                              zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids));
         archive.saveDaily(config, clock.date, clock.calendar());
     }
 };

@@ -86,7 +86,7 @@ protected:
 
     std::unique_ptr<DockStore> makeStore(bool backgroundTest = false) {
         return std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, clock, backgroundTest, zavorovu::StorageFiles(fileSystem)}, directory);
+            DockStoreEnvironment{scheduler, clock, backgroundTest, zavorovu::StorageFiles(fileSystem, uuids)}, directory);
     }
 
     // Makes the next file-system call of that kind fail with EIO.
@@ -100,6 +100,7 @@ protected:
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     FixedBackupClock clock;
     zavorovu::FailingFileSystem fileSystem;
+    zavorovu::UuidGenerator& uuids = zavorovu::UuidGenerator::system();
 };
 
 }  // namespace veskadock::testing

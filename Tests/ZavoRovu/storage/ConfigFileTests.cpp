@@ -9,6 +9,7 @@
 
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/foundation/TranslatedMessages.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/storage/ConfigFile.h"
 #include "ZavoRovu/storage/StorageTestSupport.h"
@@ -37,9 +38,8 @@ std::vector<std::string> revisionNames(const std::string& backups) {
 
 class ConfigFileTest : public StorageTest {
 protected:
-    ConfigFile file(FileSystem& fileSystem = FileSystem::system()) {
-        return ConfigFile(path, "1.2.0", files(fileSystem));
-    }
+    ConfigFile file() { return file(FileSystem::system()); }
+    ConfigFile file(FileSystem& fileSystem) { return ConfigFile(path, "1.2.0", files(fileSystem)); }
     ConfigFile randomlyNamedFile(FaultPoints* faults = nullptr) {
         return ConfigFile(path, "1.2.0", randomlyNamedFiles(faults));
     }
@@ -184,6 +184,32 @@ TEST_F(ConfigFileTest, AnUndeletableRevisionIsReportedAndSkipped) {
     EXPECT_NE(problems[0].path.find("/Backups/1709294401.000-"), std::string::npos) << problems[0].path;
     EXPECT_EQ(markerOf(file().load()), "next");
     EXPECT_EQ(revisionNames(data + "/Backups").size(), 21u);
+}
+
+TEST_F(ConfigFileTest, UndeletableBackupsAreReportedInWordsNoLocaleChanges) {
+    const TranslatedMessages german;
+    if (!german.active()) GTEST_SKIP() << "no locale with translated system messages is available";
+    struct Case {
+        const char* name;
+        bool oldDay;  // an expired day file is the first deletion, else the oldest revision
+        const char* path;
+    };
+    const Case cases[] = {
+        {"expired day", true, "/Backups/Daily/2024-02-01.json"},
+        {"oldest revision", false, "/Backups/1709294401.000-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data);
+        for (int index = 0; index < 21; ++index) file().save(markedConfig(std::to_string(index)), noon + index, utc);
+        if (c.oldDay) writeTextFile(data + "/Backups/Daily/2024-02-01.json", configBytes(markedConfig("old")));
+        FailingFileSystem failing;
+        failing.failCall(1, EACCES, FileSystemCall::unlink);
+        const auto problems = file(failing).save(markedConfig("next"), noon + 30, utc);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].path.find(c.path), std::string::npos) << problems[0].path;
+        EXPECT_EQ(problems[0].message, "Permission denied");
+    }
 }
 
 TEST_F(ConfigFileTest, SomethingElseHoldingTheDaysBackupNameStopsNoSave) {
