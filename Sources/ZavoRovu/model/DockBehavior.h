@@ -13,8 +13,12 @@ namespace zavorovu {
 // badges, handle, reveal zone and notch size. Times are seconds, lengths points.
 // Setting texts are plain texts; normalisation repairs those outside their sets.
 struct DockBehavior {
+    static constexpr double defaultHideDelay = 0.1;
+    // The default hide delay was once 0.8; a stored 0.8 is taken as never chosen.
+    static constexpr double migratedHideDelay(double stored) { return stored == 0.8 ? defaultHideDelay : stored; }
+
     bool autoHide = false;
-    double hideDelay = 0.1;
+    double hideDelay = defaultHideDelay;
     double revealDelay = 0.15;
     bool collapse = false;
     bool hoverToExpand = true;
