@@ -195,7 +195,9 @@ struct Schema<DockBehavior> {
         field<&DockBehavior::reserveSpace, Boolean>(
             "reserveSpace", Derived{[](const DockBehavior& b, UuidGenerator&) { return !b.autoHide; }}),
         field<&DockBehavior::level, Text>("level", Derived{[](const DockBehavior& b, UuidGenerator&) {
-                                              return std::string(b.reserveSpace && !b.autoHide ? "dock" : "floating");
+                                              return std::string(rawValue(b.reserveSpace && !b.autoHide
+                                                                              ? DockLevel::dock
+                                                                              : DockLevel::floating));
                                           }}),
         field<&DockBehavior::frontClick, Text>("frontClick"),
         field<&DockBehavior::shortcutKey, Integer>("shortcutKey"),
@@ -208,18 +210,21 @@ struct Schema<DockBehavior> {
         // A stored behaviour without these predates the floating handle's own settings.
         field<&DockBehavior::floatingHandleVisible, Boolean>(
             "floatingHandleVisible",
-            Derived{[](const DockBehavior& b, UuidGenerator&) { return b.handlePosition != "hidden"; }}),
+            Derived{[](const DockBehavior& b, UuidGenerator&) {
+                return b.setting<HandlePosition>() != HandlePosition::hidden;
+            }}),
         field<&DockBehavior::floatingHandleSide, Text>(
             "floatingHandleSide", Derived{[](const DockBehavior& b, UuidGenerator&) {
-                return std::string(b.handlePosition == "end"      ? "end"
-                                   : b.handlePosition == "hidden" ? "automatic"
-                                                                  : "start");
+                const auto position = b.setting<HandlePosition>();
+                return std::string(rawValue(position == HandlePosition::end      ? FloatingHandleSide::end
+                                            : position == HandlePosition::hidden ? FloatingHandleSide::automatic
+                                                                                 : FloatingHandleSide::start));
             }}),
         field<&DockBehavior::expandTrigger, Text>("expandTrigger"),
         field<&DockBehavior::expandUsing, Text>("expandUsing"),
         field<&DockBehavior::extraHoverArea, Real>("extraHoverArea"),
         // A stored behaviour without a reveal mode predates the edge mode.
-        field<&DockBehavior::revealMode, Text>("revealMode", Fallback<std::string_view>{"near"}),
+        field<&DockBehavior::revealMode, Text>("revealMode", Fallback<std::string_view>{rawValue(RevealMode::near)}),
         field<&DockBehavior::revealArea, Text>("revealArea"),
         field<&DockBehavior::floatingRevealDistance, Real>("floatingRevealDistance"),
         field<&DockBehavior::notchIdle, Text>("notchIdle"),
