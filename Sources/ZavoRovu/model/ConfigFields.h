@@ -191,7 +191,7 @@ struct Schema<DockBehavior> {
         field<&DockBehavior::spaceID, Omittable<Unsigned64>>("spaceID"),
         field<&DockBehavior::bringToScreen, Boolean>("bringToScreen", Fallback<bool>{false}),
         field<&DockBehavior::activeSpaceOnly, Boolean>("activeSpaceOnly"),
-        // A stored behaviour without these predates the display modes.
+        // Absent, these follow from the fields read before them.
         field<&DockBehavior::reserveSpace, Boolean>(
             "reserveSpace", Derived{[](const DockBehavior& b, UuidGenerator&) { return !b.autoHide; }}),
         field<&DockBehavior::level, Text>("level", Derived{[](const DockBehavior& b, UuidGenerator&) {
@@ -207,7 +207,7 @@ struct Schema<DockBehavior> {
         field<&DockBehavior::badgeExclusions, TextList>("badgeExclusions"),
         field<&DockBehavior::positionLocked, Boolean>("positionLocked"),
         field<&DockBehavior::handlePosition, Text>("handlePosition"),
-        // A stored behaviour without these predates the floating handle's own settings.
+        // Absent, these follow from the handle position.
         field<&DockBehavior::floatingHandleVisible, Boolean>(
             "floatingHandleVisible",
             Derived{[](const DockBehavior& b, UuidGenerator&) {
@@ -223,7 +223,7 @@ struct Schema<DockBehavior> {
         field<&DockBehavior::expandTrigger, Text>("expandTrigger"),
         field<&DockBehavior::expandUsing, Text>("expandUsing"),
         field<&DockBehavior::extraHoverArea, Real>("extraHoverArea"),
-        // A stored behaviour without a reveal mode predates the edge mode.
+        // Unlike a new behaviour, a stored one without a reveal mode reveals near the Dock.
         field<&DockBehavior::revealMode, Text>("revealMode", Fallback<std::string_view>{rawValue(RevealMode::near)}),
         field<&DockBehavior::revealArea, Text>("revealArea"),
         field<&DockBehavior::floatingRevealDistance, Real>("floatingRevealDistance"),
