@@ -26,7 +26,7 @@ DockConfig displayDock(const DisplayInfo& display, ItemsMode itemsMode) {
     dock.placement.edge = zavorovu::Edge::bottom;
     dock.placement.gap = 6;
     dock.setDisplayMode(zavorovu::DockDisplayMode::persistent);
-    dock.behavior.handlePosition = "hidden";
+    dock.behavior.set(zavorovu::HandlePosition::hidden);
     dock.behavior.bringToScreen = true;
     dock.items = {DockItem(ItemKind::runningApps, std::nullopt, std::string(), itemsMode),
                   DockItem(ItemKind::trash, std::nullopt, std::string(), itemsMode)};
