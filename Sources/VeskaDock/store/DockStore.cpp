@@ -40,7 +40,9 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
       scheduler_(environment.scheduler),
       clock_(environment.clock),
       directory_(directory ? std::move(*directory) : ProductIdentity::dataDirectory()),
-      file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files) {
+      file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files),
+      moveNoticeExaminer_(std::make_shared<zavorovu::MoveNoticeExaminer>(
+          [&scheduler = environment.scheduler] { return scheduler.uptime(); }, moveNoticeExaminationBudget)) {
     start(environment.backgroundTest);
 }
 

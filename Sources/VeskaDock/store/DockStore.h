@@ -348,6 +348,11 @@ public:
     };
     const FileRecoveryItems& fileRecoveryItems() const { return fileRecoveryItems_; }
 
+    // How long one reading of the move-recovery notices may spend digesting the two
+    // places of kept copies; the copies it does not reach are listed unchecked and
+    // examined by a later reading. The file queue waits behind start-up meanwhile.
+    static constexpr double moveNoticeExaminationBudget = 5;
+
     // Called once at launch: recovers interrupted copies, then moves (with their
     // notices), then replacements; counts as a running file task meanwhile and tells the
     // outcome in `message`. Refused while quitting or while a recovery runs (silently)
@@ -492,6 +497,9 @@ private:
     std::vector<zavorovu::AppConfig> redoStack_;
     platform::ScopedCancellable pendingSave_;
     std::optional<double> pendingBackupDate_;
+    // What examining kept move copies found, by the stamps of both places; used only
+    // by work on the file queue, one call at a time.
+    std::shared_ptr<zavorovu::MoveNoticeExaminer> moveNoticeExaminer_;
 };
 
 }  // namespace veskadock

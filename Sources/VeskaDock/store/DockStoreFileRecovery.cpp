@@ -3,13 +3,13 @@
 #include "VeskaDock/store/FileOperationRecovery.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 
 namespace veskadock {
 
@@ -53,10 +53,14 @@ std::string summary(const FileRecoveryReport& report, const DockStore::FileRecov
     return text;
 }
 
-bool anyJournal(const std::string& directory) {
-    for (const char* folder : {"PendingCopies", "PendingMoves", "RecoveredMoveNotices", "FolderReplacements"}) {
-        std::error_code error;
-        if (std::filesystem::exists(std::filesystem::path(directory) / folder, error)) return true;
+// Every folder a file operation leaves behind when it is cut short; any one of them,
+// even alone, calls for the recovery pass.
+bool anyJournal(const zavorovu::StorageFiles& files, const std::string& directory) {
+    for (const std::string& folder :
+         {zavorovu::FolderCopyJournal::folder(directory), FolderMove::folder(directory), FolderMove::copies(directory),
+          zavorovu::MoveRecoveryNotices::folder(directory), FolderDropReplacement::folder(directory),
+          zavorovu::FolderDropAlias::folder(directory)}) {
+        if (files.statusIfAny(folder)) return true;
     }
     return false;
 }
@@ -82,7 +86,7 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
         setMessage(L("请等待正在进行的文件任务结束，再重新检查。"));
         return complete();
     }
-    if (!anyJournal(directory_)) {
+    if (!anyJournal(file_.backups().files(), directory_)) {
         setCopyRecoveryPending(0);
         if (fileRecoveryReport_) {
             FileRecoveryItems items = fileRecoveryItems_;
@@ -98,10 +102,10 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
     setFileTransfers(fileTransfers_ + 1);
     queue.async(
         this,
-        [directory = directory_, now = systemDate(clock_.now())] {
+        [directory = directory_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_] {
             StartupRecovery recovery;
             recovery.copies = zavorovu::FolderCopyJournal::recover(directory);
-            recovery.moves = FolderMove::recover(directory, now);
+            recovery.moves = FolderMove::recover(directory, now, examiner.get());
             recovery.replacements = FileOperationRecovery::recoverFolderDrops(directory);
             return recovery;
         },
@@ -190,14 +194,14 @@ void DockStore::acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<za
     setFileTransfers(fileTransfers_ + 1);
     queue.async(
         this,
-        [ids = std::move(ids), directory = directory_, now = systemDate(clock_.now())] {
+        [ids = std::move(ids), directory = directory_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_] {
             Acknowledged outcome;
             try {
                 zavorovu::MoveRecoveryNotices::acknowledge(ids, directory);
             } catch (const std::exception& error) {
                 outcome.failure = zavorovu::failureDescription(error);
             }
-            outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now);
+            outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now, examiner.get());
             return outcome;
         },
         [this](Acknowledged outcome) {

@@ -5,6 +5,7 @@
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
@@ -15,10 +16,42 @@ namespace {
 
 using zavorovu::FileEntryIdentity;
 using zavorovu::FileEntrySnapshot;
+using zavorovu::FolderDropAlias;
 using zavorovu::FolderDropReplacement;
 using zavorovu::FolderMove;
 using zavorovu::L;
 using zavorovu::LF;
+
+// Stops an operation at one named step, as a crash there would.
+class StopAt final : public zavorovu::FaultPoints {
+public:
+    explicit StopAt(std::string point) : point_(std::move(point)) {}
+    void reach(std::string_view name) override {
+        if (name == point_) throw std::runtime_error("stopped at " + point_);
+    }
+
+private:
+    std::string point_;
+};
+
+// A clock on which every reading comes an hour after the last: a disk so slow that
+// any examination spends the whole budget.
+class CrawlingScheduler final : public platform::Scheduler {
+public:
+    explicit CrawlingScheduler(platform::Scheduler& inner) : inner_(inner) {}
+    double uptime() const override { return inner_.uptime() + (skipped_ += 3600); }
+    void post(std::function<void()> work) override { inner_.post(std::move(work)); }
+    platform::Cancellable after(double seconds, std::function<void()> work) override {
+        return inner_.after(seconds, std::move(work));
+    }
+    platform::Cancellable every(double interval, std::function<void()> work) override {
+        return inner_.every(interval, std::move(work));
+    }
+
+private:
+    platform::Scheduler& inner_;
+    mutable double skipped_ = 0;
+};
 
 class DockStoreFileRecoveryTest : public DockStoreTest {
 protected:
@@ -27,6 +60,24 @@ protected:
         std::filesystem::create_directories(path("work"));
         std::filesystem::create_directories(path("drop"));
         store = makeStore();
+    }
+
+    // What a crash right after an alias made its staging folder leaves: the record in
+    // "PendingAliases" and the hidden folder beside the target.
+    std::string interruptAlias() {
+        write("work/aliased.txt", "aliased");
+        StopAt stop("alias.record-written");
+        zavorovu::MoveContext context;
+        context.faultPoints = &stop;
+        EXPECT_THROW(FolderDropAlias::make(path("work/aliased.txt"), FileEntrySnapshot::read(path("work/aliased.txt")),
+                                           path("drop/aliased.txt"), nullptr, directory, context),
+                     std::runtime_error);
+        const auto records = names("PendingAliases");
+        EXPECT_EQ(records.size(), 1u);
+        const std::string staging =
+            "drop/" + std::string(FolderDropAlias::stagingPrefix) + records.front().substr(0, 36);
+        std::filesystem::create_directory(path(staging));
+        return staging;
     }
 
     // Journals as a crash leaves them: each operation stops after its first steps and
@@ -126,6 +177,53 @@ TEST_F(DockStoreFileRecoveryTest, InterruptedOperationsAreSettledAtStartAndRepor
                                     LF("已清理 %@ 个未完成副本，原文件保留。", "1") +
                                     LF("已还原 %@ 个中断的替换。", "1") +
                                     LF("还有 %@ 项需要检查；文件和恢复记录已保留。", "1"));
+}
+
+// Leftovers that no other journal accompanies are still found and swept.
+TEST_F(DockStoreFileRecoveryTest, ALoneLeftoverOfAnyOperationIsSweptAtStart) {
+    const std::string staging = interruptAlias();
+    recover();
+    EXPECT_EQ(names("PendingAliases"), std::vector<std::string>{});
+    EXPECT_FALSE(exists(staging));
+    EXPECT_EQ(names("drop"), std::vector<std::string>{});
+    EXPECT_EQ(read("work/aliased.txt"), "aliased");
+
+    // A copy receipt whose move journal is gone.
+    const std::string receipt = "PendingMoveCopies/" + zavorovu::Uuid::random().text() + ".json";
+    write(receipt, "{}");
+    recover();
+    EXPECT_FALSE(exists(receipt));
+    EXPECT_EQ(store->message(), "");
+}
+
+// Start-up examines kept copies within a time budget and remembers what it found, so
+// a later read digests only what changed.
+TEST_F(DockStoreFileRecoveryTest, StartUpExaminesKeptCopiesWithinItsBudgetAndRemembers) {
+    const auto kept = keptMoveCopy();
+    recover();
+    ASSERT_EQ(store->fileRecoveryItems().retainedCopies.size(), 1u);
+    const auto examined = store->fileRecoveryItems().retainedCopies.front();
+    ASSERT_TRUE(examined.checkedAt.has_value());
+    EXPECT_TRUE(examined.sourceVerified);
+    EXPECT_TRUE(examined.destinationVerified);
+
+    // Reading the notices again an hour later finds both places as they were.
+    clock.date += 3600;
+    store->acknowledgeMoveNotices(queue, {zavorovu::Uuid::random()});
+    scheduler.runPending();
+    ASSERT_EQ(store->fileRecoveryItems().retainedCopies.size(), 1u);
+    EXPECT_EQ(store->fileRecoveryItems().retainedCopies.front(), examined);
+
+    // With no time to spare the examination is put off, not reported as failed.
+    CrawlingScheduler crawling(scheduler);
+    DockStore slow(DockStoreEnvironment{crawling, clock, false, zavorovu::StorageFiles(fileSystem)}, directory);
+    slow.recoverInterruptedFileOperations(queue);
+    scheduler.runPending();
+    ASSERT_EQ(slow.fileRecoveryItems().retainedCopies.size(), 1u);
+    const auto deferred = slow.fileRecoveryItems().retainedCopies.front();
+    EXPECT_EQ(deferred.id, kept);
+    EXPECT_FALSE(deferred.checkedAt.has_value());
+    EXPECT_FALSE(deferred.sourceVerified || deferred.destinationVerified);
 }
 
 TEST_F(DockStoreFileRecoveryTest, WithoutJournalsNothingIsQueuedOrShown) {
