@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "VeskaDock/shell/ProductIdentity.h"
+#include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -138,10 +139,27 @@ void DockStore::repairSelection() {
 
 // Mutation path.
 
-double DockStore::snapshotBeforeChange() {
+DockStore::BeforeChangeBackup DockStore::snapshotBeforeChange() {
     const double date = clock_.now();
-    file_.backups().saveDaily(config_, date, clock_.calendar());
-    return date;
+    return BeforeChangeBackup{date, file_.backups().saveDaily(config_, date, clock_.calendar()).problems};
+}
+
+void DockStore::reportBackupCleanup(const std::vector<zavorovu::BackupCleanupProblem>& problems) {
+    if (problems.empty()) return;
+    const zavorovu::DiagnosticLedgerFile ledgerFile(directory_, file_.backups().files());
+    zavorovu::DiagnosticLedger ledger = ledgerFile.load();
+    const double now = clock_.now();
+    for (const zavorovu::BackupCleanupProblem& problem : problems)
+        ledger.append(zavorovu::DiagnosticEvent{now, "backup-cleanup", {{"path", problem.path}, {"error", problem.message}}},
+                      now);
+    try {
+        ledgerFile.save(ledger);
+    } catch (const std::exception&) {
+        // The trail is for diagnosis only; the message below still tells the user.
+    }
+    if (backupCleanupShown_) return;
+    backupCleanupShown_ = true;
+    setMessage(zavorovu::LF("无法删除旧备份「%@」：%@", problems.front().path, problems.front().message));
 }
 
 void DockStore::pushUndo(AppConfig config) {
@@ -162,17 +180,18 @@ void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid>
     }
     if (candidate == config_) return;
 
-    double date = 0;
+    BeforeChangeBackup backup;
     try {
-        date = snapshotBeforeChange();
+        backup = snapshotBeforeChange();
     } catch (const std::exception& error) {
         setSaveError(zavorovu::LF("修改前备份失败，配置未改变：%@", zavorovu::failureDescription(error)));
         return;
     }
-    pendingBackupDate_ = date;
+    pendingBackupDate_ = backup.date;
     pushUndo(config_);
     assignConfig(std::move(candidate));
     scheduleSave();
+    reportBackupCleanup(backup.problems);
 }
 
 void DockStore::edit(const zavorovu::Uuid& dockID, const DockChange& change) {
@@ -192,14 +211,14 @@ void DockStore::setHidesMacOSDock(bool hides) {
 
 void DockStore::step(std::vector<AppConfig>& from, std::vector<AppConfig>& to) {
     if (from.empty()) return;
-    double date = 0;
+    BeforeChangeBackup backup;
     try {
-        date = snapshotBeforeChange();
+        backup = snapshotBeforeChange();
     } catch (const std::exception& error) {
         setSaveError(zavorovu::failureDescription(error));
         return;
     }
-    pendingBackupDate_ = date;
+    pendingBackupDate_ = backup.date;
     AppConfig target = std::move(from.back());
     from.pop_back();
     // The two stacks together never exceed the undo depth, so no limit applies here.
@@ -207,6 +226,7 @@ void DockStore::step(std::vector<AppConfig>& from, std::vector<AppConfig>& to) {
     assignConfig(std::move(target));
     repairSelection();
     scheduleSave();
+    reportBackupCleanup(backup.problems);
 }
 
 void DockStore::undo() { step(undoStack_, redoStack_); }
@@ -216,14 +236,16 @@ void DockStore::redo() { step(redoStack_, undoStack_); }
 void DockStore::commitDurableConfig(const AppConfig& config) {
     AppConfig candidate = config.validated();
     if (zavorovu::synchronizeDisplayItems(candidate, config_, std::nullopt)) candidate = candidate.validated();
-    const double date = snapshotBeforeChange();
-    file_.save(candidate, date, clock_.calendar());
+    BeforeChangeBackup backup = snapshotBeforeChange();
+    const auto saveProblems = file_.save(candidate, backup.date, clock_.calendar());
+    backup.problems.insert(backup.problems.end(), saveProblems.begin(), saveProblems.end());
 
     pendingSave_.cancel();
     pendingBackupDate_.reset();
     pushUndo(config_);
     assignConfig(std::move(candidate));
     setSaveError(std::string());
+    reportBackupCleanup(backup.problems);
 }
 
 void DockStore::relocateFileReferences(const std::vector<zavorovu::FileReferenceRelocation>& relocations) {
@@ -253,8 +275,9 @@ void DockStore::scheduleSave() {
 void DockStore::flush() {
     pendingSave_.cancel();
     const double date = pendingBackupDate_ ? *pendingBackupDate_ : clock_.now();
+    std::vector<zavorovu::BackupCleanupProblem> problems;
     try {
-        file_.save(config_, date, clock_.calendar());
+        problems = file_.save(config_, date, clock_.calendar());
     } catch (const std::exception& error) {
         // The change stays in memory and published; the next save tries again.
         setSaveError(zavorovu::LF("保存失败：%@", zavorovu::failureDescription(error)));
@@ -262,6 +285,7 @@ void DockStore::flush() {
     }
     pendingBackupDate_.reset();
     if (!saveError_.empty()) setSaveError(std::string());
+    reportBackupCleanup(problems);
 }
 
 // Published properties.

@@ -446,8 +446,17 @@ private:
     // the recovered file in place; whether a backup could be read.
     bool recover(const zavorovu::BackupCalendar& calendar, std::string_view messagePrefix,
                  std::string_view failureFormat);
-    // Takes the day's before-change backup of the current configuration; its date.
-    double snapshotBeforeChange();
+    // Takes the day's before-change backup of the current configuration; its date and
+    // the old day's backups it could not delete.
+    struct BeforeChangeBackup {
+        double date = 0;
+        std::vector<zavorovu::BackupCleanupProblem> problems;
+    };
+    BeforeChangeBackup snapshotBeforeChange();
+    // Records each old backup that could not be deleted in the diagnostic ledger and
+    // tells the user of the first one the store meets; it stays until someone deletes
+    // it, so every later save would meet it again.
+    void reportBackupCleanup(const std::vector<zavorovu::BackupCleanupProblem>& problems);
     void pushUndo(zavorovu::AppConfig config);
     void publishFileRecovery(FileRecoveryReport report, FileRecoveryItems items);
     // Runs a settling call of kept replacements on the queue and publishes its outcome.
@@ -497,6 +506,7 @@ private:
     std::vector<zavorovu::AppConfig> redoStack_;
     platform::ScopedCancellable pendingSave_;
     std::optional<double> pendingBackupDate_;
+    bool backupCleanupShown_ = false;
     // What examining kept move copies found, by the stamps of both places; used only
     // by work on the file queue, one call at a time.
     std::shared_ptr<zavorovu::MoveNoticeExaminer> moveNoticeExaminer_;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -49,8 +50,6 @@ BackupFileStamp stampOf(const FileStatus& status) {
                            status.changed.seconds,
                            status.changed.nanoseconds};
 }
-
-std::string errorText(const std::exception& error) { return error.what(); }
 
 }  // namespace
 
@@ -304,7 +303,7 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         try {
             files_.remove(path);
         } catch (const std::exception& error) {
-            result.problems.push_back(BackupCleanupProblem{path, errorText(error)});
+            result.problems.push_back(BackupCleanupProblem{path, failureDescription(error)});
         }
     }
     const auto scanAfter = stamp(dailyFolder, true);

@@ -44,6 +44,7 @@ struct ConfigBackupWorkCounts {
 };
 
 // An old backup that could not be deleted; it stays, and the operation went on.
+// `message` is the failure's locale-independent description.
 struct BackupCleanupProblem {
     std::string path;
     std::string message;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
@@ -78,7 +79,7 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
                 try {
                     files.remove(path);
                 } catch (const std::exception& error) {
-                    problems.push_back(BackupCleanupProblem{path, error.what()});
+                    problems.push_back(BackupCleanupProblem{path, failureDescription(error)});
                 }
             }
             files.reach("configFile.revisionsPruned");

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
@@ -276,6 +277,58 @@ TEST_F(DockStoreMutationTest, DurableCommitThatFailsChangesNothing) {
     EXPECT_TRUE(store->undoStack().empty());
     EXPECT_EQ(store->saveError(), "");
     EXPECT_EQ(read("config.json"), savedBytes);
+}
+
+// An old backup that cannot be deleted never stops a change or a save; each one goes
+// to the diagnostic ledger, and the user is told of the first, by name, once.
+TEST_F(DockStoreMutationTest, UndeletableOldBackupsAreLoggedAndTheFirstIsShownOnce) {
+    const std::string description = "Input/output error";
+    const auto logged = [&] {
+        std::vector<std::string> paths;
+        for (const auto& event : zavorovu::DiagnosticLedgerFile(directory).load().events) {
+            EXPECT_EQ(event.kind, "backup-cleanup");
+            EXPECT_EQ(event.date, clock.date);
+            EXPECT_EQ(event.details.at("error"), description);
+            paths.push_back(event.details.at("path"));
+        }
+        return paths;
+    };
+
+    // The before-change backup of a change, with a day's backup past keeping.
+    const std::string oldDay = path("Backups/Daily/2026-12-01.json");
+    write("Backups/Daily/2026-12-01.json", savedBytes);
+    failNext(zavorovu::FileSystemCall::unlink);
+    rename("One");
+    EXPECT_EQ(store->config().docks.front().name, "One");
+    EXPECT_EQ(store->message(), zavorovu::LF("无法删除旧备份「%@」：%@", oldDay, description));
+    EXPECT_EQ(logged(), std::vector<std::string>{oldDay});
+
+    // A save that cannot delete the oldest of the revisions it keeps.
+    fileSystem.reset();
+    std::filesystem::remove(oldDay);
+    scheduler.advance(DockStore::saveDelay);
+    for (int index = 0; index < 19; ++index)
+        write("Backups/" + std::to_string(100 + index) + ".000-" + zavorovu::Uuid::random().text() + ".json", "{}");
+    const std::string oldest = path("Backups/" + names("Backups").front());
+    ASSERT_TRUE(names("Backups").front().starts_with("100.000-"));
+    store->setMessage("");
+    rename("Two");
+    failNext(zavorovu::FileSystemCall::unlink);
+    scheduler.advance(DockStore::saveDelay);
+    EXPECT_EQ(savedName(), "Two");
+    EXPECT_EQ(store->saveError(), "");
+    EXPECT_EQ(store->message(), "");
+    EXPECT_EQ(logged(), (std::vector<std::string>{oldDay, oldest}));
+
+    // A durable commit reports its own.
+    AppConfig next = store->config();
+    next.docks.front().name = "Three";
+    failNext(zavorovu::FileSystemCall::unlink);
+    store->commitDurableConfig(next);
+    EXPECT_EQ(savedName(), "Three");
+    EXPECT_EQ(store->message(), "");
+    EXPECT_EQ(logged().size(), 3u);
+    EXPECT_TRUE(exists(logged().back().substr(directory.size() + 1)));
 }
 
 class DockStoreRelocationTest : public DockStoreMutationTest {
