@@ -54,6 +54,10 @@ void DockStore::start(bool backgroundTest) {
     const zavorovu::ConfigBackupArchive& backups = file_.backups();
     const zavorovu::BackupCalendar calendar = clock_.calendar();
 
+    // Before anything here writes: a temporary of our naming that is old enough is
+    // what a killed save left, never one this process is writing.
+    const auto leftovers = file_.removeStaleTemporaries(clock_.now());
+
     setupPending_ = !backgroundTest && !files.statusIfAny(file_.url());
 
     if (files.statusIfAny(file_.url())) {
@@ -97,6 +101,8 @@ void DockStore::start(bool backgroundTest) {
     refreshIcons();
 
     if (config_ != reference && saveError_.empty()) scheduleSave();
+    // Leftovers that could not be removed are harmless; they are only logged.
+    logCleanupProblems("temporary-cleanup", leftovers);
 }
 
 bool DockStore::recover(const zavorovu::BackupCalendar& calendar, std::string_view messagePrefix,
@@ -144,19 +150,26 @@ DockStore::BeforeChangeBackup DockStore::snapshotBeforeChange() {
     return BeforeChangeBackup{date, file_.backups().saveDaily(config_, date, clock_.calendar()).problems};
 }
 
-void DockStore::reportBackupCleanup(const std::vector<zavorovu::BackupCleanupProblem>& problems) {
+void DockStore::logCleanupProblems(std::string_view kind,
+                                   const std::vector<zavorovu::BackupCleanupProblem>& problems) {
     if (problems.empty()) return;
     const zavorovu::DiagnosticLedgerFile ledgerFile(directory_, file_.backups().files());
     zavorovu::DiagnosticLedger ledger = ledgerFile.load();
     const double now = clock_.now();
     for (const zavorovu::BackupCleanupProblem& problem : problems)
-        ledger.append(zavorovu::DiagnosticEvent{now, "backup-cleanup", {{"path", problem.path}, {"error", problem.message}}},
-                      now);
+        ledger.append(
+            zavorovu::DiagnosticEvent{now, std::string(kind), {{"path", problem.path}, {"error", problem.message}}},
+            now);
     try {
         ledgerFile.save(ledger);
     } catch (const std::exception&) {
-        // The trail is for diagnosis only; the message below still tells the user.
+        // The trail is for diagnosis only; what the user must know goes to `message`.
     }
+}
+
+void DockStore::reportBackupCleanup(const std::vector<zavorovu::BackupCleanupProblem>& problems) {
+    if (problems.empty()) return;
+    logCleanupProblems("backup-cleanup", problems);
     if (backupCleanupShown_) return;
     backupCleanupShown_ = true;
     setMessage(zavorovu::LF("无法删除旧备份「%@」：%@", problems.front().path, problems.front().message));

@@ -457,6 +457,8 @@ private:
     // tells the user of the first one the store meets; it stays until someone deletes
     // it, so every later save would meet it again.
     void reportBackupCleanup(const std::vector<zavorovu::BackupCleanupProblem>& problems);
+    // Appends one diagnostic event of that kind per problem.
+    void logCleanupProblems(std::string_view kind, const std::vector<zavorovu::BackupCleanupProblem>& problems);
     void pushUndo(zavorovu::AppConfig config);
     void publishFileRecovery(FileRecoveryReport report, FileRecoveryItems items);
     // Runs a settling call of kept replacements on the queue and publishes its outcome.

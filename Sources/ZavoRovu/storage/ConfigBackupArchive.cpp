@@ -15,8 +15,6 @@
 namespace zavorovu {
 namespace {
 
-constexpr std::string_view versionMarkerName = "last-application-version.txt";
-
 struct ReasonInfo {
     ConfigBackupReason reason;
     std::string_view raw;
@@ -335,7 +333,7 @@ std::string ConfigBackupArchive::saveSafety(const AppConfig& config, ConfigBacku
 
 void ConfigBackupArchive::prepareVersion(const AppConfig& config, const std::string& current,
                                          bool hasSavedConfiguration, double date) const {
-    const std::string marker = storagepath::joined(directory(), versionMarkerName);
+    const std::string marker = storagepath::joined(directory(), ConfigBackupArchive::versionMarkerName);
     std::optional<std::string> previous;
     try {
         const std::string bytes = files_.read(marker);

@@ -121,6 +121,9 @@ private:
 // since the reference date; only the time zone of a calendar is used.
 class ConfigBackupArchive {
 public:
+    // B/last-application-version.txt
+    static constexpr std::string_view versionMarkerName = "last-application-version.txt";
+
     ConfigBackupArchive(std::string configURL, std::optional<std::string> applicationVersion,
                         StorageFiles files = StorageFiles(),
                         std::shared_ptr<DailyBackupCache> dailyCache = std::make_shared<DailyBackupCache>());
