@@ -183,8 +183,8 @@ void DockStore::pushUndo(AppConfig config) {
 
 void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid> sharedItemsSource) {
     AppConfig candidate = config_;
-    change(candidate);
     try {
+        change(candidate);
         candidate = candidate.validated();
         if (zavorovu::synchronizeDisplayItems(candidate, config_, sharedItemsSource)) candidate = candidate.validated();
     } catch (const ConfigError& error) {

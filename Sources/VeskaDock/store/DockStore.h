@@ -239,7 +239,9 @@ public:
     // per-display item lists in step (from `sharedItemsSource` when given) and, when
     // the result differs, takes the day's before-change backup, records the old
     // configuration for undo, publishes the new one and saves it shortly after. A
-    // refusal shows in `message`, a failed backup in `saveError`; nothing changes then.
+    // refusal (validation's, or a ConfigError that `change` throws) shows in `message`,
+    // a failed backup in `saveError`; nothing changes then. Other exceptions of
+    // `change` reach the caller, with nothing changed.
     void mutate(const ConfigChange& change, std::optional<zavorovu::Uuid> sharedItemsSource = std::nullopt);
     // `mutate` with a change of the first Dock with that id; an unknown id changes nothing.
     void edit(const zavorovu::Uuid& dockID, const DockChange& change);

@@ -108,6 +108,39 @@ TEST_F(DockStoreMutationTest, RefusedChangeLeavesEverythingAndShowsTheReason) {
     EXPECT_EQ(store->saveError(), "");
 }
 
+// A change may refuse itself by throwing ConfigError; that is a refusal like any other,
+// and what it changed before it threw is dropped.
+TEST_F(DockStoreMutationTest, ChangeThatRefusesItselfIsShownAndChangesNothing) {
+    const AppConfig before = store->config();
+    const auto refuse = [](AppConfig& config) {
+        config.docks.front().name = "Half done";
+        throw zavorovu::ConfigError::invalid("这个修改被拒绝");
+    };
+    EXPECT_NO_THROW(store->mutate(refuse));
+    EXPECT_EQ(store->message(), "这个修改被拒绝");
+
+    store->setMessage("");
+    EXPECT_NO_THROW(store->edit(before.docks.front().id, [](DockConfig& dock) {
+        dock.name = "Half done";
+        throw zavorovu::ConfigError::invalid("这个 Dock 的修改被拒绝");
+    }));
+    EXPECT_EQ(store->message(), "这个 Dock 的修改被拒绝");
+
+    // Any other failure is not a refusal: it reaches the caller, with nothing changed.
+    EXPECT_THROW(store->mutate([](AppConfig& config) {
+        config.docks.clear();
+        throw std::logic_error("broken change");
+    }),
+                 std::logic_error);
+
+    EXPECT_EQ(store->config(), before);
+    EXPECT_TRUE(published.empty());
+    EXPECT_TRUE(store->undoStack().empty());
+    EXPECT_FALSE(store->hasPendingSave());
+    EXPECT_FALSE(exists("Backups/Daily"));
+    EXPECT_EQ(store->saveError(), "");
+}
+
 TEST_F(DockStoreMutationTest, HistoryKeepsFortyUndoSteps) {
     const AppConfig start = store->config();
     for (int index = 1; index <= 41; ++index) rename("Name " + std::to_string(index));
