@@ -15,7 +15,7 @@ void DockStore::reconcileDockEditing() {
 
 void DockStore::finishDockEditing(const DockEditSession& session) {
     if (dockEditSession() != session) return;
-    dockEditRevision = zavorovu::Uuid::random();
+    dockEditRevision = uuids_.next();
     setDockEditSession(std::nullopt);
 }
 

@@ -24,8 +24,8 @@ namespace PreferenceKeys = zavorovu::PreferenceKeys;
 
 namespace {
 
-AppConfig emptyStarter() {
-    AppConfig config = AppConfig::starter();
+AppConfig emptyStarter(zavorovu::UuidGenerator& uuids) {
+    AppConfig config = AppConfig::starter(uuids);
     config.docks.clear();
     return config;
 }
@@ -40,10 +40,13 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
     : QObject(parent),
       scheduler_(environment.scheduler),
       clock_(environment.clock),
+      uuids_(environment.uuids),
       directory_(directory ? std::move(*directory) : ProductIdentity::dataDirectory()),
       file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files),
+      config_(environment.uuids),
       moveNoticeExaminer_(std::make_shared<zavorovu::MoveNoticeExaminer>(
           [&scheduler = environment.scheduler] { return scheduler.uptime(); }, moveNoticeExaminationBudget)) {
+    dockEditRevision = uuids_.next();
     start(environment.backgroundTest);
 }
 
@@ -67,7 +70,7 @@ void DockStore::start(bool backgroundTest) {
             recover(calendar, "配置读取失败，", "配置恢复未能写入，原文件未替换：%@");
         }
     } else if (backups.records(calendar).empty()) {
-        config_ = emptyStarter();
+        config_ = emptyStarter(uuids_);
     } else {
         // When no backup can be read there is nothing to go on: the user gets the
         // first-run welcome rather than a silent empty application.
@@ -109,7 +112,7 @@ bool DockStore::recover(const zavorovu::BackupCalendar& calendar, std::string_vi
                         std::string_view failureFormat) {
     const zavorovu::ConfigBackupArchive& backups = file_.backups();
     const auto candidate = backups.recoveryCandidate(calendar);
-    config_ = candidate ? candidate->first : emptyStarter();
+    config_ = candidate ? candidate->first : emptyStarter(uuids_);
     try {
         const zavorovu::ConfigBackupRecovery recovery = backups.recoverDamagedConfiguration(calendar);
         config_ = recovery.config;
@@ -186,7 +189,7 @@ void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid>
     try {
         change(candidate);
         candidate = candidate.validated();
-        if (zavorovu::synchronizeDisplayItems(candidate, config_, sharedItemsSource)) candidate = candidate.validated();
+        if (zavorovu::synchronizeDisplayItems(candidate, config_, sharedItemsSource, uuids_)) candidate = candidate.validated();
     } catch (const ConfigError& error) {
         setMessage(error.message());
         return;
@@ -248,7 +251,7 @@ void DockStore::redo() { step(redoStack_, undoStack_); }
 
 void DockStore::commitDurableConfig(const AppConfig& config) {
     AppConfig candidate = config.validated();
-    if (zavorovu::synchronizeDisplayItems(candidate, config_, std::nullopt)) candidate = candidate.validated();
+    if (zavorovu::synchronizeDisplayItems(candidate, config_, std::nullopt, uuids_)) candidate = candidate.validated();
     BeforeChangeBackup backup = snapshotBeforeChange();
     const auto saveProblems = file_.save(candidate, backup.date, clock_.calendar());
     backup.problems.insert(backup.problems.end(), saveProblems.begin(), saveProblems.end());
@@ -265,7 +268,7 @@ void DockStore::relocateFileReferences(const std::vector<zavorovu::FileReference
     if (relocations.empty()) return;
     // Only repairs may follow a relocation; a result that validation refuses is not
     // published, and the history keeps the paths that still go with it.
-    AppConfig relocated;
+    std::optional<AppConfig> relocated;
     try {
         relocated = zavorovu::relocatingFileReferences(config_, relocations).validated();
     } catch (const ConfigError& error) {
@@ -275,7 +278,7 @@ void DockStore::relocateFileReferences(const std::vector<zavorovu::FileReference
     }
     for (AppConfig& entry : undoStack_) entry = zavorovu::relocatingFileReferences(entry, relocations);
     for (AppConfig& entry : redoStack_) entry = zavorovu::relocatingFileReferences(entry, relocations);
-    if (relocated != config_) assignConfig(std::move(relocated));
+    if (*relocated != config_) assignConfig(std::move(*relocated));
     flush();
 }
 

@@ -24,7 +24,6 @@
 #include "VeskaDock/menus/ItemEditorRequest.h"
 #include "VeskaDock/windows/WindowOpeningFeedback.h"
 #include "VeskaDock/settings/CustomIconImportService.h"
-#include "VeskaDock/shell/ExecutionMode.h"
 #include "VeskaDock/settings/FaviconRefreshService.h"
 #include "VeskaDock/browser/FileRecoveryReport.h"
 #include "VeskaDock/browser/FileTransferActivity.h"
@@ -47,14 +46,16 @@
 
 namespace veskadock {
 
-// What a store runs against. The application gives its scheduler only; tests give a
-// ManualScheduler, their own clock and mode, and may put a failing file system under
-// the configuration files.
+// What a store runs against, every part given: the application's start-up builds it
+// from the real scheduler, clock, UUIDs, file system and execution mode; a test from
+// a ManualScheduler, its own clock and day, and a file system it may make fail.
 struct DockStoreEnvironment {
     platform::Scheduler& scheduler;
-    const BackupClock& clock = BackupClock::system();
-    bool backgroundTest = ExecutionMode::current().backgroundTest();
-    zavorovu::StorageFiles files = zavorovu::StorageFiles();
+    const BackupClock& clock;
+    // New ids of Docks, items, edit revisions and reveal requests.
+    zavorovu::UuidGenerator& uuids;
+    zavorovu::StorageFiles files;
+    bool backgroundTest;
 };
 
 // The one observable state of the running application: the live configuration, the
@@ -205,7 +206,7 @@ public:
     bool hidesMacOSDock() const;
 
     // Plain state, driven by the subsystems that use it.
-    zavorovu::Uuid dockEditRevision = zavorovu::Uuid::random();
+    zavorovu::Uuid dockEditRevision;
     std::map<zavorovu::Uuid, DockDropRead> dockDropReads;
     std::map<zavorovu::Uuid, DockApplicationDropRequest> dockApplicationDropRequests;
     std::optional<DockAirDropDelivery> dockAirDropDelivery;
@@ -469,6 +470,7 @@ private:
 
     platform::Scheduler& scheduler_;
     const BackupClock& clock_;
+    zavorovu::UuidGenerator& uuids_;
     std::string directory_;
     zavorovu::ConfigFile file_;
 

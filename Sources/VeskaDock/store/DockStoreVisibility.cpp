@@ -134,7 +134,7 @@ void DockStore::requestOverlapReveal(const DockIDSet& dockIDs) {
         return !known.contains(entry.first) || !(now - entry.second.issuedAt < overlapRevealFreshness);
     });
     for (const Uuid& dockID : dockIDs) {
-        if (known.contains(dockID)) requests.insert_or_assign(dockID, WindowOverlapReveal{Uuid::random(), now});
+        if (known.contains(dockID)) requests.insert_or_assign(dockID, WindowOverlapReveal{uuids_.next(), now});
     }
     setOverlapRevealRequests(std::move(requests));
 }

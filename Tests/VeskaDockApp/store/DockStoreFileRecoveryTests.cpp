@@ -216,7 +216,7 @@ TEST_F(DockStoreFileRecoveryTest, StartUpExaminesKeptCopiesWithinItsBudgetAndRem
 
     // With no time to spare the examination is put off, not reported as failed.
     CrawlingScheduler crawling(scheduler);
-    DockStore slow(DockStoreEnvironment{crawling, clock, false, zavorovu::StorageFiles(fileSystem)}, directory);
+    DockStore slow(DockStoreEnvironment{crawling, clock, uuids, zavorovu::StorageFiles(fileSystem), false}, directory);
     slow.recoverInterruptedFileOperations(queue);
     scheduler.runPending();
     ASSERT_EQ(slow.fileRecoveryItems().retainedCopies.size(), 1u);

@@ -85,7 +85,7 @@ protected:
 
     std::unique_ptr<DockStore> makeStore(bool backgroundTest = false) {
         return std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, clock, backgroundTest, zavorovu::StorageFiles(fileSystem)}, directory);
+            DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem), backgroundTest}, directory);
     }
 
     // Makes the next file-system call of that kind fail with EIO.
@@ -99,6 +99,7 @@ protected:
     platform::ManualScheduler scheduler;
     FixedBackupClock clock;
     zavorovu::FailingFileSystem fileSystem;
+    zavorovu::UuidGenerator& uuids = zavorovu::UuidGenerator::system();
 };
 
 }  // namespace veskadock::testing
