@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
@@ -44,11 +45,19 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
       directory_(directory ? std::move(*directory) : ProductIdentity::dataDirectory()),
       file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files),
       config_(environment.uuids),
+      dockEditState_(std::make_unique<DockEditState>(environment.uuids)),
       moveNoticeExaminer_(std::make_shared<zavorovu::MoveNoticeExaminer>(
           [&scheduler = environment.scheduler] { return scheduler.uptime(); }, moveNoticeExaminationBudget)) {
-    dockEditRevision = uuids_.next();
+    // The shared state's published properties are the store's as well.
+    connect(dockEditState_.get(), &DockEditState::objectWillChange, this, &DockStore::objectWillChange);
     start(environment.backgroundTest);
 }
+
+DockEditState& DockStore::dockEditSession() const { return *dockEditState_; }
+DockEditState& DockStore::dockEditHint() const { return *dockEditState_; }
+DockEditState& DockStore::dockEditRevision() const { return *dockEditState_; }
+DockEditState& DockStore::dockEditTrace() const { return *dockEditState_; }
+DockEditState& DockStore::dockDirectRemoval() const { return *dockEditState_; }
 
 DockStore::~DockStore() = default;
 
@@ -306,8 +315,6 @@ void DockStore::flush() {
 
 // Published properties.
 
-void DockStore::setDockEditSession(std::optional<DockEditSession> value) { publish(dockEditSession_, std::move(value), &DockStore::dockEditSessionChanged); }
-void DockStore::setDockEditHint(std::optional<DockEditHint> value) { publish(dockEditHint_, std::move(value), &DockStore::dockEditHintChanged); }
 void DockStore::setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value) { publish(dockApplicationDropFeedback_, std::move(value), &DockStore::dockApplicationDropFeedbackChanged); }
 void DockStore::setSelectedID(std::optional<zavorovu::Uuid> value) { publish(selectedID_, std::move(value), &DockStore::selectedIDChanged); }
 void DockStore::setMessage(std::string value) { publish(message_, std::move(value), &DockStore::messageChanged); }
@@ -330,7 +337,6 @@ void DockStore::setConnectedDisplayIDs(DisplayIDSet value) { publish(connectedDi
 void DockStore::setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value) { publish(settingsClipboard_, std::move(value), &DockStore::settingsClipboardChanged); }
 void DockStore::setRequestedEditor(std::optional<ItemEditorRequest> value) { publish(requestedEditor_, std::move(value), &DockStore::requestedEditorChanged); }
 void DockStore::setDockIconResize(std::optional<DockIconResize> value) { publish(dockIconResize_, std::move(value), &DockStore::dockIconResizeChanged); }
-void DockStore::setDockDirectRemoval(std::optional<DockDirectRemoval> value) { publish(dockDirectRemoval_, std::move(value), &DockStore::dockDirectRemovalChanged); }
 void DockStore::setTrashFull(bool value) { publish(trashFull_, std::move(value), &DockStore::trashFullChanged); }
 
 }  // namespace veskadock

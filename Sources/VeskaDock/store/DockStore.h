@@ -68,6 +68,9 @@ struct DockStoreEnvironment {
 // the property holds it: a handler that reads the getter still sees the old value and
 // takes the new one from its argument (or defers its work). Plain properties are public
 // members and announce nothing.
+class DockEditState;
+struct DockEditSession;
+
 class DockStore final : public QObject {
     Q_OBJECT
 
@@ -98,10 +101,21 @@ public:
     const std::string& directory() const { return directory_; }
     const zavorovu::ConfigFile& file() const { return file_; }
 
+    // ---- State the subsystems share ---------------------------------------------------
+    //
+    // Owned by the store for its whole life, in objects of the subsystems that drive it,
+    // and reached under the names of the properties they hold:
+    // `store.dockEditSession().setDockEditSession(...)`. Their published properties
+    // announce on the store's `objectWillChange()` as well as on their own.
+    DockEditState& dockEditSession() const;
+    DockEditState& dockEditHint() const;
+    DockEditState& dockEditRevision() const;
+    DockEditState& dockEditTrace() const;
+    DockEditState& dockDirectRemoval() const;
+    // ---------------------------------------------------------------------------------
+
     // Published state.
     const zavorovu::AppConfig& config() const { return config_; }
-    const std::optional<DockEditSession>& dockEditSession() const { return dockEditSession_; }
-    const std::optional<DockEditHint>& dockEditHint() const { return dockEditHint_; }
     const std::optional<DockApplicationDropFeedback>& dockApplicationDropFeedback() const { return dockApplicationDropFeedback_; }
     const std::optional<zavorovu::Uuid>& selectedID() const { return selectedID_; }
     const std::string& message() const { return message_; }
@@ -128,11 +142,8 @@ public:
     const std::optional<ItemEditorRequest>& requestedEditor() const { return requestedEditor_; }
     const std::optional<zavorovu::FocusDockSelection>& focusSelection() const { return focusSelection_; }
     const std::optional<DockIconResize>& dockIconResize() const { return dockIconResize_; }
-    const std::optional<DockDirectRemoval>& dockDirectRemoval() const { return dockDirectRemoval_; }
     bool trashFull() const { return trashFull_; }
 
-    void setDockEditSession(std::optional<DockEditSession> value);
-    void setDockEditHint(std::optional<DockEditHint> value);
     void setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value);
     void setSelectedID(std::optional<zavorovu::Uuid> value);
     void setMessage(std::string value);
@@ -159,7 +170,6 @@ public:
     void setRequestedEditor(std::optional<ItemEditorRequest> value);
     void setFocusSelection(std::optional<zavorovu::FocusDockSelection> value);
     void setDockIconResize(std::optional<DockIconResize> value);
-    void setDockDirectRemoval(std::optional<DockDirectRemoval> value);
     void setTrashFull(bool value);
 
     // Visibility requests and display Docks
@@ -206,12 +216,10 @@ public:
     bool hidesMacOSDock() const;
 
     // Plain state, driven by the subsystems that use it.
-    zavorovu::Uuid dockEditRevision;
     std::map<zavorovu::Uuid, DockDropRead> dockDropReads;
     std::map<zavorovu::Uuid, DockApplicationDropRequest> dockApplicationDropRequests;
     std::optional<DockAirDropDelivery> dockAirDropDelivery;
     std::map<zavorovu::Uuid, DockFolderDropSession> dockFolderDropSessions;
-    std::function<void(const std::string& event, const std::map<std::string, std::string>& details)> dockEditTrace;
     std::function<void(const zavorovu::DockItem& item)> contextMenuOpenProbe;
     std::optional<std::string> windowActionMessage;
     std::optional<zavorovu::Uuid> windowActionRequest;
@@ -395,6 +403,7 @@ public:
 
     // Ends an edit session that no longer applies; the last configuration hook.
     void reconcileDockEditing();
+    // Ends that session, when it is the open one, with a new edit revision.
     void finishDockEditing(const DockEditSession& session);
 
 signals:
@@ -402,8 +411,6 @@ signals:
     void objectWillChange();
 
     void configChanged(const zavorovu::AppConfig& value);
-    void dockEditSessionChanged(const std::optional<DockEditSession>& value);
-    void dockEditHintChanged(const std::optional<DockEditHint>& value);
     void dockApplicationDropFeedbackChanged(const std::optional<DockApplicationDropFeedback>& value);
     void selectedIDChanged(const std::optional<zavorovu::Uuid>& value);
     void messageChanged(const std::string& value);
@@ -430,7 +437,6 @@ signals:
     void requestedEditorChanged(const std::optional<ItemEditorRequest>& value);
     void focusSelectionChanged(const std::optional<zavorovu::FocusDockSelection>& value);
     void dockIconResizeChanged(const std::optional<DockIconResize>& value);
-    void dockDirectRemovalChanged(const std::optional<DockDirectRemoval>& value);
     void trashFullChanged(const bool& value);
 
 private:
@@ -475,8 +481,6 @@ private:
     zavorovu::ConfigFile file_;
 
     zavorovu::AppConfig config_;
-    std::optional<DockEditSession> dockEditSession_;
-    std::optional<DockEditHint> dockEditHint_;
     std::optional<DockApplicationDropFeedback> dockApplicationDropFeedback_;
     std::optional<zavorovu::Uuid> selectedID_;
     std::string message_;
@@ -504,9 +508,9 @@ private:
     std::optional<ItemEditorRequest> requestedEditor_;
     std::optional<zavorovu::FocusDockSelection> focusSelection_;
     std::optional<DockIconResize> dockIconResize_;
-    std::optional<DockDirectRemoval> dockDirectRemoval_;
     bool trashFull_ = false;
 
+    std::unique_ptr<DockEditState> dockEditState_;
     std::unique_ptr<DockFolderConflictQueue> folderConflicts_;
     std::vector<zavorovu::AppConfig> undoStack_;
     std::vector<zavorovu::AppConfig> redoStack_;

@@ -1,5 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include "VeskaDock/editing/DockEditState.h"
+
 #include <set>
 
 namespace veskadock::testing {
@@ -24,7 +26,7 @@ TEST_F(DockStoreEnvironmentTest, NewIdsComeFromTheEnvironmentsGenerator) {
                     directory);
     const auto handedOut = [&](const Uuid& id) { return uuids.handedOut.contains(id); };
 
-    EXPECT_TRUE(handedOut(store.dockEditRevision));
+    EXPECT_TRUE(handedOut(store.dockEditRevision().dockEditRevision()));
 
     store.addDock();
     const zavorovu::DockConfig added = store.config().docks.back();
@@ -42,9 +44,9 @@ TEST_F(DockStoreEnvironmentTest, NewIdsComeFromTheEnvironmentsGenerator) {
     EXPECT_TRUE(handedOut(store.overlapRevealRequests().at(added.id).id));
 
     const DockEditSession session{added.id, "display"};
-    store.setDockEditSession(session);
+    store.dockEditSession().setDockEditSession(session);
     store.finishDockEditing(session);
-    EXPECT_TRUE(handedOut(store.dockEditRevision));
+    EXPECT_TRUE(handedOut(store.dockEditRevision().dockEditRevision()));
 }
 
 }  // namespace

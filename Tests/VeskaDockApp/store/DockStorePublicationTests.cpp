@@ -1,5 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include "VeskaDock/editing/DockEditState.h"
+
 namespace veskadock::testing {
 namespace {
 
@@ -66,13 +68,13 @@ TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignmen
     store->customIconImports = std::make_shared<RecordingImports>(log);
     store->faviconRefresh = std::make_shared<RecordingFavicons>(log);
     QObject::connect(store.get(), &DockStore::configChanged, [&](const AppConfig&) { log.push_back("published"); });
-    QObject::connect(store.get(), &DockStore::dockEditSessionChanged,
+    QObject::connect(&store->dockEditSession(), &DockEditState::dockEditSessionChanged,
                      [&](const std::optional<DockEditSession>& session) {
                          if (!session) log.push_back("edit session ended");
                      });
     const zavorovu::Uuid second = store->config().docks.back().id;
-    store->setDockEditSession(DockEditSession{second, "display"});
-    const zavorovu::Uuid revision = store->dockEditRevision;
+    store->dockEditSession().setDockEditSession(DockEditSession{second, "display"});
+    const zavorovu::Uuid revision = store->dockEditRevision().dockEditRevision();
 
     store->mutate([](AppConfig& config) {
         config.docks.front().name = "Kept";
@@ -80,7 +82,7 @@ TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignmen
     });
 
     EXPECT_EQ(log, (std::vector<std::string>{"published", "imports:Kept", "favicons:Kept", "edit session ended"}));
-    EXPECT_NE(store->dockEditRevision, revision);
+    EXPECT_NE(store->dockEditRevision().dockEditRevision(), revision);
 
     log.clear();
     store->undo();
@@ -89,9 +91,9 @@ TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignmen
 
 TEST_F(DockStorePublicationTest, EditSessionOfAnExistingDockStays) {
     const zavorovu::Uuid first = store->config().docks.front().id;
-    store->setDockEditSession(DockEditSession{first, "display"});
+    store->dockEditSession().setDockEditSession(DockEditSession{first, "display"});
     store->edit(first, [](zavorovu::DockConfig& dock) { dock.name = "Renamed"; });
-    EXPECT_TRUE(store->dockEditSession());
+    EXPECT_TRUE(store->dockEditSession().dockEditSession());
 }
 
 TEST_F(DockStorePublicationTest, FolderConflictQueueIsMadeOnce) {
