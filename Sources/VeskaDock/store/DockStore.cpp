@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include "VeskaDock/drops/DockDropState.h"
+#include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
@@ -46,10 +48,14 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
       file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files),
       config_(environment.uuids),
       dockEditState_(std::make_unique<DockEditState>(environment.uuids)),
+      dockDropState_(std::make_unique<DockDropState>()),
+      dockTrashState_(std::make_unique<DockTrashState>()),
       moveNoticeExaminer_(std::make_shared<zavorovu::MoveNoticeExaminer>(
           [&scheduler = environment.scheduler] { return scheduler.uptime(); }, moveNoticeExaminationBudget)) {
     // The shared state's published properties are the store's as well.
     connect(dockEditState_.get(), &DockEditState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(dockDropState_.get(), &DockDropState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(dockTrashState_.get(), &DockTrashState::objectWillChange, this, &DockStore::objectWillChange);
     start(environment.backgroundTest);
 }
 
@@ -58,6 +64,15 @@ DockEditState& DockStore::dockEditHint() const { return *dockEditState_; }
 DockEditState& DockStore::dockEditRevision() const { return *dockEditState_; }
 DockEditState& DockStore::dockEditTrace() const { return *dockEditState_; }
 DockEditState& DockStore::dockDirectRemoval() const { return *dockEditState_; }
+DockDropState& DockStore::dockDropReads() const { return *dockDropState_; }
+DockDropState& DockStore::dockApplicationDropRequests() const { return *dockDropState_; }
+DockDropState& DockStore::dockAirDropDelivery() const { return *dockDropState_; }
+DockDropState& DockStore::dockFolderDropSessions() const { return *dockDropState_; }
+DockDropState& DockStore::folderConflicts() const { return *dockDropState_; }
+DockDropState& DockStore::dockApplicationDropFeedback() const { return *dockDropState_; }
+DockTrashState& DockStore::trashFull() const { return *dockTrashState_; }
+DockTrashState& DockStore::trashArtworkReadable() const { return *dockTrashState_; }
+DockTrashState& DockStore::trashArtworkTask() const { return *dockTrashState_; }
 
 DockStore::~DockStore() = default;
 
@@ -130,11 +145,6 @@ bool DockStore::recover(const zavorovu::BackupCalendar& calendar, std::string_vi
         saveError_ = zavorovu::LF(failureFormat, zavorovu::failureDescription(error));
     }
     return candidate.has_value();
-}
-
-DockFolderConflictQueue& DockStore::folderConflicts() {
-    if (!folderConflicts_) folderConflicts_ = std::make_unique<DockFolderConflictQueue>();
-    return *folderConflicts_;
 }
 
 void DockStore::assignConfig(AppConfig config) {
@@ -315,7 +325,6 @@ void DockStore::flush() {
 
 // Published properties.
 
-void DockStore::setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value) { publish(dockApplicationDropFeedback_, std::move(value), &DockStore::dockApplicationDropFeedbackChanged); }
 void DockStore::setSelectedID(std::optional<zavorovu::Uuid> value) { publish(selectedID_, std::move(value), &DockStore::selectedIDChanged); }
 void DockStore::setMessage(std::string value) { publish(message_, std::move(value), &DockStore::messageChanged); }
 void DockStore::setWindowOpeningFeedback(std::optional<WindowOpeningFeedback> value) { publish(windowOpeningFeedback_, std::move(value), &DockStore::windowOpeningFeedbackChanged); }
@@ -337,6 +346,5 @@ void DockStore::setConnectedDisplayIDs(DisplayIDSet value) { publish(connectedDi
 void DockStore::setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value) { publish(settingsClipboard_, std::move(value), &DockStore::settingsClipboardChanged); }
 void DockStore::setRequestedEditor(std::optional<ItemEditorRequest> value) { publish(requestedEditor_, std::move(value), &DockStore::requestedEditorChanged); }
 void DockStore::setDockIconResize(std::optional<DockIconResize> value) { publish(dockIconResize_, std::move(value), &DockStore::dockIconResizeChanged); }
-void DockStore::setTrashFull(bool value) { publish(trashFull_, std::move(value), &DockStore::trashFullChanged); }
 
 }  // namespace veskadock

@@ -68,7 +68,9 @@ struct DockStoreEnvironment {
 // the property holds it: a handler that reads the getter still sees the old value and
 // takes the new one from its argument (or defers its work). Plain properties are public
 // members and announce nothing.
+class DockDropState;
 class DockEditState;
+class DockTrashState;
 struct DockEditSession;
 
 class DockStore final : public QObject {
@@ -112,11 +114,19 @@ public:
     DockEditState& dockEditRevision() const;
     DockEditState& dockEditTrace() const;
     DockEditState& dockDirectRemoval() const;
+    DockDropState& dockDropReads() const;
+    DockDropState& dockApplicationDropRequests() const;
+    DockDropState& dockAirDropDelivery() const;
+    DockDropState& dockFolderDropSessions() const;
+    DockDropState& folderConflicts() const;
+    DockDropState& dockApplicationDropFeedback() const;
+    DockTrashState& trashFull() const;
+    DockTrashState& trashArtworkReadable() const;
+    DockTrashState& trashArtworkTask() const;
     // ---------------------------------------------------------------------------------
 
     // Published state.
     const zavorovu::AppConfig& config() const { return config_; }
-    const std::optional<DockApplicationDropFeedback>& dockApplicationDropFeedback() const { return dockApplicationDropFeedback_; }
     const std::optional<zavorovu::Uuid>& selectedID() const { return selectedID_; }
     const std::string& message() const { return message_; }
     const std::optional<WindowOpeningFeedback>& windowOpeningFeedback() const { return windowOpeningFeedback_; }
@@ -142,9 +152,7 @@ public:
     const std::optional<ItemEditorRequest>& requestedEditor() const { return requestedEditor_; }
     const std::optional<zavorovu::FocusDockSelection>& focusSelection() const { return focusSelection_; }
     const std::optional<DockIconResize>& dockIconResize() const { return dockIconResize_; }
-    bool trashFull() const { return trashFull_; }
 
-    void setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value);
     void setSelectedID(std::optional<zavorovu::Uuid> value);
     void setMessage(std::string value);
     void setWindowOpeningFeedback(std::optional<WindowOpeningFeedback> value);
@@ -170,7 +178,6 @@ public:
     void setRequestedEditor(std::optional<ItemEditorRequest> value);
     void setFocusSelection(std::optional<zavorovu::FocusDockSelection> value);
     void setDockIconResize(std::optional<DockIconResize> value);
-    void setTrashFull(bool value);
 
     // Visibility requests and display Docks
     //
@@ -216,10 +223,6 @@ public:
     bool hidesMacOSDock() const;
 
     // Plain state, driven by the subsystems that use it.
-    std::map<zavorovu::Uuid, DockDropRead> dockDropReads;
-    std::map<zavorovu::Uuid, DockApplicationDropRequest> dockApplicationDropRequests;
-    std::optional<DockAirDropDelivery> dockAirDropDelivery;
-    std::map<zavorovu::Uuid, DockFolderDropSession> dockFolderDropSessions;
     std::function<void(const zavorovu::DockItem& item)> contextMenuOpenProbe;
     std::optional<std::string> windowActionMessage;
     std::optional<zavorovu::Uuid> windowActionRequest;
@@ -232,11 +235,6 @@ public:
     bool iconResizeFlushScheduled = false;
     bool iconResizeDrawnByLayers = false;
     double lastIconResizePublish = 0;
-    std::optional<bool> trashArtworkReadable;
-    platform::ScopedCancellable trashArtworkTask;
-
-    // The queue of name-clash prompts, made the first time it is asked for.
-    DockFolderConflictQueue& folderConflicts();
 
     // History: configurations before each recorded change, oldest first; undone ones,
     // most recently undone last.
@@ -411,7 +409,6 @@ signals:
     void objectWillChange();
 
     void configChanged(const zavorovu::AppConfig& value);
-    void dockApplicationDropFeedbackChanged(const std::optional<DockApplicationDropFeedback>& value);
     void selectedIDChanged(const std::optional<zavorovu::Uuid>& value);
     void messageChanged(const std::string& value);
     void windowOpeningFeedbackChanged(const std::optional<WindowOpeningFeedback>& value);
@@ -437,7 +434,6 @@ signals:
     void requestedEditorChanged(const std::optional<ItemEditorRequest>& value);
     void focusSelectionChanged(const std::optional<zavorovu::FocusDockSelection>& value);
     void dockIconResizeChanged(const std::optional<DockIconResize>& value);
-    void trashFullChanged(const bool& value);
 
 private:
     template <typename T>
@@ -481,7 +477,6 @@ private:
     zavorovu::ConfigFile file_;
 
     zavorovu::AppConfig config_;
-    std::optional<DockApplicationDropFeedback> dockApplicationDropFeedback_;
     std::optional<zavorovu::Uuid> selectedID_;
     std::string message_;
     std::optional<WindowOpeningFeedback> windowOpeningFeedback_;
@@ -508,10 +503,10 @@ private:
     std::optional<ItemEditorRequest> requestedEditor_;
     std::optional<zavorovu::FocusDockSelection> focusSelection_;
     std::optional<DockIconResize> dockIconResize_;
-    bool trashFull_ = false;
 
     std::unique_ptr<DockEditState> dockEditState_;
-    std::unique_ptr<DockFolderConflictQueue> folderConflicts_;
+    std::unique_ptr<DockDropState> dockDropState_;
+    std::unique_ptr<DockTrashState> dockTrashState_;
     std::vector<zavorovu::AppConfig> undoStack_;
     std::vector<zavorovu::AppConfig> redoStack_;
     platform::ScopedCancellable pendingSave_;

@@ -1,5 +1,6 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include "VeskaDock/drops/DockDropState.h"
 #include "VeskaDock/editing/DockEditState.h"
 
 namespace veskadock::testing {
@@ -97,7 +98,7 @@ TEST_F(DockStorePublicationTest, EditSessionOfAnExistingDockStays) {
 }
 
 TEST_F(DockStorePublicationTest, FolderConflictQueueIsMadeOnce) {
-    EXPECT_EQ(&store->folderConflicts(), &store->folderConflicts());
+    EXPECT_EQ(&store->folderConflicts().folderConflicts(), &store->folderConflicts().folderConflicts());
 }
 
 TEST_F(DockStorePublicationTest, QueuedSaveDoesNothingOnceTheStoreIsGone) {
