@@ -9,6 +9,7 @@
 #include "VeskaDock/drops/DockDropState.h"
 #include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/hover/DockIconResizeState.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
@@ -50,12 +51,14 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
       dockEditState_(std::make_unique<DockEditState>(environment.uuids)),
       dockDropState_(std::make_unique<DockDropState>()),
       dockTrashState_(std::make_unique<DockTrashState>()),
+      dockIconResizeState_(std::make_unique<DockIconResizeState>()),
       moveNoticeExaminer_(std::make_shared<zavorovu::MoveNoticeExaminer>(
           [&scheduler = environment.scheduler] { return scheduler.uptime(); }, moveNoticeExaminationBudget)) {
     // The shared state's published properties are the store's as well.
     connect(dockEditState_.get(), &DockEditState::objectWillChange, this, &DockStore::objectWillChange);
     connect(dockDropState_.get(), &DockDropState::objectWillChange, this, &DockStore::objectWillChange);
     connect(dockTrashState_.get(), &DockTrashState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(dockIconResizeState_.get(), &DockIconResizeState::objectWillChange, this, &DockStore::objectWillChange);
     start(environment.backgroundTest);
 }
 
@@ -73,6 +76,11 @@ DockDropState& DockStore::dockApplicationDropFeedback() const { return *dockDrop
 DockTrashState& DockStore::trashFull() const { return *dockTrashState_; }
 DockTrashState& DockStore::trashArtworkReadable() const { return *dockTrashState_; }
 DockTrashState& DockStore::trashArtworkTask() const { return *dockTrashState_; }
+DockIconResizeState& DockStore::dockIconResize() const { return *dockIconResizeState_; }
+DockIconResizeState& DockStore::pendingIconResize() const { return *dockIconResizeState_; }
+DockIconResizeState& DockStore::iconResizeFlushScheduled() const { return *dockIconResizeState_; }
+DockIconResizeState& DockStore::iconResizeDrawnByLayers() const { return *dockIconResizeState_; }
+DockIconResizeState& DockStore::lastIconResizePublish() const { return *dockIconResizeState_; }
 
 DockStore::~DockStore() = default;
 
@@ -345,6 +353,5 @@ void DockStore::setSetupPending(bool value) { publish(setupPending_, std::move(v
 void DockStore::setConnectedDisplayIDs(DisplayIDSet value) { publish(connectedDisplayIDs_, std::move(value), &DockStore::connectedDisplayIDsChanged); }
 void DockStore::setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value) { publish(settingsClipboard_, std::move(value), &DockStore::settingsClipboardChanged); }
 void DockStore::setRequestedEditor(std::optional<ItemEditorRequest> value) { publish(requestedEditor_, std::move(value), &DockStore::requestedEditorChanged); }
-void DockStore::setDockIconResize(std::optional<DockIconResize> value) { publish(dockIconResize_, std::move(value), &DockStore::dockIconResizeChanged); }
 
 }  // namespace veskadock

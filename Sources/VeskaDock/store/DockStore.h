@@ -70,6 +70,7 @@ struct DockStoreEnvironment {
 // members and announce nothing.
 class DockDropState;
 class DockEditState;
+class DockIconResizeState;
 class DockTrashState;
 struct DockEditSession;
 
@@ -123,6 +124,11 @@ public:
     DockTrashState& trashFull() const;
     DockTrashState& trashArtworkReadable() const;
     DockTrashState& trashArtworkTask() const;
+    DockIconResizeState& dockIconResize() const;
+    DockIconResizeState& pendingIconResize() const;
+    DockIconResizeState& iconResizeFlushScheduled() const;
+    DockIconResizeState& iconResizeDrawnByLayers() const;
+    DockIconResizeState& lastIconResizePublish() const;
     // ---------------------------------------------------------------------------------
 
     // Published state.
@@ -151,7 +157,6 @@ public:
     const std::optional<zavorovu::DockSettingsClipboard>& settingsClipboard() const { return settingsClipboard_; }
     const std::optional<ItemEditorRequest>& requestedEditor() const { return requestedEditor_; }
     const std::optional<zavorovu::FocusDockSelection>& focusSelection() const { return focusSelection_; }
-    const std::optional<DockIconResize>& dockIconResize() const { return dockIconResize_; }
 
     void setSelectedID(std::optional<zavorovu::Uuid> value);
     void setMessage(std::string value);
@@ -177,7 +182,6 @@ public:
     void setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value);
     void setRequestedEditor(std::optional<ItemEditorRequest> value);
     void setFocusSelection(std::optional<zavorovu::FocusDockSelection> value);
-    void setDockIconResize(std::optional<DockIconResize> value);
 
     // Visibility requests and display Docks
     //
@@ -231,10 +235,6 @@ public:
     bool fileOperationsClosing = false;
     std::shared_ptr<FaviconRefreshService> faviconRefresh;
     std::shared_ptr<CustomIconImportService> customIconImports;
-    std::optional<DockIconResize> pendingIconResize;
-    bool iconResizeFlushScheduled = false;
-    bool iconResizeDrawnByLayers = false;
-    double lastIconResizePublish = 0;
 
     // History: configurations before each recorded change, oldest first; undone ones,
     // most recently undone last.
@@ -433,7 +433,6 @@ signals:
     void settingsClipboardChanged(const std::optional<zavorovu::DockSettingsClipboard>& value);
     void requestedEditorChanged(const std::optional<ItemEditorRequest>& value);
     void focusSelectionChanged(const std::optional<zavorovu::FocusDockSelection>& value);
-    void dockIconResizeChanged(const std::optional<DockIconResize>& value);
 
 private:
     template <typename T>
@@ -502,11 +501,11 @@ private:
     std::optional<zavorovu::DockSettingsClipboard> settingsClipboard_;
     std::optional<ItemEditorRequest> requestedEditor_;
     std::optional<zavorovu::FocusDockSelection> focusSelection_;
-    std::optional<DockIconResize> dockIconResize_;
 
     std::unique_ptr<DockEditState> dockEditState_;
     std::unique_ptr<DockDropState> dockDropState_;
     std::unique_ptr<DockTrashState> dockTrashState_;
+    std::unique_ptr<DockIconResizeState> dockIconResizeState_;
     std::vector<zavorovu::AppConfig> undoStack_;
     std::vector<zavorovu::AppConfig> redoStack_;
     platform::ScopedCancellable pendingSave_;
