@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/drops/DockDropState.h"
 #include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/editing/DockEditState.h"
@@ -52,6 +53,7 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
       dockDropState_(std::make_unique<DockDropState>()),
       dockTrashState_(std::make_unique<DockTrashState>()),
       dockIconResizeState_(std::make_unique<DockIconResizeState>()),
+      fileTransferState_(std::make_unique<FileTransferState>()),
       moveNoticeExaminer_(std::make_shared<zavorovu::MoveNoticeExaminer>(
           [&scheduler = environment.scheduler] { return scheduler.uptime(); }, moveNoticeExaminationBudget)) {
     // The shared state's published properties are the store's as well.
@@ -59,6 +61,7 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
     connect(dockDropState_.get(), &DockDropState::objectWillChange, this, &DockStore::objectWillChange);
     connect(dockTrashState_.get(), &DockTrashState::objectWillChange, this, &DockStore::objectWillChange);
     connect(dockIconResizeState_.get(), &DockIconResizeState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(fileTransferState_.get(), &FileTransferState::objectWillChange, this, &DockStore::objectWillChange);
     start(environment.backgroundTest);
 }
 
@@ -81,6 +84,13 @@ DockIconResizeState& DockStore::pendingIconResize() const { return *dockIconResi
 DockIconResizeState& DockStore::iconResizeFlushScheduled() const { return *dockIconResizeState_; }
 DockIconResizeState& DockStore::iconResizeDrawnByLayers() const { return *dockIconResizeState_; }
 DockIconResizeState& DockStore::lastIconResizePublish() const { return *dockIconResizeState_; }
+FileTransferState& DockStore::fileTransfers() const { return *fileTransferState_; }
+FileTransferState& DockStore::transfers() const { return *fileTransferState_; }
+FileTransferState& DockStore::copyRecoveryPending() const { return *fileTransferState_; }
+FileTransferState& DockStore::copyRecoveryInProgress() const { return *fileTransferState_; }
+FileTransferState& DockStore::fileRecoveryReport() const { return *fileTransferState_; }
+FileTransferState& DockStore::fileRecoveryItems() const { return *fileTransferState_; }
+FileTransferState& DockStore::fileOperationsClosing() const { return *fileTransferState_; }
 
 DockStore::~DockStore() = default;
 
@@ -343,11 +353,6 @@ void DockStore::setOverlapRevealRequests(OverlapRevealRequests value) { publish(
 void DockStore::setSaveError(std::string value) { publish(saveError_, std::move(value), &DockStore::saveErrorChanged); }
 void DockStore::setIcons(std::vector<std::string> value) { publish(icons_, std::move(value), &DockStore::iconsChanged); }
 void DockStore::setIconImportDestinations(IconImportDestinations value) { publish(iconImportDestinations_, std::move(value), &DockStore::iconImportDestinationsChanged); }
-void DockStore::setFileTransfers(std::int64_t value) { publish(fileTransfers_, std::move(value), &DockStore::fileTransfersChanged); }
-void DockStore::setTransfers(std::vector<FileTransferActivity> value) { publish(transfers_, std::move(value), &DockStore::transfersChanged); }
-void DockStore::setCopyRecoveryPending(std::int64_t value) { publish(copyRecoveryPending_, std::move(value), &DockStore::copyRecoveryPendingChanged); }
-void DockStore::setCopyRecoveryInProgress(bool value) { publish(copyRecoveryInProgress_, std::move(value), &DockStore::copyRecoveryInProgressChanged); }
-void DockStore::setFileRecoveryReport(std::optional<FileRecoveryReport> value) { publish(fileRecoveryReport_, std::move(value), &DockStore::fileRecoveryReportChanged); }
 void DockStore::setManagerPageRequest(std::int64_t value) { publish(managerPageRequest_, std::move(value), &DockStore::managerPageRequestChanged); }
 void DockStore::setSetupPending(bool value) { publish(setupPending_, std::move(value), &DockStore::setupPendingChanged); }
 void DockStore::setConnectedDisplayIDs(DisplayIDSet value) { publish(connectedDisplayIDs_, std::move(value), &DockStore::connectedDisplayIDsChanged); }

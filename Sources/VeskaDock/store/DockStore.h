@@ -72,6 +72,9 @@ class DockDropState;
 class DockEditState;
 class DockIconResizeState;
 class DockTrashState;
+class FileTransferState;
+struct FileRecoveryItems;
+struct FileRecoveryReport;
 struct DockEditSession;
 
 class DockStore final : public QObject {
@@ -129,6 +132,13 @@ public:
     DockIconResizeState& iconResizeFlushScheduled() const;
     DockIconResizeState& iconResizeDrawnByLayers() const;
     DockIconResizeState& lastIconResizePublish() const;
+    FileTransferState& fileTransfers() const;
+    FileTransferState& transfers() const;
+    FileTransferState& copyRecoveryPending() const;
+    FileTransferState& copyRecoveryInProgress() const;
+    FileTransferState& fileRecoveryReport() const;
+    FileTransferState& fileRecoveryItems() const;
+    FileTransferState& fileOperationsClosing() const;
     // ---------------------------------------------------------------------------------
 
     // Published state.
@@ -146,11 +156,6 @@ public:
     const std::string& saveError() const { return saveError_; }
     const std::vector<std::string>& icons() const { return icons_; }
     const IconImportDestinations& iconImportDestinations() const { return iconImportDestinations_; }
-    std::int64_t fileTransfers() const { return fileTransfers_; }
-    const std::vector<FileTransferActivity>& transfers() const { return transfers_; }
-    std::int64_t copyRecoveryPending() const { return copyRecoveryPending_; }
-    bool copyRecoveryInProgress() const { return copyRecoveryInProgress_; }
-    const std::optional<FileRecoveryReport>& fileRecoveryReport() const { return fileRecoveryReport_; }
     std::int64_t managerPageRequest() const { return managerPageRequest_; }
     bool setupPending() const { return setupPending_; }
     const DisplayIDSet& connectedDisplayIDs() const { return connectedDisplayIDs_; }
@@ -171,11 +176,6 @@ public:
     void setSaveError(std::string value);
     void setIcons(std::vector<std::string> value);
     void setIconImportDestinations(IconImportDestinations value);
-    void setFileTransfers(std::int64_t value);
-    void setTransfers(std::vector<FileTransferActivity> value);
-    void setCopyRecoveryPending(std::int64_t value);
-    void setCopyRecoveryInProgress(bool value);
-    void setFileRecoveryReport(std::optional<FileRecoveryReport> value);
     void setManagerPageRequest(std::int64_t value);
     void setSetupPending(bool value);
     void setConnectedDisplayIDs(DisplayIDSet value);
@@ -232,7 +232,6 @@ public:
     std::optional<zavorovu::Uuid> windowActionRequest;
     std::map<std::string, zavorovu::Uuid> windowOpeningRequests;
     std::optional<std::string> windowOpeningMessage;
-    bool fileOperationsClosing = false;
     std::shared_ptr<FaviconRefreshService> faviconRefresh;
     std::shared_ptr<CustomIconImportService> customIconImports;
 
@@ -342,21 +341,9 @@ public:
 
     // ---- File recovery -------------------------------------------------------------
     //
-    // What recovering the file operations an earlier run left unfinished found: the
-    // counts in `fileRecoveryReport`, the lists behind them here. Changed together with
-    // the report, right after it is published. Main thread only; the engine's work runs
-    // on the file queue ("zidiv.edadadova.folder-copy") given to each call.
-    struct FileRecoveryItems {
-        // Texts awaiting the user, each begun with "副本：", "移动：" or "替换：".
-        std::vector<std::string> pending;
-        std::vector<zavorovu::FolderMove::RecoveredCopy> retainedCopies;
-        std::vector<zavorovu::FolderMove::PendingMove> pendingMoves;
-        std::vector<zavorovu::FolderDropReplacement::Retained> replacements;
-
-        friend bool operator==(const FileRecoveryItems&, const FileRecoveryItems&) = default;
-    };
-    const FileRecoveryItems& fileRecoveryItems() const { return fileRecoveryItems_; }
-
+    // Recovering the file operations an earlier run left unfinished, with its outcome in
+    // `fileRecoveryReport` and `fileRecoveryItems`. Main thread only; the engine's work
+    // runs on the file queue ("zidiv.edadadova.folder-copy") given to each call.
     // How long one reading of the move-recovery notices may spend digesting the two
     // places of kept copies; the copies it does not reach are listed unchecked and
     // examined by a later reading. The file queue waits behind start-up meanwhile.
@@ -422,11 +409,6 @@ signals:
     void saveErrorChanged(const std::string& value);
     void iconsChanged(const std::vector<std::string>& value);
     void iconImportDestinationsChanged(const IconImportDestinations& value);
-    void fileTransfersChanged(const std::int64_t& value);
-    void transfersChanged(const std::vector<FileTransferActivity>& value);
-    void copyRecoveryPendingChanged(const std::int64_t& value);
-    void copyRecoveryInProgressChanged(const bool& value);
-    void fileRecoveryReportChanged(const std::optional<FileRecoveryReport>& value);
     void managerPageRequestChanged(const std::int64_t& value);
     void setupPendingChanged(const bool& value);
     void connectedDisplayIDsChanged(const DisplayIDSet& value);
@@ -464,7 +446,10 @@ private:
     // Appends one diagnostic event of that kind per problem.
     void logCleanupProblems(std::string_view kind, const std::vector<zavorovu::BackupCleanupProblem>& problems);
     void pushUndo(zavorovu::AppConfig config);
+    // Publishes the report with its counts taken from the lists, then the lists.
     void publishFileRecovery(FileRecoveryReport report, FileRecoveryItems items);
+    // One more (or one fewer) running file task.
+    void countFileTask(int delta);
     // Runs a settling call of kept replacements on the queue and publishes its outcome.
     void settleReplacements(platform::SerialQueue& queue, std::function<FileOperationRecovery::Outcome()> work);
     void step(std::vector<zavorovu::AppConfig>& from, std::vector<zavorovu::AppConfig>& to);
@@ -489,12 +474,6 @@ private:
     std::string saveError_;
     std::vector<std::string> icons_;
     IconImportDestinations iconImportDestinations_;
-    std::int64_t fileTransfers_ = 0;
-    std::vector<FileTransferActivity> transfers_;
-    std::int64_t copyRecoveryPending_ = 0;
-    bool copyRecoveryInProgress_ = false;
-    std::optional<FileRecoveryReport> fileRecoveryReport_;
-    FileRecoveryItems fileRecoveryItems_;
     std::int64_t managerPageRequest_ = 0;
     bool setupPending_ = false;
     DisplayIDSet connectedDisplayIDs_;
@@ -506,6 +485,7 @@ private:
     std::unique_ptr<DockDropState> dockDropState_;
     std::unique_ptr<DockTrashState> dockTrashState_;
     std::unique_ptr<DockIconResizeState> dockIconResizeState_;
+    std::unique_ptr<FileTransferState> fileTransferState_;
     std::vector<zavorovu::AppConfig> undoStack_;
     std::vector<zavorovu::AppConfig> redoStack_;
     platform::ScopedCancellable pendingSave_;
