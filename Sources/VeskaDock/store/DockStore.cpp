@@ -11,6 +11,9 @@
 #include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/hover/DockIconResizeState.h"
+#include "VeskaDock/menus/DockMenuProbeState.h"
+#include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/windows/WindowFeedbackState.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
@@ -54,6 +57,9 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
       dockTrashState_(std::make_unique<DockTrashState>()),
       dockIconResizeState_(std::make_unique<DockIconResizeState>()),
       fileTransferState_(std::make_unique<FileTransferState>()),
+      windowFeedbackState_(std::make_unique<WindowFeedbackState>()),
+      settingsRequestState_(std::make_unique<SettingsRequestState>()),
+      dockMenuProbeState_(std::make_unique<DockMenuProbeState>()),
       moveNoticeExaminer_(std::make_shared<zavorovu::MoveNoticeExaminer>(
           [&scheduler = environment.scheduler] { return scheduler.uptime(); }, moveNoticeExaminationBudget)) {
     // The shared state's published properties are the store's as well.
@@ -62,6 +68,8 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
     connect(dockTrashState_.get(), &DockTrashState::objectWillChange, this, &DockStore::objectWillChange);
     connect(dockIconResizeState_.get(), &DockIconResizeState::objectWillChange, this, &DockStore::objectWillChange);
     connect(fileTransferState_.get(), &FileTransferState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(windowFeedbackState_.get(), &WindowFeedbackState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(settingsRequestState_.get(), &SettingsRequestState::objectWillChange, this, &DockStore::objectWillChange);
     start(environment.backgroundTest);
 }
 
@@ -91,6 +99,15 @@ FileTransferState& DockStore::copyRecoveryInProgress() const { return *fileTrans
 FileTransferState& DockStore::fileRecoveryReport() const { return *fileTransferState_; }
 FileTransferState& DockStore::fileRecoveryItems() const { return *fileTransferState_; }
 FileTransferState& DockStore::fileOperationsClosing() const { return *fileTransferState_; }
+WindowFeedbackState& DockStore::windowActionMessage() const { return *windowFeedbackState_; }
+WindowFeedbackState& DockStore::windowActionRequest() const { return *windowFeedbackState_; }
+WindowFeedbackState& DockStore::windowOpeningRequests() const { return *windowFeedbackState_; }
+WindowFeedbackState& DockStore::windowOpeningMessage() const { return *windowFeedbackState_; }
+WindowFeedbackState& DockStore::windowOpeningFeedback() const { return *windowFeedbackState_; }
+SettingsRequestState& DockStore::managerPageRequest() const { return *settingsRequestState_; }
+SettingsRequestState& DockStore::requestedEditor() const { return *settingsRequestState_; }
+SettingsRequestState& DockStore::iconImportDestinations() const { return *settingsRequestState_; }
+DockMenuProbeState& DockStore::contextMenuOpenProbe() const { return *dockMenuProbeState_; }
 
 DockStore::~DockStore() = default;
 
@@ -345,18 +362,14 @@ void DockStore::flush() {
 
 void DockStore::setSelectedID(std::optional<zavorovu::Uuid> value) { publish(selectedID_, std::move(value), &DockStore::selectedIDChanged); }
 void DockStore::setMessage(std::string value) { publish(message_, std::move(value), &DockStore::messageChanged); }
-void DockStore::setWindowOpeningFeedback(std::optional<WindowOpeningFeedback> value) { publish(windowOpeningFeedback_, std::move(value), &DockStore::windowOpeningFeedbackChanged); }
 void DockStore::setGlobalHiddenSource(std::optional<DockVisibilitySource> value) { publish(globalHiddenSource_, std::move(value), &DockStore::globalHiddenSourceChanged); }
 void DockStore::setDockHiddenSources(DockVisibilitySources value) { publish(dockHiddenSources_, std::move(value), &DockStore::dockHiddenSourcesChanged); }
 void DockStore::setWindowOverlapHiddenDocks(DockIDSet value) { publish(windowOverlapHiddenDocks_, std::move(value), &DockStore::windowOverlapHiddenDocksChanged); }
 void DockStore::setOverlapRevealRequests(OverlapRevealRequests value) { publish(overlapRevealRequests_, std::move(value), &DockStore::overlapRevealRequestsChanged); }
 void DockStore::setSaveError(std::string value) { publish(saveError_, std::move(value), &DockStore::saveErrorChanged); }
 void DockStore::setIcons(std::vector<std::string> value) { publish(icons_, std::move(value), &DockStore::iconsChanged); }
-void DockStore::setIconImportDestinations(IconImportDestinations value) { publish(iconImportDestinations_, std::move(value), &DockStore::iconImportDestinationsChanged); }
-void DockStore::setManagerPageRequest(std::int64_t value) { publish(managerPageRequest_, std::move(value), &DockStore::managerPageRequestChanged); }
 void DockStore::setSetupPending(bool value) { publish(setupPending_, std::move(value), &DockStore::setupPendingChanged); }
 void DockStore::setConnectedDisplayIDs(DisplayIDSet value) { publish(connectedDisplayIDs_, std::move(value), &DockStore::connectedDisplayIDsChanged); }
 void DockStore::setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value) { publish(settingsClipboard_, std::move(value), &DockStore::settingsClipboardChanged); }
-void DockStore::setRequestedEditor(std::optional<ItemEditorRequest> value) { publish(requestedEditor_, std::move(value), &DockStore::requestedEditorChanged); }
 
 }  // namespace veskadock

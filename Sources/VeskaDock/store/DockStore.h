@@ -71,8 +71,11 @@ struct DockStoreEnvironment {
 class DockDropState;
 class DockEditState;
 class DockIconResizeState;
+class DockMenuProbeState;
 class DockTrashState;
 class FileTransferState;
+class SettingsRequestState;
+class WindowFeedbackState;
 struct FileRecoveryItems;
 struct FileRecoveryReport;
 struct DockEditSession;
@@ -86,7 +89,6 @@ public:
     using DockVisibilitySources = std::map<zavorovu::Uuid, DockVisibilitySource>;
     using FocusVisibilityOverrides = std::map<zavorovu::Uuid, bool>;
     using OverlapRevealRequests = std::map<zavorovu::Uuid, WindowOverlapReveal>;
-    using IconImportDestinations = std::set<CustomIconImportService::Destination>;
     using ConfigChange = std::function<void(zavorovu::AppConfig&)>;
     using DockChange = std::function<void(zavorovu::DockConfig&)>;
 
@@ -139,13 +141,21 @@ public:
     FileTransferState& fileRecoveryReport() const;
     FileTransferState& fileRecoveryItems() const;
     FileTransferState& fileOperationsClosing() const;
+    WindowFeedbackState& windowActionMessage() const;
+    WindowFeedbackState& windowActionRequest() const;
+    WindowFeedbackState& windowOpeningRequests() const;
+    WindowFeedbackState& windowOpeningMessage() const;
+    WindowFeedbackState& windowOpeningFeedback() const;
+    SettingsRequestState& managerPageRequest() const;
+    SettingsRequestState& requestedEditor() const;
+    SettingsRequestState& iconImportDestinations() const;
+    DockMenuProbeState& contextMenuOpenProbe() const;
     // ---------------------------------------------------------------------------------
 
     // Published state.
     const zavorovu::AppConfig& config() const { return config_; }
     const std::optional<zavorovu::Uuid>& selectedID() const { return selectedID_; }
     const std::string& message() const { return message_; }
-    const std::optional<WindowOpeningFeedback>& windowOpeningFeedback() const { return windowOpeningFeedback_; }
     bool globallyHidden() const { return globallyHidden_; }
     const std::optional<DockVisibilitySource>& globalHiddenSource() const { return globalHiddenSource_; }
     const DockVisibilitySources& dockHiddenSources() const { return dockHiddenSources_; }
@@ -155,17 +165,13 @@ public:
     const OverlapRevealRequests& overlapRevealRequests() const { return overlapRevealRequests_; }
     const std::string& saveError() const { return saveError_; }
     const std::vector<std::string>& icons() const { return icons_; }
-    const IconImportDestinations& iconImportDestinations() const { return iconImportDestinations_; }
-    std::int64_t managerPageRequest() const { return managerPageRequest_; }
     bool setupPending() const { return setupPending_; }
     const DisplayIDSet& connectedDisplayIDs() const { return connectedDisplayIDs_; }
     const std::optional<zavorovu::DockSettingsClipboard>& settingsClipboard() const { return settingsClipboard_; }
-    const std::optional<ItemEditorRequest>& requestedEditor() const { return requestedEditor_; }
     const std::optional<zavorovu::FocusDockSelection>& focusSelection() const { return focusSelection_; }
 
     void setSelectedID(std::optional<zavorovu::Uuid> value);
     void setMessage(std::string value);
-    void setWindowOpeningFeedback(std::optional<WindowOpeningFeedback> value);
     void setGloballyHidden(bool value);
     void setGlobalHiddenSource(std::optional<DockVisibilitySource> value);
     void setDockHiddenSources(DockVisibilitySources value);
@@ -175,12 +181,9 @@ public:
     void setOverlapRevealRequests(OverlapRevealRequests value);
     void setSaveError(std::string value);
     void setIcons(std::vector<std::string> value);
-    void setIconImportDestinations(IconImportDestinations value);
-    void setManagerPageRequest(std::int64_t value);
     void setSetupPending(bool value);
     void setConnectedDisplayIDs(DisplayIDSet value);
     void setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value);
-    void setRequestedEditor(std::optional<ItemEditorRequest> value);
     void setFocusSelection(std::optional<zavorovu::FocusDockSelection> value);
 
     // Visibility requests and display Docks
@@ -227,11 +230,6 @@ public:
     bool hidesMacOSDock() const;
 
     // Plain state, driven by the subsystems that use it.
-    std::function<void(const zavorovu::DockItem& item)> contextMenuOpenProbe;
-    std::optional<std::string> windowActionMessage;
-    std::optional<zavorovu::Uuid> windowActionRequest;
-    std::map<std::string, zavorovu::Uuid> windowOpeningRequests;
-    std::optional<std::string> windowOpeningMessage;
     std::shared_ptr<FaviconRefreshService> faviconRefresh;
     std::shared_ptr<CustomIconImportService> customIconImports;
 
@@ -398,7 +396,6 @@ signals:
     void configChanged(const zavorovu::AppConfig& value);
     void selectedIDChanged(const std::optional<zavorovu::Uuid>& value);
     void messageChanged(const std::string& value);
-    void windowOpeningFeedbackChanged(const std::optional<WindowOpeningFeedback>& value);
     void globallyHiddenChanged(const bool& value);
     void globalHiddenSourceChanged(const std::optional<DockVisibilitySource>& value);
     void dockHiddenSourcesChanged(const DockVisibilitySources& value);
@@ -408,12 +405,9 @@ signals:
     void overlapRevealRequestsChanged(const OverlapRevealRequests& value);
     void saveErrorChanged(const std::string& value);
     void iconsChanged(const std::vector<std::string>& value);
-    void iconImportDestinationsChanged(const IconImportDestinations& value);
-    void managerPageRequestChanged(const std::int64_t& value);
     void setupPendingChanged(const bool& value);
     void connectedDisplayIDsChanged(const DisplayIDSet& value);
     void settingsClipboardChanged(const std::optional<zavorovu::DockSettingsClipboard>& value);
-    void requestedEditorChanged(const std::optional<ItemEditorRequest>& value);
     void focusSelectionChanged(const std::optional<zavorovu::FocusDockSelection>& value);
 
 private:
@@ -463,7 +457,6 @@ private:
     zavorovu::AppConfig config_;
     std::optional<zavorovu::Uuid> selectedID_;
     std::string message_;
-    std::optional<WindowOpeningFeedback> windowOpeningFeedback_;
     bool globallyHidden_ = false;
     std::optional<DockVisibilitySource> globalHiddenSource_;
     DockVisibilitySources dockHiddenSources_;
@@ -473,12 +466,9 @@ private:
     OverlapRevealRequests overlapRevealRequests_;
     std::string saveError_;
     std::vector<std::string> icons_;
-    IconImportDestinations iconImportDestinations_;
-    std::int64_t managerPageRequest_ = 0;
     bool setupPending_ = false;
     DisplayIDSet connectedDisplayIDs_;
     std::optional<zavorovu::DockSettingsClipboard> settingsClipboard_;
-    std::optional<ItemEditorRequest> requestedEditor_;
     std::optional<zavorovu::FocusDockSelection> focusSelection_;
 
     std::unique_ptr<DockEditState> dockEditState_;
@@ -486,6 +476,9 @@ private:
     std::unique_ptr<DockTrashState> dockTrashState_;
     std::unique_ptr<DockIconResizeState> dockIconResizeState_;
     std::unique_ptr<FileTransferState> fileTransferState_;
+    std::unique_ptr<WindowFeedbackState> windowFeedbackState_;
+    std::unique_ptr<SettingsRequestState> settingsRequestState_;
+    std::unique_ptr<DockMenuProbeState> dockMenuProbeState_;
     std::vector<zavorovu::AppConfig> undoStack_;
     std::vector<zavorovu::AppConfig> redoStack_;
     platform::ScopedCancellable pendingSave_;

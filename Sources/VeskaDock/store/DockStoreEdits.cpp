@@ -3,6 +3,8 @@
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/DockLookup.h"
 
+#include "VeskaDock/settings/SettingsRequestState.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -278,10 +280,10 @@ void DockStore::pickFiles(bool apps, bool folders, std::optional<Uuid> dockID) {
 
 void DockStore::configureItem(const Uuid& dockID, const Uuid& itemID) {
     setSelectedID(dockID);
-    const std::int64_t next =
-        managerPageRequest_ == std::numeric_limits<std::int64_t>::max() ? managerPageRequest_ : managerPageRequest_ + 1;
-    setManagerPageRequest(next);
-    setRequestedEditor(ItemEditorRequest{dockID, itemID});
+    SettingsRequestState& requests = *settingsRequestState_;
+    const std::int64_t current = requests.managerPageRequest();
+    requests.setManagerPageRequest(current == std::numeric_limits<std::int64_t>::max() ? current : current + 1);
+    requests.setRequestedEditor(ItemEditorRequest{dockID, itemID});
 }
 
 void DockStore::editDockSettings(const Uuid& dockID, const DockChange& change) {
