@@ -12,9 +12,13 @@
 #include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/hover/DockIconResizeState.h"
 #include "VeskaDock/menus/DockMenuProbeState.h"
+#include "VeskaDock/settings/CustomIconImportService.h"
+#include "VeskaDock/settings/FaviconRefreshService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
-#include "VeskaDock/windows/WindowFeedbackState.h"
 #include "VeskaDock/shell/ProductIdentity.h"
+#include "VeskaDock/store/OpenPanel.h"
+#include "VeskaDock/store/Published.h"
+#include "VeskaDock/windows/WindowFeedbackState.h"
 #include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -183,13 +187,13 @@ bool DockStore::recover(const zavorovu::BackupCalendar& calendar, std::string_vi
 }
 
 void DockStore::assignConfig(AppConfig config) {
-    publish(config_, std::move(config), &DockStore::configChanged);
+    publish(*this, config_, std::move(config), &DockStore::configChanged);
     runConfigurationHooks();
 }
 
 void DockStore::runConfigurationHooks() {
-    if (customIconImports) customIconImports->reconcile(config_);
-    if (faviconRefresh) faviconRefresh->reconcile(config_);
+    if (customIconImports_) customIconImports_->reconcile(config_);
+    if (faviconRefresh_) faviconRefresh_->reconcile(config_);
     reconcileDockEditing();
 }
 
@@ -243,7 +247,8 @@ void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid>
     try {
         change(candidate);
         candidate = candidate.validated();
-        if (zavorovu::synchronizeDisplayItems(candidate, config_, sharedItemsSource, uuids_)) candidate = candidate.validated();
+        if (zavorovu::synchronizeDisplayItems(candidate, config_, sharedItemsSource, uuids_))
+            candidate = candidate.validated();
     } catch (const ConfigError& error) {
         setMessage(error.message());
         return;
@@ -358,18 +363,50 @@ void DockStore::flush() {
     reportBackupCleanup(problems);
 }
 
+void DockStore::setFaviconRefresh(std::shared_ptr<FaviconRefreshService> service) {
+    faviconRefresh_ = std::move(service);
+}
+
+void DockStore::setCustomIconImports(std::shared_ptr<CustomIconImportService> service) {
+    customIconImports_ = std::move(service);
+}
+
+void DockStore::setOpenPanel(std::shared_ptr<OpenPanel> panel) { openPanel_ = std::move(panel); }
+
 // Published properties.
 
-void DockStore::setSelectedID(std::optional<zavorovu::Uuid> value) { publish(selectedID_, std::move(value), &DockStore::selectedIDChanged); }
-void DockStore::setMessage(std::string value) { publish(message_, std::move(value), &DockStore::messageChanged); }
-void DockStore::setGlobalHiddenSource(std::optional<DockVisibilitySource> value) { publish(globalHiddenSource_, std::move(value), &DockStore::globalHiddenSourceChanged); }
-void DockStore::setDockHiddenSources(DockVisibilitySources value) { publish(dockHiddenSources_, std::move(value), &DockStore::dockHiddenSourcesChanged); }
-void DockStore::setWindowOverlapHiddenDocks(DockIDSet value) { publish(windowOverlapHiddenDocks_, std::move(value), &DockStore::windowOverlapHiddenDocksChanged); }
-void DockStore::setOverlapRevealRequests(OverlapRevealRequests value) { publish(overlapRevealRequests_, std::move(value), &DockStore::overlapRevealRequestsChanged); }
-void DockStore::setSaveError(std::string value) { publish(saveError_, std::move(value), &DockStore::saveErrorChanged); }
-void DockStore::setIcons(std::vector<std::string> value) { publish(icons_, std::move(value), &DockStore::iconsChanged); }
-void DockStore::setSetupPending(bool value) { publish(setupPending_, std::move(value), &DockStore::setupPendingChanged); }
-void DockStore::setConnectedDisplayIDs(DisplayIDSet value) { publish(connectedDisplayIDs_, std::move(value), &DockStore::connectedDisplayIDsChanged); }
-void DockStore::setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value) { publish(settingsClipboard_, std::move(value), &DockStore::settingsClipboardChanged); }
+void DockStore::setSelectedID(std::optional<zavorovu::Uuid> value) {
+    publish(*this, selectedID_, std::move(value), &DockStore::selectedIDChanged);
+}
+void DockStore::setMessage(std::string value) {
+    publish(*this, message_, std::move(value), &DockStore::messageChanged);
+}
+void DockStore::setGlobalHiddenSource(std::optional<DockVisibilitySource> value) {
+    publish(*this, globalHiddenSource_, std::move(value), &DockStore::globalHiddenSourceChanged);
+}
+void DockStore::setDockHiddenSources(DockVisibilitySources value) {
+    publish(*this, dockHiddenSources_, std::move(value), &DockStore::dockHiddenSourcesChanged);
+}
+void DockStore::setWindowOverlapHiddenDocks(DockIDSet value) {
+    publish(*this, windowOverlapHiddenDocks_, std::move(value), &DockStore::windowOverlapHiddenDocksChanged);
+}
+void DockStore::setOverlapRevealRequests(OverlapRevealRequests value) {
+    publish(*this, overlapRevealRequests_, std::move(value), &DockStore::overlapRevealRequestsChanged);
+}
+void DockStore::setSaveError(std::string value) {
+    publish(*this, saveError_, std::move(value), &DockStore::saveErrorChanged);
+}
+void DockStore::setIcons(std::vector<std::string> value) {
+    publish(*this, icons_, std::move(value), &DockStore::iconsChanged);
+}
+void DockStore::setSetupPending(bool value) {
+    publish(*this, setupPending_, std::move(value), &DockStore::setupPendingChanged);
+}
+void DockStore::setConnectedDisplayIDs(DisplayIDSet value) {
+    publish(*this, connectedDisplayIDs_, std::move(value), &DockStore::connectedDisplayIDsChanged);
+}
+void DockStore::setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value) {
+    publish(*this, settingsClipboard_, std::move(value), &DockStore::settingsClipboardChanged);
+}
 
 }  // namespace veskadock

@@ -13,27 +13,10 @@
 #include <QObject>
 
 #include "Platform/Cancellable.h"
-#include "Platform/Scheduler.h"
-#include "Platform/SerialQueue.h"
 #include "Platform/Task.h"
-#include "VeskaDock/docks/DisplayInfo.h"
-#include "VeskaDock/drops/DockDrops.h"
-#include "VeskaDock/drops/DockFolderConflictQueue.h"
-#include "VeskaDock/editing/DockEditSession.h"
-#include "VeskaDock/hover/DockIconResize.h"
-#include "VeskaDock/menus/ItemEditorRequest.h"
-#include "VeskaDock/windows/WindowOpeningFeedback.h"
-#include "VeskaDock/settings/CustomIconImportService.h"
-#include "VeskaDock/settings/FaviconRefreshService.h"
-#include "VeskaDock/browser/FileRecoveryReport.h"
-#include "VeskaDock/browser/FileTransferActivity.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
-#include "VeskaDock/store/FileOperationRecovery.h"
-#include "VeskaDock/store/HttpClient.h"
-#include "VeskaDock/store/OpenPanel.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
-#include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
@@ -44,7 +27,29 @@
 #include "ZavoRovu/storage/ConfigFile.h"
 #include "ZavoRovu/storage/StorageFiles.h"
 
+namespace platform {
+class Scheduler;
+class SerialQueue;
+}  // namespace platform
+
 namespace veskadock {
+
+class CustomIconImportService;
+class DockDropState;
+class DockEditState;
+class DockIconResizeState;
+class DockMenuProbeState;
+class DockTrashState;
+class FaviconRefreshService;
+class FileTransferState;
+class HttpClient;
+class OpenPanel;
+class SettingsRequestState;
+class WindowFeedbackState;
+struct DisplayInfo;
+struct DockEditSession;
+struct FileRecoveryItems;
+struct FileRecoveryReport;
 
 // What a store runs against, every part given: the application's start-up builds it
 // from the real scheduler, clock, UUIDs, file system and execution mode; a test from
@@ -60,26 +65,15 @@ struct DockStoreEnvironment {
 
 // The one observable state of the running application: the live configuration, the
 // only way to change it (validation, before-change backup, undo and redo, delayed
-// save), and the transient state the subsystems share. Main thread only.
+// save), the visibility requests, and the transient state the subsystems share, which
+// it keeps in objects of their own. Main thread only.
 //
 // Published properties: each has a getter, a `...Changed(newValue)` signal and, where
 // other subsystems assign it, a setter. Every assignment, also of an equal value, emits
 // `objectWillChange()` and then the property's signal with the new value, both before
 // the property holds it: a handler that reads the getter still sees the old value and
-// takes the new one from its argument (or defers its work). Plain properties are public
-// members and announce nothing.
-class DockDropState;
-class DockEditState;
-class DockIconResizeState;
-class DockMenuProbeState;
-class DockTrashState;
-class FileTransferState;
-class SettingsRequestState;
-class WindowFeedbackState;
-struct FileRecoveryItems;
-struct FileRecoveryReport;
-struct DockEditSession;
-
+// takes the new one from its argument (or defers its work). Plain properties announce
+// nothing.
 class DockStore final : public QObject {
     Q_OBJECT
 
@@ -229,9 +223,12 @@ public:
     void setItemsMode(zavorovu::ItemsMode mode, std::optional<zavorovu::Uuid> source = std::nullopt);
     bool hidesMacOSDock() const;
 
-    // Plain state, driven by the subsystems that use it.
-    std::shared_ptr<FaviconRefreshService> faviconRefresh;
-    std::shared_ptr<CustomIconImportService> customIconImports;
+    // Services attached after launch, when there are any; the configuration hooks
+    // reconcile them with every new configuration.
+    const std::shared_ptr<FaviconRefreshService>& faviconRefresh() const { return faviconRefresh_; }
+    const std::shared_ptr<CustomIconImportService>& customIconImports() const { return customIconImports_; }
+    void setFaviconRefresh(std::shared_ptr<FaviconRefreshService> service);
+    void setCustomIconImports(std::shared_ptr<CustomIconImportService> service);
 
     // History: configurations before each recorded change, oldest first; undone ones,
     // most recently undone last.
@@ -262,7 +259,8 @@ public:
     using ItemChange = std::function<void(zavorovu::DockItem&)>;
 
     // The panel `pickFiles` shows; none: the store shows no panel.
-    std::shared_ptr<OpenPanel> openPanel;
+    const std::shared_ptr<OpenPanel>& openPanel() const { return openPanel_; }
+    void setOpenPanel(std::shared_ptr<OpenPanel> panel);
 
     // The Dock named by `selectedID`, if any.
     std::optional<zavorovu::DockConfig> selected() const;
@@ -342,6 +340,7 @@ public:
     // Recovering the file operations an earlier run left unfinished, with its outcome in
     // `fileRecoveryReport` and `fileRecoveryItems`. Main thread only; the engine's work
     // runs on the file queue ("zidiv.edadadova.folder-copy") given to each call.
+    //
     // How long one reading of the move-recovery notices may spend digesting the two
     // places of kept copies; the copies it does not reach are listed unchecked and
     // examined by a later reading. The file queue waits behind start-up meanwhile.
@@ -411,13 +410,6 @@ signals:
     void focusSelectionChanged(const std::optional<zavorovu::FocusDockSelection>& value);
 
 private:
-    template <typename T>
-    void publish(T& member, T value, void (DockStore::*announce)(const T&)) {
-        emit objectWillChange();
-        (this->*announce)(value);
-        member = std::move(value);
-    }
-
     // Publishes a configuration, then runs the configuration hooks.
     void assignConfig(zavorovu::AppConfig config);
     void runConfigurationHooks();
@@ -445,7 +437,8 @@ private:
     // One more (or one fewer) running file task.
     void countFileTask(int delta);
     // Runs a settling call of kept replacements on the queue and publishes its outcome.
-    void settleReplacements(platform::SerialQueue& queue, std::function<FileOperationRecovery::Outcome()> work);
+    template <typename Work>
+    void settleReplacements(platform::SerialQueue& queue, Work work);
     void step(std::vector<zavorovu::AppConfig>& from, std::vector<zavorovu::AppConfig>& to);
 
     platform::Scheduler& scheduler_;
@@ -479,6 +472,9 @@ private:
     std::unique_ptr<WindowFeedbackState> windowFeedbackState_;
     std::unique_ptr<SettingsRequestState> settingsRequestState_;
     std::unique_ptr<DockMenuProbeState> dockMenuProbeState_;
+    std::shared_ptr<FaviconRefreshService> faviconRefresh_;
+    std::shared_ptr<CustomIconImportService> customIconImports_;
+    std::shared_ptr<OpenPanel> openPanel_;
     std::vector<zavorovu::AppConfig> undoStack_;
     std::vector<zavorovu::AppConfig> redoStack_;
     platform::ScopedCancellable pendingSave_;

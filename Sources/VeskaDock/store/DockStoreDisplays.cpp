@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/docks/DisplayInfo.h"
 #include "ZavoRovu/model/AppPreferences.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"

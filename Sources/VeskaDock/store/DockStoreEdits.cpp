@@ -4,6 +4,7 @@
 #include "VeskaDock/store/DockLookup.h"
 
 #include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/store/OpenPanel.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -263,7 +264,7 @@ void DockStore::addURLs(const std::vector<std::string>& paths, std::optional<Uui
 }
 
 void DockStore::pickFiles(bool apps, bool folders, std::optional<Uuid> dockID) {
-    if (!openPanel) return;
+    if (!openPanel_) return;
     OpenPanelRequest request;
     request.title = zavorovu::L(apps ? "选择应用程序" : folders ? "选择文件夹" : "添加文件或文件夹");
     request.allowsMultipleSelection = true;
@@ -273,7 +274,7 @@ void DockStore::pickFiles(bool apps, bool folders, std::optional<Uuid> dockID) {
         request.directory = std::string(OpenPanel::applicationsFolder);
         request.applicationsOnly = true;
     }
-    const auto chosen = openPanel->run(request);
+    const auto chosen = openPanel_->run(request);
     if (!chosen) return;
     addURLs(*chosen, dockID, std::nullopt);
 }

@@ -1,5 +1,6 @@
 #include "VeskaDock/store/DockStore.h"
 
+#include "Platform/SerialQueue.h"
 #include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/store/FileOperationRecovery.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
@@ -178,6 +179,17 @@ void DockStore::applyFolderReplacementRecovery(const std::optional<FolderDropRep
     fileTransferState_->setCopyRecoveryPending(replacements.pendingItems());
 }
 
+template <typename Work>
+void DockStore::settleReplacements(platform::SerialQueue& queue, Work work) {
+    if (fileTransferState_->fileOperationsClosing()) return;
+    countFileTask(1);
+    queue.async(this, std::move(work), [this](FileOperationRecovery::Outcome outcome) {
+        countFileTask(-1);
+        applyFolderReplacementRecovery(outcome.recovery);
+        if (outcome.failure) setMessage(*outcome.failure);
+    });
+}
+
 void DockStore::acknowledgeReplacements(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids) {
     if (ids.empty()) return;
     settleReplacements(queue, [ids = std::move(ids), directory = directory_] {
@@ -219,16 +231,6 @@ void DockStore::acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<za
             applyRecoveryNotices(outcome.notices);
             if (outcome.failure) setMessage(*outcome.failure);
         });
-}
-
-void DockStore::settleReplacements(platform::SerialQueue& queue, std::function<FileOperationRecovery::Outcome()> work) {
-    if (fileTransferState_->fileOperationsClosing()) return;
-    countFileTask(1);
-    queue.async(this, std::move(work), [this](FileOperationRecovery::Outcome outcome) {
-        countFileTask(-1);
-        applyFolderReplacementRecovery(outcome.recovery);
-        if (outcome.failure) setMessage(*outcome.failure);
-    });
 }
 
 }  // namespace veskadock

@@ -386,7 +386,7 @@ TEST_F(DockStoreEditTest, AddURLsTurnsPathsIntoItemsInOrder) {
 
 TEST_F(DockStoreEditTest, PickFilesAsksThePanelAndAddsWhatWasChosen) {
     auto panel = std::make_shared<ScriptedOpenPanel>();
-    store->openPanel = panel;
+    store->setOpenPanel(panel);
     panel->answer(std::nullopt);
     panel->answer(std::vector<std::string>{"/usr/share/applications/org.gnome.Terminal.desktop"});
 
