@@ -108,7 +108,8 @@ public:
     // Owned by the store for its whole life, in objects of the subsystems that drive it,
     // and reached under the names of the properties they hold:
     // `store.dockEditSession().setDockEditSession(...)`. Their published properties
-    // announce on the store's `objectWillChange()` as well as on their own.
+    // announce on the store's `objectWillChange()` as well as on their own. They are the
+    // subsystems' state, not the store's, so a const store hands them out as they are.
     DockEditState& dockEditSession() const;
     DockEditState& dockEditHint() const;
     DockEditState& dockEditRevision() const;
