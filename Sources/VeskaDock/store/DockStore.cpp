@@ -213,13 +213,16 @@ DockStore::BeforeChangeBackup DockStore::snapshotBeforeChange() {
 
 void DockStore::logCleanupProblems(std::string_view kind,
                                    const std::vector<zavorovu::BackupCleanupProblem>& problems) {
-    if (problems.empty()) return;
+    std::vector<const zavorovu::BackupCleanupProblem*> fresh;
+    for (const zavorovu::BackupCleanupProblem& problem : problems)
+        if (loggedCleanupPaths_.insert(problem.path).second) fresh.push_back(&problem);
+    if (fresh.empty()) return;
     const zavorovu::DiagnosticLedgerFile ledgerFile(directory_, file_.backups().files());
     zavorovu::DiagnosticLedger ledger = ledgerFile.load();
     const double now = clock_.now();
-    for (const zavorovu::BackupCleanupProblem& problem : problems)
+    for (const zavorovu::BackupCleanupProblem* problem : fresh)
         ledger.append(
-            zavorovu::DiagnosticEvent{now, std::string(kind), {{"path", problem.path}, {"error", problem.message}}},
+            zavorovu::DiagnosticEvent{now, std::string(kind), {{"path", problem->path}, {"error", problem->message}}},
             now);
     try {
         ledgerFile.save(ledger);
@@ -312,7 +315,14 @@ void DockStore::commitDurableConfig(const AppConfig& config) {
     AppConfig candidate = config.validated();
     if (zavorovu::synchronizeDisplayItems(candidate, config_, std::nullopt, uuids_)) candidate = candidate.validated();
     BeforeChangeBackup backup = snapshotBeforeChange();
-    const auto saveProblems = file_.save(candidate, backup.date, clock_.calendar());
+    std::vector<zavorovu::BackupCleanupProblem> saveProblems;
+    try {
+        saveProblems = file_.save(candidate, backup.date, clock_.calendar());
+    } catch (...) {
+        // Nothing is published; the backups the daily step could not delete are still noted.
+        logCleanupProblems("backup-cleanup", backup.problems);
+        throw;
+    }
     backup.problems.insert(backup.problems.end(), saveProblems.begin(), saveProblems.end());
 
     pendingSave_.cancel();

@@ -430,7 +430,8 @@ private:
     // tells the user of the first one the store meets; it stays until someone deletes
     // it, so every later save would meet it again.
     void reportBackupCleanup(const std::vector<zavorovu::BackupCleanupProblem>& problems);
-    // Appends one diagnostic event of that kind per problem.
+    // Appends one diagnostic event of that kind per file; a file that stays undeletable
+    // is met by every later save, and is logged once in the store's life.
     void logCleanupProblems(std::string_view kind, const std::vector<zavorovu::BackupCleanupProblem>& problems);
     void pushUndo(zavorovu::AppConfig config);
     // Publishes the report with its counts taken from the lists, then the lists.
@@ -481,6 +482,7 @@ private:
     platform::ScopedCancellable pendingSave_;
     std::optional<double> pendingBackupDate_;
     bool backupCleanupShown_ = false;
+    std::set<std::string> loggedCleanupPaths_;
     // What examining kept move copies found, by the stamps of both places; used only
     // by work on the file queue, one call at a time.
     std::shared_ptr<zavorovu::MoveNoticeExaminer> moveNoticeExaminer_;

@@ -335,6 +335,11 @@ TEST_F(DockStoreMutationTest, UndeletableOldBackupsAreLoggedAndTheFirstIsShownOn
     EXPECT_EQ(store->config().docks.front().name, "One");
     EXPECT_EQ(store->message(), zavorovu::LF("无法删除旧备份「%@」：%@", oldDay, description));
     EXPECT_EQ(logged(), std::vector<std::string>{oldDay});
+    // Met again by the next change, it is not logged again.
+    failNext(zavorovu::FileSystemCall::unlink);
+    rename("One again");
+    ASSERT_TRUE(fileSystem.failed());
+    EXPECT_EQ(logged(), std::vector<std::string>{oldDay});
 
     // A save that cannot delete the oldest of the revisions it keeps.
     fileSystem.reset();
@@ -362,6 +367,28 @@ TEST_F(DockStoreMutationTest, UndeletableOldBackupsAreLoggedAndTheFirstIsShownOn
     EXPECT_EQ(store->message(), "");
     EXPECT_EQ(logged().size(), 3u);
     EXPECT_TRUE(exists(logged().back().substr(directory.size() + 1)));
+}
+
+TEST_F(DockStoreMutationTest, AFailedDurableCommitStillLogsTheBackupItCouldNotDelete) {
+    write("Backups/Daily/2026-12-01.json", savedBytes);
+    failNext(zavorovu::FileSystemCall::unlink);
+    // Once the old day's backup has resisted, the save fails too.
+    bool saveFailed = false;
+    fileSystem.beforeCall = [&](zavorovu::FileSystemCall call) {
+        if (call != zavorovu::FileSystemCall::renameReplacing || !fileSystem.failed() || saveFailed) return;
+        saveFailed = true;
+        throw std::system_error(EIO, std::generic_category(), "rename");
+    };
+    AppConfig next = store->config();
+    next.docks.front().name = "Unsaved";
+    EXPECT_THROW(store->commitDurableConfig(next), std::system_error);
+    fileSystem.beforeCall = nullptr;
+
+    EXPECT_TRUE(published.empty());
+    EXPECT_EQ(store->message(), "");
+    const auto events = zavorovu::DiagnosticLedgerFile(directory).load().events;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].details.at("path"), path("Backups/Daily/2026-12-01.json"));
 }
 
 class DockStoreRelocationTest : public DockStoreMutationTest {
