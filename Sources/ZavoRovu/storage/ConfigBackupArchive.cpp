@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
@@ -15,8 +16,6 @@
 
 namespace zavorovu {
 namespace {
-
-constexpr std::string_view versionMarkerName = "last-application-version.txt";
 
 struct ReasonInfo {
     ConfigBackupReason reason;
@@ -355,7 +354,7 @@ std::string ConfigBackupArchive::saveSafety(const AppConfig& config, ConfigBacku
 
 void ConfigBackupArchive::prepareVersion(const AppConfig& config, const std::string& current,
                                          bool hasSavedConfiguration, double date) const {
-    const std::string marker = storagepath::joined(directory(), versionMarkerName);
+    const std::string marker = storagepath::joined(directory(), ConfigBackupArchive::versionMarkerName);
     std::optional<std::string> previous;
     try {
         const std::string bytes = files_.read(marker);

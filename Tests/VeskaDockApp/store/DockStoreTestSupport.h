@@ -86,7 +86,8 @@ protected:
 
     std::unique_ptr<DockStore> makeStore(bool backgroundTest = false) {
         return std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, clock, backgroundTest, zavorovu::StorageFiles(fileSystem, uuids)}, directory);
+            DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), backgroundTest},
+            directory);
     }
 
     // Makes the next file-system call of that kind fail with EIO.
