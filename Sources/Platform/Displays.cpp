@@ -4,7 +4,7 @@
 
 namespace platform {
 
-std::string DisplayChanges::text() const {
+std::string describe(DisplayChanges changes) {
     static constexpr std::pair<DisplayChange, const char*> names[] = {
         {DisplayChange::beginConfiguration, "beginConfiguration"},
         {DisplayChange::moved, "moved"},
@@ -18,7 +18,7 @@ std::string DisplayChanges::text() const {
     };
     std::string text;
     for (const auto& [change, name] : names) {
-        if (!contains(change))
+        if (!changes.contains(change))
             continue;
         if (!text.empty())
             text += '|';

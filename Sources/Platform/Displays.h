@@ -8,6 +8,7 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/Coordinates.h"
+#include "Platform/Flags.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/rules/Rect.h"
 
@@ -52,31 +53,11 @@ enum class DisplayChange : std::uint32_t {
     desktopShapeChanged = 1u << 8,
 };
 
-// A set of display changes.
-class DisplayChanges {
-public:
-    constexpr DisplayChanges() = default;
-    constexpr DisplayChanges(DisplayChange change) : bits_(static_cast<std::uint32_t>(change)) {}  // implicit, for `a | b`
-
-    constexpr bool contains(DisplayChange change) const { return (bits_ & static_cast<std::uint32_t>(change)) != 0; }
-    constexpr bool isEmpty() const { return bits_ == 0; }
-    constexpr std::uint32_t bits() const { return bits_; }
-
-    constexpr DisplayChanges& operator|=(DisplayChanges other) {
-        bits_ |= other.bits_;
-        return *this;
-    }
-    friend constexpr DisplayChanges operator|(DisplayChanges a, DisplayChanges b) { return a |= b; }
-    friend constexpr bool operator==(DisplayChanges, DisplayChanges) = default;
-
-    // "moved|setMode", for logs and test messages; "none" for the empty set.
-    std::string text() const;
-
-private:
-    std::uint32_t bits_ = 0;
-};
-
+using DisplayChanges = Flags<DisplayChange>;
 constexpr DisplayChanges operator|(DisplayChange a, DisplayChange b) { return DisplayChanges(a) | b; }
+
+// "moved|setMode", for logs and test messages; "none" for the empty set.
+std::string describe(DisplayChanges changes);
 
 // The connected displays and their changes.
 class Displays {

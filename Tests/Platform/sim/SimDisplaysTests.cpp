@@ -22,7 +22,7 @@ using Callback = std::pair<DisplayNumber, DisplayChanges>;
 std::string describe(const std::vector<Callback>& callbacks) {
     std::string text;
     for (const auto& [display, changes] : callbacks)
-        text += std::to_string(display) + ":" + changes.text() + " ";
+        text += std::to_string(display) + ":" + describe(changes) + " ";
     return text;
 }
 
@@ -355,12 +355,10 @@ TEST_F(SimDisplaysTest, RecordsEveryCallWithItsVirtualTime) {
                                                        {"Displays", "screens", "", 3.5, 3.5}}));
 }
 
-TEST(DisplayChanges, TextNamesEachFlag) {
-    EXPECT_EQ(DisplayChanges().text(), "none");
-    EXPECT_EQ((added | desktopShapeChanged).text(), "added|desktopShapeChanged");
-    EXPECT_EQ(DisplayChanges(beginConfiguration).text(), "beginConfiguration");
-    EXPECT_TRUE((moved | setMain).contains(setMain));
-    EXPECT_FALSE((moved | setMain).contains(setMode));
+TEST(DisplayChanges, AreDescribedFlagByFlag) {
+    EXPECT_EQ(describe(DisplayChanges()), "none");
+    EXPECT_EQ(describe(added | desktopShapeChanged), "added|desktopShapeChanged");
+    EXPECT_EQ(describe(beginConfiguration), "beginConfiguration");
 }
 
 }  // namespace
