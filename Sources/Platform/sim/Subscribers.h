@@ -38,7 +38,7 @@ public:
 
     // Calls `visit(handler)` for each subscriber until it answers false.
     template <class Visit>
-    void forEach(Visit visit) {
+    void forEach(Visit visit) const {
         std::lock_guard lock(mutex_);
         const auto snapshot = entries_;
         for (const auto& entry : snapshot) {
