@@ -20,9 +20,12 @@ namespace platform {
 // and its result is dropped.
 //
 // Everything but the read belongs to the main thread. Queued work holds the reader
-// weakly: once the reader is destroyed, a read already queued still runs but publishes
-// nothing and starts nothing. A read that throws is reported with the queue's label and
-// publishes nothing; requests that came in meanwhile still get their follow-up read.
+// weakly: once the reader is destroyed, its reads publish nothing and start nothing. A
+// read still queued then runs if the queue outlives the reader; when the reader held the
+// last reference to a threaded queue, destroying it waits for the running read (the
+// queue joins its thread) and drops the queued one. A read that throws is reported with
+// the queue's label and publishes nothing; requests that came in meanwhile still get
+// their follow-up read.
 template <class Input, class Output>
 class BackgroundSnapshot final {
 public:
