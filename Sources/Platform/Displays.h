@@ -59,7 +59,7 @@ constexpr DisplayChanges operator|(DisplayChange a, DisplayChange b) { return Di
 // "moved|setMode", for logs and test messages; "none" for the empty set.
 std::string describe(DisplayChanges changes);
 
-// The connected displays and their changes.
+// The connected displays and their changes. The queries may be made from any thread.
 class Displays {
 public:
     // Called once per display per reconfiguration step. It may arrive on any thread,
@@ -71,7 +71,7 @@ public:
 
     // The screens in the desktop's order; the first is the primary display, the one whose
     // bottom-left corner is the origin of screen space. Mirrored displays each appear,
-    // with the frame of the display they mirror. Any thread.
+    // with the frame of the display they mirror.
     virtual std::vector<Screen> screens() const = 0;
 
     // Every display that is connected and switched on, mirrored ones included. A display
