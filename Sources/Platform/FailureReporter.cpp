@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "ZavoRovu/foundation/Cancellation.h"
+#include "ZavoRovu/foundation/FailureText.h"
 
 namespace platform {
 
@@ -12,7 +13,7 @@ std::string describeFailure(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& exception) {
-        return exception.what();
+        return zavorovu::failureText(exception);
     } catch (...) {
         return "an exception of an unknown type";
     }

@@ -13,7 +13,8 @@ namespace platform {
 // dropped. The application's start-up chooses it; tests choose their own.
 using FailureReporter = std::function<void(const std::string& label, std::exception_ptr error)>;
 
-// A failure as one line of text: what() of a standard exception, else a fixed text.
+// A failure as one line of text: zavorovu::failureText of a standard exception, else
+// a fixed text. No locale changes it.
 std::string describeFailure(std::exception_ptr error);
 
 // The application's reporter: one warning line per failure on the Qt message log.

@@ -7,7 +7,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include "ZavoRovu/foundation/TranslatedMessages.h"
 
 namespace platform {
 namespace {
@@ -32,6 +35,15 @@ TEST(FailureReporter, TheApplicationsReporterWritesOneWarningLinePerFailure) {
         {QtWarningMsg, "store.save failed: disk full"},
         {QtWarningMsg, "zidiv.edadadova.badges failed: an exception of an unknown type"}};
     EXPECT_EQ(messages, expected);
+}
+
+TEST(FailureReporter, DescribesOperatingSystemFailuresWhateverTheLocale) {
+    const zavorovu::testing::TranslatedMessages german;
+    if (!german.active()) GTEST_SKIP() << "no locale with translated system messages is available";
+    EXPECT_EQ(describeFailure(std::make_exception_ptr(std::system_error(EACCES, std::generic_category(), "openat"))),
+              "Permission denied");
+    EXPECT_EQ(describeFailure(std::make_exception_ptr(std::runtime_error("disk full"))), "disk full");
+    EXPECT_EQ(describeFailure(nullptr), "no failure");
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "VeskaDock/editing/DockEditState.h"
+
 namespace veskadock {
 
 void DockStore::reconcileDockEditing() {
-    const auto& session = dockEditSession();
+    const auto& session = dockEditState_->dockEditSession();
     if (!session) return;
     const auto& docks = config().docks;
     const bool present = std::any_of(docks.begin(), docks.end(),
@@ -14,9 +16,9 @@ void DockStore::reconcileDockEditing() {
 }
 
 void DockStore::finishDockEditing(const DockEditSession& session) {
-    if (dockEditSession() != session) return;
-    dockEditRevision = zavorovu::Uuid::random();
-    setDockEditSession(std::nullopt);
+    if (dockEditState_->dockEditSession() != session) return;
+    dockEditState_->renewDockEditRevision();
+    dockEditState_->setDockEditSession(std::nullopt);
 }
 
 }  // namespace veskadock

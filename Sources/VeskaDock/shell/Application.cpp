@@ -1,5 +1,6 @@
 #include "VeskaDock/shell/Application.h"
 
+#include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/TerminationSignals.h"
 
 #include "Platform/Bundle.h"
@@ -16,9 +17,12 @@ int runApplication(int argc, char** argv) {
     // An accessory application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     if (auto bundle = platform::Bundle::ofRunningExecutable()) zavorovu::installLocalizationResources(bundle);
-    // The one scheduler of the application, handed to each subsystem as it joins;
-    // work that fails on it is logged and the rest goes on.
+    // The one scheduler of the application; work that fails on it is logged and the
+    // rest goes on. With it, the one real environment, handed to each subsystem as it
+    // joins (none has yet): nothing else reaches the real file system, UUIDs, volumes
+    // or clock.
     platform::QtScheduler scheduler(platform::loggingFailureReporter());
+    [[maybe_unused]] const ApplicationEnvironment environment = ApplicationEnvironment::real(scheduler);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, &QApplication::quit);
     return QApplication::exec();

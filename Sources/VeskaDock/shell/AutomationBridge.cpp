@@ -26,7 +26,7 @@ bool allConfigured(const DockStore& store, const std::set<Uuid>& dockIDs) {
 void AutomationBridge::connect(DockStore* store, Coordinator coordinator) {
     store_ = store;
     coordinator_ = std::move(coordinator);
-    focusRevision_ = Uuid::random();
+    focusRevision_ = uuids_->next();
 }
 
 DockStore& AutomationBridge::connectedStore() const {
@@ -65,7 +65,7 @@ void AutomationBridge::setFocusSelection(const std::optional<zavorovu::FocusDock
     if (selection && !allConfigured(store, selection->referencedIDs()))
         throw ConfigError::invalid(zavorovu::L("专注模式引用的 Dock 已不存在，请更新筛选条件"));
     std::optional<zavorovu::FocusDockSelection> normalized = selection ? selection->normalized() : std::nullopt;
-    focusRevision_ = Uuid::random();
+    focusRevision_ = uuids_->next();
     if (store.focusSelection() == normalized) return;
     store.setFocusSelection(std::move(normalized));
     if (coordinator_.reconcile) coordinator_.reconcile();

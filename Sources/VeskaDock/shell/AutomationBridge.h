@@ -20,6 +20,9 @@ class DockStore;
 // Docks the configuration no longer has. Main thread only.
 class AutomationBridge final {
 public:
+    // Focus revisions are drawn from `uuids`, which must outlive the bridge.
+    explicit AutomationBridge(zavorovu::UuidGenerator& uuids) : uuids_(&uuids), focusRevision_(uuids.next()) {}
+
     // What the bridge asks of the Dock windows after a change; each call holds the
     // coordinator weakly. Either may be empty.
     struct Coordinator {
@@ -50,9 +53,10 @@ public:
 private:
     DockStore& connectedStore() const;
 
+    zavorovu::UuidGenerator* uuids_;
     QPointer<DockStore> store_;
     Coordinator coordinator_;
-    zavorovu::Uuid focusRevision_ = zavorovu::Uuid::random();
+    zavorovu::Uuid focusRevision_;
 };
 
 }  // namespace veskadock

@@ -1,8 +1,12 @@
 #include "VeskaDock/shell/LaunchEnvironment.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
-#include <fstream>
+#include <exception>
 #include <iterator>
+
+#include "ZavoRovu/fileops/FileSystem.h"
 
 extern char** environ;
 
@@ -24,13 +28,16 @@ std::optional<std::string> LaunchEnvironment::optionValue(std::string_view optio
     return *std::next(found);
 }
 
-namespace {
-
-LaunchEnvironment readProcess() {
+LaunchEnvironment LaunchEnvironment::read(zavorovu::FileSystem& fileSystem, char** environment) {
     LaunchEnvironment launch;
-    // Binary read: argv is a run of NUL-terminated byte strings.
-    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    // argv is a run of NUL-terminated byte strings.
+    std::string bytes;
+    try {
+        zavorovu::FileDescriptor cmdline = zavorovu::openFile(fileSystem, AT_FDCWD, "/proc/self/cmdline", O_RDONLY);
+        bytes = zavorovu::readUpTo(fileSystem, cmdline.get(), static_cast<std::size_t>(-1));
+    } catch (const std::exception&) {
+        bytes.clear();
+    }
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\0', start);
@@ -38,7 +45,7 @@ LaunchEnvironment readProcess() {
         launch.arguments.emplace_back(bytes, start, end - start);
         start = end + 1;
     }
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    for (char** entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
         const std::string_view text(*entry);
         const std::size_t equals = text.find('=');
         if (equals == std::string_view::npos || equals == 0) continue;
@@ -47,10 +54,8 @@ LaunchEnvironment readProcess() {
     return launch;
 }
 
-}  // namespace
-
 const LaunchEnvironment& LaunchEnvironment::process() {
-    static const LaunchEnvironment launch = readProcess();
+    static const LaunchEnvironment launch = read(zavorovu::FileSystem::system(), environ);
     return launch;
 }
 

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <vector>
 
+namespace zavorovu {
+class FileSystem;
+}
+
 namespace veskadock {
 
 // The command line and environment a process was started with, as bytes. Passed in
@@ -20,7 +24,12 @@ struct LaunchEnvironment {
     // The argument right after the first `option`, when there is one.
     std::optional<std::string> optionValue(std::string_view option) const;
 
-    // This process's, read once: argv from /proc/self/cmdline, the environment at the
+    // This process's: argv from /proc/self/cmdline, read through `fileSystem` (none when
+    // it cannot be read), and the "name=value" entries of `environment`, a list ending
+    // with a null pointer as `environ` is. Entries without a name are left out.
+    static LaunchEnvironment read(zavorovu::FileSystem& fileSystem, char** environment);
+
+    // This process's, read once through the real file system: the environment at the
     // time of the first call.
     static const LaunchEnvironment& process();
 };

@@ -15,7 +15,7 @@ namespace veskadock {
 // Paths are absolute when the data directory is.
 class CustomIconFiles {
 public:
-    explicit CustomIconFiles(const std::string& dataDirectory, zavorovu::StorageFiles files = zavorovu::StorageFiles());
+    CustomIconFiles(const std::string& dataDirectory, zavorovu::StorageFiles files);
 
     const std::string& folder() const { return folder_; }
 

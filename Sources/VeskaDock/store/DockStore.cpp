@@ -6,7 +6,20 @@
 
 #include <QPointer>
 
+#include "VeskaDock/browser/FileTransferState.h"
+#include "VeskaDock/drops/DockDropState.h"
+#include "VeskaDock/drops/DockTrashState.h"
+#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/hover/DockIconResizeState.h"
+#include "VeskaDock/menus/DockMenuProbeState.h"
+#include "VeskaDock/settings/CustomIconImportService.h"
+#include "VeskaDock/settings/FaviconRefreshService.h"
+#include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/ProductIdentity.h"
+#include "VeskaDock/store/OpenPanel.h"
+#include "VeskaDock/store/Published.h"
+#include "VeskaDock/windows/WindowFeedbackState.h"
+#include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -23,8 +36,8 @@ namespace PreferenceKeys = zavorovu::PreferenceKeys;
 
 namespace {
 
-AppConfig emptyStarter() {
-    AppConfig config = AppConfig::starter();
+AppConfig emptyStarter(zavorovu::UuidGenerator& uuids) {
+    AppConfig config = AppConfig::starter(uuids);
     config.docks.clear();
     return config;
 }
@@ -39,11 +52,67 @@ DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string
     : QObject(parent),
       scheduler_(environment.scheduler),
       clock_(environment.clock),
+      uuids_(environment.uuids),
       volumes_(environment.volumes),
       directory_(directory ? std::move(*directory) : ProductIdentity::dataDirectory()),
-      file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files) {
+      file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files),
+      config_(environment.uuids),
+      dockEditState_(std::make_unique<DockEditState>(environment.uuids)),
+      dockDropState_(std::make_unique<DockDropState>()),
+      dockTrashState_(std::make_unique<DockTrashState>()),
+      dockIconResizeState_(std::make_unique<DockIconResizeState>()),
+      fileTransferState_(std::make_unique<FileTransferState>()),
+      windowFeedbackState_(std::make_unique<WindowFeedbackState>()),
+      settingsRequestState_(std::make_unique<SettingsRequestState>()),
+      dockMenuProbeState_(std::make_unique<DockMenuProbeState>()),
+      moveNoticeExaminer_(std::make_shared<zavorovu::MoveNoticeExaminer>(
+          [&scheduler = environment.scheduler] { return scheduler.uptime(); }, moveNoticeExaminationBudget)) {
+    // The shared state's published properties are the store's as well.
+    connect(dockEditState_.get(), &DockEditState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(dockDropState_.get(), &DockDropState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(dockTrashState_.get(), &DockTrashState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(dockIconResizeState_.get(), &DockIconResizeState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(fileTransferState_.get(), &FileTransferState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(windowFeedbackState_.get(), &WindowFeedbackState::objectWillChange, this, &DockStore::objectWillChange);
+    connect(settingsRequestState_.get(), &SettingsRequestState::objectWillChange, this, &DockStore::objectWillChange);
     start(environment.backgroundTest);
 }
+
+DockEditState& DockStore::dockEditSession() const { return *dockEditState_; }
+DockEditState& DockStore::dockEditHint() const { return *dockEditState_; }
+DockEditState& DockStore::dockEditRevision() const { return *dockEditState_; }
+DockEditState& DockStore::dockEditTrace() const { return *dockEditState_; }
+DockEditState& DockStore::dockDirectRemoval() const { return *dockEditState_; }
+DockDropState& DockStore::dockDropReads() const { return *dockDropState_; }
+DockDropState& DockStore::dockApplicationDropRequests() const { return *dockDropState_; }
+DockDropState& DockStore::dockAirDropDelivery() const { return *dockDropState_; }
+DockDropState& DockStore::dockFolderDropSessions() const { return *dockDropState_; }
+DockDropState& DockStore::folderConflicts() const { return *dockDropState_; }
+DockDropState& DockStore::dockApplicationDropFeedback() const { return *dockDropState_; }
+DockTrashState& DockStore::trashFull() const { return *dockTrashState_; }
+DockTrashState& DockStore::trashArtworkReadable() const { return *dockTrashState_; }
+DockTrashState& DockStore::trashArtworkTask() const { return *dockTrashState_; }
+DockIconResizeState& DockStore::dockIconResize() const { return *dockIconResizeState_; }
+DockIconResizeState& DockStore::pendingIconResize() const { return *dockIconResizeState_; }
+DockIconResizeState& DockStore::iconResizeFlushScheduled() const { return *dockIconResizeState_; }
+DockIconResizeState& DockStore::iconResizeDrawnByLayers() const { return *dockIconResizeState_; }
+DockIconResizeState& DockStore::lastIconResizePublish() const { return *dockIconResizeState_; }
+FileTransferState& DockStore::fileTransfers() const { return *fileTransferState_; }
+FileTransferState& DockStore::transfers() const { return *fileTransferState_; }
+FileTransferState& DockStore::copyRecoveryPending() const { return *fileTransferState_; }
+FileTransferState& DockStore::copyRecoveryInProgress() const { return *fileTransferState_; }
+FileTransferState& DockStore::fileRecoveryReport() const { return *fileTransferState_; }
+FileTransferState& DockStore::fileRecoveryItems() const { return *fileTransferState_; }
+FileTransferState& DockStore::fileOperationsClosing() const { return *fileTransferState_; }
+WindowFeedbackState& DockStore::windowActionMessage() const { return *windowFeedbackState_; }
+WindowFeedbackState& DockStore::windowActionRequest() const { return *windowFeedbackState_; }
+WindowFeedbackState& DockStore::windowOpeningRequests() const { return *windowFeedbackState_; }
+WindowFeedbackState& DockStore::windowOpeningMessage() const { return *windowFeedbackState_; }
+WindowFeedbackState& DockStore::windowOpeningFeedback() const { return *windowFeedbackState_; }
+SettingsRequestState& DockStore::managerPageRequest() const { return *settingsRequestState_; }
+SettingsRequestState& DockStore::requestedEditor() const { return *settingsRequestState_; }
+SettingsRequestState& DockStore::iconImportDestinations() const { return *settingsRequestState_; }
+DockMenuProbeState& DockStore::contextMenuOpenProbe() const { return *dockMenuProbeState_; }
 
 DockStore::~DockStore() = default;
 
@@ -51,6 +120,10 @@ void DockStore::start(bool backgroundTest) {
     const zavorovu::StorageFiles& files = file_.backups().files();
     const zavorovu::ConfigBackupArchive& backups = file_.backups();
     const zavorovu::BackupCalendar calendar = clock_.calendar();
+
+    // Before anything here writes: a temporary of our naming that is old enough is
+    // what a killed save left, never one this process is writing.
+    const auto leftovers = file_.removeStaleTemporaries(clock_.now());
 
     setupPending_ = !backgroundTest && !files.statusIfAny(file_.url());
 
@@ -61,7 +134,7 @@ void DockStore::start(bool backgroundTest) {
             recover(calendar, "配置读取失败，", "配置恢复未能写入，原文件未替换：%@");
         }
     } else if (backups.records(calendar).empty()) {
-        config_ = emptyStarter();
+        config_ = emptyStarter(uuids_);
     } else {
         // When no backup can be read there is nothing to go on: the user gets the
         // first-run welcome rather than a silent empty application.
@@ -95,13 +168,15 @@ void DockStore::start(bool backgroundTest) {
     refreshIcons();
 
     if (config_ != reference && saveError_.empty()) scheduleSave();
+    // Leftovers that could not be removed are harmless; they are only logged.
+    logCleanupProblems("temporary-cleanup", leftovers);
 }
 
 bool DockStore::recover(const zavorovu::BackupCalendar& calendar, std::string_view messagePrefix,
                         std::string_view failureFormat) {
     const zavorovu::ConfigBackupArchive& backups = file_.backups();
     const auto candidate = backups.recoveryCandidate(calendar);
-    config_ = candidate ? candidate->first : emptyStarter();
+    config_ = candidate ? candidate->first : emptyStarter(uuids_);
     try {
         const zavorovu::ConfigBackupRecovery recovery = backups.recoverDamagedConfiguration(calendar);
         config_ = recovery.config;
@@ -112,19 +187,14 @@ bool DockStore::recover(const zavorovu::BackupCalendar& calendar, std::string_vi
     return candidate.has_value();
 }
 
-DockFolderConflictQueue& DockStore::folderConflicts() {
-    if (!folderConflicts_) folderConflicts_ = std::make_unique<DockFolderConflictQueue>();
-    return *folderConflicts_;
-}
-
 void DockStore::assignConfig(AppConfig config) {
-    publish(config_, std::move(config), &DockStore::configChanged);
+    publish(*this, config_, std::move(config), &DockStore::configChanged);
     runConfigurationHooks();
 }
 
 void DockStore::runConfigurationHooks() {
-    if (customIconImports) customIconImports->reconcile(config_);
-    if (faviconRefresh) faviconRefresh->reconcile(config_);
+    if (customIconImports_) customIconImports_->reconcile(config_);
+    if (faviconRefresh_) faviconRefresh_->reconcile(config_);
     reconcileDockEditing();
 }
 
@@ -137,10 +207,37 @@ void DockStore::repairSelection() {
 
 // Mutation path.
 
-double DockStore::snapshotBeforeChange() {
+DockStore::BeforeChangeBackup DockStore::snapshotBeforeChange() {
     const double date = clock_.now();
-    file_.backups().saveDaily(config_, date, clock_.calendar());
-    return date;
+    return BeforeChangeBackup{date, file_.backups().saveDaily(config_, date, clock_.calendar()).problems};
+}
+
+void DockStore::logCleanupProblems(std::string_view kind,
+                                   const std::vector<zavorovu::BackupCleanupProblem>& problems) {
+    std::vector<const zavorovu::BackupCleanupProblem*> fresh;
+    for (const zavorovu::BackupCleanupProblem& problem : problems)
+        if (loggedCleanupPaths_.insert(problem.path).second) fresh.push_back(&problem);
+    if (fresh.empty()) return;
+    const zavorovu::DiagnosticLedgerFile ledgerFile(directory_, file_.backups().files());
+    zavorovu::DiagnosticLedger ledger = ledgerFile.load();
+    const double now = clock_.now();
+    for (const zavorovu::BackupCleanupProblem* problem : fresh)
+        ledger.append(
+            zavorovu::DiagnosticEvent{now, std::string(kind), {{"path", problem->path}, {"error", problem->message}}},
+            now);
+    try {
+        ledgerFile.save(ledger);
+    } catch (const std::exception&) {
+        // The trail is for diagnosis only; what the user must know goes to `message`.
+    }
+}
+
+void DockStore::reportBackupCleanup(const std::vector<zavorovu::BackupCleanupProblem>& problems) {
+    if (problems.empty()) return;
+    logCleanupProblems("backup-cleanup", problems);
+    if (backupCleanupShown_) return;
+    backupCleanupShown_ = true;
+    setMessage(zavorovu::LF("无法删除旧备份「%@」：%@", problems.front().path, problems.front().message));
 }
 
 void DockStore::pushUndo(AppConfig config) {
@@ -151,27 +248,29 @@ void DockStore::pushUndo(AppConfig config) {
 
 void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid> sharedItemsSource) {
     AppConfig candidate = config_;
-    change(candidate);
     try {
+        change(candidate);
         candidate = candidate.validated();
-        if (zavorovu::synchronizeDisplayItems(candidate, config_, sharedItemsSource)) candidate = candidate.validated();
+        if (zavorovu::synchronizeDisplayItems(candidate, config_, sharedItemsSource, uuids_))
+            candidate = candidate.validated();
     } catch (const ConfigError& error) {
         setMessage(error.message());
         return;
     }
     if (candidate == config_) return;
 
-    double date = 0;
+    BeforeChangeBackup backup;
     try {
-        date = snapshotBeforeChange();
+        backup = snapshotBeforeChange();
     } catch (const std::exception& error) {
         setSaveError(zavorovu::LF("修改前备份失败，配置未改变：%@", zavorovu::failureDescription(error)));
         return;
     }
-    pendingBackupDate_ = date;
+    pendingBackupDate_ = backup.date;
     pushUndo(config_);
     assignConfig(std::move(candidate));
     scheduleSave();
+    reportBackupCleanup(backup.problems);
 }
 
 void DockStore::edit(const zavorovu::Uuid& dockID, const DockChange& change) {
@@ -191,14 +290,14 @@ void DockStore::setHidesMacOSDock(bool hides) {
 
 void DockStore::step(std::vector<AppConfig>& from, std::vector<AppConfig>& to) {
     if (from.empty()) return;
-    double date = 0;
+    BeforeChangeBackup backup;
     try {
-        date = snapshotBeforeChange();
+        backup = snapshotBeforeChange();
     } catch (const std::exception& error) {
         setSaveError(zavorovu::failureDescription(error));
         return;
     }
-    pendingBackupDate_ = date;
+    pendingBackupDate_ = backup.date;
     AppConfig target = std::move(from.back());
     from.pop_back();
     // The two stacks together never exceed the undo depth, so no limit applies here.
@@ -206,6 +305,7 @@ void DockStore::step(std::vector<AppConfig>& from, std::vector<AppConfig>& to) {
     assignConfig(std::move(target));
     repairSelection();
     scheduleSave();
+    reportBackupCleanup(backup.problems);
 }
 
 void DockStore::undo() { step(undoStack_, redoStack_); }
@@ -214,22 +314,31 @@ void DockStore::redo() { step(redoStack_, undoStack_); }
 
 void DockStore::commitDurableConfig(const AppConfig& config) {
     AppConfig candidate = config.validated();
-    if (zavorovu::synchronizeDisplayItems(candidate, config_, std::nullopt)) candidate = candidate.validated();
-    const double date = snapshotBeforeChange();
-    file_.save(candidate, date, clock_.calendar());
+    if (zavorovu::synchronizeDisplayItems(candidate, config_, std::nullopt, uuids_)) candidate = candidate.validated();
+    BeforeChangeBackup backup = snapshotBeforeChange();
+    std::vector<zavorovu::BackupCleanupProblem> saveProblems;
+    try {
+        saveProblems = file_.save(candidate, backup.date, clock_.calendar());
+    } catch (...) {
+        // Nothing is published; the backups the daily step could not delete are still noted.
+        logCleanupProblems("backup-cleanup", backup.problems);
+        throw;
+    }
+    backup.problems.insert(backup.problems.end(), saveProblems.begin(), saveProblems.end());
 
     pendingSave_.cancel();
     pendingBackupDate_.reset();
     pushUndo(config_);
     assignConfig(std::move(candidate));
     setSaveError(std::string());
+    reportBackupCleanup(backup.problems);
 }
 
 void DockStore::relocateFileReferences(const std::vector<zavorovu::FileReferenceRelocation>& relocations) {
     if (relocations.empty()) return;
     // Only repairs may follow a relocation; a result that validation refuses is not
     // published, and the history keeps the paths that still go with it.
-    AppConfig relocated;
+    std::optional<AppConfig> relocated;
     try {
         relocated = zavorovu::relocatingFileReferences(config_, relocations).validated();
     } catch (const ConfigError& error) {
@@ -239,7 +348,7 @@ void DockStore::relocateFileReferences(const std::vector<zavorovu::FileReference
     }
     for (AppConfig& entry : undoStack_) entry = zavorovu::relocatingFileReferences(entry, relocations);
     for (AppConfig& entry : redoStack_) entry = zavorovu::relocatingFileReferences(entry, relocations);
-    if (relocated != config_) assignConfig(std::move(relocated));
+    if (*relocated != config_) assignConfig(std::move(*relocated));
     flush();
 }
 
@@ -252,8 +361,9 @@ void DockStore::scheduleSave() {
 void DockStore::flush() {
     pendingSave_.cancel();
     const double date = pendingBackupDate_ ? *pendingBackupDate_ : clock_.now();
+    std::vector<zavorovu::BackupCleanupProblem> problems;
     try {
-        file_.save(config_, date, clock_.calendar());
+        problems = file_.save(config_, date, clock_.calendar());
     } catch (const std::exception& error) {
         // The change stays in memory and published; the next save tries again.
         setSaveError(zavorovu::LF("保存失败：%@", zavorovu::failureDescription(error)));
@@ -261,35 +371,53 @@ void DockStore::flush() {
     }
     pendingBackupDate_.reset();
     if (!saveError_.empty()) setSaveError(std::string());
+    reportBackupCleanup(problems);
 }
+
+void DockStore::setFaviconRefresh(std::shared_ptr<FaviconRefreshService> service) {
+    faviconRefresh_ = std::move(service);
+}
+
+void DockStore::setCustomIconImports(std::shared_ptr<CustomIconImportService> service) {
+    customIconImports_ = std::move(service);
+}
+
+void DockStore::setOpenPanel(std::shared_ptr<OpenPanel> panel) { openPanel_ = std::move(panel); }
 
 // Published properties.
 
-void DockStore::setDockEditSession(std::optional<DockEditSession> value) { publish(dockEditSession_, std::move(value), &DockStore::dockEditSessionChanged); }
-void DockStore::setDockEditHint(std::optional<DockEditHint> value) { publish(dockEditHint_, std::move(value), &DockStore::dockEditHintChanged); }
-void DockStore::setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value) { publish(dockApplicationDropFeedback_, std::move(value), &DockStore::dockApplicationDropFeedbackChanged); }
-void DockStore::setSelectedID(std::optional<zavorovu::Uuid> value) { publish(selectedID_, std::move(value), &DockStore::selectedIDChanged); }
-void DockStore::setMessage(std::string value) { publish(message_, std::move(value), &DockStore::messageChanged); }
-void DockStore::setWindowOpeningFeedback(std::optional<WindowOpeningFeedback> value) { publish(windowOpeningFeedback_, std::move(value), &DockStore::windowOpeningFeedbackChanged); }
-void DockStore::setGlobalHiddenSource(std::optional<DockVisibilitySource> value) { publish(globalHiddenSource_, std::move(value), &DockStore::globalHiddenSourceChanged); }
-void DockStore::setDockHiddenSources(DockVisibilitySources value) { publish(dockHiddenSources_, std::move(value), &DockStore::dockHiddenSourcesChanged); }
-void DockStore::setWindowOverlapHiddenDocks(DockIDSet value) { publish(windowOverlapHiddenDocks_, std::move(value), &DockStore::windowOverlapHiddenDocksChanged); }
-void DockStore::setOverlapRevealRequests(OverlapRevealRequests value) { publish(overlapRevealRequests_, std::move(value), &DockStore::overlapRevealRequestsChanged); }
-void DockStore::setSaveError(std::string value) { publish(saveError_, std::move(value), &DockStore::saveErrorChanged); }
-void DockStore::setIcons(std::vector<std::string> value) { publish(icons_, std::move(value), &DockStore::iconsChanged); }
-void DockStore::setIconImportDestinations(IconImportDestinations value) { publish(iconImportDestinations_, std::move(value), &DockStore::iconImportDestinationsChanged); }
-void DockStore::setFileTransfers(std::int64_t value) { publish(fileTransfers_, std::move(value), &DockStore::fileTransfersChanged); }
-void DockStore::setTransfers(std::vector<FileTransferActivity> value) { publish(transfers_, std::move(value), &DockStore::transfersChanged); }
-void DockStore::setCopyRecoveryPending(std::int64_t value) { publish(copyRecoveryPending_, std::move(value), &DockStore::copyRecoveryPendingChanged); }
-void DockStore::setCopyRecoveryInProgress(bool value) { publish(copyRecoveryInProgress_, std::move(value), &DockStore::copyRecoveryInProgressChanged); }
-void DockStore::setFileRecoveryReport(std::optional<FileRecoveryReport> value) { publish(fileRecoveryReport_, std::move(value), &DockStore::fileRecoveryReportChanged); }
-void DockStore::setManagerPageRequest(std::int64_t value) { publish(managerPageRequest_, std::move(value), &DockStore::managerPageRequestChanged); }
-void DockStore::setSetupPending(bool value) { publish(setupPending_, std::move(value), &DockStore::setupPendingChanged); }
-void DockStore::setConnectedDisplayIDs(DisplayIDSet value) { publish(connectedDisplayIDs_, std::move(value), &DockStore::connectedDisplayIDsChanged); }
-void DockStore::setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value) { publish(settingsClipboard_, std::move(value), &DockStore::settingsClipboardChanged); }
-void DockStore::setRequestedEditor(std::optional<ItemEditorRequest> value) { publish(requestedEditor_, std::move(value), &DockStore::requestedEditorChanged); }
-void DockStore::setDockIconResize(std::optional<DockIconResize> value) { publish(dockIconResize_, std::move(value), &DockStore::dockIconResizeChanged); }
-void DockStore::setDockDirectRemoval(std::optional<DockDirectRemoval> value) { publish(dockDirectRemoval_, std::move(value), &DockStore::dockDirectRemovalChanged); }
-void DockStore::setTrashFull(bool value) { publish(trashFull_, std::move(value), &DockStore::trashFullChanged); }
+void DockStore::setSelectedID(std::optional<zavorovu::Uuid> value) {
+    publish(*this, selectedID_, std::move(value), &DockStore::selectedIDChanged);
+}
+void DockStore::setMessage(std::string value) {
+    publish(*this, message_, std::move(value), &DockStore::messageChanged);
+}
+void DockStore::setGlobalHiddenSource(std::optional<DockVisibilitySource> value) {
+    publish(*this, globalHiddenSource_, std::move(value), &DockStore::globalHiddenSourceChanged);
+}
+void DockStore::setDockHiddenSources(DockVisibilitySources value) {
+    publish(*this, dockHiddenSources_, std::move(value), &DockStore::dockHiddenSourcesChanged);
+}
+void DockStore::setWindowOverlapHiddenDocks(DockIDSet value) {
+    publish(*this, windowOverlapHiddenDocks_, std::move(value), &DockStore::windowOverlapHiddenDocksChanged);
+}
+void DockStore::setOverlapRevealRequests(OverlapRevealRequests value) {
+    publish(*this, overlapRevealRequests_, std::move(value), &DockStore::overlapRevealRequestsChanged);
+}
+void DockStore::setSaveError(std::string value) {
+    publish(*this, saveError_, std::move(value), &DockStore::saveErrorChanged);
+}
+void DockStore::setIcons(std::vector<std::string> value) {
+    publish(*this, icons_, std::move(value), &DockStore::iconsChanged);
+}
+void DockStore::setSetupPending(bool value) {
+    publish(*this, setupPending_, std::move(value), &DockStore::setupPendingChanged);
+}
+void DockStore::setConnectedDisplayIDs(DisplayIDSet value) {
+    publish(*this, connectedDisplayIDs_, std::move(value), &DockStore::connectedDisplayIDsChanged);
+}
+void DockStore::setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value) {
+    publish(*this, settingsClipboard_, std::move(value), &DockStore::settingsClipboardChanged);
+}
 
 }  // namespace veskadock

@@ -13,28 +13,10 @@
 #include <QObject>
 
 #include "Platform/Cancellable.h"
-#include "Platform/Scheduler.h"
-#include "Platform/SerialQueue.h"
 #include "Platform/Task.h"
-#include "VeskaDock/docks/DisplayInfo.h"
-#include "VeskaDock/drops/DockDrops.h"
-#include "VeskaDock/drops/DockFolderConflictQueue.h"
-#include "VeskaDock/editing/DockEditSession.h"
-#include "VeskaDock/hover/DockIconResize.h"
-#include "VeskaDock/menus/ItemEditorRequest.h"
-#include "VeskaDock/windows/WindowOpeningFeedback.h"
-#include "VeskaDock/settings/CustomIconImportService.h"
-#include "VeskaDock/shell/ExecutionMode.h"
-#include "VeskaDock/settings/FaviconRefreshService.h"
-#include "VeskaDock/browser/FileRecoveryReport.h"
-#include "VeskaDock/browser/FileTransferActivity.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
-#include "VeskaDock/store/FileOperationRecovery.h"
-#include "VeskaDock/store/HttpClient.h"
-#include "VeskaDock/store/OpenPanel.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
-#include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
@@ -45,30 +27,55 @@
 #include "ZavoRovu/storage/ConfigFile.h"
 #include "ZavoRovu/storage/StorageFiles.h"
 
+namespace platform {
+class Scheduler;
+class SerialQueue;
+}  // namespace platform
+
 namespace veskadock {
 
-// What a store runs against. The application gives its scheduler only; tests give a
-// ManualScheduler, their own clock and mode, and may put a failing file system under
-// the configuration files. The file operations it recovers run on the same file system
-// and UUIDs as its files, with `volumes`.
+class CustomIconImportService;
+class DockDropState;
+class DockEditState;
+class DockIconResizeState;
+class DockMenuProbeState;
+class DockTrashState;
+class FaviconRefreshService;
+class FileTransferState;
+class HttpClient;
+class OpenPanel;
+class SettingsRequestState;
+class WindowFeedbackState;
+struct DisplayInfo;
+struct DockEditSession;
+struct FileRecoveryItems;
+struct FileRecoveryReport;
+
+// What a store runs against, every part given: the application's start-up builds it
+// from the real scheduler, clock, UUIDs, file system and execution mode; a test from
+// a ManualScheduler, its own clock and day, and a file system it may make fail.
 struct DockStoreEnvironment {
     platform::Scheduler& scheduler;
-    const BackupClock& clock = BackupClock::system();
-    bool backgroundTest = ExecutionMode::current().backgroundTest();
-    zavorovu::StorageFiles files = zavorovu::StorageFiles();
+    const BackupClock& clock;
+    // New ids of Docks, items, edit revisions and reveal requests.
+    zavorovu::UuidGenerator& uuids;
+    zavorovu::StorageFiles files;
+    bool backgroundTest;
+    // The volumes that the file operations it recovers recognise a re-plugged disk by.
     zavorovu::VolumeIdentifier& volumes;
 };
 
 // The one observable state of the running application: the live configuration, the
 // only way to change it (validation, before-change backup, undo and redo, delayed
-// save), and the transient state the subsystems share. Main thread only.
+// save), the visibility requests, and the transient state the subsystems share, which
+// it keeps in objects of their own. Main thread only.
 //
 // Published properties: each has a getter, a `...Changed(newValue)` signal and, where
 // other subsystems assign it, a setter. Every assignment, also of an equal value, emits
 // `objectWillChange()` and then the property's signal with the new value, both before
 // the property holds it: a handler that reads the getter still sees the old value and
-// takes the new one from its argument (or defers its work). Plain properties are public
-// members and announce nothing.
+// takes the new one from its argument (or defers its work). Plain properties announce
+// nothing.
 class DockStore final : public QObject {
     Q_OBJECT
 
@@ -78,7 +85,6 @@ public:
     using DockVisibilitySources = std::map<zavorovu::Uuid, DockVisibilitySource>;
     using FocusVisibilityOverrides = std::map<zavorovu::Uuid, bool>;
     using OverlapRevealRequests = std::map<zavorovu::Uuid, WindowOverlapReveal>;
-    using IconImportDestinations = std::set<CustomIconImportService::Destination>;
     using ConfigChange = std::function<void(zavorovu::AppConfig&)>;
     using DockChange = std::function<void(zavorovu::DockConfig&)>;
 
@@ -99,14 +105,54 @@ public:
     const std::string& directory() const { return directory_; }
     const zavorovu::ConfigFile& file() const { return file_; }
 
+    // ---- State the subsystems share ---------------------------------------------------
+    //
+    // Owned by the store for its whole life, in objects of the subsystems that drive it,
+    // and reached under the names of the properties they hold:
+    // `store.dockEditSession().setDockEditSession(...)`. Their published properties
+    // announce on the store's `objectWillChange()` as well as on their own. They are the
+    // subsystems' state, not the store's, so a const store hands them out as they are.
+    DockEditState& dockEditSession() const;
+    DockEditState& dockEditHint() const;
+    DockEditState& dockEditRevision() const;
+    DockEditState& dockEditTrace() const;
+    DockEditState& dockDirectRemoval() const;
+    DockDropState& dockDropReads() const;
+    DockDropState& dockApplicationDropRequests() const;
+    DockDropState& dockAirDropDelivery() const;
+    DockDropState& dockFolderDropSessions() const;
+    DockDropState& folderConflicts() const;
+    DockDropState& dockApplicationDropFeedback() const;
+    DockTrashState& trashFull() const;
+    DockTrashState& trashArtworkReadable() const;
+    DockTrashState& trashArtworkTask() const;
+    DockIconResizeState& dockIconResize() const;
+    DockIconResizeState& pendingIconResize() const;
+    DockIconResizeState& iconResizeFlushScheduled() const;
+    DockIconResizeState& iconResizeDrawnByLayers() const;
+    DockIconResizeState& lastIconResizePublish() const;
+    FileTransferState& fileTransfers() const;
+    FileTransferState& transfers() const;
+    FileTransferState& copyRecoveryPending() const;
+    FileTransferState& copyRecoveryInProgress() const;
+    FileTransferState& fileRecoveryReport() const;
+    FileTransferState& fileRecoveryItems() const;
+    FileTransferState& fileOperationsClosing() const;
+    WindowFeedbackState& windowActionMessage() const;
+    WindowFeedbackState& windowActionRequest() const;
+    WindowFeedbackState& windowOpeningRequests() const;
+    WindowFeedbackState& windowOpeningMessage() const;
+    WindowFeedbackState& windowOpeningFeedback() const;
+    SettingsRequestState& managerPageRequest() const;
+    SettingsRequestState& requestedEditor() const;
+    SettingsRequestState& iconImportDestinations() const;
+    DockMenuProbeState& contextMenuOpenProbe() const;
+    // ---------------------------------------------------------------------------------
+
     // Published state.
     const zavorovu::AppConfig& config() const { return config_; }
-    const std::optional<DockEditSession>& dockEditSession() const { return dockEditSession_; }
-    const std::optional<DockEditHint>& dockEditHint() const { return dockEditHint_; }
-    const std::optional<DockApplicationDropFeedback>& dockApplicationDropFeedback() const { return dockApplicationDropFeedback_; }
     const std::optional<zavorovu::Uuid>& selectedID() const { return selectedID_; }
     const std::string& message() const { return message_; }
-    const std::optional<WindowOpeningFeedback>& windowOpeningFeedback() const { return windowOpeningFeedback_; }
     bool globallyHidden() const { return globallyHidden_; }
     const std::optional<DockVisibilitySource>& globalHiddenSource() const { return globalHiddenSource_; }
     const DockVisibilitySources& dockHiddenSources() const { return dockHiddenSources_; }
@@ -116,28 +162,13 @@ public:
     const OverlapRevealRequests& overlapRevealRequests() const { return overlapRevealRequests_; }
     const std::string& saveError() const { return saveError_; }
     const std::vector<std::string>& icons() const { return icons_; }
-    const IconImportDestinations& iconImportDestinations() const { return iconImportDestinations_; }
-    std::int64_t fileTransfers() const { return fileTransfers_; }
-    const std::vector<FileTransferActivity>& transfers() const { return transfers_; }
-    std::int64_t copyRecoveryPending() const { return copyRecoveryPending_; }
-    bool copyRecoveryInProgress() const { return copyRecoveryInProgress_; }
-    const std::optional<FileRecoveryReport>& fileRecoveryReport() const { return fileRecoveryReport_; }
-    std::int64_t managerPageRequest() const { return managerPageRequest_; }
     bool setupPending() const { return setupPending_; }
     const DisplayIDSet& connectedDisplayIDs() const { return connectedDisplayIDs_; }
     const std::optional<zavorovu::DockSettingsClipboard>& settingsClipboard() const { return settingsClipboard_; }
-    const std::optional<ItemEditorRequest>& requestedEditor() const { return requestedEditor_; }
     const std::optional<zavorovu::FocusDockSelection>& focusSelection() const { return focusSelection_; }
-    const std::optional<DockIconResize>& dockIconResize() const { return dockIconResize_; }
-    const std::optional<DockDirectRemoval>& dockDirectRemoval() const { return dockDirectRemoval_; }
-    bool trashFull() const { return trashFull_; }
 
-    void setDockEditSession(std::optional<DockEditSession> value);
-    void setDockEditHint(std::optional<DockEditHint> value);
-    void setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value);
     void setSelectedID(std::optional<zavorovu::Uuid> value);
     void setMessage(std::string value);
-    void setWindowOpeningFeedback(std::optional<WindowOpeningFeedback> value);
     void setGloballyHidden(bool value);
     void setGlobalHiddenSource(std::optional<DockVisibilitySource> value);
     void setDockHiddenSources(DockVisibilitySources value);
@@ -147,21 +178,10 @@ public:
     void setOverlapRevealRequests(OverlapRevealRequests value);
     void setSaveError(std::string value);
     void setIcons(std::vector<std::string> value);
-    void setIconImportDestinations(IconImportDestinations value);
-    void setFileTransfers(std::int64_t value);
-    void setTransfers(std::vector<FileTransferActivity> value);
-    void setCopyRecoveryPending(std::int64_t value);
-    void setCopyRecoveryInProgress(bool value);
-    void setFileRecoveryReport(std::optional<FileRecoveryReport> value);
-    void setManagerPageRequest(std::int64_t value);
     void setSetupPending(bool value);
     void setConnectedDisplayIDs(DisplayIDSet value);
     void setSettingsClipboard(std::optional<zavorovu::DockSettingsClipboard> value);
-    void setRequestedEditor(std::optional<ItemEditorRequest> value);
     void setFocusSelection(std::optional<zavorovu::FocusDockSelection> value);
-    void setDockIconResize(std::optional<DockIconResize> value);
-    void setDockDirectRemoval(std::optional<DockDirectRemoval> value);
-    void setTrashFull(bool value);
 
     // Visibility requests and display Docks
     //
@@ -206,30 +226,12 @@ public:
     void setItemsMode(zavorovu::ItemsMode mode, std::optional<zavorovu::Uuid> source = std::nullopt);
     bool hidesMacOSDock() const;
 
-    // Plain state, driven by the subsystems that use it.
-    zavorovu::Uuid dockEditRevision = zavorovu::Uuid::random();
-    std::map<zavorovu::Uuid, DockDropRead> dockDropReads;
-    std::map<zavorovu::Uuid, DockApplicationDropRequest> dockApplicationDropRequests;
-    std::optional<DockAirDropDelivery> dockAirDropDelivery;
-    std::map<zavorovu::Uuid, DockFolderDropSession> dockFolderDropSessions;
-    std::function<void(const std::string& event, const std::map<std::string, std::string>& details)> dockEditTrace;
-    std::function<void(const zavorovu::DockItem& item)> contextMenuOpenProbe;
-    std::optional<std::string> windowActionMessage;
-    std::optional<zavorovu::Uuid> windowActionRequest;
-    std::map<std::string, zavorovu::Uuid> windowOpeningRequests;
-    std::optional<std::string> windowOpeningMessage;
-    bool fileOperationsClosing = false;
-    std::shared_ptr<FaviconRefreshService> faviconRefresh;
-    std::shared_ptr<CustomIconImportService> customIconImports;
-    std::optional<DockIconResize> pendingIconResize;
-    bool iconResizeFlushScheduled = false;
-    bool iconResizeDrawnByLayers = false;
-    double lastIconResizePublish = 0;
-    std::optional<bool> trashArtworkReadable;
-    platform::ScopedCancellable trashArtworkTask;
-
-    // The queue of name-clash prompts, made the first time it is asked for.
-    DockFolderConflictQueue& folderConflicts();
+    // Services attached after launch, when there are any; the configuration hooks
+    // reconcile them with every new configuration.
+    const std::shared_ptr<FaviconRefreshService>& faviconRefresh() const { return faviconRefresh_; }
+    const std::shared_ptr<CustomIconImportService>& customIconImports() const { return customIconImports_; }
+    void setFaviconRefresh(std::shared_ptr<FaviconRefreshService> service);
+    void setCustomIconImports(std::shared_ptr<CustomIconImportService> service);
 
     // History: configurations before each recorded change, oldest first; undone ones,
     // most recently undone last.
@@ -241,7 +243,9 @@ public:
     // per-display item lists in step (from `sharedItemsSource` when given) and, when
     // the result differs, takes the day's before-change backup, records the old
     // configuration for undo, publishes the new one and saves it shortly after. A
-    // refusal shows in `message`, a failed backup in `saveError`; nothing changes then.
+    // refusal (validation's, or a ConfigError that `change` throws) shows in `message`,
+    // a failed backup in `saveError`; nothing changes then. Other exceptions of
+    // `change` reach the caller, with nothing changed.
     void mutate(const ConfigChange& change, std::optional<zavorovu::Uuid> sharedItemsSource = std::nullopt);
     // `mutate` with a change of the first Dock with that id; an unknown id changes nothing.
     void edit(const zavorovu::Uuid& dockID, const DockChange& change);
@@ -258,7 +262,8 @@ public:
     using ItemChange = std::function<void(zavorovu::DockItem&)>;
 
     // The panel `pickFiles` shows; none: the store shows no panel.
-    std::shared_ptr<OpenPanel> openPanel;
+    const std::shared_ptr<OpenPanel>& openPanel() const { return openPanel_; }
+    void setOpenPanel(std::shared_ptr<OpenPanel> panel);
 
     // The Dock named by `selectedID`, if any.
     std::optional<zavorovu::DockConfig> selected() const;
@@ -335,20 +340,14 @@ public:
 
     // ---- File recovery -------------------------------------------------------------
     //
-    // What recovering the file operations an earlier run left unfinished found: the
-    // counts in `fileRecoveryReport`, the lists behind them here. Changed together with
-    // the report, right after it is published. Main thread only; the engine's work runs
-    // on the file queue ("zidiv.edadadova.folder-copy") given to each call.
-    struct FileRecoveryItems {
-        // Texts awaiting the user, each begun with "副本：", "移动：" or "替换：".
-        std::vector<std::string> pending;
-        std::vector<zavorovu::FolderMove::RecoveredCopy> retainedCopies;
-        std::vector<zavorovu::FolderMove::PendingMove> pendingMoves;
-        std::vector<zavorovu::FolderDropReplacement::Retained> replacements;
-
-        friend bool operator==(const FileRecoveryItems&, const FileRecoveryItems&) = default;
-    };
-    const FileRecoveryItems& fileRecoveryItems() const { return fileRecoveryItems_; }
+    // Recovering the file operations an earlier run left unfinished, with its outcome in
+    // `fileRecoveryReport` and `fileRecoveryItems`. Main thread only; the engine's work
+    // runs on the file queue ("zidiv.edadadova.folder-copy") given to each call.
+    //
+    // How long one reading of the move-recovery notices may spend digesting the two
+    // places of kept copies; the copies it does not reach are listed unchecked and
+    // examined by a later reading. The file queue waits behind start-up meanwhile.
+    static constexpr double moveNoticeExaminationBudget = 5;
 
     // Called once at launch: recovers interrupted copies, then moves (with their
     // notices), then replacements; counts as a running file task meanwhile and tells the
@@ -389,6 +388,7 @@ public:
 
     // Ends an edit session that no longer applies; the last configuration hook.
     void reconcileDockEditing();
+    // Ends that session, when it is the open one, with a new edit revision.
     void finishDockEditing(const DockEditSession& session);
 
 signals:
@@ -396,12 +396,8 @@ signals:
     void objectWillChange();
 
     void configChanged(const zavorovu::AppConfig& value);
-    void dockEditSessionChanged(const std::optional<DockEditSession>& value);
-    void dockEditHintChanged(const std::optional<DockEditHint>& value);
-    void dockApplicationDropFeedbackChanged(const std::optional<DockApplicationDropFeedback>& value);
     void selectedIDChanged(const std::optional<zavorovu::Uuid>& value);
     void messageChanged(const std::string& value);
-    void windowOpeningFeedbackChanged(const std::optional<WindowOpeningFeedback>& value);
     void globallyHiddenChanged(const bool& value);
     void globalHiddenSourceChanged(const std::optional<DockVisibilitySource>& value);
     void dockHiddenSourcesChanged(const DockVisibilitySources& value);
@@ -411,30 +407,12 @@ signals:
     void overlapRevealRequestsChanged(const OverlapRevealRequests& value);
     void saveErrorChanged(const std::string& value);
     void iconsChanged(const std::vector<std::string>& value);
-    void iconImportDestinationsChanged(const IconImportDestinations& value);
-    void fileTransfersChanged(const std::int64_t& value);
-    void transfersChanged(const std::vector<FileTransferActivity>& value);
-    void copyRecoveryPendingChanged(const std::int64_t& value);
-    void copyRecoveryInProgressChanged(const bool& value);
-    void fileRecoveryReportChanged(const std::optional<FileRecoveryReport>& value);
-    void managerPageRequestChanged(const std::int64_t& value);
     void setupPendingChanged(const bool& value);
     void connectedDisplayIDsChanged(const DisplayIDSet& value);
     void settingsClipboardChanged(const std::optional<zavorovu::DockSettingsClipboard>& value);
-    void requestedEditorChanged(const std::optional<ItemEditorRequest>& value);
     void focusSelectionChanged(const std::optional<zavorovu::FocusDockSelection>& value);
-    void dockIconResizeChanged(const std::optional<DockIconResize>& value);
-    void dockDirectRemovalChanged(const std::optional<DockDirectRemoval>& value);
-    void trashFullChanged(const bool& value);
 
 private:
-    template <typename T>
-    void publish(T& member, T value, void (DockStore::*announce)(const T&)) {
-        emit objectWillChange();
-        (this->*announce)(value);
-        member = std::move(value);
-    }
-
     // Publishes a configuration, then runs the configuration hooks.
     void assignConfig(zavorovu::AppConfig config);
     void runConfigurationHooks();
@@ -445,27 +423,40 @@ private:
     // the recovered file in place; whether a backup could be read.
     bool recover(const zavorovu::BackupCalendar& calendar, std::string_view messagePrefix,
                  std::string_view failureFormat);
-    // Takes the day's before-change backup of the current configuration; its date.
-    double snapshotBeforeChange();
+    // Takes the day's before-change backup of the current configuration; its date and
+    // the old day's backups it could not delete.
+    struct BeforeChangeBackup {
+        double date = 0;
+        std::vector<zavorovu::BackupCleanupProblem> problems;
+    };
+    BeforeChangeBackup snapshotBeforeChange();
+    // Records each old backup that could not be deleted in the diagnostic ledger and
+    // tells the user of the first one the store meets; it stays until someone deletes
+    // it, so every later save would meet it again.
+    void reportBackupCleanup(const std::vector<zavorovu::BackupCleanupProblem>& problems);
+    // Appends one diagnostic event of that kind per file; a file that stays undeletable
+    // is met by every later save, and is logged once in the store's life.
+    void logCleanupProblems(std::string_view kind, const std::vector<zavorovu::BackupCleanupProblem>& problems);
     void pushUndo(zavorovu::AppConfig config);
+    // Publishes the report with its counts taken from the lists, then the lists.
     void publishFileRecovery(FileRecoveryReport report, FileRecoveryItems items);
+    // One more (or one fewer) running file task.
+    void countFileTask(int delta);
     // Runs a settling call of kept replacements on the queue and publishes its outcome.
-    void settleReplacements(platform::SerialQueue& queue, std::function<FileOperationRecovery::Outcome()> work);
+    template <typename Work>
+    void settleReplacements(platform::SerialQueue& queue, Work work);
     void step(std::vector<zavorovu::AppConfig>& from, std::vector<zavorovu::AppConfig>& to);
 
     platform::Scheduler& scheduler_;
     const BackupClock& clock_;
+    zavorovu::UuidGenerator& uuids_;
     zavorovu::VolumeIdentifier& volumes_;
     std::string directory_;
     zavorovu::ConfigFile file_;
 
     zavorovu::AppConfig config_;
-    std::optional<DockEditSession> dockEditSession_;
-    std::optional<DockEditHint> dockEditHint_;
-    std::optional<DockApplicationDropFeedback> dockApplicationDropFeedback_;
     std::optional<zavorovu::Uuid> selectedID_;
     std::string message_;
-    std::optional<WindowOpeningFeedback> windowOpeningFeedback_;
     bool globallyHidden_ = false;
     std::optional<DockVisibilitySource> globalHiddenSource_;
     DockVisibilitySources dockHiddenSources_;
@@ -475,28 +466,31 @@ private:
     OverlapRevealRequests overlapRevealRequests_;
     std::string saveError_;
     std::vector<std::string> icons_;
-    IconImportDestinations iconImportDestinations_;
-    std::int64_t fileTransfers_ = 0;
-    std::vector<FileTransferActivity> transfers_;
-    std::int64_t copyRecoveryPending_ = 0;
-    bool copyRecoveryInProgress_ = false;
-    std::optional<FileRecoveryReport> fileRecoveryReport_;
-    FileRecoveryItems fileRecoveryItems_;
-    std::int64_t managerPageRequest_ = 0;
     bool setupPending_ = false;
     DisplayIDSet connectedDisplayIDs_;
     std::optional<zavorovu::DockSettingsClipboard> settingsClipboard_;
-    std::optional<ItemEditorRequest> requestedEditor_;
     std::optional<zavorovu::FocusDockSelection> focusSelection_;
-    std::optional<DockIconResize> dockIconResize_;
-    std::optional<DockDirectRemoval> dockDirectRemoval_;
-    bool trashFull_ = false;
 
-    std::unique_ptr<DockFolderConflictQueue> folderConflicts_;
+    std::unique_ptr<DockEditState> dockEditState_;
+    std::unique_ptr<DockDropState> dockDropState_;
+    std::unique_ptr<DockTrashState> dockTrashState_;
+    std::unique_ptr<DockIconResizeState> dockIconResizeState_;
+    std::unique_ptr<FileTransferState> fileTransferState_;
+    std::unique_ptr<WindowFeedbackState> windowFeedbackState_;
+    std::unique_ptr<SettingsRequestState> settingsRequestState_;
+    std::unique_ptr<DockMenuProbeState> dockMenuProbeState_;
+    std::shared_ptr<FaviconRefreshService> faviconRefresh_;
+    std::shared_ptr<CustomIconImportService> customIconImports_;
+    std::shared_ptr<OpenPanel> openPanel_;
     std::vector<zavorovu::AppConfig> undoStack_;
     std::vector<zavorovu::AppConfig> redoStack_;
     platform::ScopedCancellable pendingSave_;
     std::optional<double> pendingBackupDate_;
+    bool backupCleanupShown_ = false;
+    std::set<std::string> loggedCleanupPaths_;
+    // What examining kept move copies found, by the stamps of both places; used only
+    // by work on the file queue, one call at a time.
+    std::shared_ptr<zavorovu::MoveNoticeExaminer> moveNoticeExaminer_;
 };
 
 }  // namespace veskadock

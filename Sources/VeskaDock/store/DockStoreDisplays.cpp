@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/docks/DisplayInfo.h"
 #include "ZavoRovu/model/AppPreferences.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"
@@ -19,17 +20,17 @@ namespace {
 
 // The Dock a display gets of its own: persistent at the bottom, listing the running
 // applications and the Trash.
-DockConfig displayDock(const DisplayInfo& display, ItemsMode itemsMode) {
-    DockConfig dock(display.name);
+DockConfig displayDock(const DisplayInfo& display, ItemsMode itemsMode, zavorovu::UuidGenerator& uuids) {
+    DockConfig dock(display.name, uuids);
     dock.enabled = true;
     dock.displayIDs = {display.id};
     dock.placement.edge = zavorovu::Edge::bottom;
     dock.placement.gap = 6;
     dock.setDisplayMode(zavorovu::DockDisplayMode::persistent);
-    dock.behavior.handlePosition = "hidden";
+    dock.behavior.set(zavorovu::HandlePosition::hidden);
     dock.behavior.bringToScreen = true;
-    dock.items = {DockItem(ItemKind::runningApps, std::nullopt, std::string(), itemsMode),
-                  DockItem(ItemKind::trash, std::nullopt, std::string(), itemsMode)};
+    dock.items = {DockItem(ItemKind::runningApps, std::nullopt, std::string(), itemsMode, uuids),
+                  DockItem(ItemKind::trash, std::nullopt, std::string(), itemsMode, uuids)};
     return dock;
 }
 
@@ -59,7 +60,7 @@ void DockStore::ensureDisplayDocks(const std::vector<DisplayInfo>& displays) {
     if (missing.empty()) return;
 
     mutate([&](AppConfig& config) {
-        for (const DisplayInfo* display : missing) config.docks.push_back(displayDock(*display, config.itemsMode));
+        for (const DisplayInfo* display : missing) config.docks.push_back(displayDock(*display, config.itemsMode, uuids_));
     });
     repairSelection();
 }

@@ -3,6 +3,9 @@
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/DockLookup.h"
 
+#include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/store/OpenPanel.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -36,27 +39,27 @@ std::vector<DockItem>::iterator findItem(DockConfig& dock, const Uuid& itemID) {
 
 // Gives a later repeat of an item id a fresh one, so that one change that adds the same
 // item to several Docks leaves each Dock its own item.
-void renewRepeatedItemIDs(AppConfig& config) {
+void renewRepeatedItemIDs(AppConfig& config, zavorovu::UuidGenerator& uuids) {
     std::unordered_set<Uuid> seen;
     for (DockConfig& dock : config.docks) {
         for (DockItem& item : dock.items) {
-            while (!seen.insert(item.id).second) item.id = Uuid::random();
+            while (!seen.insert(item.id).second) item.id = uuids.next();
         }
     }
 }
 
 // A Dock to be added must own its ids and not take another Dock's global shortcut; a
 // Dock made from a template or a copy may carry both from the Dock it came from.
-void makeIndependent(DockConfig& dock, const AppConfig& config) {
+void makeIndependent(DockConfig& dock, const AppConfig& config, zavorovu::UuidGenerator& uuids) {
     std::unordered_set<Uuid> dockIDs;
     std::unordered_set<Uuid> itemIDs;
     for (const DockConfig& existing : config.docks) {
         dockIDs.insert(existing.id);
         for (const DockItem& item : existing.items) itemIDs.insert(item.id);
     }
-    while (dock.id.isNil() || dockIDs.contains(dock.id)) dock.id = Uuid::random();
+    while (dock.id.isNil() || dockIDs.contains(dock.id)) dock.id = uuids.next();
     for (DockItem& item : dock.items) {
-        while (item.id.isNil() || !itemIDs.insert(item.id).second) item.id = Uuid::random();
+        while (item.id.isNil() || !itemIDs.insert(item.id).second) item.id = uuids.next();
     }
     if (dock.behavior.shortcutKey == -1) return;
     const bool taken = std::any_of(config.docks.begin(), config.docks.end(), [&](const DockConfig& existing) {
@@ -76,7 +79,7 @@ bool equalsIgnoringASCIICase(std::string_view text, std::string_view lower) {
 }
 
 // The item a dropped or chosen file becomes.
-DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode) {
+DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode, zavorovu::UuidGenerator& uuids) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.pop_back();
     const std::filesystem::path file(trimmed);
@@ -89,7 +92,7 @@ DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode) {
     } else if (std::filesystem::is_directory(file, error)) {
         kind = ItemKind::folder;
     }
-    return DockItem(kind, file.stem().string(), path, mode);
+    return DockItem(kind, file.stem().string(), path, mode, uuids);
 }
 
 }  // namespace
@@ -128,14 +131,14 @@ bool DockStore::addItem(const DockItem& item, std::optional<Uuid> dockID) {
 
 void DockStore::addDock() {
     DockConfig dock = config_.defaults;
-    dock.id = Uuid::random();
-    for (DockItem& item : dock.items) item.id = Uuid::random();
+    dock.id = uuids_.next();
+    for (DockItem& item : dock.items) item.id = uuids_.next();
     dock.behavior.shortcutKey = -1;
     dock.behavior.shortcutLabel.clear();
     dock.name = config_.uniqueDockName(zavorovu::L("Dock"));
     if (dock.items.empty()) {
         for (ItemKind kind : {ItemKind::finder, ItemKind::runningApps, ItemKind::trash})
-            dock.items.emplace_back(kind, std::nullopt, std::string(), config_.itemsMode);
+            dock.items.emplace_back(kind, std::nullopt, std::string(), config_.itemsMode, uuids_);
     }
     if (!dock.behavior.autoHide && !dock.behavior.reserveSpace) {
         dock.placement.edge = zavorovu::Edge::floating;
@@ -149,7 +152,7 @@ void DockStore::addDock() {
 
 std::optional<Uuid> DockStore::createDock(DockConfig dock) {
     dock.name = config_.uniqueDockName(dock.name);
-    makeIndependent(dock, config_);
+    makeIndependent(dock, config_, uuids_);
     try {
         dock = zavorovu::NotchSlots::allocating(dock, config_);
     } catch (const zavorovu::ConfigError& error) {
@@ -190,7 +193,7 @@ void DockStore::removeDock(const Uuid& dockID) {
 
 void DockStore::duplicate() {
     if (!selectedID_) return;
-    if (std::optional<DockConfig> copy = config_.duplicateDock(*selectedID_)) createDock(std::move(*copy));
+    if (std::optional<DockConfig> copy = config_.duplicateDock(*selectedID_, uuids_)) createDock(std::move(*copy));
 }
 
 void DockStore::copySettings(const DockConfig& dock) {
@@ -231,16 +234,16 @@ void DockStore::moveItem(const Uuid& itemID, const Uuid& dockID, const std::opti
 }
 
 void DockStore::transferItems(const std::set<Uuid>& itemIDs, const std::set<Uuid>& dockIDs, bool move) {
-    AppConfig result;
+    std::optional<AppConfig> result;
     try {
-        result = zavorovu::transferringItems(config_, itemIDs, dockIDs, move);
+        result = zavorovu::transferringItems(config_, itemIDs, dockIDs, move, uuids_);
     } catch (const zavorovu::ConfigError& error) {
         setMessage(error.message());
         return;
     }
-    if (result == config_) return;
+    if (*result == config_) return;
     const AppConfig before = config_;
-    mutate([&](AppConfig& config) { config = result; });
+    mutate([&](AppConfig& config) { config = *result; });
     if (config_ == before) return;
     setMessage(zavorovu::L(move ? "已移动组件，可以撤销。" : "已复制组件，可以撤销。"));
 }
@@ -251,7 +254,7 @@ void DockStore::addURLs(const std::vector<std::string>& paths, std::optional<Uui
     if (!target) return;
     std::vector<DockItem> items;
     items.reserve(paths.size());
-    for (const std::string& path : paths) items.push_back(itemForPath(path, config_.itemsMode));
+    for (const std::string& path : paths) items.push_back(itemForPath(path, config_.itemsMode, uuids_));
     mutate([&](AppConfig& config) {
         DockConfig* dock = findDock(config, *target);
         if (!dock) return;
@@ -261,7 +264,7 @@ void DockStore::addURLs(const std::vector<std::string>& paths, std::optional<Uui
 }
 
 void DockStore::pickFiles(bool apps, bool folders, std::optional<Uuid> dockID) {
-    if (!openPanel) return;
+    if (!openPanel_) return;
     OpenPanelRequest request;
     request.title = zavorovu::L(apps ? "选择应用程序" : folders ? "选择文件夹" : "添加文件或文件夹");
     request.allowsMultipleSelection = true;
@@ -271,17 +274,17 @@ void DockStore::pickFiles(bool apps, bool folders, std::optional<Uuid> dockID) {
         request.directory = std::string(OpenPanel::applicationsFolder);
         request.applicationsOnly = true;
     }
-    const auto chosen = openPanel->run(request);
+    const auto chosen = openPanel_->run(request);
     if (!chosen) return;
     addURLs(*chosen, dockID, std::nullopt);
 }
 
 void DockStore::configureItem(const Uuid& dockID, const Uuid& itemID) {
     setSelectedID(dockID);
-    const std::int64_t next =
-        managerPageRequest_ == std::numeric_limits<std::int64_t>::max() ? managerPageRequest_ : managerPageRequest_ + 1;
-    setManagerPageRequest(next);
-    setRequestedEditor(ItemEditorRequest{dockID, itemID});
+    SettingsRequestState& requests = *settingsRequestState_;
+    const std::int64_t current = requests.managerPageRequest();
+    requests.setManagerPageRequest(current == std::numeric_limits<std::int64_t>::max() ? current : current + 1);
+    requests.setRequestedEditor(ItemEditorRequest{dockID, itemID});
 }
 
 void DockStore::editDockSettings(const Uuid& dockID, const DockChange& change) {
@@ -296,7 +299,7 @@ void DockStore::editDockSettings(const Uuid& dockID, const DockChange& change) {
         for (DockConfig& dock : config.docks) {
             if (zavorovu::singleDisplayID(dock)) change(dock);
         }
-        renewRepeatedItemIDs(config);
+        renewRepeatedItemIDs(config, uuids_);
     });
 }
 

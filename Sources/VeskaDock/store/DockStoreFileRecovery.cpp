@@ -1,14 +1,14 @@
 #include "VeskaDock/store/DockStore.h"
 
+#include "Platform/SerialQueue.h"
+#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/store/FileOperationRecovery.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
-#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +29,7 @@ struct StartupRecovery {
     FolderDropReplacement::Recovery replacements;
 };
 
-FileRecoveryReport counted(FileRecoveryReport report, const DockStore::FileRecoveryItems& items) {
+FileRecoveryReport counted(FileRecoveryReport report, const FileRecoveryItems& items) {
     const auto unfinished = std::count_if(items.replacements.begin(), items.replacements.end(),
                                           [](const auto& replacement) { return !replacement.completed; });
     report.pendingItems = static_cast<std::int64_t>(items.pending.size()) + unfinished;
@@ -39,7 +39,7 @@ FileRecoveryReport counted(FileRecoveryReport report, const DockStore::FileRecov
     return report;
 }
 
-std::string summary(const FileRecoveryReport& report, const DockStore::FileRecoveryItems& items) {
+std::string summary(const FileRecoveryReport& report, const FileRecoveryItems& items) {
     const auto number = [](std::int64_t value) { return zavorovu::decimal::formatInteger(value); };
     std::string text;
     if (report.restoredMoves > 0) text += LF("已将 %@ 个中断的移动恢复到原处。", number(report.restoredMoves));
@@ -55,14 +55,14 @@ std::string summary(const FileRecoveryReport& report, const DockStore::FileRecov
     return text;
 }
 
-bool anyJournal(const std::string& directory, zavorovu::FileSystem& fileSystem) {
-    for (const char* folder : {"PendingCopies", "PendingMoves", "RecoveredMoveNotices", "FolderReplacements"}) {
-        // What a link leads to counts; a folder that cannot be examined does not.
-        try {
-            fileSystem.status(AT_FDCWD, zavorovu::paths::join(directory, folder), 0);
-            return true;
-        } catch (const std::system_error&) {
-        }
+// Every folder a file operation leaves behind when it is cut short; any one of them,
+// even alone, calls for the recovery pass.
+bool anyJournal(const zavorovu::StorageFiles& files, const std::string& directory) {
+    for (const std::string& folder :
+         {zavorovu::FolderCopyJournal::folder(directory), FolderMove::folder(directory), FolderMove::copies(directory),
+          zavorovu::MoveRecoveryNotices::folder(directory), FolderDropReplacement::folder(directory),
+          zavorovu::FolderDropAlias::folder(directory)}) {
+        if (files.statusIfAny(folder)) return true;
     }
     return false;
 }
@@ -79,46 +79,51 @@ zavorovu::MoveContext DockStore::fileEngine() const {
     return zavorovu::MoveContext(files.fileSystem(), files.uuids(), volumes_);
 }
 
+void DockStore::countFileTask(int delta) {
+    fileTransferState_->setFileTransfers(fileTransferState_->fileTransfers() + delta);
+}
+
 void DockStore::publishFileRecovery(FileRecoveryReport report, FileRecoveryItems items) {
-    setFileRecoveryReport(counted(std::move(report), items));
-    fileRecoveryItems_ = std::move(items);
+    fileTransferState_->setFileRecoveryReport(counted(std::move(report), items));
+    fileTransferState_->setFileRecoveryItems(std::move(items));
 }
 
 void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, std::function<void()> completion) {
     const auto complete = [&completion] {
         if (completion) completion();
     };
-    if (fileOperationsClosing || copyRecoveryInProgress_) return complete();
-    if (!transfers_.empty()) {
+    if (fileTransferState_->fileOperationsClosing() || fileTransferState_->copyRecoveryInProgress()) return complete();
+    if (!fileTransferState_->transfers().empty()) {
         setMessage(L("请等待正在进行的文件任务结束，再重新检查。"));
         return complete();
     }
-    if (!anyJournal(directory_, file_.backups().files().fileSystem())) {
-        setCopyRecoveryPending(0);
-        if (fileRecoveryReport_) {
-            FileRecoveryItems items = fileRecoveryItems_;
+    if (!anyJournal(file_.backups().files(), directory_)) {
+        fileTransferState_->setCopyRecoveryPending(0);
+        if (fileTransferState_->fileRecoveryReport()) {
+            FileRecoveryItems items = fileTransferState_->fileRecoveryItems();
             items.pending.clear();
             items.pendingMoves.clear();
             items.replacements.clear();
-            publishFileRecovery(*fileRecoveryReport_, std::move(items));
+            publishFileRecovery(*fileTransferState_->fileRecoveryReport(), std::move(items));
         }
         return complete();
     }
 
-    setCopyRecoveryInProgress(true);
-    setFileTransfers(fileTransfers_ + 1);
+    fileTransferState_->setCopyRecoveryInProgress(true);
+    countFileTask(1);
     queue.async(
         this,
-        [directory = directory_, now = systemDate(clock_.now()), context = fileEngine()] {
+        [directory = directory_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_,
+         context = fileEngine()] {
             StartupRecovery recovery;
             recovery.copies = zavorovu::FolderCopyJournal::recover(directory, context);
-            recovery.moves = FolderMove::recover(directory, now, nullptr, context);
+            recovery.moves = FolderMove::recover(directory, now, examiner.get(), context);
             recovery.replacements = FileOperationRecovery::recoverFolderDrops(directory, context);
             return recovery;
         },
         [this, completion = std::move(completion)](StartupRecovery recovery) {
-            setFileTransfers(fileTransfers_ - 1);
-            setCopyRecoveryInProgress(false);
+            countFileTask(-1);
+            fileTransferState_->setCopyRecoveryInProgress(false);
 
             FileRecoveryReport report;
             report.restoredMoves = recovery.moves.restored;
@@ -132,13 +137,14 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
             publishFileRecovery(report, std::move(items));
             applyFolderReplacementRecovery(recovery.replacements);
 
-            const FileRecoveryReport& merged = *fileRecoveryReport_;
-            const bool nothingToTell = fileRecoveryItems_.pending.empty() && fileRecoveryItems_.retainedCopies.empty() &&
-                                       fileRecoveryItems_.replacements.empty() &&
+            const FileRecoveryReport& merged = *fileTransferState_->fileRecoveryReport();
+            const FileRecoveryItems& found = fileTransferState_->fileRecoveryItems();
+            const bool nothingToTell = found.pending.empty() && found.retainedCopies.empty() &&
+                                       found.replacements.empty() &&
                                        merged.restoredMoves + merged.confirmedMoves + merged.cleanedCopies +
                                                merged.restoredReplacements <
                                            1;
-            if (!nothingToTell) setMessage(summary(merged, fileRecoveryItems_));
+            if (!nothingToTell) setMessage(summary(merged, found));
             if (completion) completion();
         });
 }
@@ -146,7 +152,7 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
 void DockStore::applyRecoveryNotices(const std::optional<zavorovu::MoveRecoveryNotices::Snapshot>& snapshot) {
     if (!snapshot || (snapshot->copies.empty() && snapshot->pendingMoves.empty() && snapshot->problems.empty()))
         return;
-    FileRecoveryItems items = fileRecoveryItems_;
+    FileRecoveryItems items = fileTransferState_->fileRecoveryItems();
     for (const auto& move : snapshot->pendingMoves) {
         const bool listed = std::any_of(items.pendingMoves.begin(), items.pendingMoves.end(),
                                         [&](const auto& known) { return known.id == move.id; });
@@ -160,23 +166,34 @@ void DockStore::applyRecoveryNotices(const std::optional<zavorovu::MoveRecoveryN
     items.retainedCopies = snapshot->copies;
 
     const auto pendingTexts = static_cast<std::int64_t>(items.pending.size());
-    publishFileRecovery(fileRecoveryReport_.value_or(FileRecoveryReport{}), std::move(items));
-    setCopyRecoveryPending(std::max(copyRecoveryPending_, pendingTexts));
+    publishFileRecovery(fileTransferState_->fileRecoveryReport().value_or(FileRecoveryReport{}), std::move(items));
+    fileTransferState_->setCopyRecoveryPending(std::max(fileTransferState_->copyRecoveryPending(), pendingTexts));
 }
 
 void DockStore::applyFolderReplacementRecovery(const std::optional<FolderDropReplacement::Recovery>& recovery) {
     if (!recovery) return;
     FileOperationRecovery::Replacements previous;
-    previous.pending = fileRecoveryItems_.pending;
+    previous.pending = fileTransferState_->fileRecoveryItems().pending;
     const auto replacements = FileOperationRecovery::applying(previous, *recovery);
 
-    FileRecoveryItems items = fileRecoveryItems_;
+    FileRecoveryItems items = fileTransferState_->fileRecoveryItems();
     items.pending = replacements.pending;
     items.replacements = replacements.retained;
-    FileRecoveryReport report = fileRecoveryReport_.value_or(FileRecoveryReport{});
+    FileRecoveryReport report = fileTransferState_->fileRecoveryReport().value_or(FileRecoveryReport{});
     report.restoredReplacements = replacements.restored;
     publishFileRecovery(report, std::move(items));
-    setCopyRecoveryPending(replacements.pendingItems());
+    fileTransferState_->setCopyRecoveryPending(replacements.pendingItems());
+}
+
+template <typename Work>
+void DockStore::settleReplacements(platform::SerialQueue& queue, Work work) {
+    if (fileTransferState_->fileOperationsClosing()) return;
+    countFileTask(1);
+    queue.async(this, std::move(work), [this](FileOperationRecovery::Outcome outcome) {
+        countFileTask(-1);
+        applyFolderReplacementRecovery(outcome.recovery);
+        if (outcome.failure) setMessage(*outcome.failure);
+    });
 }
 
 void DockStore::acknowledgeReplacements(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids) {
@@ -193,42 +210,34 @@ void DockStore::restoreReplacement(platform::SerialQueue& queue, FolderDropRepla
 }
 
 void DockStore::acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids) {
-    if (fileOperationsClosing || ids.empty()) return;
+    if (fileTransferState_->fileOperationsClosing() || ids.empty()) return;
     struct Acknowledged {
         std::optional<std::string> failure;
         zavorovu::MoveRecoveryNotices::Snapshot notices;
     };
-    setFileTransfers(fileTransfers_ + 1);
+    countFileTask(1);
     queue.async(
         this,
-        [ids = std::move(ids), directory = directory_, now = systemDate(clock_.now()), context = fileEngine()] {
+        [ids = std::move(ids), directory = directory_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_,
+         context = fileEngine()] {
             Acknowledged outcome;
             try {
                 zavorovu::MoveRecoveryNotices::acknowledge(ids, directory, context);
             } catch (const std::exception& error) {
                 outcome.failure = zavorovu::failureDescription(error);
             }
-            outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now, nullptr, context);
+            outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now, examiner.get(), context);
             return outcome;
         },
         [this](Acknowledged outcome) {
-            setFileTransfers(fileTransfers_ - 1);
-            FileRecoveryItems items = fileRecoveryItems_;
+            countFileTask(-1);
+            FileRecoveryItems items = fileTransferState_->fileRecoveryItems();
             items.retainedCopies = outcome.notices.copies;
-            publishFileRecovery(fileRecoveryReport_.value_or(FileRecoveryReport{}), std::move(items));
+            publishFileRecovery(fileTransferState_->fileRecoveryReport().value_or(FileRecoveryReport{}),
+                                std::move(items));
             applyRecoveryNotices(outcome.notices);
             if (outcome.failure) setMessage(*outcome.failure);
         });
-}
-
-void DockStore::settleReplacements(platform::SerialQueue& queue, std::function<FileOperationRecovery::Outcome()> work) {
-    if (fileOperationsClosing) return;
-    setFileTransfers(fileTransfers_ + 1);
-    queue.async(this, std::move(work), [this](FileOperationRecovery::Outcome outcome) {
-        setFileTransfers(fileTransfers_ - 1);
-        applyFolderReplacementRecovery(outcome.recovery);
-        if (outcome.failure) setMessage(*outcome.failure);
-    });
 }
 
 }  // namespace veskadock

@@ -101,8 +101,8 @@ void DockStore::setDisplaySwitcher(zavorovu::AppPreferences::DisplaySwitcherMode
     mutate([mode](AppConfig& config) {
         switch (mode) {
             case Mode::off: remove(config, keys::displaySwitcher); break;
-            case Mode::option: store(config, keys::displaySwitcher, "option"); break;
-            case Mode::command: store(config, keys::displaySwitcher, "command"); break;
+            case Mode::option:
+            case Mode::command: store(config, keys::displaySwitcher, std::string(rawValue(mode))); break;
         }
     });
 }

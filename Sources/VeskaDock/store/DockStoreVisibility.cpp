@@ -3,6 +3,7 @@
 
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/Published.h"
 
 namespace veskadock {
 
@@ -23,13 +24,13 @@ bool isInteractive(DockVisibilitySource source) {
 // Published visibility state and its hooks.
 
 void DockStore::setGloballyHidden(bool value) {
-    publish(globallyHidden_, std::move(value), &DockStore::globallyHiddenChanged);
+    publish(*this, globallyHidden_, std::move(value), &DockStore::globallyHiddenChanged);
     if (!globallyHidden_) setGlobalHiddenSource(std::nullopt);
     reconcileDockEditing();
 }
 
 void DockStore::setHiddenDocks(DockIDSet value) {
-    publish(hiddenDocks_, std::move(value), &DockStore::hiddenDocksChanged);
+    publish(*this, hiddenDocks_, std::move(value), &DockStore::hiddenDocksChanged);
     DockVisibilitySources kept = dockHiddenSources_;
     std::erase_if(kept, [&](const auto& entry) { return !hiddenDocks_.contains(entry.first); });
     if (kept != dockHiddenSources_) setDockHiddenSources(std::move(kept));
@@ -37,13 +38,13 @@ void DockStore::setHiddenDocks(DockIDSet value) {
 }
 
 void DockStore::setFocusVisibilityOverrides(FocusVisibilityOverrides value) {
-    publish(focusVisibilityOverrides_, std::move(value), &DockStore::focusVisibilityOverridesChanged);
+    publish(*this, focusVisibilityOverrides_, std::move(value), &DockStore::focusVisibilityOverridesChanged);
     reconcileDockEditing();
 }
 
 void DockStore::setFocusSelection(std::optional<FocusDockSelection> value) {
     const bool changed = value != focusSelection_;
-    publish(focusSelection_, std::move(value), &DockStore::focusSelectionChanged);
+    publish(*this, focusSelection_, std::move(value), &DockStore::focusSelectionChanged);
     // Overrides answer one selection; a different one decides afresh.
     if (changed) setFocusVisibilityOverrides({});
     reconcileDockEditing();
@@ -134,7 +135,7 @@ void DockStore::requestOverlapReveal(const DockIDSet& dockIDs) {
         return !known.contains(entry.first) || !(now - entry.second.issuedAt < overlapRevealFreshness);
     });
     for (const Uuid& dockID : dockIDs) {
-        if (known.contains(dockID)) requests.insert_or_assign(dockID, WindowOverlapReveal{Uuid::random(), now});
+        if (known.contains(dockID)) requests.insert_or_assign(dockID, WindowOverlapReveal{uuids_.next(), now});
     }
     setOverlapRevealRequests(std::move(requests));
 }

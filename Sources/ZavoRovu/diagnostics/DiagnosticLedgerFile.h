@@ -10,7 +10,7 @@ namespace zavorovu {
 // "Diagnostics/events.json" in a data directory.
 class DiagnosticLedgerFile {
 public:
-    explicit DiagnosticLedgerFile(const std::string& dataDirectory, StorageFiles files = StorageFiles());
+    DiagnosticLedgerFile(const std::string& dataDirectory, StorageFiles files);
 
     const std::string& path() const { return path_; }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace zavorovu::AppPreferences {
@@ -59,8 +60,9 @@ std::uint32_t globalShortcutModifiers(const Settings& preferences) {
 
 DisplaySwitcherMode displaySwitcher(const Settings& preferences) {
     const auto* value = find(preferences, PreferenceKeys::displaySwitcher);
-    if (value && *value == "option") return DisplaySwitcherMode::option;
-    if (value && *value == "command") return DisplaySwitcherMode::command;
+    for (DisplaySwitcherMode mode : {DisplaySwitcherMode::option, DisplaySwitcherMode::command}) {
+        if (value && *value == rawValue(mode)) return mode;
+    }
     return DisplaySwitcherMode::off;
 }
 
@@ -88,7 +90,7 @@ std::string optionClick(const Settings& preferences) {
 
 AttentionStyle attentionStyle(const Settings& preferences) {
     const auto* value = find(preferences, PreferenceKeys::attentionStyle);
-    return value && *value == "glow" ? AttentionStyle::glow : AttentionStyle::bounce;
+    return value && *value == rawValue(AttentionStyle::glow) ? AttentionStyle::glow : AttentionStyle::bounce;
 }
 
 bool snapping(const Settings& preferences) { return isOnUnlessFalse(preferences, PreferenceKeys::snapping); }

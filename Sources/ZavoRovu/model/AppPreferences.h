@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Typed readers of AppConfig.preferences. Each applies its own default and bounds at
@@ -15,6 +16,19 @@ using SettingValue::Settings;
 
 enum class DisplaySwitcherMode { off, option, command };
 enum class AttentionStyle { bounce, glow };
+
+// The stored texts. The switcher's off is stored as no key, and any text other than
+// the other modes' reads as off.
+constexpr std::string_view rawValue(DisplaySwitcherMode mode) {
+    switch (mode) {
+        case DisplaySwitcherMode::off: return "off";
+        case DisplaySwitcherMode::option: return "option";
+        case DisplaySwitcherMode::command: return "command";
+    }
+    return "off";
+}
+
+constexpr std::string_view rawValue(AttentionStyle style) { return style == AttentionStyle::glow ? "glow" : "bounce"; }
 
 inline constexpr double windowPreviewDelayDefault = 0.55;
 inline constexpr double windowPreviewDelayMinimum = 0.1;

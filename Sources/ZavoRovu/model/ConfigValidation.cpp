@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -24,9 +23,9 @@ namespace {
 
 [[noreturn]] void refuse(std::string_view sourceText) { throw ConfigError::invalid(L(sourceText)); }
 
-void replaceOutsideSet(std::string& text, std::initializer_list<std::string_view> accepted,
-                       std::string_view replacement) {
-    if (std::find(accepted.begin(), accepted.end(), text) == accepted.end()) text = std::string(replacement);
+template <BehaviorSetting Setting>
+void replaceOutsideSet(DockBehavior& behavior) {
+    if (!behavior.setting<Setting>()) behavior.set(RawValues<Setting>::replacement);
 }
 
 void cutToCharacters(std::string& text, std::size_t count) {
@@ -77,7 +76,7 @@ void normalize(DockConfig& result) {
     DockBehavior& b = result.behavior;
     b.hideDelay = std::clamp(b.hideDelay, 0.0, 30.0);
     b.revealDelay = std::clamp(b.revealDelay, 0.0, 5.0);
-    replaceOutsideSet(b.collapseAnchor, {"start", "center", "end"}, "start");
+    replaceOutsideSet<CollapseAnchor>(b);
     cutToCharacters(b.collapseSymbol, DockConfig::collapseSymbolCharacters);
     if (!std::isfinite(b.floatingRevealDistance) || !std::isfinite(b.notchWidth) || !std::isfinite(b.notchHeight)) {
         refuse("唤出区域或 Notch 尺寸不合法");
@@ -86,17 +85,20 @@ void normalize(DockConfig& result) {
     b.notchWidth = std::clamp(b.notchWidth, 32.0, 600.0);
     b.notchHeight = std::clamp(b.notchHeight, 8.0, 120.0);
     cutToCharacters(b.collapseText, DockConfig::collapseTextCharacters);
-    replaceOutsideSet(b.expandUsing, {"automatic", "handle", "dock", "click"}, "automatic");
+    replaceOutsideSet<ExpandUsing>(b);
     if (!std::isfinite(b.extraHoverArea)) refuse("展开悬停区域含非有限数字");
     b.extraHoverArea = std::clamp(b.extraHoverArea, 0.0, 100.0);
     // A hidden idle notch could only be expanded by clicking on nothing.
-    if (result.style.notch && b.expandUsing == "click" && b.notchIdle == "hidden") b.notchIdle = "pill";
-    replaceOutsideSet(b.handlePosition, {"start", "end", "hidden"}, "start");
-    replaceOutsideSet(b.floatingHandleSide, {"automatic", "edge", "inward", "start", "end"}, "automatic");
-    replaceOutsideSet(b.expandTrigger, {"hover", "drag", "both"}, "hover");
-    replaceOutsideSet(b.revealMode, {"edge", "near"}, "edge");
-    replaceOutsideSet(b.revealArea, {"narrow", "standard", "wide"}, "standard");
-    replaceOutsideSet(b.notchIdle, {"show", "pill", "hidden"}, "pill");
+    if (result.style.notch && b.setting<ExpandUsing>() == ExpandUsing::click &&
+        b.setting<NotchIdle>() == NotchIdle::hidden) {
+        b.set(NotchIdle::pill);
+    }
+    replaceOutsideSet<HandlePosition>(b);
+    replaceOutsideSet<FloatingHandleSide>(b);
+    replaceOutsideSet<ExpandTrigger>(b);
+    replaceOutsideSet<RevealMode>(b);
+    replaceOutsideSet<RevealArea>(b);
+    replaceOutsideSet<NotchIdle>(b);
 
     if (result.style.notch) {
         snapToNotch(result.placement);
@@ -105,13 +107,13 @@ void normalize(DockConfig& result) {
         result.style.magnification = false;
         result.style.borderWidth = 0;
         result.style.effect = "none";
-        b.level = "floating";
+        b.set(DockLevel::floating);
     }
     // A Dock that keeps its strip of the screen cannot float.
     if (!b.autoHide && b.reserveSpace) {
         result.placement.attachToNearestEdge();
         for (auto& entry : result.screenPlacements) entry.second.attachToNearestEdge();
-        b.level = "dock";
+        b.set(DockLevel::dock);
     }
 
     for (auto& item : result.items) {

@@ -10,7 +10,7 @@ DockDisplayMode DockBehavior::displayMode() const {
 void DockBehavior::setDisplayMode(DockDisplayMode mode) {
     autoHide = mode == DockDisplayMode::automatic;
     reserveSpace = mode == DockDisplayMode::persistent;
-    level = mode == DockDisplayMode::persistent ? "dock" : "floating";
+    set(mode == DockDisplayMode::persistent ? DockLevel::dock : DockLevel::floating);
 }
 
 }  // namespace zavorovu

@@ -7,10 +7,11 @@ namespace zavorovu::CollapseExpansion {
 
 namespace {
 
-bool expandsByClick(const DockBehavior& behavior) { return behavior.expandUsing == "click"; }
+bool expandsByClick(const DockBehavior& behavior) { return behavior.setting<ExpandUsing>() == ExpandUsing::click; }
 
 bool expandsByPart(const DockBehavior& behavior) {
-    return behavior.expandUsing == "handle" || behavior.expandUsing == "dock";
+    const auto part = behavior.setting<ExpandUsing>();
+    return part == ExpandUsing::handle || part == ExpandUsing::dock;
 }
 
 double margin(double extraHoverArea) {
@@ -22,35 +23,36 @@ double margin(double extraHoverArea) {
 
 bool hasCollapseControl(const DockConfig& dock) {
     if (dock.behavior.collapse) return true;
-    return dock.style.notch && dock.behavior.notchIdle != "show" && expandsByClick(dock.behavior);
+    return dock.style.notch && dock.behavior.setting<NotchIdle>() != NotchIdle::show && expandsByClick(dock.behavior);
 }
 
 bool allowsHover(const DockBehavior& behavior, bool notch) {
     if (expandsByClick(behavior)) return false;
     if (expandsByPart(behavior)) return true;
     if (!behavior.hoverToExpand && !notch) return false;
-    return behavior.expandTrigger != "drag";
+    return behavior.setting<ExpandTrigger>() != ExpandTrigger::drag;
 }
 
 bool allowsDrop(const DockBehavior& behavior) {
     if (expandsByClick(behavior)) return false;
     if (expandsByPart(behavior)) return true;
-    return behavior.expandTrigger != "hover";
+    return behavior.setting<ExpandTrigger>() != ExpandTrigger::hover;
 }
 
 bool autoCollapses(const DockBehavior& behavior, bool notch) {
     if (expandsByClick(behavior)) return false;
     if (expandsByPart(behavior)) return true;
     if (behavior.hoverToExpand || notch) return true;
-    return behavior.expandTrigger != "hover";
+    return behavior.setting<ExpandTrigger>() != ExpandTrigger::hover;
 }
 
 bool contains(const Point& point, const Rect& surface, const std::optional<Rect>& control,
               const DockBehavior& behavior, bool expanded, const std::optional<Rect>& expandedSurface) {
     Rect area = surface;
     if (!expanded) {
-        if (behavior.expandUsing == "handle" && control) area = *control;
-        if (behavior.expandUsing == "dock" && expandedSurface) area = *expandedSurface;
+        const auto part = behavior.setting<ExpandUsing>();
+        if (part == ExpandUsing::handle && control) area = *control;
+        if (part == ExpandUsing::dock && expandedSurface) area = *expandedSurface;
     }
     const double m = margin(behavior.extraHoverArea);
     return area.minX() - m <= point.x && point.x <= area.maxX() + m && area.minY() - m <= point.y &&

@@ -1,5 +1,7 @@
 #include "ZavoRovu/rules/CollapseLayout.h"
 
+#include "ZavoRovu/model/DockBehaviorSettings.h"
+
 #include <algorithm>
 
 namespace zavorovu::CollapseLayout {
@@ -8,15 +10,16 @@ Rect frame(const Rect& expanded, bool vertical, std::string_view anchor, double 
     const double along = vertical ? expanded.h : expanded.w;
     const double collapsed = std::min(std::max(1.0, length), along);  // NaN becomes 1
     const double room = along - collapsed;
+    const auto at = fromRawValue<CollapseAnchor>(anchor);
     if (!vertical) {
         double x = expanded.x;
-        if (anchor == "center") x += room / 2;
-        else if (anchor == "end") x += room;
+        if (at == CollapseAnchor::center) x += room / 2;
+        else if (at == CollapseAnchor::end) x += room;
         return {x, expanded.y, collapsed, expanded.h};
     }
     double y = expanded.y + room;  // the top
-    if (anchor == "center") y = expanded.y + room / 2;
-    else if (anchor == "end") y = expanded.y;
+    if (at == CollapseAnchor::center) y = expanded.y + room / 2;
+    else if (at == CollapseAnchor::end) y = expanded.y;
     return {expanded.x, y, expanded.w, collapsed};
 }
 

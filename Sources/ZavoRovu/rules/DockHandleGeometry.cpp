@@ -30,10 +30,13 @@ bool acceptable(const Rect& candidate, const Rect& screen, const Rect& occupied)
 bool preferredEnd(std::string_view mode, const Rect& bar, const Rect& screen, bool vertical) {
     const double startRoom = vertical ? screen.maxY() - bar.maxY() : bar.x - screen.x;
     const double endRoom = vertical ? bar.y - screen.y : screen.maxX() - bar.maxX();
-    if (mode == "start") return false;
-    if (mode == "end") return true;
-    if (mode == "edge") return endRoom < startRoom;
-    if (mode == "inward") return startRoom < endRoom;
+    switch (fromRawValue<FloatingHandleSide>(mode).value_or(FloatingHandleSide::automatic)) {
+        case FloatingHandleSide::start: return false;
+        case FloatingHandleSide::end: return true;
+        case FloatingHandleSide::edge: return endRoom < startRoom;
+        case FloatingHandleSide::inward: return startRoom < endRoom;
+        case FloatingHandleSide::automatic: break;
+    }
     return startRoom < kNeeded && endRoom >= kNeeded;
 }
 
@@ -103,7 +106,7 @@ bool hasPinnedPlacement(const DockConfig& dock) {
 
 bool showsPermanentHandle(const DockConfig& dock, const Placement& placement) {
     if (placement.edge == Edge::floating && !dock.style.notch) return dock.behavior.floatingHandleVisible;
-    return dock.behavior.handlePosition != "hidden";
+    return dock.behavior.setting<HandlePosition>() != HandlePosition::hidden;
 }
 
 }  // namespace zavorovu::DockHandleGeometry

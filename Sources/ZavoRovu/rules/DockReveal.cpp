@@ -1,5 +1,7 @@
 #include "ZavoRovu/rules/DockReveal.h"
 
+#include "ZavoRovu/model/DockBehaviorSettings.h"
+
 namespace zavorovu::DockReveal {
 
 namespace {
@@ -10,9 +12,10 @@ struct Zone {
 };
 
 Zone zoneFor(std::string_view mode, std::string_view area, Edge edge) {
-    if (mode == "edge") return {edge == Edge::top ? 1.0 : edgeDistance, 0};
-    if (area == "wide") return {12, 80};
-    if (area == "narrow") return {edgeDistance, 0};
+    if (fromRawValue<RevealMode>(mode) == RevealMode::edge) return {edge == Edge::top ? 1.0 : edgeDistance, 0};
+    const auto size = fromRawValue<RevealArea>(area);
+    if (size == RevealArea::wide) return {12, 80};
+    if (size == RevealArea::narrow) return {edgeDistance, 0};
     return {6, 24};
 }
 

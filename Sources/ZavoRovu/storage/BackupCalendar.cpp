@@ -1,11 +1,9 @@
 #include "ZavoRovu/storage/BackupCalendar.h"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <system_error>
 #include <vector>
 
 #include <unicode/gregocal.h>
@@ -22,11 +20,11 @@ std::unique_ptr<icu::Calendar> cloned(const icu::Calendar& calendar) {
 }
 
 void checkStatus(UErrorCode status) {
-    if (U_FAILURE(status)) throw std::system_error(EINVAL, std::generic_category(), u_errorName(status));
+    if (U_FAILURE(status)) throw BackupCalendarError(u_errorName(status));
 }
 
 UDate milliseconds(double date) {
-    if (!std::isfinite(date)) throw std::system_error(EINVAL, std::generic_category(), "date is not finite");
+    if (!std::isfinite(date)) throw BackupCalendarError("date is not finite");
     return (date + referenceDateUnixSeconds) * 1000.0;
 }
 

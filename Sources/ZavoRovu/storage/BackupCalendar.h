@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,13 @@ namespace zavorovu {
 // Seconds between the Unix epoch and 2001-01-01 00:00:00 UTC, the reference date
 // of every date the backups store.
 inline constexpr double referenceDateUnixSeconds = 978'307'200;
+
+// A date the backups cannot name or keep: one that is not a finite number, or one
+// that ICU's calendar refuses. A fault of the value handed in, not of the system.
+class BackupCalendarError final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A Gregorian calendar in one time zone, naming days as "yyyy-MM-dd". Only the
 // zone of a caller's calendar matters to the backups, so that is all it takes.
@@ -32,7 +40,7 @@ public:
     const std::string& timeZoneIdentifier() const { return identifier_; }
 
     // Year, month and day of `date` in the zone, "%04d-%02d-%02d". A date that is not
-    // finite throws std::system_error(EINVAL).
+    // finite throws BackupCalendarError, as does every failure of ICU.
     std::string day(double date) const;
 
     // The day name six calendar days before the day of `date`: the oldest day kept.

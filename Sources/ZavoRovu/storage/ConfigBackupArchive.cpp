@@ -1,11 +1,14 @@
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
+#include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -13,8 +16,6 @@
 
 namespace zavorovu {
 namespace {
-
-constexpr std::string_view versionMarkerName = "last-application-version.txt";
 
 struct ReasonInfo {
     ConfigBackupReason reason;
@@ -50,11 +51,9 @@ BackupFileStamp stampOf(const FileStatus& status) {
                            status.changed.nanoseconds};
 }
 
-std::string errorText(const std::exception& error) { return error.what(); }
-
-// Worded as the other problems' system texts are, and as fixed: no locale changes it.
+// A fixed text, as every problem's is: no locale changes it.
 BackupCleanupProblem occupiedDayProblem(const std::string& dayFile) {
-    return BackupCleanupProblem{dayFile, "daily backup: File exists"};
+    return BackupCleanupProblem{dayFile, "daily backup: " + errnoText(EEXIST)};
 }
 
 }  // namespace
@@ -117,7 +116,7 @@ std::strong_ordering compareVersions(std::string_view left, std::string_view rig
 }
 
 std::string backupSecondsText(double date) {
-    if (!std::isfinite(date)) throw posixError(EINVAL, "backup date is not finite");
+    if (!std::isfinite(date)) throw BackupCalendarError("backup date is not finite");
     return decimal::formatFixed(date + referenceDateUnixSeconds, 3);
 }
 
@@ -171,7 +170,7 @@ void ConfigBackupArchive::checkVersion(const nlohmann::json& version) const {
 AppConfig ConfigBackupArchive::load(const std::string& path) const {
     const nlohmann::json document = parseConfigJson(files_.read(path));
     if (!document.is_object() || !document.contains("snapshotFormat")) {
-        return decodeAppConfigJson(document).validated();
+        return decodeAppConfigJson(document, files_.uuids()).validated();
     }
     const nlohmann::json& format = document.at("snapshotFormat");
     if (!format.is_number_integer() || format.get<std::int64_t>() != 1) {
@@ -193,14 +192,14 @@ AppConfig ConfigBackupArchive::load(const std::string& path) const {
     if (version != document.end() && !version->is_null() && !version->is_string()) {
         throw nlohmann::json::type_error::create(302, "applicationVersion is not text", &*version);
     }
-    AppConfig decoded = decodeAppConfigJson(config);
+    AppConfig decoded = decodeAppConfigJson(config, files_.uuids());
     if (version != document.end()) checkVersion(*version);
     return decoded.validated();
 }
 
 std::string ConfigBackupArchive::snapshotBytes(const AppConfig& config, ConfigBackupReason reason, double date,
                                                const std::optional<std::string>& version) const {
-    if (!std::isfinite(date)) throw posixError(EINVAL, "snapshot date is not finite");
+    if (!std::isfinite(date)) throw BackupCalendarError("snapshot date is not finite");
     nlohmann::json envelope = {
         {"snapshotFormat", 1},
         {"createdAt", date},
@@ -323,7 +322,7 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         try {
             files_.remove(path);
         } catch (const std::exception& error) {
-            result.problems.push_back(BackupCleanupProblem{path, errorText(error)});
+            result.problems.push_back(BackupCleanupProblem{path, failureText(error)});
         }
     }
     const auto scanAfter = stamp(dailyFolder, true);
@@ -355,7 +354,7 @@ std::string ConfigBackupArchive::saveSafety(const AppConfig& config, ConfigBacku
 
 void ConfigBackupArchive::prepareVersion(const AppConfig& config, const std::string& current,
                                          bool hasSavedConfiguration, double date) const {
-    const std::string marker = storagepath::joined(directory(), versionMarkerName);
+    const std::string marker = storagepath::joined(directory(), ConfigBackupArchive::versionMarkerName);
     std::optional<std::string> previous;
     try {
         const std::string bytes = files_.read(marker);
@@ -436,21 +435,21 @@ std::optional<std::pair<AppConfig, ConfigBackupRecord>> ConfigBackupArchive::rec
 }
 
 ConfigBackupRecovery ConfigBackupArchive::recoverDamagedConfiguration(const BackupCalendar& calendar) const {
+    UuidGenerator& uuids = files_.uuids();
     try {
-        return ConfigBackupRecovery{decodeAppConfig(files_.read(configURL_)).validated(), std::nullopt, std::nullopt,
-                                    false};
+        return ConfigBackupRecovery{decodeAppConfig(files_.read(configURL_), uuids).validated(), std::nullopt,
+                                    std::nullopt, false};
     } catch (const std::exception&) {
     }
     auto candidate = recoveryCandidate(calendar);
-    ConfigBackupRecovery recovery;
-    if (candidate) {
-        recovery.config = candidate->first;
-    } else {
-        recovery.config = AppConfig::starter();
-        recovery.config.docks.clear();
-    }
+    auto emptyConfiguration = [&] {
+        AppConfig config = AppConfig::starter(uuids);
+        config.docks.clear();
+        return config;
+    };
+    ConfigBackupRecovery recovery{candidate ? candidate->first : emptyConfiguration(), std::nullopt, std::nullopt,
+                                  !candidate};
     if (candidate) recovery.record = candidate->second;
-    recovery.usedEmptyConfiguration = !candidate;
 
     if (files_.status(configURL_)) {
         const std::string damaged = configURL_ + ".damaged-" + files_.newUuidText();

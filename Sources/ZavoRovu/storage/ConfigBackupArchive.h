@@ -46,6 +46,7 @@ struct ConfigBackupWorkCounts {
 // A backup that could not be kept as the rules say, and stays as it is, while the
 // operation went on: an old backup that could not be deleted, or a day whose backup
 // could not be written because something that is no backup file holds its name.
+// `message` is the failure's locale-independent description.
 struct BackupCleanupProblem {
     std::string path;
     std::string message;
@@ -122,8 +123,10 @@ private:
 // since the reference date; only the time zone of a calendar is used.
 class ConfigBackupArchive {
 public:
-    ConfigBackupArchive(std::string configURL, std::optional<std::string> applicationVersion,
-                        StorageFiles files = StorageFiles(),
+    // B/last-application-version.txt
+    static constexpr std::string_view versionMarkerName = "last-application-version.txt";
+
+    ConfigBackupArchive(std::string configURL, std::optional<std::string> applicationVersion, StorageFiles files,
                         std::shared_ptr<DailyBackupCache> dailyCache = std::make_shared<DailyBackupCache>());
 
     const std::string& configURL() const { return configURL_; }
@@ -171,6 +174,7 @@ private:
 std::strong_ordering compareVersions(std::string_view left, std::string_view right);
 
 // "%.3f" of a date as seconds since the Unix epoch, as backup names carry it.
+// BackupCalendarError for a date that is not finite.
 std::string backupSecondsText(double date);
 
 }  // namespace zavorovu

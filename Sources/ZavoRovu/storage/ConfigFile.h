@@ -13,7 +13,7 @@ class ConfigFile {
 public:
     static constexpr std::size_t keptRevisions = 20;
 
-    ConfigFile(std::string url, std::optional<std::string> applicationVersion, StorageFiles files = StorageFiles());
+    ConfigFile(std::string url, std::optional<std::string> applicationVersion, StorageFiles files);
 
     const std::string& url() const { return url_; }
     const std::optional<std::string>& applicationVersion() const { return applicationVersion_; }
@@ -28,6 +28,18 @@ public:
     // that could not be deleted, and a daily backup that could not be written because
     // its name is taken by something else, are returned; they never stop the save.
     std::vector<BackupCleanupProblem> save(const AppConfig& config, double date, const BackupCalendar& calendar) const;
+
+    // A save writes each file under a hidden temporary ".<name>.<UUID>.tmp" beside it
+    // and renames it into place; a killed save leaves the temporary behind. This
+    // removes those of this file's writers (the configuration, its previous and
+    // damaged copies, the revisions, the version marker, daily and safety backups)
+    // that are regular files, never links or folders, of exactly that naming, and that
+    // were last modified at least `staleTemporarySeconds` before `now`. A live writer
+    // holds its temporary only between creating and renaming it, so age tells a
+    // leftover from one still being written, by this process or by another; run it at
+    // start-up, before this process writes. Failed removals are returned.
+    static constexpr double staleTemporarySeconds = 600;
+    std::vector<BackupCleanupProblem> removeStaleTemporaries(double now) const;
 
 private:
     std::string url_;

@@ -17,10 +17,10 @@ namespace zavorovu {
 // The file work of the configuration file, its backups and the diagnostic trail,
 // by absolute path, over the file-system seam. Every persisted file is written to a
 // temporary name in its own folder, synced, renamed into place and the folder synced.
+// The UUIDs name temporary and kept files and fill ids that documents lack.
 class StorageFiles {
 public:
-    explicit StorageFiles(FileSystem& fileSystem = FileSystem::system(),
-                          UuidGenerator& uuids = UuidGenerator::system(), FaultPoints* faults = nullptr)
+    StorageFiles(FileSystem& fileSystem, UuidGenerator& uuids, FaultPoints* faults = nullptr)
         : fileSystem_(&fileSystem), uuids_(&uuids), faults_(faults) {}
 
     FileSystem& fileSystem() const { return *fileSystem_; }

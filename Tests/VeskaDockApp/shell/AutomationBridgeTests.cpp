@@ -32,7 +32,8 @@ protected:
     }
 
     std::unique_ptr<DockStore> store;
-    AutomationBridge bridge;
+    zavorovu::SequentialUuidGenerator revisions{500};
+    AutomationBridge bridge{revisions};
     Uuid a, b;
     int reconciles = 0;
     int passes = 0;
@@ -57,7 +58,7 @@ TEST_F(AutomationBridgeTest, RefusesUnknownDocksBeforeChangingAnything) {
 }
 
 TEST_F(AutomationBridgeTest, WithoutAStoreEveryRequestIsRefused) {
-    AutomationBridge unconnected;
+    AutomationBridge unconnected{revisions};
     EXPECT_EQ(refusal([&] { unconnected.set(Action::hide, std::nullopt, Source::url); }), "VeskaDock 尚未完成启动");
 
     store.reset();
@@ -99,6 +100,15 @@ TEST_F(AutomationBridgeTest, ShowingNamedDocksOverridesFocusOnlyForInteractiveSo
     bridge.set(Action::toggle, std::set<Uuid>{a}, Source::url);
     EXPECT_EQ(store->hiddenDocks(), DockStore::DockIDSet{b});
     EXPECT_EQ(passes, 4);
+}
+
+TEST_F(AutomationBridgeTest, FocusRevisionsComeFromTheGivenGenerator) {
+    // One for the new bridge, one when it connected, one per accepted Focus selection.
+    zavorovu::SequentialUuidGenerator expected(500);
+    expected.next();
+    EXPECT_EQ(bridge.focusRevision(), expected.next());
+    bridge.setFocusSelection(FocusDockSelection());
+    EXPECT_EQ(bridge.focusRevision(), expected.next());
 }
 
 TEST_F(AutomationBridgeTest, FocusSelectionIsStoredNormalizedAndReconciledOnChange) {

@@ -1,5 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include "VeskaDock/settings/SettingsRequestState.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -384,7 +386,7 @@ TEST_F(DockStoreEditTest, AddURLsTurnsPathsIntoItemsInOrder) {
 
 TEST_F(DockStoreEditTest, PickFilesAsksThePanelAndAddsWhatWasChosen) {
     auto panel = std::make_shared<ScriptedOpenPanel>();
-    store->openPanel = panel;
+    store->setOpenPanel(panel);
     panel->answer(std::nullopt);
     panel->answer(std::vector<std::string>{"/usr/share/applications/org.gnome.Terminal.desktop"});
 
@@ -405,13 +407,15 @@ TEST_F(DockStoreEditTest, PickFilesAsksThePanelAndAddsWhatWasChosen) {
 TEST_F(DockStoreEditTest, ConfigureItemAsksForTheEditor) {
     std::vector<std::string> order;
     QObject::connect(store.get(), &DockStore::selectedIDChanged, [&] { order.push_back("selected"); });
-    QObject::connect(store.get(), &DockStore::managerPageRequestChanged, [&] { order.push_back("page"); });
-    QObject::connect(store.get(), &DockStore::requestedEditorChanged, [&] { order.push_back("editor"); });
+    QObject::connect(&store->managerPageRequest(), &SettingsRequestState::managerPageRequestChanged,
+                     [&] { order.push_back("page"); });
+    QObject::connect(&store->requestedEditor(), &SettingsRequestState::requestedEditorChanged,
+                     [&] { order.push_back("editor"); });
     const Uuid notes = dock(1).items[0].id;
     expectNoChange([&] { store->configureItem(dock(1).id, notes); });
     EXPECT_EQ(store->selectedID(), dock(1).id);
-    EXPECT_EQ(store->managerPageRequest(), 1);
-    EXPECT_EQ(store->requestedEditor(), (ItemEditorRequest{dock(1).id, notes}));
+    EXPECT_EQ(store->managerPageRequest().managerPageRequest(), 1);
+    EXPECT_EQ(store->requestedEditor().requestedEditor(), (ItemEditorRequest{dock(1).id, notes}));
     EXPECT_EQ(order, (std::vector<std::string>{"selected", "page", "editor"}));
 }
 

@@ -1,10 +1,12 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
 #include "Platform/SerialQueue.h"
+#include "VeskaDock/browser/FileTransferState.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
@@ -16,10 +18,44 @@ namespace {
 
 using zavorovu::FileEntryIdentity;
 using zavorovu::FileEntrySnapshot;
+using zavorovu::FolderDropAlias;
 using zavorovu::FolderDropReplacement;
 using zavorovu::FolderMove;
 using zavorovu::L;
 using zavorovu::LF;
+
+// Stops an operation at one named step, as a crash there would.
+class StopAt final : public zavorovu::FaultPoints {
+public:
+    explicit StopAt(std::string point) : point_(std::move(point)) {}
+    void reach(std::string_view name) override {
+        if (name == point_) throw std::runtime_error("stopped at " + point_);
+    }
+
+private:
+    std::string point_;
+};
+
+// A clock on which every reading comes an hour after the last: a disk so slow that
+// any examination spends the whole budget.
+class CrawlingScheduler final : public platform::Scheduler {
+public:
+    explicit CrawlingScheduler(platform::Scheduler& inner) : Scheduler(platform::failTestOnReport()), inner_(inner) {}
+    double uptime() const override { return inner_.uptime() + (skipped_ += 3600); }
+    void post(std::string label, std::function<void()> work) override {
+        inner_.post(std::move(label), std::move(work));
+    }
+    platform::Cancellable after(double seconds, std::string label, std::function<void()> work) override {
+        return inner_.after(seconds, std::move(label), std::move(work));
+    }
+    platform::Cancellable every(double interval, std::string label, std::function<void()> work) override {
+        return inner_.every(interval, std::move(label), std::move(work));
+    }
+
+private:
+    platform::Scheduler& inner_;
+    mutable double skipped_ = 0;
+};
 
 class DockStoreFileRecoveryTest : public DockStoreTest {
 protected:
@@ -28,6 +64,24 @@ protected:
         std::filesystem::create_directories(path("work"));
         std::filesystem::create_directories(path("drop"));
         store = makeStore();
+    }
+
+    // What a crash right after an alias made its staging folder leaves: the record in
+    // "PendingAliases" and the hidden folder beside the target.
+    std::string interruptAlias() {
+        write("work/aliased.txt", "aliased");
+        StopAt stop("alias.record-written");
+        const zavorovu::MoveContext context = zavorovu::testing::systemContext(&stop);
+        EXPECT_THROW(FolderDropAlias::make(path("work/aliased.txt"),
+                                           FileEntrySnapshot::read(path("work/aliased.txt"), zavorovu::FileSystem::system()),
+                                           path("drop/aliased.txt"), nullptr, directory, context),
+                     std::runtime_error);
+        const auto records = names("PendingAliases");
+        EXPECT_EQ(records.size(), 1u);
+        const std::string staging =
+            "drop/" + std::string(FolderDropAlias::stagingPrefix) + records.front().substr(0, 36);
+        std::filesystem::create_directory(path(staging));
+        return staging;
     }
 
     // Journals as a crash leaves them: each operation stops after its first steps and
@@ -106,8 +160,8 @@ TEST_F(DockStoreFileRecoveryTest, InterruptedOperationsAreSettledAtStartAndRepor
                                         platform::InlineSerialQueue::Mode::onDrain);
     int completions = 0;
     store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
-    EXPECT_TRUE(store->copyRecoveryInProgress());
-    EXPECT_EQ(store->fileTransfers(), 1);
+    EXPECT_TRUE(store->copyRecoveryInProgress().copyRecoveryInProgress());
+    EXPECT_EQ(store->fileTransfers().fileTransfers(), 1);
     // A second start while the first runs only completes.
     store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
     EXPECT_EQ(completions, 1);
@@ -117,22 +171,22 @@ TEST_F(DockStoreFileRecoveryTest, InterruptedOperationsAreSettledAtStartAndRepor
     waiting.drain();
     scheduler.runPending();
     EXPECT_EQ(completions, 2);
-    EXPECT_FALSE(store->copyRecoveryInProgress());
-    EXPECT_EQ(store->fileTransfers(), 0);
+    EXPECT_FALSE(store->copyRecoveryInProgress().copyRecoveryInProgress());
+    EXPECT_EQ(store->fileTransfers().fileTransfers(), 0);
 
     EXPECT_EQ(read("work/moved.txt"), "moved");
     EXPECT_EQ(read("drop/replaced.txt"), "old");
     EXPECT_EQ(names("work"), std::vector<std::string>{"moved.txt"});
 
-    ASSERT_TRUE(store->fileRecoveryReport().has_value());
-    const FileRecoveryReport& report = *store->fileRecoveryReport();
+    ASSERT_TRUE(store->fileRecoveryReport().fileRecoveryReport().has_value());
+    const FileRecoveryReport& report = *store->fileRecoveryReport().fileRecoveryReport();
     EXPECT_EQ(report.restoredMoves, 1);
     EXPECT_EQ(report.cleanedCopies, 1);
     EXPECT_EQ(report.restoredReplacements, 1);
     EXPECT_EQ(report.pendingItems, 1);
-    EXPECT_EQ(store->fileRecoveryItems().pending,
+    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
               std::vector<std::string>{L("副本：") + "notes.txt：" + L("无法识别的恢复记录")});
-    EXPECT_EQ(store->copyRecoveryPending(), 1);
+    EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 1);
     EXPECT_EQ(store->message(), LF("已将 %@ 个中断的移动恢复到原处。", "1") +
                                     LF("已清理 %@ 个未完成副本，原文件保留。", "1") +
                                     LF("已还原 %@ 个中断的替换。", "1") +
@@ -153,33 +207,83 @@ TEST_F(DockStoreFileRecoveryTest, RecoveriesRunOnTheStoresOwnFileSystem) {
                             zavorovu::FileSystemCall::renameNoReplace, zavorovu::FileSystemCall::unlink})
         EXPECT_TRUE(std::find(log.begin(), log.end(), call) != log.end()) << zavorovu::fileSystemCallName(call);
     // The first recovery could not list its journal and says so; the others went on.
-    ASSERT_TRUE(store->fileRecoveryReport().has_value());
-    EXPECT_EQ(store->fileRecoveryReport()->cleanedCopies, 0);
-    EXPECT_EQ(store->fileRecoveryReport()->restoredMoves, 1);
-    EXPECT_EQ(store->fileRecoveryItems().pending,
+    const auto& report = store->fileRecoveryReport().fileRecoveryReport();
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->cleanedCopies, 0);
+    EXPECT_EQ(report->restoredMoves, 1);
+    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
               std::vector<std::string>{L("副本：") + zavorovu::failureDescription(zavorovu::posixError(EIO, "x"))});
     EXPECT_EQ(read("work/moved.txt"), "moved");
+}
+
+// Leftovers that no other journal accompanies are still found and swept.
+TEST_F(DockStoreFileRecoveryTest, ALoneLeftoverOfAnyOperationIsSweptAtStart) {
+    const std::string staging = interruptAlias();
+    recover();
+    EXPECT_EQ(names("PendingAliases"), std::vector<std::string>{});
+    EXPECT_FALSE(exists(staging));
+    EXPECT_EQ(names("drop"), std::vector<std::string>{});
+    EXPECT_EQ(read("work/aliased.txt"), "aliased");
+
+    // A copy receipt whose move journal is gone.
+    const std::string receipt = "PendingMoveCopies/" + zavorovu::Uuid::random().text() + ".json";
+    write(receipt, "{}");
+    recover();
+    EXPECT_FALSE(exists(receipt));
+    EXPECT_EQ(store->message(), "");
+}
+
+// Start-up examines kept copies within a time budget and remembers what it found, so
+// a later read digests only what changed.
+TEST_F(DockStoreFileRecoveryTest, StartUpExaminesKeptCopiesWithinItsBudgetAndRemembers) {
+    const auto kept = keptMoveCopy();
+    recover();
+    ASSERT_EQ(store->fileRecoveryItems().fileRecoveryItems().retainedCopies.size(), 1u);
+    const auto examined = store->fileRecoveryItems().fileRecoveryItems().retainedCopies.front();
+    ASSERT_TRUE(examined.checkedAt.has_value());
+    EXPECT_TRUE(examined.sourceVerified);
+    EXPECT_TRUE(examined.destinationVerified);
+
+    // Reading the notices again an hour later finds both places as they were.
+    clock.date += 3600;
+    store->acknowledgeMoveNotices(queue, {zavorovu::Uuid::random()});
+    scheduler.runPending();
+    ASSERT_EQ(store->fileRecoveryItems().fileRecoveryItems().retainedCopies.size(), 1u);
+    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().retainedCopies.front(), examined);
+
+    // With no time to spare the examination is put off, not reported as failed.
+    CrawlingScheduler crawling(scheduler);
+    DockStore slow(DockStoreEnvironment{crawling, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), false,
+                                        zavorovu::VolumeIdentifier::system()},
+                   directory);
+    slow.recoverInterruptedFileOperations(queue);
+    scheduler.runPending();
+    ASSERT_EQ(slow.fileRecoveryItems().fileRecoveryItems().retainedCopies.size(), 1u);
+    const auto deferred = slow.fileRecoveryItems().fileRecoveryItems().retainedCopies.front();
+    EXPECT_EQ(deferred.id, kept);
+    EXPECT_FALSE(deferred.checkedAt.has_value());
+    EXPECT_FALSE(deferred.sourceVerified || deferred.destinationVerified);
 }
 
 TEST_F(DockStoreFileRecoveryTest, WithoutJournalsNothingIsQueuedOrShown) {
     platform::InlineSerialQueue waiting(scheduler, "zidiv.edadadova.folder-copy",
                                         platform::InlineSerialQueue::Mode::onDrain);
     int completions = 0;
-    store->setCopyRecoveryPending(3);
+    store->copyRecoveryPending().setCopyRecoveryPending(3);
     store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(waiting.queuedCount(), 0u);
-    EXPECT_EQ(store->copyRecoveryPending(), 0);
-    EXPECT_EQ(store->fileTransfers(), 0);
+    EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 0);
+    EXPECT_EQ(store->fileTransfers().fileTransfers(), 0);
     EXPECT_EQ(store->message(), "");
-    EXPECT_FALSE(store->fileRecoveryReport().has_value());
+    EXPECT_FALSE(store->fileRecoveryReport().fileRecoveryReport().has_value());
 
     // Running transfers refuse the check; quitting refuses it silently.
-    store->setTransfers({FileTransferActivity{}});
+    store->transfers().setTransfers({FileTransferActivity{}});
     store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
     EXPECT_EQ(store->message(), L("请等待正在进行的文件任务结束，再重新检查。"));
     store->setMessage("");
-    store->fileOperationsClosing = true;
+    store->fileOperationsClosing().setFileOperationsClosing(true);
     store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
     EXPECT_EQ(completions, 3);
     EXPECT_EQ(store->message(), "");
@@ -195,15 +299,15 @@ TEST_F(DockStoreFileRecoveryTest, LaterOutcomesMergeIntoTheReport) {
     notices.problems = {"notice problem", "notice problem"};
     notices.copies = {FolderMove::RecoveredCopy{}};
 
-    store->setCopyRecoveryPending(5);
+    store->copyRecoveryPending().setCopyRecoveryPending(5);
     store->applyRecoveryNotices(notices);
-    EXPECT_EQ(store->fileRecoveryItems().pending,
+    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
               (std::vector<std::string>{L("移动：") + move.problem, "notice problem"}));
-    EXPECT_EQ(store->fileRecoveryItems().pendingMoves.size(), 1u);
-    EXPECT_EQ(store->copyRecoveryPending(), 5);  // never lowered by notices
+    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pendingMoves.size(), 1u);
+    EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 5);  // never lowered by notices
     store->applyRecoveryNotices(notices);
-    EXPECT_EQ(store->fileRecoveryItems().pending.size(), 2u);
-    EXPECT_EQ(store->fileRecoveryReport()->retainedCopies, 1);
+    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending.size(), 2u);
+    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedCopies, 1);
 
     FolderDropReplacement::Recovery replacements;
     replacements.restored = 2;
@@ -212,36 +316,36 @@ TEST_F(DockStoreFileRecoveryTest, LaterOutcomesMergeIntoTheReport) {
     store->applyFolderReplacementRecovery(replacements);
     replacements.problems = {"second"};
     store->applyFolderReplacementRecovery(replacements);
-    EXPECT_EQ(store->fileRecoveryItems().pending,
+    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
               (std::vector<std::string>{L("移动：") + move.problem, "notice problem", L("替换：") + "second"}));
-    EXPECT_EQ(store->copyRecoveryPending(), 3 + 1);  // set outright
-    EXPECT_EQ(store->fileRecoveryReport()->restoredReplacements, 2);
-    EXPECT_EQ(store->fileRecoveryReport()->retainedReplacements, 1);
-    EXPECT_EQ(store->fileRecoveryReport()->pendingItems, 4);
+    EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 3 + 1);  // set outright
+    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->restoredReplacements, 2);
+    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedReplacements, 1);
+    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->pendingItems, 4);
 
-    const auto before = *store->fileRecoveryReport();
+    const auto before = *store->fileRecoveryReport().fileRecoveryReport();
     store->applyFolderReplacementRecovery(std::nullopt);
     store->applyRecoveryNotices(zavorovu::MoveRecoveryNotices::Snapshot{});
-    EXPECT_EQ(*store->fileRecoveryReport(), before);
+    EXPECT_EQ(*store->fileRecoveryReport().fileRecoveryReport(), before);
 }
 
 TEST_F(DockStoreFileRecoveryTest, KeptReplacementsAreRestoredAndAcknowledged) {
     const auto id = replaced("a.txt");
     recover();
-    ASSERT_EQ(store->fileRecoveryItems().replacements.size(), 1u);
-    EXPECT_EQ(store->copyRecoveryPending(), 0);
+    ASSERT_EQ(store->fileRecoveryItems().fileRecoveryItems().replacements.size(), 1u);
+    EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 0);
     EXPECT_EQ(store->message(), LF("保留了 %@ 个替换旧版本。", "1"));
-    const auto kept = store->fileRecoveryItems().replacements.front();
+    const auto kept = store->fileRecoveryItems().fileRecoveryItems().replacements.front();
     EXPECT_EQ(kept.entry.id, id);
 
     store->restoreReplacement(queue, kept);
     scheduler.runPending();
     EXPECT_EQ(read("drop/a.txt"), "old");
-    ASSERT_EQ(store->fileRecoveryItems().replacements.size(), 1u);
-    const auto swapped = store->fileRecoveryItems().replacements.front();
+    ASSERT_EQ(store->fileRecoveryItems().fileRecoveryItems().replacements.size(), 1u);
+    const auto swapped = store->fileRecoveryItems().fileRecoveryItems().replacements.front();
     EXPECT_NE(swapped.entry.id, id);
     EXPECT_EQ(read("drop/" + std::string(FolderDropReplacement::backupPrefix) + swapped.entry.id.text()), "new");
-    EXPECT_EQ(store->fileTransfers(), 0);
+    EXPECT_EQ(store->fileTransfers().fileTransfers(), 0);
 
     // The old record is gone: restoring it again fails and says so.
     store->setMessage("");
@@ -252,24 +356,24 @@ TEST_F(DockStoreFileRecoveryTest, KeptReplacementsAreRestoredAndAcknowledged) {
 
     store->acknowledgeReplacements(queue, {swapped.entry.id});
     scheduler.runPending();
-    EXPECT_TRUE(store->fileRecoveryItems().replacements.empty());
-    EXPECT_EQ(store->fileRecoveryReport()->retainedReplacements, 0);
+    EXPECT_TRUE(store->fileRecoveryItems().fileRecoveryItems().replacements.empty());
+    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedReplacements, 0);
     EXPECT_EQ(read("drop/" + std::string(FolderDropReplacement::backupPrefix) + swapped.entry.id.text()), "new");
 }
 
 TEST_F(DockStoreFileRecoveryTest, CheckedMoveCopiesLeaveTheReportWhenAcknowledged) {
     const auto id = keptMoveCopy();
     recover();
-    ASSERT_EQ(store->fileRecoveryItems().retainedCopies.size(), 1u);
-    EXPECT_EQ(store->fileRecoveryReport()->retainedCopies, 1);
+    ASSERT_EQ(store->fileRecoveryItems().fileRecoveryItems().retainedCopies.size(), 1u);
+    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedCopies, 1);
     EXPECT_EQ(store->message(), L("移动曾生成目标副本，请核对原文件和目标副本。"));
     ASSERT_TRUE(exists("RecoveredMoveNotices/" + id.text() + ".json"));
 
     store->acknowledgeMoveNotices(queue, {id});
     scheduler.runPending();
-    EXPECT_TRUE(store->fileRecoveryItems().retainedCopies.empty());
-    EXPECT_EQ(store->fileRecoveryReport()->retainedCopies, 0);
-    EXPECT_EQ(store->fileTransfers(), 0);
+    EXPECT_TRUE(store->fileRecoveryItems().fileRecoveryItems().retainedCopies.empty());
+    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedCopies, 0);
+    EXPECT_EQ(store->fileTransfers().fileTransfers(), 0);
     // Both places stay; only the notice is gone.
     EXPECT_EQ(read("work/item.txt"), "item");
     EXPECT_EQ(read("drop/item.txt"), "item");

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
@@ -104,6 +105,39 @@ TEST_F(DockStoreMutationTest, RefusedChangeLeavesEverythingAndShowsTheReason) {
     EXPECT_FALSE(store->hasPendingSave());
     EXPECT_EQ(read("config.json"), bytes);
     EXPECT_EQ(read("Backups/Daily/2026-12-26.json"), daily);
+    EXPECT_EQ(store->saveError(), "");
+}
+
+// A change may refuse itself by throwing ConfigError; that is a refusal like any other,
+// and what it changed before it threw is dropped.
+TEST_F(DockStoreMutationTest, ChangeThatRefusesItselfIsShownAndChangesNothing) {
+    const AppConfig before = store->config();
+    const auto refuse = [](AppConfig& config) {
+        config.docks.front().name = "Half done";
+        throw zavorovu::ConfigError::invalid("这个修改被拒绝");
+    };
+    EXPECT_NO_THROW(store->mutate(refuse));
+    EXPECT_EQ(store->message(), "这个修改被拒绝");
+
+    store->setMessage("");
+    EXPECT_NO_THROW(store->edit(before.docks.front().id, [](DockConfig& dock) {
+        dock.name = "Half done";
+        throw zavorovu::ConfigError::invalid("这个 Dock 的修改被拒绝");
+    }));
+    EXPECT_EQ(store->message(), "这个 Dock 的修改被拒绝");
+
+    // Any other failure is not a refusal: it reaches the caller, with nothing changed.
+    EXPECT_THROW(store->mutate([](AppConfig& config) {
+        config.docks.clear();
+        throw std::logic_error("broken change");
+    }),
+                 std::logic_error);
+
+    EXPECT_EQ(store->config(), before);
+    EXPECT_TRUE(published.empty());
+    EXPECT_TRUE(store->undoStack().empty());
+    EXPECT_FALSE(store->hasPendingSave());
+    EXPECT_FALSE(exists("Backups/Daily"));
     EXPECT_EQ(store->saveError(), "");
 }
 
@@ -276,6 +310,85 @@ TEST_F(DockStoreMutationTest, DurableCommitThatFailsChangesNothing) {
     EXPECT_TRUE(store->undoStack().empty());
     EXPECT_EQ(store->saveError(), "");
     EXPECT_EQ(read("config.json"), savedBytes);
+}
+
+// An old backup that cannot be deleted never stops a change or a save; each one goes
+// to the diagnostic ledger, and the user is told of the first, by name, once.
+TEST_F(DockStoreMutationTest, UndeletableOldBackupsAreLoggedAndTheFirstIsShownOnce) {
+    const std::string description = "Input/output error";
+    const auto logged = [&] {
+        std::vector<std::string> paths;
+        for (const auto& event : zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events) {
+            EXPECT_EQ(event.kind, "backup-cleanup");
+            EXPECT_EQ(event.date, clock.date);
+            EXPECT_EQ(event.details.at("error"), description);
+            paths.push_back(event.details.at("path"));
+        }
+        return paths;
+    };
+
+    // The before-change backup of a change, with a day's backup past keeping.
+    const std::string oldDay = path("Backups/Daily/2026-12-01.json");
+    write("Backups/Daily/2026-12-01.json", savedBytes);
+    failNext(zavorovu::FileSystemCall::unlink);
+    rename("One");
+    EXPECT_EQ(store->config().docks.front().name, "One");
+    EXPECT_EQ(store->message(), zavorovu::LF("无法删除旧备份「%@」：%@", oldDay, description));
+    EXPECT_EQ(logged(), std::vector<std::string>{oldDay});
+    // Met again by the next change, it is not logged again.
+    failNext(zavorovu::FileSystemCall::unlink);
+    rename("One again");
+    ASSERT_TRUE(fileSystem.failed());
+    EXPECT_EQ(logged(), std::vector<std::string>{oldDay});
+
+    // A save that cannot delete the oldest of the revisions it keeps.
+    fileSystem.reset();
+    std::filesystem::remove(oldDay);
+    scheduler.advance(DockStore::saveDelay);
+    for (int index = 0; index < 19; ++index)
+        write("Backups/" + std::to_string(100 + index) + ".000-" + zavorovu::Uuid::random().text() + ".json", "{}");
+    const std::string oldest = path("Backups/" + names("Backups").front());
+    ASSERT_TRUE(names("Backups").front().starts_with("100.000-"));
+    store->setMessage("");
+    rename("Two");
+    failNext(zavorovu::FileSystemCall::unlink);
+    scheduler.advance(DockStore::saveDelay);
+    EXPECT_EQ(savedName(), "Two");
+    EXPECT_EQ(store->saveError(), "");
+    EXPECT_EQ(store->message(), "");
+    EXPECT_EQ(logged(), (std::vector<std::string>{oldDay, oldest}));
+
+    // A durable commit reports its own.
+    AppConfig next = store->config();
+    next.docks.front().name = "Three";
+    failNext(zavorovu::FileSystemCall::unlink);
+    store->commitDurableConfig(next);
+    EXPECT_EQ(savedName(), "Three");
+    EXPECT_EQ(store->message(), "");
+    EXPECT_EQ(logged().size(), 3u);
+    EXPECT_TRUE(exists(logged().back().substr(directory.size() + 1)));
+}
+
+TEST_F(DockStoreMutationTest, AFailedDurableCommitStillLogsTheBackupItCouldNotDelete) {
+    write("Backups/Daily/2026-12-01.json", savedBytes);
+    failNext(zavorovu::FileSystemCall::unlink);
+    // Once the old day's backup has resisted, the save fails too.
+    bool saveFailed = false;
+    fileSystem.beforeCall = [&](zavorovu::FileSystemCall call) {
+        if (call != zavorovu::FileSystemCall::renameReplacing || !fileSystem.failed() || saveFailed) return;
+        saveFailed = true;
+        throw std::system_error(EIO, std::generic_category(), "rename");
+    };
+    AppConfig next = store->config();
+    next.docks.front().name = "Unsaved";
+    EXPECT_THROW(store->commitDurableConfig(next), std::system_error);
+    fileSystem.beforeCall = nullptr;
+
+    EXPECT_TRUE(published.empty());
+    EXPECT_EQ(store->message(), "");
+    const auto events = zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].details.at("path"), path("Backups/Daily/2026-12-01.json"));
 }
 
 class DockStoreRelocationTest : public DockStoreMutationTest {

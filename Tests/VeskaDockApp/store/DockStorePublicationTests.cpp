@@ -1,5 +1,15 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include "VeskaDock/drops/DockDropState.h"
+#include "VeskaDock/browser/FileTransferState.h"
+#include "VeskaDock/drops/DockTrashState.h"
+#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/hover/DockIconResizeState.h"
+#include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/windows/WindowFeedbackState.h"
+#include "VeskaDock/settings/CustomIconImportService.h"
+#include "VeskaDock/settings/FaviconRefreshService.h"
+
 namespace veskadock::testing {
 namespace {
 
@@ -26,6 +36,67 @@ TEST_F(DockStorePublicationTest, SubscribersHearEveryAssignmentBeforeItHolds) {
 
     EXPECT_EQ(events, (std::vector<std::string>{"will:", "old: new:A", "will:A", "old:A new:A"}));
     EXPECT_EQ(store->message(), "A");
+}
+
+// The state the store keeps in the subsystems' objects announces on the store's change
+// signal too, before it holds the new value.
+TEST_F(DockStorePublicationTest, SharedStateAnnouncesOnTheStoresChangeSignalToo) {
+    const zavorovu::Uuid dock = store->config().docks.front().id;
+    struct Case {
+        const char* name;
+        std::function<void()> assign;
+        std::function<bool()> holds;
+    };
+    const std::vector<Case> cases = {
+        {"dockEditSession", [&] { store->dockEditSession().setDockEditSession(DockEditSession{dock, "display"}); },
+         [&] { return store->dockEditSession().dockEditSession().has_value(); }},
+        {"dockEditHint", [&] { store->dockEditHint().setDockEditHint(DockEditHint{dock, "hint"}); },
+         [&] { return store->dockEditHint().dockEditHint().has_value(); }},
+        {"dockDirectRemoval", [&] { store->dockDirectRemoval().setDockDirectRemoval(DockDirectRemoval{dock, dock}); },
+         [&] { return store->dockDirectRemoval().dockDirectRemoval().has_value(); }},
+        {"dockApplicationDropFeedback",
+         [&] {
+             store->dockApplicationDropFeedback().setDockApplicationDropFeedback(DockApplicationDropFeedback{dock, dock});
+         },
+         [&] { return store->dockApplicationDropFeedback().dockApplicationDropFeedback().has_value(); }},
+        {"trashFull", [&] { store->trashFull().setTrashFull(true); }, [&] { return store->trashFull().trashFull(); }},
+        {"dockIconResize", [&] { store->dockIconResize().setDockIconResize(DockIconResize{}); },
+         [&] { return store->dockIconResize().dockIconResize().has_value(); }},
+        {"fileTransfers", [&] { store->fileTransfers().setFileTransfers(2); },
+         [&] { return store->fileTransfers().fileTransfers() == 2; }},
+        {"transfers", [&] { store->transfers().setTransfers({FileTransferActivity{}}); },
+         [&] { return !store->transfers().transfers().empty(); }},
+        {"copyRecoveryPending", [&] { store->copyRecoveryPending().setCopyRecoveryPending(3); },
+         [&] { return store->copyRecoveryPending().copyRecoveryPending() == 3; }},
+        {"copyRecoveryInProgress", [&] { store->copyRecoveryInProgress().setCopyRecoveryInProgress(true); },
+         [&] { return store->copyRecoveryInProgress().copyRecoveryInProgress(); }},
+        {"fileRecoveryReport", [&] { store->fileRecoveryReport().setFileRecoveryReport(FileRecoveryReport{}); },
+         [&] { return store->fileRecoveryReport().fileRecoveryReport().has_value(); }},
+        {"windowOpeningFeedback", [&] { store->windowOpeningFeedback().setWindowOpeningFeedback(WindowOpeningFeedback{}); },
+         [&] { return store->windowOpeningFeedback().windowOpeningFeedback().has_value(); }},
+        {"managerPageRequest", [&] { store->managerPageRequest().setManagerPageRequest(4); },
+         [&] { return store->managerPageRequest().managerPageRequest() == 4; }},
+        {"requestedEditor", [&] { store->requestedEditor().setRequestedEditor(ItemEditorRequest{dock, dock}); },
+         [&] { return store->requestedEditor().requestedEditor().has_value(); }},
+        {"iconImportDestinations",
+         [&] {
+             store->iconImportDestinations().setIconImportDestinations({CustomIconImportService::Destination::library()});
+         },
+         [&] { return !store->iconImportDestinations().iconImportDestinations().empty(); }},
+    };
+    for (const Case& entry : cases) {
+        int announced = 0;
+        bool heldEarly = false;
+        const auto connection = QObject::connect(store.get(), &DockStore::objectWillChange, [&] {
+            ++announced;
+            heldEarly = heldEarly || entry.holds();
+        });
+        entry.assign();
+        QObject::disconnect(connection);
+        EXPECT_EQ(announced, 1) << entry.name;
+        EXPECT_FALSE(heldEarly) << entry.name;
+        EXPECT_TRUE(entry.holds()) << entry.name;
+    }
 }
 
 TEST_F(DockStorePublicationTest, ConfigurationSubscribersSeeTheOldValueAndReceiveTheNew) {
@@ -63,16 +134,16 @@ private:
 
 TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignment) {
     std::vector<std::string> log;
-    store->customIconImports = std::make_shared<RecordingImports>(log);
-    store->faviconRefresh = std::make_shared<RecordingFavicons>(log);
+    store->setCustomIconImports(std::make_shared<RecordingImports>(log));
+    store->setFaviconRefresh(std::make_shared<RecordingFavicons>(log));
     QObject::connect(store.get(), &DockStore::configChanged, [&](const AppConfig&) { log.push_back("published"); });
-    QObject::connect(store.get(), &DockStore::dockEditSessionChanged,
+    QObject::connect(&store->dockEditSession(), &DockEditState::dockEditSessionChanged,
                      [&](const std::optional<DockEditSession>& session) {
                          if (!session) log.push_back("edit session ended");
                      });
     const zavorovu::Uuid second = store->config().docks.back().id;
-    store->setDockEditSession(DockEditSession{second, "display"});
-    const zavorovu::Uuid revision = store->dockEditRevision;
+    store->dockEditSession().setDockEditSession(DockEditSession{second, "display"});
+    const zavorovu::Uuid revision = store->dockEditRevision().dockEditRevision();
 
     store->mutate([](AppConfig& config) {
         config.docks.front().name = "Kept";
@@ -80,7 +151,7 @@ TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignmen
     });
 
     EXPECT_EQ(log, (std::vector<std::string>{"published", "imports:Kept", "favicons:Kept", "edit session ended"}));
-    EXPECT_NE(store->dockEditRevision, revision);
+    EXPECT_NE(store->dockEditRevision().dockEditRevision(), revision);
 
     log.clear();
     store->undo();
@@ -89,13 +160,13 @@ TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignmen
 
 TEST_F(DockStorePublicationTest, EditSessionOfAnExistingDockStays) {
     const zavorovu::Uuid first = store->config().docks.front().id;
-    store->setDockEditSession(DockEditSession{first, "display"});
+    store->dockEditSession().setDockEditSession(DockEditSession{first, "display"});
     store->edit(first, [](zavorovu::DockConfig& dock) { dock.name = "Renamed"; });
-    EXPECT_TRUE(store->dockEditSession());
+    EXPECT_TRUE(store->dockEditSession().dockEditSession());
 }
 
 TEST_F(DockStorePublicationTest, FolderConflictQueueIsMadeOnce) {
-    EXPECT_EQ(&store->folderConflicts(), &store->folderConflicts());
+    EXPECT_EQ(&store->folderConflicts().folderConflicts(), &store->folderConflicts().folderConflicts());
 }
 
 TEST_F(DockStorePublicationTest, QueuedSaveDoesNothingOnceTheStoreIsGone) {

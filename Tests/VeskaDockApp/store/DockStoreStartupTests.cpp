@@ -1,6 +1,12 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
+#include "ZavoRovu/storage/BackupCalendar.h"
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
+#include "ZavoRovu/storage/ConfigFile.h"
 
 namespace veskadock::testing {
 namespace {
@@ -17,7 +23,8 @@ class DockStoreStartupTest : public DockStoreTest {
 protected:
     // Puts a daily backup of `config` for the clock's day.
     void writeDailyBackup(const AppConfig& config) {
-        zavorovu::ConfigBackupArchive archive(path("config.json"), std::string(DockStore::applicationVersion));
+        zavorovu::ConfigBackupArchive archive(path("config.json"), std::string(DockStore::applicationVersion),
+                                              zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids));
         archive.saveDaily(config, clock.date, clock.calendar());
     }
 };
@@ -198,6 +205,40 @@ TEST_F(DockStoreStartupTest, IconsListsRegularFilesOfTheIconsFolder) {
     std::vector<std::string> icons = store->icons();
     std::sort(icons.begin(), icons.end());
     EXPECT_EQ(icons, (std::vector<std::string>{path("Icons/A.png"), path("Icons/nested/B.png")}));
+}
+
+// Temporaries that killed saves left are removed before the store writes; one that
+// may still be another writer's stays.
+TEST_F(DockStoreStartupTest, LaunchRemovesTemporariesLeftByKilledSaves) {
+    writeSettled(settledConfig());
+    const auto temporary = [&](const std::string& folder, const std::string& target, double age) {
+        const std::string name = folder + "." + target + (target.empty() ? "" : ".") +
+                                 zavorovu::Uuid::random().text() + ".tmp";
+        write(name, "{}");
+        const timespec times[2] = {
+            {0, UTIME_OMIT}, {static_cast<time_t>(clock.date - age + zavorovu::referenceDateUnixSeconds), 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0);
+        return name;
+    };
+    const double stale = zavorovu::ConfigFile::staleTemporarySeconds + 1;
+    const std::string killedSave = temporary("", "config.json", stale);
+    const std::string killedDaily = temporary("Backups/Daily/", "", stale);
+    const std::string killedPrevious = temporary("", "config.json.previous", stale);
+    const std::string young = temporary("", "config.json", 1);
+
+    // The first removal fails: that one stays and is logged.
+    failNext(zavorovu::FileSystemCall::unlink);
+    auto store = makeStore();
+
+    EXPECT_EQ(exists(killedSave) + exists(killedPrevious), 1);
+    EXPECT_FALSE(exists(killedDaily));
+    EXPECT_TRUE(exists(young));
+    EXPECT_EQ(store->message(), "");
+    const auto events = zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events;
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, "temporary-cleanup");
+    EXPECT_TRUE(exists(events[0].details.at("path").substr(directory.size() + 1)));
+    EXPECT_EQ(events[0].details.at("error"), "Input/output error");
 }
 
 TEST_F(DockStoreStartupTest, IconsAreEmptyWithoutTheFolder) {

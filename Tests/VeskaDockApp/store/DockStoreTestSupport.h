@@ -86,7 +86,7 @@ protected:
 
     std::unique_ptr<DockStore> makeStore(bool backgroundTest = false) {
         return std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, clock, backgroundTest, zavorovu::StorageFiles(fileSystem),
+            DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), backgroundTest,
                                  zavorovu::VolumeIdentifier::system()},
             directory);
     }
@@ -102,6 +102,7 @@ protected:
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     FixedBackupClock clock;
     zavorovu::FailingFileSystem fileSystem;
+    zavorovu::UuidGenerator& uuids = zavorovu::UuidGenerator::system();
 };
 
 }  // namespace veskadock::testing

@@ -1,5 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include "VeskaDock/editing/DockEditState.h"
+
 #include <functional>
 
 #include "ZavoRovu/operations/FocusDockSelection.h"
@@ -281,9 +283,9 @@ TEST_F(DockStoreVisibilityTest, HooksRunAfterEveryAssignment) {
     EXPECT_TRUE(store->dockHiddenSources().contains(b));
 
     // An edit session whose Dock is gone ends with the next visibility change.
-    store->setDockEditSession(DockEditSession{Uuid::random(), "display"});
+    store->dockEditSession().setDockEditSession(DockEditSession{Uuid::random(), "display"});
     store->setFocusVisibilityOverrides({});
-    EXPECT_FALSE(store->dockEditSession());
+    EXPECT_FALSE(store->dockEditSession().dockEditSession());
 }
 
 }  // namespace

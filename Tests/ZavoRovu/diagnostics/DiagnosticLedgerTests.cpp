@@ -122,6 +122,12 @@ namespace {
 using zavorovu::DiagnosticLedgerFile;
 using zavorovu::testing::TemporaryDirectory;
 
+// On the real file system; the temporary names are random.
+DiagnosticLedgerFile ledgerFile(const std::string& dataDirectory) {
+    return DiagnosticLedgerFile(dataDirectory,
+                                zavorovu::StorageFiles(zavorovu::FileSystem::system(), zavorovu::UuidGenerator::system()));
+}
+
 DiagnosticLedger sampleLedger() {
     DiagnosticLedger ledger;
     ledger.append(DiagnosticEvent{100.25, "launch", {{"version", "1.2.0"}}}, 100.25);
@@ -133,7 +139,7 @@ DiagnosticLedger sampleLedger() {
 
 TEST(DiagnosticLedgerFile, WritesAndReadsBackTheSameLedger) {
     TemporaryDirectory directory;
-    const DiagnosticLedgerFile file(directory / "Data");
+    const DiagnosticLedgerFile file = ledgerFile(directory / "Data");
     EXPECT_EQ(file.path(), directory / "Data/Diagnostics/events.json");
     EXPECT_TRUE(file.load().events.empty());
     file.save(sampleLedger());
@@ -144,7 +150,7 @@ TEST(DiagnosticLedgerFile, WritesAndReadsBackTheSameLedger) {
 
 TEST(DiagnosticLedgerFile, AnEventWithoutAFiniteDateCostsNoOtherEvent) {
     TemporaryDirectory directory;
-    const DiagnosticLedgerFile file(directory / "Data");
+    const DiagnosticLedgerFile file = ledgerFile(directory / "Data");
     DiagnosticLedger ledger = sampleLedger();
     const double now = ledger.events.back().date;
     ledger.append(event(std::nan("")), now);
@@ -157,7 +163,7 @@ TEST(DiagnosticLedgerFile, AnEventWithoutAFiniteDateCostsNoOtherEvent) {
 
 TEST(DiagnosticLedgerFile, UnreadableFilesGiveAnEmptyLedger) {
     TemporaryDirectory directory;
-    const DiagnosticLedgerFile file(directory.path());
+    const DiagnosticLedgerFile file = ledgerFile(directory.path());
     zavorovu::testing::makeDirectoryAt(directory / "Diagnostics");
     const std::string valid = zavorovu::encodeDiagnosticLedgerFile(sampleLedger());
     zavorovu::testing::writeTextFile(file.path(), valid + std::string(1'000'000 - valid.size(), ' '));
@@ -174,7 +180,7 @@ TEST(DiagnosticLedgerFile, UnreadableFilesGiveAnEmptyLedger) {
 TEST(DiagnosticLedgerFile, WritesNothingWhenTheFolderCannotBeMade) {
     TemporaryDirectory directory;
     zavorovu::testing::writeTextFile(directory / "Diagnostics", "a file in the way");
-    const DiagnosticLedgerFile file(directory.path());
+    const DiagnosticLedgerFile file = ledgerFile(directory.path());
     EXPECT_THROW(file.save(sampleLedger()), std::system_error);
     EXPECT_EQ(zavorovu::testing::readTextFile(directory / "Diagnostics"), "a file in the way");
 }

@@ -23,7 +23,6 @@ const std::map<std::string, std::string> allowed = {
     {"ZavoRovu/fileops/VolumeIdentifier.cpp", "the volume identifiers behind VolumeIdentifier"},
     {"VeskaDock/store/BackupClock.cpp", "the wall clock behind BackupClock"},
     {"VeskaDock/store/QtOpenPanel.cpp", "the Qt file dialog behind OpenPanel"},
-    {"VeskaDock/shell/LaunchEnvironment.cpp", "the process's own command line behind LaunchEnvironment"},
     // Not yet behind the seam.
     {"VeskaDock/store/DockStoreEdits.cpp", "not yet behind the seam"},
     {"VeskaDock/shell/ProductIdentity.cpp", "not yet behind the seam"},

@@ -5,7 +5,9 @@
 #include "ZavoRovu/model/ModelTestSupport.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <string_view>
 
 using namespace zavorovu;
 
@@ -177,8 +179,53 @@ TEST(DockDisplayMode, ReadsAndWritesTheBehaviourFields) {
     EXPECT_EQ(behavior.level, "dock");
     EXPECT_EQ(behavior.displayMode(), DockDisplayMode::persistent);
 
-    EXPECT_EQ(dockDisplayModeFromRawValue("automatic"), DockDisplayMode::automatic);
-    EXPECT_EQ(dockDisplayModeFromRawValue("Automatic"), std::nullopt);
+    EXPECT_EQ(fromRawValue<DockDisplayMode>("automatic"), DockDisplayMode::automatic);
+    EXPECT_EQ(fromRawValue<DockDisplayMode>("Automatic"), std::nullopt);
+}
+
+namespace {
+
+// Every case of the setting is written to and read from `field`, and only there;
+// other texts, other letter cases too, read as none.
+template <typename Setting>
+void expectSettingField(std::string DockBehavior::*field, std::initializer_list<std::string_view> texts) {
+    const auto& cases = RawValues<Setting>::cases;
+    ASSERT_EQ(cases.size(), texts.size());
+    auto text = texts.begin();
+    for (const auto& [value, raw] : cases) {
+        EXPECT_EQ(raw, *text) << *text;
+        DockBehavior written;
+        written.set(value);
+        DockBehavior expected;
+        expected.*field = std::string(*text);
+        EXPECT_EQ(written, expected) << *text;
+        EXPECT_EQ(expected.setting<Setting>(), value) << *text;
+
+        std::string capitalised(*text);
+        capitalised.front() = static_cast<char>(capitalised.front() - 'a' + 'A');
+        DockBehavior other;
+        other.*field = capitalised;
+        EXPECT_EQ(other.setting<Setting>(), std::nullopt) << capitalised;
+        ++text;
+    }
+    DockBehavior empty;
+    empty.*field = "";
+    EXPECT_EQ(empty.setting<Setting>(), std::nullopt);
+}
+
+}  // namespace
+
+TEST(DockBehavior, SettingsReadAndWriteTheirOwnTexts) {
+    expectSettingField<CollapseAnchor>(&DockBehavior::collapseAnchor, {"start", "center", "end"});
+    expectSettingField<HandlePosition>(&DockBehavior::handlePosition, {"start", "end", "hidden"});
+    expectSettingField<FloatingHandleSide>(&DockBehavior::floatingHandleSide,
+                                           {"automatic", "edge", "inward", "start", "end"});
+    expectSettingField<ExpandTrigger>(&DockBehavior::expandTrigger, {"hover", "drag", "both"});
+    expectSettingField<ExpandUsing>(&DockBehavior::expandUsing, {"automatic", "handle", "dock", "click"});
+    expectSettingField<RevealMode>(&DockBehavior::revealMode, {"edge", "near"});
+    expectSettingField<RevealArea>(&DockBehavior::revealArea, {"narrow", "standard", "wide"});
+    expectSettingField<NotchIdle>(&DockBehavior::notchIdle, {"show", "pill", "hidden"});
+    expectSettingField<DockLevel>(&DockBehavior::level, {"dock", "floating", "desktop"});
 }
 
 TEST(DockDisplayMode, PersistentDocksAttachEveryFloatingPlacement) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <system_error>
 #include <limits>
 
 #include "ZavoRovu/storage/BackupCalendar.h"
@@ -71,7 +70,9 @@ TEST(BackupCalendar, ParsesOnlyExactDayNames) {
 }
 
 TEST(BackupCalendar, RefusesDatesThatAreNotFinite) {
+    // A value of the caller's, not a failure of the system: no errno to report.
     const BackupCalendar calendar("UTC");
-    EXPECT_THROW(calendar.day(std::numeric_limits<double>::quiet_NaN()), std::system_error);
-    EXPECT_THROW(calendar.cutoff(std::numeric_limits<double>::infinity()), std::system_error);
+    EXPECT_THROW(calendar.day(std::numeric_limits<double>::quiet_NaN()), zavorovu::BackupCalendarError);
+    EXPECT_THROW(calendar.cutoff(std::numeric_limits<double>::infinity()), zavorovu::BackupCalendarError);
+    EXPECT_THROW(calendar.cutoff(-std::numeric_limits<double>::infinity()), zavorovu::BackupCalendarError);
 }

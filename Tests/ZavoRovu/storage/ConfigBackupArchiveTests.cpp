@@ -6,6 +6,8 @@
 
 #include <clocale>
 #include <filesystem>
+#include <functional>
+#include <limits>
 
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
@@ -51,8 +53,10 @@ protected:
     std::string backups = data + "/Backups";
     std::string daily = backups + "/Daily";
 
-    ConfigBackupArchive archive(std::optional<std::string> version = "1.2.0",
-                                FileSystem& fileSystem = FileSystem::system()) {
+    ConfigBackupArchive archive(std::optional<std::string> version = "1.2.0") {
+        return archive(std::move(version), FileSystem::system());
+    }
+    ConfigBackupArchive archive(std::optional<std::string> version, FileSystem& fileSystem) {
         return ConfigBackupArchive(path, std::move(version), files(fileSystem));
     }
     void writeDaily(const std::string& name, const std::string& bytes) {
@@ -80,6 +84,82 @@ TEST(ConfigBackupNames, ComparesVersionsByDigitRuns) {
     EXPECT_EQ(backupSecondsText(0), "978307200.000");
     EXPECT_EQ(backupSecondsText(0.25), "978307200.250");
     EXPECT_EQ(backupSecondsText(-978'307'200.5), "-0.500");
+}
+
+TEST_F(BackupArchiveTest, DatesThatAreNotFiniteAreRefusedAsValuesAndWriteNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const ConfigBackupArchive handle = archive();
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"backup name", [&] { backupSecondsText(nan); }, "backup date is not finite"},
+        {"daily", [&] { handle.saveDaily(markedConfig("d"), infinity, utc); }, "date is not finite"},
+        {"safety", [&] { handle.saveSafety(markedConfig("s"), ConfigBackupReason::beforeImport, nan, "1.0"); },
+         "snapshot date is not finite"},
+        {"before upgrade",
+         [&] { handle.prepareVersion(markedConfig("u"), "2.0", true, -infinity); }, "snapshot date is not finite"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const BackupCalendarError& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.name;
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << c.name << ": " << error.what();
+        }
+    }
+    EXPECT_FALSE(pathExists(data));
+}
+
+TEST_F(BackupArchiveTest, IdsThatDocumentsLackComeFromTheGivenGenerator) {
+    // No template Dock in the document: decoding draws its id.
+    const std::string withoutIds = R"({"version": 1, "docks": []})";
+    const std::string backup = backups + "/1710072000.000-00000000-0000-4000-8000-0000000000AA.json";
+    struct Case {
+        const char* name;
+        std::optional<std::string> configBytes;
+        std::optional<std::string> backupBytes;
+        std::function<AppConfig(const ConfigFile&)> read;
+    };
+    const Case cases[] = {
+        {"configuration file", withoutIds, std::nullopt, [](const ConfigFile& file) { return file.load(); }},
+        {"plain backup", std::nullopt, withoutIds,
+         [&](const ConfigFile& file) { return file.backups().load(backup); }},
+        {"snapshot", std::nullopt,
+         nlohmann::json{{"snapshotFormat", 1}, {"createdAt", noon}, {"reason", "revision"},
+                        {"config", nlohmann::json::parse(withoutIds)}}.dump(),
+         [&](const ConfigFile& file) { return file.backups().load(backup); }},
+        {"readable file at recovery", withoutIds, std::nullopt,
+         [](const ConfigFile& file) { return file.backups().recoverDamagedConfiguration(utc).config; }},
+        {"recovery from a backup", std::string("garbage"), withoutIds,
+         [](const ConfigFile& file) { return file.backups().recoverDamagedConfiguration(utc).config; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(backups);
+        if (c.configBytes) writeTextFile(path, *c.configBytes);
+        if (c.backupBytes) writeTextFile(backup, *c.backupBytes);
+        SequentialUuidGenerator given(900);
+        const AppConfig config = c.read(ConfigFile(path, "1.2.0", StorageFiles(FileSystem::system(), given)));
+        EXPECT_EQ(config.defaults.id, SequentialUuidGenerator(900).next());
+    }
+
+    // With nothing to recover from, the empty configuration's ids are drawn there too.
+    std::filesystem::remove_all(data);
+    SequentialUuidGenerator given(900);
+    const ConfigBackupRecovery recovery =
+        ConfigFile(path, "1.2.0", StorageFiles(FileSystem::system(), given)).backups().recoverDamagedConfiguration(utc);
+    SequentialUuidGenerator expected(900);
+    AppConfig empty = AppConfig::starter(expected);
+    empty.docks.clear();
+    EXPECT_TRUE(recovery.usedEmptyConfiguration);
+    EXPECT_EQ(recovery.config, empty.validated());
 }
 
 TEST_F(BackupArchiveTest, DailyStepTakesTheFastPathWhileNothingChanges) {
@@ -243,7 +323,7 @@ TEST_F(BackupArchiveTest, ANewerDayFileCountsAsTheDaysBackup) {
         EXPECT_NO_THROW(handle.saveDaily(markedConfig("now"), noon, utc));
         EXPECT_EQ(readTextFile(daily + "/2024-03-10.json"), c.bytes);
         EXPECT_EQ(directoryNames(daily).size(), 1u);
-        EXPECT_NO_THROW(ConfigFile(path, c.version).save(markedConfig("saved"), noon, utc));
+        EXPECT_NO_THROW(ConfigFile(path, c.version, files()).save(markedConfig("saved"), noon, utc));
     }
     // Without a version of its own, an archive never refuses for the version.
     std::filesystem::remove_all(data);
@@ -437,7 +517,7 @@ TEST_F(BackupArchiveTest, RecoveringADamagedFile) {
         EXPECT_EQ(recovery.record ? std::optional(recovery.record->reason) : std::nullopt, c.reason);
         EXPECT_EQ(recovery.explanation(), c.explanation);
         EXPECT_EQ(recovery.usedEmptyConfiguration, !c.reason && c.marker.empty());
-        EXPECT_EQ(markerOf(ConfigFile(path, "1.2.0").load()), c.marker);
+        EXPECT_EQ(markerOf(ConfigFile(path, "1.2.0", files()).load()), c.marker);
         if (c.configBytes && *c.configBytes == damaged) {
             ASSERT_TRUE(recovery.damagedOriginal);
             EXPECT_EQ(readTextFile(*recovery.damagedOriginal), damaged);

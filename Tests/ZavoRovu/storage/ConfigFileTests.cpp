@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/foundation/TranslatedMessages.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/storage/ConfigFile.h"
 #include "ZavoRovu/storage/StorageTestSupport.h"
@@ -37,9 +39,8 @@ std::vector<std::string> revisionNames(const std::string& backups) {
 
 class ConfigFileTest : public StorageTest {
 protected:
-    ConfigFile file(FileSystem& fileSystem = FileSystem::system()) {
-        return ConfigFile(path, "1.2.0", files(fileSystem));
-    }
+    ConfigFile file() { return file(FileSystem::system()); }
+    ConfigFile file(FileSystem& fileSystem) { return ConfigFile(path, "1.2.0", files(fileSystem)); }
     ConfigFile randomlyNamedFile(FaultPoints* faults = nullptr) {
         return ConfigFile(path, "1.2.0", randomlyNamedFiles(faults));
     }
@@ -186,6 +187,32 @@ TEST_F(ConfigFileTest, AnUndeletableRevisionIsReportedAndSkipped) {
     EXPECT_EQ(revisionNames(data + "/Backups").size(), 21u);
 }
 
+TEST_F(ConfigFileTest, UndeletableBackupsAreReportedInWordsNoLocaleChanges) {
+    const TranslatedMessages german;
+    if (!german.active()) GTEST_SKIP() << "no locale with translated system messages is available";
+    struct Case {
+        const char* name;
+        bool oldDay;  // an expired day file is the first deletion, else the oldest revision
+        const char* path;
+    };
+    const Case cases[] = {
+        {"expired day", true, "/Backups/Daily/2024-02-01.json"},
+        {"oldest revision", false, "/Backups/1709294401.000-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data);
+        for (int index = 0; index < 21; ++index) file().save(markedConfig(std::to_string(index)), noon + index, utc);
+        if (c.oldDay) writeTextFile(data + "/Backups/Daily/2024-02-01.json", configBytes(markedConfig("old")));
+        FailingFileSystem failing;
+        failing.failCall(1, EACCES, FileSystemCall::unlink);
+        const auto problems = file(failing).save(markedConfig("next"), noon + 30, utc);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].path.find(c.path), std::string::npos) << problems[0].path;
+        EXPECT_EQ(problems[0].message, "Permission denied");
+    }
+}
+
 TEST_F(ConfigFileTest, SomethingElseHoldingTheDaysBackupNameStopsNoSave) {
     const std::string dayFile = data + "/Backups/Daily/2024-03-01.json";
     const std::string target = directory / "elsewhere.json";
@@ -237,6 +264,132 @@ TEST_F(ConfigFileTest, SomethingElseHoldingTheDaysBackupNameStopsNoSave) {
             EXPECT_FALSE(pathExists(target));
         }
     }
+}
+
+// Sets the modification time of what is at `path` itself, a link included, to `date`
+// (seconds since the reference date).
+void setModified(const std::string& path, double date) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(date + referenceDateUnixSeconds), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Only regular files of exactly the writers' temporary naming, old enough that no
+// live writer can still be busy with them, are removed.
+TEST_F(ConfigFileTest, StaleTemporariesOfOurOwnNamingAreRemovedAndNothingElse) {
+    const ConfigFile handle = file();
+    handle.save(markedConfig("one"), noon, utc);
+    handle.save(markedConfig("two"), noon + 1, utc);
+    const std::string id = Uuid::random().text();
+    std::string lower = id;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string revision = "1709294400.000-" + Uuid::random().text() + ".json";
+
+    enum class Kind { file, link, folder };
+    struct Case {
+        std::string name;
+        bool removed;
+        Kind kind = Kind::file;
+        double age = ConfigFile::staleTemporarySeconds + 1;
+    };
+    const std::vector<Case> cases = {
+        {".config.json." + id + ".tmp", true},
+        {".config.json.previous." + id + ".tmp", true},
+        {".config.json.damaged-" + Uuid::random().text() + "." + id + ".tmp", true},
+        {"Backups/." + revision + "." + id + ".tmp", true},
+        {"Backups/.last-application-version.txt." + id + ".tmp", true},
+        {"Backups/Daily/." + id + ".tmp", true},
+        {"Backups/Daily/.2024-02-28.json." + id + ".tmp", true},
+        {"Backups/Daily/.2024-02-28.json.damaged-" + Uuid::random().text() + "." + id + ".tmp", true},
+        {"Backups/Safety/.1709294400.000-beforeUpgrade-" + Uuid::random().text() + ".json." + id + ".tmp", true},
+        // Just as old, but not ours or not a plain file.
+        {".config.json." + lower + ".tmp", false},
+        {".config.json.previous." + Uuid::random().text() + ".tmp", false, Kind::link},
+        {".config.json." + Uuid::random().text() + ".tmp", false, Kind::folder},
+        {".other.json." + id + ".tmp", false},
+        {"config.json." + id + ".tmp", false},
+        {".config.json." + id + ".tmp.kept", false},
+        {".config.json.." + id + ".tmp", false},
+        {"Backups/." + id + ".tmp", false},
+        {"Backups/.notes.json." + id + ".tmp", false},
+        {"Backups/Daily/.2024-2-28.json." + id + ".tmp", false},
+        {"Backups/Safety/.1709294400.000-daydream-" + Uuid::random().text() + ".json." + id + ".tmp", false},
+        {"Backups/Configurations/other.json/." + revision + "." + id + ".tmp", false},
+        // Ours, but young enough that its writer may still be at work.
+        {".config.json." + Uuid::random().text() + ".tmp", false, Kind::file, ConfigFile::staleTemporarySeconds - 1},
+        {".config.json." + Uuid::random().text() + ".tmp", false, Kind::file, -100},
+    };
+    for (const Case& entry : cases) {
+        const std::string at = data + "/" + entry.name;
+        std::filesystem::create_directories(std::filesystem::path(at).parent_path());
+        switch (entry.kind) {
+            case Kind::file: writeTextFile(at, "{}"); break;
+            case Kind::link: std::filesystem::create_symlink(path, at); break;
+            case Kind::folder: makeDirectoryAt(at); break;
+        }
+        setModified(at, noon - entry.age);
+    }
+    const auto kept = treeState(data);
+
+    EXPECT_EQ(handle.removeStaleTemporaries(noon), std::vector<BackupCleanupProblem>{});
+    for (const Case& entry : cases)
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(data + "/" + entry.name)), !entry.removed)
+            << entry.name;
+    // The configuration and its backups are untouched.
+    for (const auto& [name, state] : kept) {
+        const bool isCase = std::any_of(cases.begin(), cases.end(), [&](const Case& c) { return c.name == name; });
+        if (!isCase) {
+            EXPECT_EQ(treeState(data).at(name), state) << name;
+        }
+    }
+
+    // One that cannot be removed is reported; the others still go.
+    const std::string first = data + "/.config.json." + Uuid::random().text() + ".tmp";
+    const std::string second = data + "/.config.json.previous." + Uuid::random().text() + ".tmp";
+    for (const std::string& at : {first, second}) {
+        writeTextFile(at, "{}");
+        setModified(at, noon - 3600);
+    }
+    FailingFileSystem failing;
+    failing.failCall(1, EACCES, FileSystemCall::unlink);
+    const auto problems = file(failing).removeStaleTemporaries(noon);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_TRUE(problems[0].path == first || problems[0].path == second) << problems[0].path;
+    EXPECT_EQ(problems[0].message, "Permission denied");
+    EXPECT_EQ(pathExists(first) + pathExists(second), 1);
+
+    // Nothing to sweep in a folder that does not exist yet.
+    EXPECT_EQ(ConfigFile(directory / "Missing/config.json", "1.2.0", files()).removeStaleTemporaries(noon),
+              std::vector<BackupCleanupProblem>{});
+}
+
+// Every temporary a killed save leaves is one the next start removes.
+TEST_F(ConfigFileTest, ACrashedSaveLeavesNoTemporaryPastTheNextStart) {
+    CrashLoop loop;
+    loop.setUp = [&] {
+        std::filesystem::remove_all(data);
+        makeDirectoryAt(data);
+        writeTextFile(path, configBytes(markedConfig("old")));
+        std::filesystem::create_directories(data + "/Backups/Daily");
+        writeTextFile(data + "/Backups/Daily/2024-03-01.json", "damaged");
+    };
+    loop.operation = [&](FaultPoints& points) {
+        const ConfigFile handle = randomlyNamedFile(&points);
+        handle.backups().prepareVersion(markedConfig("old"), "1.3.0", true, noon);
+        handle.save(markedConfig("new"), noon, utc);
+    };
+    std::size_t temporariesSeen = 0;
+    loop.check = [&](const std::string& point) {
+        for (const std::string& name : treeNames(data)) {
+            if (!name.ends_with(".tmp")) continue;
+            ++temporariesSeen;
+            setModified(data + "/" + name, noon - 3600);
+        }
+        EXPECT_EQ(randomlyNamedFile().removeStaleTemporaries(noon), std::vector<BackupCleanupProblem>{}) << point;
+        for (const std::string& name : treeNames(data)) EXPECT_FALSE(name.ends_with(".tmp")) << point << ": " << name;
+    };
+    const CrashLoopOutcome outcome = runCrashLoop(loop);
+    EXPECT_TRUE(outcome.completed) << outcome.failure;
+    EXPECT_GT(temporariesSeen, 0u);
 }
 
 // Each scenario's old file, and what a save must leave in config.json.

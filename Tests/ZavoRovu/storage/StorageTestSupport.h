@@ -78,8 +78,9 @@ protected:
     std::string data = directory / "Data";
     std::string path = data + "/config.json";
 
-    // Predictable names.
-    StorageFiles files(FileSystem& fileSystem = FileSystem::system(), FaultPoints* faults = nullptr) {
+    // Predictable names and ids, on the real file system unless another is given.
+    StorageFiles files() { return files(FileSystem::system()); }
+    StorageFiles files(FileSystem& fileSystem, FaultPoints* faults = nullptr) {
         return StorageFiles(fileSystem, uuids, faults);
     }
     // Random names: forked children would repeat the parent's sequence.

@@ -1,0 +1,49 @@
+#include "VeskaDockApp/store/DockStoreTestSupport.h"
+
+#include "VeskaDock/shell/ApplicationEnvironment.h"
+
+namespace veskadock::testing {
+namespace {
+
+class NoVolumes final : public zavorovu::VolumeIdentifier {
+public:
+    std::optional<std::string> volumeID(const std::string&) override { return std::nullopt; }
+};
+
+class ApplicationEnvironmentTest : public DockStoreTest {
+protected:
+    ApplicationEnvironment environment(const LaunchEnvironment& launch) {
+        return ApplicationEnvironment{launch, fileSystem, ids, volumes, scheduler, clock};
+    }
+
+    zavorovu::SequentialUuidGenerator ids{300};
+    NoVolumes volumes;
+};
+
+TEST_F(ApplicationEnvironmentTest, AStoreRunsOnTheSeamsAndModeItIsHanded) {
+    struct Case {
+        const char* name;
+        LaunchEnvironment launch;
+        bool setupPending;
+    };
+    const Case cases[] = {
+        {"first launch", {{"app"}, {}}, true},
+        {"background test", {{"app", "--background-test"}, {}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fileSystem.reset();
+        const std::string data = path(c.name);
+        DockStore store(environment(c.launch).storeEnvironment(), data);
+        EXPECT_EQ(store.setupPending(), c.setupPending);
+        const zavorovu::StorageFiles& files = store.file().backups().files();
+        EXPECT_EQ(&files.fileSystem(), &fileSystem);
+        EXPECT_EQ(&files.uuids(), &ids);
+        EXPECT_FALSE(fileSystem.log().empty());
+        scheduler.advance(DockStore::saveDelay);
+        EXPECT_TRUE(exists(std::string(c.name) + "/config.json"));
+    }
+}
+
+}  // namespace
+}  // namespace veskadock::testing
