@@ -21,6 +21,7 @@
 #include "VeskaDock/windows/WindowFeedbackState.h"
 #include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
@@ -156,7 +157,7 @@ void DockStore::start(bool backgroundTest) {
             backups.prepareVersion(config_, applicationVersion, files.statusIfAny(file_.url()).has_value(),
                                    clock_.now());
         } catch (const std::exception& error) {
-            saveError_ = zavorovu::LF("升级前备份未完成：%@", zavorovu::failureDescription(error));
+            saveError_ = zavorovu::LF("升级前备份未完成：%@", zavorovu::failureText(error));
         }
     }
 
@@ -182,7 +183,7 @@ bool DockStore::recover(const zavorovu::BackupCalendar& calendar, std::string_vi
         config_ = recovery.config;
         message_ = zavorovu::L(messagePrefix) + recovery.explanation();
     } catch (const std::exception& error) {
-        saveError_ = zavorovu::LF(failureFormat, zavorovu::failureDescription(error));
+        saveError_ = zavorovu::LF(failureFormat, zavorovu::failureText(error));
     }
     return candidate.has_value();
 }
@@ -263,7 +264,7 @@ void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid>
     try {
         backup = snapshotBeforeChange();
     } catch (const std::exception& error) {
-        setSaveError(zavorovu::LF("修改前备份失败，配置未改变：%@", zavorovu::failureDescription(error)));
+        setSaveError(zavorovu::LF("修改前备份失败，配置未改变：%@", zavorovu::failureText(error)));
         return;
     }
     pendingBackupDate_ = backup.date;
@@ -294,7 +295,7 @@ void DockStore::step(std::vector<AppConfig>& from, std::vector<AppConfig>& to) {
     try {
         backup = snapshotBeforeChange();
     } catch (const std::exception& error) {
-        setSaveError(zavorovu::failureDescription(error));
+        setSaveError(zavorovu::failureText(error));
         return;
     }
     pendingBackupDate_ = backup.date;
@@ -366,7 +367,7 @@ void DockStore::flush() {
         problems = file_.save(config_, date, clock_.calendar());
     } catch (const std::exception& error) {
         // The change stays in memory and published; the next save tries again.
-        setSaveError(zavorovu::LF("保存失败：%@", zavorovu::failureDescription(error)));
+        setSaveError(zavorovu::LF("保存失败：%@", zavorovu::failureText(error)));
         return;
     }
     pendingBackupDate_.reset();

@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 
@@ -224,7 +225,7 @@ void DockStore::acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<za
             try {
                 zavorovu::MoveRecoveryNotices::acknowledge(ids, directory, context);
             } catch (const std::exception& error) {
-                outcome.failure = zavorovu::failureDescription(error);
+                outcome.failure = zavorovu::failureText(error);
             }
             outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now, examiner.get(), context);
             return outcome;

@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ FileOperationRecovery::Outcome settling(const std::function<void()>& call, const
     } catch (const zavorovu::CancellationError&) {
         outcome.cancelled = true;
     } catch (const std::exception& error) {
-        outcome.failure = zavorovu::failureDescription(error);
+        outcome.failure = zavorovu::failureText(error);
     }
     outcome.recovery = FolderDropReplacement::recover(dataDirectory, context);
     return outcome;

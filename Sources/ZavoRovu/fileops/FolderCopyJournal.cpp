@@ -6,6 +6,7 @@
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/RecordFields.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -231,7 +232,7 @@ FolderCopyJournal::Recovery FolderCopyJournal::recover(const std::string& direct
         folder = openDirectory(fs, folderPath, directoryStatus(fs, folderPath));
         names = fs.listDirectory(folder.get());
     } catch (const std::exception& error) {
-        recovery.pending.push_back(failureDescription(error));
+        recovery.pending.push_back(failureText(error));
         return recovery;
     }
     // A fixed order, so that the same records are settled first on every start.
@@ -245,7 +246,7 @@ FolderCopyJournal::Recovery FolderCopyJournal::recover(const std::string& direct
         try {
             recoverer.settle(names[i]);
         } catch (const std::exception& error) {
-            recovery.pending.push_back(pendingText(names[i], failureDescription(error)));
+            recovery.pending.push_back(pendingText(names[i], failureText(error)));
         }
     }
     return recovery;

@@ -8,6 +8,7 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/RecordFields.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -136,7 +137,7 @@ FolderDropAlias::Result FolderDropAlias::make(const std::string& source, const F
             syncError != 0)
             result.durabilityWarning =
                 LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@",
-                   failureDescription(posixError(syncError, "fsync")));
+                   failureText(posixError(syncError, "fsync")));
         context.reach("alias.published");
     } catch (...) {
         cleanUp(false);
@@ -157,7 +158,7 @@ FolderDropAlias::Sweep FolderDropAlias::sweep(const std::string& directory, cons
         journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
         names = fs.listDirectory(journalFd.get());
     } catch (const std::exception& error) {
-        result.problems.push_back(moves::problemLine("PendingAliases", failureDescription(error)));
+        result.problems.push_back(moves::problemLine("PendingAliases", failureText(error)));
         return result;
     }
     for (const auto& name : names) {
@@ -201,7 +202,7 @@ FolderDropAlias::Sweep FolderDropAlias::sweep(const std::string& directory, cons
             fs.fsync(journalFd.get());
             ++result.removed;
         } catch (const std::exception& error) {
-            result.problems.push_back(moves::problemLine(name, failureDescription(error)));
+            result.problems.push_back(moves::problemLine(name, failureText(error)));
         }
     }
     return result;

@@ -8,6 +8,7 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/RecordFields.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -85,7 +86,7 @@ FolderDropReplacement::Entry decodeEntry(const std::string& bytes) {
         FolderDropReplacement::restoreIncomplete(ticket, context);
     } catch (const std::exception& reason) {
         throw ConfigError::invalid(LF("替换尚未完成，文件保留待核对。旧版本：%@；目标：%@。%@", ticket.entry.backup(),
-                                      ticket.entry.target(), failureDescription(reason)));
+                                      ticket.entry.target(), failureText(reason)));
     }
     std::rethrow_exception(first);
 }
@@ -98,7 +99,7 @@ void completeOrWarn(FolderDropReplacement::Ticket& ticket, const FileEntryIdenti
     try {
         FolderDropReplacement::complete(ticket, placed, context);
     } catch (const std::exception& error) {
-        const std::string problem = failureDescription(error);
+        const std::string problem = failureText(error);
         bool inPlace = false;
         try {
             inPlace = FileEntryIdentity::read(target, context.fs()) == placed &&
@@ -323,7 +324,7 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
         journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
         names = fs.listDirectory(journalFd.get());
     } catch (const std::exception& error) {
-        recovery.problems.push_back(failureDescription(error));
+        recovery.problems.push_back(failureText(error));
         return recovery;
     }
     if (unfinishedRecords(names).size() > maximumPendingRecords) {
@@ -350,7 +351,7 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
         try {
             if (folderdrop::removeUnpublishedRecord(fs, journalFd.get(), name)) ++recovery.restored;
         } catch (const std::exception& error) {
-            recovery.problems.push_back(moves::problemLine(name, failureDescription(error)));
+            recovery.problems.push_back(moves::problemLine(name, failureText(error)));
         }
     }
 
@@ -418,8 +419,8 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
                 retain(false, "替换结果待核对；没有删除或覆盖任何保留文件");
             }
         } catch (const std::exception& error) {
-            if (accepted) retained.emplace_back(index, Retained{*accepted, false, failureDescription(error)});
-            else problems.emplace_back(index, moves::problemLine(name, failureDescription(error)));
+            if (accepted) retained.emplace_back(index, Retained{*accepted, false, failureText(error)});
+            else problems.emplace_back(index, moves::problemLine(name, failureText(error)));
         }
     }
     const auto byIndex = [](const auto& a, const auto& b) { return a.first < b.first; };

@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -68,7 +69,7 @@ std::string descriptionOf(const std::exception_ptr& failure) {
     } catch (const CancellationError&) {
         return "";
     } catch (const std::exception& error) {
-        return failureDescription(error);
+        return failureText(error);
     } catch (...) {
         return "";
     }
@@ -212,7 +213,7 @@ std::optional<std::string> FolderMove::restore(Ticket& ticket, const MoveContext
             try {
                 MoveRecoveryNotices::prepare(ticket.journaledEntry.value_or(entry), *receipt, ticket.recoveryDirectory(), context);
             } catch (const std::exception& error) {
-                unrecorded = failureDescription(error);
+                unrecorded = failureText(error);
             }
             context.reach("move.notice-prepared");
         }
@@ -260,7 +261,7 @@ FolderMove::Result FolderMove::moveResult(const std::string& source, const std::
         if (!unrecorded) finish(*ticket, context);
     } catch (const std::exception& error) {
         throw ConfigError::invalid(
-            LF("移动中断，恢复记录已保留。文件位置：%@。%@", ticket->entry.stage(), failureDescription(error)));
+            LF("移动中断，恢复记录已保留。文件位置：%@。%@", ticket->entry.stage(), failureText(error)));
     }
     if (ticket->publishedCopy) {
         // A cancellation gives no reason, and then nothing follows the sentence.

@@ -6,6 +6,7 @@
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -32,7 +33,7 @@ std::string recoveryMessage(const std::exception& error) {
     case EEXIST:
         return L("原位置已有同名文件，请先核对原位置、目标和暂存文件；没有覆盖文件");
     default:
-        return failureDescription(error);
+        return failureText(error);
     }
 }
 
@@ -179,7 +180,7 @@ private:
                     try {
                         MoveRecoveryNotices::prepare(entry, *receipt, directory_, context_);
                     } catch (const std::exception& error) {
-                        keep(name, entry, unrecordedCopyText(entry, failureDescription(error)));
+                        keep(name, entry, unrecordedCopyText(entry, failureText(error)));
                         return;
                     }
                 }
@@ -238,7 +239,7 @@ FolderMove::Recovery FolderMove::recoverPendingMoves(const std::string& director
         journals = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
         names = fs.listDirectory(journals.get());
     } catch (const std::exception& error) {
-        recovery.pending.push_back(failureDescription(error));
+        recovery.pending.push_back(failureText(error));
         return recovery;
     }
     // A fixed order, so that the same records are settled first on every start.

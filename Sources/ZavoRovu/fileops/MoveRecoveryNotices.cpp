@@ -7,6 +7,7 @@
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/RecordFields.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -212,7 +213,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
         std::sort(names.begin(), names.end());
         if (names.size() > maximumNotices) refuse("恢复提示过多，请保留记录并检查应用数据文件夹");
     } catch (const std::exception& error) {
-        snapshot.problems.push_back(L("文件恢复提示尚未载入：") + failureDescription(error));
+        snapshot.problems.push_back(L("文件恢复提示尚未载入：") + failureText(error));
         return snapshot;
     }
 
@@ -225,7 +226,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
         try {
             record = readRecord(fs, name, notices.get());
         } catch (const std::exception& error) {
-            snapshot.problems.push_back(L("文件恢复提示无法读取；原记录已保留：") + failureDescription(error));
+            snapshot.problems.push_back(L("文件恢复提示无法读取；原记录已保留：") + failureText(error));
             continue;
         }
         if (!record) continue;
@@ -253,7 +254,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
                 continue;
             }
         } catch (const std::exception& error) {
-            snapshot.pendingMoves.push_back(pending(*record, L("恢复位置尚无法核对：") + failureDescription(error)));
+            snapshot.pendingMoves.push_back(pending(*record, L("恢复位置尚无法核对：") + failureText(error)));
             continue;
         }
 

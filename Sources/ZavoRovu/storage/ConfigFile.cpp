@@ -194,7 +194,7 @@ std::vector<BackupCleanupProblem> ConfigFile::removeStaleTemporaries(double now)
             try {
                 files.remove(path);
             } catch (const std::exception& error) {
-                problems.push_back(BackupCleanupProblem{path, failureDescription(error)});
+                problems.push_back(BackupCleanupProblem{path, failureText(error)});
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/fileops/SystemContext.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::testing {
@@ -212,7 +213,7 @@ TEST_F(DockStoreFileRecoveryTest, RecoveriesRunOnTheStoresOwnFileSystem) {
     EXPECT_EQ(report->cleanedCopies, 0);
     EXPECT_EQ(report->restoredMoves, 1);
     EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
-              std::vector<std::string>{L("副本：") + zavorovu::failureDescription(zavorovu::posixError(EIO, "x"))});
+              std::vector<std::string>{L("副本：") + zavorovu::failureText(zavorovu::posixError(EIO, "x"))});
     EXPECT_EQ(read("work/moved.txt"), "moved");
 }
 

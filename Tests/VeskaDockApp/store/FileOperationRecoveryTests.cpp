@@ -5,6 +5,7 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/SystemContext.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <sys/stat.h>
@@ -113,7 +114,7 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
     // Restoring what is no longer there fails without touching anything.
     const auto tree = names("drop");
     outcome = FileOperationRecovery::restore(kept, data(), nullptr, zavorovu::testing::systemContext());
-    EXPECT_EQ(outcome.failure, zavorovu::failureDescription(std::system_error(ENOENT, std::generic_category())));
+    EXPECT_EQ(outcome.failure, zavorovu::failureText(std::system_error(ENOENT, std::generic_category())));
     EXPECT_EQ(names("drop"), tree);
 }
 

@@ -8,6 +8,7 @@
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/SystemContext.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -286,7 +287,7 @@ TEST(FolderDropReplacement, AnUnwrittenCompletionIsAWarningWithBothItemsInPlace)
     } catch (const FolderDropReplacement::CommitWarning& warning) {
         EXPECT_EQ(warning.destination, f.target);
         EXPECT_EQ(warning.operation, FolderDropOperation::move);
-        EXPECT_EQ(warning.problem, failureDescription(std::system_error(EIO, std::generic_category())));
+        EXPECT_EQ(warning.problem, failureText(std::system_error(EIO, std::generic_category())));
         EXPECT_EQ(warning.message(), L("文件已放入，旧版本和恢复记录仍需核对。") + warning.problem);
         EXPECT_EQ(readTextFile(backupOf(f, warning.replacement)), "old");
     }

@@ -8,6 +8,7 @@
 #include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/fileops/SystemContext.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -319,7 +320,7 @@ TEST(FolderMoveTest, AnInterruptedRollBackSaysWhereTheItemIs) {
     const auto staged = testing::namesStartingWith(f.sourceFolder, FolderMove::stagingPrefix);
     ASSERT_EQ(staged.size(), 1u);
     EXPECT_EQ(message, "Interrupted; the item is at " + f.sourceFolder + "/" + staged[0] + ". " +
-                           failureDescription(std::system_error(EIO, std::generic_category())));
+                           failureText(std::system_error(EIO, std::generic_category())));
     const auto recovery = recoverAll(f);
     EXPECT_EQ(recovery.restored, 1);
     testing::expectSettled(f, f.target, recovery);

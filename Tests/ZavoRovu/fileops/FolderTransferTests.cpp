@@ -8,6 +8,7 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/SystemContext.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -313,7 +314,7 @@ TEST(FolderTransfer, EveryFailingCallLeavesAnAllowedState) {
         try {
             FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
         } catch (const std::exception& thrown) {
-            error = failureDescription(thrown);
+            error = failureText(thrown);
         }
         const auto failedCall = fileSystemCallName(fs.log()[n - 1]);
         SCOPED_TRACE("call " + std::to_string(n) + " " + failedCall);
