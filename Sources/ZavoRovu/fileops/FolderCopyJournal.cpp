@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
+#include "ZavoRovu/fileops/FolderCopyJournalFaults.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/JsonIntegers.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -85,14 +86,14 @@ public:
                 return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
             };
             if (older(item.changed, status.modified)) refuse("目标目录身份已改变，未清理任何文件");
-            context_.reach("recover.before-staging-removed");
+            context_.reach(faults::copyJournal::beforeStagingRemoved);
             removeTree(fs_, parent.get(), staging, FileEntryIdentity::of(item));
             fs_.fsync(parent.get());
             ++recovery_.cleaned;
         } else {
             ++recovery_.alreadyFinished;
         }
-        context_.reach("recover.before-record-removed");
+        context_.reach(faults::copyJournal::beforeRecordRemoved);
         fs_.unlink(folder_, name, 0);
         fs_.fsync(folder_);
     }
@@ -205,7 +206,7 @@ std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::s
 
     FileDescriptor handle = publishLockedRecord(context, folder.get(), entry.id.text() + temporarySuffix,
                                                 entry.id.text() + recordSuffix, entry.toJson().dump(),
-                                                "journal.temporary-written", "journal.published");
+                                                faults::copyJournal::temporaryWritten, faults::copyJournal::published);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle));
 }
 

@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
+#include "ZavoRovu/fileops/FolderDropReplacementFaults.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -227,9 +228,10 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
 
     const std::string path = joinPath(journal, entry.id.text() + std::string(recordSuffix));
     FileDescriptor handle =
-        folderdrop::createLockedRecord(context, journal, entry.id, entry.toJson().dump(), "replace.record-created",
-                                       "replace.record-temporary-written", "replace.record-published");
-    context.reach("replace.begun");
+        folderdrop::createLockedRecord(context, journal, entry.id, entry.toJson().dump(),
+                                       faults::replacement::recordCreated, faults::replacement::recordTemporaryWritten,
+                                       faults::replacement::recordPublished);
+    context.reach(faults::replacement::begun);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle), path, data);
 }
 
@@ -239,7 +241,7 @@ void FolderDropReplacement::stage(Ticket& ticket, const MoveContext& context) {
     if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity) throw FolderDropFailure::destinationChanged();
     if (FileEntrySnapshot::optional(entry.target(), fs) != entry.old) throw FolderDropFailure::destinationChanged();
     FolderMove::moveResult(entry.target(), entry.backup(), entry.old.identity, nullptr, ticket.data, context);
-    context.reach("replace.staged");
+    context.reach(faults::replacement::staged);
 }
 
 void FolderDropReplacement::complete(Ticket& ticket, const FileEntryIdentity& identity, const MoveContext& context) {
@@ -261,11 +263,11 @@ void FolderDropReplacement::complete(Ticket& ticket, const FileEntryIdentity& id
         fs.fsync(file.get());
         file.close();
     }
-    context.reach("replace.completion-written");
+    context.reach(faults::replacement::completionWritten);
     fs.renameReplacing(journalFd.get(), temporary, journalFd.get(), stem + std::string(completionSuffix));
-    context.reach("replace.completion-published");
+    context.reach(faults::replacement::completionPublished);
     fs.fsync(journalFd.get());
-    context.reach("replace.completed");
+    context.reach(faults::replacement::completed);
 }
 
 void FolderDropReplacement::removeRecord(const std::string& path, const MoveContext& context) {
@@ -275,9 +277,9 @@ void FolderDropReplacement::removeRecord(const std::string& path, const MoveCont
     if (exists(completion, fs)) fs.unlink(AT_FDCWD, completion, 0);
     const std::string temporary = completion + ".tmp";
     if (exists(temporary, fs)) fs.unlink(AT_FDCWD, temporary, 0);
-    context.reach("replace.completion-removed");
+    context.reach(faults::replacement::completionRemoved);
     fs.unlink(AT_FDCWD, path, 0);
-    context.reach("replace.record-removed");
+    context.reach(faults::replacement::recordRemoved);
     synchronizeDirectory(journal, fs);
 }
 
@@ -290,12 +292,12 @@ void FolderDropReplacement::restoreIncomplete(Ticket& ticket, const MoveContext&
         if (backup->identity != entry.old.identity) throw FolderDropFailure::destinationChanged();
         if (exists(entry.target(), fs)) throw FolderDropFailure::destinationChanged();
         FolderMove::moveResult(entry.backup(), entry.target(), entry.old.identity, nullptr, ticket.data, context);
-        context.reach("replace.restore-moved");
+        context.reach(faults::replacement::restoreMoved);
         // Both names live in the one folder: the old entry is durably back before the
         // record that would find it goes.
         synchronizeDirectory(parentOf(entry.backup()), fs);
         if (parentOf(entry.target()) != parentOf(entry.backup())) synchronizeDirectory(parentOf(entry.target()), fs);
-        context.reach("replace.restore-synced");
+        context.reach(faults::replacement::restoreSynced);
     }
     if (FileEntryIdentity::read(entry.target(), fs) != entry.old.identity || exists(entry.backup(), fs))
         throw FolderDropFailure::destinationChanged();
@@ -320,7 +322,7 @@ Uuid FolderDropReplacement::replace(const std::string& source, const FileEntrySn
         checkCancelled(control);
         if (FileEntryIdentity::read(ticket->entry.parent, fs) != parent) throw FolderDropFailure::destinationChanged();
         FolderDropPlan::transfer(source, state, target, operation, control, data, context);
-        context.reach("replace.transferred");
+        context.reach(faults::replacement::transferred);
         placed = FileEntryIdentity::read(target, fs);
         completeOrWarn(*ticket, placed, ticket->entry.old.identity, operation, target, context);
     } catch (const CommitWarning&) {
@@ -476,7 +478,7 @@ Uuid FolderDropReplacement::restore(const Entry& entry, const std::string& direc
             throw FolderDropFailure::destinationChanged();
         if (FileEntrySnapshot::read(entry.backup(), fs) != kept) throw FolderDropFailure::sourceChanged();
         FolderMove::moveResult(entry.backup(), entry.target(), kept.identity, control, directory, context);
-        context.reach("replace.restore-swapped");
+        context.reach(faults::replacement::restoreSwapped);
         const FileEntryIdentity placed = FileEntryIdentity::read(entry.target(), fs);
         completeOrWarn(*ticket, placed, current.identity, FolderDropOperation::move, entry.target(), context);
     } catch (const CommitWarning&) {

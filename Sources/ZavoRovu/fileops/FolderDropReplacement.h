@@ -28,15 +28,7 @@ class FileTransferControl;
 // The main record is written under "<UUID>.tmp" and published whole, so a crash never
 // leaves a torn one; recovery removes such a temporary file unless it is locked.
 //
-// Fault points, in order: "replace.record-created" (the record exists under its
-// temporary name, locked and still empty), "replace.record-temporary-written",
-// "replace.record-published", "replace.begun", the inner move's points,
-// "replace.staged", the transfer's points, "replace.transferred",
-// "replace.completion-written", "replace.completion-published", "replace.completed".
-// Putting the old entry back: the move's points, "replace.restore-moved",
-// "replace.restore-synced", "replace.completion-removed", "replace.record-removed".
-// Swapping a kept version back also reaches "replace.restore-swapped" after its
-// second move.
+// Fault points: FolderDropReplacementFaults.h.
 class FolderDropReplacement {
 public:
     // The main record "<UUID>.json".

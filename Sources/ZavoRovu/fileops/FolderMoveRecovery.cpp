@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
+#include "ZavoRovu/fileops/MoveRecoveryFaults.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -156,22 +157,22 @@ private:
                     refuse("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
                 FileDescriptor sourceFolderFd = moves::openCheckedDirectory(
                     fs_, entry.sourceParent, working.sourceDirectory, "源目录已改变，恢复记录保留");
-                context_.reach("recover.before-stage-removed");
+                context_.reach(faults::moveRecovery::beforeStageRemoved);
                 removeTree(fs_, sourceFolderFd.get(), entry.stageName(), working.sourceIdentity);
                 fs_.fsync(sourceFolderFd.get());
-                context_.reach("recover.stage-removed");
+                context_.reach(faults::moveRecovery::stageRemoved);
                 FolderMove::finish(ticket, context_);
                 ++recovery_.finished;
                 return;
             }
-            context_.reach("recover.before-restore");
+            context_.reach(faults::moveRecovery::beforeRestore);
             const auto unrecorded = FolderMove::restore(ticket, context_);
             ++recovery_.restored;
             if (unrecorded) {
                 keep(name, entry, unrecordedCopyText(entry, *unrecorded));
                 return;
             }
-            context_.reach("recover.restored");
+            context_.reach(faults::moveRecovery::restored);
             FolderMove::finish(ticket, context_);
             return;
         }
@@ -199,7 +200,7 @@ private:
                 refuse("无法确认移动结果，请检查源和目标，恢复记录保留");
             }
         }
-        context_.reach("recover.before-finish");
+        context_.reach(faults::moveRecovery::beforeFinish);
         FolderMove::finish(ticket, context_);
         ++recovery_.finished;
     }

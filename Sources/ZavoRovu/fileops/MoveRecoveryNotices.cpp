@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/MoveRecoveryNoticesFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -204,7 +205,8 @@ void MoveRecoveryNotices::prepare(const FolderMove::Entry& entry, const FolderMo
     if (const auto volume = copy.destinationVolumeID ? copy.destinationVolumeID
                                                      : context.volumes->volumeID(entry.targetParent))
         json["destinationVolumeID"] = *volume;
-    moves::publishFile(context, notices.get(), name, json.dump(), "notice");
+    moves::publishFile(context, notices.get(), name, json.dump(), faults::moveNotices::temporary,
+                       faults::moveNotices::published);
 }
 
 MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& directory, FolderMove::Date now,
@@ -334,7 +336,7 @@ int MoveRecoveryNotices::acknowledge(const std::set<Uuid>& ids, const std::strin
         if (exists(record->entry.stage(), fs)) refuse("原件尚在暂存位置，恢复提示已保留");
         fs.unlink(notices.get(), name, 0);
         ++removed;
-        context.reach("notice.acknowledged");
+        context.reach(faults::moveNotices::acknowledged);
     }
     fs.fsync(notices.get());
     return removed;

@@ -38,7 +38,7 @@ private:
 
 // Durable notices of copies that rolled-back cross-volume moves left at their targets,
 // in "RecoveredMoveNotices/<ID>.json" of the data directory: written once, examined on
-// reading, removed only when acknowledged.
+// reading, removed only when acknowledged. Fault points: MoveRecoveryNoticesFaults.h.
 class MoveRecoveryNotices {
 public:
     struct Snapshot {

@@ -119,7 +119,8 @@ private:
 };
 
 // The backups of one configuration file, in the folder beside it. Dates are seconds
-// since the reference date; only the time zone of a calendar is used.
+// since the reference date; only the time zone of a calendar is used. Fault points:
+// ConfigBackupArchiveFaults.h.
 class ConfigBackupArchive {
 public:
     ConfigBackupArchive(std::string configURL, std::optional<std::string> applicationVersion,

@@ -17,6 +17,7 @@ namespace zavorovu {
 // The file work of the configuration file, its backups and the diagnostic trail,
 // by absolute path, over the file-system seam. Every persisted file is written to a
 // temporary name in its own folder, synced, renamed into place and the folder synced.
+// Fault points: StorageFilesFaults.h.
 class StorageFiles {
 public:
     explicit StorageFiles(FileSystem& fileSystem = FileSystem::system(),

@@ -6,7 +6,9 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
+#include "ZavoRovu/fileops/FolderDropReplacementFaults.h"
 #include "ZavoRovu/fileops/FolderMove.h"
+#include "ZavoRovu/fileops/FolderMoveFaults.h"
 #include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -216,7 +218,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
         auto control = quietControl();
         HookedFaultPoints points;
         points.onReach = [&](std::string_view name) {
-            if (name != "replace.staged") return;
+            if (name != faults::replacement::staged) return;
             if (cancel) control.cancel();
             else writeTextFile(f.source, "edited");
         };
@@ -233,7 +235,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
     DropFixture f;
     HookedFaultPoints points;
     points.onReach = [&](std::string_view name) {
-        if (name == "replace.staged") writeTextFile(f.target, "intruder");
+        if (name == faults::replacement::staged) writeTextFile(f.target, "intruder");
     };
     MoveContext context;
     context.faultPoints = &points;
@@ -254,7 +256,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
     // The message is one frame, so that each language punctuates the sentence itself.
     DropFixture g;
     points.onReach = [&](std::string_view name) {
-        if (name == "replace.staged") writeTextFile(g.target, "intruder");
+        if (name == faults::replacement::staged) writeTextFile(g.target, "intruder");
     };
     const testing::InstalledTable english(
         {{"替换尚未完成，文件保留待核对。旧版本：%@；目标：%@。%@", "Unfinished. Old: %@; new: %@. %@"},
@@ -270,7 +272,8 @@ TEST(FolderDropReplacement, AnUnwrittenCompletionIsAWarningWithBothItemsInPlace)
     DropFixture f;
     HookedFaultPoints points;
     points.onReach = [](std::string_view name) {
-        if (name == "replace.completion-written") throw std::system_error(EIO, std::generic_category(), "fsync");
+        if (name == faults::replacement::completionWritten)
+            throw std::system_error(EIO, std::generic_category(), "fsync");
     };
     MoveContext context;
     context.faultPoints = &points;
@@ -524,8 +527,9 @@ TEST(FolderDropReplacement, EveryCrashOfAReplacementIsRecovered) {
         loop.check = [&](const std::string& point) { expectRecovered(*f, operation, point); };
         const auto outcome = testing::runCrashLoop(loop);
         EXPECT_TRUE(outcome.completed) << outcome.failure;
-        for (const char* point : {"replace.begun", "replace.staged", "replace.transferred", "replace.completed",
-                                  "move.staged"})
+        for (const std::string_view point : {faults::replacement::begun, faults::replacement::staged,
+                                             faults::replacement::transferred, faults::replacement::completed,
+                                             faults::folderMove::staged})
             EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
     }
 }
@@ -565,8 +569,13 @@ TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    for (const char* point : {"replace.record-created", "replace.record-temporary-written", "write",
-                              "renameNoReplace", "replace.record-published", "replace.begun"})
+    const std::vector<std::string_view> expected = {faults::replacement::recordCreated,
+                                                    faults::replacement::recordTemporaryWritten,
+                                                    "write",
+                                                    "renameNoReplace",
+                                                    faults::replacement::recordPublished,
+                                                    faults::replacement::begun};
+    for (const std::string_view point : expected)
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
     EXPECT_GT(std::count(outcome.points.begin(), outcome.points.end(), "write"), 2);
 }
@@ -595,7 +604,8 @@ TEST(FolderDropReplacement, EveryCrashWhilePuttingTheOldVersionBackIsRecovered) 
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), "replace.restore-moved"), outcome.points.end());
+    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), faults::replacement::restoreMoved),
+              outcome.points.end());
 }
 
 TEST(FolderDropReplacement, EveryCrashWhileSwappingAKeptVersionBackLosesNothing) {
@@ -636,7 +646,8 @@ TEST(FolderDropReplacement, EveryCrashWhileSwappingAKeptVersionBackLosesNothing)
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), "replace.restore-swapped"), outcome.points.end());
+    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), faults::replacement::restoreSwapped),
+              outcome.points.end());
 }
 
 }  // namespace
