@@ -216,7 +216,7 @@ void DockStore::settleReplacements(platform::SerialQueue& queue, std::function<F
     queue.async(this, std::move(work), [this](FileOperationRecovery::Outcome outcome) {
         setFileTransfers(fileTransfers_ - 1);
         applyFolderReplacementRecovery(outcome.recovery);
-        if (outcome.failure) setMessage(*outcome.failure);
+        if (const auto& text = outcome.failure ? outcome.failure : outcome.warning) setMessage(*text);
     });
 }
 

@@ -110,22 +110,23 @@ FolderDropReplacement::Entry decodeEntry(const std::string& bytes) {
     std::rethrow_exception(first);
 }
 
-// Step 11 of a replacement: the completion, or the warning that keeps both items when
-// only the record could not be written. Returns normally only on success.
-void completeOrWarn(FolderDropReplacement::Ticket& ticket, const FileEntryIdentity& placed,
-                    const FileEntryIdentity& moved, FolderDropOperation operation, const std::string& target,
-                    const MoveContext& context) {
+// The completion of a replacement whose new item is `placed` and whose backup holds
+// `moved`. When only the record could not be written and both items are in place,
+// the warning that says so; any other failure is thrown, for the caller to undo.
+std::optional<std::string> completeOrWarn(FolderDropReplacement::Ticket& ticket, const FileEntryIdentity& placed,
+                                          const FileEntryIdentity& moved, const MoveContext& context) {
     try {
         FolderDropReplacement::complete(ticket, placed, context);
+        return std::nullopt;
     } catch (const std::exception& error) {
         const std::string problem = failureDescription(error);
         bool inPlace = false;
         try {
-            inPlace = FileEntryIdentity::read(target, context.fs()) == placed &&
+            inPlace = FileEntryIdentity::read(ticket.entry.target(), context.fs()) == placed &&
                       FileEntryIdentity::read(ticket.entry.backup(), context.fs()) == moved;
         } catch (...) {
         }
-        if (inPlace) throw FolderDropReplacement::CommitWarning(target, operation, ticket.entry.id, problem);
+        if (inPlace) return L("文件已放入，旧版本和恢复记录仍需核对。") + problem;
         throw;
     }
 }
@@ -180,14 +181,6 @@ FolderDropReplacement::Completion FolderDropReplacement::Completion::fromJson(co
     if (!json.is_object()) throw std::invalid_argument("completion record is not an object");
     return Completion{requiredUuid(json, "id"), FileEntryIdentity::fromJson(requiredValue(json, "identity"))};
 }
-
-FolderDropReplacement::CommitWarning::CommitWarning(std::string destination, FolderDropOperation operation,
-                                                    Uuid replacement, std::string problem)
-    : destination(std::move(destination)),
-      operation(operation),
-      replacement(replacement),
-      problem(std::move(problem)),
-      message_(L("文件已放入，旧版本和恢复记录仍需核对。") + this->problem) {}
 
 std::string FolderDropReplacement::folder(const std::string& directory) {
     return joinPath(directory, "FolderReplacements");
@@ -304,33 +297,34 @@ void FolderDropReplacement::restoreIncomplete(Ticket& ticket, const MoveContext&
     removeRecord(ticket.path, context);
 }
 
-Uuid FolderDropReplacement::replace(const std::string& source, const FileEntrySnapshot& state,
-                                    const std::string& target, const FileEntrySnapshot& expected,
-                                    const FileEntryIdentity& parent, FolderDropOperation operation,
-                                    FileTransferControl* control, const std::string& data,
-                                    const MoveContext& context) {
+FolderDropReplacement::Result FolderDropReplacement::replace(const std::string& source,
+                                                             const FileEntrySnapshot& state, const std::string& target,
+                                                             const FileEntrySnapshot& expected,
+                                                             const FileEntryIdentity& parent,
+                                                             FolderDropOperation operation,
+                                                             FileTransferControl* control, const std::string& data,
+                                                             const MoveContext& context) {
     FileSystem& fs = context.fs();
     checkCancelled(control);
     if (source == target) throw FolderDropFailure::sourceChanged();
     if (FileEntrySnapshot::read(source, fs) != state) throw FolderDropFailure::sourceChanged();
     const std::unique_ptr<Ticket> ticket = begin(target, expected, parent, data, source, operation, context);
 
-    FileEntryIdentity placed;
+    Result result{ticket->entry.id, std::nullopt, std::nullopt};
     try {
         checkCancelled(control);
         stage(*ticket, context);
         checkCancelled(control);
         if (FileEntryIdentity::read(ticket->entry.parent, fs) != parent) throw FolderDropFailure::destinationChanged();
-        FolderDropPlan::transfer(source, state, target, operation, control, data, context);
+        result.durabilityWarning =
+            FolderDropPlan::transfer(source, state, target, operation, control, data, context).durabilityWarning;
         context.reach(faults::replacement::transferred);
-        placed = FileEntryIdentity::read(target, fs);
-        completeOrWarn(*ticket, placed, ticket->entry.old.identity, operation, target, context);
-    } catch (const CommitWarning&) {
-        throw;
+        const FileEntryIdentity placed = FileEntryIdentity::read(target, fs);
+        result.commitWarning = completeOrWarn(*ticket, placed, ticket->entry.old.identity, context);
     } catch (...) {
         undo(*ticket, std::current_exception(), context);
     }
-    return ticket->entry.id;
+    return result;
 }
 
 // MARK: recovery
@@ -457,8 +451,8 @@ FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string
     return recovery;
 }
 
-Uuid FolderDropReplacement::restore(const Entry& entry, const std::string& directory, FileTransferControl* control,
-                                    const MoveContext& context) {
+FolderDropReplacement::Result FolderDropReplacement::restore(const Entry& entry, const std::string& directory,
+                                                             FileTransferControl* control, const MoveContext& context) {
     FileSystem& fs = context.fs();
     if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity) throw FolderDropFailure::destinationChanged();
     if (FileEntryIdentity::read(entry.backup(), fs) != entry.old.identity) throw FolderDropFailure::destinationChanged();
@@ -470,6 +464,7 @@ Uuid FolderDropReplacement::restore(const Entry& entry, const std::string& direc
 
     std::unique_ptr<Ticket> ticket = begin(entry.target(), current, entry.parentIdentity, directory, entry.backup(),
                                            FolderDropOperation::move, context);
+    Result result{ticket->entry.id, std::nullopt, std::nullopt};
     try {
         checkCancelled(control);
         stage(*ticket, context);
@@ -480,18 +475,18 @@ Uuid FolderDropReplacement::restore(const Entry& entry, const std::string& direc
         FolderMove::moveResult(entry.backup(), entry.target(), kept.identity, control, directory, context);
         context.reach(faults::replacement::restoreSwapped);
         const FileEntryIdentity placed = FileEntryIdentity::read(entry.target(), fs);
-        completeOrWarn(*ticket, placed, current.identity, FolderDropOperation::move, entry.target(), context);
-    } catch (const CommitWarning&) {
-        throw;
+        result.commitWarning = completeOrWarn(*ticket, placed, current.identity, context);
     } catch (...) {
         undo(*ticket, std::current_exception(), context);
     }
-    const Uuid id = ticket->entry.id;
+    // The swap is made but not recorded as complete: the entry's own records stay, so
+    // that recovery reports both.
+    if (result.commitWarning) return result;
     ticket.reset();
     if (exists(entry.backup(), fs) || FileEntryIdentity::read(entry.target(), fs) != entry.old.identity)
         throw FolderDropFailure::destinationChanged();
     removeRecord(joinPath(folder(directory), entry.id.text() + std::string(recordSuffix)), context);
-    return id;
+    return result;
 }
 
 void FolderDropReplacement::acknowledge(const std::set<Uuid>& ids, const std::string& directory,

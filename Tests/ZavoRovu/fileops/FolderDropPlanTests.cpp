@@ -309,7 +309,7 @@ TEST(FolderDropPlan, AliasIsALinkPublishedWithoutReplacing) {
     ASSERT_EQ(::unlink(f.target.c_str()), 0);
     const auto state = FileEntrySnapshot::read(f.source);
     EXPECT_EQ(FolderDropPlan::transfer(f.source, state, f.target, FolderDropOperation::alias, nullptr, f.data),
-              (FolderDropPlan::Result{f.target, false, std::nullopt, std::nullopt}));
+              (FolderDropPlan::Result{f.target, false, std::nullopt, std::nullopt, std::nullopt}));
     EXPECT_EQ(linkTarget(f.target), f.source);
     EXPECT_EQ(f.namesStartingWith(FolderDropAlias::stagingPrefix), std::vector<std::string>{});
     EXPECT_EQ(testing::directoryNames(FolderDropAlias::folder(f.data)), std::vector<std::string>{});

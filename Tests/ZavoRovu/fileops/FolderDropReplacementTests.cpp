@@ -6,9 +6,11 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
+#include "ZavoRovu/fileops/FolderDropPlan.h"
 #include "ZavoRovu/fileops/FolderDropReplacementFaults.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveFaults.h"
+#include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -39,11 +41,16 @@ std::vector<std::string> journal(const DropFixture& f) {
     return testing::directoryNames(FolderDropReplacement::folder(f.data));
 }
 
-Uuid replaceIn(const DropFixture& f, FolderDropOperation operation, FileTransferControl* control = nullptr,
-               const MoveContext& context = {}) {
+FolderDropReplacement::Result replacingIn(const DropFixture& f, FolderDropOperation operation,
+                                          FileTransferControl* control = nullptr, const MoveContext& context = {}) {
     return FolderDropReplacement::replace(f.source, FileEntrySnapshot::read(f.source), f.target,
                                           FileEntrySnapshot::read(f.target), FileEntryIdentity::read(f.folder),
                                           operation, control, f.data, context);
+}
+
+Uuid replaceIn(const DropFixture& f, FolderDropOperation operation, FileTransferControl* control = nullptr,
+               const MoveContext& context = {}) {
+    return replacingIn(f, operation, control, context).replacement;
 }
 
 std::unique_ptr<FolderDropReplacement::Ticket> beginIn(const DropFixture& f, const MoveContext& context = {}) {
@@ -277,22 +284,68 @@ TEST(FolderDropReplacement, AnUnwrittenCompletionIsAWarningWithBothItemsInPlace)
     };
     MoveContext context;
     context.faultPoints = &points;
-    try {
-        replaceIn(f, FolderDropOperation::move, nullptr, context);
-        FAIL() << "no warning";
-    } catch (const FolderDropReplacement::CommitWarning& warning) {
-        EXPECT_EQ(warning.destination, f.target);
-        EXPECT_EQ(warning.operation, FolderDropOperation::move);
-        EXPECT_EQ(warning.problem, failureDescription(std::system_error(EIO, std::generic_category())));
-        EXPECT_EQ(warning.message(), L("文件已放入，旧版本和恢复记录仍需核对。") + warning.problem);
-        EXPECT_EQ(readTextFile(backupOf(f, warning.replacement)), "old");
-    }
+    const auto result = replacingIn(f, FolderDropOperation::move, nullptr, context);
+    EXPECT_EQ(result.commitWarning, L("文件已放入，旧版本和恢复记录仍需核对。") +
+                                        failureDescription(std::system_error(EIO, std::generic_category())));
+    EXPECT_EQ(result.durabilityWarning, std::nullopt);
+    EXPECT_EQ(readTextFile(backupOf(f, result.replacement)), "old");
     EXPECT_EQ(readTextFile(f.target), "new");
     EXPECT_FALSE(pathExists(f.source));
     const auto recovery = FolderDropReplacement::recover(f.data);
     ASSERT_EQ(recovery.retained.size(), 1u);
     EXPECT_FALSE(recovery.retained[0].completed);
     EXPECT_EQ(recovery.retained[0].problem, L("替换结果待核对；没有删除或覆盖任何保留文件"));
+}
+
+// A copy or alias whose new name could not be synced is in place: the replacement
+// completes and passes the warning on, to the drop plan's result too.
+TEST(FolderDropReplacement, AWarningOfTheItemBroughtInIsPassedOn) {
+    const std::string unsynced = failureDescription(std::system_error(EIO, std::generic_category()));
+    struct Case {
+        FolderDropOperation operation;
+        std::string_view placedPoint;  // the item has its name, its folder is not synced yet
+        std::function<std::string(const DropFixture&)> warning;
+    };
+    const std::vector<Case> cases{
+        {FolderDropOperation::copy, faults::transfer::published,
+         [](const DropFixture& f) { return LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", f.target); }},
+        {FolderDropOperation::alias, faults::folderMove::renamed,
+         [&](const DropFixture&) { return LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@", unsynced); }},
+    };
+    for (const auto& c : cases) {
+        for (const bool throughThePlan : {false, true}) {
+            SCOPED_TRACE(std::string(rawValue(c.operation)) + (throughThePlan ? " through the plan" : ""));
+            DropFixture f;
+            FailingFileSystem fs;
+            HookedFaultPoints points;
+            points.onReach = [&](std::string_view name) {
+                if (name == c.placedPoint) fs.failCall(1, EIO, FileSystemCall::fsync);
+            };
+            MoveContext context;
+            context.fileSystem = &fs;
+            context.faultPoints = &points;
+            std::optional<std::string> warning;
+            std::optional<std::string> commitWarning;
+            if (throughThePlan) {
+                const auto plan = FolderDropPlan::prepare({f.source}, f.folder, c.operation, context);
+                auto control = quietControl();
+                const auto result = plan.perform(plan.items[0], FolderDropChoice::replace,
+                                                 plan.collision(plan.items[0], context), control, f.data, context);
+                warning = result.durabilityWarning;
+                commitWarning = result.commitWarning;
+            } else {
+                const auto result = replacingIn(f, c.operation, nullptr, context);
+                warning = result.durabilityWarning;
+                commitWarning = result.commitWarning;
+            }
+            ASSERT_TRUE(fs.failed());
+            EXPECT_EQ(warning, c.warning(f));
+            EXPECT_EQ(commitWarning, std::nullopt);
+            const auto recovery = FolderDropReplacement::recover(f.data);
+            ASSERT_EQ(recovery.retained.size(), 1u);
+            EXPECT_TRUE(recovery.retained[0].completed);
+        }
+    }
 }
 
 TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
@@ -432,7 +485,7 @@ TEST(FolderDropReplacement, RestoreSwapsTheOldVersionBackAsANewReplacement) {
     DropFixture f;
     const Uuid id = replaceIn(f, FolderDropOperation::copy);
     const auto entry = FolderDropReplacement::recover(f.data).retained.at(0).entry;
-    const Uuid swapped = FolderDropReplacement::restore(entry, f.data, nullptr);
+    const Uuid swapped = FolderDropReplacement::restore(entry, f.data, nullptr).replacement;
     EXPECT_NE(swapped, id);
     EXPECT_EQ(readTextFile(f.target), "old");
     EXPECT_FALSE(pathExists(backupOf(f, id)));
