@@ -4,8 +4,8 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
-#include "ZavoRovu/fileops/FolderDropReplacementRecovery.h"
 #include "ZavoRovu/fileops/FolderDropReplacementFaults.h"
+#include "ZavoRovu/fileops/FolderDropReplacementRecords.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -13,10 +13,7 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
-#include <unordered_set>
-#include <variant>
 
 namespace zavorovu {
 
@@ -25,79 +22,11 @@ namespace {
 using moves::joinPath;
 using moves::lastComponentOf;
 using moves::parentOf;
-
-constexpr std::string_view recordSuffix = ".json";
-constexpr std::string_view completionSuffix = ".done.json";
-constexpr std::string_view completionTemporarySuffix = ".done.json.tmp";
-
-[[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
-
-std::string requiredText(const nlohmann::json& json, const char* key) {
-    const auto found = json.find(key);
-    if (found == json.end() || !found->is_string()) throw std::invalid_argument(std::string("missing text: ") + key);
-    return found->get<std::string>();
-}
-
-Uuid requiredUuid(const nlohmann::json& json, const char* key) {
-    const auto id = Uuid::parse(requiredText(json, key));
-    if (!id) throw std::invalid_argument(std::string("not a UUID: ") + key);
-    return *id;
-}
-
-const nlohmann::json& requiredValue(const nlohmann::json& json, const char* key) {
-    const auto found = json.find(key);
-    if (found == json.end()) throw std::invalid_argument(std::string("missing key: ") + key);
-    return *found;
-}
-
-// "<UUID>.json" -> "<UUID>"; any other name is returned whole.
-std::string stemOf(const std::string& name) {
-    return moves::endsWith(name, recordSuffix) ? name.substr(0, name.size() - recordSuffix.size()) : name;
-}
-
-std::string completionPathOf(const std::string& recordPath) {
-    return joinPath(parentOf(recordPath), stemOf(lastComponentOf(recordPath)) + std::string(completionSuffix));
-}
-
-// A record still under its temporary name is no replacement yet: nothing was moved
-// for it, and it never counts.
-bool isRecordName(const std::string& name) {
-    return name.find(".done.") == std::string::npos && !folderdrop::isTemporaryRecord(name);
-}
-
-// Main records that have no completion beside them. A completed replacement is
-// finished work awaiting review, so it never holds up a new one or a recovery run.
-std::vector<std::string> unfinishedRecords(const std::vector<std::string>& names) {
-    std::unordered_set<std::string> completed;
-    for (const auto& name : names)
-        if (moves::endsWith(name, completionSuffix))
-            completed.insert(name.substr(0, name.size() - completionSuffix.size()));
-    std::vector<std::string> records;
-    for (const auto& name : names)
-        if (isRecordName(name) && !completed.contains(stemOf(name))) records.push_back(name);
-    return records;
-}
-
-std::vector<std::string> allRecords(const std::vector<std::string>& names) {
-    std::vector<std::string> records;
-    for (const auto& name : names)
-        if (isRecordName(name)) records.push_back(name);
-    return records;
-}
-
-// The journal folder; "恢复目录不可用" unless it is a real directory.
-FileEntryIdentity journalIdentity(FileSystem& fs, const std::string& journal) {
-    const FileEntryIdentity identity = FileEntryIdentity::read(journal, fs);
-    if (!identity.isDirectory()) refuse("恢复目录不可用");
-    return identity;
-}
+using moves::refuse;
+using namespace replacements;
 
 void checkCancelled(FileTransferControl* control) {
     if (control != nullptr && control->isCancelled()) throw CancellationError();
-}
-
-FolderDropReplacement::Entry decodeEntry(const std::string& bytes) {
-    return FolderDropReplacement::Entry::fromJson(nlohmann::json::parse(bytes));
 }
 
 // Undoes a replacement that did not finish; throws `first` when the old entry is back,
@@ -134,59 +63,6 @@ std::optional<std::string> completeOrWarn(FolderDropReplacement::Ticket& ticket,
 }
 
 }  // namespace
-
-// MARK: records
-
-std::string FolderDropReplacement::Entry::target() const { return joinPath(parent, name); }
-std::string FolderDropReplacement::Entry::backup() const { return joinPath(parent, backupPrefix + id.text()); }
-
-nlohmann::json FolderDropReplacement::Entry::toJson() const {
-    nlohmann::json json = nlohmann::json::object();
-    json["id"] = id.text();
-    json["parent"] = parent;
-    json["name"] = name;
-    json["parentIdentity"] = parentIdentity.toJson();
-    json["old"] = old.toJson();
-    if (source) json["source"] = *source;
-    if (operation) json["operation"] = std::string(rawValue(*operation));
-    return json;
-}
-
-FolderDropReplacement::Entry FolderDropReplacement::Entry::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) throw std::invalid_argument("replacement record is not an object");
-    Entry entry;
-    entry.id = requiredUuid(json, "id");
-    entry.parent = requiredText(json, "parent");
-    entry.name = requiredText(json, "name");
-    entry.parentIdentity = FileEntryIdentity::fromJson(requiredValue(json, "parentIdentity"));
-    entry.old = FileEntrySnapshot::fromJson(requiredValue(json, "old"));
-    if (const auto source = json.find("source"); source != json.end() && !source->is_null()) {
-        if (!source->is_string()) throw std::invalid_argument("source is not text");
-        entry.source = source->get<std::string>();
-    }
-    if (const auto operation = json.find("operation"); operation != json.end() && !operation->is_null()) {
-        if (!operation->is_string()) throw std::invalid_argument("operation is not text");
-        entry.operation = folderDropOperation(operation->get<std::string>());
-        if (!entry.operation) throw std::invalid_argument("unknown operation");
-    }
-    return entry;
-}
-
-nlohmann::json FolderDropReplacement::Completion::toJson() const {
-    nlohmann::json json = nlohmann::json::object();
-    json["id"] = id.text();
-    json["identity"] = identity.toJson();
-    return json;
-}
-
-FolderDropReplacement::Completion FolderDropReplacement::Completion::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) throw std::invalid_argument("completion record is not an object");
-    return Completion{requiredUuid(json, "id"), FileEntryIdentity::fromJson(requiredValue(json, "identity"))};
-}
-
-std::string FolderDropReplacement::folder(const std::string& directory) {
-    return joinPath(directory, "FolderReplacements");
-}
 
 // MARK: steps
 
@@ -329,210 +205,6 @@ FolderDropReplacement::Result FolderDropReplacement::replace(const std::string& 
     return result;
 }
 
-// MARK: recovery
-
-namespace replacementRecovery {
-
-RecordAction decideRecord(const RecordObservation& seen) {
-    if (!seen.folderIsRecorded) return RecordAction::folderChanged;
-    const bool oldAtBackup = seen.backup == seen.old;
-    if (seen.completion) {
-        if (seen.completion->id != seen.id) return RecordAction::retainForeignCompletion;
-        if (oldAtBackup && seen.target == seen.completion->identity) return RecordAction::retainCompleted;
-        return RecordAction::retainChanged;
-    }
-    if (!seen.backup && seen.target == seen.old) return RecordAction::removeRecord;
-    if (oldAtBackup && !seen.target) return RecordAction::putOldBack;
-    return RecordAction::retainUnsettled;
-}
-
-}  // namespace replacementRecovery
-
-namespace {
-
-using replacementRecovery::RecordAction;
-using replacementRecovery::RecordObservation;
-
-// What one accepted record is decided by, read without changing anything.
-RecordObservation observeRecord(const FolderDropReplacement::Entry& entry, const std::string& completionPath,
-                                FileSystem& fs) {
-    RecordObservation seen;
-    seen.id = entry.id;
-    seen.old = entry.old.identity;
-    seen.folderIsRecorded = FileEntryIdentity::read(entry.parent, fs) == entry.parentIdentity;
-    if (!seen.folderIsRecorded) return seen;
-    const auto identityAt = [&](const std::string& path) -> std::optional<FileEntryIdentity> {
-        if (const auto snapshot = FileEntrySnapshot::optional(path, fs)) return snapshot->identity;
-        return std::nullopt;
-    };
-    seen.backup = identityAt(entry.backup());
-    seen.target = identityAt(entry.target());
-    if (const auto state = FileEntrySnapshot::optional(completionPath, fs)) {
-        if (!state->identity.isRegularFile() ||
-            state->size > static_cast<std::int64_t>(FolderDropReplacement::maximumCompletionBytes))
-            refuse("替换完成记录无效");
-        FileDescriptor file = openFile(fs, AT_FDCWD, completionPath, O_RDONLY | O_NOFOLLOW);
-        seen.completion = FolderDropReplacement::Completion::fromJson(
-            nlohmann::json::parse(readUpTo(fs, file.get(), FolderDropReplacement::maximumCompletionBytes + 1)));
-    }
-    return seen;
-}
-
-// The records of one recovery run, one turn each.
-class RecordPass {
-public:
-    // What a turn leaves for the report: nothing (settled, or busy), a kept
-    // replacement, or a problem line.
-    using Report = std::variant<std::monostate, FolderDropReplacement::Retained, std::string>;
-
-    RecordPass(const std::string& directory, int journal, const MoveContext& context,
-               FolderDropReplacement::Recovery& recovery)
-        : directory_(directory),
-          journalPath_(FolderDropReplacement::folder(directory)),
-          journal_(journal),
-          context_(context),
-          fs_(context.fs()),
-          recovery_(recovery) {}
-
-    // A failure before the record is accepted is a problem line; after, the record is
-    // kept with the failure as its problem.
-    Report settle(const std::string& name) {
-        std::optional<FolderDropReplacement::Entry> accepted;
-        try {
-            return settle(name, accepted);
-        } catch (const std::exception& error) {
-            if (accepted) return FolderDropReplacement::Retained{*accepted, false, failureDescription(error)};
-            return moves::problemLine(name, failureDescription(error));
-        }
-    }
-
-private:
-    Report settle(const std::string& name, std::optional<FolderDropReplacement::Entry>& accepted) {
-        auto opened = folderdrop::openUnlessBusy(fs_, journal_, name);
-        if (!opened) {
-            ++recovery_.active;
-            return {};
-        }
-        FileDescriptor handle = std::move(*opened);
-        const auto bytes = folderdrop::readRecord(fs_, handle.get(), FolderDropReplacement::maximumRecordBytes);
-        if (!bytes) refuse("替换恢复记录无效");
-        const std::string path = joinPath(journalPath_, name);
-        if (bytes->empty() && moves::recordId(name, recordSuffix)) {
-            // Created but never written: the old entry cannot have left its name,
-            // since nothing is moved before the record is on disk.
-            FolderDropReplacement::removeRecord(path, context_);
-            ++recovery_.restored;
-            return {};
-        }
-        const FolderDropReplacement::Entry entry = decodeEntry(*bytes);
-        if (!validName(entry.name) || !validParent(entry.parent) ||
-            name != entry.id.text() + std::string(recordSuffix))
-            throw FolderDropFailure::destinationChanged();
-        accepted = entry;
-
-        const auto kept = [&](const char* text) { return FolderDropReplacement::Retained{entry, false, L(text)}; };
-        switch (replacementRecovery::decideRecord(observeRecord(entry, completionPathOf(path), fs_))) {
-            case RecordAction::folderChanged:
-                throw FolderDropFailure::destinationChanged();
-            case RecordAction::removeRecord:
-                FolderDropReplacement::removeRecord(path, context_);
-                ++recovery_.restored;
-                return {};
-            case RecordAction::putOldBack: {
-                FolderDropReplacement::Ticket ticket(entry, std::move(handle), path, directory_);
-                FolderDropReplacement::restoreIncomplete(ticket, context_);
-                ++recovery_.restored;
-                return {};
-            }
-            case RecordAction::retainUnsettled:
-                return kept("替换结果待核对；没有删除或覆盖任何保留文件");
-            case RecordAction::retainCompleted:
-                return FolderDropReplacement::Retained{entry, true, std::string()};
-            case RecordAction::retainForeignCompletion:
-                return kept("替换完成记录不匹配");
-            case RecordAction::retainChanged:
-                return kept("旧版本或目标已改变，请核对两处位置");
-        }
-        return {};
-    }
-
-    const std::string& directory_;
-    const std::string journalPath_;
-    int journal_;
-    const MoveContext& context_;
-    FileSystem& fs_;
-    FolderDropReplacement::Recovery& recovery_;
-};
-
-// Unfinished records first: settling one may put an item back that a completed record
-// is judged by. Indices into `records`.
-std::vector<std::size_t> settlingOrder(const std::vector<std::string>& records,
-                                       const std::vector<std::string>& unfinished) {
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (std::find(unfinished.begin(), unfinished.end(), records[i]) != unfinished.end()) order.push_back(i);
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (std::find(unfinished.begin(), unfinished.end(), records[i]) == unfinished.end()) order.push_back(i);
-    return order;
-}
-
-}  // namespace
-
-FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string& directory,
-                                                               const MoveContext& context) {
-    FileSystem& fs = context.fs();
-    Recovery recovery;
-    const std::string journal = folder(directory);
-    FileDescriptor journalFd;
-    std::vector<std::string> names;
-    try {
-        if (!FileEntrySnapshot::optional(journal, fs)) return recovery;
-        if (!FileEntryIdentity::read(journal, fs).isDirectory()) {
-            recovery.problems.push_back(L("恢复目录不可用"));
-            return recovery;
-        }
-        journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        names = fs.listDirectory(journalFd.get());
-    } catch (const std::exception& error) {
-        recovery.problems.push_back(failureDescription(error));
-        return recovery;
-    }
-    const std::vector<std::string> unfinished = unfinishedRecords(names);
-    if (unfinished.size() > maximumPendingRecords) {
-        recovery.problems.push_back(L("替换记录过多，请查看保留的文件位置"));
-        return recovery;
-    }
-    const std::vector<std::string> records = allRecords(names);
-    const std::vector<std::size_t> order = settlingOrder(records, unfinished);
-
-    // Records a crash left under their temporary name: the old entry never left its
-    // name for them. One still locked is being written and is left alone.
-    for (const auto& name : names) {
-        if (!folderdrop::isTemporaryRecord(name)) continue;
-        try {
-            if (folderdrop::removeUnpublishedRecord(fs, journalFd.get(), name)) ++recovery.restored;
-        } catch (const std::exception& error) {
-            recovery.problems.push_back(moves::problemLine(name, failureDescription(error)));
-        }
-    }
-
-    // The report keeps the order in which records were listed.
-    RecordPass pass(directory, journalFd.get(), context, recovery);
-    std::vector<std::pair<std::size_t, Retained>> retained;
-    std::vector<std::pair<std::size_t, std::string>> problems;
-    for (const std::size_t index : order) {
-        auto report = pass.settle(records[index]);
-        if (auto* kept = std::get_if<Retained>(&report)) retained.emplace_back(index, std::move(*kept));
-        if (auto* line = std::get_if<std::string>(&report)) problems.emplace_back(index, std::move(*line));
-    }
-    const auto byIndex = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::stable_sort(retained.begin(), retained.end(), byIndex);
-    std::stable_sort(problems.begin(), problems.end(), byIndex);
-    for (auto& [index, value] : retained) recovery.retained.push_back(std::move(value));
-    for (auto& [index, value] : problems) recovery.problems.push_back(std::move(value));
-    return recovery;
-}
-
 FolderDropReplacement::Result FolderDropReplacement::restore(const Entry& entry, const std::string& directory,
                                                              FileTransferControl* control, const MoveContext& context) {
     FileSystem& fs = context.fs();
@@ -569,25 +241,6 @@ FolderDropReplacement::Result FolderDropReplacement::restore(const Entry& entry,
         throw FolderDropFailure::destinationChanged();
     removeRecord(joinPath(folder(directory), entry.id.text() + std::string(recordSuffix)), context);
     return result;
-}
-
-void FolderDropReplacement::acknowledge(const std::set<Uuid>& ids, const std::string& directory,
-                                        const MoveContext& context) {
-    if (ids.empty()) return;
-    FileSystem& fs = context.fs();
-    const std::string journal = folder(directory);
-    journalIdentity(fs, journal);
-    FileDescriptor journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    for (const auto& id : ids) {
-        const std::string path = joinPath(journal, id.text() + std::string(recordSuffix));
-        auto handle = folderdrop::openUnlessBusy(fs, journalFd.get(), lastComponentOf(path));
-        if (!handle) refuse("替换仍在进行，请完成后再核对");
-        const auto bytes = folderdrop::readRecord(fs, handle->get(), maximumRecordBytes);
-        if (!bytes) refuse("替换记录无效，已保留");
-        if (decodeEntry(*bytes).id != id) refuse("替换记录不匹配，已保留");
-        removeRecord(path, context);
-        handle->reset();
-    }
 }
 
 }  // namespace zavorovu
