@@ -51,6 +51,11 @@ void ManualScheduler::runPending() {
     advance(0);
 }
 
+void ManualScheduler::elapse(double seconds) {
+    if (seconds > 0)
+        now_.fetch_add(seconds);
+}
+
 std::size_t ManualScheduler::pendingCount() {
     return queue_.pendingCount();
 }

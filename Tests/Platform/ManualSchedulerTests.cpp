@@ -148,6 +148,21 @@ TEST_F(ManualSchedulerTest, ATickThatTakesTimeSkipsTheTicksItCoversInsteadOfRunn
     EXPECT_EQ(scheduler.nextDueTime(), 6.0);
 }
 
+TEST_F(ManualSchedulerTest, ElapsingTimeRunsNothingAndWhatFellDueRunsLateOnce) {
+    scheduler.after(1, record("delayed"));
+    auto timer = scheduler.every(1, record("tick"));
+    scheduler.elapse(3.5);  // a call that blocks its thread for 3.5 s
+    scheduler.elapse(-1);
+    scheduler.elapse(std::nan(""));
+    EXPECT_TRUE(events.empty());
+    EXPECT_DOUBLE_EQ(scheduler.uptime(), 3.5);
+
+    scheduler.runPending();
+    EXPECT_EQ(events, (std::vector<Event>{{"delayed", 3.5}, {"tick", 3.5}}))
+        << "due work runs at the end of the call, and a timer ticks once for the ticks it missed";
+    EXPECT_EQ(scheduler.nextDueTime(), 4.5);
+}
+
 TEST_F(ManualSchedulerTest, RepeatingTimerRefusesANonPositiveInterval) {
     EXPECT_THROW(scheduler.every(0, [] {}), std::invalid_argument);
     EXPECT_THROW(scheduler.every(-1, [] {}), std::invalid_argument);
