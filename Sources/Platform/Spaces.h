@@ -11,7 +11,7 @@ namespace platform {
 struct Space {
     std::uint64_t id = 0;
     // The platform's type number, when it gives one.
-    std::optional<std::int32_t> type;
+    std::optional<std::int32_t> type{};
 
     static constexpr std::int32_t desktopType = 0;
     static constexpr std::int32_t fullscreenType = 4;
@@ -23,9 +23,9 @@ struct Space {
 struct DisplaySpaces {
     // The display's identifier (its UUID text), or "Main" when the displays share
     // their Spaces.
-    std::string display;
-    std::optional<Space> current;
-    std::vector<Space> spaces;
+    std::string display{};
+    std::optional<Space> current{};
+    std::vector<Space> spaces{};
 
     friend bool operator==(const DisplaySpaces&, const DisplaySpaces&) = default;
 };

@@ -13,18 +13,18 @@ namespace platform {
 // One entry of the window server's window list. Every field may be missing, as it may
 // on the platform; readers skip the entries that lack what they need.
 struct WindowListEntry {
-    std::optional<std::uint32_t> number;
-    std::optional<std::int32_t> ownerPid;
-    std::optional<std::string> ownerName;
+    std::optional<std::uint32_t> number{};
+    std::optional<std::int32_t> ownerPid{};
+    std::optional<std::string> ownerName{};
     // The window's own name (its title); an empty name is a name.
-    std::optional<std::string> name;
+    std::optional<std::string> name{};
     // The window level.
-    std::optional<std::int32_t> layer;
+    std::optional<std::int32_t> layer{};
     // The frame in window-server space (origin at the top-left corner of the primary
     // display, y growing downward).
-    std::optional<zavorovu::Rect> bounds;
-    std::optional<double> alpha;
-    std::optional<bool> onScreen;
+    std::optional<zavorovu::Rect> bounds{};
+    std::optional<double> alpha{};
+    std::optional<bool> onScreen{};
 
     friend bool operator==(const WindowListEntry&, const WindowListEntry&) = default;
 };
