@@ -222,8 +222,11 @@ void Desktop::notifyLocked(std::uint64_t process, std::uint64_t reference, std::
     const SimObserver::Key whole{process, 0, std::string(notification)};
     std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
     for (const auto& weak : observers_) {
-        const auto observer = weak.lock();
-        if (!observer || observer->isInvalid() || observer->pid() != element.pid())
+        auto observer = weak.lock();
+        if (!observer)
+            continue;
+        outbox.released.push_back(observer);
+        if (observer->isInvalid() || observer->pid() != element.pid())
             continue;
         if (!observer->registrations.contains(exact) && !observer->registrations.contains(whole))
             continue;

@@ -660,11 +660,15 @@ void Desktop::setWindowNumbersAvailable(bool available) {
 }
 
 std::vector<Desktop::Registration> Desktop::registrations(std::int32_t pid) const {
+    std::vector<std::shared_ptr<SimObserver>> looked;  // released after the lock
     std::lock_guard lock(mutex_);
     std::vector<Registration> found;
     for (const auto& weak : observers_) {
-        const auto observer = weak.lock();
-        if (!observer || observer->isInvalid() || observer->pid() != pid)
+        auto observer = weak.lock();
+        if (!observer)
+            continue;
+        looked.push_back(observer);
+        if (observer->isInvalid() || observer->pid() != pid)
             continue;
         for (const auto& [process, reference, name] : observer->registrations)
             if (processes_.contains(process))
@@ -675,11 +679,15 @@ std::vector<Desktop::Registration> Desktop::registrations(std::int32_t pid) cons
 }
 
 std::size_t Desktop::observerCount(std::int32_t pid) const {
+    std::vector<std::shared_ptr<SimObserver>> looked;  // released after the lock
     std::lock_guard lock(mutex_);
-    return std::count_if(observers_.begin(), observers_.end(), [&](const auto& weak) {
-        const auto observer = weak.lock();
-        return observer && !observer->isInvalid() && observer->pid() == pid;
-    });
+    std::size_t count = 0;
+    for (const auto& weak : observers_)
+        if (auto observer = weak.lock()) {
+            count += !observer->isInvalid() && observer->pid() == pid;
+            looked.push_back(std::move(observer));
+        }
+    return count;
 }
 
 }  // namespace platform::sim

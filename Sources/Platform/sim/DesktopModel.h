@@ -60,6 +60,8 @@ private:
     bool hidden_ = false;
 };
 
+class SimObserver;
+
 struct Desktop::Subscription final : platform::Cancellable::Target {
     Subscription(WorkspaceEvent event, WorkspaceHandler handler) : event(event), handler(std::move(handler)) {}
     void cancel() override {
@@ -151,6 +153,9 @@ struct Desktop::Target {
 // What a change announces, posted to the main thread once the lock is released.
 struct Desktop::Outbox {
     std::vector<std::pair<std::string, std::function<void()>>> deliveries;
+    // Observers looked at under the lock; whatever their last release destroys (the
+    // application's handlers) must not run under it.
+    std::vector<std::shared_ptr<const SimObserver>> released;
 };
 
 class SimObserver final : public ax::Observer, public std::enable_shared_from_this<SimObserver> {
