@@ -45,6 +45,8 @@ public:
     std::optional<double> nextDueTime();
 
 private:
+    void moveForwardTo(double time);
+
     std::atomic<double> now_;
     TimerQueue queue_;
 };
