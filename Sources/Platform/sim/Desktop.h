@@ -146,6 +146,8 @@ public:
     Desktop& operator=(const Desktop&) = delete;
     ~Desktop();
 
+    // The services the application sees; the desktop's other services (displays,
+    // pointer, sleep and wake, frame clock, permissions) join them as members of their own.
     Workspace& workspace() { return workspace_; }
     WindowServer& windowServer() { return windowServer_; }
     Spaces& spaces() { return spaces_; }
