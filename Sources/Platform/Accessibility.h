@@ -215,7 +215,7 @@ inline constexpr std::string_view exposeExit = "AXExposeExit";
 // `illegalArgument`) for its answer and fails with `cannotComplete` when none came in
 // time; a process that does not answer costs its caller exactly the time-out. Without
 // trust every such call fails with `apiDisabled`. These calls block and may be made
-// from any thread; keep them off the main thread unless a Part says otherwise.
+// from any thread; keep them off the main thread, where a slow application would stall everything.
 class Accessibility {
 public:
     Accessibility() = default;
