@@ -1,5 +1,6 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
+#include "ZavoRovu/fileops/CrossVolumeMoveFaults.h"
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FilePaths.h"
@@ -27,7 +28,8 @@ void writeReceipt(const FolderMove::CopyReceipt& receipt, const std::string& dir
     makeDurableDirectories(fs, folderPath, privateFolderMode);
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
-    moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(), "move.receipt");
+    moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(),
+                       faults::crossVolumeMove::receiptTemporary, faults::crossVolumeMove::receiptPublished);
 }
 
 // Replaces the journal with one that says the staged item is being deleted, by a
@@ -44,9 +46,9 @@ void journalStageRemoval(FolderMove::Ticket& ticket, const MoveContext& context)
                       {.temporary = ".write-" + marked.id.text(),
                        .name = paths::lastComponent(ticket.path),
                        .publication = RecordPublication::replacing,
-                       .writtenPoint = "move.removal-journal-temporary"},
+                       .writtenPoint = faults::crossVolumeMove::removalJournalTemporary},
                       marked.toJson().dump(), ticket.handle);
-    context.reach("move.removal-journaled");
+    context.reach(faults::crossVolumeMove::removalJournaled);
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         refuse("文件或目录身份已改变，未复制");
     if (control != nullptr) control->verifying(entry.sourceName);
     const FileContentDigest::Snapshot first = FileContentDigest::read(entry.stage(), control, false, fs);
-    context.reach("move.copy-digested");
+    context.reach(faults::crossVolumeMove::copyDigested);
 
     FileDescriptor sourceFolder =
         moves::openCheckedDirectory(fs, entry.sourceParent, entry.sourceDirectory, "文件或目录身份已改变，未复制");
@@ -103,7 +105,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
             refuse("文件或目录身份已改变，未复制");
         if (control != nullptr) control->begin(entry.stage(), entry.sourceName);
         copier.copy(sourceFolder.get(), entry.stageName(), entry.sourceIdentity, targetFolder.get(), staging);
-        context.reach("move.copied");
+        context.reach(faults::crossVolumeMove::copied);
 
         if (control != nullptr) control->verifying(entry.sourceName);
         const FileContentDigest::Snapshot second = FileContentDigest::read(entry.stage(), control, false, fs);
@@ -132,14 +134,14 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         receipt.sourceState = first.sourceState;
         receipt.destinationVolumeID = context.volumes->volumeID(entry.targetParent);
         fs.fsync(targetFolder.get());
-        context.reach("move.copy-verified");
+        context.reach(faults::crossVolumeMove::copyVerified);
         writeReceipt(receipt, directory, context);
 
         fs.renameNoReplace(targetFolder.get(), staging, targetFolder.get(), entry.targetName);
         published = true;
         ticket.publishedCopy = true;
         ticket.copiedIdentity = copied;
-        context.reach("move.copy-published");
+        context.reach(faults::crossVolumeMove::copyPublished);
         fs.fsync(targetFolder.get());
         synchronized = true;
     } catch (...) {
@@ -147,7 +149,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         throw;
     }
     settle();
-    context.reach("move.copy-settled");
+    context.reach(faults::crossVolumeMove::copySettled);
     return entry.target();
 }
 
@@ -175,7 +177,7 @@ std::string FolderMove::completeCopiedMove(Ticket& ticket, FileTransferControl* 
         FileEntryIdentity::read(entry.target(), fs) != receipt->destination)
         refuse("文件身份已改变，未清理原件");
 
-    context.reach("move.before-stage-removed");
+    context.reach(faults::crossVolumeMove::beforeStageRemoved);
     FileDescriptor sourceFolder =
         moves::openCheckedDirectory(fs, entry.sourceParent, entry.sourceDirectory, "无法确认已发布副本，原件保留");
     // A deletion cut short must be finished by the next start, not mistaken for a
@@ -186,7 +188,7 @@ std::string FolderMove::completeCopiedMove(Ticket& ticket, FileTransferControl* 
     } catch (...) {
         if (exists(entry.stage(), fs)) throw;
     }
-    context.reach("move.stage-removed");
+    context.reach(faults::crossVolumeMove::stageRemoved);
     try {
         fs.fsync(sourceFolder.get());
     } catch (...) {

@@ -42,14 +42,12 @@ std::string readSmallFile(FileSystem& fs, int folder, const std::string& name, s
 }
 
 void publishFile(const MoveContext& context, int folder, const std::string& finalName, std::string_view bytes,
-                 std::string_view faultPrefix) {
-    const std::string written = std::string(faultPrefix) + "-temporary";
-    const std::string published = std::string(faultPrefix) + "-published";
+                 std::string_view writtenPoint, std::string_view publishedPoint) {
     writeRecord(context, folder,
                 {.temporary = ".write-" + context.uuids->next().text(),
                  .name = finalName,
-                 .writtenPoint = written,
-                 .publishedPoint = published},
+                 .writtenPoint = writtenPoint,
+                 .publishedPoint = publishedPoint},
                 bytes);
 }
 

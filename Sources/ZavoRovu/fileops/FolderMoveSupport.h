@@ -26,9 +26,10 @@ std::string readSmallFile(FileSystem& fs, int folder, const std::string& name, s
                           const char* invalidText);
 
 // Writes the record `finalName` in the open folder through writeRecord, aside under
-// ".write-<fresh UUID>". Fault points: "<faultPrefix>-temporary", "<faultPrefix>-published".
+// ".write-<fresh UUID>". `writtenPoint` is reached once the bytes are synced,
+// `publishedPoint` after the rename.
 void publishFile(const MoveContext& context, int folder, const std::string& finalName, std::string_view bytes,
-                 std::string_view faultPrefix);
+                 std::string_view writtenPoint, std::string_view publishedPoint);
 
 // Whether `current` is the entry recorded as `recorded`: where the volume recorded is
 // the one the entry is on now, device numbers (which change when a disk is plugged in

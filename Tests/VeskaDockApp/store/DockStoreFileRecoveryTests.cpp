@@ -110,10 +110,9 @@ protected:
         write("drop/" + name, "old");
         write("work/" + name, "new");
         return FolderDropReplacement::replace(
-            path("work/" + name), FileEntrySnapshot::read(path("work/" + name), zavorovu::FileSystem::system()),
-            path("drop/" + name), FileEntrySnapshot::read(path("drop/" + name), zavorovu::FileSystem::system()),
-            FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()), zavorovu::FolderDropOperation::copy,
-            nullptr, directory, zavorovu::testing::systemContext());
+            path("work/" + name), FileEntrySnapshot::read(path("work/" + name), zavorovu::FileSystem::system()), path("drop/" + name),
+            FileEntrySnapshot::read(path("drop/" + name), zavorovu::FileSystem::system()), FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()),
+            zavorovu::FolderDropOperation::copy, nullptr, directory, zavorovu::testing::systemContext()).replacement;
     }
 
     // The notice a rolled-back move to another volume leaves: the item back in "work",
