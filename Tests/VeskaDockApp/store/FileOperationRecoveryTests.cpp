@@ -69,8 +69,7 @@ protected:
 
     std::string data() const { return path("data"); }
 
-    // UUIDs in the order they are made, so that set order is known.
-    zavorovu::SequentialUuidGenerator uuids;
+    // The fixture's UUIDs come in the order they are made, so that set order is known.
     zavorovu::MoveContext context = [this] {
         zavorovu::MoveContext sequential;
         sequential.uuids = &uuids;
@@ -134,7 +133,7 @@ TEST_F(FolderDropRecoveryTest, TheStoreConfigurationFollowsAMovedFolder) {
     std::filesystem::create_directories(path("sources/Projects"));
     const std::string project = path("sources/Project");
     store->edit(store->config().docks.front().id, [&](zavorovu::DockConfig& dock) {
-        zavorovu::DockItem stack(zavorovu::ItemKind::folder, "Project", project, zavorovu::ItemsMode::separate);
+        zavorovu::DockItem stack(zavorovu::ItemKind::folder, "Project", project, zavorovu::ItemsMode::separate, uuids);
         stack.files = {project + "/sub", path("sources/Projects"), project + "sub"};
         dock.items.push_back(stack);
     });

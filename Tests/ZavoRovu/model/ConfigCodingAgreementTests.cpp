@@ -324,7 +324,7 @@ TEST(ConfigWriting, BytesAreTheLibrarysPrettyPrinting) {
         }
         expected.defaults = expected.docks.back();
         expected.docks.pop_back();
-        ASSERT_EQ(decodeAppConfig(bytes), expected) << "round " << round;
+        ASSERT_EQ(decodeAppConfig(bytes, uuids), expected) << "round " << round;
         ASSERT_TRUE(decodesAsTheTree(bytes)) << "round " << round;
     }
 }
