@@ -8,8 +8,6 @@
 
 #include "ZavoRovu/fileops/FileSystem.h"
 
-extern char** environ;
-
 namespace veskadock {
 
 std::optional<std::string> LaunchEnvironment::variable(std::string_view name) const {
@@ -51,11 +49,6 @@ LaunchEnvironment LaunchEnvironment::read(zavorovu::FileSystem& fileSystem, char
         if (equals == std::string_view::npos || equals == 0) continue;
         launch.variables.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
     }
-    return launch;
-}
-
-const LaunchEnvironment& LaunchEnvironment::process() {
-    static const LaunchEnvironment launch = read(zavorovu::FileSystem::system(), environ);
     return launch;
 }
 

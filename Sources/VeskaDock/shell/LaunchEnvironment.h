@@ -28,10 +28,6 @@ struct LaunchEnvironment {
     // it cannot be read), and the "name=value" entries of `environment`, a list ending
     // with a null pointer as `environ` is. Entries without a name are left out.
     static LaunchEnvironment read(zavorovu::FileSystem& fileSystem, char** environment);
-
-    // This process's, read once through the real file system: the environment at the
-    // time of the first call.
-    static const LaunchEnvironment& process();
 };
 
 }  // namespace veskadock

@@ -3,9 +3,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
-
-#include "Platform/Bundle.h"
 
 namespace veskadock {
 
@@ -67,13 +66,6 @@ std::string ProductIdentity::dataDirectory(const LaunchEnvironment& launch,
         base = prefix(homeDirectory(launch)) + "/.local/share";
     const std::string name = folderName && !folderName->empty() ? *folderName : defaultDataDirectoryName;
     return base + "/" + name;
-}
-
-std::string ProductIdentity::dataDirectory() {
-    std::optional<std::string> folderName;
-    if (const auto bundle = platform::Bundle::ofRunningExecutable())
-        folderName = bundle->infoString("ProductDataDirectoryName");
-    return dataDirectory(LaunchEnvironment::process(), folderName);
 }
 
 }  // namespace veskadock

@@ -10,7 +10,8 @@ namespace veskadock {
 // Who the product is on disk.
 class ProductIdentity {
 public:
-    // The data folder's name without the bundle key "ProductDataDirectoryName".
+    // The bundle key that names the data folder, and the name without it.
+    static constexpr const char* dataDirectoryNameKey = "ProductDataDirectoryName";
     static constexpr const char* defaultDataDirectoryName = "Wharfline";
 
     // The data directory: $VESKADOCK_DATA_DIR, else the path after "--data-dir", else
@@ -18,9 +19,6 @@ public:
     // the folder `folderName` names (the default name when absent or empty). A relative
     // override is taken from the working directory. Creates nothing and never fails.
     static std::string dataDirectory(const LaunchEnvironment& launch, const std::optional<std::string>& folderName);
-
-    // The same for this process, with the folder name from the application bundle.
-    static std::string dataDirectory();
 };
 
 }  // namespace veskadock

@@ -15,7 +15,6 @@
 #include "VeskaDock/settings/CustomIconImportService.h"
 #include "VeskaDock/settings/FaviconRefreshService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
-#include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/store/OpenPanel.h"
 #include "VeskaDock/store/Published.h"
 #include "VeskaDock/windows/WindowFeedbackState.h"
@@ -48,12 +47,12 @@ std::string joined(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string> directory, QObject* parent)
+DockStore::DockStore(DockStoreEnvironment environment, std::string directory, QObject* parent)
     : QObject(parent),
       scheduler_(environment.scheduler),
       clock_(environment.clock),
       uuids_(environment.uuids),
-      directory_(directory ? std::move(*directory) : ProductIdentity::dataDirectory()),
+      directory_(std::move(directory)),
       file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files),
       config_(environment.uuids),
       dockEditState_(std::make_unique<DockEditState>(environment.uuids)),

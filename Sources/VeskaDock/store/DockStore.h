@@ -92,12 +92,12 @@ public:
     static constexpr std::size_t undoDepth = 40;
     static constexpr double saveDelay = 0.35;
 
-    // Starts the configuration in `directory` (the product's data directory when
-    // absent): loads "config.json" or recovers it, decides whether first-run setup is
-    // pending, records the version, runs the one-time migrations. Never fails: every
-    // failure becomes `message` or `saveError` and a usable configuration.
-    explicit DockStore(DockStoreEnvironment environment, std::optional<std::string> directory = std::nullopt,
-                       QObject* parent = nullptr);
+    // Starts the configuration in `directory` (the application's start-up passes the
+    // data directory the launch chose): loads "config.json" or recovers it, decides
+    // whether first-run setup is pending, records the version, runs the one-time
+    // migrations. Never fails: every failure becomes `message` or `saveError` and a
+    // usable configuration.
+    explicit DockStore(DockStoreEnvironment environment, std::string directory, QObject* parent = nullptr);
     ~DockStore() override;
 
     const std::string& directory() const { return directory_; }
