@@ -385,6 +385,16 @@ TEST_F(DockStoreEditTest, AddURLsTurnsPathsIntoItemsInOrder) {
     EXPECT_NE(store->message(), L("这个 Dock 已移除，请选择其他 Dock。"));
 }
 
+TEST_F(DockStoreEditTest, AddURLsLooksAtPathsThroughTheStoresFileSystem) {
+    std::filesystem::create_directories(path("Projects"));
+    std::filesystem::create_directories(path("Archive"));
+    failNext(zavorovu::FileSystemCall::status);
+    store->addURLs({path("Projects"), path("Archive")}, dock(1).id);
+    EXPECT_TRUE(fileSystem.failed());
+    // The folder the store's file system could not look at is taken for a file.
+    EXPECT_EQ(kinds(dock(1)), (std::vector<ItemKind>{ItemKind::file, ItemKind::file, ItemKind::folder}));
+}
+
 TEST_F(DockStoreEditTest, PickFilesAsksThePanelAndAddsWhatWasChosen) {
     auto panel = std::make_shared<ScriptedOpenPanel>();
     store->setOpenPanel(panel);
