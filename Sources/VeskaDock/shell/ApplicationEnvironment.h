@@ -41,7 +41,7 @@ struct ApplicationEnvironment {
     // The files of the configuration, its backups and the diagnostic trail.
     zavorovu::StorageFiles storageFiles() const { return zavorovu::StorageFiles(fileSystem, uuids); }
     DockStoreEnvironment storeEnvironment() const {
-        return DockStoreEnvironment{scheduler, clock, uuids, storageFiles(), mode().backgroundTest()};
+        return DockStoreEnvironment{scheduler, clock, uuids, storageFiles(), volumes, mode().backgroundTest()};
     }
 };
 

@@ -41,6 +41,15 @@ AppConfig emptyStarter(zavorovu::UuidGenerator& uuids) {
     return config;
 }
 
+zavorovu::MoveContext fileEngineContext(const DockStoreEnvironment& environment) {
+    zavorovu::MoveContext context;
+    context.fileSystem = &environment.files.fileSystem();
+    context.uuids = &environment.uuids;
+    context.faultPoints = environment.files.faults();
+    context.volumes = &environment.volumes;
+    return context;
+}
+
 std::string joined(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
@@ -52,6 +61,7 @@ DockStore::DockStore(DockStoreEnvironment environment, std::string directory, QO
       scheduler_(environment.scheduler),
       clock_(environment.clock),
       uuids_(environment.uuids),
+      fileContext_(fileEngineContext(environment)),
       directory_(std::move(directory)),
       file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files),
       config_(environment.uuids),

@@ -18,6 +18,7 @@
 #include "VeskaDock/store/DockVisibilitySource.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/fileops/VolumeIdentifier.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/AppPreferences.h"
@@ -52,14 +53,17 @@ struct FileRecoveryItems;
 struct FileRecoveryReport;
 
 // What a store runs against, every part given: the application's start-up builds it
-// from the real scheduler, clock, UUIDs, file system and execution mode; a test from
-// a ManualScheduler, its own clock and day, and a file system it may make fail.
+// from the real scheduler, clock, UUIDs, file system, volumes and execution mode; a
+// test from a ManualScheduler, its own clock and day, and a file system it may make
+// fail. The recoveries of file operations run on the file queue with the same file
+// system, UUIDs, fault points and volumes, so those must bear calls from its thread.
 struct DockStoreEnvironment {
     platform::Scheduler& scheduler;
     const BackupClock& clock;
     // New ids of Docks, items, edit revisions and reveal requests.
     zavorovu::UuidGenerator& uuids;
     zavorovu::StorageFiles files;
+    zavorovu::VolumeIdentifier& volumes;
     bool backgroundTest;
 };
 
@@ -446,6 +450,8 @@ private:
     platform::Scheduler& scheduler_;
     const BackupClock& clock_;
     zavorovu::UuidGenerator& uuids_;
+    // What the recoveries and settling calls of file operations run with.
+    zavorovu::MoveContext fileContext_;
     std::string directory_;
     zavorovu::ConfigFile file_;
 

@@ -108,11 +108,11 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
     countFileTask(1);
     queue.async(
         this,
-        [directory = directory_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_] {
+        [directory = directory_, context = fileContext_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_] {
             StartupRecovery recovery;
-            recovery.copies = zavorovu::FolderCopyJournal::recover(directory);
-            recovery.moves = FolderMove::recover(directory, now, examiner.get());
-            recovery.replacements = FileOperationRecovery::recoverFolderDrops(directory);
+            recovery.copies = zavorovu::FolderCopyJournal::recover(directory, context);
+            recovery.moves = FolderMove::recover(directory, now, examiner.get(), context);
+            recovery.replacements = FileOperationRecovery::recoverFolderDrops(directory, context);
             return recovery;
         },
         [this, completion = std::move(completion)](StartupRecovery recovery) {
@@ -192,14 +192,14 @@ void DockStore::settleReplacements(platform::SerialQueue& queue, Work work) {
 
 void DockStore::acknowledgeReplacements(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids) {
     if (ids.empty()) return;
-    settleReplacements(queue, [ids = std::move(ids), directory = directory_] {
-        return FileOperationRecovery::acknowledge(ids, directory);
+    settleReplacements(queue, [ids = std::move(ids), directory = directory_, context = fileContext_] {
+        return FileOperationRecovery::acknowledge(ids, directory, context);
     });
 }
 
 void DockStore::restoreReplacement(platform::SerialQueue& queue, FolderDropReplacement::Retained replacement) {
-    settleReplacements(queue, [replacement = std::move(replacement), directory = directory_] {
-        return FileOperationRecovery::restore(replacement, directory, nullptr);
+    settleReplacements(queue, [replacement = std::move(replacement), directory = directory_, context = fileContext_] {
+        return FileOperationRecovery::restore(replacement, directory, nullptr, context);
     });
 }
 
@@ -212,14 +212,15 @@ void DockStore::acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<za
     countFileTask(1);
     queue.async(
         this,
-        [ids = std::move(ids), directory = directory_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_] {
+        [ids = std::move(ids), directory = directory_, context = fileContext_, now = systemDate(clock_.now()),
+         examiner = moveNoticeExaminer_] {
             Acknowledged outcome;
             try {
-                zavorovu::MoveRecoveryNotices::acknowledge(ids, directory);
+                zavorovu::MoveRecoveryNotices::acknowledge(ids, directory, context);
             } catch (const std::exception& error) {
                 outcome.failure = zavorovu::failureDescription(error);
             }
-            outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now, examiner.get());
+            outcome.notices = zavorovu::MoveRecoveryNotices::read(directory, now, examiner.get(), context);
             return outcome;
         },
         [this](Acknowledged outcome) {

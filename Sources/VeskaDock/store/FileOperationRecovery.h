@@ -41,7 +41,7 @@ public:
 
     // At start-up (after the copy and move recoveries) and when a folder drop ends:
     // sweeps leftover alias staging folders, then recovers replacements. Never throws.
-    static Recovery recoverFolderDrops(const std::string& dataDirectory, const zavorovu::MoveContext& context = {});
+    static Recovery recoverFolderDrops(const std::string& dataDirectory, const zavorovu::MoveContext& context);
     // What a settling call did: the journal as it is afterwards, whatever happened, and
     // the text of the failure that stopped the call (none when it succeeded or was
     // cancelled). Work done before a failure stays done.
@@ -53,11 +53,11 @@ public:
 
     // Removes the records of reviewed replacements; their old versions stay.
     static Outcome acknowledge(const std::set<zavorovu::Uuid>& ids, const std::string& dataDirectory,
-                               const zavorovu::MoveContext& context = {});
+                               const zavorovu::MoveContext& context);
     // Puts the kept old version of a retained replacement back at its name; the item it
     // replaced becomes the backup of a new record, so it can be swapped back again.
     static Outcome restore(const Retained& replacement, const std::string& dataDirectory,
-                           zavorovu::FileTransferControl* control, const zavorovu::MoveContext& context = {});
+                           zavorovu::FileTransferControl* control, const zavorovu::MoveContext& context);
 };
 
 }  // namespace veskadock

@@ -219,7 +219,9 @@ TEST_F(DockStoreFileRecoveryTest, StartUpExaminesKeptCopiesWithinItsBudgetAndRem
 
     // With no time to spare the examination is put off, not reported as failed.
     CrawlingScheduler crawling(scheduler);
-    DockStore slow(DockStoreEnvironment{crawling, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), false}, directory);
+    DockStore slow(
+        DockStoreEnvironment{crawling, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), volumes, false},
+        directory);
     slow.recoverInterruptedFileOperations(queue);
     scheduler.runPending();
     ASSERT_EQ(slow.fileRecoveryItems().fileRecoveryItems().retainedCopies.size(), 1u);
@@ -227,6 +229,50 @@ TEST_F(DockStoreFileRecoveryTest, StartUpExaminesKeptCopiesWithinItsBudgetAndRem
     EXPECT_EQ(deferred.id, kept);
     EXPECT_FALSE(deferred.checkedAt.has_value());
     EXPECT_FALSE(deferred.sourceVerified || deferred.destinationVerified);
+}
+
+// The recoveries take the store's file system, fault points and volumes, never the
+// machine's own.
+TEST_F(DockStoreFileRecoveryTest, RecoveriesRunOnTheStoresEnvironment) {
+    class RecordingVolumes final : public zavorovu::VolumeIdentifier {
+    public:
+        explicit RecordingVolumes(zavorovu::VolumeIdentifier& inner) : inner_(inner) {}
+        std::optional<std::string> volumeID(const std::string& path) override {
+            asked.push_back(path);
+            return inner_.volumeID(path);
+        }
+        std::vector<std::string> asked;
+
+    private:
+        zavorovu::VolumeIdentifier& inner_;
+    };
+    class RecordingFaults final : public zavorovu::FaultPoints {
+    public:
+        void reach(std::string_view name) override { reached.emplace_back(name); }
+        std::vector<std::string> reached;
+    };
+
+    interruptCopy();
+    interruptMove();
+    RecordingVolumes recordingVolumes(volumes);
+    RecordingFaults faults;
+    DockStore own(DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids, &faults),
+                                       recordingVolumes, false},
+                  directory);
+    fileSystem.reset();
+    faults.reached.clear();
+    own.recoverInterruptedFileOperations(queue);
+    scheduler.runPending();
+    ASSERT_EQ(own.fileRecoveryReport().fileRecoveryReport()->cleanedCopies, 1);
+
+    // Looking for journals takes only the status of their folders; settling them more.
+    const auto& calls = fileSystem.log();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), zavorovu::FileSystemCall::listDirectory), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), zavorovu::FileSystemCall::unlink), calls.end());
+    EXPECT_FALSE(recordingVolumes.asked.empty());
+    EXPECT_NE(std::find_if(faults.reached.begin(), faults.reached.end(),
+                           [](const std::string& name) { return name.starts_with("recover."); }),
+              faults.reached.end());
 }
 
 TEST_F(DockStoreFileRecoveryTest, WithoutJournalsNothingIsQueuedOrShown) {

@@ -94,7 +94,8 @@ protected:
 
     std::unique_ptr<DockStore> makeStore(bool backgroundTest = false) {
         return std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), backgroundTest},
+            DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), volumes,
+                                 backgroundTest},
             directory);
     }
 
@@ -110,6 +111,8 @@ protected:
     FixedBackupClock clock;
     zavorovu::FailingFileSystem fileSystem;
     zavorovu::SequentialUuidGenerator uuids;
+    // The machine's, as the journals the tests leave behind record them.
+    zavorovu::VolumeIdentifier& volumes = zavorovu::VolumeIdentifier::system();
 };
 
 }  // namespace veskadock::testing

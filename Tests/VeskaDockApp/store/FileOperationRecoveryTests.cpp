@@ -87,11 +87,11 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
                                                    FileEntryIdentity::read(path("drop")), data(), std::nullopt,
                                                    std::nullopt, context);
     ASSERT_TRUE(first < second && second < busy->entry.id);
-    auto recovery = FileOperationRecovery::recoverFolderDrops(data());
+    auto recovery = FileOperationRecovery::recoverFolderDrops(data(), context);
     ASSERT_EQ(recovery.retained.size(), 2u);
     EXPECT_EQ(recovery.active, 1);
 
-    auto outcome = FileOperationRecovery::acknowledge({first, busy->entry.id}, data());
+    auto outcome = FileOperationRecovery::acknowledge({first, busy->entry.id}, data(), context);
     EXPECT_EQ(outcome.failure, L("替换仍在进行，请完成后再核对"));
     ASSERT_EQ(outcome.recovery.retained.size(), 1u);
     EXPECT_EQ(outcome.recovery.retained[0].entry.id, second);
@@ -99,7 +99,7 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
     EXPECT_EQ(read("drop/" + std::string(FolderDropReplacement::backupPrefix) + first.text()), "old");
 
     const auto& kept = recovery.retained[0].entry.id == second ? recovery.retained[0] : recovery.retained[1];
-    outcome = FileOperationRecovery::restore(kept, data(), nullptr);
+    outcome = FileOperationRecovery::restore(kept, data(), nullptr, context);
     EXPECT_EQ(outcome.failure, std::nullopt);
     EXPECT_EQ(read("drop/b.txt"), "old");
     EXPECT_FALSE(exists("drop/" + std::string(FolderDropReplacement::backupPrefix) + second.text()));
@@ -111,7 +111,7 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
 
     // Restoring what is no longer there fails without touching anything.
     const auto tree = names("drop");
-    outcome = FileOperationRecovery::restore(kept, data(), nullptr);
+    outcome = FileOperationRecovery::restore(kept, data(), nullptr, context);
     EXPECT_EQ(outcome.failure, zavorovu::failureDescription(std::system_error(ENOENT, std::generic_category())));
     EXPECT_EQ(names("drop"), tree);
 }
@@ -119,7 +119,7 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
 TEST_F(FolderDropRecoveryTest, RecoveringFolderDropsReportsAliasLeftoversItCannotSweep) {
     const auto id = zavorovu::Uuid::random();
     write("data/PendingAliases/" + id.text() + ".json", "not json");
-    const auto recovery = FileOperationRecovery::recoverFolderDrops(data());
+    const auto recovery = FileOperationRecovery::recoverFolderDrops(data(), context);
     ASSERT_EQ(recovery.problems.size(), 1u);
     EXPECT_TRUE(recovery.problems[0].starts_with(id.text() + ".json："));
 }
