@@ -338,7 +338,7 @@ TEST(ConfigWriting, WrittenTextsReadBackAsTheirTrees) {
     // Every field the writer writes must be known to the direct reader, or every
     // saved file would silently take the slow path.
     EXPECT_TRUE(hasWrittenLayout(seed));
-    EXPECT_TRUE(hasWrittenLayout(encodeAppConfig(AppConfig())));
+    EXPECT_TRUE(hasWrittenLayout(encodeAppConfig(AppConfig(uuids))));
     EXPECT_TRUE(decodesAsTheTree(seed));
     EXPECT_TRUE(decodesAsTheTree(json::parse(seed).dump()));  // other whitespace
 
