@@ -10,14 +10,21 @@ function(wharfline_sources out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# With Ninja, AUTOMOC reruns only when a header it already knows changes, so a header
-# added by a new glob match would never be moc'ed in an existing build tree. A file
-# listing the sources, rewritten only when the list changes, triggers it.
+# With Ninja, AUTOMOC reruns only when a header it already knows changes (the file list
+# reaches its step as an order-only dependency), so a header added by a new glob match
+# would never be moc'ed in an existing build tree. When the list of sources changes, the
+# step's output stamp is removed, which makes Ninja run it again.
 function(wharfline_automoc target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   get_target_property(sources ${target} SOURCES)
   list(JOIN sources "\n" listing)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(previous "")
+  if(EXISTS ${stamp})
+    file(READ ${stamp} previous)
+  endif()
+  if(NOT previous STREQUAL "${listing}\n")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
   file(CONFIGURE OUTPUT ${stamp} CONTENT "${listing}\n")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${stamp})
 endfunction()

@@ -37,18 +37,28 @@ void ManualScheduler::advance(double seconds) {
     const double end = now_.load() + std::max(seconds, 0.0);
     const auto arrive = [this](double due) {
         // Nested advances may have moved the clock past `due` already.
-        if (due > now_.load())
-            now_.store(due);
+        moveForwardTo(due);
         return now_.load();
     };
     while (queue_.runNext(end, arrive)) {
     }
-    if (end > now_.load())
-        now_.store(end);
+    moveForwardTo(end);
+}
+
+void ManualScheduler::moveForwardTo(double time) {
+    // A call elapsing time on another thread may move the clock meanwhile; it never goes back.
+    double now = now_.load();
+    while (time > now && !now_.compare_exchange_weak(now, time)) {
+    }
 }
 
 void ManualScheduler::runPending() {
     advance(0);
+}
+
+void ManualScheduler::elapse(double seconds) {
+    if (seconds > 0)
+        now_.fetch_add(seconds);
 }
 
 std::size_t ManualScheduler::pendingCount() {

@@ -35,11 +35,18 @@ public:
     // Runs everything due now, including work that it posts.
     void runPending();
 
+    // Moves the clock forward by `seconds` and runs nothing: the time a call spends
+    // blocking its thread. What falls due meanwhile runs, late, at the next `advance`
+    // or `runPending`, as it would after a busy main loop. Any thread.
+    void elapse(double seconds);
+
     // Pending delayed, repeating and posted work.
     std::size_t pendingCount();
     std::optional<double> nextDueTime();
 
 private:
+    void moveForwardTo(double time);
+
     std::atomic<double> now_;
     TimerQueue queue_;
 };

@@ -2,11 +2,50 @@
 
 namespace platform {
 
+class Accessibility;
+class Displays;
+class FrameClock;
+class Permissions;
+class PointerInput;
+class SleepWake;
+class Spaces;
+class WindowServer;
+class Workspace;
+
 // Holds one instance of each platform service; handed to the application at start.
-// Services join it together with the code that first needs them.
+// Product code asks it for the services it needs, never for a particular
+// implementation. It refers to the services; whoever builds it keeps them alive for as
+// long. Services join it together with the code that first needs them.
 class Platform {
 public:
-    virtual ~Platform() = default;
+    // Every service is required.
+    struct Services {
+        Workspace* workspace = nullptr;
+        WindowServer* windowServer = nullptr;
+        Spaces* spaces = nullptr;
+        Accessibility* accessibility = nullptr;
+        Displays* displays = nullptr;
+        PointerInput* pointerInput = nullptr;
+        SleepWake* sleepWake = nullptr;
+        FrameClock* frameClock = nullptr;
+        Permissions* permissions = nullptr;
+    };
+
+    // Throws std::invalid_argument when a service is missing.
+    explicit Platform(Services services);
+
+    Workspace& workspace() const { return *services_.workspace; }
+    WindowServer& windowServer() const { return *services_.windowServer; }
+    Spaces& spaces() const { return *services_.spaces; }
+    Accessibility& accessibility() const { return *services_.accessibility; }
+    Displays& displays() const { return *services_.displays; }
+    PointerInput& pointerInput() const { return *services_.pointerInput; }
+    SleepWake& sleepWake() const { return *services_.sleepWake; }
+    FrameClock& frameClock() const { return *services_.frameClock; }
+    Permissions& permissions() const { return *services_.permissions; }
+
+private:
+    Services services_;
 };
 
 }  // namespace platform

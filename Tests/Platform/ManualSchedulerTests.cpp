@@ -8,10 +8,12 @@
 #include "TimedEvent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -146,6 +148,47 @@ TEST_F(ManualSchedulerTest, ATickThatTakesTimeSkipsTheTicksItCoversInsteadOfRunn
     EXPECT_EQ(deepest, 1);
     EXPECT_EQ(events, (std::vector<Event>{{"tick", 1}, {"tick", 5}}));
     EXPECT_EQ(scheduler.nextDueTime(), 6.0);
+}
+
+TEST_F(ManualSchedulerTest, ElapsingTimeRunsNothingAndWhatFellDueRunsLateOnce) {
+    scheduler.after(1, record("delayed"));
+    auto timer = scheduler.every(1, record("tick"));
+    scheduler.elapse(3.5);  // a call that blocks its thread for 3.5 s
+    scheduler.elapse(-1);
+    scheduler.elapse(std::nan(""));
+    EXPECT_TRUE(events.empty());
+    EXPECT_DOUBLE_EQ(scheduler.uptime(), 3.5);
+
+    scheduler.runPending();
+    EXPECT_EQ(events, (std::vector<Event>{{"delayed", 3.5}, {"tick", 3.5}}))
+        << "due work runs at the end of the call, and a timer ticks once for the ticks it missed";
+    EXPECT_EQ(scheduler.nextDueTime(), 4.5);
+}
+
+TEST_F(ManualSchedulerTest, TheClockNeverGoesBackWhileAnotherThreadElapsesTime) {
+    constexpr int steps = 200000;
+    std::atomic<bool> wentBack = false;
+    std::thread blocking([&] {
+        double seen = scheduler.uptime();
+        for (int step = 0; step < steps; ++step) {
+            scheduler.elapse(1e-6);
+            const double now = scheduler.uptime();
+            if (now < seen)
+                wentBack = true;
+            seen = now;
+        }
+    });
+    double seen = scheduler.uptime();
+    for (int step = 0; step < steps; ++step) {
+        scheduler.after(5e-7, [] {});
+        scheduler.advance(1e-6);
+        const double now = scheduler.uptime();
+        if (now < seen)
+            wentBack = true;
+        seen = now;
+    }
+    blocking.join();
+    EXPECT_FALSE(wentBack);
 }
 
 TEST_F(ManualSchedulerTest, RepeatingTimerRefusesANonPositiveInterval) {

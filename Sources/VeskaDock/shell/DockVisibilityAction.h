@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZavoRovu/foundation/RawValues.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -9,23 +11,25 @@ namespace veskadock {
 // What an automation asks of Docks.
 enum class DockVisibilityAction { show, hide, toggle };
 
-inline constexpr std::array<DockVisibilityAction, 3> allDockVisibilityActions{
-    DockVisibilityAction::show, DockVisibilityAction::hide, DockVisibilityAction::toggle};
+}  // namespace veskadock
 
-constexpr std::string_view rawValue(DockVisibilityAction action) {
-    switch (action) {
-        case DockVisibilityAction::show: return "show";
-        case DockVisibilityAction::hide: return "hide";
-        case DockVisibilityAction::toggle: return "toggle";
-    }
-    return "toggle";
-}
+namespace zavorovu {
 
-constexpr std::optional<DockVisibilityAction> dockVisibilityActionFromRawValue(std::string_view text) {
-    for (DockVisibilityAction action : allDockVisibilityActions) {
-        if (rawValue(action) == text) return action;
-    }
-    return std::nullopt;
-}
+template <>
+struct RawValues<veskadock::DockVisibilityAction> {
+    static constexpr std::array cases{
+        std::pair{veskadock::DockVisibilityAction::show, std::string_view("show")},
+        std::pair{veskadock::DockVisibilityAction::hide, std::string_view("hide")},
+        std::pair{veskadock::DockVisibilityAction::toggle, std::string_view("toggle")}};
+};
+
+}  // namespace zavorovu
+
+namespace veskadock {
+
+using zavorovu::fromRawValue;
+using zavorovu::rawValue;
+
+inline constexpr std::array allDockVisibilityActions = zavorovu::allCases<DockVisibilityAction>();
 
 }  // namespace veskadock

@@ -186,7 +186,7 @@ void DockStore::settleReplacements(platform::SerialQueue& queue, Work work) {
     queue.async(this, std::move(work), [this](FileOperationRecovery::Outcome outcome) {
         countFileTask(-1);
         applyFolderReplacementRecovery(outcome.recovery);
-        if (outcome.failure) setMessage(*outcome.failure);
+        if (const auto& text = outcome.failure ? outcome.failure : outcome.warning) setMessage(*text);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZavoRovu/foundation/RawValues.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -11,31 +13,30 @@ namespace veskadock {
 // Where a request to show or hide Docks came from. Never stored in a file.
 enum class DockVisibilitySource { manual, manager, menuBar, dockMenu, shortcut, keyboardShortcut, url };
 
-inline constexpr std::array<DockVisibilitySource, 7> allDockVisibilitySources{
-    DockVisibilitySource::manual,   DockVisibilitySource::manager,          DockVisibilitySource::menuBar,
-    DockVisibilitySource::dockMenu, DockVisibilitySource::shortcut,         DockVisibilitySource::keyboardShortcut,
-    DockVisibilitySource::url,
+}  // namespace veskadock
+
+namespace zavorovu {
+
+template <>
+struct RawValues<veskadock::DockVisibilitySource> {
+    static constexpr std::array cases{
+        std::pair{veskadock::DockVisibilitySource::manual, std::string_view("manual")},
+        std::pair{veskadock::DockVisibilitySource::manager, std::string_view("manager")},
+        std::pair{veskadock::DockVisibilitySource::menuBar, std::string_view("menuBar")},
+        std::pair{veskadock::DockVisibilitySource::dockMenu, std::string_view("dockMenu")},
+        std::pair{veskadock::DockVisibilitySource::shortcut, std::string_view("shortcut")},
+        std::pair{veskadock::DockVisibilitySource::keyboardShortcut, std::string_view("keyboardShortcut")},
+        std::pair{veskadock::DockVisibilitySource::url, std::string_view("url")}};
 };
 
-constexpr std::string_view rawValue(DockVisibilitySource source) {
-    switch (source) {
-        case DockVisibilitySource::manual: return "manual";
-        case DockVisibilitySource::manager: return "manager";
-        case DockVisibilitySource::menuBar: return "menuBar";
-        case DockVisibilitySource::dockMenu: return "dockMenu";
-        case DockVisibilitySource::shortcut: return "shortcut";
-        case DockVisibilitySource::keyboardShortcut: return "keyboardShortcut";
-        case DockVisibilitySource::url: return "url";
-    }
-    return "manual";
-}
+}  // namespace zavorovu
 
-constexpr std::optional<DockVisibilitySource> dockVisibilitySourceFromRawValue(std::string_view text) {
-    for (DockVisibilitySource source : allDockVisibilitySources) {
-        if (rawValue(source) == text) return source;
-    }
-    return std::nullopt;
-}
+namespace veskadock {
+
+using zavorovu::fromRawValue;
+using zavorovu::rawValue;
+
+inline constexpr std::array allDockVisibilitySources = zavorovu::allCases<DockVisibilitySource>();
 
 // A request to show one Dock although a window overlaps it. `issuedAt` is scheduler
 // uptime; the request is fresh for 3 seconds.

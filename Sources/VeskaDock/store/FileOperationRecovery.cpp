@@ -72,8 +72,14 @@ FileOperationRecovery::Outcome FileOperationRecovery::restore(const Retained& re
                                                               const std::string& dataDirectory,
                                                               zavorovu::FileTransferControl* control,
                                                               const zavorovu::MoveContext& context) {
-    return settling([&] { FolderDropReplacement::restore(replacement.entry, dataDirectory, control, context); },
-                    dataDirectory, context);
+    std::optional<std::string> warning;
+    Outcome outcome = settling(
+        [&] {
+            warning = FolderDropReplacement::restore(replacement.entry, dataDirectory, control, context).commitWarning;
+        },
+        dataDirectory, context);
+    outcome.warning = std::move(warning);
+    return outcome;
 }
 
 }  // namespace veskadock

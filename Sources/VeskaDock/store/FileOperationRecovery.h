@@ -44,11 +44,13 @@ public:
     static Recovery recoverFolderDrops(const std::string& dataDirectory, const zavorovu::MoveContext& context);
     // What a settling call did: the journal as it is afterwards, whatever happened, and
     // the text of the failure that stopped the call (none when it succeeded or was
-    // cancelled). Work done before a failure stays done.
+    // cancelled). Work done before a failure stays done. `warning` is the text of a
+    // call that did its work but left something to check.
     struct Outcome {
         Recovery recovery;
         std::optional<std::string> failure;
         bool cancelled = false;
+        std::optional<std::string> warning;
     };
 
     // Removes the records of reviewed replacements; their old versions stay.

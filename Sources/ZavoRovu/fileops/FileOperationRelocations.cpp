@@ -8,12 +8,6 @@ std::optional<FileReferenceRelocation> relocationAfter(const FolderDropPlan::Ite
     return FileReferenceRelocation{item.source, *result.destination, item.directory()};
 }
 
-std::optional<FileReferenceRelocation> relocationAfter(const FolderDropPlan::Item& item,
-                                                       const FolderDropReplacement::CommitWarning& warning) {
-    if (warning.operation != FolderDropOperation::move || warning.destination == item.source) return std::nullopt;
-    return FileReferenceRelocation{item.source, warning.destination, item.directory()};
-}
-
 FileReferenceRelocation relocationAfterMove(const std::string& source, const FolderMove::Result& result) {
     return FileReferenceRelocation{source, result.url, result.identity.isDirectory()};
 }

@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -73,7 +74,7 @@ void FileTreeCopier::chunkDone(std::size_t bytes) {
         control_->copied(static_cast<std::int64_t>(bytes));
         control_->checkCancellation();
     }
-    context_.reach("copy.data");
+    context_.reach(faults::transfer::data);
 }
 
 void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceName,
@@ -86,7 +87,7 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
     if (expected && FileEntryIdentity::of(status) != *expected) sourceReplaced();
     const bool linked = !top && !status.isDirectory() && status.linkCount > 1;
     if (linked && linkToEarlierCopy(status, targetDirectory, targetName)) {
-        context_.reach("copy.entry");
+        context_.reach(faults::transfer::entry);
         return;
     }
     const auto noteCreated = [&](int directory, const std::string& name, int fd) {
@@ -155,7 +156,7 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
                                EarlierCopy{relative, FileEntryIdentity::of(fs.status(targetDirectory, targetName,
                                                                                      AT_SYMLINK_NOFOLLOW))});
     }
-    context_.reach("copy.entry");
+    context_.reach(faults::transfer::entry);
 }
 
 void FileTreeCopier::countedWithoutData(std::int64_t bytes) {

@@ -3,6 +3,8 @@
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
+#include "ZavoRovu/fileops/FolderCopyJournalFaults.h"
+#include "ZavoRovu/fileops/FolderCopyJournalRecovery.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/JsonIntegers.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -16,6 +18,23 @@
 #include <nlohmann/json.hpp>
 
 namespace zavorovu {
+
+namespace copyRecovery {
+
+RecordAction decideRecord(const RecordObservation& seen) {
+    if (!seen.folderIsRecorded) return RecordAction::keepChangedFolder;
+    switch (seen.staging) {
+        case Staging::absent:
+            return RecordAction::removeRecord;
+        case Staging::present:
+            return RecordAction::removeStaging;
+        case Staging::olderThanRecord:
+            break;
+    }
+    return RecordAction::keepChangedFolder;
+}
+
+}  // namespace copyRecovery
 
 namespace {
 
@@ -73,26 +92,35 @@ public:
         const auto volume = context_.volumes->volumeID(entry.parent);
         const FileStatus parentStatus = directoryStatus(fs_, entry.parent);
         FileDescriptor parent = openDirectory(fs_, entry.parent, parentStatus);
-        if (!sameFolder(entry, parentStatus, volume)) refuse("目标目录身份已改变，未清理任何文件");
         const std::string staging = entry.stagingName();
-        if (existsAt(parent.get(), staging, fs_)) {
-            const FileStatus item = fs_.status(parent.get(), staging, AT_SYMLINK_NOFOLLOW);
-            // The copy makes its staging item only after the record is written, and every
-            // step of the copy touches it again; an item older than the record is not ours.
-            // This matters most where birth times are missing and the folder's identity is
-            // weaker.
+        std::optional<FileStatus> item;
+        copyRecovery::RecordObservation seen;
+        seen.folderIsRecorded = sameFolder(entry, parentStatus, volume);
+        if (seen.folderIsRecorded && existsAt(parent.get(), staging, fs_)) {
+            item = fs_.status(parent.get(), staging, AT_SYMLINK_NOFOLLOW);
             const auto older = [](const FileTime& a, const FileTime& b) {
                 return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
             };
-            if (older(item.changed, status.modified)) refuse("目标目录身份已改变，未清理任何文件");
-            context_.reach("recover.before-staging-removed");
-            removeTree(fs_, parent.get(), staging, FileEntryIdentity::of(item));
-            fs_.fsync(parent.get());
-            ++recovery_.cleaned;
-        } else {
-            ++recovery_.alreadyFinished;
+            // An item changed before the record was written is not the copy's; that
+            // matters most where birth times are missing and the folder's identity is
+            // weaker.
+            seen.staging = older(item->changed, status.modified) ? copyRecovery::Staging::olderThanRecord
+                                                                 : copyRecovery::Staging::present;
         }
-        context_.reach("recover.before-record-removed");
+        switch (copyRecovery::decideRecord(seen)) {
+            case copyRecovery::RecordAction::keepChangedFolder:
+                refuse("目标目录身份已改变，未清理任何文件");
+            case copyRecovery::RecordAction::removeStaging:
+                context_.reach(faults::copyJournal::beforeStagingRemoved);
+                removeTree(fs_, parent.get(), staging, FileEntryIdentity::of(*item));
+                fs_.fsync(parent.get());
+                ++recovery_.cleaned;
+                break;
+            case copyRecovery::RecordAction::removeRecord:
+                ++recovery_.alreadyFinished;
+                break;
+        }
+        context_.reach(faults::copyJournal::beforeRecordRemoved);
         fs_.unlink(folder_, name, 0);
         fs_.fsync(folder_);
     }
@@ -205,7 +233,7 @@ std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::s
 
     FileDescriptor handle = publishLockedRecord(context, folder.get(), entry.id.text() + temporarySuffix,
                                                 entry.id.text() + recordSuffix, entry.toJson().dump(),
-                                                "journal.temporary-written", "journal.published");
+                                                faults::copyJournal::temporaryWritten, faults::copyJournal::published);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle));
 }
 

@@ -74,8 +74,7 @@ public:
     // Removes the record once its staging item is gone.
     static void finish(Ticket& ticket, const std::string& directory, const FileEngineContext& context = {});
     // Never throws. Records are settled in byte order of their names, at most 128 per
-    // start; the rest are reported. Fault points: "recover.before-staging-removed",
-    // "recover.before-record-removed".
+    // start; the rest are reported. Fault points: FolderCopyJournalFaults.h.
     static Recovery recover(const std::string& directory, const MoveContext& context = {});
 };
 

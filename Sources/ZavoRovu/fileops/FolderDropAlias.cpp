@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FolderDropAliasFaults.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderMove.h"
@@ -57,8 +58,9 @@ FileDescriptor writeRecord(const AliasRecord& record, const std::string& directo
     const std::string journal = FolderDropAlias::folder(directory);
     makeDurableDirectories(fs, journal);
     moves::directoryIdentity(fs, journal);
-    return folderdrop::createLockedRecord(context, journal, record.id, record.toJson().dump(), "alias.record-created",
-                                          "alias.record-temporary-written", "alias.record-published");
+    return folderdrop::createLockedRecord(context, journal, record.id, record.toJson().dump(),
+                                          faults::alias::recordCreated, faults::alias::recordTemporaryWritten,
+                                          faults::alias::recordPublished);
 }
 
 // Removes the link this engine made and then the staging folder; anything else found
@@ -103,7 +105,7 @@ FolderDropAlias::Result FolderDropAlias::make(const std::string& source, const F
 
     const AliasRecord record{context.uuids->next(), parentPath, parentIdentity};
     FileDescriptor handle = writeRecord(record, directory, context);
-    context.reach("alias.record-written");
+    context.reach(faults::alias::recordWritten);
     const std::string staging = joinPath(parentPath, stagingName(record.id));
     try {
         fs.makeDirectory(AT_FDCWD, staging, 0700);
@@ -122,7 +124,7 @@ FolderDropAlias::Result FolderDropAlias::make(const std::string& source, const F
             FileDescriptor parent = openFile(fs, AT_FDCWD, parentPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
             if (FileEntryIdentity::of(fs.status(parent.get(), "", AT_EMPTY_PATH)) == parentIdentity &&
                 removeStaging(fs, parent.get(), stagingName(record.id))) {
-                context.reach("alias.staging-removed");
+                context.reach(faults::alias::stagingRemoved);
                 if (!keepRecord) removeRecordFile(fs, directory, record.id);
             }
         } catch (...) {
@@ -131,9 +133,9 @@ FolderDropAlias::Result FolderDropAlias::make(const std::string& source, const F
     };
     Result result{target, std::nullopt};
     try {
-        context.reach("alias.staging-created");
+        context.reach(faults::alias::stagingCreated);
         fs.makeSymbolicLink(source, AT_FDCWD, joinPath(staging, aliasName));
-        context.reach("alias.link-made");
+        context.reach(faults::alias::linkMade);
         if (control != nullptr) control->checkCancellation();
         if (FileEntrySnapshot::read(source, fs) != state) throw FolderDropFailure::sourceChanged();
         const FileEntryIdentity stagingIdentity = FileEntryIdentity::read(staging, fs);
@@ -143,7 +145,7 @@ FolderDropAlias::Result FolderDropAlias::make(const std::string& source, const F
             result.durabilityWarning =
                 LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@",
                    failureDescription(posixError(syncError, "fsync")));
-        context.reach("alias.published");
+        context.reach(faults::alias::published);
     } catch (...) {
         cleanUp(false);
         throw;

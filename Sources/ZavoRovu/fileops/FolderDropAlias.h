@@ -20,10 +20,7 @@ class FileTransferControl;
 // crash is swept at the next start. The record is written under "<UUID>.tmp" and
 // published whole, so a crash never leaves a torn one.
 //
-// Fault points, in order: "alias.record-created" (under the temporary name, locked,
-// still empty), "alias.record-temporary-written", "alias.record-published",
-// "alias.record-written", "alias.staging-created", "alias.link-made", the guarded
-// rename's points, "alias.published", "alias.staging-removed".
+// Fault points: FolderDropAliasFaults.h.
 class FolderDropAlias {
 public:
     struct Sweep {

@@ -123,9 +123,10 @@ FolderDropPlan::Result FolderDropPlan::perform(const Item& item, FolderDropChoic
 
     if (expected->identity.isDirectory() && startsWithin(item.source, item.target))
         refuse("源项目位于待替换的文件夹内，不能替换其父文件夹");
-    const Uuid id = FolderDropReplacement::replace(item.source, item.state, item.target, *expected, folderIdentity,
+    auto replaced = FolderDropReplacement::replace(item.source, item.state, item.target, *expected, folderIdentity,
                                                    operation, &control, recoveryDirectory, context);
-    return Result{item.target, moving, id, std::nullopt};
+    return Result{item.target, moving, replaced.replacement, std::move(replaced.durabilityWarning),
+                  std::move(replaced.commitWarning)};
 }
 
 FolderDropPlan::Result FolderDropPlan::transfer(const std::string& source, const FileEntrySnapshot& state,
@@ -136,14 +137,16 @@ FolderDropPlan::Result FolderDropPlan::transfer(const std::string& source, const
     switch (operation) {
         case FolderDropOperation::move:
             return Result{FolderMove::moveResult(source, target, state.identity, control, data, context).url, true,
-                          std::nullopt, std::nullopt};
+                          std::nullopt, std::nullopt, std::nullopt};
         case FolderDropOperation::copy: {
             auto copied = FolderTransfer::copy(source, target, control, data, std::nullopt, context);
-            return Result{std::move(copied.path), false, std::nullopt, std::move(copied.durabilityWarning)};
+            return Result{std::move(copied.path), false, std::nullopt, std::move(copied.durabilityWarning),
+                          std::nullopt};
         }
         case FolderDropOperation::alias: {
             auto made = FolderDropAlias::make(source, state, target, control, data, context);
-            return Result{std::move(made.url), false, std::nullopt, std::move(made.durabilityWarning)};
+            return Result{std::move(made.url), false, std::nullopt, std::move(made.durabilityWarning),
+                          std::nullopt};
         }
     }
     throw FolderDropFailure::sourceChanged();

@@ -36,6 +36,9 @@ struct FolderDropPlan {
         std::optional<Uuid> replacement;  // the replacement record, when an entry was replaced
         // The item is in place, but its new name may not be durable yet (localized).
         std::optional<std::string> durabilityWarning;
+        // The item replaced an entry, but the replacement's record could not be
+        // completed (localized); the old version is kept all the same.
+        std::optional<std::string> commitWarning;
 
         bool unchanged() const { return !destination.has_value(); }
         friend bool operator==(const Result&, const Result&) = default;

@@ -4,6 +4,8 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
+#include "ZavoRovu/fileops/FolderDropReplacementFaults.h"
+#include "ZavoRovu/fileops/FolderDropReplacementRecords.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -11,9 +13,7 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <nlohmann/json.hpp>
-#include <unordered_set>
 
 namespace zavorovu {
 
@@ -22,79 +22,11 @@ namespace {
 using moves::joinPath;
 using moves::lastComponentOf;
 using moves::parentOf;
-
-constexpr std::string_view recordSuffix = ".json";
-constexpr std::string_view completionSuffix = ".done.json";
-constexpr std::string_view completionTemporarySuffix = ".done.json.tmp";
-
-[[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
-
-std::string requiredText(const nlohmann::json& json, const char* key) {
-    const auto found = json.find(key);
-    if (found == json.end() || !found->is_string()) throw std::invalid_argument(std::string("missing text: ") + key);
-    return found->get<std::string>();
-}
-
-Uuid requiredUuid(const nlohmann::json& json, const char* key) {
-    const auto id = Uuid::parse(requiredText(json, key));
-    if (!id) throw std::invalid_argument(std::string("not a UUID: ") + key);
-    return *id;
-}
-
-const nlohmann::json& requiredValue(const nlohmann::json& json, const char* key) {
-    const auto found = json.find(key);
-    if (found == json.end()) throw std::invalid_argument(std::string("missing key: ") + key);
-    return *found;
-}
-
-// "<UUID>.json" -> "<UUID>"; any other name is returned whole.
-std::string stemOf(const std::string& name) {
-    return moves::endsWith(name, recordSuffix) ? name.substr(0, name.size() - recordSuffix.size()) : name;
-}
-
-std::string completionPathOf(const std::string& recordPath) {
-    return joinPath(parentOf(recordPath), stemOf(lastComponentOf(recordPath)) + std::string(completionSuffix));
-}
-
-// A record still under its temporary name is no replacement yet: nothing was moved
-// for it, and it never counts.
-bool isRecordName(const std::string& name) {
-    return name.find(".done.") == std::string::npos && !folderdrop::isTemporaryRecord(name);
-}
-
-// Main records that have no completion beside them. A completed replacement is
-// finished work awaiting review, so it never holds up a new one or a recovery run.
-std::vector<std::string> unfinishedRecords(const std::vector<std::string>& names) {
-    std::unordered_set<std::string> completed;
-    for (const auto& name : names)
-        if (moves::endsWith(name, completionSuffix))
-            completed.insert(name.substr(0, name.size() - completionSuffix.size()));
-    std::vector<std::string> records;
-    for (const auto& name : names)
-        if (isRecordName(name) && !completed.contains(stemOf(name))) records.push_back(name);
-    return records;
-}
-
-std::vector<std::string> allRecords(const std::vector<std::string>& names) {
-    std::vector<std::string> records;
-    for (const auto& name : names)
-        if (isRecordName(name)) records.push_back(name);
-    return records;
-}
-
-// The journal folder; "恢复目录不可用" unless it is a real directory.
-FileEntryIdentity journalIdentity(FileSystem& fs, const std::string& journal) {
-    const FileEntryIdentity identity = FileEntryIdentity::read(journal, fs);
-    if (!identity.isDirectory()) refuse("恢复目录不可用");
-    return identity;
-}
+using moves::refuse;
+using namespace replacements;
 
 void checkCancelled(FileTransferControl* control) {
     if (control != nullptr && control->isCancelled()) throw CancellationError();
-}
-
-FolderDropReplacement::Entry decodeEntry(const std::string& bytes) {
-    return FolderDropReplacement::Entry::fromJson(nlohmann::json::parse(bytes));
 }
 
 // Undoes a replacement that did not finish; throws `first` when the old entry is back,
@@ -109,88 +41,28 @@ FolderDropReplacement::Entry decodeEntry(const std::string& bytes) {
     std::rethrow_exception(first);
 }
 
-// Step 11 of a replacement: the completion, or the warning that keeps both items when
-// only the record could not be written. Returns normally only on success.
-void completeOrWarn(FolderDropReplacement::Ticket& ticket, const FileEntryIdentity& placed,
-                    const FileEntryIdentity& moved, FolderDropOperation operation, const std::string& target,
-                    const MoveContext& context) {
+// The completion of a replacement whose new item is `placed` and whose backup holds
+// `moved`. When only the record could not be written and both items are in place,
+// the warning that says so; any other failure is thrown, for the caller to undo.
+std::optional<std::string> completeOrWarn(FolderDropReplacement::Ticket& ticket, const FileEntryIdentity& placed,
+                                          const FileEntryIdentity& moved, const MoveContext& context) {
     try {
         FolderDropReplacement::complete(ticket, placed, context);
+        return std::nullopt;
     } catch (const std::exception& error) {
         const std::string problem = failureDescription(error);
         bool inPlace = false;
         try {
-            inPlace = FileEntryIdentity::read(target, context.fs()) == placed &&
+            inPlace = FileEntryIdentity::read(ticket.entry.target(), context.fs()) == placed &&
                       FileEntryIdentity::read(ticket.entry.backup(), context.fs()) == moved;
         } catch (...) {
         }
-        if (inPlace) throw FolderDropReplacement::CommitWarning(target, operation, ticket.entry.id, problem);
+        if (inPlace) return L("文件已放入，旧版本和恢复记录仍需核对。") + problem;
         throw;
     }
 }
 
 }  // namespace
-
-// MARK: records
-
-std::string FolderDropReplacement::Entry::target() const { return joinPath(parent, name); }
-std::string FolderDropReplacement::Entry::backup() const { return joinPath(parent, backupPrefix + id.text()); }
-
-nlohmann::json FolderDropReplacement::Entry::toJson() const {
-    nlohmann::json json = nlohmann::json::object();
-    json["id"] = id.text();
-    json["parent"] = parent;
-    json["name"] = name;
-    json["parentIdentity"] = parentIdentity.toJson();
-    json["old"] = old.toJson();
-    if (source) json["source"] = *source;
-    if (operation) json["operation"] = std::string(rawValue(*operation));
-    return json;
-}
-
-FolderDropReplacement::Entry FolderDropReplacement::Entry::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) throw std::invalid_argument("replacement record is not an object");
-    Entry entry;
-    entry.id = requiredUuid(json, "id");
-    entry.parent = requiredText(json, "parent");
-    entry.name = requiredText(json, "name");
-    entry.parentIdentity = FileEntryIdentity::fromJson(requiredValue(json, "parentIdentity"));
-    entry.old = FileEntrySnapshot::fromJson(requiredValue(json, "old"));
-    if (const auto source = json.find("source"); source != json.end() && !source->is_null()) {
-        if (!source->is_string()) throw std::invalid_argument("source is not text");
-        entry.source = source->get<std::string>();
-    }
-    if (const auto operation = json.find("operation"); operation != json.end() && !operation->is_null()) {
-        if (!operation->is_string()) throw std::invalid_argument("operation is not text");
-        entry.operation = folderDropOperation(operation->get<std::string>());
-        if (!entry.operation) throw std::invalid_argument("unknown operation");
-    }
-    return entry;
-}
-
-nlohmann::json FolderDropReplacement::Completion::toJson() const {
-    nlohmann::json json = nlohmann::json::object();
-    json["id"] = id.text();
-    json["identity"] = identity.toJson();
-    return json;
-}
-
-FolderDropReplacement::Completion FolderDropReplacement::Completion::fromJson(const nlohmann::json& json) {
-    if (!json.is_object()) throw std::invalid_argument("completion record is not an object");
-    return Completion{requiredUuid(json, "id"), FileEntryIdentity::fromJson(requiredValue(json, "identity"))};
-}
-
-FolderDropReplacement::CommitWarning::CommitWarning(std::string destination, FolderDropOperation operation,
-                                                    Uuid replacement, std::string problem)
-    : destination(std::move(destination)),
-      operation(operation),
-      replacement(replacement),
-      problem(std::move(problem)),
-      message_(L("文件已放入，旧版本和恢复记录仍需核对。") + this->problem) {}
-
-std::string FolderDropReplacement::folder(const std::string& directory) {
-    return joinPath(directory, "FolderReplacements");
-}
 
 // MARK: steps
 
@@ -227,9 +99,10 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
 
     const std::string path = joinPath(journal, entry.id.text() + std::string(recordSuffix));
     FileDescriptor handle =
-        folderdrop::createLockedRecord(context, journal, entry.id, entry.toJson().dump(), "replace.record-created",
-                                       "replace.record-temporary-written", "replace.record-published");
-    context.reach("replace.begun");
+        folderdrop::createLockedRecord(context, journal, entry.id, entry.toJson().dump(),
+                                       faults::replacement::recordCreated, faults::replacement::recordTemporaryWritten,
+                                       faults::replacement::recordPublished);
+    context.reach(faults::replacement::begun);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle), path, data);
 }
 
@@ -239,7 +112,7 @@ void FolderDropReplacement::stage(Ticket& ticket, const MoveContext& context) {
     if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity) throw FolderDropFailure::destinationChanged();
     if (FileEntrySnapshot::optional(entry.target(), fs) != entry.old) throw FolderDropFailure::destinationChanged();
     FolderMove::moveResult(entry.target(), entry.backup(), entry.old.identity, nullptr, ticket.data, context);
-    context.reach("replace.staged");
+    context.reach(faults::replacement::staged);
 }
 
 void FolderDropReplacement::complete(Ticket& ticket, const FileEntryIdentity& identity, const MoveContext& context) {
@@ -261,11 +134,11 @@ void FolderDropReplacement::complete(Ticket& ticket, const FileEntryIdentity& id
         fs.fsync(file.get());
         file.close();
     }
-    context.reach("replace.completion-written");
+    context.reach(faults::replacement::completionWritten);
     fs.renameReplacing(journalFd.get(), temporary, journalFd.get(), stem + std::string(completionSuffix));
-    context.reach("replace.completion-published");
+    context.reach(faults::replacement::completionPublished);
     fs.fsync(journalFd.get());
-    context.reach("replace.completed");
+    context.reach(faults::replacement::completed);
 }
 
 void FolderDropReplacement::removeRecord(const std::string& path, const MoveContext& context) {
@@ -275,9 +148,9 @@ void FolderDropReplacement::removeRecord(const std::string& path, const MoveCont
     if (exists(completion, fs)) fs.unlink(AT_FDCWD, completion, 0);
     const std::string temporary = completion + ".tmp";
     if (exists(temporary, fs)) fs.unlink(AT_FDCWD, temporary, 0);
-    context.reach("replace.completion-removed");
+    context.reach(faults::replacement::completionRemoved);
     fs.unlink(AT_FDCWD, path, 0);
-    context.reach("replace.record-removed");
+    context.reach(faults::replacement::recordRemoved);
     synchronizeDirectory(journal, fs);
 }
 
@@ -290,173 +163,50 @@ void FolderDropReplacement::restoreIncomplete(Ticket& ticket, const MoveContext&
         if (backup->identity != entry.old.identity) throw FolderDropFailure::destinationChanged();
         if (exists(entry.target(), fs)) throw FolderDropFailure::destinationChanged();
         FolderMove::moveResult(entry.backup(), entry.target(), entry.old.identity, nullptr, ticket.data, context);
-        context.reach("replace.restore-moved");
+        context.reach(faults::replacement::restoreMoved);
         // Both names live in the one folder: the old entry is durably back before the
         // record that would find it goes.
         synchronizeDirectory(parentOf(entry.backup()), fs);
         if (parentOf(entry.target()) != parentOf(entry.backup())) synchronizeDirectory(parentOf(entry.target()), fs);
-        context.reach("replace.restore-synced");
+        context.reach(faults::replacement::restoreSynced);
     }
     if (FileEntryIdentity::read(entry.target(), fs) != entry.old.identity || exists(entry.backup(), fs))
         throw FolderDropFailure::destinationChanged();
     removeRecord(ticket.path, context);
 }
 
-Uuid FolderDropReplacement::replace(const std::string& source, const FileEntrySnapshot& state,
-                                    const std::string& target, const FileEntrySnapshot& expected,
-                                    const FileEntryIdentity& parent, FolderDropOperation operation,
-                                    FileTransferControl* control, const std::string& data,
-                                    const MoveContext& context) {
+FolderDropReplacement::Result FolderDropReplacement::replace(const std::string& source,
+                                                             const FileEntrySnapshot& state, const std::string& target,
+                                                             const FileEntrySnapshot& expected,
+                                                             const FileEntryIdentity& parent,
+                                                             FolderDropOperation operation,
+                                                             FileTransferControl* control, const std::string& data,
+                                                             const MoveContext& context) {
     FileSystem& fs = context.fs();
     checkCancelled(control);
     if (source == target) throw FolderDropFailure::sourceChanged();
     if (FileEntrySnapshot::read(source, fs) != state) throw FolderDropFailure::sourceChanged();
     const std::unique_ptr<Ticket> ticket = begin(target, expected, parent, data, source, operation, context);
 
-    FileEntryIdentity placed;
+    Result result{ticket->entry.id, std::nullopt, std::nullopt};
     try {
         checkCancelled(control);
         stage(*ticket, context);
         checkCancelled(control);
         if (FileEntryIdentity::read(ticket->entry.parent, fs) != parent) throw FolderDropFailure::destinationChanged();
-        FolderDropPlan::transfer(source, state, target, operation, control, data, context);
-        context.reach("replace.transferred");
-        placed = FileEntryIdentity::read(target, fs);
-        completeOrWarn(*ticket, placed, ticket->entry.old.identity, operation, target, context);
-    } catch (const CommitWarning&) {
-        throw;
+        result.durabilityWarning =
+            FolderDropPlan::transfer(source, state, target, operation, control, data, context).durabilityWarning;
+        context.reach(faults::replacement::transferred);
+        const FileEntryIdentity placed = FileEntryIdentity::read(target, fs);
+        result.commitWarning = completeOrWarn(*ticket, placed, ticket->entry.old.identity, context);
     } catch (...) {
         undo(*ticket, std::current_exception(), context);
     }
-    return ticket->entry.id;
+    return result;
 }
 
-// MARK: recovery
-
-FolderDropReplacement::Recovery FolderDropReplacement::recover(const std::string& directory,
-                                                               const MoveContext& context) {
-    FileSystem& fs = context.fs();
-    Recovery recovery;
-    const std::string journal = folder(directory);
-    FileDescriptor journalFd;
-    std::vector<std::string> names;
-    try {
-        if (!FileEntrySnapshot::optional(journal, fs)) return recovery;
-        if (!FileEntryIdentity::read(journal, fs).isDirectory()) {
-            recovery.problems.push_back(L("恢复目录不可用"));
-            return recovery;
-        }
-        journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        names = fs.listDirectory(journalFd.get());
-    } catch (const std::exception& error) {
-        recovery.problems.push_back(failureDescription(error));
-        return recovery;
-    }
-    if (unfinishedRecords(names).size() > maximumPendingRecords) {
-        recovery.problems.push_back(L("替换记录过多，请查看保留的文件位置"));
-        return recovery;
-    }
-
-    // Unfinished records first: settling one may put an item back that a completed
-    // record is judged by. The report keeps the order in which records were listed.
-    const std::vector<std::string> records = allRecords(names);
-    const std::vector<std::string> unfinished = unfinishedRecords(names);
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (std::find(unfinished.begin(), unfinished.end(), records[i]) != unfinished.end()) order.push_back(i);
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (std::find(unfinished.begin(), unfinished.end(), records[i]) == unfinished.end()) order.push_back(i);
-    std::vector<std::pair<std::size_t, Retained>> retained;
-    std::vector<std::pair<std::size_t, std::string>> problems;
-
-    // Records a crash left under their temporary name: the old entry never left its
-    // name for them. One still locked is being written and is left alone.
-    for (const auto& name : names) {
-        if (!folderdrop::isTemporaryRecord(name)) continue;
-        try {
-            if (folderdrop::removeUnpublishedRecord(fs, journalFd.get(), name)) ++recovery.restored;
-        } catch (const std::exception& error) {
-            recovery.problems.push_back(moves::problemLine(name, failureDescription(error)));
-        }
-    }
-
-    for (const std::size_t index : order) {
-        const std::string& name = records[index];
-        std::optional<Entry> accepted;
-        FileDescriptor handle;
-        try {
-            auto opened = folderdrop::openUnlessBusy(fs, journalFd.get(), name);
-            if (!opened) {
-                ++recovery.active;
-                continue;
-            }
-            handle = std::move(*opened);
-            const auto bytes = folderdrop::readRecord(fs, handle.get(), maximumRecordBytes);
-            if (!bytes) refuse("替换恢复记录无效");
-            const std::string path = joinPath(journal, name);
-            if (bytes->empty() && moves::recordId(name, recordSuffix)) {
-                // Created but never written: the old entry cannot have left its name,
-                // since nothing is moved before the record is on disk.
-                removeRecord(path, context);
-                ++recovery.restored;
-                continue;
-            }
-            const Entry entry = decodeEntry(*bytes);
-            if (!validName(entry.name) || !validParent(entry.parent) ||
-                name != entry.id.text() + std::string(recordSuffix))
-                throw FolderDropFailure::destinationChanged();
-            accepted = entry;
-
-            if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity)
-                throw FolderDropFailure::destinationChanged();
-            const auto backup = FileEntrySnapshot::optional(entry.backup(), fs);
-            const auto target = FileEntrySnapshot::optional(entry.target(), fs);
-            const std::string completionPath = completionPathOf(path);
-            const auto completionState = FileEntrySnapshot::optional(completionPath, fs);
-            std::optional<Completion> completion;
-            if (completionState) {
-                if (!completionState->identity.isRegularFile() ||
-                    completionState->size > static_cast<std::int64_t>(maximumCompletionBytes))
-                    refuse("替换完成记录无效");
-                FileDescriptor file = openFile(fs, AT_FDCWD, completionPath, O_RDONLY | O_NOFOLLOW);
-                completion = Completion::fromJson(nlohmann::json::parse(readUpTo(fs, file.get(),
-                                                                                 maximumCompletionBytes + 1)));
-            }
-
-            const FileEntryIdentity& oldIdentity = entry.old.identity;
-            const bool backupIsOld = backup && backup->identity == oldIdentity;
-            const auto retain = [&](bool completed, const char* text) {
-                retained.emplace_back(index, Retained{entry, completed, completed ? std::string() : L(text)});
-            };
-            if (completion) {
-                if (completion->id != entry.id) retain(false, "替换完成记录不匹配");
-                else if (backupIsOld && target && target->identity == completion->identity) retain(true, "");
-                else retain(false, "旧版本或目标已改变，请核对两处位置");
-            } else if (!backup && target && target->identity == oldIdentity) {
-                removeRecord(path, context);
-                ++recovery.restored;
-            } else if (backupIsOld && !target) {
-                Ticket ticket(entry, std::move(handle), path, directory);
-                restoreIncomplete(ticket, context);
-                ++recovery.restored;
-            } else {
-                retain(false, "替换结果待核对；没有删除或覆盖任何保留文件");
-            }
-        } catch (const std::exception& error) {
-            if (accepted) retained.emplace_back(index, Retained{*accepted, false, failureDescription(error)});
-            else problems.emplace_back(index, moves::problemLine(name, failureDescription(error)));
-        }
-    }
-    const auto byIndex = [](const auto& a, const auto& b) { return a.first < b.first; };
-    std::stable_sort(retained.begin(), retained.end(), byIndex);
-    std::stable_sort(problems.begin(), problems.end(), byIndex);
-    for (auto& [index, value] : retained) recovery.retained.push_back(std::move(value));
-    for (auto& [index, value] : problems) recovery.problems.push_back(std::move(value));
-    return recovery;
-}
-
-Uuid FolderDropReplacement::restore(const Entry& entry, const std::string& directory, FileTransferControl* control,
-                                    const MoveContext& context) {
+FolderDropReplacement::Result FolderDropReplacement::restore(const Entry& entry, const std::string& directory,
+                                                             FileTransferControl* control, const MoveContext& context) {
     FileSystem& fs = context.fs();
     if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity) throw FolderDropFailure::destinationChanged();
     if (FileEntryIdentity::read(entry.backup(), fs) != entry.old.identity) throw FolderDropFailure::destinationChanged();
@@ -468,6 +218,7 @@ Uuid FolderDropReplacement::restore(const Entry& entry, const std::string& direc
 
     std::unique_ptr<Ticket> ticket = begin(entry.target(), current, entry.parentIdentity, directory, entry.backup(),
                                            FolderDropOperation::move, context);
+    Result result{ticket->entry.id, std::nullopt, std::nullopt};
     try {
         checkCancelled(control);
         stage(*ticket, context);
@@ -476,39 +227,20 @@ Uuid FolderDropReplacement::restore(const Entry& entry, const std::string& direc
             throw FolderDropFailure::destinationChanged();
         if (FileEntrySnapshot::read(entry.backup(), fs) != kept) throw FolderDropFailure::sourceChanged();
         FolderMove::moveResult(entry.backup(), entry.target(), kept.identity, control, directory, context);
-        context.reach("replace.restore-swapped");
+        context.reach(faults::replacement::restoreSwapped);
         const FileEntryIdentity placed = FileEntryIdentity::read(entry.target(), fs);
-        completeOrWarn(*ticket, placed, current.identity, FolderDropOperation::move, entry.target(), context);
-    } catch (const CommitWarning&) {
-        throw;
+        result.commitWarning = completeOrWarn(*ticket, placed, current.identity, context);
     } catch (...) {
         undo(*ticket, std::current_exception(), context);
     }
-    const Uuid id = ticket->entry.id;
+    // The swap is made but not recorded as complete: the entry's own records stay, so
+    // that recovery reports both.
+    if (result.commitWarning) return result;
     ticket.reset();
     if (exists(entry.backup(), fs) || FileEntryIdentity::read(entry.target(), fs) != entry.old.identity)
         throw FolderDropFailure::destinationChanged();
     removeRecord(joinPath(folder(directory), entry.id.text() + std::string(recordSuffix)), context);
-    return id;
-}
-
-void FolderDropReplacement::acknowledge(const std::set<Uuid>& ids, const std::string& directory,
-                                        const MoveContext& context) {
-    if (ids.empty()) return;
-    FileSystem& fs = context.fs();
-    const std::string journal = folder(directory);
-    journalIdentity(fs, journal);
-    FileDescriptor journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    for (const auto& id : ids) {
-        const std::string path = joinPath(journal, id.text() + std::string(recordSuffix));
-        auto handle = folderdrop::openUnlessBusy(fs, journalFd.get(), lastComponentOf(path));
-        if (!handle) refuse("替换仍在进行，请完成后再核对");
-        const auto bytes = folderdrop::readRecord(fs, handle->get(), maximumRecordBytes);
-        if (!bytes) refuse("替换记录无效，已保留");
-        if (decodeEntry(*bytes).id != id) refuse("替换记录不匹配，已保留");
-        removeRecord(path, context);
-        handle->reset();
-    }
+    return result;
 }
 
 }  // namespace zavorovu

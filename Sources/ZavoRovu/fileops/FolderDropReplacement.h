@@ -7,7 +7,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,15 +27,7 @@ class FileTransferControl;
 // The main record is written under "<UUID>.tmp" and published whole, so a crash never
 // leaves a torn one; recovery removes such a temporary file unless it is locked.
 //
-// Fault points, in order: "replace.record-created" (the record exists under its
-// temporary name, locked and still empty), "replace.record-temporary-written",
-// "replace.record-published", "replace.begun", the inner move's points,
-// "replace.staged", the transfer's points, "replace.transferred",
-// "replace.completion-written", "replace.completion-published", "replace.completed".
-// Putting the old entry back: the move's points, "replace.restore-moved",
-// "replace.restore-synced", "replace.completion-removed", "replace.record-removed".
-// Swapping a kept version back also reaches "replace.restore-swapped" after its
-// second move.
+// Fault points: FolderDropReplacementFaults.h.
 class FolderDropReplacement {
 public:
     // The main record "<UUID>.json".
@@ -83,22 +74,19 @@ public:
         std::string data;  // the data directory
     };
 
-    // The new item is in place but its completion record was not written.
-    class CommitWarning final : public std::exception {
-    public:
-        CommitWarning(std::string destination, FolderDropOperation operation, Uuid replacement, std::string problem);
+    // A replacement that was carried out: the new item is at the target, the old one at
+    // the backup.
+    struct Result {
+        Uuid replacement;  // the record that describes the two items
+        // Set when the record of the new item could not be completed (localized: what
+        // to check, then the reason). Both items stay where they are, and recovery
+        // reports the replacement as awaiting checking.
+        std::optional<std::string> commitWarning;
+        // Set when the new item's name may not be durable yet (localized), as the copy
+        // or alias that placed it reported.
+        std::optional<std::string> durabilityWarning;
 
-        std::string destination;
-        FolderDropOperation operation;
-        Uuid replacement;
-        std::string problem;
-
-        // The localized description.
-        const std::string& message() const { return message_; }
-        const char* what() const noexcept override { return message_.c_str(); }
-
-    private:
-        std::string message_;
+        friend bool operator==(const Result&, const Result&) = default;
     };
 
     struct Retained {
@@ -128,8 +116,9 @@ public:
     static std::string folder(const std::string& directory);  // "<directory>/FolderReplacements"
 
     // Replaces `target` (still `expected`, in a folder still `parent`) by `source`
-    // (still `state`) brought in by `operation`. Returns the record's UUID.
-    static Uuid replace(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
+    // (still `state`) brought in by `operation`. Any error means the target was not
+    // replaced, unless its message names both places.
+    static Result replace(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
                         const FileEntrySnapshot& expected, const FileEntryIdentity& parent,
                         FolderDropOperation operation, FileTransferControl* control, const std::string& data,
                         const MoveContext& context = {});
@@ -150,8 +139,9 @@ public:
     // Reads the journal and settles or reports every record; never throws.
     static Recovery recover(const std::string& directory, const MoveContext& context = {});
     // Puts a kept old version back at its name, keeping the current item as the backup
-    // of a new record; returns that record's UUID.
-    static Uuid restore(const Entry& entry, const std::string& directory, FileTransferControl* control,
+    // of a new record, which the result names. With a commit warning the entry's own
+    // records stay as well.
+    static Result restore(const Entry& entry, const std::string& directory, FileTransferControl* control,
                         const MoveContext& context = {});
     // Removes the records of reviewed replacements; the kept old versions stay.
     static void acknowledge(const std::set<Uuid>& ids, const std::string& directory,

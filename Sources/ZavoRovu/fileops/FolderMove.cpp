@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FolderMoveFaults.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
@@ -85,7 +86,7 @@ std::string descriptionOf(const std::exception_ptr& failure) {
 
 int FolderMove::rename(const std::string& from, const std::string& to, const FileEntryIdentity& sourceParent,
                        const FileEntryIdentity& targetParent, const MoveContext& context) {
-    return renameBetween(context, from, to, sourceParent, targetParent, "move.renamed");
+    return renameBetween(context, from, to, sourceParent, targetParent, faults::folderMove::renamed);
 }
 
 std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourcePath, const std::string& targetPath,
@@ -137,8 +138,8 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     // meets a half-written journal; the lock travels with the descriptor.
     const std::string name = entry.id.text() + ".json";
     FileDescriptor handle = publishLockedRecord(context, journalFolder.get(), ".write-" + entry.id.text(), name,
-                                                entry.toJson().dump(), "move.journal-temporary",
-                                                "move.journal-published");
+                                                entry.toJson().dump(), faults::folderMove::journalTemporary,
+                                                faults::folderMove::journalPublished);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle), joinPath(folderPath, name));
 }
 
@@ -147,7 +148,7 @@ void FolderMove::stage(Ticket& ticket, const MoveContext& context) {
     const Entry& entry = ticket.entry;
     if (FileEntryIdentity::read(entry.source(), fs) != entry.sourceIdentity) refuse("源文件已改变，未移动");
     if (const int error = renameBetween(context, entry.source(), entry.stage(), entry.sourceDirectory,
-                                        entry.sourceDirectory, "move.stage-renamed");
+                                        entry.sourceDirectory, faults::folderMove::stageRenamed);
         error != 0)
         throw posixError(error, "fsync");
     if (FileEntryIdentity::read(entry.stage(), fs) == entry.sourceIdentity) return;
@@ -164,7 +165,7 @@ std::string FolderMove::publish(Ticket& ticket, FileTransferControl* control, co
     if (entry.sourceDirectory.device == entry.targetDirectory.device) {
         try {
             const int syncError = renameBetween(context, entry.stage(), entry.target(), entry.sourceDirectory,
-                                                entry.targetDirectory, "move.published");
+                                                entry.targetDirectory, faults::folderMove::published);
             ticket.unsynced = syncError != 0;
             return entry.target();
         } catch (const std::system_error& error) {
@@ -217,12 +218,12 @@ std::optional<std::string> FolderMove::restore(Ticket& ticket, const MoveContext
             } catch (const std::exception& error) {
                 unrecorded = failureDescription(error);
             }
-            context.reach("move.notice-prepared");
+            context.reach(faults::folderMove::noticePrepared);
         }
     }
     const int syncError =
         renameBetween(context, entry.stage(), entry.source(), entry.sourceDirectory, entry.sourceDirectory,
-                      "move.restored");
+                      faults::folderMove::restored);
     if (syncError != 0) throw posixError(syncError, "fsync");
     return unrecorded;
 }
@@ -232,16 +233,16 @@ FolderMove::Result FolderMove::moveResult(const std::string& source, const std::
                                           const std::string& recoveryDirectory, const MoveContext& context) {
     if (control != nullptr) control->begin(source, std::nullopt);
     const std::unique_ptr<Ticket> ticket = begin(source, target, expected, recoveryDirectory, context);
-    context.reach("move.begun");
+    context.reach(faults::folderMove::begun);
     std::exception_ptr failure;
     std::string url;
     try {
         if (control != nullptr) control->checkCancellation();
         stage(*ticket, context);
-        context.reach("move.staged");
+        context.reach(faults::folderMove::staged);
         if (control != nullptr) control->checkCancellation();
         url = publish(*ticket, control, context);
-        context.reach("move.published-synced");
+        context.reach(faults::folderMove::publishedSynced);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -259,7 +260,7 @@ FolderMove::Result FolderMove::moveResult(const std::string& source, const std::
     std::optional<std::string> unrecorded;
     try {
         unrecorded = restore(*ticket, context);
-        context.reach("move.rolled-back");
+        context.reach(faults::folderMove::rolledBack);
         if (!unrecorded) finish(*ticket, context);
     } catch (const std::exception& error) {
         throw ConfigError::invalid(

@@ -23,17 +23,7 @@ class MoveNoticeExaminer;
 // overwritten and the user's only copy is never deleted. Across volumes the staged item
 // is copied, verified, and deleted only once a synced receipt proves the copy.
 //
-// Fault points, in order: "move.journal-temporary", "move.journal-published",
-// "move.begun", "move.stage-renamed", "move.staged"; within a volume "move.published"
-// (renamed, folders not yet synced); across volumes "move.copy-digested", the copy's
-// own points, "move.copied", "move.copy-verified", "move.receipt-temporary",
-// "move.receipt-published", "move.copy-published", "move.copy-settled",
-// "move.before-stage-removed", "move.removal-journal-temporary",
-// "move.removal-journaled", "move.stage-removed"; then "move.published-synced".
-// Restore: "notice-temporary", "notice-published", "move.notice-prepared",
-// "move.restored", then "move.rolled-back". Recovery: "recover.before-restore",
-// "recover.restored", "recover.before-stage-removed", "recover.stage-removed",
-// "recover.before-finish".
+// Fault points: FolderMoveFaults.h, CrossVolumeMoveFaults.h and MoveRecoveryFaults.h.
 class FolderMove {
 public:
     using Date = std::chrono::system_clock::time_point;

@@ -1,5 +1,6 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
+#include "ZavoRovu/fileops/CrossVolumeMoveFaults.h"
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
@@ -27,7 +28,8 @@ void writeReceipt(const FolderMove::CopyReceipt& receipt, const std::string& dir
     makeDurableDirectories(fs, folderPath);
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
-    moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(), "move.receipt");
+    moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(),
+                       faults::crossVolumeMove::receiptTemporary, faults::crossVolumeMove::receiptPublished);
 }
 
 // Replaces the journal with one that says the staged item is being deleted, by a
@@ -46,7 +48,7 @@ void journalStageRemoval(FolderMove::Ticket& ticket, const MoveContext& context)
         fs.lock(handle.get(), LOCK_EX | LOCK_NB);
         writeAll(fs, handle.get(), marked.toJson().dump());
         fs.fsync(handle.get());
-        context.reach("move.removal-journal-temporary");
+        context.reach(faults::crossVolumeMove::removalJournalTemporary);
         fs.renameReplacing(folder.get(), temporary, folder.get(), moves::lastComponentOf(ticket.path));
     } catch (...) {
         handle.reset();
@@ -58,7 +60,7 @@ void journalStageRemoval(FolderMove::Ticket& ticket, const MoveContext& context)
     }
     ticket.handle = std::move(handle);
     fs.fsync(folder.get());
-    context.reach("move.removal-journaled");
+    context.reach(faults::crossVolumeMove::removalJournaled);
 }
 
 }  // namespace
@@ -73,7 +75,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         refuse("文件或目录身份已改变，未复制");
     if (control != nullptr) control->verifying(entry.sourceName);
     const FileContentDigest::Snapshot first = FileContentDigest::read(entry.stage(), control, false, fs);
-    context.reach("move.copy-digested");
+    context.reach(faults::crossVolumeMove::copyDigested);
 
     FileDescriptor sourceFolder =
         moves::openCheckedDirectory(fs, entry.sourceParent, entry.sourceDirectory, "文件或目录身份已改变，未复制");
@@ -115,7 +117,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
             refuse("文件或目录身份已改变，未复制");
         if (control != nullptr) control->begin(entry.stage(), entry.sourceName);
         copier.copy(sourceFolder.get(), entry.stageName(), entry.sourceIdentity, targetFolder.get(), staging);
-        context.reach("move.copied");
+        context.reach(faults::crossVolumeMove::copied);
 
         if (control != nullptr) control->verifying(entry.sourceName);
         const FileContentDigest::Snapshot second = FileContentDigest::read(entry.stage(), control, false, fs);
@@ -144,14 +146,14 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         receipt.sourceState = first.sourceState;
         receipt.destinationVolumeID = context.volumes->volumeID(entry.targetParent);
         fs.fsync(targetFolder.get());
-        context.reach("move.copy-verified");
+        context.reach(faults::crossVolumeMove::copyVerified);
         writeReceipt(receipt, directory, context);
 
         fs.renameNoReplace(targetFolder.get(), staging, targetFolder.get(), entry.targetName);
         published = true;
         ticket.publishedCopy = true;
         ticket.copiedIdentity = copied;
-        context.reach("move.copy-published");
+        context.reach(faults::crossVolumeMove::copyPublished);
         fs.fsync(targetFolder.get());
         synchronized = true;
     } catch (...) {
@@ -159,7 +161,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         throw;
     }
     settle();
-    context.reach("move.copy-settled");
+    context.reach(faults::crossVolumeMove::copySettled);
     return entry.target();
 }
 
@@ -187,7 +189,7 @@ std::string FolderMove::completeCopiedMove(Ticket& ticket, FileTransferControl* 
         FileEntryIdentity::read(entry.target(), fs) != receipt->destination)
         refuse("文件身份已改变，未清理原件");
 
-    context.reach("move.before-stage-removed");
+    context.reach(faults::crossVolumeMove::beforeStageRemoved);
     FileDescriptor sourceFolder =
         moves::openCheckedDirectory(fs, entry.sourceParent, entry.sourceDirectory, "无法确认已发布副本，原件保留");
     // A deletion cut short must be finished by the next start, not mistaken for a
@@ -198,7 +200,7 @@ std::string FolderMove::completeCopiedMove(Ticket& ticket, FileTransferControl* 
     } catch (...) {
         if (exists(entry.stage(), fs)) throw;
     }
-    context.reach("move.stage-removed");
+    context.reach(faults::crossVolumeMove::stageRemoved);
     try {
         fs.fsync(sourceFolder.get());
     } catch (...) {

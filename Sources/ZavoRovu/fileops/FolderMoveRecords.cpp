@@ -61,14 +61,14 @@ std::string readSmallFile(FileSystem& fs, int folder, const std::string& name, s
 }
 
 void publishFile(const MoveContext& context, int folder, const std::string& finalName, std::string_view bytes,
-                 std::string_view faultPrefix) {
+                 std::string_view writtenPoint, std::string_view publishedPoint) {
     FileSystem& fs = context.fs();
     const std::string temporary = ".write-" + context.uuids->next().text();
     FileDescriptor handle = openFile(fs, folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     try {
         writeAll(fs, handle.get(), bytes);
         fs.fsync(handle.get());
-        context.reach(std::string(faultPrefix) + "-temporary");
+        context.reach(writtenPoint);
         fs.renameNoReplace(folder, temporary, folder, finalName);
     } catch (...) {
         handle.reset();
@@ -79,7 +79,7 @@ void publishFile(const MoveContext& context, int folder, const std::string& fina
         throw;
     }
     handle.reset();
-    context.reach(std::string(faultPrefix) + "-published");
+    context.reach(publishedPoint);
     fs.fsync(folder);
 }
 

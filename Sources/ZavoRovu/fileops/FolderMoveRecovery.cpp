@@ -2,8 +2,10 @@
 
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
+#include "ZavoRovu/fileops/FolderMoveRecovery.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
+#include "ZavoRovu/fileops/MoveRecoveryFaults.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <variant>
 
 namespace zavorovu {
 
@@ -19,6 +22,35 @@ using moves::joinPath;
 using moves::problemLine;
 using moves::refuse;
 using moves::sameEntry;
+
+namespace moveRecovery {
+
+JournalStep decideJournal(const JournalObservation& seen) {
+    switch (seen.staged) {
+        case Staged::other:
+            return JournalAction::keepStagedChanged;
+        case Staged::item:
+            if (!seen.removingStage) return JournalAction::rollBack;
+            if (!seen.hasReceipt) return Look::receipt;
+            if (!*seen.hasReceipt) return JournalAction::keepStagedUnproven;
+            if (!seen.copyAtTarget) return Look::copyAtTarget;
+            return *seen.copyAtTarget ? JournalAction::finishStageRemoval : JournalAction::keepStagedUnproven;
+        case Staged::nothing:
+            break;
+    }
+    // Nothing staged: the move completed, or never left the source, or cannot be told.
+    if (!seen.itemAtSource) return Look::itemAtSource;
+    if (!seen.itemAtTarget) return Look::itemAtTarget;
+    if (*seen.itemAtTarget) return JournalAction::confirm;
+    if (!seen.hasReceipt) return Look::receipt;
+    const bool atSource = *seen.itemAtSource;
+    if (!*seen.hasReceipt) return atSource ? JournalAction::confirm : JournalAction::keepUnproven;
+    if (!seen.copyAtTarget) return Look::copyAtTarget;
+    if (*seen.copyAtTarget) return atSource ? JournalAction::recordCopyAndConfirm : JournalAction::confirm;
+    return atSource ? JournalAction::confirm : JournalAction::keepUnproven;
+}
+
+}  // namespace moveRecovery
 
 namespace {
 
@@ -56,6 +88,17 @@ public:
     }
 
 private:
+    // One journal and what was learnt of its places, for the turn that settles it.
+    struct Turn {
+        const std::string& name;
+        FolderMove::Ticket& ticket;
+        const FolderMove::Entry& entry;  // as journaled
+        std::optional<std::string> sourceVolume;
+        std::optional<std::string> targetVolume;
+        std::optional<FileEntryIdentity> targetFolder;  // when it is the recorded one
+        std::optional<FolderMove::CopyReceipt> receipt;
+    };
+
     void keep(const std::string& name, const std::optional<FolderMove::Entry>& entry, const std::string& message) {
         const std::string line = problemLine(name, message);
         recovery_.pending.push_back(line);
@@ -84,124 +127,161 @@ private:
             refuse("无法识别的移动记录");
         FileDescriptor record = openFile(fs_, folder_, name, O_RDWR | O_NOFOLLOW);
         if (!lock(record.get())) return;
-        FileStatus status;
-        try {
-            status = fs_.status(record.get(), "", AT_EMPTY_PATH);
-        } catch (const std::system_error&) {
-            refuse("移动记录无效");
-        }
-        if (!status.isRegular() || status.size > static_cast<std::int64_t>(FolderMove::maximumRecordBytes))
-            refuse("移动记录无效");
-        const std::string bytes = readUpTo(fs_, record.get(), FolderMove::maximumRecordBytes + 1);
-        if (bytes.size() > FolderMove::maximumRecordBytes) refuse("移动记录无效");
-        const FolderMove::Entry entry = FolderMove::Entry::fromJson(nlohmann::json::parse(bytes));
-        if (name != entry.id.text() + ".json" || !validName(entry.sourceName) || !validName(entry.targetName) ||
-            !validParent(entry.sourceParent) || !validParent(entry.targetParent))
-            refuse("移动恢复路径无效");
+        const FolderMove::Entry entry = readJournal(name, record.get());
         kept = entry;
 
         FolderMove::Ticket ticket(entry, std::move(record), joinPath(FolderMove::folder(directory_), name));
         ticket.journaledEntry = entry;
+        Turn turn{name, ticket, entry, context_.volumes->volumeID(entry.sourceParent), std::nullopt, std::nullopt,
+                  std::nullopt};
         FolderMove::Entry& working = ticket.entry;
-
-        const auto sourceVolume = context_.volumes->volumeID(entry.sourceParent);
         const FileEntryIdentity sourceFolder = moves::directoryIdentity(fs_, entry.sourceParent);
-        if (!sameEntry(entry.sourceDirectory, sourceFolder, entry.sourceVolumeID, sourceVolume))
+        if (!sameEntry(entry.sourceDirectory, sourceFolder, entry.sourceVolumeID, turn.sourceVolume))
             refuse("源目录已改变，恢复记录保留");
         // A disk plugged in again has a new device number; the steps compare the
         // current one from here on.
         working.sourceDirectory = sourceFolder;
         working.sourceIdentity.device = sourceFolder.device;
-        const auto targetVolume = context_.volumes->volumeID(entry.targetParent);
-        std::optional<FileEntryIdentity> targetFolder;
+        turn.targetVolume = context_.volumes->volumeID(entry.targetParent);
         try {
             const FileEntryIdentity current = FileEntryIdentity::read(entry.targetParent, fs_);
-            if (current.isDirectory() && sameEntry(entry.targetDirectory, current, entry.targetVolumeID, targetVolume))
-                targetFolder = current;
+            if (current.isDirectory() &&
+                sameEntry(entry.targetDirectory, current, entry.targetVolumeID, turn.targetVolume))
+                turn.targetFolder = current;
         } catch (const std::exception&) {
         }
-        if (targetFolder) working.targetDirectory = *targetFolder;
+        if (turn.targetFolder) working.targetDirectory = *turn.targetFolder;
 
-        const auto matches = [&](const std::string& path, const FileEntryIdentity& recorded,
-                                 const std::optional<std::string>& recordedVolume,
-                                 const std::optional<std::string>& volume) {
-            try {
-                return sameEntry(recorded, FileEntryIdentity::read(path, fs_), recordedVolume, volume);
-            } catch (const std::exception&) {
-                return false;
-            }
-        };
-        // Whether the copy that the receipt proves is still at the target.
-        const auto copyAtTarget = [&](const FolderMove::CopyReceipt& receipt) {
-            if (!targetFolder ||
-                !matches(entry.target(), receipt.destination, receipt.destinationVolumeID, targetVolume))
-                return false;
-            try {
-                return FileContentDigest::read(entry.target(), nullptr, false, fs_).content == receipt.content;
-            } catch (const std::exception&) {
-                return false;
-            }
-        };
-
+        moveRecovery::JournalObservation seen;
+        seen.removingStage = entry.removingStage;
         if (exists(entry.stage(), fs_)) {
             const FileEntryIdentity staged = FileEntryIdentity::read(entry.stage(), fs_);
-            if (!sameEntry(entry.sourceIdentity, staged, entry.sourceVolumeID, sourceVolume))
+            if (sameEntry(entry.sourceIdentity, staged, entry.sourceVolumeID, turn.sourceVolume)) {
+                seen.staged = moveRecovery::Staged::item;
+                working.sourceIdentity = staged;
+            } else {
+                seen.staged = moveRecovery::Staged::other;
+            }
+        }
+        for (;;) {
+            const moveRecovery::JournalStep step = moveRecovery::decideJournal(seen);
+            if (const auto* action = std::get_if<moveRecovery::JournalAction>(&step)) return carryOut(*action, turn);
+            look(std::get<moveRecovery::Look>(step), turn, seen);
+        }
+    }
+
+    // The journal's entry, once it is a small regular file naming valid places.
+    FolderMove::Entry readJournal(const std::string& name, int record) {
+        FileStatus status;
+        try {
+            status = fs_.status(record, "", AT_EMPTY_PATH);
+        } catch (const std::system_error&) {
+            refuse("移动记录无效");
+        }
+        if (!status.isRegular() || status.size > static_cast<std::int64_t>(FolderMove::maximumRecordBytes))
+            refuse("移动记录无效");
+        const std::string bytes = readUpTo(fs_, record, FolderMove::maximumRecordBytes + 1);
+        if (bytes.size() > FolderMove::maximumRecordBytes) refuse("移动记录无效");
+        FolderMove::Entry entry = FolderMove::Entry::fromJson(nlohmann::json::parse(bytes));
+        if (name != entry.id.text() + ".json" || !validName(entry.sourceName) || !validName(entry.targetName) ||
+            !validParent(entry.sourceParent) || !validParent(entry.targetParent))
+            refuse("移动恢复路径无效");
+        return entry;
+    }
+
+    bool matches(const std::string& path, const FileEntryIdentity& recorded,
+                 const std::optional<std::string>& recordedVolume, const std::optional<std::string>& volume) {
+        try {
+            return sameEntry(recorded, FileEntryIdentity::read(path, fs_), recordedVolume, volume);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    void look(moveRecovery::Look what, Turn& turn, moveRecovery::JournalObservation& seen) {
+        const FolderMove::Entry& entry = turn.entry;
+        switch (what) {
+            case moveRecovery::Look::itemAtSource:
+                seen.itemAtSource =
+                    matches(entry.source(), entry.sourceIdentity, entry.sourceVolumeID, turn.sourceVolume);
+                return;
+            case moveRecovery::Look::itemAtTarget:
+                seen.itemAtTarget = turn.targetFolder && matches(entry.target(), entry.sourceIdentity,
+                                                                 entry.targetVolumeID, turn.targetVolume);
+                return;
+            case moveRecovery::Look::receipt:
+                turn.receipt = FolderMove::copyReceipt(turn.ticket, context_);
+                seen.hasReceipt = turn.receipt.has_value();
+                return;
+            case moveRecovery::Look::copyAtTarget:
+                seen.copyAtTarget = turn.receipt && copyAtTarget(turn, *turn.receipt);
+                return;
+        }
+    }
+
+    // Whether the copy that the receipt proves is still at the target.
+    bool copyAtTarget(const Turn& turn, const FolderMove::CopyReceipt& receipt) {
+        const FolderMove::Entry& entry = turn.entry;
+        if (!turn.targetFolder ||
+            !matches(entry.target(), receipt.destination, receipt.destinationVolumeID, turn.targetVolume))
+            return false;
+        try {
+            return FileContentDigest::read(entry.target(), nullptr, false, fs_).content == receipt.content;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    void carryOut(moveRecovery::JournalAction action, Turn& turn) {
+        const FolderMove::Entry& entry = turn.entry;
+        FolderMove::Ticket& ticket = turn.ticket;
+        switch (action) {
+            case moveRecovery::JournalAction::keepStagedChanged:
                 refuse("暂存文件身份已改变，恢复记录保留");
-            working.sourceIdentity = staged;
-            if (entry.removingStage) {
+            case moveRecovery::JournalAction::keepStagedUnproven:
+                refuse("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
+            case moveRecovery::JournalAction::keepUnproven:
+                refuse("无法确认移动结果，请检查源和目标，恢复记录保留");
+            case moveRecovery::JournalAction::finishStageRemoval: {
                 // The deletion began after the copy was proven; what is left of the item
-                // goes once the copy is still found as its receipt says.
-                const auto receipt = FolderMove::copyReceipt(ticket, context_);
-                if (!receipt || !copyAtTarget(*receipt))
-                    refuse("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
-                FileDescriptor sourceFolderFd = moves::openCheckedDirectory(
-                    fs_, entry.sourceParent, working.sourceDirectory, "源目录已改变，恢复记录保留");
-                context_.reach("recover.before-stage-removed");
-                removeTree(fs_, sourceFolderFd.get(), entry.stageName(), working.sourceIdentity);
-                fs_.fsync(sourceFolderFd.get());
-                context_.reach("recover.stage-removed");
+                // goes now that the copy is still found as its receipt says.
+                FileDescriptor sourceFolder = moves::openCheckedDirectory(
+                    fs_, entry.sourceParent, ticket.entry.sourceDirectory, "源目录已改变，恢复记录保留");
+                context_.reach(faults::moveRecovery::beforeStageRemoved);
+                removeTree(fs_, sourceFolder.get(), entry.stageName(), ticket.entry.sourceIdentity);
+                fs_.fsync(sourceFolder.get());
+                context_.reach(faults::moveRecovery::stageRemoved);
                 FolderMove::finish(ticket, context_);
                 ++recovery_.finished;
                 return;
             }
-            context_.reach("recover.before-restore");
-            const auto unrecorded = FolderMove::restore(ticket, context_);
-            ++recovery_.restored;
-            if (unrecorded) {
-                keep(name, entry, unrecordedCopyText(entry, *unrecorded));
+            case moveRecovery::JournalAction::rollBack: {
+                context_.reach(faults::moveRecovery::beforeRestore);
+                const auto unrecorded = FolderMove::restore(ticket, context_);
+                ++recovery_.restored;
+                if (unrecorded) {
+                    keep(turn.name, entry, unrecordedCopyText(entry, *unrecorded));
+                    return;
+                }
+                context_.reach(faults::moveRecovery::restored);
+                FolderMove::finish(ticket, context_);
                 return;
             }
-            context_.reach("recover.restored");
-            FolderMove::finish(ticket, context_);
-            return;
-        }
-
-        const bool atSource = matches(entry.source(), entry.sourceIdentity, entry.sourceVolumeID, sourceVolume);
-        bool confirmed =
-            targetFolder && matches(entry.target(), entry.sourceIdentity, entry.targetVolumeID, targetVolume);
-        if (!confirmed) {
-            if (const auto receipt = FolderMove::copyReceipt(ticket, context_)) {
-                const bool copied = copyAtTarget(*receipt);
-                if (copied && atSource) {
-                    // The item was put back but its kept copy may not be recorded yet.
-                    try {
-                        MoveRecoveryNotices::prepare(entry, *receipt, directory_, context_);
-                    } catch (const std::exception& error) {
-                        keep(name, entry, unrecordedCopyText(entry, failureDescription(error)));
-                        return;
-                    }
+            case moveRecovery::JournalAction::recordCopyAndConfirm:
+                // The item was put back but its kept copy may not be recorded yet.
+                try {
+                    MoveRecoveryNotices::prepare(entry, *turn.receipt, directory_, context_);
+                } catch (const std::exception& error) {
+                    keep(turn.name, entry, unrecordedCopyText(entry, failureDescription(error)));
+                    return;
                 }
-                if (!copied && !atSource) refuse("无法确认移动结果，请检查源和目标，恢复记录保留");
-                confirmed = true;
-            } else if (atSource) {
-                confirmed = true;
-            } else {
-                refuse("无法确认移动结果，请检查源和目标，恢复记录保留");
-            }
+                [[fallthrough]];
+            case moveRecovery::JournalAction::confirm:
+                context_.reach(faults::moveRecovery::beforeFinish);
+                FolderMove::finish(ticket, context_);
+                ++recovery_.finished;
+                return;
         }
-        context_.reach("recover.before-finish");
-        FolderMove::finish(ticket, context_);
-        ++recovery_.finished;
     }
 
     const std::string& directory_;

@@ -34,9 +34,10 @@ std::string readSmallFile(FileSystem& fs, int folder, const std::string& name, s
 
 // Writes `bytes` to ".write-<fresh UUID>" in the open folder, syncs it, publishes it as
 // `finalName` without replacing anything and syncs the folder. The temporary name is
-// gone on every path.
+// gone on every path. `writtenPoint` is reached once the bytes are synced,
+// `publishedPoint` after the rename.
 void publishFile(const MoveContext& context, int folder, const std::string& finalName, std::string_view bytes,
-                 std::string_view faultPrefix);
+                 std::string_view writtenPoint, std::string_view publishedPoint);
 
 // Whether `current` is the entry recorded as `recorded`: where the volume recorded is
 // the one the entry is on now, device numbers (which change when a disk is plugged in

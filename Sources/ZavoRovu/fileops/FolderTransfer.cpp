@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -102,7 +103,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
     } else {
         staging = FolderCopyJournal::stagingPrefix() + context.uuids->next().text();
     }
-    context.reach("copy.journal-written");
+    context.reach(faults::transfer::journalWritten);
 
     const std::string target = (*folderPath == "/" ? std::string() : *folderPath) + "/" + targetName;
     FileTreeCopier copier(context, control);
@@ -135,7 +136,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
             rethrowNamingFullDisk(sourceName, *folderPath);
         }
         if (control != nullptr) control->checkCancellation();
-        context.reach("copy.before-publish");
+        context.reach(faults::transfer::beforePublish);
         try {
             fs.renameNoReplace(folder.get(), staging, folder.get(), targetName);
         } catch (const std::system_error& error) {
@@ -144,7 +145,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
             rethrowNamingFullDisk(sourceName, *folderPath);
         }
         published = true;
-        context.reach("copy.published");
+        context.reach(faults::transfer::published);
         // The new name is durable before the record that covers it goes. The copy is in
         // place all the same when that fails: the record stays for the next start.
         try {
@@ -153,7 +154,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
         } catch (const std::system_error&) {
             durabilityWarning = LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", target);
         }
-        if (synchronized) context.reach("copy.folder-synced");
+        if (synchronized) context.reach(faults::transfer::folderSynced);
     } catch (...) {
         cleanUp();
         // A copy that was cancelled ends as cancelled, whatever else went wrong.

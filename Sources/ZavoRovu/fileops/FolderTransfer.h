@@ -15,10 +15,7 @@ class FileTransferControl;
 // complete, by a rename that never replaces. With a recovery directory, a locked
 // record in "PendingCopies/" covers the staging item for as long as the copy runs.
 //
-// Fault points, in order: "journal.temporary-written", "journal.published" (with a
-// recovery directory), "copy.journal-written", then per entry "copy.data" after every
-// chunk of file data and "copy.entry" once the entry is complete, "copy.before-publish",
-// "copy.published", "copy.folder-synced".
+// Fault points: FolderTransferFaults.h.
 class FolderTransfer {
 public:
     struct Result {

@@ -4,6 +4,8 @@
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/MoveNoticeReading.h"
+#include "ZavoRovu/fileops/MoveRecoveryNoticesFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <variant>
 
 namespace zavorovu {
 
@@ -172,7 +175,144 @@ bool examine(const std::string& path, const FileEntryIdentity& folder, const Fil
     }
 }
 
+// A shared lock tells a running move (exclusive lock held) from a finished one; it is
+// kept in `journal`. On failure, `reason` says why.
+noticeReading::Journal lookAtJournal(FileSystem& fs, const std::string& path, FileDescriptor& journal,
+                                     std::string& reason) {
+    try {
+        try {
+            journal = openFile(fs, AT_FDCWD, path, O_RDONLY | O_NOFOLLOW);
+        } catch (const std::system_error& error) {
+            if (error.code().value() != ENOENT) throw;
+            return noticeReading::Journal::absent;
+        }
+        try {
+            fs.lock(journal.get(), LOCK_SH | LOCK_NB);
+        } catch (const std::system_error& error) {
+            if (error.code().value() != EWOULDBLOCK) throw;
+            return noticeReading::Journal::busy;
+        }
+        return noticeReading::Journal::idle;
+    } catch (const std::exception& error) {
+        reason = failureDescription(error);
+        return noticeReading::Journal::unreadable;
+    }
+}
+
+noticeReading::Staging lookAtStaging(FileSystem& fs, const std::string& stage, std::string& reason) {
+    try {
+        return exists(stage, fs) ? noticeReading::Staging::present : noticeReading::Staging::absent;
+    } catch (const std::exception& error) {
+        reason = failureDescription(error);
+        return noticeReading::Staging::unreadable;
+    }
+}
+
 }  // namespace
+
+namespace noticeReading {
+
+NoticeStep decideNotice(const NoticeObservation& seen) {
+    switch (seen.journal) {
+        case Journal::busy:
+            return NoticeAction::countActive;
+        case Journal::unreadable:
+            return NoticeAction::reportUncheckable;
+        case Journal::absent:
+        case Journal::idle:
+            break;
+    }
+    if (!seen.staging) return NoticeLook::staging;
+    switch (*seen.staging) {
+        case Staging::unreadable:
+            return NoticeAction::reportUncheckable;
+        case Staging::present:
+            return NoticeAction::reportStaged;
+        case Staging::absent:
+            break;
+    }
+    return NoticeAction::examine;
+}
+
+}  // namespace noticeReading
+
+// Examines both places of each kept copy that a read reaches: through the examiner's
+// cache and within its budget when there is one, otherwise each time.
+class MoveRecoveryNotices::Examination {
+public:
+    Examination(MoveNoticeExaminer* examiner, FolderMove::Date now, const MoveContext& context)
+        : examiner_(examiner),
+          now_(now),
+          context_(context),
+          budgeted_(examiner != nullptr && examiner->uptime_),
+          started_(budgeted_ ? examiner->uptime_() : 0) {}
+
+    FolderMove::RecoveredCopy of(const Record& record) {
+        const auto& entry = record.entry;
+        FolderMove::RecoveredCopy copy{entry.id, entry.source(), entry.target(), std::nullopt, false, false};
+        const Side sides[2] = {
+            {entry.source(), entry.sourceDirectory, entry.sourceIdentity, record.sourceVolumeID},
+            {entry.target(), entry.targetDirectory, record.copy.destination, record.destinationVolumeID}};
+        bool verified[2] = {false, false};
+        std::optional<FolderMove::Date> checkedAt = now_;
+        for (int side = 0; side < 2 && checkedAt; ++side) {
+            const Side& place = sides[side];
+            if (examiner_ == nullptr) {
+                verified[side] = examined(place, record);
+                continue;
+            }
+            std::optional<std::string> stamp;
+            try {
+                stamp = record.fileStamp +
+                        TreeStamp(context_.fs()).of(place.path, context_.volumes->volumeID(parentOf(place.path)));
+            } catch (const std::exception&) {
+                // Nothing to cache by: examined each time.
+            }
+            const auto key = std::pair{entry.id, side};
+            const auto cached = examiner_->cache_.find(key);
+            if (stamp && cached != examiner_->cache_.end() && cached->second.stamp == *stamp) {
+                verified[side] = cached->second.verified;
+                checkedAt = std::min(*checkedAt, cached->second.checkedAt);
+                continue;
+            }
+            if (!budgetLeft()) {
+                checkedAt.reset();
+                break;
+            }
+            verified[side] = examined(place, record);
+            if (stamp) examiner_->cache_[key] = MoveNoticeExaminer::Cached{*stamp, verified[side], now_};
+            else examiner_->cache_.erase(key);
+        }
+        if (checkedAt) {
+            copy.checkedAt = checkedAt;
+            copy.sourceVerified = verified[0];
+            copy.destinationVerified = verified[1];
+        }
+        return copy;
+    }
+
+private:
+    struct Side {
+        std::string path;
+        FileEntryIdentity folder;
+        FileEntryIdentity item;
+        std::optional<std::string> volume;
+    };
+
+    bool examined(const Side& place, const Record& record) const {
+        return examine(place.path, place.folder, place.item, place.volume, record.copy.content, context_);
+    }
+
+    bool budgetLeft() const {
+        return !budgeted_ || examiner_->uptime_() - started_ < examiner_->budgetSeconds_;
+    }
+
+    MoveNoticeExaminer* examiner_;
+    FolderMove::Date now_;
+    const MoveContext& context_;
+    bool budgeted_;
+    double started_;
+};
 
 std::string MoveRecoveryNotices::folder(const std::string& directory) {
     return joinPath(directory, "RecoveredMoveNotices");
@@ -204,7 +344,8 @@ void MoveRecoveryNotices::prepare(const FolderMove::Entry& entry, const FolderMo
     if (const auto volume = copy.destinationVolumeID ? copy.destinationVolumeID
                                                      : context.volumes->volumeID(entry.targetParent))
         json["destinationVolumeID"] = *volume;
-    moves::publishFile(context, notices.get(), name, json.dump(), "notice");
+    moves::publishFile(context, notices.get(), name, json.dump(), faults::moveNotices::temporary,
+                       faults::moveNotices::published);
 }
 
 MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& directory, FolderMove::Date now,
@@ -226,10 +367,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
         return snapshot;
     }
 
-    const bool budgeted = examiner != nullptr && examiner->uptime_;
-    const double started = budgeted ? examiner->uptime_() : 0;
-    const auto budgetLeft = [&] { return !budgeted || examiner->uptime_() - started < examiner->budgetSeconds_; };
-
+    Examination examination(examiner, now, context);
     for (const auto& name : names) {
         std::optional<Record> record;
         try {
@@ -240,79 +378,31 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
         }
         if (!record) continue;
 
-        // A shared lock tells a running move (exclusive lock held) from a finished one.
+        // Held, with its shared lock, while the notice is examined.
         FileDescriptor journal;
-        try {
-            try {
-                journal = openFile(fs, AT_FDCWD, joinPath(FolderMove::folder(directory), name), O_RDONLY | O_NOFOLLOW);
-            } catch (const std::system_error& error) {
-                if (error.code().value() != ENOENT) throw;
-            }
-            if (journal) {
-                try {
-                    fs.lock(journal.get(), LOCK_SH | LOCK_NB);
-                } catch (const std::system_error& error) {
-                    if (error.code().value() != EWOULDBLOCK) throw;
-                    ++snapshot.active;
-                    continue;
-                }
-            }
-            if (exists(record->entry.stage(), fs)) {
+        std::string reason;  // why the places cannot be checked
+        noticeReading::NoticeObservation seen;
+        seen.journal = lookAtJournal(fs, joinPath(FolderMove::folder(directory), name), journal, reason);
+        noticeReading::NoticeStep step = noticeReading::decideNotice(seen);
+        while (std::holds_alternative<noticeReading::NoticeLook>(step)) {
+            seen.staging = lookAtStaging(fs, record->entry.stage(), reason);
+            step = noticeReading::decideNotice(seen);
+        }
+        switch (std::get<noticeReading::NoticeAction>(step)) {
+            case noticeReading::NoticeAction::countActive:
+                ++snapshot.active;
+                break;
+            case noticeReading::NoticeAction::reportUncheckable:
+                snapshot.pendingMoves.push_back(pending(*record, L("恢复位置尚无法核对：") + reason));
+                break;
+            case noticeReading::NoticeAction::reportStaged:
                 snapshot.pendingMoves.push_back(
                     pending(*record, L("原件仍在暂存位置，尚未恢复；请重新检查或先核对位置冲突")));
-                continue;
-            }
-        } catch (const std::exception& error) {
-            snapshot.pendingMoves.push_back(pending(*record, L("恢复位置尚无法核对：") + failureDescription(error)));
-            continue;
-        }
-
-        const auto& entry = record->entry;
-        FolderMove::RecoveredCopy copy{entry.id, entry.source(), entry.target(), std::nullopt, false, false};
-        struct Side {
-            std::string path;
-            FileEntryIdentity folder;
-            FileEntryIdentity item;
-            std::optional<std::string> volume;
-        };
-        const Side sides[2] = {
-            {entry.source(), entry.sourceDirectory, entry.sourceIdentity, record->sourceVolumeID},
-            {entry.target(), entry.targetDirectory, record->copy.destination, record->destinationVolumeID}};
-        bool verified[2] = {false, false};
-        std::optional<FolderMove::Date> checkedAt = now;
-        for (int side = 0; side < 2 && checkedAt; ++side) {
-            const Side& place = sides[side];
-            if (examiner == nullptr) {
-                verified[side] = examine(place.path, place.folder, place.item, place.volume, record->copy.content, context);
-                continue;
-            }
-            std::optional<std::string> stamp;
-            try {
-                stamp = record->fileStamp + TreeStamp(fs).of(place.path, context.volumes->volumeID(parentOf(place.path)));
-            } catch (const std::exception&) {
-                // Nothing to cache by: examined each time.
-            }
-            const auto key = std::pair{entry.id, side};
-            const auto cached = examiner->cache_.find(key);
-            if (stamp && cached != examiner->cache_.end() && cached->second.stamp == *stamp) {
-                verified[side] = cached->second.verified;
-                checkedAt = std::min(*checkedAt, cached->second.checkedAt);
-                continue;
-            }
-            if (!budgetLeft()) {
-                checkedAt.reset();
                 break;
-            }
-            verified[side] = examine(place.path, place.folder, place.item, place.volume, record->copy.content, context);
-            if (stamp) examiner->cache_[key] = MoveNoticeExaminer::Cached{*stamp, verified[side], now};
-            else examiner->cache_.erase(key);
+            case noticeReading::NoticeAction::examine:
+                snapshot.copies.push_back(examination.of(*record));
+                break;
         }
-        if (checkedAt) {
-            copy.checkedAt = checkedAt;
-            copy.sourceVerified = verified[0];
-            copy.destinationVerified = verified[1];
-        }
-        snapshot.copies.push_back(std::move(copy));
     }
     return snapshot;
 }
@@ -334,7 +424,7 @@ int MoveRecoveryNotices::acknowledge(const std::set<Uuid>& ids, const std::strin
         if (exists(record->entry.stage(), fs)) refuse("原件尚在暂存位置，恢复提示已保留");
         fs.unlink(notices.get(), name, 0);
         ++removed;
-        context.reach("notice.acknowledged");
+        context.reach(faults::moveNotices::acknowledged);
     }
     fs.fsync(notices.get());
     return removed;

@@ -38,7 +38,7 @@ private:
 
 // Durable notices of copies that rolled-back cross-volume moves left at their targets,
 // in "RecoveredMoveNotices/<ID>.json" of the data directory: written once, examined on
-// reading, removed only when acknowledged.
+// reading, removed only when acknowledged. Fault points: MoveRecoveryNoticesFaults.h.
 class MoveRecoveryNotices {
 public:
     struct Snapshot {
@@ -63,6 +63,10 @@ public:
     // Removes the notices of the given moves (the user has checked both places) and
     // returns how many were removed; refuses one whose item is still staged.
     static int acknowledge(const std::set<Uuid>& ids, const std::string& directory, const MoveContext& context = {});
+
+private:
+    // The examination of kept copies within one read.
+    class Examination;
 };
 
 }  // namespace zavorovu

@@ -64,21 +64,21 @@ struct EnumerationTexts;
 template <>
 struct EnumerationTexts<Edge> {
     static constexpr std::string_view unknown = "not a known edge";
-    static constexpr std::optional<Edge> parse(std::string_view text) { return edgeFromRawValue(text); }
+    static constexpr std::optional<Edge> parse(std::string_view text) { return fromRawValue<Edge>(text); }
 };
 
 template <>
 struct EnumerationTexts<DockGlassEffect> {
     static constexpr std::string_view unknown = "not a known glass effect";
     static constexpr std::optional<DockGlassEffect> parse(std::string_view text) {
-        return dockGlassEffectFromRawValue(text);
+        return fromRawValue<DockGlassEffect>(text);
     }
 };
 
 template <>
 struct EnumerationTexts<ItemsMode> {
     static constexpr std::string_view unknown = "not a known items mode";
-    static constexpr std::optional<ItemsMode> parse(std::string_view text) { return itemsModeFromRawValue(text); }
+    static constexpr std::optional<ItemsMode> parse(std::string_view text) { return fromRawValue<ItemsMode>(text); }
 };
 
 // ---------------------------------------------------------------- what an absent key gives

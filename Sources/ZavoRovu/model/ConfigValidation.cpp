@@ -25,7 +25,7 @@ namespace {
 
 template <BehaviorSetting Setting>
 void replaceOutsideSet(DockBehavior& behavior) {
-    if (!behavior.setting<Setting>()) behavior.set(SettingTexts<Setting>::replacement);
+    if (!behavior.setting<Setting>()) behavior.set(RawValues<Setting>::replacement);
 }
 
 void cutToCharacters(std::string& text, std::size_t count) {

@@ -59,7 +59,7 @@ struct DockBehavior {
     // The setting's stored text as its case; none for a text outside its set.
     template <BehaviorSetting Setting>
     std::optional<Setting> setting() const {
-        return settingFromRawValue<Setting>(this->*settingText<Setting>());
+        return fromRawValue<Setting>(this->*settingText<Setting>());
     }
     // Stores the case's text.
     template <BehaviorSetting Setting>

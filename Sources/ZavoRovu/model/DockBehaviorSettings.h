@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ZavoRovu/foundation/RawValues.h"
+
 #include <array>
-#include <cstddef>
-#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -24,11 +24,8 @@ enum class DockLevel { dock, floating, desktop };
 
 // Each setting's cases with their texts, in the order the settings list them, and the
 // case that normalisation puts in place of any other text.
-template <typename Setting>
-struct SettingTexts;
-
 template <>
-struct SettingTexts<CollapseAnchor> {
+struct RawValues<CollapseAnchor> {
     static constexpr std::array cases{std::pair{CollapseAnchor::start, std::string_view("start")},
                                       std::pair{CollapseAnchor::center, std::string_view("center")},
                                       std::pair{CollapseAnchor::end, std::string_view("end")}};
@@ -36,7 +33,7 @@ struct SettingTexts<CollapseAnchor> {
 };
 
 template <>
-struct SettingTexts<HandlePosition> {
+struct RawValues<HandlePosition> {
     static constexpr std::array cases{std::pair{HandlePosition::start, std::string_view("start")},
                                       std::pair{HandlePosition::end, std::string_view("end")},
                                       std::pair{HandlePosition::hidden, std::string_view("hidden")}};
@@ -44,7 +41,7 @@ struct SettingTexts<HandlePosition> {
 };
 
 template <>
-struct SettingTexts<FloatingHandleSide> {
+struct RawValues<FloatingHandleSide> {
     static constexpr std::array cases{std::pair{FloatingHandleSide::automatic, std::string_view("automatic")},
                                       std::pair{FloatingHandleSide::edge, std::string_view("edge")},
                                       std::pair{FloatingHandleSide::inward, std::string_view("inward")},
@@ -54,7 +51,7 @@ struct SettingTexts<FloatingHandleSide> {
 };
 
 template <>
-struct SettingTexts<ExpandTrigger> {
+struct RawValues<ExpandTrigger> {
     static constexpr std::array cases{std::pair{ExpandTrigger::hover, std::string_view("hover")},
                                       std::pair{ExpandTrigger::drag, std::string_view("drag")},
                                       std::pair{ExpandTrigger::both, std::string_view("both")}};
@@ -62,7 +59,7 @@ struct SettingTexts<ExpandTrigger> {
 };
 
 template <>
-struct SettingTexts<ExpandUsing> {
+struct RawValues<ExpandUsing> {
     static constexpr std::array cases{std::pair{ExpandUsing::automatic, std::string_view("automatic")},
                                       std::pair{ExpandUsing::handle, std::string_view("handle")},
                                       std::pair{ExpandUsing::dock, std::string_view("dock")},
@@ -71,14 +68,14 @@ struct SettingTexts<ExpandUsing> {
 };
 
 template <>
-struct SettingTexts<RevealMode> {
+struct RawValues<RevealMode> {
     static constexpr std::array cases{std::pair{RevealMode::edge, std::string_view("edge")},
                                       std::pair{RevealMode::near, std::string_view("near")}};
     static constexpr RevealMode replacement = RevealMode::edge;
 };
 
 template <>
-struct SettingTexts<RevealArea> {
+struct RawValues<RevealArea> {
     static constexpr std::array cases{std::pair{RevealArea::narrow, std::string_view("narrow")},
                                       std::pair{RevealArea::standard, std::string_view("standard")},
                                       std::pair{RevealArea::wide, std::string_view("wide")}};
@@ -86,7 +83,7 @@ struct SettingTexts<RevealArea> {
 };
 
 template <>
-struct SettingTexts<NotchIdle> {
+struct RawValues<NotchIdle> {
     static constexpr std::array cases{std::pair{NotchIdle::show, std::string_view("show")},
                                       std::pair{NotchIdle::pill, std::string_view("pill")},
                                       std::pair{NotchIdle::hidden, std::string_view("hidden")}};
@@ -94,38 +91,14 @@ struct SettingTexts<NotchIdle> {
 };
 
 template <>
-struct SettingTexts<DockLevel> {
+struct RawValues<DockLevel> {
     static constexpr std::array cases{std::pair{DockLevel::dock, std::string_view("dock")},
                                       std::pair{DockLevel::floating, std::string_view("floating")},
                                       std::pair{DockLevel::desktop, std::string_view("desktop")}};
 };
 
+// The settings above; DockBehavior reads and writes each through its own field.
 template <typename Setting>
-concept BehaviorSetting = requires { SettingTexts<Setting>::cases; };
-
-template <BehaviorSetting Setting>
-constexpr std::string_view rawValue(Setting setting) {
-    for (const auto& [value, text] : SettingTexts<Setting>::cases) {
-        if (value == setting) return text;
-    }
-    return SettingTexts<Setting>::cases.front().second;
-}
-
-// The case whose text is exactly `text` (case-sensitive); none for any other text.
-template <BehaviorSetting Setting>
-constexpr std::optional<Setting> settingFromRawValue(std::string_view text) {
-    for (const auto& [value, caseText] : SettingTexts<Setting>::cases) {
-        if (caseText == text) return value;
-    }
-    return std::nullopt;
-}
-
-// The texts of all cases, in order.
-template <BehaviorSetting Setting>
-constexpr auto settingRawValues() {
-    std::array<std::string_view, SettingTexts<Setting>::cases.size()> texts{};
-    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = SettingTexts<Setting>::cases[i].second;
-    return texts;
-}
+concept BehaviorSetting = HasRawValues<Setting>;
 
 }  // namespace zavorovu

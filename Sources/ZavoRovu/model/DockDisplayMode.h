@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZavoRovu/foundation/RawValues.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -10,23 +12,14 @@ namespace zavorovu {
 // screen and at which window level it sits. Never stored; derived from the behaviour.
 enum class DockDisplayMode { persistent, automatic, floating };
 
-inline constexpr std::array<DockDisplayMode, 3> allDockDisplayModes{
-    DockDisplayMode::persistent, DockDisplayMode::automatic, DockDisplayMode::floating};
+template <>
+struct RawValues<DockDisplayMode> {
+    static constexpr std::array cases{
+        std::pair{DockDisplayMode::persistent, std::string_view("persistent")},
+        std::pair{DockDisplayMode::automatic, std::string_view("automatic")},
+        std::pair{DockDisplayMode::floating, std::string_view("floating")}};
+};
 
-constexpr std::string_view rawValue(DockDisplayMode mode) {
-    switch (mode) {
-        case DockDisplayMode::persistent: return "persistent";
-        case DockDisplayMode::automatic: return "automatic";
-        case DockDisplayMode::floating: return "floating";
-    }
-    return "persistent";
-}
-
-constexpr std::optional<DockDisplayMode> dockDisplayModeFromRawValue(std::string_view text) {
-    for (DockDisplayMode mode : allDockDisplayModes) {
-        if (rawValue(mode) == text) return mode;
-    }
-    return std::nullopt;
-}
+inline constexpr std::array allDockDisplayModes = allCases<DockDisplayMode>();
 
 }  // namespace zavorovu

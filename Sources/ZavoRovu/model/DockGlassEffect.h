@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZavoRovu/foundation/RawValues.h"
+
 #include <optional>
 #include <string_view>
 
@@ -8,20 +10,12 @@ namespace zavorovu {
 // The variant of the platform's glass material behind a Dock.
 enum class DockGlassEffect { system, clear, frosted };
 
-constexpr std::string_view rawValue(DockGlassEffect effect) {
-    switch (effect) {
-        case DockGlassEffect::system: return "system";
-        case DockGlassEffect::clear: return "clear";
-        case DockGlassEffect::frosted: return "frosted";
-    }
-    return "system";
-}
-
-constexpr std::optional<DockGlassEffect> dockGlassEffectFromRawValue(std::string_view text) {
-    for (DockGlassEffect effect : {DockGlassEffect::system, DockGlassEffect::clear, DockGlassEffect::frosted}) {
-        if (rawValue(effect) == text) return effect;
-    }
-    return std::nullopt;
-}
+template <>
+struct RawValues<DockGlassEffect> {
+    static constexpr std::array cases{
+        std::pair{DockGlassEffect::system, std::string_view("system")},
+        std::pair{DockGlassEffect::clear, std::string_view("clear")},
+        std::pair{DockGlassEffect::frosted, std::string_view("frosted")}};
+};
 
 }  // namespace zavorovu

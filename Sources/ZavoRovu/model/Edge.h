@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZavoRovu/foundation/RawValues.h"
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -9,24 +11,16 @@ namespace zavorovu {
 // The screen edge a Dock sits on, or floating.
 enum class Edge { bottom, top, left, right, floating };
 
-inline constexpr std::array<Edge, 5> allEdges{Edge::bottom, Edge::top, Edge::left, Edge::right, Edge::floating};
+template <>
+struct RawValues<Edge> {
+    static constexpr std::array cases{
+        std::pair{Edge::bottom, std::string_view("bottom")},
+        std::pair{Edge::top, std::string_view("top")},
+        std::pair{Edge::left, std::string_view("left")},
+        std::pair{Edge::right, std::string_view("right")},
+        std::pair{Edge::floating, std::string_view("floating")}};
+};
 
-constexpr std::string_view rawValue(Edge edge) {
-    switch (edge) {
-        case Edge::bottom: return "bottom";
-        case Edge::top: return "top";
-        case Edge::left: return "left";
-        case Edge::right: return "right";
-        case Edge::floating: return "floating";
-    }
-    return "bottom";
-}
-
-constexpr std::optional<Edge> edgeFromRawValue(std::string_view text) {
-    for (Edge edge : allEdges) {
-        if (rawValue(edge) == text) return edge;
-    }
-    return std::nullopt;
-}
+inline constexpr std::array allEdges = allCases<Edge>();
 
 }  // namespace zavorovu

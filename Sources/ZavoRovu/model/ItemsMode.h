@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZavoRovu/foundation/RawValues.h"
+
 #include <optional>
 #include <string_view>
 
@@ -9,12 +11,11 @@ namespace zavorovu {
 // common list kept in step.
 enum class ItemsMode { shared, separate };
 
-constexpr std::string_view rawValue(ItemsMode mode) { return mode == ItemsMode::shared ? "shared" : "separate"; }
-
-constexpr std::optional<ItemsMode> itemsModeFromRawValue(std::string_view text) {
-    if (text == "shared") return ItemsMode::shared;
-    if (text == "separate") return ItemsMode::separate;
-    return std::nullopt;
-}
+template <>
+struct RawValues<ItemsMode> {
+    static constexpr std::array cases{
+        std::pair{ItemsMode::shared, std::string_view("shared")},
+        std::pair{ItemsMode::separate, std::string_view("separate")}};
+};
 
 }  // namespace zavorovu

@@ -10,7 +10,7 @@ Rect frame(const Rect& expanded, bool vertical, std::string_view anchor, double 
     const double along = vertical ? expanded.h : expanded.w;
     const double collapsed = std::min(std::max(1.0, length), along);  // NaN becomes 1
     const double room = along - collapsed;
-    const auto at = settingFromRawValue<CollapseAnchor>(anchor);
+    const auto at = fromRawValue<CollapseAnchor>(anchor);
     if (!vertical) {
         double x = expanded.x;
         if (at == CollapseAnchor::center) x += room / 2;

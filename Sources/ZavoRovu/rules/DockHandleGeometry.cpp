@@ -30,7 +30,7 @@ bool acceptable(const Rect& candidate, const Rect& screen, const Rect& occupied)
 bool preferredEnd(std::string_view mode, const Rect& bar, const Rect& screen, bool vertical) {
     const double startRoom = vertical ? screen.maxY() - bar.maxY() : bar.x - screen.x;
     const double endRoom = vertical ? bar.y - screen.y : screen.maxX() - bar.maxX();
-    switch (settingFromRawValue<FloatingHandleSide>(mode).value_or(FloatingHandleSide::automatic)) {
+    switch (fromRawValue<FloatingHandleSide>(mode).value_or(FloatingHandleSide::automatic)) {
         case FloatingHandleSide::start: return false;
         case FloatingHandleSide::end: return true;
         case FloatingHandleSide::edge: return endRoom < startRoom;

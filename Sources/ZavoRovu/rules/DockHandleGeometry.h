@@ -22,7 +22,7 @@ struct HoverHandlePlacement {
 namespace DockHandleGeometry {
 
 // The handle-side modes, in the order the settings list them.
-inline constexpr std::array<std::string_view, 5> modes = settingRawValues<FloatingHandleSide>();
+inline constexpr std::array<std::string_view, 5> modes = rawValueTexts<FloatingHandleSide>();
 
 // Whether the handle goes to the end of the bar (right of a row, below a column).
 bool preferredEnd(std::string_view mode, const Rect& bar, const Rect& screen, bool vertical);

@@ -12,8 +12,8 @@ struct Zone {
 };
 
 Zone zoneFor(std::string_view mode, std::string_view area, Edge edge) {
-    if (settingFromRawValue<RevealMode>(mode) == RevealMode::edge) return {edge == Edge::top ? 1.0 : edgeDistance, 0};
-    const auto size = settingFromRawValue<RevealArea>(area);
+    if (fromRawValue<RevealMode>(mode) == RevealMode::edge) return {edge == Edge::top ? 1.0 : edgeDistance, 0};
+    const auto size = fromRawValue<RevealArea>(area);
     if (size == RevealArea::wide) return {12, 80};
     if (size == RevealArea::narrow) return {edgeDistance, 0};
     return {6, 24};

@@ -13,6 +13,7 @@
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/storage/ConfigBackupArchiveFaults.h"
 
 namespace zavorovu {
 namespace {
@@ -276,10 +277,10 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         if (damaged) {
             const std::string original = files_.read(dayFile);
             files_.writeNew(dayFile + ".damaged-" + files_.newUuidText(), original, files_.permissions(dayFile));
-            files_.reach("daily.damagedKept");
+            files_.reach(faults::backups::dailyDamagedKept);
             files_.writeReplacing(dayFile, snapshotBytes(config, ConfigBackupReason::daily, date, applicationVersion_),
                                   snapshotMode());
-            files_.reach("daily.replaced");
+            files_.reach(faults::backups::dailyReplaced);
             verified = verifiedOrNewer();
         }
     } else {
@@ -300,7 +301,7 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
                 if (!placed) throw;
                 occupied = !placed->isRegular();
             }
-            files_.reach("daily.written");
+            files_.reach(faults::backups::dailyWritten);
             if (occupied) {
                 result.problems.push_back(occupiedDayProblem(dayFile));
             } else {
@@ -326,7 +327,7 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
         }
     }
     const auto scanAfter = stamp(dailyFolder, true);
-    files_.reach("daily.retained");
+    files_.reach(faults::backups::dailyRetained);
 
     const auto fileNow = stamp(dayFile, false);
     if (verified.stamp && fileNow && *fileNow == *verified.stamp && scanBefore && scanAfter &&
@@ -364,7 +365,7 @@ void ConfigBackupArchive::prepareVersion(const AppConfig& config, const std::str
     if (previous == current) return;
     if (hasSavedConfiguration) {
         saveSafety(config, ConfigBackupReason::beforeUpgrade, date, previous ? previous : applicationVersion_);
-        files_.reach("version.snapshotTaken");
+        files_.reach(faults::backups::versionSnapshotTaken);
     }
     files_.makeDirectories(directory());
     files_.writeReplacing(marker, current);
@@ -455,7 +456,7 @@ ConfigBackupRecovery ConfigBackupArchive::recoverDamagedConfiguration(const Back
         const std::string damaged = configURL_ + ".damaged-" + files_.newUuidText();
         files_.writeNew(damaged, files_.read(configURL_), files_.permissions(configURL_));
         recovery.damagedOriginal = damaged;
-        files_.reach("recovery.damagedKept");
+        files_.reach(faults::backups::recoveryDamagedKept);
     }
     files_.makeDirectories(storagepath::folder(configURL_));
     recovery.config = recovery.config.validated();

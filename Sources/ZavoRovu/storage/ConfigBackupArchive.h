@@ -120,7 +120,8 @@ private:
 };
 
 // The backups of one configuration file, in the folder beside it. Dates are seconds
-// since the reference date; only the time zone of a calendar is used.
+// since the reference date; only the time zone of a calendar is used. Fault points:
+// ConfigBackupArchiveFaults.h.
 class ConfigBackupArchive {
 public:
     // B/last-application-version.txt

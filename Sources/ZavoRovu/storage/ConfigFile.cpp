@@ -8,6 +8,7 @@
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/model/ConfigCoding.h"
+#include "ZavoRovu/storage/ConfigFileFaults.h"
 
 namespace zavorovu {
 
@@ -54,21 +55,21 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
 
         if (!old) {
             files.writeNew(url_ + ".damaged-" + files.newUuidText(), oldBytes, oldMode);
-            files.reach("configFile.damagedKept");
+            files.reach(faults::configFile::damagedKept);
         } else {
             DailyBackupResult daily = backups_.saveDaily(*old, date, calendar);
             problems = std::move(daily.problems);
-            files.reach("configFile.dailyTaken");
+            files.reach(faults::configFile::dailyTaken);
 
             files.writeReplacing(url_ + ".previous", oldBytes, oldMode);
-            files.reach("configFile.previousWritten");
+            files.reach(faults::configFile::previousWritten);
 
             const std::string backupFolder = backups_.directory();
             files.makeDirectories(backupFolder);
             files.writeNew(storagepath::joined(backupFolder,
                                                backupSecondsText(date) + "-" + files.newUuidText() + ".json"),
                            oldBytes, oldMode);
-            files.reach("configFile.revisionWritten");
+            files.reach(faults::configFile::revisionWritten);
 
             std::vector<std::string> revisions;
             for (std::string& name : files.names(backupFolder)) {
@@ -85,7 +86,7 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
                     problems.push_back(BackupCleanupProblem{path, failureText(error)});
                 }
             }
-            files.reach("configFile.revisionsPruned");
+            files.reach(faults::configFile::revisionsPruned);
         }
     }
     files.writeReplacing(url_, newBytes);

@@ -9,6 +9,7 @@
 namespace zavorovu {
 
 // The handle of one configuration file. Copies share the archive's daily cache.
+// Fault points: ConfigFileFaults.h.
 class ConfigFile {
 public:
     static constexpr std::size_t keptRevisions = 20;

@@ -1,4 +1,5 @@
 #include "ZavoRovu/storage/StorageFiles.h"
+#include "ZavoRovu/storage/StorageFilesFaults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,7 +80,7 @@ void StorageFiles::writeExclusive(const std::string& path, std::string_view byte
     try {
         // O_EXCL makes this a new file, so its mode is at most `mode` (less the umask).
         writeAll(*fileSystem_, fd.get(), bytes);
-        reach("storage.temporaryWritten");
+        reach(faults::storageFiles::temporaryWritten);
         fileSystem_->fsync(fd.get());
         fd.close();
     } catch (...) {
@@ -91,7 +92,7 @@ void StorageFiles::writeExclusive(const std::string& path, std::string_view byte
 
 void StorageFiles::moveNoReplace(const std::string& from, const std::string& to) const {
     fileSystem_->renameNoReplace(AT_FDCWD, from, AT_FDCWD, to);
-    reach("storage.renamed");
+    reach(faults::storageFiles::renamed);
     syncFolder(storagepath::folder(to));
 }
 
@@ -120,7 +121,7 @@ void StorageFiles::writeAtomically(const std::string& path, std::string_view byt
         removeIgnoringErrors(temporary);
         throw;
     }
-    reach("storage.renamed");
+    reach(faults::storageFiles::renamed);
     syncFolder(storagepath::folder(path));
 }
 

@@ -18,6 +18,7 @@ namespace zavorovu {
 // by absolute path, over the file-system seam. Every persisted file is written to a
 // temporary name in its own folder, synced, renamed into place and the folder synced.
 // The UUIDs name temporary and kept files and fill ids that documents lack.
+// Fault points: StorageFilesFaults.h.
 class StorageFiles {
 public:
     StorageFiles(FileSystem& fileSystem, UuidGenerator& uuids, FaultPoints* faults = nullptr)

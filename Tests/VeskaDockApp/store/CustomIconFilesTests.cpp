@@ -15,6 +15,7 @@
 #include "VeskaDockApp/store/TestImages.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/storage/StorageFilesFaults.h"
 
 namespace veskadock {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(CustomIconFilesTest, WritesNothingForABadOrOversizedImage) {
 class FailAfterWriting final : public zavorovu::FaultPoints {
 public:
     void reach(std::string_view name) override {
-        if (name == "storage.temporaryWritten")
+        if (name == zavorovu::faults::storageFiles::temporaryWritten)
             throw std::runtime_error("stopped");
     }
 };

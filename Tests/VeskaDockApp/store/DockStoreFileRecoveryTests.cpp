@@ -107,7 +107,7 @@ protected:
         return FolderDropReplacement::replace(
             path("work/" + name), FileEntrySnapshot::read(path("work/" + name)), path("drop/" + name),
             FileEntrySnapshot::read(path("drop/" + name)), FileEntryIdentity::read(path("drop")),
-            zavorovu::FolderDropOperation::copy, nullptr, directory);
+            zavorovu::FolderDropOperation::copy, nullptr, directory).replacement;
     }
 
     // The notice a rolled-back move to another volume leaves: the item back in "work",

@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileOperationRelocations.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
+#include "ZavoRovu/fileops/FolderDropReplacementFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <sys/stat.h>
@@ -64,7 +65,7 @@ protected:
         return FolderDropReplacement::replace(
             path("sources/" + name), FileEntrySnapshot::read(path("sources/" + name)), path("drop/" + name),
             FileEntrySnapshot::read(path("drop/" + name)), FileEntryIdentity::read(path("drop")),
-            FolderDropOperation::copy, nullptr, data(), context);
+            FolderDropOperation::copy, nullptr, data(), context).replacement;
     }
 
     std::string data() const { return path("data"); }
@@ -114,6 +115,28 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
     outcome = FileOperationRecovery::restore(kept, data(), nullptr, context);
     EXPECT_EQ(outcome.failure, zavorovu::failureDescription(std::system_error(ENOENT, std::generic_category())));
     EXPECT_EQ(names("drop"), tree);
+}
+
+// A swap whose new record could not be completed is made all the same: the call
+// reports a warning, not a failure.
+TEST_F(FolderDropRecoveryTest, ASwapWhoseRecordCannotBeCompletedIsAWarning) {
+    replaced("a.txt");
+    const auto kept = FileOperationRecovery::recoverFolderDrops(data(), context).retained;
+    ASSERT_EQ(kept.size(), 1u);
+    struct UnwrittenCompletion final : zavorovu::FaultPoints {
+        void reach(std::string_view name) override {
+            if (name == zavorovu::faults::replacement::completionWritten)
+                throw std::system_error(EIO, std::generic_category(), "fsync");
+        }
+    } points;
+    zavorovu::MoveContext failing = context;
+    failing.faultPoints = &points;
+    const auto outcome = FileOperationRecovery::restore(kept[0], data(), nullptr, failing);
+    EXPECT_EQ(outcome.failure, std::nullopt);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(outcome.warning, L("文件已放入，旧版本和恢复记录仍需核对。") +
+                                   zavorovu::failureDescription(std::system_error(EIO, std::generic_category())));
+    EXPECT_EQ(read("drop/a.txt"), "old");
 }
 
 TEST_F(FolderDropRecoveryTest, RecoveringFolderDropsReportsAliasLeftoversItCannotSweep) {

@@ -3,7 +3,6 @@
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
-#include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -44,8 +43,6 @@ std::string outcomeOf(const std::function<void()>& call) {
     } catch (const ConfigError& error) {
         return error.message();
     } catch (const FolderDropFailure& error) {
-        return error.message();
-    } catch (const FolderDropReplacement::CommitWarning& error) {
         return error.message();
     } catch (const CancellationError&) {
         return "cancelled";

@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/DropFixture.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FolderDropReplacementFaults.h"
 #include "ZavoRovu/model/AppConfig.h"
 
 #include <gtest/gtest.h>
@@ -89,11 +90,28 @@ TEST(FileOperationRelocations, ARenameOrAWarnedReplacementIsFollowedToo) {
     EXPECT_EQ(after.docks.front().items.front().target, f.sources + "/renamed");
     EXPECT_EQ(after.docks.front().items.front().files[1], f.sources + "/package/x");
 
-    const FolderDropPlan::Item item{f.source, FileEntrySnapshot::read(f.source), f.target};
-    const FolderDropReplacement::CommitWarning moved(f.target, FolderDropOperation::move, Uuid(), "");
-    EXPECT_EQ(relocationAfter(item, moved), (FileReferenceRelocation{f.source, f.target, false}));
-    const FolderDropReplacement::CommitWarning copied(f.target, FolderDropOperation::copy, Uuid(), "");
-    EXPECT_EQ(relocationAfter(item, copied), std::nullopt);
+    // A replacement whose record could not be completed has put the item in place all
+    // the same.
+    for (const auto operation : {FolderDropOperation::move, FolderDropOperation::copy}) {
+        DropFixture g;
+        testing::HookedFaultPoints points;
+        points.onReach = [](std::string_view name) {
+            if (name == faults::replacement::completionWritten)
+                throw std::system_error(EIO, std::generic_category(), "fsync");
+        };
+        MoveContext context;
+        context.faultPoints = &points;
+        const auto plan = FolderDropPlan::prepare({g.source}, g.folder, operation, context);
+        FileTransferControl control([](const auto&) {}, [] { return 0.0; });
+        const auto warned = plan.perform(plan.items[0], FolderDropChoice::replace,
+                                         plan.collision(plan.items[0], context), control, g.data, context);
+        ASSERT_TRUE(warned.commitWarning.has_value());
+        const std::optional<FileReferenceRelocation> expected =
+            operation == FolderDropOperation::move
+                ? std::optional(FileReferenceRelocation{plan.items[0].source, plan.items[0].target, false})
+                : std::nullopt;
+        EXPECT_EQ(relocationAfter(plan.items[0], warned), expected);
+    }
 }
 
 }  // namespace

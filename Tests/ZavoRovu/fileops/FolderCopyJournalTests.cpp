@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/DeviceShiftingFileSystem.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/fileops/FolderCopyJournalRecovery.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -42,6 +43,27 @@ struct JournalFixture {
         return ticket->entry().id.text();
     }
 };
+
+TEST(FolderCopyJournal, DecidesEachRecordFromItsFolderAndStagingName) {
+    using copyRecovery::RecordAction;
+    using copyRecovery::Staging;
+    struct Case {
+        bool folderIsRecorded;
+        Staging staging;
+        RecordAction action;
+    };
+    const std::vector<Case> cases{
+        {false, Staging::absent, RecordAction::keepChangedFolder},
+        {false, Staging::present, RecordAction::keepChangedFolder},
+        {true, Staging::absent, RecordAction::removeRecord},
+        {true, Staging::present, RecordAction::removeStaging},
+        {true, Staging::olderThanRecord, RecordAction::keepChangedFolder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases.data()));
+        EXPECT_EQ(copyRecovery::decideRecord({c.folderIsRecorded, c.staging}), c.action);
+    }
+}
 
 TEST(FolderCopyJournal, RecordsRefuseFieldsThatWouldReadBackWrapped) {
     FolderCopyJournal::Entry entry;

@@ -3,7 +3,9 @@
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/DropFixture.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/fileops/FolderDropAliasFaults.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
+#include "ZavoRovu/fileops/FolderMoveFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +63,7 @@ TEST(FolderDropAlias, StagingFoldersLeftByACrashAreSweptAtTheNextStart) {
     loop.check = [&](const std::string&) { expectSwept(*f); };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), "alias.link-made"), outcome.points.end());
+    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), faults::alias::linkMade), outcome.points.end());
 }
 
 // Every file-system call until the record is on disk is a place to crash, and a write
@@ -76,7 +78,7 @@ TEST(FolderDropAlias, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
         testing::HookedFaultPoints named;
         named.onReach = [&](std::string_view name) {
             points.reach(name);
-            if (name == "alias.record-written") writing = false;
+            if (name == faults::alias::recordWritten) writing = false;
         };
         FailingFileSystem fs;
         fs.maximumWrite = 8;
@@ -100,8 +102,9 @@ TEST(FolderDropAlias, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    for (const char* point : {"alias.record-created", "alias.record-temporary-written", "alias.record-published",
-                              "alias.record-written", "alias.link-made"})
+    for (const std::string_view point : {faults::alias::recordCreated, faults::alias::recordTemporaryWritten,
+                                         faults::alias::recordPublished, faults::alias::recordWritten,
+                                         faults::alias::linkMade})
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
     EXPECT_GT(std::count(outcome.points.begin(), outcome.points.end(), "write"), 2);
 }
@@ -115,7 +118,7 @@ TEST(FolderDropAlias, AnAliasWhoseNameIsNotDurableIsMadeWithAWarning) {
         FailingFileSystem fs;
         testing::HookedFaultPoints points;
         points.onReach = [&](std::string_view name) {
-            if (name == "move.renamed") fs.failCall(1, EIO, FileSystemCall::fsync);
+            if (name == faults::folderMove::renamed) fs.failCall(1, EIO, FileSystemCall::fsync);
         };
         MoveContext context;
         context.fileSystem = &fs;
@@ -197,7 +200,7 @@ TEST(FolderDropAlias, SweepKeepsWhatItDidNotMake) {
     // A failure inside make leaves nothing of its own behind.
     testing::HookedFaultPoints points;
     points.onReach = [&](std::string_view name) {
-        if (name == "alias.staging-created") throw std::runtime_error("stop");
+        if (name == faults::alias::stagingCreated) throw std::runtime_error("stop");
     };
     MoveContext context;
     context.faultPoints = &points;

@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
+#include "ZavoRovu/fileops/FolderDropAliasFaults.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -308,7 +309,7 @@ TEST(FolderDropPlan, AliasIsALinkPublishedWithoutReplacing) {
     ASSERT_EQ(::unlink(f.target.c_str()), 0);
     const auto state = FileEntrySnapshot::read(f.source);
     EXPECT_EQ(FolderDropPlan::transfer(f.source, state, f.target, FolderDropOperation::alias, nullptr, f.data),
-              (FolderDropPlan::Result{f.target, false, std::nullopt, std::nullopt}));
+              (FolderDropPlan::Result{f.target, false, std::nullopt, std::nullopt, std::nullopt}));
     EXPECT_EQ(linkTarget(f.target), f.source);
     EXPECT_EQ(f.namesStartingWith(FolderDropAlias::stagingPrefix), std::vector<std::string>{});
     EXPECT_EQ(testing::directoryNames(FolderDropAlias::folder(f.data)), std::vector<std::string>{});
@@ -316,7 +317,7 @@ TEST(FolderDropPlan, AliasIsALinkPublishedWithoutReplacing) {
     // A name taken while the alias is made is left alone, and nothing stays behind.
     testing::HookedFaultPoints points;
     points.onReach = [&](std::string_view name) {
-        if (name == "alias.link-made") writeTextFile(f.folder + "/b.txt", "taken");
+        if (name == faults::alias::linkMade) writeTextFile(f.folder + "/b.txt", "taken");
     };
     MoveContext context;
     context.faultPoints = &points;
@@ -330,7 +331,7 @@ TEST(FolderDropPlan, AliasIsALinkPublishedWithoutReplacing) {
 
     // A source edited while the alias is made stops it before publication.
     points.onReach = [&](std::string_view name) {
-        if (name == "alias.link-made") writeTextFile(f.source, "edited meanwhile");
+        if (name == faults::alias::linkMade) writeTextFile(f.source, "edited meanwhile");
     };
     EXPECT_EQ(outcomeOf([&] {
                   FolderDropPlan::transfer(f.source, state, f.folder + "/c.txt", FolderDropOperation::alias, nullptr,

@@ -6,7 +6,11 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
+#include "ZavoRovu/fileops/FolderDropPlan.h"
+#include "ZavoRovu/fileops/FolderDropReplacementFaults.h"
 #include "ZavoRovu/fileops/FolderMove.h"
+#include "ZavoRovu/fileops/FolderMoveFaults.h"
+#include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -37,11 +41,16 @@ std::vector<std::string> journal(const DropFixture& f) {
     return testing::directoryNames(FolderDropReplacement::folder(f.data));
 }
 
-Uuid replaceIn(const DropFixture& f, FolderDropOperation operation, FileTransferControl* control = nullptr,
-               const MoveContext& context = {}) {
+FolderDropReplacement::Result replacingIn(const DropFixture& f, FolderDropOperation operation,
+                                          FileTransferControl* control = nullptr, const MoveContext& context = {}) {
     return FolderDropReplacement::replace(f.source, FileEntrySnapshot::read(f.source), f.target,
                                           FileEntrySnapshot::read(f.target), FileEntryIdentity::read(f.folder),
                                           operation, control, f.data, context);
+}
+
+Uuid replaceIn(const DropFixture& f, FolderDropOperation operation, FileTransferControl* control = nullptr,
+               const MoveContext& context = {}) {
+    return replacingIn(f, operation, control, context).replacement;
 }
 
 std::unique_ptr<FolderDropReplacement::Ticket> beginIn(const DropFixture& f, const MoveContext& context = {}) {
@@ -216,7 +225,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
         auto control = quietControl();
         HookedFaultPoints points;
         points.onReach = [&](std::string_view name) {
-            if (name != "replace.staged") return;
+            if (name != faults::replacement::staged) return;
             if (cancel) control.cancel();
             else writeTextFile(f.source, "edited");
         };
@@ -233,7 +242,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
     DropFixture f;
     HookedFaultPoints points;
     points.onReach = [&](std::string_view name) {
-        if (name == "replace.staged") writeTextFile(f.target, "intruder");
+        if (name == faults::replacement::staged) writeTextFile(f.target, "intruder");
     };
     MoveContext context;
     context.faultPoints = &points;
@@ -254,7 +263,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
     // The message is one frame, so that each language punctuates the sentence itself.
     DropFixture g;
     points.onReach = [&](std::string_view name) {
-        if (name == "replace.staged") writeTextFile(g.target, "intruder");
+        if (name == faults::replacement::staged) writeTextFile(g.target, "intruder");
     };
     const testing::InstalledTable english(
         {{"替换尚未完成，文件保留待核对。旧版本：%@；目标：%@。%@", "Unfinished. Old: %@; new: %@. %@"},
@@ -270,26 +279,73 @@ TEST(FolderDropReplacement, AnUnwrittenCompletionIsAWarningWithBothItemsInPlace)
     DropFixture f;
     HookedFaultPoints points;
     points.onReach = [](std::string_view name) {
-        if (name == "replace.completion-written") throw std::system_error(EIO, std::generic_category(), "fsync");
+        if (name == faults::replacement::completionWritten)
+            throw std::system_error(EIO, std::generic_category(), "fsync");
     };
     MoveContext context;
     context.faultPoints = &points;
-    try {
-        replaceIn(f, FolderDropOperation::move, nullptr, context);
-        FAIL() << "no warning";
-    } catch (const FolderDropReplacement::CommitWarning& warning) {
-        EXPECT_EQ(warning.destination, f.target);
-        EXPECT_EQ(warning.operation, FolderDropOperation::move);
-        EXPECT_EQ(warning.problem, failureDescription(std::system_error(EIO, std::generic_category())));
-        EXPECT_EQ(warning.message(), L("文件已放入，旧版本和恢复记录仍需核对。") + warning.problem);
-        EXPECT_EQ(readTextFile(backupOf(f, warning.replacement)), "old");
-    }
+    const auto result = replacingIn(f, FolderDropOperation::move, nullptr, context);
+    EXPECT_EQ(result.commitWarning, L("文件已放入，旧版本和恢复记录仍需核对。") +
+                                        failureDescription(std::system_error(EIO, std::generic_category())));
+    EXPECT_EQ(result.durabilityWarning, std::nullopt);
+    EXPECT_EQ(readTextFile(backupOf(f, result.replacement)), "old");
     EXPECT_EQ(readTextFile(f.target), "new");
     EXPECT_FALSE(pathExists(f.source));
     const auto recovery = FolderDropReplacement::recover(f.data);
     ASSERT_EQ(recovery.retained.size(), 1u);
     EXPECT_FALSE(recovery.retained[0].completed);
     EXPECT_EQ(recovery.retained[0].problem, L("替换结果待核对；没有删除或覆盖任何保留文件"));
+}
+
+// A copy or alias whose new name could not be synced is in place: the replacement
+// completes and passes the warning on, to the drop plan's result too.
+TEST(FolderDropReplacement, AWarningOfTheItemBroughtInIsPassedOn) {
+    const std::string unsynced = failureDescription(std::system_error(EIO, std::generic_category()));
+    struct Case {
+        FolderDropOperation operation;
+        std::string_view placedPoint;  // the item has its name, its folder is not synced yet
+        std::function<std::string(const DropFixture&)> warning;
+    };
+    const std::vector<Case> cases{
+        {FolderDropOperation::copy, faults::transfer::published,
+         [](const DropFixture& f) { return LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", f.target); }},
+        {FolderDropOperation::alias, faults::folderMove::renamed,
+         [&](const DropFixture&) { return LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@", unsynced); }},
+    };
+    for (const auto& c : cases) {
+        for (const bool throughThePlan : {false, true}) {
+            SCOPED_TRACE(std::string(rawValue(c.operation)) + (throughThePlan ? " through the plan" : ""));
+            DropFixture f;
+            FailingFileSystem fs;
+            HookedFaultPoints points;
+            points.onReach = [&](std::string_view name) {
+                if (name == c.placedPoint) fs.failCall(1, EIO, FileSystemCall::fsync);
+            };
+            MoveContext context;
+            context.fileSystem = &fs;
+            context.faultPoints = &points;
+            std::optional<std::string> warning;
+            std::optional<std::string> commitWarning;
+            if (throughThePlan) {
+                const auto plan = FolderDropPlan::prepare({f.source}, f.folder, c.operation, context);
+                auto control = quietControl();
+                const auto result = plan.perform(plan.items[0], FolderDropChoice::replace,
+                                                 plan.collision(plan.items[0], context), control, f.data, context);
+                warning = result.durabilityWarning;
+                commitWarning = result.commitWarning;
+            } else {
+                const auto result = replacingIn(f, c.operation, nullptr, context);
+                warning = result.durabilityWarning;
+                commitWarning = result.commitWarning;
+            }
+            ASSERT_TRUE(fs.failed());
+            EXPECT_EQ(warning, c.warning(f));
+            EXPECT_EQ(commitWarning, std::nullopt);
+            const auto recovery = FolderDropReplacement::recover(f.data);
+            ASSERT_EQ(recovery.retained.size(), 1u);
+            EXPECT_TRUE(recovery.retained[0].completed);
+        }
+    }
 }
 
 TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
@@ -429,7 +485,7 @@ TEST(FolderDropReplacement, RestoreSwapsTheOldVersionBackAsANewReplacement) {
     DropFixture f;
     const Uuid id = replaceIn(f, FolderDropOperation::copy);
     const auto entry = FolderDropReplacement::recover(f.data).retained.at(0).entry;
-    const Uuid swapped = FolderDropReplacement::restore(entry, f.data, nullptr);
+    const Uuid swapped = FolderDropReplacement::restore(entry, f.data, nullptr).replacement;
     EXPECT_NE(swapped, id);
     EXPECT_EQ(readTextFile(f.target), "old");
     EXPECT_FALSE(pathExists(backupOf(f, id)));
@@ -524,8 +580,9 @@ TEST(FolderDropReplacement, EveryCrashOfAReplacementIsRecovered) {
         loop.check = [&](const std::string& point) { expectRecovered(*f, operation, point); };
         const auto outcome = testing::runCrashLoop(loop);
         EXPECT_TRUE(outcome.completed) << outcome.failure;
-        for (const char* point : {"replace.begun", "replace.staged", "replace.transferred", "replace.completed",
-                                  "move.staged"})
+        for (const std::string_view point : {faults::replacement::begun, faults::replacement::staged,
+                                             faults::replacement::transferred, faults::replacement::completed,
+                                             faults::folderMove::staged})
             EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
     }
 }
@@ -565,8 +622,13 @@ TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    for (const char* point : {"replace.record-created", "replace.record-temporary-written", "write",
-                              "renameNoReplace", "replace.record-published", "replace.begun"})
+    const std::vector<std::string_view> expected = {faults::replacement::recordCreated,
+                                                    faults::replacement::recordTemporaryWritten,
+                                                    "write",
+                                                    "renameNoReplace",
+                                                    faults::replacement::recordPublished,
+                                                    faults::replacement::begun};
+    for (const std::string_view point : expected)
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
     EXPECT_GT(std::count(outcome.points.begin(), outcome.points.end(), "write"), 2);
 }
@@ -595,7 +657,8 @@ TEST(FolderDropReplacement, EveryCrashWhilePuttingTheOldVersionBackIsRecovered) 
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), "replace.restore-moved"), outcome.points.end());
+    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), faults::replacement::restoreMoved),
+              outcome.points.end());
 }
 
 TEST(FolderDropReplacement, EveryCrashWhileSwappingAKeptVersionBackLosesNothing) {
@@ -636,7 +699,8 @@ TEST(FolderDropReplacement, EveryCrashWhileSwappingAKeptVersionBackLosesNothing)
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), "replace.restore-swapped"), outcome.points.end());
+    EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), faults::replacement::restoreSwapped),
+              outcome.points.end());
 }
 
 }  // namespace

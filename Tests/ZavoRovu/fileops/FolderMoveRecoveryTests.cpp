@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
 #include "ZavoRovu/fileops/DeviceShiftingFileSystem.h"
+#include "ZavoRovu/fileops/FolderMoveRecovery.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -108,6 +109,75 @@ TEST(FolderMoveRecoveryTest, SettlesEachInterruptedStateAsItsTableSays) {
         case Where::stage:
             break;
         }
+    }
+}
+
+// The decision alone: what it looks at, in which order, and what it settles on, for
+// every combination of what the places hold.
+TEST(FolderMoveRecoveryTest, DecidesEachJournalFromWhatItLooksAt) {
+    using moveRecovery::JournalAction;
+    using moveRecovery::Look;
+    using moveRecovery::Staged;
+    struct Case {
+        const char* name;
+        Staged staged;
+        bool removingStage;
+        // What looking would find.
+        bool atSource, atTarget, receipt, copy;
+        std::vector<Look> looks;  // in the order asked for
+        JournalAction action;
+    };
+    const std::vector<Case> cases{
+        {"another entry staged", Staged::other, false, true, true, true, true, {}, JournalAction::keepStagedChanged},
+        {"another entry staged while removing", Staged::other, true, true, true, true, true, {},
+         JournalAction::keepStagedChanged},
+        {"staged", Staged::item, false, false, false, true, true, {}, JournalAction::rollBack},
+        {"removing, no receipt", Staged::item, true, false, false, false, false, {Look::receipt},
+         JournalAction::keepStagedUnproven},
+        {"removing, the copy proven", Staged::item, true, false, false, true, true,
+         {Look::receipt, Look::copyAtTarget}, JournalAction::finishStageRemoval},
+        {"removing, the copy away or changed", Staged::item, true, false, false, true, false,
+         {Look::receipt, Look::copyAtTarget}, JournalAction::keepStagedUnproven},
+        {"renamed to the target", Staged::nothing, false, false, true, true, true,
+         {Look::itemAtSource, Look::itemAtTarget}, JournalAction::confirm},
+        {"never left the source", Staged::nothing, false, true, false, false, false,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt}, JournalAction::confirm},
+        {"nowhere, no receipt", Staged::nothing, false, false, false, false, false,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt}, JournalAction::keepUnproven},
+        {"copied and put back", Staged::nothing, false, true, false, true, true,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget},
+         JournalAction::recordCopyAndConfirm},
+        {"copied, the staged item deleted", Staged::nothing, true, false, false, true, true,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget}, JournalAction::confirm},
+        {"put back, the copy changed", Staged::nothing, false, true, false, true, false,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget}, JournalAction::confirm},
+        {"nowhere, the copy changed", Staged::nothing, false, false, false, true, false,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget}, JournalAction::keepUnproven},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        moveRecovery::JournalObservation seen;
+        seen.staged = c.staged;
+        seen.removingStage = c.removingStage;
+        std::vector<Look> looks;
+        std::optional<JournalAction> action;
+        while (!action && looks.size() <= 4) {
+            const auto step = moveRecovery::decideJournal(seen);
+            if (const auto* decided = std::get_if<JournalAction>(&step)) {
+                action = *decided;
+                continue;
+            }
+            const Look look = std::get<Look>(step);
+            looks.push_back(look);
+            switch (look) {
+                case Look::itemAtSource: seen.itemAtSource = c.atSource; break;
+                case Look::itemAtTarget: seen.itemAtTarget = c.atTarget; break;
+                case Look::receipt: seen.hasReceipt = c.receipt; break;
+                case Look::copyAtTarget: seen.copyAtTarget = c.copy; break;
+            }
+        }
+        EXPECT_EQ(looks, c.looks);
+        EXPECT_EQ(action, c.action);
     }
 }
 

@@ -1,12 +1,17 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
 #include "ZavoRovu/fileops/CrashLoop.h"
+#include "ZavoRovu/fileops/CrossVolumeMoveFaults.h"
 #include "ZavoRovu/fileops/DropFixture.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/FolderMoveFaults.h"
+#include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
+#include "ZavoRovu/fileops/MoveRecoveryFaults.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/fileops/MoveRecoveryNoticesFaults.h"
 #include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -34,7 +39,7 @@ const FolderMove::Date someDate = FolderMove::Date(std::chrono::seconds(1'800'00
 
 // Cancels the control when the move reaches a point.
 struct CancelAt final : FaultPoints {
-    CancelAt(FileTransferControl* control, std::string point) : control(control), point(std::move(point)) {}
+    CancelAt(FileTransferControl* control, std::string_view point) : control(control), point(point) {}
     FileTransferControl* control;
     std::string point;
     void reach(std::string_view name) override {
@@ -188,7 +193,7 @@ TEST(FolderMoveTest, TargetTakenDuringTheMoveSendsTheItemBack) {
 TEST(FolderMoveTest, CancellationAfterStagingPutsTheItemBack) {
     MoveFixture f;
     FileTransferControl control(nullptr, [] { return 0.0; });
-    CancelAt points{&control, "move.staged"};
+    CancelAt points{&control, faults::folderMove::staged};
     EXPECT_THROW(FolderMove::move(f.source, f.target, f.identity(), &control, f.data, f.context(&points)),
                  CancellationError);
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
@@ -283,7 +288,7 @@ TEST(FolderMoveTest, SyncsBothFoldersBeforeRemovingTheJournal) {
     struct FailNextSync final : FaultPoints {
         FailingFileSystem* fs;
         void reach(std::string_view name) override {
-            if (name != "move.published") return;
+            if (name != faults::folderMove::published) return;
             fs->failCall(1, EIO, FileSystemCall::fsync);
         }
     } points;
@@ -304,7 +309,7 @@ TEST(FolderMoveTest, AnInterruptedRollBackSaysWhereTheItemIs) {
     FailingFileSystem fs;
     testing::HookedFaultPoints points;
     points.onReach = [&](std::string_view name) {
-        if (name != "move.staged") return;
+        if (name != faults::folderMove::staged) return;
         fs.failCall(1, EIO, FileSystemCall::renameNoReplace);
         throw std::runtime_error("stop");
     };
@@ -341,7 +346,8 @@ TEST(FolderMoveTest, CrashAnywhereInASameVolumeMoveIsRecovered) {
     loop.check = [&](const std::string& point) {
         const auto recovery = recoverAll(f);
         testing::expectSettled(f, f.target, recovery);
-        if (point.empty() || point == "move.published" || point == "move.published-synced") {
+        if (point.empty() || point == faults::folderMove::published ||
+            point == faults::folderMove::publishedSynced) {
             EXPECT_TRUE(pathExists(f.target)) << point;
         }
         const auto before = FileContentDigest::read(f.root.path(), nullptr, false);
@@ -350,15 +356,16 @@ TEST(FolderMoveTest, CrashAnywhereInASameVolumeMoveIsRecovered) {
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    for (const auto* kind : {"move.journal-temporary", "move.journal-published", "move.begun", "move.stage-renamed",
-                             "move.staged", "move.published", "move.published-synced"})
+    for (const auto kind : {faults::folderMove::journalTemporary, faults::folderMove::journalPublished,
+                            faults::folderMove::begun, faults::folderMove::stageRenamed, faults::folderMove::staged,
+                            faults::folderMove::published, faults::folderMove::publishedSynced})
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
 }
 
 // A crash at every point of the recovery itself: the next start finishes the job.
 TEST(FolderMoveTest, CrashDuringRecoveryIsRecoveredAgain) {
     MoveFixture f;
-    for (const char* crashPoint : {"move.staged", "move.published"}) {
+    for (const auto crashPoint : {faults::folderMove::staged, faults::folderMove::published}) {
         testing::CrashLoop loop;
         loop.setUp = [&] {
             f.reset();
@@ -366,7 +373,7 @@ TEST(FolderMoveTest, CrashDuringRecoveryIsRecoveredAgain) {
             // lock ends with the exception, nothing is rolled back by hand here.
             auto ticket = FolderMove::begin(f.source, f.target, f.identity(), f.data, f.context());
             FolderMove::stage(*ticket, f.context());
-            if (std::string(crashPoint) == "move.published") FolderMove::publish(*ticket, nullptr, f.context());
+            if (crashPoint == faults::folderMove::published) FolderMove::publish(*ticket, nullptr, f.context());
         };
         loop.operation = [&](FaultPoints& points) {
             FolderMove::recover(f.data, someDate, nullptr, f.context(&points));
@@ -431,7 +438,7 @@ TEST_F(CrossVolumeMoveTest, ACopyThatFailsVerificationNeverAppearsAtTheTarget) {
     struct Append final : FaultPoints {
         std::string file;
         void reach(std::string_view name) override {
-            if (name == "move.copied") {
+            if (name == faults::crossVolumeMove::copied) {
                 std::ofstream out(file, std::ios::app);
                 out << "more";
             }
@@ -459,7 +466,7 @@ void expectAttributeRefusal(MoveFixture& f, const std::string& folder, FailingFi
     const auto before = FileContentDigest::read(f.source, nullptr, false);
     testing::HookedFaultPoints points;
     points.onReach = [&](std::string_view name) {
-        if (sourceChanges && name == "move.copied") {
+        if (sourceChanges && name == faults::crossVolumeMove::copied) {
             for (const auto& staged : testing::namesStartingWith(f.sourceFolder, ".veskadock-move-"))
                 testing::writeTextFile(f.sourceFolder + "/" + staged + "/a.txt", "changed");
         }
@@ -512,7 +519,7 @@ TEST(FolderMoveTest, AFileSystemWithoutAttributesIsNamedAndTheItemStays) {
 
 TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
     FileTransferControl control(nullptr, [] { return 0.0; });
-    CancelAt points{&control, "move.copy-settled"};
+    CancelAt points{&control, faults::crossVolumeMove::copySettled};
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
               keptCopyMessage(target));
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
@@ -530,7 +537,7 @@ TEST_F(CrossVolumeMoveTest, AKeptCopyIsReportedInOneSentenceFrame) {
     const testing::InstalledTable english({{"已取消移动。", "Cancelled. "},
                                            {"原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", "Kept a copy at %@."}});
     FileTransferControl control(nullptr, [] { return 0.0; });
-    CancelAt points{&control, "move.copy-settled"};
+    CancelAt points{&control, faults::crossVolumeMove::copySettled};
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
               "Cancelled. Kept a copy at " + target + ".");
 }
@@ -542,7 +549,7 @@ TEST_F(CrossVolumeMoveTest, ANoticeThatCannotBeWrittenDoesNotKeepTheItemStaged) 
     testing::makeDirectoryAt(notices, 0700);
     for (int i = 0; i < 256; ++i) testing::writeTextFile(notices + "/" + Uuid::random().text() + ".json", "{}");
     FileTransferControl control(nullptr, [] { return 0.0; });
-    CancelAt points{&control, "move.copy-settled"};
+    CancelAt points{&control, faults::crossVolumeMove::copySettled};
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
               keptCopyMessage(target));
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false).content, f.original.content);
@@ -575,7 +582,7 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInACrossVolumeMoveIsRecovered) {
     loop.check = [&](const std::string& point) {
         const auto recovery = recoverAll(f);
         testing::expectSettled(f, target, recovery);
-        if (point == "move.copy-verified" || point == "move.receipt-temporary") {
+        if (point == faults::crossVolumeMove::copyVerified || point == faults::crossVolumeMove::receiptTemporary) {
             EXPECT_FALSE(pathExists(target)) << "an unreceipted copy at the target after " << point;
         }
         const auto before = FileContentDigest::read(f.root.path(), nullptr, false);
@@ -586,10 +593,13 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInACrossVolumeMoveIsRecovered) {
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    for (const auto* kind : {"move.copy-digested", "copy.data", "move.copied", "move.copy-verified",
-                             "move.receipt-temporary", "move.receipt-published", "move.copy-published",
-                             "move.copy-settled", "move.before-stage-removed", "move.removal-journal-temporary",
-                             "move.removal-journaled", "move.stage-removed"})
+    for (const auto kind :
+         {faults::crossVolumeMove::copyDigested, faults::transfer::data, faults::crossVolumeMove::copied,
+          faults::crossVolumeMove::copyVerified, faults::crossVolumeMove::receiptTemporary,
+          faults::crossVolumeMove::receiptPublished, faults::crossVolumeMove::copyPublished,
+          faults::crossVolumeMove::copySettled, faults::crossVolumeMove::beforeStageRemoved,
+          faults::crossVolumeMove::removalJournalTemporary, faults::crossVolumeMove::removalJournaled,
+          faults::crossVolumeMove::stageRemoved})
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
 }
 
@@ -605,7 +615,7 @@ TEST_F(CrossVolumeMoveTest, ACrashWhileTheStagedItemIsDeletedIsFinishedByRecover
         bool removing = false;
         testing::HookedFaultPoints hooked;
         hooked.onReach = [&](std::string_view name) {
-            if (name == "move.before-stage-removed") removing = true;
+            if (name == faults::crossVolumeMove::beforeStageRemoved) removing = true;
             points.reach(name);
         };
         fs.beforeCall = [&](FileSystemCall call) {
@@ -617,7 +627,7 @@ TEST_F(CrossVolumeMoveTest, ACrashWhileTheStagedItemIsDeletedIsFinishedByRecover
     };
     bool removalBegun = false;
     loop.check = [&](const std::string& point) {
-        if (point == "test.unlink" || point == "move.stage-removed") removalBegun = true;
+        if (point == "test.unlink" || point == faults::crossVolumeMove::stageRemoved) removalBegun = true;
         const auto recovery = recoverAll(f);
         testing::expectSettled(f, target, recovery);
         if (removalBegun) {
@@ -654,7 +664,7 @@ TEST_F(CrossVolumeMoveTest, ACrashWhileRecoveryFinishesTheDeletionIsRecoveredAga
         bool removing = false;
         testing::HookedFaultPoints hooked;
         hooked.onReach = [&](std::string_view name) {
-            if (name == "recover.before-stage-removed") removing = true;
+            if (name == faults::moveRecovery::beforeStageRemoved) removing = true;
             points.reach(name);
         };
         fs.beforeCall = [&](FileSystemCall call) {
@@ -673,7 +683,9 @@ TEST_F(CrossVolumeMoveTest, ACrashWhileRecoveryFinishesTheDeletionIsRecoveredAga
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    for (const auto* kind : {"recover.before-stage-removed", "test.unlink", "recover.stage-removed"})
+    const std::vector<std::string_view> expected = {faults::moveRecovery::beforeStageRemoved, "test.unlink",
+                                                    faults::moveRecovery::stageRemoved};
+    for (const std::string_view kind : expected)
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
 }
 
@@ -736,7 +748,7 @@ TEST_F(CrossVolumeMoveTest, ACopyWhoseNameIsNotDurableKeepsItsCopyRecord) {
         FailingFileSystem* fs;
         std::uint64_t calls = 0;
         void reach(std::string_view name) override {
-            if (name == "move.copy-published") calls = fs->calls();
+            if (name == faults::crossVolumeMove::copyPublished) calls = fs->calls();
         }
     } points;
     FailingFileSystem fs;
@@ -767,7 +779,7 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
         FileTransferControl* control;
         bool restoring = false;
         void reach(std::string_view name) override {
-            if (name == "move.copy-settled") {
+            if (name == faults::crossVolumeMove::copySettled) {
                 control->cancel();
                 restoring = true;
                 return;
@@ -799,8 +811,9 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
     };
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    for (const auto* kind : {"notice-temporary", "notice-published", "move.notice-prepared", "move.restored",
-                             "move.rolled-back"})
+    for (const auto kind : {faults::moveNotices::temporary, faults::moveNotices::published,
+                            faults::folderMove::noticePrepared, faults::folderMove::restored,
+                            faults::folderMove::rolledBack})
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
 }
 

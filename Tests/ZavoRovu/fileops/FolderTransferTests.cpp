@@ -7,6 +7,8 @@
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
+#include "ZavoRovu/fileops/FolderCopyJournalFaults.h"
+#include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <gtest/gtest.h>
@@ -267,7 +269,7 @@ TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
         testing::HookedFaultPoints points;
         int seen = -1;
         points.onReach = [&](std::string_view point) {
-            if (point == "copy.journal-written") seen = 0;
+            if (point == faults::transfer::journalWritten) seen = 0;
         };
         fs.beforeCall = [&](FileSystemCall call) {
             if (seen >= 0 && seen < c.nth && call == c.call && ++seen == c.nth) throw posixError(c.code, "fake");
@@ -335,10 +337,10 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
             EXPECT_EQ(first.active, 0);
             EXPECT_LE(first.cleaned + first.alreadyFinished, 1);
             const bool copied = expectAllowedState(f, f.destination + "/tree");
-            if (point.empty() || point == "copy.published" || point == "copy.folder-synced") {
+            if (point.empty() || point == faults::transfer::published || point == faults::transfer::folderSynced) {
                 EXPECT_EQ(copied, !taken);
             }
-            if (point == "copy.before-publish") {
+            if (point == faults::transfer::beforePublish) {
                 EXPECT_FALSE(copied);
             }
             // A second recovery finds nothing to do and changes nothing.
@@ -353,10 +355,10 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
             continue;
         }
         EXPECT_TRUE(outcome.completed) << outcome.failure;
-        const std::vector<std::string> expectedKinds = {"journal.temporary-written", "journal.published",
-                                                        "copy.journal-written",      "copy.data",
-                                                        "copy.entry",                "copy.before-publish",
-                                                        "copy.published",            "copy.folder-synced"};
+        const std::vector<std::string_view> expectedKinds = {
+            faults::copyJournal::temporaryWritten, faults::copyJournal::published, faults::transfer::journalWritten,
+            faults::transfer::data,                faults::transfer::entry,        faults::transfer::beforePublish,
+            faults::transfer::published,           faults::transfer::folderSynced};
         for (const auto& kind : expectedKinds)
             EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
     }
@@ -385,7 +387,8 @@ TEST(FolderTransfer, CrashDuringRecoveryIsRecoveredByTheNextStart) {
     const auto outcome = testing::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed);
     EXPECT_EQ(outcome.points,
-              (std::vector<std::string>{"recover.before-staging-removed", "recover.before-record-removed"}));
+              (std::vector<std::string>{std::string(faults::copyJournal::beforeStagingRemoved),
+                                        std::string(faults::copyJournal::beforeRecordRemoved)}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/DeviceShiftingFileSystem.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
+#include "ZavoRovu/fileops/MoveNoticeReading.h"
 #include "ZavoRovu/localization/Localization.h"
 
 #include <fcntl.h>
@@ -47,6 +48,43 @@ Kept keptCopy(MoveFixture& f, const std::string& targetName = "item") {
     kept.receipt = {entry.id, FileEntryIdentity::read(target), digest.content, digest.sourceState, std::nullopt};
     EXPECT_EQ(FileContentDigest::read(target, nullptr, false).content, digest.content);
     return kept;
+}
+
+// The decision alone: whether the staging name is looked at, and what each state of the
+// move's journal and staging name makes of the notice.
+TEST(MoveRecoveryNoticesTest, DecidesEachNoticeFromItsJournalAndStagingName) {
+    using noticeReading::Journal;
+    using noticeReading::NoticeAction;
+    using noticeReading::Staging;
+    struct Case {
+        Journal journal;
+        Staging staging;      // what looking would find
+        bool looksAtStaging;  // whether it is looked at
+        NoticeAction action;
+    };
+    const std::vector<Case> cases{
+        {Journal::busy, Staging::absent, false, NoticeAction::countActive},
+        {Journal::unreadable, Staging::absent, false, NoticeAction::reportUncheckable},
+        {Journal::absent, Staging::absent, true, NoticeAction::examine},
+        {Journal::idle, Staging::absent, true, NoticeAction::examine},
+        {Journal::absent, Staging::present, true, NoticeAction::reportStaged},
+        {Journal::idle, Staging::present, true, NoticeAction::reportStaged},
+        {Journal::absent, Staging::unreadable, true, NoticeAction::reportUncheckable},
+        {Journal::idle, Staging::unreadable, true, NoticeAction::reportUncheckable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases.data()));
+        noticeReading::NoticeObservation seen{c.journal, std::nullopt};
+        auto step = noticeReading::decideNotice(seen);
+        bool looked = false;
+        if (std::holds_alternative<noticeReading::NoticeLook>(step)) {
+            looked = true;
+            seen.staging = c.staging;
+            step = noticeReading::decideNotice(seen);
+        }
+        EXPECT_EQ(looked, c.looksAtStaging);
+        EXPECT_EQ(step, noticeReading::NoticeStep(c.action));
+    }
 }
 
 TEST(MoveRecoveryNoticesTest, NoFolderMeansNothingAndCreatesNothing) {

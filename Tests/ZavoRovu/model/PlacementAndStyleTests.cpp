@@ -179,8 +179,8 @@ TEST(DockDisplayMode, ReadsAndWritesTheBehaviourFields) {
     EXPECT_EQ(behavior.level, "dock");
     EXPECT_EQ(behavior.displayMode(), DockDisplayMode::persistent);
 
-    EXPECT_EQ(dockDisplayModeFromRawValue("automatic"), DockDisplayMode::automatic);
-    EXPECT_EQ(dockDisplayModeFromRawValue("Automatic"), std::nullopt);
+    EXPECT_EQ(fromRawValue<DockDisplayMode>("automatic"), DockDisplayMode::automatic);
+    EXPECT_EQ(fromRawValue<DockDisplayMode>("Automatic"), std::nullopt);
 }
 
 namespace {
@@ -189,7 +189,7 @@ namespace {
 // other texts, other letter cases too, read as none.
 template <typename Setting>
 void expectSettingField(std::string DockBehavior::*field, std::initializer_list<std::string_view> texts) {
-    const auto& cases = SettingTexts<Setting>::cases;
+    const auto& cases = RawValues<Setting>::cases;
     ASSERT_EQ(cases.size(), texts.size());
     auto text = texts.begin();
     for (const auto& [value, raw] : cases) {

@@ -1,0 +1,44 @@
+#include "Platform/Displays.h"
+
+#include <utility>
+
+namespace platform {
+
+std::string describe(DisplayChanges changes) {
+    static constexpr std::pair<DisplayChange, const char*> names[] = {
+        {DisplayChange::beginConfiguration, "beginConfiguration"},
+        {DisplayChange::moved, "moved"},
+        {DisplayChange::setMain, "setMain"},
+        {DisplayChange::setMode, "setMode"},
+        {DisplayChange::added, "added"},
+        {DisplayChange::removed, "removed"},
+        {DisplayChange::mirror, "mirror"},
+        {DisplayChange::unmirror, "unmirror"},
+        {DisplayChange::desktopShapeChanged, "desktopShapeChanged"},
+    };
+    std::string text;
+    for (const auto& [change, name] : names) {
+        if (!changes.contains(change))
+            continue;
+        if (!text.empty())
+            text += '|';
+        text += name;
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::optional<Screen> Displays::primaryScreen() const {
+    auto all = screens();
+    if (all.empty())
+        return std::nullopt;
+    return std::move(all.front());
+}
+
+std::optional<CoordinateFlip> Displays::coordinateFlip() const {
+    const auto primary = primaryScreen();
+    if (!primary)
+        return std::nullopt;
+    return CoordinateFlip::forPrimaryFrame(primary->frame);
+}
+
+}  // namespace platform

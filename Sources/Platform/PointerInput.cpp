@@ -1,0 +1,33 @@
+#include "Platform/PointerInput.h"
+
+#include <utility>
+
+namespace platform {
+
+std::string describe(PointerEventMask mask) {
+    static constexpr std::pair<PointerEventType, const char*> names[] = {
+        {PointerEventType::mouseMoved, "mouseMoved"},
+        {PointerEventType::leftMouseDown, "leftMouseDown"},
+        {PointerEventType::leftMouseUp, "leftMouseUp"},
+        {PointerEventType::leftMouseDragged, "leftMouseDragged"},
+        {PointerEventType::rightMouseDown, "rightMouseDown"},
+        {PointerEventType::rightMouseUp, "rightMouseUp"},
+        {PointerEventType::rightMouseDragged, "rightMouseDragged"},
+        {PointerEventType::otherMouseDown, "otherMouseDown"},
+        {PointerEventType::otherMouseUp, "otherMouseUp"},
+        {PointerEventType::otherMouseDragged, "otherMouseDragged"},
+        {PointerEventType::scrollWheel, "scrollWheel"},
+        {PointerEventType::flagsChanged, "flagsChanged"},
+    };
+    std::string text;
+    for (const auto& [type, name] : names) {
+        if (!mask.contains(type))
+            continue;
+        if (!text.empty())
+            text += '|';
+        text += name;
+    }
+    return text.empty() ? "none" : text;
+}
+
+}  // namespace platform

@@ -1,0 +1,1278 @@
+#include "Platform/sim/Desktop.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "Platform/sim/DesktopModel.h"
+
+namespace platform::sim {
+
+namespace {
+
+bool contains(const zavorovu::Rect& rect, zavorovu::Point point) {
+    return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() && point.y < rect.maxY();
+}
+
+template <class T>
+std::string joined(const std::vector<T>& values) {
+    std::string text;
+    for (const auto& value : values) {
+        if (!text.empty())
+            text += ',';
+        text += decimal(value);
+    }
+    return text;
+}
+
+// The levels the simulated window server gives: the desktop icons just above the desktop
+// picture, far below every ordinary window.
+constexpr std::int32_t desktopIconLevel = -2147483603;
+
+}  // namespace
+
+std::string_view eventName(WorkspaceEvent event) {
+    switch (event) {
+    case WorkspaceEvent::didLaunchApplication: return "didLaunchApplication";
+    case WorkspaceEvent::didTerminateApplication: return "didTerminateApplication";
+    case WorkspaceEvent::didActivateApplication: return "didActivateApplication";
+    case WorkspaceEvent::didDeactivateApplication: return "didDeactivateApplication";
+    case WorkspaceEvent::didHideApplication: return "didHideApplication";
+    case WorkspaceEvent::didUnhideApplication: return "didUnhideApplication";
+    case WorkspaceEvent::activeSpaceDidChange: return "activeSpaceDidChange";
+    case WorkspaceEvent::didWake: return "didWake";
+    case WorkspaceEvent::accessibilityDisplayOptionsDidChange: return "accessibilityDisplayOptionsDidChange";
+    }
+    return "unknown";
+}
+
+Desktop::Desktop(ManualScheduler& scheduler) : Desktop(scheduler, Options{}) {}
+
+Desktop::Desktop(ManualScheduler& scheduler, Options options)
+    : scheduler_(scheduler),
+      options_(std::move(options)),
+      calls_(scheduler),
+      workspace_(*this),
+      windowServer_(*this),
+      spaces_(*this),
+      accessibility_(*this),
+      simDisplays_(scheduler, calls_),
+      pointer_(scheduler, calls_),
+      sleepWake_(calls_),
+      frameClock_(scheduler, calls_),
+      permissions_(scheduler, calls_),
+      nextPid_(options_.firstPid),
+      levels_{{WindowLevelKey::dock, 20},
+              {WindowLevelKey::popUpMenu, 101},
+              {WindowLevelKey::screenSaver, 1000},
+              {WindowLevelKey::desktopIcon, desktopIconLevel}} {
+    // This application runs before anything is watched: nothing is announced.
+    ownSerial_ = nextSerial_++;
+    auto own = std::make_shared<SimApplication>(options_.ownPid, options_.ownApplication,
+                                                options_.dateAtZeroUptime, true);
+    processes_.emplace(ownSerial_, Process(own, ownSerial_));
+}
+
+Desktop::~Desktop() {
+    timers_.clear();
+    std::vector<std::shared_ptr<SimObserver>> observers;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& weak : observers_)
+            if (auto observer = weak.lock())
+                observers.push_back(std::move(observer));
+    }
+    for (const auto& observer : observers)
+        observer->detach();
+}
+
+Platform::Services Desktop::platformServices() {
+    Platform::Services services;
+    services.workspace = &workspace_;
+    services.windowServer = &windowServer_;
+    services.spaces = &spaces_;
+    services.accessibility = &accessibility_;
+    services.displays = &simDisplays_;
+    services.pointerInput = &pointer_;
+    services.sleepWake = &sleepWake_;
+    services.frameClock = &frameClock_;
+    services.permissions = &permissions_;
+    return services;
+}
+
+std::string Desktop::describe(const ax::Element& element) {
+    if (element.pid() == 0 && element.reference() == 1)
+        return "system";
+    if (element.reference() == 0)
+        return decimal(element.pid());
+    return decimal(element.pid()) + "." + decimal(element.reference());
+}
+
+void Desktop::record(std::string service, std::string call, std::string argument, double began) {
+    calls_.append(CallLog::Call{std::move(service), std::move(call), std::move(argument), began, scheduler_.uptime()});
+}
+
+void Desktop::post(Outbox& outbox) {
+    for (auto& [label, delivery] : outbox.deliveries)
+        scheduler_.post(std::move(label), std::move(delivery));
+    outbox.deliveries.clear();
+}
+
+// --- Lookups
+
+Desktop::Process* Desktop::processLocked(const RunningApplication& application) {
+    for (auto& [serial, process] : processes_)
+        if (process.application.get() == &application)
+            return &process;
+    return nullptr;
+}
+
+Desktop::Process* Desktop::livePidLocked(std::int32_t pid) {
+    for (auto& [serial, process] : processes_)
+        if (process.pid() == pid)
+            return &process;
+    return nullptr;
+}
+
+Desktop::Window& Desktop::windowLocked(std::uint32_t window) {
+    const auto found = windows_.find(window);
+    if (found == windows_.end())
+        throw std::out_of_range("the simulated desktop has no window " + decimal(window));
+    return found->second;
+}
+
+const Desktop::Window& Desktop::windowLocked(std::uint32_t window) const {
+    const auto found = windows_.find(window);
+    if (found == windows_.end())
+        throw std::out_of_range("the simulated desktop has no window " + decimal(window));
+    return found->second;
+}
+
+Desktop::DisplayRecord* Desktop::displayOfSpaceLocked(std::uint64_t space) {
+    for (auto& display : displays_)
+        for (const auto& each : display.spaces)
+            if (each.id == space)
+                return &display;
+    return nullptr;
+}
+
+bool Desktop::isCurrentSpaceLocked(std::uint64_t space) const {
+    return std::any_of(displays_.begin(), displays_.end(),
+                       [&](const DisplayRecord& display) { return display.current == space; });
+}
+
+bool Desktop::onScreenLocked(const Window& window) const {
+    if (window.minimized)
+        return false;
+    const auto process = processes_.find(window.process);
+    if (process == processes_.end() || process->second.application->isHidden())
+        return false;
+    if (window.allSpaces)
+        return true;
+    // Where there are no Spaces, a window is on the one desktop there is.
+    if (window.spaces.empty())
+        return std::none_of(displays_.begin(), displays_.end(),
+                            [](const DisplayRecord& display) { return display.current.has_value(); });
+    return std::any_of(window.spaces.begin(), window.spaces.end(),
+                       [&](std::uint64_t space) { return isCurrentSpaceLocked(space); });
+}
+
+std::vector<std::uint32_t> Desktop::accessibleWindowsLocked(std::uint64_t process) const {
+    std::vector<std::uint32_t> found;
+    for (const auto number : order_) {
+        const auto& window = windows_.at(number);
+        if (window.process == process && window.accessible)
+            found.push_back(number);
+    }
+    return found;
+}
+
+WindowListEntry Desktop::entryLocked(const Window& window) const {
+    WindowListEntry entry;
+    entry.number = window.number;
+    entry.ownerPid = window.pid;
+    if (const auto process = processes_.find(window.process); process != processes_.end())
+        entry.ownerName = process->second.application->localizedName();
+    entry.name = window.title;
+    entry.layer = window.layer;
+    entry.bounds = window.bounds;
+    entry.alpha = window.alpha;
+    entry.onScreen = onScreenLocked(window);
+    return entry;
+}
+
+// --- Announcements
+
+void Desktop::announceLocked(WorkspaceEvent event, RunningApplicationPtr application, Outbox& outbox) {
+    std::erase_if(subscriptions_, [](const auto& subscription) { return subscription->cancelled.load(); });
+    std::vector<std::shared_ptr<Subscription>> receivers;
+    for (const auto& subscription : subscriptions_)
+        if (subscription->event == event)
+            receivers.push_back(subscription);
+    outbox.deliveries.emplace_back(
+        "workspace " + std::string(eventName(event)),
+        [receivers = std::move(receivers), application = std::move(application)] {
+            for (const auto& receiver : receivers) {
+                if (receiver->cancelled)
+                    continue;
+                // A copy, so a handler may cancel its own subscription.
+                const auto handler = receiver->handler;
+                if (handler)
+                    handler(application);
+            }
+        });
+}
+
+void Desktop::notifyLocked(std::uint64_t process, std::uint64_t reference, std::string_view notification,
+                           Outbox& outbox) {
+    const auto found = processes_.find(process);
+    if (found == processes_.end())
+        return;
+    const ax::Element element(found->second.pid(), reference);
+    const SimObserver::Key exact{process, reference, std::string(notification)};
+    const SimObserver::Key whole{process, 0, std::string(notification)};
+    std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
+    for (const auto& weak : observers_) {
+        auto observer = weak.lock();
+        if (!observer)
+            continue;
+        outbox.released.push_back(observer);
+        if (observer->isInvalid() || observer->pid() != element.pid())
+            continue;
+        if (!observer->registrations.contains(exact) && !observer->registrations.contains(whole))
+            continue;
+        outbox.deliveries.emplace_back("accessibility " + std::string(notification),
+                                       [weak, element, name = std::string(notification)] {
+                                           if (const auto receiver = weak.lock())
+                                               receiver->deliver(element, name);
+                                       });
+    }
+}
+
+void Desktop::notifyWindowLocked(const Window& window, std::string_view notification, Outbox& outbox) {
+    if (window.accessible)
+        notifyLocked(window.process, window.reference, notification, outbox);
+}
+
+// --- Applications
+
+RunningApplicationPtr Desktop::ownApplication() const {
+    std::lock_guard lock(mutex_);
+    return processes_.at(ownSerial_).application;
+}
+
+RunningApplicationPtr Desktop::launchLocked(ApplicationSpec spec, std::optional<std::int32_t> pid, Outbox& outbox) {
+    if (pid) {
+        if (livePidLocked(*pid))
+            throw std::logic_error("process id " + decimal(*pid) + " is in use");
+    } else {
+        while (livePidLocked(nextPid_) || nextPid_ == options_.ownPid)
+            ++nextPid_;
+        pid = nextPid_++;
+    }
+    const std::uint64_t serial = nextSerial_++;
+    std::optional<Date> launched;
+    if (spec.reportsLaunchDate)
+        launched = options_.dateAtZeroUptime +
+                   std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(scheduler_.uptime()));
+    const double duration = spec.launchDuration;
+    auto application = std::make_shared<SimApplication>(*pid, std::move(spec), launched, !(duration > 0));
+    processes_.emplace(serial, Process(application, serial));
+    if (duration > 0)
+        timers_.emplace_back(scheduler_.after(duration, "simulated launch", [weak = std::weak_ptr(application)] {
+            if (const auto launching = weak.lock())
+                launching->setFinishedLaunching();
+        }));
+    announceLocked(WorkspaceEvent::didLaunchApplication, application, outbox);
+    return application;
+}
+
+RunningApplicationPtr Desktop::launch(ApplicationSpec spec, std::optional<std::int32_t> pid) {
+    Outbox outbox;
+    RunningApplicationPtr application;
+    {
+        std::lock_guard lock(mutex_);
+        application = launchLocked(std::move(spec), pid, outbox);
+    }
+    post(outbox);
+    return application;
+}
+
+void Desktop::finishLaunching(const RunningApplicationPtr& application) {
+    std::lock_guard lock(mutex_);
+    if (auto* process = processLocked(*application))
+        process->application->setFinishedLaunching();
+}
+
+void Desktop::quitLocked(Process& process, Outbox& outbox) {
+    const std::uint64_t serial = process.serial;
+    std::vector<std::uint32_t> owned;
+    for (const auto& [number, window] : windows_)
+        if (window.process == serial)
+            owned.push_back(number);
+    for (const auto number : owned)
+        closeWindowLocked(number, false, outbox);
+    std::erase_if(nodes_, [&](const auto& node) { return node.second.process == serial; });
+    const auto application = process.application;
+    const bool wasActive = active_ == serial;
+    if (wasActive) {
+        active_.reset();
+        application->setActive(false);
+    }
+    application->setTerminated();
+    processes_.erase(serial);
+    announceLocked(WorkspaceEvent::didTerminateApplication, application, outbox);
+    if (wasActive)
+        activateNextLocked(serial, outbox);
+}
+
+void Desktop::quit(const RunningApplicationPtr& application) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto* process = processLocked(*application))
+            quitLocked(*process, outbox);
+    }
+    post(outbox);
+}
+
+RunningApplicationPtr Desktop::relaunch(const RunningApplicationPtr& application, bool samePid) {
+    const auto* sim = dynamic_cast<const SimApplication*>(application.get());
+    if (!sim)
+        throw std::invalid_argument("not an application of the simulated desktop");
+    Outbox outbox;
+    RunningApplicationPtr relaunched;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto* process = processLocked(*application))
+            quitLocked(*process, outbox);
+        relaunched = launchLocked(sim->spec(), samePid ? std::optional(sim->pid()) : std::nullopt, outbox);
+    }
+    post(outbox);
+    return relaunched;
+}
+
+void Desktop::activateLocked(Process& process, bool allWindows, Outbox& outbox) {
+    if (process.application->isHidden())
+        unhideLocked(process, outbox);
+    if (active_ != process.serial) {
+        if (active_) {
+            auto& previous = processes_.at(*active_);
+            previous.application->setActive(false);
+            notifyLocked(previous.serial, 0, ax::notification::applicationDeactivated, outbox);
+            announceLocked(WorkspaceEvent::didDeactivateApplication, previous.application, outbox);
+        }
+        active_ = process.serial;
+        process.application->setActive(true);
+        notifyLocked(process.serial, 0, ax::notification::applicationActivated, outbox);
+        announceLocked(WorkspaceEvent::didActivateApplication, process.application, outbox);
+    }
+    if (allWindows) {
+        std::vector<std::uint32_t> owned;
+        for (const auto number : order_)
+            if (windows_.at(number).process == process.serial)
+                owned.push_back(number);
+        // Back to front, so they keep their order among themselves.
+        for (auto each = owned.rbegin(); each != owned.rend(); ++each)
+            placeLocked(*each, true);
+    } else if (process.focused) {
+        placeLocked(*process.focused, true);
+    }
+}
+
+void Desktop::activateNextLocked(std::uint64_t leaving, Outbox& outbox) {
+    for (const auto number : order_) {
+        const auto& window = windows_.at(number);
+        if (window.process == leaving || window.layer != 0 || !onScreenLocked(window))
+            continue;
+        auto& process = processes_.at(window.process);
+        if (process.application->activationPolicy() != ActivationPolicy::regular)
+            continue;
+        activateLocked(process, false, outbox);
+        return;
+    }
+}
+
+void Desktop::hideLocked(Process& process, Outbox& outbox) {
+    if (process.application->isHidden())
+        return;
+    process.application->setHidden(true);
+    notifyLocked(process.serial, 0, ax::notification::applicationHidden, outbox);
+    announceLocked(WorkspaceEvent::didHideApplication, process.application, outbox);
+    if (active_ == process.serial) {
+        active_.reset();
+        process.application->setActive(false);
+        notifyLocked(process.serial, 0, ax::notification::applicationDeactivated, outbox);
+        announceLocked(WorkspaceEvent::didDeactivateApplication, process.application, outbox);
+        activateNextLocked(process.serial, outbox);
+    }
+}
+
+void Desktop::unhideLocked(Process& process, Outbox& outbox) {
+    if (!process.application->isHidden())
+        return;
+    process.application->setHidden(false);
+    notifyLocked(process.serial, 0, ax::notification::applicationShown, outbox);
+    announceLocked(WorkspaceEvent::didUnhideApplication, process.application, outbox);
+}
+
+void Desktop::activate(const RunningApplicationPtr& application, bool allWindows) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto* process = processLocked(*application))
+            activateLocked(*process, allWindows, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::hide(const RunningApplicationPtr& application) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto* process = processLocked(*application))
+            hideLocked(*process, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::unhide(const RunningApplicationPtr& application) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto* process = processLocked(*application))
+            unhideLocked(*process, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::install(ApplicationSpec spec) {
+    if (!spec.bundlePath)
+        throw std::invalid_argument("an installed application needs a path");
+    std::lock_guard lock(mutex_);
+    installed_[*spec.bundlePath] = std::move(spec);
+}
+
+void Desktop::setURLHandler(const std::string& scheme, const std::string& applicationPath) {
+    std::lock_guard lock(mutex_);
+    urlHandlers_[scheme] = applicationPath;
+}
+
+bool Desktop::launchInstalledLocked(const std::string& path, Outbox& outbox) {
+    for (auto& [serial, process] : processes_)
+        if (process.application->bundlePath() == path) {
+            activateLocked(process, false, outbox);
+            return true;
+        }
+    const auto found = installed_.find(path);
+    if (found == installed_.end())
+        return false;
+    const auto application = launchLocked(found->second, std::nullopt, outbox);
+    activateLocked(*processLocked(*application), false, outbox);
+    return true;
+}
+
+void Desktop::setReduceMotion(bool reduceMotion) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        if (reduceMotion_ == reduceMotion)
+            return;
+        reduceMotion_ = reduceMotion;
+        announceLocked(WorkspaceEvent::accessibilityDisplayOptionsDidChange, nullptr, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::wake() {
+    announce(WorkspaceEvent::didWake, nullptr);
+}
+
+void Desktop::announce(WorkspaceEvent event, RunningApplicationPtr application) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        announceLocked(event, std::move(application), outbox);
+    }
+    post(outbox);
+}
+
+// --- Spaces
+
+std::uint64_t Desktop::addSpace(const std::string& display, std::int32_t type) {
+    std::lock_guard lock(mutex_);
+    auto record = std::find_if(displays_.begin(), displays_.end(),
+                               [&](const DisplayRecord& each) { return each.id == display; });
+    if (record == displays_.end())
+        record = displays_.insert(displays_.end(), DisplayRecord{display, {}, std::nullopt});
+    const std::uint64_t id = nextSpace_++;
+    record->spaces.push_back(Space{id, type});
+    if (!record->current)
+        record->current = id;
+    return id;
+}
+
+void Desktop::removeSpace(std::uint64_t space) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        auto* display = displayOfSpaceLocked(space);
+        if (!display)
+            return;
+        std::erase_if(display->spaces, [&](const Space& each) { return each.id == space; });
+        if (display->current == space) {
+            display->current.reset();
+            if (!display->spaces.empty())
+                display->current = display->spaces.front().id;
+            announceLocked(WorkspaceEvent::activeSpaceDidChange, nullptr, outbox);
+        }
+        rehomeLocked(space, *display);
+    }
+    post(outbox);
+}
+
+void Desktop::rehomeLocked(std::uint64_t removed, const DisplayRecord& display) {
+    for (auto& [number, window] : windows_)
+        if (window.spaces.erase(removed) && window.spaces.empty() && display.current)
+            window.spaces.insert(*display.current);
+}
+
+void Desktop::switchToSpaceLocked(std::uint64_t space, Outbox& outbox) {
+    auto* display = displayOfSpaceLocked(space);
+    if (!display)
+        throw std::out_of_range("the simulated desktop has no Space " + decimal(space));
+    if (display->current == space)
+        return;
+    display->current = space;
+    announceLocked(WorkspaceEvent::activeSpaceDidChange, nullptr, outbox);
+}
+
+void Desktop::switchToSpace(std::uint64_t space) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        switchToSpaceLocked(space, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::setSeparateSpaces(bool separate) {
+    std::lock_guard lock(mutex_);
+    separateSpaces_ = separate;
+}
+
+void Desktop::setSpacesAvailable(bool available) {
+    std::lock_guard lock(mutex_);
+    spacesAvailable_ = available;
+}
+
+// --- Windows
+
+void Desktop::placeLocked(std::uint32_t number, bool front) {
+    std::erase(order_, number);
+    const std::int32_t layer = windows_.at(number).layer;
+    const auto position = std::find_if(order_.begin(), order_.end(), [&](std::uint32_t other) {
+        const std::int32_t otherLayer = windows_.at(other).layer;
+        return front ? otherLayer <= layer : otherLayer < layer;
+    });
+    order_.insert(position, number);
+}
+
+void Desktop::setFocusLocked(Process& process, std::optional<std::uint32_t> window, Outbox& outbox) {
+    if (process.focused == window)
+        return;
+    process.focused = window;
+    if (window)
+        notifyWindowLocked(windows_.at(*window), ax::notification::focusedWindowChanged, outbox);
+}
+
+void Desktop::refocusLocked(Process& process, Outbox& outbox) {
+    for (const auto number : order_) {
+        const auto& window = windows_.at(number);
+        if (window.process == process.serial && window.accessible && !window.minimized) {
+            setFocusLocked(process, number, outbox);
+            return;
+        }
+    }
+    setFocusLocked(process, std::nullopt, outbox);
+}
+
+std::uint32_t Desktop::openWindow(WindowSpec spec) {
+    Outbox outbox;
+    std::uint32_t number = 0;
+    {
+        std::lock_guard lock(mutex_);
+        auto* process = livePidLocked(spec.pid);
+        if (!process)
+            throw std::invalid_argument("no running process " + decimal(spec.pid) + " to own a window");
+        Window window;
+        window.number = number = nextWindowNumber_++;
+        window.process = process->serial;
+        window.pid = spec.pid;
+        window.reference = nextReference_++;
+        window.title = std::move(spec.title);
+        window.bounds = spec.bounds;
+        window.layer = spec.layer;
+        window.alpha = spec.alpha;
+        window.allSpaces = spec.allSpaces;
+        window.subrole = std::move(spec.subrole);
+        window.document = std::move(spec.document);
+        window.modal = spec.modal;
+        window.minimizable = spec.minimizable;
+        window.accessible = spec.accessible;
+        if (spec.space) {
+            if (!displayOfSpaceLocked(*spec.space))
+                throw std::out_of_range("the simulated desktop has no Space " + decimal(*spec.space));
+            window.spaces.insert(*spec.space);
+        } else if (!spec.allSpaces) {
+            for (const auto& display : displays_)
+                if (display.current) {
+                    window.spaces.insert(*display.current);
+                    break;
+                }
+        }
+        const auto button = [&](Node::Kind kind, std::string_view subrole) {
+            Node node;
+            node.kind = kind;
+            node.process = process->serial;
+            node.pid = spec.pid;
+            node.parent = ax::Element(spec.pid, window.reference);
+            node.window = number;
+            node.attributes.emplace(std::string(ax::attribute::role), ax::Value{std::string(ax::role::button)});
+            node.attributes.emplace(std::string(ax::attribute::subrole), ax::Value{std::string(subrole)});
+            node.actions.emplace_back(ax::action::press);
+            const std::uint64_t reference = nextReference_++;
+            nodes_.emplace(reference, std::move(node));
+            return reference;
+        };
+        if (window.minimizable)
+            window.minimizeButton = button(Node::Kind::minimizeButton, ax::subrole::minimizeButton);
+        window.closeButton = button(Node::Kind::closeButton, ax::subrole::closeButton);
+        windowsByReference_.emplace(window.reference, number);
+        const bool accessible = window.accessible;
+        windows_.emplace(number, std::move(window));
+        placeLocked(number, true);
+        notifyWindowLocked(windows_.at(number), ax::notification::windowCreated, outbox);
+        if (accessible)
+            setFocusLocked(*process, number, outbox);
+    }
+    post(outbox);
+    return number;
+}
+
+void Desktop::closeWindowLocked(std::uint32_t number, bool announce, Outbox& outbox) {
+    const Window window = windowLocked(number);
+    if (announce)
+        notifyWindowLocked(window, ax::notification::elementDestroyed, outbox);
+    std::erase(order_, number);
+    windowsByReference_.erase(window.reference);
+    std::vector<std::uint64_t> doomed{window.minimizeButton, window.closeButton};
+    doomed.insert(doomed.end(), window.children.begin(), window.children.end());
+    while (!doomed.empty()) {
+        const auto reference = doomed.back();
+        doomed.pop_back();
+        if (const auto node = nodes_.find(reference); node != nodes_.end()) {
+            doomed.insert(doomed.end(), node->second.children.begin(), node->second.children.end());
+            nodes_.erase(node);
+        }
+    }
+    windows_.erase(number);
+    if (const auto process = processes_.find(window.process);
+        process != processes_.end() && process->second.focused == number) {
+        process->second.focused.reset();
+        if (announce)
+            refocusLocked(process->second, outbox);
+    }
+}
+
+void Desktop::closeWindow(std::uint32_t window) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        closeWindowLocked(window, true, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::raise(std::uint32_t window) {
+    std::lock_guard lock(mutex_);
+    windowLocked(window);
+    placeLocked(window, true);
+}
+
+void Desktop::lower(std::uint32_t window) {
+    std::lock_guard lock(mutex_);
+    windowLocked(window);
+    placeLocked(window, false);
+}
+
+void Desktop::focus(std::uint32_t number) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        auto& window = windowLocked(number);
+        placeLocked(number, true);
+        if (window.accessible && !window.minimized)
+            setFocusLocked(processes_.at(window.process), number, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::moveToSpace(std::uint32_t number, std::uint64_t space) {
+    std::lock_guard lock(mutex_);
+    auto& window = windowLocked(number);
+    if (!displayOfSpaceLocked(space))
+        throw std::out_of_range("the simulated desktop has no Space " + decimal(space));
+    window.spaces = {space};
+    window.allSpaces = false;
+    placeLocked(number, true);
+}
+
+void Desktop::setBoundsLocked(Window& window, zavorovu::Rect bounds, Outbox& outbox) {
+    const bool moved = window.bounds.x != bounds.x || window.bounds.y != bounds.y;
+    const bool resized = window.bounds.w != bounds.w || window.bounds.h != bounds.h;
+    window.bounds = bounds;
+    if (moved)
+        notifyWindowLocked(window, ax::notification::moved, outbox);
+    if (resized)
+        notifyWindowLocked(window, ax::notification::resized, outbox);
+}
+
+void Desktop::setBounds(std::uint32_t window, zavorovu::Rect bounds) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        setBoundsLocked(windowLocked(window), bounds, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::setTitle(std::uint32_t number, std::optional<std::string> title) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        auto& window = windowLocked(number);
+        if (window.title == title)
+            return;
+        window.title = std::move(title);
+        notifyWindowLocked(window, ax::notification::titleChanged, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::setAlpha(std::uint32_t window, double alpha) {
+    std::lock_guard lock(mutex_);
+    windowLocked(window).alpha = alpha;
+}
+
+void Desktop::setLayer(std::uint32_t window, std::int32_t layer) {
+    std::lock_guard lock(mutex_);
+    windowLocked(window).layer = layer;
+    placeLocked(window, true);
+}
+
+void Desktop::minimizeLocked(Window& window, bool minimized, Outbox& outbox) {
+    if (window.minimized == minimized)
+        return;
+    window.minimized = minimized;
+    auto& process = processes_.at(window.process);
+    if (minimized) {
+        notifyWindowLocked(window, ax::notification::windowMiniaturized, outbox);
+        if (process.focused == window.number)
+            refocusLocked(process, outbox);
+    } else {
+        placeLocked(window.number, true);
+        notifyWindowLocked(window, ax::notification::windowDeminiaturized, outbox);
+        if (window.accessible)
+            setFocusLocked(process, window.number, outbox);
+    }
+}
+
+void Desktop::minimize(std::uint32_t window) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        minimizeLocked(windowLocked(window), true, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::deminimize(std::uint32_t window) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        minimizeLocked(windowLocked(window), false, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::enterFullScreen(std::uint32_t number, zavorovu::Rect frame) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        auto& window = windowLocked(number);
+        if (window.fullScreenSpace)
+            return;
+        DisplayRecord* display = nullptr;
+        for (const auto space : window.spaces)
+            if ((display = displayOfSpaceLocked(space)))
+                break;
+        if (!display && !displays_.empty())
+            display = &displays_.front();
+        if (!display)
+            throw std::logic_error("a full-screen window needs a display with Spaces");
+        const std::uint64_t space = nextSpace_++;
+        display->spaces.push_back(Space{space, Space::fullscreenType});
+        window.returnSpace = display->current;
+        window.savedBounds = window.bounds;
+        window.savedSpaces = window.spaces;
+        window.spaces = {space};
+        window.fullScreenSpace = space;
+        setBoundsLocked(window, frame, outbox);
+        placeLocked(number, true);
+        switchToSpaceLocked(space, outbox);
+    }
+    post(outbox);
+}
+
+void Desktop::exitFullScreen(std::uint32_t number) {
+    Outbox outbox;
+    {
+        std::lock_guard lock(mutex_);
+        auto& window = windowLocked(number);
+        if (!window.fullScreenSpace)
+            return;
+        const std::uint64_t space = *std::exchange(window.fullScreenSpace, std::nullopt);
+        window.spaces = window.savedSpaces;
+        setBoundsLocked(window, window.savedBounds, outbox);
+        if (auto* display = displayOfSpaceLocked(space)) {
+            std::erase_if(display->spaces, [&](const Space& each) { return each.id == space; });
+            if (display->current == space) {
+                display->current.reset();
+                const bool returns = window.returnSpace &&
+                                     std::any_of(display->spaces.begin(), display->spaces.end(),
+                                                 [&](const Space& each) { return each.id == *window.returnSpace; });
+                if (returns)
+                    display->current = window.returnSpace;
+                else if (!display->spaces.empty())
+                    display->current = display->spaces.front().id;
+                announceLocked(WorkspaceEvent::activeSpaceDidChange, nullptr, outbox);
+            }
+            rehomeLocked(space, *display);
+        }
+        window.returnSpace.reset();
+    }
+    post(outbox);
+}
+
+Desktop::WindowState Desktop::window(std::uint32_t number) const {
+    std::lock_guard lock(mutex_);
+    const auto& window = windowLocked(number);
+    WindowState state;
+    state.number = window.number;
+    state.pid = window.pid;
+    state.title = window.title;
+    state.bounds = window.bounds;
+    state.layer = window.layer;
+    state.alpha = window.alpha;
+    state.minimized = window.minimized;
+    state.fullScreen = window.fullScreenSpace.has_value();
+    state.onScreen = onScreenLocked(window);
+    state.spaces = window.spaces;
+    return state;
+}
+
+std::vector<std::uint32_t> Desktop::stackingOrder(std::optional<std::uint64_t> space) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint32_t> found;
+    for (const auto number : order_) {
+        const auto& window = windows_.at(number);
+        if (!space || window.allSpaces || window.spaces.contains(*space))
+            found.push_back(number);
+    }
+    return found;
+}
+
+void Desktop::failWindowLists(int count) {
+    std::lock_guard lock(mutex_);
+    failingWindowLists_ = std::max(count, 0);
+}
+
+void Desktop::setWindowListCost(double seconds) {
+    std::lock_guard lock(mutex_);
+    windowListCost_ = seconds;
+}
+
+void Desktop::addWindowListEntry(WindowListEntry entry) {
+    std::lock_guard lock(mutex_);
+    rawEntries_.push_back(std::move(entry));
+}
+
+void Desktop::setWindowLevel(WindowLevelKey key, std::int32_t level) {
+    std::lock_guard lock(mutex_);
+    levels_[key] = level;
+}
+
+// --- The workspace service
+
+std::vector<RunningApplicationPtr> Desktop::WorkspaceService::runningApplications() {
+    const double began = desktop_.scheduler_.uptime();
+    std::vector<RunningApplicationPtr> found;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        for (const auto& [serial, process] : desktop_.processes_)
+            found.push_back(process.application);
+    }
+    desktop_.record("Workspace", "runningApplications", {}, began);
+    return found;
+}
+
+RunningApplicationPtr Desktop::WorkspaceService::runningApplication(std::int32_t pid) {
+    const double began = desktop_.scheduler_.uptime();
+    RunningApplicationPtr found;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        if (const auto* process = desktop_.livePidLocked(pid))
+            found = process->application;
+    }
+    desktop_.record("Workspace", "runningApplication", decimal(pid), began);
+    return found;
+}
+
+std::vector<RunningApplicationPtr> Desktop::WorkspaceService::runningApplications(
+    const std::string& bundleIdentifier) {
+    const double began = desktop_.scheduler_.uptime();
+    std::vector<RunningApplicationPtr> found;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        for (const auto& [serial, process] : desktop_.processes_)
+            if (process.application->bundleIdentifier() == bundleIdentifier)
+                found.push_back(process.application);
+    }
+    desktop_.record("Workspace", "runningApplications", bundleIdentifier, began);
+    return found;
+}
+
+RunningApplicationPtr Desktop::WorkspaceService::frontmostApplication() {
+    const double began = desktop_.scheduler_.uptime();
+    RunningApplicationPtr found;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        if (desktop_.active_)
+            found = desktop_.processes_.at(*desktop_.active_).application;
+    }
+    desktop_.record("Workspace", "frontmostApplication", {}, began);
+    return found;
+}
+
+std::int32_t Desktop::WorkspaceService::ownProcessIdentifier() {
+    desktop_.record("Workspace", "ownProcessIdentifier", {}, desktop_.scheduler_.uptime());
+    return desktop_.options_.ownPid;
+}
+
+bool Desktop::WorkspaceService::processExists(std::int32_t pid) {
+    const double began = desktop_.scheduler_.uptime();
+    bool exists = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        exists = desktop_.livePidLocked(pid) != nullptr;
+    }
+    desktop_.record("Workspace", "processExists", decimal(pid), began);
+    return exists;
+}
+
+bool Desktop::WorkspaceService::accessibilityDisplayShouldReduceMotion() {
+    const double began = desktop_.scheduler_.uptime();
+    bool reduce = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        reduce = desktop_.reduceMotion_;
+    }
+    desktop_.record("Workspace", "accessibilityDisplayShouldReduceMotion", {}, began);
+    return reduce;
+}
+
+bool Desktop::WorkspaceService::openURL(const std::string& url) {
+    const double began = desktop_.scheduler_.uptime();
+    Outbox outbox;
+    bool handed = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        const auto colon = url.find(':');
+        if (colon != std::string::npos) {
+            const auto handler = desktop_.urlHandlers_.find(url.substr(0, colon));
+            if (handler != desktop_.urlHandlers_.end())
+                handed = desktop_.launchInstalledLocked(handler->second, outbox);
+        }
+    }
+    desktop_.post(outbox);
+    desktop_.record("Workspace", "openURL", url, began);
+    return handed;
+}
+
+bool Desktop::WorkspaceService::openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) {
+    const double began = desktop_.scheduler_.uptime();
+    Outbox outbox;
+    bool handed = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        handed = desktop_.launchInstalledLocked(applicationPath, outbox);
+    }
+    desktop_.post(outbox);
+    std::string argument = applicationPath;
+    for (const auto& path : paths)
+        argument += " " + path;
+    desktop_.record("Workspace", "openFiles", argument, began);
+    return handed;
+}
+
+bool Desktop::WorkspaceService::launchApplication(const std::string& applicationPath) {
+    const double began = desktop_.scheduler_.uptime();
+    Outbox outbox;
+    bool handed = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        handed = desktop_.launchInstalledLocked(applicationPath, outbox);
+    }
+    desktop_.post(outbox);
+    desktop_.record("Workspace", "launchApplication", applicationPath, began);
+    return handed;
+}
+
+bool Desktop::WorkspaceService::activate(const RunningApplication& application, ActivationOptions options) {
+    const double began = desktop_.scheduler_.uptime();
+    Outbox outbox;
+    bool done = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        if (auto* process = desktop_.processLocked(application)) {
+            desktop_.activateLocked(*process, options.allWindows, outbox);
+            done = true;
+        }
+    }
+    desktop_.post(outbox);
+    desktop_.record("Workspace", "activate", decimal(application.pid()), began);
+    return done;
+}
+
+bool Desktop::WorkspaceService::hide(const RunningApplication& application) {
+    const double began = desktop_.scheduler_.uptime();
+    Outbox outbox;
+    bool done = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        if (auto* process = desktop_.processLocked(application)) {
+            desktop_.hideLocked(*process, outbox);
+            done = true;
+        }
+    }
+    desktop_.post(outbox);
+    desktop_.record("Workspace", "hide", decimal(application.pid()), began);
+    return done;
+}
+
+bool Desktop::WorkspaceService::unhide(const RunningApplication& application) {
+    const double began = desktop_.scheduler_.uptime();
+    Outbox outbox;
+    bool done = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        if (auto* process = desktop_.processLocked(application)) {
+            desktop_.unhideLocked(*process, outbox);
+            done = true;
+        }
+    }
+    desktop_.post(outbox);
+    desktop_.record("Workspace", "unhide", decimal(application.pid()), began);
+    return done;
+}
+
+bool Desktop::WorkspaceService::terminate(const RunningApplication& application) {
+    const double began = desktop_.scheduler_.uptime();
+    Outbox outbox;
+    bool asked = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        if (auto* process = desktop_.processLocked(application)) {
+            asked = true;
+            if (process->application->spec().quitsWhenAsked)
+                desktop_.quitLocked(*process, outbox);
+        }
+    }
+    desktop_.post(outbox);
+    desktop_.record("Workspace", "terminate", decimal(application.pid()), began);
+    return asked;
+}
+
+Cancellable Desktop::WorkspaceService::subscribe(WorkspaceEvent event, WorkspaceHandler handler) {
+    auto subscription = std::make_shared<Subscription>(event, std::move(handler));
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        desktop_.subscriptions_.push_back(subscription);
+    }
+    desktop_.record("Workspace", "subscribe", std::string(eventName(event)), desktop_.scheduler_.uptime());
+    return Cancellable(std::weak_ptr<platform::Cancellable::Target>(subscription));
+}
+
+// --- The window server
+
+std::optional<std::vector<WindowListEntry>> Desktop::WindowServerService::windowList(WindowListOptions options) {
+    const double began = desktop_.scheduler_.uptime();
+    std::optional<std::vector<WindowListEntry>> list;
+    double cost = 0;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        cost = desktop_.windowListCost_;
+        if (desktop_.failingWindowLists_ > 0) {
+            --desktop_.failingWindowLists_;
+        } else {
+            const std::int32_t desktopLevel = desktop_.levels_.at(WindowLevelKey::desktopIcon);
+            const auto wanted = [&](const WindowListEntry& entry) {
+                if (options.onScreenOnly && entry.onScreen != true)
+                    return false;
+                return !(options.excludeDesktopElements && entry.layer && *entry.layer <= desktopLevel);
+            };
+            list.emplace();
+            for (const auto& entry : desktop_.rawEntries_)
+                if (wanted(entry))
+                    list->push_back(entry);
+            for (const auto number : desktop_.order_) {
+                auto entry = desktop_.entryLocked(desktop_.windows_.at(number));
+                if (wanted(entry))
+                    list->push_back(std::move(entry));
+            }
+        }
+    }
+    desktop_.scheduler_.elapse(cost);
+    std::string argument = options.onScreenOnly ? "onScreenOnly" : "all";
+    if (options.excludeDesktopElements)
+        argument += ",excludeDesktopElements";
+    desktop_.record("WindowServer", "windowList", argument, began);
+    return list;
+}
+
+std::int32_t Desktop::WindowServerService::windowLevel(WindowLevelKey key) {
+    const double began = desktop_.scheduler_.uptime();
+    std::int32_t level = 0;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        level = desktop_.levels_.at(key);
+    }
+    desktop_.record("WindowServer", "windowLevel", std::string(name(key)), began);
+    return level;
+}
+
+std::optional<WindowListEntry> Desktop::WindowServerService::windowAt(zavorovu::Point point) {
+    const double began = desktop_.scheduler_.uptime();
+    std::optional<WindowListEntry> found;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        for (const auto& entry : desktop_.rawEntries_)
+            if (entry.onScreen == true && entry.bounds && contains(*entry.bounds, point)) {
+                found = entry;
+                break;
+            }
+        if (!found)
+            for (const auto number : desktop_.order_) {
+                const auto& window = desktop_.windows_.at(number);
+                if (desktop_.onScreenLocked(window) && contains(window.bounds, point)) {
+                    found = desktop_.entryLocked(window);
+                    break;
+                }
+            }
+    }
+    desktop_.record("WindowServer", "windowAt", decimal(point.x) + "," + decimal(point.y), began);
+    return found;
+}
+
+// --- Spaces
+
+std::optional<std::vector<DisplaySpaces>> Desktop::SpacesService::managedDisplaySpaces() {
+    const double began = desktop_.scheduler_.uptime();
+    std::optional<std::vector<DisplaySpaces>> found;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        if (desktop_.spacesAvailable_) {
+            found.emplace();
+            for (const auto& display : desktop_.displays_) {
+                std::optional<Space> current;
+                for (const auto& space : display.spaces)
+                    if (display.current == space.id)
+                        current = space;
+                if (desktop_.separateSpaces_) {
+                    found->push_back(DisplaySpaces{display.id, current, display.spaces});
+                } else if (found->empty()) {
+                    found->push_back(DisplaySpaces{"Main", current, display.spaces});
+                } else {
+                    auto& main = found->front().spaces;
+                    main.insert(main.end(), display.spaces.begin(), display.spaces.end());
+                }
+            }
+        }
+    }
+    desktop_.record("Spaces", "managedDisplaySpaces", {}, began);
+    return found;
+}
+
+std::optional<std::vector<std::uint64_t>> Desktop::SpacesService::spacesForWindows(
+    const std::vector<std::uint32_t>& windows) {
+    const double began = desktop_.scheduler_.uptime();
+    std::optional<std::vector<std::uint64_t>> found;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        if (desktop_.spacesAvailable_) {
+            std::set<std::uint64_t> spaces;
+            for (const auto number : windows) {
+                const auto window = desktop_.windows_.find(number);
+                if (window == desktop_.windows_.end())
+                    continue;
+                if (window->second.allSpaces) {
+                    for (const auto& display : desktop_.displays_)
+                        if (display.current)
+                            spaces.insert(*display.current);
+                } else {
+                    spaces.insert(window->second.spaces.begin(), window->second.spaces.end());
+                }
+            }
+            found.emplace(spaces.begin(), spaces.end());
+        }
+    }
+    desktop_.record("Spaces", "spacesForWindows", joined(windows), began);
+    return found;
+}
+
+bool Desktop::SpacesService::addWindowsToSpaces(const std::vector<std::uint32_t>& windows,
+                                                const std::vector<std::uint64_t>& spaces) {
+    const double began = desktop_.scheduler_.uptime();
+    bool available = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        available = desktop_.spacesAvailable_;
+        if (available)
+            for (const auto number : windows)
+                if (const auto window = desktop_.windows_.find(number); window != desktop_.windows_.end())
+                    for (const auto space : spaces)
+                        if (desktop_.displayOfSpaceLocked(space))
+                            window->second.spaces.insert(space);
+    }
+    desktop_.record("Spaces", "addWindowsToSpaces", joined(windows) + " -> " + joined(spaces), began);
+    return available;
+}
+
+bool Desktop::SpacesService::removeWindowsFromSpaces(const std::vector<std::uint32_t>& windows,
+                                                     const std::vector<std::uint64_t>& spaces) {
+    const double began = desktop_.scheduler_.uptime();
+    bool available = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        available = desktop_.spacesAvailable_;
+        if (available)
+            for (const auto number : windows)
+                if (const auto window = desktop_.windows_.find(number); window != desktop_.windows_.end())
+                    for (const auto space : spaces)
+                        window->second.spaces.erase(space);
+    }
+    desktop_.record("Spaces", "removeWindowsFromSpaces", joined(windows) + " -> " + joined(spaces), began);
+    return available;
+}
+
+}  // namespace platform::sim

@@ -1,0 +1,37 @@
+#include "Platform/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "Platform/ReportedFailures.h"
+#include "Platform/sim/Desktop.h"
+
+namespace platform {
+namespace {
+
+TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll) {
+    ManualScheduler scheduler{failTestOnReport()};
+    sim::Desktop desktop{scheduler};
+    const Platform platform(desktop.platformServices());
+    EXPECT_EQ(&platform.workspace(), &desktop.workspace());
+    EXPECT_EQ(&platform.windowServer(), &desktop.windowServer());
+    EXPECT_EQ(&platform.spaces(), &desktop.spaces());
+    EXPECT_EQ(&platform.accessibility(), &desktop.accessibility());
+    EXPECT_EQ(&platform.displays(), &desktop.displays());
+    EXPECT_EQ(&platform.pointerInput(), &desktop.pointer());
+    EXPECT_EQ(&platform.sleepWake(), &desktop.sleepWake());
+    EXPECT_EQ(&platform.frameClock(), &desktop.frameClock());
+    EXPECT_EQ(&platform.permissions(), &desktop.permissions());
+
+    for (auto drop : {+[](Platform::Services& s) { s.spaces = nullptr; },
+                      +[](Platform::Services& s) { s.displays = nullptr; },
+                      +[](Platform::Services& s) { s.permissions = nullptr; }}) {
+        auto missing = desktop.platformServices();
+        drop(missing);
+        EXPECT_THROW(Platform{missing}, std::invalid_argument);
+    }
+}
+
+}  // namespace
+}  // namespace platform
