@@ -32,8 +32,9 @@ zavorovu::AppConfig largeConfiguration() {
 
 void BM_ConfigDecodeValidateEncode(benchmark::State& state) {
     const std::string bytes = zavorovu::encodeAppConfig(largeConfiguration());
+    zavorovu::SequentialUuidGenerator uuids;
     for (auto _ : state) {
-        const zavorovu::AppConfig config = zavorovu::decodeAppConfig(bytes).validated();
+        const zavorovu::AppConfig config = zavorovu::decodeAppConfig(bytes, uuids).validated();
         benchmark::DoNotOptimize(zavorovu::encodeAppConfig(config));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
@@ -42,7 +43,8 @@ BENCHMARK(BM_ConfigDecodeValidateEncode)->Unit(benchmark::kMillisecond);
 
 void BM_ConfigDecode(benchmark::State& state) {
     const std::string bytes = zavorovu::encodeAppConfig(largeConfiguration());
-    for (auto _ : state) benchmark::DoNotOptimize(zavorovu::decodeAppConfig(bytes));
+    zavorovu::SequentialUuidGenerator uuids;
+    for (auto _ : state) benchmark::DoNotOptimize(zavorovu::decodeAppConfig(bytes, uuids));
 }
 BENCHMARK(BM_ConfigDecode)->Unit(benchmark::kMillisecond);
 
@@ -50,7 +52,8 @@ BENCHMARK(BM_ConfigDecode)->Unit(benchmark::kMillisecond);
 // read through the JSON tree, the slower general way.
 void BM_ConfigDecodeHandEdited(benchmark::State& state) {
     const std::string bytes = "{\"comment\": \"\"," + zavorovu::encodeAppConfig(largeConfiguration()).substr(1);
-    for (auto _ : state) benchmark::DoNotOptimize(zavorovu::decodeAppConfig(bytes));
+    zavorovu::SequentialUuidGenerator uuids;
+    for (auto _ : state) benchmark::DoNotOptimize(zavorovu::decodeAppConfig(bytes, uuids));
 }
 BENCHMARK(BM_ConfigDecodeHandEdited)->Unit(benchmark::kMillisecond);
 

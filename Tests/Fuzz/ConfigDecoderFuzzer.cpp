@@ -19,10 +19,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zavorovu;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    // Ids the input lacks come in order, so that a finding replays alike.
+    SequentialUuidGenerator uuids;
     try {
-        const AppConfig validated = decodeAppConfig(bytes).validated();
+        const AppConfig validated = decodeAppConfig(bytes, uuids).validated();
         // What validates must write and read back as itself.
-        if (!(decodeAppConfig(encodeAppConfig(validated)) == validated)) std::abort();
+        if (!(decodeAppConfig(encodeAppConfig(validated), uuids) == validated)) std::abort();
     } catch (const ConfigCodingError&) {
     } catch (const ConfigError&) {
     }

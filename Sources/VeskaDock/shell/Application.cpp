@@ -16,13 +16,16 @@ int runApplication(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Wharfline"));
     // An accessory application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    if (auto bundle = platform::Bundle::ofRunningExecutable()) zavorovu::installLocalizationResources(bundle);
+    const auto bundle = platform::Bundle::ofRunningExecutable();
+    if (bundle) zavorovu::installLocalizationResources(bundle);
     // The one scheduler of the application; work that fails on it is logged and the
     // rest goes on. With it, the one real environment, handed to each subsystem as it
     // joins (none has yet): nothing else reaches the real file system, UUIDs, volumes
-    // or clock.
+    // or clock. The store, when it joins, is given the data directory the launch chose.
     platform::QtScheduler scheduler(platform::loggingFailureReporter());
-    [[maybe_unused]] const ApplicationEnvironment environment = ApplicationEnvironment::real(scheduler);
+    const ApplicationEnvironment environment = ApplicationEnvironment::real(scheduler);
+    [[maybe_unused]] const std::string dataDirectory = environment.dataDirectory(
+        bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, &QApplication::quit);
     return QApplication::exec();

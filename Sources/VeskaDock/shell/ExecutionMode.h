@@ -13,9 +13,6 @@ public:
     // and nothing touches the system.
     bool backgroundTest() const { return backgroundTest_; }
 
-    // This process's mode, read once; fixed for the life of the process.
-    static const ExecutionMode& current();
-
 private:
     bool backgroundTest_ = false;
 };

@@ -1,16 +1,46 @@
 #include "VeskaDock/shell/LaunchEnvironment.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <system_error>
 
 #include "ZavoRovu/fileops/FileSystem.h"
 
-extern char** environ;
-
 namespace veskadock {
+
+namespace {
+
+// The link the kernel keeps to the working directory; a directory that was removed
+// since reads with a suffix, and is then no directory at that path.
+std::string workingDirectoryOf(zavorovu::FileSystem& fileSystem) {
+    try {
+        const std::string path = fileSystem.readSymbolicLink(AT_FDCWD, "/proc/self/cwd");
+        if (!path.starts_with('/')) return "/";
+        const zavorovu::FileStatus named = fileSystem.status(AT_FDCWD, path, 0);
+        const zavorovu::FileStatus current = fileSystem.status(AT_FDCWD, ".", 0);
+        if (named.device != current.device || named.inode != current.inode) return "/";
+        return path;
+    } catch (const std::exception&) {
+        return "/";
+    }
+}
+
+std::optional<std::string> accountHomeOf(uid_t user) {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/')
+        return std::string(found->pw_dir);
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<std::string> LaunchEnvironment::variable(std::string_view name) const {
     const auto found = variables.find(name);
@@ -51,11 +81,8 @@ LaunchEnvironment LaunchEnvironment::read(zavorovu::FileSystem& fileSystem, char
         if (equals == std::string_view::npos || equals == 0) continue;
         launch.variables.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
     }
-    return launch;
-}
-
-const LaunchEnvironment& LaunchEnvironment::process() {
-    static const LaunchEnvironment launch = read(zavorovu::FileSystem::system(), environ);
+    launch.workingDirectory = workingDirectoryOf(fileSystem);
+    launch.accountHome = accountHomeOf(getuid());
     return launch;
 }
 

@@ -18,20 +18,23 @@ struct LaunchEnvironment {
     std::vector<std::string> arguments;  // program name first
     using Variables = std::map<std::string, std::string, std::less<>>;
     Variables variables;
+    // The working directory, which relative paths given at launch are taken from; "/"
+    // when it cannot be told.
+    std::string workingDirectory = "/";
+    // The home folder of the user's account, for a launch without an absolute $HOME.
+    std::optional<std::string> accountHome = std::nullopt;
 
     std::optional<std::string> variable(std::string_view name) const;
     bool hasArgument(std::string_view argument) const;
     // The argument right after the first `option`, when there is one.
     std::optional<std::string> optionValue(std::string_view option) const;
 
-    // This process's: argv from /proc/self/cmdline, read through `fileSystem` (none when
-    // it cannot be read), and the "name=value" entries of `environment`, a list ending
-    // with a null pointer as `environ` is. Entries without a name are left out.
+    // This process's: argv from /proc/self/cmdline and the working directory, both read
+    // through `fileSystem` (none, and "/", when they cannot be read), the "name=value"
+    // entries of `environment`, a list ending with a null pointer as `environ` is
+    // (entries without a name are left out), and the account's home folder from the
+    // user database.
     static LaunchEnvironment read(zavorovu::FileSystem& fileSystem, char** environment);
-
-    // This process's, read once through the real file system: the environment at the
-    // time of the first call.
-    static const LaunchEnvironment& process();
 };
 
 }  // namespace veskadock

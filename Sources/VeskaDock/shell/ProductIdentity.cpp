@@ -1,28 +1,12 @@
 #include "VeskaDock/shell/ProductIdentity.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <vector>
-
-#include "Platform/Bundle.h"
-
 namespace veskadock {
 
 namespace {
 
-std::string currentDirectory() {
-    std::vector<char> buffer(4096);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) return "/";
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
-std::string absolute(const std::string& path) {
+std::string absolute(const LaunchEnvironment& launch, const std::string& path) {
     if (path.starts_with('/')) return path;
-    std::string base = currentDirectory();
+    std::string base = launch.workingDirectory;
     if (!base.ends_with('/')) base += '/';
     return base + path;
 }
@@ -41,12 +25,7 @@ std::string prefix(const std::string& folder) {
 
 std::string homeDirectory(const LaunchEnvironment& launch) {
     if (auto home = launch.variable("HOME"); home && home->starts_with('/')) return *home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/')
-        return found->pw_dir;
+    if (launch.accountHome && launch.accountHome->starts_with('/')) return *launch.accountHome;
     return "/";
 }
 
@@ -55,9 +34,9 @@ std::string homeDirectory(const LaunchEnvironment& launch) {
 std::string ProductIdentity::dataDirectory(const LaunchEnvironment& launch,
                                            const std::optional<std::string>& folderName) {
     if (auto overridden = launch.variable("VESKADOCK_DATA_DIR"); overridden && !overridden->empty())
-        return withoutTrailingSlashes(absolute(*overridden));
+        return withoutTrailingSlashes(absolute(launch, *overridden));
     if (auto overridden = launch.optionValue("--data-dir"); overridden && !overridden->empty())
-        return withoutTrailingSlashes(absolute(*overridden));
+        return withoutTrailingSlashes(absolute(launch, *overridden));
 
     // Relative values of XDG_DATA_HOME are to be ignored.
     std::string base;
@@ -67,13 +46,6 @@ std::string ProductIdentity::dataDirectory(const LaunchEnvironment& launch,
         base = prefix(homeDirectory(launch)) + "/.local/share";
     const std::string name = folderName && !folderName->empty() ? *folderName : defaultDataDirectoryName;
     return base + "/" + name;
-}
-
-std::string ProductIdentity::dataDirectory() {
-    std::optional<std::string> folderName;
-    if (const auto bundle = platform::Bundle::ofRunningExecutable())
-        folderName = bundle->infoString("ProductDataDirectoryName");
-    return dataDirectory(LaunchEnvironment::process(), folderName);
 }
 
 }  // namespace veskadock

@@ -15,7 +15,6 @@
 #include "VeskaDock/settings/CustomIconImportService.h"
 #include "VeskaDock/settings/FaviconRefreshService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
-#include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/store/OpenPanel.h"
 #include "VeskaDock/store/Published.h"
 #include "VeskaDock/windows/WindowFeedbackState.h"
@@ -43,19 +42,24 @@ AppConfig emptyStarter(zavorovu::UuidGenerator& uuids) {
     return config;
 }
 
+zavorovu::MoveContext fileEngineContext(const DockStoreEnvironment& environment) {
+    return zavorovu::MoveContext(environment.files.fileSystem(), environment.uuids, environment.volumes,
+                                 environment.files.faults());
+}
+
 std::string joined(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
 }  // namespace
 
-DockStore::DockStore(DockStoreEnvironment environment, std::optional<std::string> directory, QObject* parent)
+DockStore::DockStore(DockStoreEnvironment environment, std::string directory, QObject* parent)
     : QObject(parent),
       scheduler_(environment.scheduler),
       clock_(environment.clock),
       uuids_(environment.uuids),
-      volumes_(environment.volumes),
-      directory_(directory ? std::move(*directory) : ProductIdentity::dataDirectory()),
+      fileContext_(fileEngineContext(environment)),
+      directory_(std::move(directory)),
       file_(joined(directory_, "config.json"), std::string(applicationVersion), environment.files),
       config_(environment.uuids),
       dockEditState_(std::make_unique<DockEditState>(environment.uuids)),

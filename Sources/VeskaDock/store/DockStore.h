@@ -18,6 +18,7 @@
 #include "VeskaDock/store/DockVisibilitySource.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/fileops/VolumeIdentifier.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/AppPreferences.h"
@@ -52,17 +53,18 @@ struct FileRecoveryItems;
 struct FileRecoveryReport;
 
 // What a store runs against, every part given: the application's start-up builds it
-// from the real scheduler, clock, UUIDs, file system and execution mode; a test from
-// a ManualScheduler, its own clock and day, and a file system it may make fail.
+// from the real scheduler, clock, UUIDs, file system, volumes and execution mode; a
+// test from a ManualScheduler, its own clock and day, and a file system it may make
+// fail. The recoveries of file operations run on the file queue with the same file
+// system, UUIDs, fault points and volumes, so those must bear calls from its thread.
 struct DockStoreEnvironment {
     platform::Scheduler& scheduler;
     const BackupClock& clock;
     // New ids of Docks, items, edit revisions and reveal requests.
     zavorovu::UuidGenerator& uuids;
     zavorovu::StorageFiles files;
-    bool backgroundTest;
-    // The volumes that the file operations it recovers recognise a re-plugged disk by.
     zavorovu::VolumeIdentifier& volumes;
+    bool backgroundTest;
 };
 
 // The one observable state of the running application: the live configuration, the
@@ -94,12 +96,12 @@ public:
     static constexpr std::size_t undoDepth = 40;
     static constexpr double saveDelay = 0.35;
 
-    // Starts the configuration in `directory` (the product's data directory when
-    // absent): loads "config.json" or recovers it, decides whether first-run setup is
-    // pending, records the version, runs the one-time migrations. Never fails: every
-    // failure becomes `message` or `saveError` and a usable configuration.
-    explicit DockStore(DockStoreEnvironment environment, std::optional<std::string> directory = std::nullopt,
-                       QObject* parent = nullptr);
+    // Starts the configuration in `directory` (the application's start-up passes the
+    // data directory the launch chose): loads "config.json" or recovers it, decides
+    // whether first-run setup is pending, records the version, runs the one-time
+    // migrations. Never fails: every failure becomes `message` or `saveError` and a
+    // usable configuration.
+    explicit DockStore(DockStoreEnvironment environment, std::string directory, QObject* parent = nullptr);
     ~DockStore() override;
 
     const std::string& directory() const { return directory_; }
@@ -417,8 +419,6 @@ private:
     void assignConfig(zavorovu::AppConfig config);
     void runConfigurationHooks();
     void start(bool backgroundTest);
-    // The file-operation engine on the store's file system, UUIDs and volumes.
-    zavorovu::MoveContext fileEngine() const;
     // Starts from the newest readable backup (the empty starter without one) and puts
     // the recovered file in place; whether a backup could be read.
     bool recover(const zavorovu::BackupCalendar& calendar, std::string_view messagePrefix,
@@ -450,7 +450,8 @@ private:
     platform::Scheduler& scheduler_;
     const BackupClock& clock_;
     zavorovu::UuidGenerator& uuids_;
-    zavorovu::VolumeIdentifier& volumes_;
+    // What the recoveries and settling calls of file operations run with.
+    zavorovu::MoveContext fileContext_;
     std::string directory_;
     zavorovu::ConfigFile file_;
 

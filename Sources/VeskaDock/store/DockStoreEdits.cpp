@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <system_error>
 #include <unordered_set>
 
 #include "ZavoRovu/localization/Localization.h"
@@ -78,18 +77,19 @@ bool equalsIgnoringASCIICase(std::string_view text, std::string_view lower) {
            });
 }
 
-// The item a dropped or chosen file becomes.
-DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode, zavorovu::UuidGenerator& uuids) {
+// The item a dropped or chosen file becomes; a path that leads to a folder, also
+// through a link, becomes a folder.
+DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode, zavorovu::FileSystem& fileSystem,
+                     zavorovu::UuidGenerator& uuids) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.pop_back();
     const std::filesystem::path file(trimmed);
     const std::string extension = file.extension().string();
-    std::error_code error;
     ItemKind kind = ItemKind::file;
     if (extension.size() > 1 && equalsIgnoringASCIICase(std::string_view(extension).substr(1),
                                                          OpenPanel::applicationExtension)) {
         kind = ItemKind::app;
-    } else if (std::filesystem::is_directory(file, error)) {
+    } else if (OpenPanel::leadsToFolder(fileSystem, trimmed)) {
         kind = ItemKind::folder;
     }
     return DockItem(kind, file.stem().string(), path, mode, uuids);
@@ -254,7 +254,8 @@ void DockStore::addURLs(const std::vector<std::string>& paths, std::optional<Uui
     if (!target) return;
     std::vector<DockItem> items;
     items.reserve(paths.size());
-    for (const std::string& path : paths) items.push_back(itemForPath(path, config_.itemsMode, uuids_));
+    zavorovu::FileSystem& fileSystem = file_.backups().files().fileSystem();
+    for (const std::string& path : paths) items.push_back(itemForPath(path, config_.itemsMode, fileSystem, uuids_));
     mutate([&](AppConfig& config) {
         DockConfig* dock = findDock(config, *target);
         if (!dock) return;

@@ -75,11 +75,6 @@ FolderMove::Date systemDate(double referenceSeconds) {
 
 }  // namespace
 
-zavorovu::MoveContext DockStore::fileEngine() const {
-    const zavorovu::StorageFiles& files = file_.backups().files();
-    return zavorovu::MoveContext(files.fileSystem(), files.uuids(), volumes_);
-}
-
 void DockStore::countFileTask(int delta) {
     fileTransferState_->setFileTransfers(fileTransferState_->fileTransfers() + delta);
 }
@@ -114,8 +109,7 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
     countFileTask(1);
     queue.async(
         this,
-        [directory = directory_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_,
-         context = fileEngine()] {
+        [directory = directory_, context = fileContext_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_] {
             StartupRecovery recovery;
             recovery.copies = zavorovu::FolderCopyJournal::recover(directory, context);
             recovery.moves = FolderMove::recover(directory, now, examiner.get(), context);
@@ -199,13 +193,13 @@ void DockStore::settleReplacements(platform::SerialQueue& queue, Work work) {
 
 void DockStore::acknowledgeReplacements(platform::SerialQueue& queue, std::set<zavorovu::Uuid> ids) {
     if (ids.empty()) return;
-    settleReplacements(queue, [ids = std::move(ids), directory = directory_, context = fileEngine()] {
+    settleReplacements(queue, [ids = std::move(ids), directory = directory_, context = fileContext_] {
         return FileOperationRecovery::acknowledge(ids, directory, context);
     });
 }
 
 void DockStore::restoreReplacement(platform::SerialQueue& queue, FolderDropReplacement::Retained replacement) {
-    settleReplacements(queue, [replacement = std::move(replacement), directory = directory_, context = fileEngine()] {
+    settleReplacements(queue, [replacement = std::move(replacement), directory = directory_, context = fileContext_] {
         return FileOperationRecovery::restore(replacement, directory, nullptr, context);
     });
 }
@@ -219,8 +213,8 @@ void DockStore::acknowledgeMoveNotices(platform::SerialQueue& queue, std::set<za
     countFileTask(1);
     queue.async(
         this,
-        [ids = std::move(ids), directory = directory_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_,
-         context = fileEngine()] {
+        [ids = std::move(ids), directory = directory_, context = fileContext_, now = systemDate(clock_.now()),
+         examiner = moveNoticeExaminer_] {
             Acknowledged outcome;
             try {
                 zavorovu::MoveRecoveryNotices::acknowledge(ids, directory, context);

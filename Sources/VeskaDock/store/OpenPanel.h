@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+namespace zavorovu {
+class FileSystem;
+}
+
 namespace veskadock {
 
 // What an open panel is asked to show.
@@ -30,6 +34,10 @@ public:
     static constexpr std::string_view applicationExtension = "desktop";
 
     virtual ~OpenPanel() = default;
+
+    // Whether `path` leads to a folder, also through links; false when nothing is there
+    // or it cannot be looked at. Chosen and dropped paths are sorted so.
+    static bool leadsToFolder(zavorovu::FileSystem& fileSystem, const std::string& path) noexcept;
 
     // Shows the panel and waits for the user: the chosen paths, in the panel's order,
     // or none when the user cancelled.

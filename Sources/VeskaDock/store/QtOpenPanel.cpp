@@ -1,8 +1,6 @@
 #include "VeskaDock/store/QtOpenPanel.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -73,13 +71,12 @@ void QtOpenPanel::configure(QFileDialog& dialog, const OpenPanelRequest& request
     }
 }
 
-std::vector<std::string> QtOpenPanel::admitted(const std::vector<std::string>& chosen,
+std::vector<std::string> QtOpenPanel::admitted(zavorovu::FileSystem& fileSystem, const std::vector<std::string>& chosen,
                                                const OpenPanelRequest& request) {
     std::vector<std::string> result;
     for (const std::string& path : chosen) {
         if (path.empty() || std::find(result.begin(), result.end(), path) != result.end()) continue;
-        std::error_code error;
-        const bool directory = std::filesystem::is_directory(std::filesystem::path(path), error);
+        const bool directory = leadsToFolder(fileSystem, path);
         if (request.applicationsOnly) {
             const std::string suffix = "." + std::string(applicationExtension);
             if (directory || !path.ends_with(suffix)) continue;
@@ -98,7 +95,7 @@ std::optional<std::vector<std::string>> QtOpenPanel::run(const OpenPanelRequest&
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> chosen;
     for (const QString& path : dialog.chosen) chosen.push_back(path.toStdString());
-    return admitted(chosen, request);
+    return admitted(fileSystem_, chosen, request);
 }
 
 }  // namespace veskadock

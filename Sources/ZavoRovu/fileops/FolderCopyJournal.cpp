@@ -168,9 +168,7 @@ private:
 
 std::string FolderCopyJournal::Entry::stagingName() const { return stagingPrefix() + id.text(); }
 
-std::string FolderCopyJournal::Entry::stagingPath() const {
-    return paths::join(parent, stagingName());
-}
+std::string FolderCopyJournal::Entry::stagingPath() const { return paths::join(parent, stagingName()); }
 
 nlohmann::json FolderCopyJournal::Entry::toJson() const {
     nlohmann::json json = nlohmann::json::object();
@@ -202,9 +200,7 @@ FolderCopyJournal::Entry FolderCopyJournal::Entry::fromJson(const nlohmann::json
     return entry;
 }
 
-std::string FolderCopyJournal::folder(const std::string& directory) {
-    return paths::join(directory, "PendingCopies");
-}
+std::string FolderCopyJournal::folder(const std::string& directory) { return paths::join(directory, "PendingCopies"); }
 
 std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::string& parent,
                                                                     const std::string& directory,

@@ -21,7 +21,6 @@ namespace zavorovu {
 
 namespace {
 
-
 constexpr const char* aliasName = "alias";
 
 std::string stagingName(const Uuid& id) { return FolderDropAlias::stagingPrefix + id.text(); }
@@ -137,9 +136,8 @@ FolderDropAlias::Result FolderDropAlias::make(const std::string& source, const F
         if (const int syncError =
                 FolderMove::rename(paths::join(staging, aliasName), target, stagingIdentity, parentIdentity, context);
             syncError != 0)
-            result.durabilityWarning =
-                LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@",
-                   failureText(posixError(syncError, "fsync")));
+            result.durabilityWarning = LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@",
+                                          failureText(posixError(syncError, "fsync")));
         context.reach(faults::alias::published);
     } catch (...) {
         cleanUp(false);

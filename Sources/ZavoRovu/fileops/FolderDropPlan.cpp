@@ -18,7 +18,6 @@ namespace zavorovu {
 
 namespace {
 
-
 [[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
 
 bool isApplicationBundle(const std::string& folder) {

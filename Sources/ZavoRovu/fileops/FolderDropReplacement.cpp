@@ -162,7 +162,8 @@ void FolderDropReplacement::restoreIncomplete(Ticket& ticket, const MoveContext&
         // Both names live in the one folder: the old entry is durably back before the
         // record that would find it goes.
         synchronizeDirectory(paths::parent(entry.backup()), fs);
-        if (paths::parent(entry.target()) != paths::parent(entry.backup())) synchronizeDirectory(paths::parent(entry.target()), fs);
+        if (paths::parent(entry.target()) != paths::parent(entry.backup()))
+            synchronizeDirectory(paths::parent(entry.target()), fs);
         context.reach(faults::replacement::restoreSynced);
     }
     if (FileEntryIdentity::read(entry.target(), fs) != entry.old.identity || exists(entry.backup(), fs))

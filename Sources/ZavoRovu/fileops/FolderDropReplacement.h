@@ -119,9 +119,9 @@ public:
     // (still `state`) brought in by `operation`. Any error means the target was not
     // replaced, unless its message names both places.
     static Result replace(const std::string& source, const FileEntrySnapshot& state, const std::string& target,
-                        const FileEntrySnapshot& expected, const FileEntryIdentity& parent,
-                        FolderDropOperation operation, FileTransferControl* control, const std::string& data,
-                        const MoveContext& context);
+                          const FileEntrySnapshot& expected, const FileEntryIdentity& parent,
+                          FolderDropOperation operation, FileTransferControl* control, const std::string& data,
+                          const MoveContext& context);
 
     // The steps of replace.
     static std::unique_ptr<Ticket> begin(const std::string& target, const FileEntrySnapshot& expected,
@@ -142,7 +142,7 @@ public:
     // of a new record, which the result names. With a commit warning the entry's own
     // records stay as well.
     static Result restore(const Entry& entry, const std::string& directory, FileTransferControl* control,
-                        const MoveContext& context);
+                          const MoveContext& context);
     // Removes the records of reviewed replacements; the kept old versions stay.
     static void acknowledge(const std::set<Uuid>& ids, const std::string& directory, const MoveContext& context);
 };

@@ -27,14 +27,14 @@ std::string stemOf(const std::string& name) {
 }
 
 std::string completionPathOf(const std::string& recordPath) {
-    return paths::join(paths::parent(recordPath), stemOf(paths::lastComponent(recordPath)) + std::string(completionSuffix));
+    return paths::join(paths::parent(recordPath),
+                       stemOf(paths::lastComponent(recordPath)) + std::string(completionSuffix));
 }
 
 std::vector<std::string> unfinishedRecords(const std::vector<std::string>& names) {
     std::unordered_set<std::string> completed;
     for (const auto& name : names)
-        if (endsWith(name, completionSuffix))
-            completed.insert(name.substr(0, name.size() - completionSuffix.size()));
+        if (endsWith(name, completionSuffix)) completed.insert(name.substr(0, name.size() - completionSuffix.size()));
     std::vector<std::string> records;
     for (const auto& name : names)
         if (isRecordName(name) && !completed.contains(stemOf(name))) records.push_back(name);

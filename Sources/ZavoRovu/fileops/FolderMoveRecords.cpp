@@ -133,8 +133,6 @@ std::string FolderMove::Ticket::recoveryDirectory() const { return paths::parent
 
 std::string FolderMove::folder(const std::string& directory) { return paths::join(directory, "PendingMoves"); }
 
-std::string FolderMove::copies(const std::string& directory) {
-    return paths::join(directory, "PendingMoveCopies");
-}
+std::string FolderMove::copies(const std::string& directory) { return paths::join(directory, "PendingMoveCopies"); }
 
 }  // namespace zavorovu

@@ -294,7 +294,8 @@ void sweepUnreferenced(FileSystem& fs, const std::string& path, const std::strin
         bool removed = false;
         for (const auto& name : fs.listDirectory(folder.get())) {
             const bool unpublished = name.starts_with(".write-") && recordId(name.substr(7), "");
-            const bool orphan = !journals.empty() && recordId(name, ".json") && !exists(paths::join(journals, name), fs);
+            const bool orphan =
+                !journals.empty() && recordId(name, ".json") && !exists(paths::join(journals, name), fs);
             if (!unpublished && !orphan) continue;
             fs.unlink(folder.get(), name, 0);
             removed = true;

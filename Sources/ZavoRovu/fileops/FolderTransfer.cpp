@@ -17,7 +17,6 @@ namespace {
 
 [[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
 
-
 }  // namespace
 
 FolderTransfer::Result FolderTransfer::copyInto(const std::string& source, const std::string& folder,

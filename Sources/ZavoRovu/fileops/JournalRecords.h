@@ -58,7 +58,6 @@ void writeLockedRecord(const FileEngineContext& context, int folder, const Recor
 // The bytes of an open record when it is a regular file of at most `limit` bytes, as
 // examined and as read; nothing otherwise, or when it cannot be examined. `examined`
 // (when given) receives what the examination found.
-std::optional<std::string> readRecordBytes(FileSystem& fs, int fd, std::size_t limit,
-                                           FileStatus* examined = nullptr);
+std::optional<std::string> readRecordBytes(FileSystem& fs, int fd, std::size_t limit, FileStatus* examined = nullptr);
 
 }  // namespace zavorovu

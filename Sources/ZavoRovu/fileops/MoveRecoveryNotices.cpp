@@ -322,8 +322,8 @@ void MoveRecoveryNotices::prepare(const FolderMove::Entry& entry, const FolderMo
         return;
     }
     const auto names = fs.listDirectory(notices.get());
-    const auto count = std::count_if(names.begin(), names.end(),
-                                     [](const std::string& item) { return endsWith(item, ".json"); });
+    const auto count =
+        std::count_if(names.begin(), names.end(), [](const std::string& item) { return endsWith(item, ".json"); });
     if (static_cast<std::size_t>(count) >= maximumNotices)
         refuse("请先在文件恢复详情中核对较早的文件，再重新检查本次移动");
 

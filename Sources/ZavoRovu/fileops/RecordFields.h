@@ -66,9 +66,9 @@ T RecordFields::integer(const char* key) const {
     }
     if (found.is_number_integer()) {
         const auto number = found.get<std::int64_t>();
-        const bool fits = number < 0 ? std::is_signed_v<T> &&
-                                           number >= static_cast<std::int64_t>(std::numeric_limits<T>::min())
-                                     : static_cast<std::uint64_t>(number) <= maximum;
+        const bool fits =
+            number < 0 ? std::is_signed_v<T> && number >= static_cast<std::int64_t>(std::numeric_limits<T>::min())
+                       : static_cast<std::uint64_t>(number) <= maximum;
         if (!fits) refuse(std::string("out of range: ") + key);
         return static_cast<T>(number);
     }

@@ -42,12 +42,14 @@ struct AppConfig {
     };
     static bool isRetiredWindowPreviewPreference(std::string_view key);
 
+    // A record of defaults only: no Docks and a template Dock with the nil id; used by
+    // decoders, which read or make the template later.
+    AppConfig() = default;
     // The empty configuration: no Docks and a new template Dock.
-    AppConfig() : AppConfig(UuidGenerator::system()) {}
     explicit AppConfig(UuidGenerator& uuids);
 
     // The first-run configuration: one Dock with six items.
-    static AppConfig starter(UuidGenerator& uuids = UuidGenerator::system());
+    static AppConfig starter(UuidGenerator& uuids);
 
     // The repaired copy, or the first ConfigError of the checks, in their fixed order.
     AppConfig validated() const&;
@@ -58,7 +60,7 @@ struct AppConfig {
     std::string uniqueDockName(std::string_view proposed) const;
 
     // A copy of the Dock with that id, ready to be added; none for an unknown id.
-    std::optional<DockConfig> duplicateDock(const Uuid& dockID, UuidGenerator& uuids = UuidGenerator::system()) const;
+    std::optional<DockConfig> duplicateDock(const Uuid& dockID, UuidGenerator& uuids) const;
 
     // Off only when the preference holds exactly "false"; on is stored as no key.
     bool bringWindowsToClickedDisplay() const;

@@ -30,7 +30,7 @@ inline constexpr int maximumConfigDocumentDepth = 64;
 // Decodes a whole "config.json" document. Missing ids are drawn from `uuids`.
 // Throws ConfigCodingError for bytes that are not JSON (also duplicate keys in one
 // object, or nesting beyond the bound) or not a configuration.
-AppConfig decodeAppConfig(std::string_view bytes, UuidGenerator& uuids = UuidGenerator::system());
+AppConfig decodeAppConfig(std::string_view bytes, UuidGenerator& uuids);
 
 // Whether the bytes are laid out exactly as encodeAppConfig writes them, which
 // decodeAppConfig reads straight into the records. Anything else takes the general,
@@ -52,10 +52,10 @@ nlohmann::json encodeJson(const Placement& placement);
 nlohmann::json encodeJson(const DockStyle& style);
 nlohmann::json encodeJson(const DockBehavior& behavior);
 
-AppConfig decodeAppConfigJson(const nlohmann::json& value, UuidGenerator& uuids = UuidGenerator::system());
-DockConfig decodeDockConfigJson(const nlohmann::json& value, UuidGenerator& uuids = UuidGenerator::system());
+AppConfig decodeAppConfigJson(const nlohmann::json& value, UuidGenerator& uuids);
+DockConfig decodeDockConfigJson(const nlohmann::json& value, UuidGenerator& uuids);
 // Returns an item of kind unknown for a kind this version does not know.
-DockItem decodeDockItemJson(const nlohmann::json& value, UuidGenerator& uuids = UuidGenerator::system());
+DockItem decodeDockItemJson(const nlohmann::json& value, UuidGenerator& uuids);
 Placement decodePlacementJson(const nlohmann::json& value);
 DockStyle decodeDockStyleJson(const nlohmann::json& value);
 DockBehavior decodeDockBehaviorJson(const nlohmann::json& value);

@@ -323,18 +323,10 @@ constexpr void forEachFieldAsRead(Visit&& visit) {
     }(std::make_index_sequence<fieldCount<Record> - first>{});
 }
 
-// A record of defaults only, for the coders to fill in.
+// A record of defaults only, for the coders to fill in; it draws no ids.
 template <typename Record>
 Record blankRecord() {
-    if constexpr (std::is_same_v<Record, AppConfig>) {
-        // The template Dock is read or made later; drawing its id here would waste one.
-        struct NoUuids final : UuidGenerator {
-            Uuid next() override { return Uuid(); }
-        } noUuids;
-        return AppConfig(noUuids);
-    } else {
-        return Record();
-    }
+    return Record();
 }
 
 }  // namespace zavorovu::configfields

@@ -47,7 +47,7 @@ struct DockConfig {
     // A record of defaults only, with the nil id; used by decoders.
     DockConfig() = default;
     // A new Dock with a new id.
-    explicit DockConfig(std::string name, UuidGenerator& uuids = UuidGenerator::system());
+    explicit DockConfig(std::string name, UuidGenerator& uuids);
 
     // Removes every "*" from displayIDs and, when `mirrored`, puts one at the front.
     void setMirrored(bool mirrored);

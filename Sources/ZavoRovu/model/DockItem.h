@@ -39,7 +39,7 @@ struct DockItem {
     // A new item: a new id; `name` absent gives the kind's title (an empty name stays
     // empty); a running-applications item gets its default display scope.
     DockItem(ItemKind kind, std::optional<std::string> name, std::string target, ItemsMode itemsMode,
-             UuidGenerator& uuids = UuidGenerator::system());
+             UuidGenerator& uuids);
 
     // The folder a Finder item opens, if it names one rather than an application.
     std::optional<std::string> finderFolder() const;

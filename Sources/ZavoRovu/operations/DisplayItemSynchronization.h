@@ -32,6 +32,6 @@ std::optional<std::string> sharedIdentity(const DockItem& item);
 // configuration before the edit. Returns whether the lists were rewritten; the caller
 // validates again when they were.
 bool synchronizeDisplayItems(AppConfig& config, const AppConfig& previous, const std::optional<Uuid>& sourceDockID,
-                             UuidGenerator& uuids = UuidGenerator::system());
+                             UuidGenerator& uuids);
 
 }  // namespace zavorovu

@@ -15,7 +15,7 @@ namespace zavorovu {
 // its id in the first target (in Dock order) that is not its own Dock; every other
 // copy gets a new id. An unchanged result comes back without validation.
 AppConfig transferringItems(const AppConfig& config, const std::set<Uuid>& itemIDs, const std::set<Uuid>& targetDockIDs,
-                            bool move, UuidGenerator& uuids = UuidGenerator::system());
+                            bool move, UuidGenerator& uuids);
 
 // Moves the Dock before the Dock `before`, or to the end when that is absent or gone.
 // An unknown Dock, or one placed before itself, leaves the order as it is.

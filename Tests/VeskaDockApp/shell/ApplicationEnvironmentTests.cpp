@@ -20,21 +20,27 @@ protected:
     NoVolumes volumes;
 };
 
-TEST_F(ApplicationEnvironmentTest, AStoreRunsOnTheSeamsAndModeItIsHanded) {
+// A store has no data directory of its own to fall back on.
+static_assert(!std::is_constructible_v<DockStore, DockStoreEnvironment>);
+
+TEST_F(ApplicationEnvironmentTest, AStoreRunsOnTheSeamsModeAndDirectoryItIsHanded) {
     struct Case {
         const char* name;
-        LaunchEnvironment launch;
+        std::vector<std::string> arguments;
         bool setupPending;
     };
     const Case cases[] = {
-        {"first launch", {{"app"}, {}}, true},
-        {"background test", {{"app", "--background-test"}, {}}, false},
+        {"first launch", {"app"}, true},
+        {"background test", {"app", "--background-test"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fileSystem.reset();
-        const std::string data = path(c.name);
-        DockStore store(environment(c.launch).storeEnvironment(), data);
+        const LaunchEnvironment launch{c.arguments, {{"VESKADOCK_DATA_DIR", path(c.name)}}};
+        const ApplicationEnvironment application = environment(launch);
+        EXPECT_EQ(application.dataDirectory("Harbour"), path(c.name));
+        DockStore store(application.storeEnvironment(), application.dataDirectory(std::nullopt));
+        EXPECT_EQ(store.directory(), path(c.name));
         EXPECT_EQ(store.setupPending(), c.setupPending);
         const zavorovu::StorageFiles& files = store.file().backups().files();
         EXPECT_EQ(&files.fileSystem(), &fileSystem);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,18 @@ TEST(LaunchEnvironment, ReadsTheCommandLineThroughTheFileSystemItIsGiven) {
     const LaunchEnvironment unreadable = LaunchEnvironment::read(failing, environment);
     EXPECT_TRUE(unreadable.arguments.empty());
     EXPECT_EQ(unreadable.variable("HOME"), "/home/u");
+}
+
+TEST(LaunchEnvironment, ReadsTheWorkingDirectoryThroughTheFileSystemItIsGiven) {
+    zavorovu::FailingFileSystem counting;
+    EXPECT_EQ(std::filesystem::path(LaunchEnvironment::read(counting, nullptr).workingDirectory),
+              std::filesystem::current_path());
+    const auto& calls = counting.log();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), zavorovu::FileSystemCall::readSymbolicLink), calls.end());
+
+    zavorovu::FailingFileSystem failing;
+    failing.failCall(1, EACCES, zavorovu::FileSystemCall::readSymbolicLink);
+    EXPECT_EQ(LaunchEnvironment::read(failing, nullptr).workingDirectory, "/");
 }
 
 TEST(LaunchEnvironment, TakesNamedEntriesOfTheEnvironment) {

@@ -1,17 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "VeskaDock/shell/ExecutionMode.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 
 namespace veskadock {
 namespace {
-
-std::string workingDirectory() {
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) ? buffer : "";
-}
 
 TEST(ProductIdentityTest, DataDirectoryByPrecedence) {
     struct Case {
@@ -32,13 +25,19 @@ TEST(ProductIdentityTest, DataDirectoryByPrecedence) {
          std::nullopt, "/args"},
         {"argument", {{"app", "--data-dir", "/args/d"}, home}, std::nullopt, "/args/d"},
         {"argument without value", {{"app", "--data-dir"}, home}, std::nullopt, "/home/u/.local/share/Wharfline"},
-        {"relative argument", {{"app", "--data-dir", "rel"}, home}, std::nullopt, workingDirectory() + "/rel"},
+        {"relative argument", {{"app", "--data-dir", "rel"}, home, "/srv/launch"}, std::nullopt, "/srv/launch/rel"},
+        {"relative environment value", {{"app"}, with({{"VESKADOCK_DATA_DIR", "d/"}}), "/"}, std::nullopt, "/d"},
         {"xdg data home", {{"app"}, with({{"XDG_DATA_HOME", "/xdg"}})}, std::nullopt, "/xdg/Wharfline"},
         {"relative xdg is ignored", {{"app"}, with({{"XDG_DATA_HOME", "xdg"}})}, std::nullopt,
          "/home/u/.local/share/Wharfline"},
         {"bundle folder name", {{"app"}, home}, "Harbour", "/home/u/.local/share/Harbour"},
         {"empty bundle folder name", {{"app"}, home}, "", "/home/u/.local/share/Wharfline"},
         {"root home", {{"app"}, {{"HOME", "/"}}}, std::nullopt, "/.local/share/Wharfline"},
+        {"account home without HOME", {{"app"}, {}, "/", "/home/acct"}, std::nullopt,
+         "/home/acct/.local/share/Wharfline"},
+        {"account home for a relative HOME", {{"app"}, {{"HOME", "u"}}, "/", "/home/acct"}, std::nullopt,
+         "/home/acct/.local/share/Wharfline"},
+        {"no home at all", {{"app"}, {}}, std::nullopt, "/.local/share/Wharfline"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProductIdentity::dataDirectory(c.launch, c.folderName), c.expected) << c.name;

@@ -21,21 +21,22 @@ DisplayInfo display(const std::string& id, const std::string& name, double x = 0
     return DisplayInfo{id, name, {x, 0, 1440, 900}, {x, 0, 1440, 875}, 2, static_cast<std::uint32_t>(x + 1), x == 0};
 }
 
-DockItem item(ItemKind kind, const std::string& name, ItemsMode mode = ItemsMode::separate) {
-    return DockItem(kind, name, kind == ItemKind::app ? "/usr/share/applications/" + name + ".desktop" : "", mode);
-}
-
-DockConfig boundDock(const std::string& name, std::vector<std::string> displays, std::vector<DockItem> items = {}) {
-    DockConfig dock(name);
-    dock.displayIDs = std::move(displays);
-    dock.items = std::move(items);
-    return dock;
-}
-
 // A store on its own data directory, a display service whose list the test sets, and
 // the provisioning between them on virtual time.
 class DockStoreDisplaysTest : public DockStoreTest {
 protected:
+    DockItem item(ItemKind kind, const std::string& name, ItemsMode mode = ItemsMode::separate) {
+        return DockItem(kind, name, kind == ItemKind::app ? "/usr/share/applications/" + name + ".desktop" : "", mode,
+                        uuids);
+    }
+
+    DockConfig boundDock(const std::string& name, std::vector<std::string> displays, std::vector<DockItem> items = {}) {
+        DockConfig dock(name, uuids);
+        dock.displayIDs = std::move(displays);
+        dock.items = std::move(items);
+        return dock;
+    }
+
     void start(std::vector<DockConfig> docks = {}, ItemsMode mode = ItemsMode::separate,
                std::map<std::string, std::string> preferences = {}) {
         AppConfig config = settledConfig(0);
@@ -317,7 +318,7 @@ TEST_F(DockStoreDisplaysTest, SharingFromANamedDockTakesItEvenWhenItsDisplayIsAw
 }
 
 TEST_F(DockStoreDisplaysTest, SeparatingFillsOnlyMissingRunningApplicationScopes) {
-    const auto running = [](bool scoped) {
+    const auto running = [this](bool scoped) {
         DockItem made = item(ItemKind::runningApps, "Running", ItemsMode::shared);
         if (!scoped) made.options.clear();
         return made;

@@ -23,10 +23,6 @@ using zavorovu::ItemsMode;
 using zavorovu::L;
 using zavorovu::Uuid;
 
-DockItem newItem(ItemKind kind, std::string name = {}) {
-    return DockItem(kind, name.empty() ? std::nullopt : std::optional(name), std::string(), ItemsMode::separate);
-}
-
 std::vector<ItemKind> kinds(const DockConfig& dock) {
     std::vector<ItemKind> result;
     for (const DockItem& item : dock.items) result.push_back(item.kind);
@@ -44,6 +40,11 @@ std::vector<std::string> itemNames(const DockConfig& dock) {
 class DockStoreEditTest : public DockStoreTest {
 protected:
     void SetUp() override { start(settledConfig()); }
+
+    DockItem newItem(ItemKind kind, std::string name = {}) {
+        return DockItem(kind, name.empty() ? std::nullopt : std::optional(name), std::string(), ItemsMode::separate,
+                        uuids);
+    }
 
     void start(AppConfig config) {
         if (config.docks.size() >= 2) {
@@ -175,7 +176,7 @@ TEST_F(DockStoreEditTest, AddDockFromATemplateTakenFromADockSharesNothingWithIt)
 TEST_F(DockStoreEditTest, CreateDockNamesItSelectsItAndSavesAtOnce) {
     std::optional<Uuid> id;
     expectOneUndoStep([&] {
-        id = store->createDock(DockConfig("Dock 1"));
+        id = store->createDock(DockConfig("Dock 1", uuids));
         EXPECT_EQ(store->selectedID(), id);
     });
     ASSERT_TRUE(id);
@@ -186,11 +187,11 @@ TEST_F(DockStoreEditTest, CreateDockNamesItSelectsItAndSavesAtOnce) {
 }
 
 TEST_F(DockStoreEditTest, CreateDockRefusesWhenEveryNotchSlotIsTaken) {
-    store->mutate([](AppConfig& config) {
+    store->mutate([&](AppConfig& config) {
         config.docks.clear();
         for (Edge edge : {Edge::bottom, Edge::top, Edge::left, Edge::right}) {
             for (double alignment : {0.0, 0.5, 1.0}) {
-                DockConfig notch("Notch");
+                DockConfig notch("Notch", uuids);
                 notch.displayIDs = {"*"};
                 notch.style.notch = true;
                 notch.placement.edge = edge;
@@ -200,7 +201,7 @@ TEST_F(DockStoreEditTest, CreateDockRefusesWhenEveryNotchSlotIsTaken) {
         }
     });
     ASSERT_EQ(config().docks.size(), 12u);
-    DockConfig notch("New");
+    DockConfig notch("New", uuids);
     notch.style.notch = true;
     store->setSelectedID(config().docks.front().id);
     expectNoChange([&] { EXPECT_EQ(store->createDock(notch), std::nullopt); });
@@ -283,7 +284,7 @@ TEST_F(DockStoreEditTest, CopiedSettingsArePastedOntoOneDockOnly) {
     EXPECT_EQ(store->message(), L("已复制外观与交互设置。"));
     ASSERT_TRUE(store->settingsClipboard());
 
-    store->mutate([](AppConfig& config) { config.docks.emplace_back("Dock 3"); });
+    store->mutate([&](AppConfig& config) { config.docks.emplace_back("Dock 3", uuids); });
     expectOneUndoStep([&] { store->pasteSettings(dock(1).id); });
     EXPECT_EQ(dock(1).style.iconSize, 64);
     EXPECT_NE(dock(2).style.iconSize, 64);
@@ -384,6 +385,16 @@ TEST_F(DockStoreEditTest, AddURLsTurnsPathsIntoItemsInOrder) {
     EXPECT_NE(store->message(), L("这个 Dock 已移除，请选择其他 Dock。"));
 }
 
+TEST_F(DockStoreEditTest, AddURLsLooksAtPathsThroughTheStoresFileSystem) {
+    std::filesystem::create_directories(path("Projects"));
+    std::filesystem::create_directories(path("Archive"));
+    failNext(zavorovu::FileSystemCall::status);
+    store->addURLs({path("Projects"), path("Archive")}, dock(1).id);
+    EXPECT_TRUE(fileSystem.failed());
+    // The folder the store's file system could not look at is taken for a file.
+    EXPECT_EQ(kinds(dock(1)), (std::vector<ItemKind>{ItemKind::file, ItemKind::file, ItemKind::folder}));
+}
+
 TEST_F(DockStoreEditTest, PickFilesAsksThePanelAndAddsWhatWasChosen) {
     auto panel = std::make_shared<ScriptedOpenPanel>();
     store->setOpenPanel(panel);
@@ -443,7 +454,7 @@ protected:
         config.docks[1].displayIDs = {"D2"};
         config.docks[2].displayIDs = {"*"};
         for (DockConfig& dock : config.docks) dock.items = {newItem(ItemKind::app, "Mail"), newItem(ItemKind::trash)};
-        zavorovu::synchronizeDisplayItems(config, AppConfig(), std::nullopt);
+        zavorovu::synchronizeDisplayItems(config, AppConfig(), std::nullopt, uuids);
         config = config.validated();
         writeSettled(config);
         store = makeStore();

@@ -73,10 +73,11 @@ protected:
         write("work/aliased.txt", "aliased");
         StopAt stop("alias.record-written");
         const zavorovu::MoveContext context = zavorovu::testing::systemContext(&stop);
-        EXPECT_THROW(FolderDropAlias::make(path("work/aliased.txt"),
-                                           FileEntrySnapshot::read(path("work/aliased.txt"), zavorovu::FileSystem::system()),
-                                           path("drop/aliased.txt"), nullptr, directory, context),
-                     std::runtime_error);
+        EXPECT_THROW(
+            FolderDropAlias::make(path("work/aliased.txt"),
+                                  FileEntrySnapshot::read(path("work/aliased.txt"), zavorovu::FileSystem::system()),
+                                  path("drop/aliased.txt"), nullptr, directory, context),
+            std::runtime_error);
         const auto records = names("PendingAliases");
         EXPECT_EQ(records.size(), 1u);
         const std::string staging =
@@ -110,9 +111,11 @@ protected:
         write("drop/" + name, "old");
         write("work/" + name, "new");
         return FolderDropReplacement::replace(
-            path("work/" + name), FileEntrySnapshot::read(path("work/" + name), zavorovu::FileSystem::system()), path("drop/" + name),
-            FileEntrySnapshot::read(path("drop/" + name), zavorovu::FileSystem::system()), FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()),
-            zavorovu::FolderDropOperation::copy, nullptr, directory, zavorovu::testing::systemContext()).replacement;
+                   path("work/" + name), FileEntrySnapshot::read(path("work/" + name), zavorovu::FileSystem::system()),
+                   path("drop/" + name), FileEntrySnapshot::read(path("drop/" + name), zavorovu::FileSystem::system()),
+                   FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()),
+                   zavorovu::FolderDropOperation::copy, nullptr, directory, zavorovu::testing::systemContext())
+            .replacement;
     }
 
     // The notice a rolled-back move to another volume leaves: the item back in "work",
@@ -193,29 +196,6 @@ TEST_F(DockStoreFileRecoveryTest, InterruptedOperationsAreSettledAtStartAndRepor
                                     LF("还有 %@ 项需要检查；文件和恢复记录已保留。", "1"));
 }
 
-// The recoveries run on the file system the store was given: a failure there reaches
-// them, and nothing of theirs goes past it.
-TEST_F(DockStoreFileRecoveryTest, RecoveriesRunOnTheStoresOwnFileSystem) {
-    interruptCopy();
-    interruptMove();
-    interruptReplacement();
-    fileSystem.reset();
-    fileSystem.failCall(1, EIO, zavorovu::FileSystemCall::listDirectory);
-    recover();
-    const auto& log = fileSystem.log();
-    for (const auto call : {zavorovu::FileSystemCall::listDirectory, zavorovu::FileSystemCall::lock,
-                            zavorovu::FileSystemCall::renameNoReplace, zavorovu::FileSystemCall::unlink})
-        EXPECT_TRUE(std::find(log.begin(), log.end(), call) != log.end()) << zavorovu::fileSystemCallName(call);
-    // The first recovery could not list its journal and says so; the others went on.
-    const auto& report = store->fileRecoveryReport().fileRecoveryReport();
-    ASSERT_TRUE(report.has_value());
-    EXPECT_EQ(report->cleanedCopies, 0);
-    EXPECT_EQ(report->restoredMoves, 1);
-    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
-              std::vector<std::string>{L("副本：") + zavorovu::failureText(zavorovu::posixError(EIO, "x"))});
-    EXPECT_EQ(read("work/moved.txt"), "moved");
-}
-
 // Leftovers that no other journal accompanies are still found and swept.
 TEST_F(DockStoreFileRecoveryTest, ALoneLeftoverOfAnyOperationIsSweptAtStart) {
     const std::string staging = interruptAlias();
@@ -253,9 +233,9 @@ TEST_F(DockStoreFileRecoveryTest, StartUpExaminesKeptCopiesWithinItsBudgetAndRem
 
     // With no time to spare the examination is put off, not reported as failed.
     CrawlingScheduler crawling(scheduler);
-    DockStore slow(DockStoreEnvironment{crawling, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), false,
-                                        zavorovu::VolumeIdentifier::system()},
-                   directory);
+    DockStore slow(
+        DockStoreEnvironment{crawling, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), volumes, false},
+        directory);
     slow.recoverInterruptedFileOperations(queue);
     scheduler.runPending();
     ASSERT_EQ(slow.fileRecoveryItems().fileRecoveryItems().retainedCopies.size(), 1u);
@@ -263,6 +243,50 @@ TEST_F(DockStoreFileRecoveryTest, StartUpExaminesKeptCopiesWithinItsBudgetAndRem
     EXPECT_EQ(deferred.id, kept);
     EXPECT_FALSE(deferred.checkedAt.has_value());
     EXPECT_FALSE(deferred.sourceVerified || deferred.destinationVerified);
+}
+
+// The recoveries take the store's file system, fault points and volumes, never the
+// machine's own.
+TEST_F(DockStoreFileRecoveryTest, RecoveriesRunOnTheStoresEnvironment) {
+    class RecordingVolumes final : public zavorovu::VolumeIdentifier {
+    public:
+        explicit RecordingVolumes(zavorovu::VolumeIdentifier& inner) : inner_(inner) {}
+        std::optional<std::string> volumeID(const std::string& path) override {
+            asked.push_back(path);
+            return inner_.volumeID(path);
+        }
+        std::vector<std::string> asked;
+
+    private:
+        zavorovu::VolumeIdentifier& inner_;
+    };
+    class RecordingFaults final : public zavorovu::FaultPoints {
+    public:
+        void reach(std::string_view name) override { reached.emplace_back(name); }
+        std::vector<std::string> reached;
+    };
+
+    interruptCopy();
+    interruptMove();
+    RecordingVolumes recordingVolumes(volumes);
+    RecordingFaults faults;
+    DockStore own(DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids, &faults),
+                                       recordingVolumes, false},
+                  directory);
+    fileSystem.reset();
+    faults.reached.clear();
+    own.recoverInterruptedFileOperations(queue);
+    scheduler.runPending();
+    ASSERT_EQ(own.fileRecoveryReport().fileRecoveryReport()->cleanedCopies, 1);
+
+    // Looking for journals takes only the status of their folders; settling them more.
+    const auto& calls = fileSystem.log();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), zavorovu::FileSystemCall::listDirectory), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), zavorovu::FileSystemCall::unlink), calls.end());
+    EXPECT_FALSE(recordingVolumes.asked.empty());
+    EXPECT_NE(std::find_if(faults.reached.begin(), faults.reached.end(),
+                           [](const std::string& name) { return name.starts_with("recover."); }),
+              faults.reached.end());
 }
 
 TEST_F(DockStoreFileRecoveryTest, WithoutJournalsNothingIsQueuedOrShown) {

@@ -30,7 +30,7 @@ protected:
         store->mutate([&](AppConfig& config) { config.docks.front().name = name; });
     }
 
-    std::string savedName() const { return zavorovu::decodeAppConfig(read("config.json")).docks.front().name; }
+    std::string savedName() const { return decoded(read("config.json")).docks.front().name; }
 
     std::string savedBytes;
     std::unique_ptr<DockStore> store;
@@ -262,7 +262,7 @@ TEST_F(DockStoreMutationTest, UndoWhoseBackupFailsChangesNothing) {
 
 TEST_F(DockStoreMutationTest, UndoRepairsTheSelection) {
     const zavorovu::Uuid first = store->config().docks.front().id;
-    DockConfig added("Added");
+    DockConfig added("Added", uuids);
     store->mutate([&](AppConfig& config) { config.docks.push_back(added); });
     store->setSelectedID(added.id);
 
@@ -285,7 +285,7 @@ TEST_F(DockStoreMutationTest, DurableCommitWritesBeforeItPublishes) {
 
     store->commitDurableConfig(next);
 
-    EXPECT_EQ(zavorovu::decodeAppConfig(bytesSeenBySubscriber).docks.front().name, "Durable");
+    EXPECT_EQ(decoded(bytesSeenBySubscriber).docks.front().name, "Durable");
     EXPECT_EQ(store->config().docks.front().name, "Durable");
     EXPECT_EQ(store->undoStack().size(), 1u);
     EXPECT_EQ(store->saveError(), "");
@@ -395,7 +395,7 @@ class DockStoreRelocationTest : public DockStoreMutationTest {
 protected:
     void addFolder(const std::string& target) {
         store->edit(store->config().docks.front().id, [&](DockConfig& dock) {
-            dock.items.emplace_back(zavorovu::ItemKind::folder, "Folder", target, zavorovu::ItemsMode::separate);
+            dock.items.emplace_back(zavorovu::ItemKind::folder, "Folder", target, zavorovu::ItemsMode::separate, uuids);
         });
     }
     std::string lastTarget() const { return store->config().docks.front().items.back().target; }
@@ -411,7 +411,7 @@ TEST_F(DockStoreRelocationTest, RelocationRewritesConfigurationAndHistoryAndSave
     EXPECT_EQ(lastTarget(), "/home/u/New");
     EXPECT_EQ(store->undoStack().size(), undoDepthBefore);
     EXPECT_FALSE(store->hasPendingSave());
-    EXPECT_EQ(zavorovu::decodeAppConfig(read("config.json")).docks.front().items.back().target, "/home/u/New");
+    EXPECT_EQ(decoded(read("config.json")).docks.front().items.back().target, "/home/u/New");
 
     store->undo();
     EXPECT_EQ(lastTarget(), "/home/u/New");
@@ -436,7 +436,7 @@ TEST_F(DockStoreRelocationTest, RelocationThatValidationRefusesKeepsTheConfigura
     EXPECT_EQ(store->undoStack(), history);
     EXPECT_FALSE(store->message().empty());
     // What was pending is saved all the same.
-    EXPECT_EQ(zavorovu::decodeAppConfig(read("config.json")).preferences.at("folderApp"), "/Apps/Files");
+    EXPECT_EQ(decoded(read("config.json")).preferences.at("folderApp"), "/Apps/Files");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
     }
 
     std::optional<std::string> saved(const std::string& key) const {
-        const auto preferences = zavorovu::decodeAppConfig(read("config.json")).preferences;
+        const auto preferences = decoded(read("config.json")).preferences;
         const auto found = preferences.find(key);
         return found == preferences.end() ? std::nullopt : std::optional(found->second);
     }

@@ -48,7 +48,7 @@ TEST_F(DockStoreStartupTest, FirstLaunchStartsEmptyWithSetupPendingAndSavesOnce)
     EXPECT_FALSE(exists("config.json"));
     scheduler.advance(0.01);
     ASSERT_TRUE(exists("config.json"));
-    EXPECT_EQ(zavorovu::decodeAppConfig(read("config.json")).validated(), store->config());
+    EXPECT_EQ(decoded(read("config.json")).validated(), store->config());
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
@@ -121,7 +121,7 @@ TEST_F(DockStoreStartupTest, DamagedFileIsRecoveredFromTheNewestBackup) {
     EXPECT_EQ(store->saveError(), "");
     EXPECT_EQ(store->config(), backup);
     EXPECT_FALSE(store->setupPending());
-    EXPECT_EQ(zavorovu::decodeAppConfig(read("config.json")).validated(), backup);
+    EXPECT_EQ(decoded(read("config.json")).validated(), backup);
     EXPECT_TRUE(anyStartsWith(names(""), "config.json.damaged-"));
     EXPECT_EQ(store->selectedID(), backup.docks.front().id);
 }
@@ -154,7 +154,7 @@ TEST_F(DockStoreStartupTest, MissingFileWithBackupsIsRestoredWithoutSetup) {
     EXPECT_EQ(store->config().docks, previous.docks);
     EXPECT_FALSE(store->config().preferences.contains("setupPending"));
     ASSERT_TRUE(exists("config.json"));
-    EXPECT_EQ(zavorovu::decodeAppConfig(read("config.json")).validated().docks, previous.docks);
+    EXPECT_EQ(decoded(read("config.json")).validated().docks, previous.docks);
 }
 
 TEST_F(DockStoreStartupTest, MissingFileWithOnlyUnreadableBackupsGetsTheWelcome) {
@@ -168,7 +168,7 @@ TEST_F(DockStoreStartupTest, MissingFileWithOnlyUnreadableBackupsGetsTheWelcome)
     EXPECT_TRUE(store->setupPending());
     EXPECT_EQ(store->config().preferences.at("setupPending"), "true");
     scheduler.advance(DockStore::saveDelay);
-    EXPECT_EQ(zavorovu::decodeAppConfig(read("config.json")).preferences.at("setupPending"), "true");
+    EXPECT_EQ(decoded(read("config.json")).preferences.at("setupPending"), "true");
 }
 
 TEST_F(DockStoreStartupTest, MissingFileWhoseRecoveryCannotWriteReportsIt) {

@@ -68,15 +68,23 @@ protected:
     }
 
     // A configuration as a saved file that needs no change at launch: migrations done
-    // and the version already recorded.
-    static zavorovu::AppConfig settledConfig(std::size_t docks = 2) {
-        zavorovu::AppConfig config;
+    // and the version already recorded. Its ids come from the store's generator, so
+    // that none of them comes again.
+    zavorovu::AppConfig settledConfig(std::size_t docks = 2) {
+        zavorovu::AppConfig config(uuids);
         for (std::size_t index = 0; index < docks; ++index)
-            config.docks.emplace_back("Dock " + std::to_string(index + 1));
+            config.docks.emplace_back("Dock " + std::to_string(index + 1), uuids);
         config.applyNativeAppearanceMigration();
         config.applyNativeSpacingMigration();
         config.applyWorkAreaMigration();
         return config.validated();
+    }
+
+    // Bytes the store wrote, decoded; a written configuration holds every id, so the
+    // generator here hands out none.
+    static zavorovu::AppConfig decoded(const std::string& bytes) {
+        zavorovu::SequentialUuidGenerator unused;
+        return zavorovu::decodeAppConfig(bytes, unused);
     }
 
     void writeSettled(const zavorovu::AppConfig& config) {
@@ -86,8 +94,8 @@ protected:
 
     std::unique_ptr<DockStore> makeStore(bool backgroundTest = false) {
         return std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), backgroundTest,
-                                 zavorovu::VolumeIdentifier::system()},
+            DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), volumes,
+                                 backgroundTest},
             directory);
     }
 
@@ -102,7 +110,9 @@ protected:
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     FixedBackupClock clock;
     zavorovu::FailingFileSystem fileSystem;
-    zavorovu::UuidGenerator& uuids = zavorovu::UuidGenerator::system();
+    zavorovu::SequentialUuidGenerator uuids;
+    // The machine's, as the journals the tests leave behind record them.
+    zavorovu::VolumeIdentifier& volumes = zavorovu::VolumeIdentifier::system();
 };
 
 }  // namespace veskadock::testing

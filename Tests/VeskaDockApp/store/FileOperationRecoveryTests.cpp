@@ -65,15 +65,17 @@ protected:
         write("drop/" + name, "old");
         write("sources/" + name, "new");
         return FolderDropReplacement::replace(
-            path("sources/" + name), FileEntrySnapshot::read(path("sources/" + name), zavorovu::FileSystem::system()), path("drop/" + name),
-            FileEntrySnapshot::read(path("drop/" + name), zavorovu::FileSystem::system()), FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()),
-            FolderDropOperation::copy, nullptr, data(), context).replacement;
+                   path("sources/" + name),
+                   FileEntrySnapshot::read(path("sources/" + name), zavorovu::FileSystem::system()),
+                   path("drop/" + name), FileEntrySnapshot::read(path("drop/" + name), zavorovu::FileSystem::system()),
+                   FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()), FolderDropOperation::copy,
+                   nullptr, data(), context)
+            .replacement;
     }
 
     std::string data() const { return path("data"); }
 
-    // UUIDs in the order they are made, so that set order is known.
-    zavorovu::SequentialUuidGenerator uuids;
+    // The fixture's UUIDs come in the order they are made, so that set order is known.
     zavorovu::MoveContext context{zavorovu::FileSystem::system(), uuids, zavorovu::VolumeIdentifier::system()};
 };
 
@@ -88,12 +90,11 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
         FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()), data(), std::nullopt, std::nullopt,
         context);
     ASSERT_TRUE(first < second && second < busy->entry.id);
-    auto recovery = FileOperationRecovery::recoverFolderDrops(data(), zavorovu::testing::systemContext());
+    auto recovery = FileOperationRecovery::recoverFolderDrops(data(), context);
     ASSERT_EQ(recovery.retained.size(), 2u);
     EXPECT_EQ(recovery.active, 1);
 
-    auto outcome =
-        FileOperationRecovery::acknowledge({first, busy->entry.id}, data(), zavorovu::testing::systemContext());
+    auto outcome = FileOperationRecovery::acknowledge({first, busy->entry.id}, data(), context);
     EXPECT_EQ(outcome.failure, L("替换仍在进行，请完成后再核对"));
     ASSERT_EQ(outcome.recovery.retained.size(), 1u);
     EXPECT_EQ(outcome.recovery.retained[0].entry.id, second);
@@ -101,7 +102,7 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
     EXPECT_EQ(read("drop/" + std::string(FolderDropReplacement::backupPrefix) + first.text()), "old");
 
     const auto& kept = recovery.retained[0].entry.id == second ? recovery.retained[0] : recovery.retained[1];
-    outcome = FileOperationRecovery::restore(kept, data(), nullptr, zavorovu::testing::systemContext());
+    outcome = FileOperationRecovery::restore(kept, data(), nullptr, context);
     EXPECT_EQ(outcome.failure, std::nullopt);
     EXPECT_EQ(read("drop/b.txt"), "old");
     EXPECT_FALSE(exists("drop/" + std::string(FolderDropReplacement::backupPrefix) + second.text()));
@@ -113,7 +114,7 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
 
     // Restoring what is no longer there fails without touching anything.
     const auto tree = names("drop");
-    outcome = FileOperationRecovery::restore(kept, data(), nullptr, zavorovu::testing::systemContext());
+    outcome = FileOperationRecovery::restore(kept, data(), nullptr, context);
     EXPECT_EQ(outcome.failure, zavorovu::failureText(std::system_error(ENOENT, std::generic_category())));
     EXPECT_EQ(names("drop"), tree);
 }
@@ -122,7 +123,7 @@ TEST_F(FolderDropRecoveryTest, KeptReplacementsAreSettledThroughTheStoreCalls) {
 // reports a warning, not a failure.
 TEST_F(FolderDropRecoveryTest, ASwapWhoseRecordCannotBeCompletedIsAWarning) {
     replaced("a.txt");
-    const auto kept = FileOperationRecovery::recoverFolderDrops(data(), zavorovu::testing::systemContext()).retained;
+    const auto kept = FileOperationRecovery::recoverFolderDrops(data(), context).retained;
     ASSERT_EQ(kept.size(), 1u);
     struct UnwrittenCompletion final : zavorovu::FaultPoints {
         void reach(std::string_view name) override {
@@ -143,7 +144,7 @@ TEST_F(FolderDropRecoveryTest, ASwapWhoseRecordCannotBeCompletedIsAWarning) {
 TEST_F(FolderDropRecoveryTest, RecoveringFolderDropsReportsAliasLeftoversItCannotSweep) {
     const auto id = zavorovu::Uuid::random();
     write("data/PendingAliases/" + id.text() + ".json", "not json");
-    const auto recovery = FileOperationRecovery::recoverFolderDrops(data(), zavorovu::testing::systemContext());
+    const auto recovery = FileOperationRecovery::recoverFolderDrops(data(), context);
     ASSERT_EQ(recovery.problems.size(), 1u);
     EXPECT_TRUE(recovery.problems[0].starts_with(id.text() + ".json："));
 }
@@ -157,7 +158,7 @@ TEST_F(FolderDropRecoveryTest, TheStoreConfigurationFollowsAMovedFolder) {
     std::filesystem::create_directories(path("sources/Projects"));
     const std::string project = path("sources/Project");
     store->edit(store->config().docks.front().id, [&](zavorovu::DockConfig& dock) {
-        zavorovu::DockItem stack(zavorovu::ItemKind::folder, "Project", project, zavorovu::ItemsMode::separate);
+        zavorovu::DockItem stack(zavorovu::ItemKind::folder, "Project", project, zavorovu::ItemsMode::separate, uuids);
         stack.files = {project + "/sub", path("sources/Projects"), project + "sub"};
         dock.items.push_back(stack);
     });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,8 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QTemporaryDir>
+
+#include "ZavoRovu/fileops/FailingFileSystem.h"
 
 namespace veskadock {
 namespace {
@@ -73,10 +76,18 @@ TEST(QtOpenPanel, OnlyWhatTheRequestAdmitsIsReturned) {
     const std::vector<std::string> chosen{folder, file, entry, file, ""};
 
     using Paths = std::vector<std::string>;
-    EXPECT_EQ(QtOpenPanel::admitted(chosen, request(true, true, false)), (Paths{folder, file, entry}));
-    EXPECT_EQ(QtOpenPanel::admitted(chosen, request(false, true, false)), (Paths{folder}));
-    EXPECT_EQ(QtOpenPanel::admitted(chosen, request(true, true, true)), (Paths{entry}));
-    EXPECT_EQ(QtOpenPanel::admitted(chosen, request(true, true, false, false)), (Paths{folder}));
+    zavorovu::FailingFileSystem fileSystem;
+    EXPECT_EQ(QtOpenPanel::admitted(fileSystem, chosen, request(true, true, false)), (Paths{folder, file, entry}));
+    EXPECT_EQ(QtOpenPanel::admitted(fileSystem, chosen, request(false, true, false)), (Paths{folder}));
+    EXPECT_EQ(QtOpenPanel::admitted(fileSystem, chosen, request(true, true, true)), (Paths{entry}));
+    EXPECT_EQ(QtOpenPanel::admitted(fileSystem, chosen, request(true, true, false, false)), (Paths{folder}));
+
+    // Folders are told from files through the panel's file system only: a folder it
+    // cannot look at is no folder.
+    fileSystem.reset();
+    fileSystem.failCall(1, EIO, zavorovu::FileSystemCall::status);
+    EXPECT_EQ(QtOpenPanel::admitted(fileSystem, {folder, root}, request(false, true, false)), (Paths{root}));
+    EXPECT_TRUE(fileSystem.failed());
 }
 
 }  // namespace

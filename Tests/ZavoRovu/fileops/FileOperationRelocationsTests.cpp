@@ -18,14 +18,15 @@ using testing::writeTextFile;
 // "sources/pack".
 AppConfig configPointingInto(const DropFixture& f) {
     const std::string pack = f.sources + "/pack";
-    AppConfig config;
-    config.docks.emplace_back("Dock");
-    DockItem stack(ItemKind::folder, "Pack", pack, ItemsMode::separate);
+    SequentialUuidGenerator uuids;
+    AppConfig config(uuids);
+    config.docks.emplace_back("Dock", uuids);
+    DockItem stack(ItemKind::folder, "Pack", pack, ItemsMode::separate, uuids);
     stack.files = {pack + "/inner.txt", f.sources + "/package/x", pack};
     stack.icon = pack + "/icon.png";
     stack.options["excludedPaths"] = pack + "/inner.txt\n\n" + f.sources + "/pack2\n";
     config.docks.front().items.push_back(stack);
-    config.defaults.items.push_back(DockItem(ItemKind::file, "Inner", pack + "/inner.txt", ItemsMode::separate));
+    config.defaults.items.push_back(DockItem(ItemKind::file, "Inner", pack + "/inner.txt", ItemsMode::separate, uuids));
     config.preferences["folderApp"] = f.sources + "/pack.app";
     return config;
 }

@@ -329,7 +329,8 @@ TEST(FolderDropPlan, AliasIsALinkPublishedWithoutReplacing) {
     DropFixture f;
     ASSERT_EQ(::unlink(f.target.c_str()), 0);
     const auto state = FileEntrySnapshot::read(f.source, FileSystem::system());
-    EXPECT_EQ(FolderDropPlan::transfer(f.source, state, f.target, FolderDropOperation::alias, nullptr, f.data, testing::systemContext()),
+    EXPECT_EQ(FolderDropPlan::transfer(f.source, state, f.target, FolderDropOperation::alias, nullptr, f.data,
+                                       testing::systemContext()),
               (FolderDropPlan::Result{f.target, false, std::nullopt, std::nullopt, std::nullopt}));
     EXPECT_EQ(linkTarget(f.target), f.source);
     EXPECT_EQ(f.namesStartingWith(FolderDropAlias::stagingPrefix), std::vector<std::string>{});

@@ -44,10 +44,12 @@ std::vector<std::string> journal(const DropFixture& f) {
 }
 
 FolderDropReplacement::Result replacingIn(const DropFixture& f, FolderDropOperation operation,
-                                          FileTransferControl* control = nullptr, const MoveContext& context = testing::systemContext()) {
+                                          FileTransferControl* control = nullptr,
+                                          const MoveContext& context = testing::systemContext()) {
     return FolderDropReplacement::replace(f.source, FileEntrySnapshot::read(f.source, FileSystem::system()), f.target,
-                                          FileEntrySnapshot::read(f.target, FileSystem::system()), FileEntryIdentity::read(f.folder, FileSystem::system()),
-                                          operation, control, f.data, context);
+                                          FileEntrySnapshot::read(f.target, FileSystem::system()),
+                                          FileEntryIdentity::read(f.folder, FileSystem::system()), operation, control,
+                                          f.data, context);
 }
 
 Uuid replaceIn(const DropFixture& f, FolderDropOperation operation, FileTransferControl* control = nullptr,
@@ -55,9 +57,11 @@ Uuid replaceIn(const DropFixture& f, FolderDropOperation operation, FileTransfer
     return replacingIn(f, operation, control, context).replacement;
 }
 
-std::unique_ptr<FolderDropReplacement::Ticket> beginIn(const DropFixture& f, const MoveContext& context = testing::systemContext()) {
-    return FolderDropReplacement::begin(f.target, FileEntrySnapshot::read(f.target, FileSystem::system()), FileEntryIdentity::read(f.folder, FileSystem::system()),
-                                        f.data, f.source, FolderDropOperation::copy, context);
+std::unique_ptr<FolderDropReplacement::Ticket> beginIn(const DropFixture& f,
+                                                       const MoveContext& context = testing::systemContext()) {
+    return FolderDropReplacement::begin(f.target, FileEntrySnapshot::read(f.target, FileSystem::system()),
+                                        FileEntryIdentity::read(f.folder, FileSystem::system()), f.data, f.source,
+                                        FolderDropOperation::copy, context);
 }
 
 std::string backupOf(const DropFixture& f, const Uuid& id) {

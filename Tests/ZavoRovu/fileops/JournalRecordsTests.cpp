@@ -61,9 +61,8 @@ TEST(JournalRecords, AWholeRecordIsPublishedAndTheFolderSynced) {
 
         EXPECT_EQ(testing::directoryNames(dir.path()), std::vector<std::string>{"r.json"});
         EXPECT_EQ(testing::readTextFile(dir / "r.json"), "new");
-        const std::vector<std::string> expected =
-            c.locked ? std::vector<std::string>{"locked", "written", "published"}
-                     : std::vector<std::string>{"written", "published"};
+        const std::vector<std::string> expected = c.locked ? std::vector<std::string>{"locked", "written", "published"}
+                                                           : std::vector<std::string>{"written", "published"};
         EXPECT_EQ(points.reached, expected);
         // The record's bytes are synced before it is published, and its folder after.
         const auto& log = fs.log();
@@ -72,7 +71,7 @@ TEST(JournalRecords, AWholeRecordIsPublishedAndTheFolderSynced) {
         });
         ASSERT_NE(rename, log.end());
         EXPECT_EQ(*rename, c.publication == RecordPublication::replacing ? FileSystemCall::renameReplacing
-                                                                          : FileSystemCall::renameNoReplace);
+                                                                         : FileSystemCall::renameNoReplace);
         EXPECT_NE(std::find(log.begin(), rename, FileSystemCall::fsync), rename);
         EXPECT_NE(std::find(rename, log.end(), FileSystemCall::fsync), log.end());
         // An unlocked record is closed before it takes its name; a locked one is held.
@@ -110,9 +109,10 @@ TEST(JournalRecords, EveryFailingCallLeavesNoTornOrStrayRecord) {
             const auto names = testing::directoryNames(dir.path());
             // Whether the rename happened before the call that failed.
             const auto failedCall = fs.log().begin() + static_cast<std::ptrdiff_t>(n - 1);
-            const bool renamed = std::find_if(fs.log().begin(), failedCall, [](FileSystemCall call) {
-                return call == FileSystemCall::renameNoReplace || call == FileSystemCall::renameReplacing;
-            }) != failedCall;
+            const bool renamed =
+                std::find_if(fs.log().begin(), failedCall, [](FileSystemCall call) {
+                    return call == FileSystemCall::renameNoReplace || call == FileSystemCall::renameReplacing;
+                }) != failedCall;
             if (!replacing) {
                 EXPECT_EQ(names, std::vector<std::string>{});
                 EXPECT_FALSE(holder);
@@ -155,7 +155,7 @@ TEST(JournalRecords, ReadsOnlyARegularFileWithinTheLimit) {
         std::size_t limit;
         std::optional<std::string> bytes;
     } cases[] = {
-        {"small", 5, "12345"}, {"small", 4, std::nullopt}, {"small", 100, "12345"},
+        {"small", 5, "12345"}, {"small", 4, std::nullopt},    {"small", 100, "12345"},
         {"empty", 0, ""},      {"folder", 100, std::nullopt},
     };
     for (const auto& c : cases) {

@@ -22,10 +22,8 @@ const std::map<std::string, std::string> allowed = {
     {"ZavoRovu/fileops/FileSystem.cpp", "the Linux file system behind FileSystem"},
     {"ZavoRovu/fileops/VolumeIdentifier.cpp", "the volume identifiers behind VolumeIdentifier"},
     {"VeskaDock/store/BackupClock.cpp", "the wall clock behind BackupClock"},
-    {"VeskaDock/store/QtOpenPanel.cpp", "the Qt file dialog behind OpenPanel"},
-    // Not yet behind the seam.
+    // Not yet behind the seam: std::filesystem::path splits a dropped item's name.
     {"VeskaDock/store/DockStoreEdits.cpp", "not yet behind the seam"},
-    {"VeskaDock/shell/ProductIdentity.cpp", "not yet behind the seam"},
 };
 
 // Calls that reach the file system or a clock without a seam. Member calls

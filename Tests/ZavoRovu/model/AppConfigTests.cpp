@@ -5,13 +5,35 @@
 
 using namespace zavorovu;
 
+namespace {
+
+// New ids come only from a generator the caller hands in: no call that makes records
+// has a generator of its own to fall back on.
+template <typename Config, typename Bytes, typename Json>
+concept makesIdsOfItsOwn = requires(const Config& config, Bytes bytes, const Json& value) { Config::starter(); } ||
+                           requires(const Config& config) { config.duplicateDock(Uuid()); } ||
+                           requires(Bytes bytes) { decodeAppConfig(bytes); } ||
+                           requires(const Json& value) { decodeAppConfigJson(value); } ||
+                           requires(const Json& value) { decodeDockConfigJson(value); } ||
+                           requires(const Json& value) { decodeDockItemJson(value); } ||
+                           std::is_constructible_v<DockConfig, std::string> ||
+                           std::is_constructible_v<DockItem, ItemKind, std::optional<std::string>, std::string, ItemsMode>;
+static_assert(!makesIdsOfItsOwn<AppConfig, std::string_view, nlohmann::json>);
+
+}  // namespace
+
 TEST(AppConfig, EmptyAndStarterConfigurations) {
     SequentialUuidGenerator uuids;
     const AppConfig empty(uuids);
     EXPECT_EQ(empty.version, 1);
     EXPECT_TRUE(empty.docks.empty());
     EXPECT_EQ(empty.defaults.name, "Dock");
-    EXPECT_FALSE(empty.defaults.id.isNil());
+    EXPECT_EQ(empty.defaults.id, SequentialUuidGenerator().next());
+
+    // The record the decoders fill in draws no id from anywhere.
+    const AppConfig blank;
+    EXPECT_TRUE(blank.docks.empty());
+    EXPECT_TRUE(blank.defaults.id.isNil());
 
     const AppConfig starter = AppConfig::starter(uuids);
     ASSERT_EQ(starter.docks.size(), 1u);
@@ -103,7 +125,8 @@ TEST(AppConfig, BringWindowsToClickedDisplay) {
 }
 
 TEST(DockConfig, SetMirrored) {
-    DockConfig dock("D");
+    SequentialUuidGenerator uuids;
+    DockConfig dock("D", uuids);
     dock.displayIDs = {"A", "*", "B", "*"};
     dock.setMirrored(true);
     EXPECT_EQ(dock.displayIDs, (std::vector<std::string>{"*", "A", "B"}));
@@ -115,7 +138,8 @@ TEST(DockConfig, SetMirrored) {
 }
 
 TEST(DockConfig, UpdatePlacement) {
-    DockConfig dock("D");
+    SequentialUuidGenerator uuids;
+    DockConfig dock("D", uuids);
     dock.placement.alignment = 0.3;
     const Placement main = dock.placement;
     dock.updatePlacement(std::string("display-1"), [](Placement& p) { p.offset = 40; });

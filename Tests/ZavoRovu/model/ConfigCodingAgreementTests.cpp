@@ -324,7 +324,7 @@ TEST(ConfigWriting, BytesAreTheLibrarysPrettyPrinting) {
         }
         expected.defaults = expected.docks.back();
         expected.docks.pop_back();
-        ASSERT_EQ(decodeAppConfig(bytes), expected) << "round " << round;
+        ASSERT_EQ(decodeAppConfig(bytes, uuids), expected) << "round " << round;
         ASSERT_TRUE(decodesAsTheTree(bytes)) << "round " << round;
     }
 }
@@ -338,7 +338,7 @@ TEST(ConfigWriting, WrittenTextsReadBackAsTheirTrees) {
     // Every field the writer writes must be known to the direct reader, or every
     // saved file would silently take the slow path.
     EXPECT_TRUE(hasWrittenLayout(seed));
-    EXPECT_TRUE(hasWrittenLayout(encodeAppConfig(AppConfig())));
+    EXPECT_TRUE(hasWrittenLayout(encodeAppConfig(AppConfig(uuids))));
     EXPECT_TRUE(decodesAsTheTree(seed));
     EXPECT_TRUE(decodesAsTheTree(json::parse(seed).dump()));  // other whitespace
 

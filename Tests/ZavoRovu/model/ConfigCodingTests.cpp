@@ -37,7 +37,9 @@ json handWrittenDock() {
 
 json documentWith(const json& dock) { return json{{"version", 1}, {"docks", json::array({dock})}}; }
 
-AppConfig decode(const json& document, UuidGenerator& uuids = UuidGenerator::system()) {
+// Missing ids come from a generator of the call's own.
+AppConfig decode(const json& document) {
+    SequentialUuidGenerator uuids;
     return decodeAppConfig(document.dump(), uuids);
 }
 
@@ -47,11 +49,11 @@ TEST(ConfigCoding, EveryKindEdgeModeAndOptionRoundTrips) {
     SequentialUuidGenerator uuids;
     const AppConfig config = modeltest::richConfiguration(uuids);
     const std::string bytes = encodeAppConfig(config);
-    EXPECT_EQ(decodeAppConfig(bytes), config);
-    EXPECT_EQ(encodeAppConfig(decodeAppConfig(bytes)), bytes);
+    EXPECT_EQ(decodeAppConfig(bytes, uuids), config);
+    EXPECT_EQ(encodeAppConfig(decodeAppConfig(bytes, uuids)), bytes);
 
     const AppConfig validated = config.validated();
-    EXPECT_EQ(decodeAppConfig(encodeAppConfig(validated)), validated);
+    EXPECT_EQ(decodeAppConfig(encodeAppConfig(validated), uuids), validated);
 }
 
 TEST(ConfigCoding, EncodingIsByteStableAndIgnoresTheProcessLocale) {
@@ -65,7 +67,7 @@ TEST(ConfigCoding, EncodingIsByteStableAndIgnoresTheProcessLocale) {
     modeltest::CommaLocale locale;
     if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma is available";
     EXPECT_EQ(encodeAppConfig(config), bytes);
-    EXPECT_EQ(decodeAppConfig(bytes), config);
+    EXPECT_EQ(decodeAppConfig(bytes, uuids), config);
 }
 
 TEST(ConfigCoding, WritesEveryKeySortedAndPrettyPrinted) {
@@ -98,7 +100,7 @@ TEST(ConfigCoding, WritesEveryKeySortedAndPrettyPrinted) {
     const json withOptionals = json::parse(encodeAppConfig(config));
     EXPECT_EQ(withOptionals["docks"][0]["style"]["glassEffect"], "clear");
     EXPECT_EQ(withOptionals["docks"][0]["behavior"]["spaceID"], 7);
-    EXPECT_EQ(decodeAppConfig(encodeAppConfig(config)), config);
+    EXPECT_EQ(decodeAppConfig(encodeAppConfig(config), uuids), config);
 }
 
 TEST(ConfigCoding, MinimalDocumentTakesEveryDefault) {
@@ -119,7 +121,8 @@ TEST(ConfigCoding, MinimalDocumentTakesEveryDefault) {
     // Nulls read as absent; unknown keys are ignored and not kept.
     const AppConfig nulls = decodeAppConfig(
         R"({"version": 1, "docks": [], "itemsMode": null, "samplingInterval": null, "preferences": null,
-            "futureSetting": {"deep": [1, 2, 3]}})");
+            "futureSetting": {"deep": [1, 2, 3]}})",
+        uuids);
     EXPECT_EQ(nulls.itemsMode, ItemsMode::separate);
     EXPECT_EQ(nulls.samplingInterval, 2.0);
     EXPECT_EQ(encodeAppConfig(nulls).find("futureSetting"), std::string::npos);
@@ -177,9 +180,9 @@ TEST(ConfigCoding, ItemsOfUnrecognisedKindsAreReadFromDefaultsOnly) {
     EXPECT_THROW(decodeDockItemJson(json::parse(R"({"kind": "app", "id": 12})"), uuids), ConfigCodingError);
 
     const json noID = json::parse(R"({"kind": "app"})");
-    EXPECT_NE(decodeDockItemJson(noID).id, decodeDockItemJson(noID).id);
-    EXPECT_EQ(decodeDockItemJson(json::parse(R"({"kind": "app", "span": 0})")).span, 0);
-    EXPECT_EQ(decodeDockItemJson(json::parse(R"({"kind": "app", "span": 12})")).span, 12);
+    EXPECT_NE(decodeDockItemJson(noID, uuids).id, decodeDockItemJson(noID, uuids).id);
+    EXPECT_EQ(decodeDockItemJson(json::parse(R"({"kind": "app", "span": 0})"), uuids).span, 0);
+    EXPECT_EQ(decodeDockItemJson(json::parse(R"({"kind": "app", "span": 12})"), uuids).span, 12);
 }
 
 TEST(ConfigCoding, BehaviourDecodingDerivesAbsentKeys) {
@@ -348,6 +351,7 @@ TEST(ConfigCoding, WrongTypesMakeTheWholeDocumentUnreadable) {
 }
 
 TEST(ConfigCoding, NumbersAreReadWithoutLoss) {
+    SequentialUuidGenerator uuids;
     json document = documentWith(handWrittenDock());
     document["samplingInterval"] = 3;                                       // an integer for a number
     document["shortcutKeyCode"] = 5.0;                                      // an integral fraction for an integer
@@ -359,11 +363,12 @@ TEST(ConfigCoding, NumbersAreReadWithoutLoss) {
 
     // A number too large for a double is no infinity in disguise.
     const std::string text = R"({"version": 1, "docks": [], "samplingInterval": 1e400})";
-    EXPECT_THROW(decodeAppConfig(text), ConfigCodingError);
-    EXPECT_THROW(decodeAppConfig(R"({"version": 1e30, "docks": []})"), ConfigCodingError);
+    EXPECT_THROW(decodeAppConfig(text, uuids), ConfigCodingError);
+    EXPECT_THROW(decodeAppConfig(R"({"version": 1e30, "docks": []})", uuids), ConfigCodingError);
 }
 
 TEST(ConfigCoding, RefusesDocumentsThatAreNotPlainJson) {
+    SequentialUuidGenerator uuids;
     for (const std::string& text : {
              std::string(""),
              std::string("not json"),
@@ -375,12 +380,12 @@ TEST(ConfigCoding, RefusesDocumentsThatAreNotPlainJson) {
              std::string(100000, '[') + std::string(100000, ']'),
              std::string(R"({"version": 1, "docks": [], "x": )") + std::string(65, '[') + std::string(65, ']') + "}",
          }) {
-        EXPECT_THROW(decodeAppConfig(text), ConfigCodingError) << text.substr(0, 60);
+        EXPECT_THROW(decodeAppConfig(text, uuids), ConfigCodingError) << text.substr(0, 60);
     }
     // Depth within the bound is fine, even in keys nobody reads.
     const std::string nested =
         R"({"version": 1, "docks": [], "x": )" + std::string(50, '[') + std::string(50, ']') + "}";
-    EXPECT_NO_THROW(decodeAppConfig(nested));
+    EXPECT_NO_THROW(decodeAppConfig(nested, uuids));
 }
 
 TEST(ConfigCoding, ErrorsNameTheOffendingValue) {
@@ -422,8 +427,8 @@ TEST(ConfigCoding, WriterLaysOutLikeTheJsonLibrary) {
     // Sorted keys, indentation and escapes as the library's own pretty printing.
     const std::string bytes = encodeAppConfig(config);
     EXPECT_EQ(bytes, json::parse(bytes).dump(2));
-    EXPECT_EQ(decodeAppConfig(bytes), config);
-    EXPECT_EQ(decodeAppConfigJson(encodeJson(config)), config);
+    EXPECT_EQ(decodeAppConfig(bytes, uuids), config);
+    EXPECT_EQ(decodeAppConfigJson(encodeJson(config), uuids), config);
 
     const std::string empty = encodeAppConfig(AppConfig(uuids));
     EXPECT_EQ(empty, json::parse(empty).dump(2));
@@ -439,7 +444,7 @@ TEST(ConfigCoding, NumbersAreWrittenAsTheJsonLibraryWritesThem) {
         config.docks[0].placement.offset = value;
         const std::string bytes = encodeAppConfig(config);
         EXPECT_NE(bytes.find("\"offset\": " + json(value).dump() + ",\n"), std::string::npos) << json(value).dump();
-        const double readBack = decodeAppConfig(bytes).docks[0].placement.offset;
+        const double readBack = decodeAppConfig(bytes, uuids).docks[0].placement.offset;
         EXPECT_EQ(readBack, value);
         EXPECT_EQ(std::signbit(readBack), std::signbit(value));
     }

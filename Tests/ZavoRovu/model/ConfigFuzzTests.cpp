@@ -105,9 +105,10 @@ void mutateTree(json& node, Dice& dice) {
 // escapes and fails the test. Sets `accepted` when the input validated.
 void exercise(const std::string& bytes, bool& accepted) {
     accepted = false;
+    SequentialUuidGenerator uuids;
     AppConfig decoded;
     try {
-        decoded = decodeAppConfig(bytes);
+        decoded = decodeAppConfig(bytes, uuids);
     } catch (const ConfigCodingError&) {
         return;
     }
@@ -126,7 +127,7 @@ void exercise(const std::string& bytes, bool& accepted) {
     };
     readBack(expected.defaults);
     for (DockConfig& dock : expected.docks) readBack(dock);
-    ASSERT_EQ(decodeAppConfig(encodeAppConfig(validated)), expected);
+    ASSERT_EQ(decodeAppConfig(encodeAppConfig(validated), uuids), expected);
 }
 
 }  // namespace

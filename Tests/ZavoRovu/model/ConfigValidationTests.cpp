@@ -240,7 +240,8 @@ TEST(ConfigValidation, ClampsAndCutsDockBehaviour) {
          [](const DockBehavior& b) { return b.level == "desktop" && b.frontClick == "Hide"; }},
     };
     for (const Case& c : cases) {
-        DockConfig dock("D");
+        SequentialUuidGenerator uuids;
+        DockConfig dock("D", uuids);
         c.stored(dock.behavior);
         EXPECT_TRUE(c.repaired(dock.normalized().behavior)) << c.what;
     }
@@ -263,7 +264,8 @@ TEST(ConfigValidation, ReplacesTextsOutsideTheirSets) {
         {&DockBehavior::notchIdle, "hidden", "pill"},
     };
     for (const Case& c : cases) {
-        DockConfig dock("D");
+        SequentialUuidGenerator uuids;
+        DockConfig dock("D", uuids);
         dock.behavior.*c.field = c.kept;
         EXPECT_EQ(dock.normalized().behavior.*c.field, c.kept);
         std::string capitalised = c.kept;
@@ -276,7 +278,8 @@ TEST(ConfigValidation, ReplacesTextsOutsideTheirSets) {
 }
 
 TEST(ConfigValidation, NotchDocksSnapToTheirEdge) {
-    DockConfig dock("Notch");
+    SequentialUuidGenerator uuids;
+    DockConfig dock("Notch", uuids);
     dock.style.notch = true;
     dock.style.fullWidth = true;
     dock.style.magnification = true;
@@ -312,7 +315,8 @@ TEST(ConfigValidation, NotchDocksSnapToTheirEdge) {
 }
 
 TEST(ConfigValidation, HiddenIdleNotchThatOnlyClicksExpandShowsAPill) {
-    DockConfig dock("Notch");
+    SequentialUuidGenerator uuids;
+    DockConfig dock("Notch", uuids);
     dock.behavior.expandUsing = "click";
     dock.behavior.notchIdle = "hidden";
     EXPECT_EQ(dock.normalized().behavior.notchIdle, "hidden");
@@ -323,7 +327,8 @@ TEST(ConfigValidation, HiddenIdleNotchThatOnlyClicksExpandShowsAPill) {
 }
 
 TEST(ConfigValidation, PersistentDocksLeaveFloatingPlacements) {
-    DockConfig dock("Kept");
+    SequentialUuidGenerator uuids;
+    DockConfig dock("Kept", uuids);
     dock.behavior.autoHide = false;
     dock.behavior.reserveSpace = true;
     dock.behavior.level = "floating";

@@ -229,7 +229,8 @@ TEST(DockBehavior, SettingsReadAndWriteTheirOwnTexts) {
 }
 
 TEST(DockDisplayMode, PersistentDocksAttachEveryFloatingPlacement) {
-    DockConfig dock("D");
+    SequentialUuidGenerator uuids;
+    DockConfig dock("D", uuids);
     dock.placement = floatingAt(0.9, 0.5);
     dock.screenPlacements["a"] = floatingAt(0.5, 0.9);
     dock.setDisplayMode(DockDisplayMode::floating);
@@ -247,7 +248,8 @@ TEST(DockDisplayMode, PersistentDocksAttachEveryFloatingPlacement) {
 }
 
 TEST(DockConfig, PresentedPlacement) {
-    DockConfig dock("D");
+    SequentialUuidGenerator uuids;
+    DockConfig dock("D", uuids);
     Placement stored;
     stored.gap = 2;
     EXPECT_EQ(dock.presentedPlacement(stored).gap, 6);

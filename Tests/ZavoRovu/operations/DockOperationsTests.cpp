@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/operations/DisplayItemSynchronization.h"
 #include "ZavoRovu/operations/DockOperations.h"
 #include "ZavoRovu/operations/DockSettingsClipboard.h"
 #include "ZavoRovu/operations/OperationsTestSupport.h"
@@ -12,6 +13,13 @@ using opstest::makeItem;
 using opstest::names;
 
 namespace {
+
+// Copies get their new ids only from a generator the caller hands in.
+template <typename Config>
+concept makesIdsOfItsOwn =
+    requires(const Config& config, const std::set<Uuid>& ids) { transferringItems(config, ids, ids, false); } ||
+    requires(Config& config, const Config& previous) { synchronizeDisplayItems(config, previous, std::nullopt); };
+static_assert(!makesIdsOfItsOwn<AppConfig>);
 
 struct TransferFixture {
     SequentialUuidGenerator uuids{1};
