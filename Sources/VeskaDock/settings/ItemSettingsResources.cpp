@@ -9,13 +9,14 @@
 
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "VeskaDock/store/IconTexts.h"
 
 namespace veskadock {
 
 namespace {
 
 [[noreturn]] void refuse() {
-    throw zavorovu::ConfigError::invalid(zavorovu::L("图标需为有效图片，小于 10MB 和 1600 万像素"));
+    throw zavorovu::ConfigError::invalid(zavorovu::L(texts::invalidIconImage));
 }
 
 bool acceptableSize(const QSize& size) {

@@ -7,6 +7,7 @@
 #include "VeskaDock/settings/ItemSettingsResources.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "VeskaDock/store/IconTexts.h"
 
 namespace veskadock {
 
@@ -44,7 +45,7 @@ std::string CustomIconFiles::save(std::string_view bytes, std::string_view exten
     if (!chosen)
         chosen = safeExtension(format);
     if (!chosen)
-        throw zavorovu::ConfigError::invalid(zavorovu::L("图标需为有效图片，小于 10MB 和 1600 万像素"));
+        throw zavorovu::ConfigError::invalid(zavorovu::L(texts::invalidIconImage));
     files_.makeDirectories(folder_);
     const std::string target = zavorovu::storagepath::joined(folder_, files_.newUuidText() + "." + *chosen);
     files_.writeNew(target, bytes, 0644);

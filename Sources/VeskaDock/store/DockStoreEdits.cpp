@@ -17,6 +17,7 @@
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"
 #include "ZavoRovu/operations/DockOperations.h"
 #include "ZavoRovu/operations/NotchSlots.h"
+#include "ZavoRovu/model/ModelTexts.h"
 
 namespace veskadock {
 
@@ -112,7 +113,7 @@ bool DockStore::addItem(const DockItem& item, std::optional<Uuid> dockID) {
     const std::optional<Uuid> target = dockID ? dockID : selectedID_;
     const DockConfig* dock = target ? findDock(config_, *target) : nullptr;
     if (!dock) {
-        setMessage(zavorovu::L("这个 Dock 已移除，请选择其他 Dock。"));
+        setMessage(zavorovu::L(zavorovu::texts::dockRemoved));
         return false;
     }
     const auto availability = zavorovu::ComponentInsertion::availability(item.kind, dock, std::nullopt);
@@ -135,7 +136,7 @@ void DockStore::addDock() {
     for (DockItem& item : dock.items) item.id = uuids_.next();
     dock.behavior.shortcutKey = -1;
     dock.behavior.shortcutLabel.clear();
-    dock.name = config_.uniqueDockName(zavorovu::L("Dock"));
+    dock.name = config_.uniqueDockName(zavorovu::DockConfig::defaultName());
     if (dock.items.empty()) {
         for (ItemKind kind : {ItemKind::finder, ItemKind::runningApps, ItemKind::trash})
             dock.items.emplace_back(kind, std::nullopt, std::string(), config_.itemsMode, uuids_);

@@ -125,8 +125,8 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
             report.confirmedMoves = recovery.moves.finished;
             report.cleanedCopies = recovery.copies.cleaned;
             FileRecoveryItems items;
-            for (const auto& text : recovery.copies.pending) items.pending.push_back(L("副本：") + text);
-            for (const auto& text : recovery.moves.pending) items.pending.push_back(L("移动：") + text);
+            for (const auto& text : recovery.copies.pending) items.pending.push_back(LF("副本：%@", text));
+            for (const auto& text : recovery.moves.pending) items.pending.push_back(LF("移动：%@", text));
             items.retainedCopies = std::move(recovery.moves.retainedCopies);
             items.pendingMoves = std::move(recovery.moves.pendingMoves);
             publishFileRecovery(report, std::move(items));
@@ -153,7 +153,7 @@ void DockStore::applyRecoveryNotices(const std::optional<zavorovu::MoveRecoveryN
                                         [&](const auto& known) { return known.id == move.id; });
         if (listed) continue;
         items.pendingMoves.push_back(move);
-        items.pending.push_back(L("移动：") + move.problem);
+        items.pending.push_back(LF("移动：%@", move.problem));
     }
     for (const auto& problem : snapshot->problems)
         if (std::find(items.pending.begin(), items.pending.end(), problem) == items.pending.end())

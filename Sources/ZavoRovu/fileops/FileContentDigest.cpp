@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -94,8 +95,6 @@ std::string stampOf(const FileStatus& status) {
     appendNumber(stamp, status.changed.nanoseconds);
     return stamp;
 }
-
-[[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
 
 class DigestReader {
 public:

@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -270,14 +271,14 @@ void removeTree(FileSystem& fileSystem, int directory, const std::string& name,
                 const std::optional<FileEntryIdentity>& expected) {
     const FileStatus status = fileSystem.status(directory, name, AT_SYMLINK_NOFOLLOW);
     if (expected && FileEntryIdentity::of(status) != *expected)
-        throw ConfigError::invalid(L("目标目录身份已改变，未清理任何文件"));
+        throw ConfigError::invalid(L(texts::targetFolderChanged));
     if (!status.isDirectory()) {
         fileSystem.unlink(directory, name, 0);
         return;
     }
     FileDescriptor folder = openFile(fileSystem, directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     const FileStatus opened = fileSystem.status(folder.get(), "", AT_EMPTY_PATH);
-    if (!sameEntry(opened, status)) throw ConfigError::invalid(L("目标目录身份已改变，未清理任何文件"));
+    if (!sameEntry(opened, status)) throw ConfigError::invalid(L(texts::targetFolderChanged));
     // A copied read-only folder must still be emptied.
     if ((opened.mode & 0700) != 0700) fileSystem.changeMode(folder.get(), (opened.mode & 07777) | 0700);
     for (const auto& child : fileSystem.listDirectory(folder.get()))

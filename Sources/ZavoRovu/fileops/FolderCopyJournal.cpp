@@ -11,6 +11,7 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,8 +43,6 @@ namespace {
 
 constexpr const char* recordSuffix = ".json";
 constexpr const char* temporarySuffix = ".tmp";
-
-[[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
 
 // lstat of a folder the journal relies on; a link or anything else is refused.
 FileStatus directoryStatus(FileSystem& fs, const std::string& path) {
@@ -112,7 +111,7 @@ public:
         }
         switch (copyRecovery::decideRecord(seen)) {
             case copyRecovery::RecordAction::keepChangedFolder:
-                refuse("目标目录身份已改变，未清理任何文件");
+                refuse(texts::targetFolderChanged);
             case copyRecovery::RecordAction::removeStaging:
                 context_.reach(faults::copyJournal::beforeStagingRemoved);
                 removeTree(fs_, parent.get(), staging, FileEntryIdentity::of(*item));

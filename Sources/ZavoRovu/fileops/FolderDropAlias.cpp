@@ -12,6 +12,7 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -177,7 +178,7 @@ FolderDropAlias::Sweep FolderDropAlias::sweep(const std::string& directory, cons
                 continue;
             }
             const auto bytes = readRecordBytes(fs, handle->get(), maximumRecordBytes);
-            if (!bytes) throw ConfigError::invalid(L("替身暂存记录无效"));
+            if (!bytes) throw ConfigError::invalid(L(texts::invalidAliasRecord));
             // Created but never written: its staging folder was never made.
             if (bytes->empty()) {
                 fs.unlink(journalFd.get(), name, 0);
@@ -186,7 +187,7 @@ FolderDropAlias::Sweep FolderDropAlias::sweep(const std::string& directory, cons
                 continue;
             }
             const AliasRecord record = AliasRecord::fromJson(nlohmann::json::parse(*bytes));
-            if (record.id != *id || !validParent(record.parent)) throw ConfigError::invalid(L("替身暂存记录无效"));
+            if (record.id != *id || !validParent(record.parent)) throw ConfigError::invalid(L(texts::invalidAliasRecord));
 
             FileDescriptor parent;
             try {

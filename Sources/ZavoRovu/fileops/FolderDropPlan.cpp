@@ -11,14 +11,13 @@
 #include "ZavoRovu/fileops/FolderTransfer.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <set>
 
 namespace zavorovu {
 
 namespace {
-
-[[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
 
 bool isApplicationBundle(const std::string& folder) {
     const std::string name = paths::lastComponent(folder);
@@ -57,7 +56,7 @@ FolderDropPlan FolderDropPlan::prepare(const std::vector<std::string>& paths, co
         const FileEntrySnapshot state = FileEntrySnapshot::read(source, fs);
         const FileEntryIdentity& identity = state.identity;
         if (!identity.isRegularFile() && !identity.isDirectory() && !identity.isSymbolicLink())
-            throw ConfigError::invalid(L("不支持这个文件类型：") + name);
+            throw ConfigError::invalid(LF("不支持这个文件类型：%@", name));
         if (identity.isDirectory() && folderLiesWithin(plan.folder, identity, fs))
             refuse("不能将文件夹放入自身或其子目录");
         if (operation == FolderDropOperation::move &&

@@ -12,6 +12,7 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -21,7 +22,6 @@ namespace zavorovu {
 
 namespace {
 
-using moves::refuse;
 using namespace replacements;
 
 void checkCancelled(FileTransferControl* control) {
@@ -56,7 +56,7 @@ std::optional<std::string> completeOrWarn(FolderDropReplacement::Ticket& ticket,
                       FileEntryIdentity::read(ticket.entry.backup(), context.fs()) == moved;
         } catch (...) {
         }
-        if (inPlace) return L("文件已放入，旧版本和恢复记录仍需核对。") + problem;
+        if (inPlace) return LF("文件已放入，旧版本和恢复记录仍需核对。%@", problem);
         throw;
     }
 }

@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/RecordFields.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <nlohmann/json.hpp>
 #include <unordered_set>
@@ -50,7 +51,7 @@ std::vector<std::string> allRecords(const std::vector<std::string>& names) {
 
 FileEntryIdentity journalIdentity(FileSystem& fs, const std::string& journal) {
     const FileEntryIdentity identity = FileEntryIdentity::read(journal, fs);
-    if (!identity.isDirectory()) moves::refuse("恢复目录不可用");
+    if (!identity.isDirectory()) refuse("恢复目录不可用");
     return identity;
 }
 

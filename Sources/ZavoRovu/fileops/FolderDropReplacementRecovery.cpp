@@ -6,6 +6,7 @@
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -15,7 +16,6 @@
 
 namespace zavorovu {
 
-using moves::refuse;
 using namespace replacements;
 
 namespace replacementRecovery {

@@ -11,6 +11,7 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -18,7 +19,6 @@
 
 namespace zavorovu {
 
-using moves::refuse;
 
 namespace {
 
@@ -108,7 +108,7 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
     const FileEntryIdentity targetDirectory = moves::directoryIdentity(fs, targetParent);
     if (item.isDirectory() && folderLiesWithin(targetParent, item, fs)) refuse("不能移动文件夹到自身或其子目录");
     if (item.device != sourceDirectory.device) refuse("不能移动磁盘挂载点，请选择磁盘内的文件");
-    if (exists(resolvedTarget, fs)) throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", targetName));
+    if (exists(resolvedTarget, fs)) throw ConfigError::invalid(LF(texts::nameTaken, targetName));
 
     Entry entry;
     entry.id = context.uuids->next();

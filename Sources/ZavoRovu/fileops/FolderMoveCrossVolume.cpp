@@ -11,6 +11,7 @@
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -18,7 +19,6 @@
 
 namespace zavorovu {
 
-using moves::refuse;
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -15,8 +16,6 @@
 namespace zavorovu {
 
 namespace moves {
-
-void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
 
 FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path) {
     const FileEntryIdentity identity = FileEntryIdentity::read(path, fs);

@@ -11,6 +11,7 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -21,7 +22,6 @@
 namespace zavorovu {
 
 using moves::problemLine;
-using moves::refuse;
 using moves::sameEntry;
 
 namespace moveRecovery {
@@ -71,7 +71,8 @@ std::string recoveryMessage(const std::exception& error) {
 
 // The text for a copy kept at the target that no notice records yet.
 std::string unrecordedCopyText(const FolderMove::Entry& entry, const std::string& reason) {
-    return L("原文件已恢复；已生成的副本保留在：") + entry.target() + L("，请核对后再使用。") + reason;
+    if (reason.empty()) return LF("原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", entry.target());
+    return LF("原文件已恢复；已生成的副本保留在：%@，请核对后再使用。%@", entry.target(), reason);
 }
 
 class JournalPass {

@@ -8,14 +8,13 @@
 #include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
 namespace zavorovu {
 
 namespace {
-
-[[noreturn]] void refuse(const char* text) { throw ConfigError::invalid(L(text)); }
 
 }  // namespace
 
@@ -70,7 +69,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
         refuse("不能将文件夹复制到自身或其子目录");
     if (sourceStatus.isDirectory() && folderLiesWithin(folder.get(), sourceIdentity, fs))
         refuse("不能将文件夹复制到自身或其子目录");
-    if (targetTaken) throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", sourceName));
+    if (targetTaken) throw ConfigError::invalid(LF(texts::nameTaken, sourceName));
 
     std::unique_ptr<FolderCopyJournal::Ticket> ticket;
     std::string staging;
@@ -78,7 +77,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
         ticket = FolderCopyJournal::begin(folderPath, *recoveryDirectory, context);
         if (ticket->entry().device != folderStatus.device || ticket->entry().inode != folderStatus.inode) {
             FolderCopyJournal::finish(*ticket, *recoveryDirectory, context);
-            refuse("目标目录身份已改变，未清理任何文件");
+            refuse(texts::targetFolderChanged);
         }
         staging = ticket->entry().stagingName();
     } else {
@@ -122,7 +121,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
             fs.renameNoReplace(folder.get(), staging, folder.get(), targetName);
         } catch (const std::system_error& error) {
             if (error.code().value() == EEXIST)
-                throw ConfigError::invalid(LF("目标已有同名文件，未覆盖：%@", sourceName));
+                throw ConfigError::invalid(LF(texts::nameTaken, sourceName));
             rethrowNamingFullDisk(sourceName, folderPath);
         }
         published = true;

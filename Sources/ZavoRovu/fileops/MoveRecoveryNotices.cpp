@@ -12,6 +12,7 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -24,7 +25,6 @@
 
 namespace zavorovu {
 
-using moves::refuse;
 
 namespace {
 
@@ -354,7 +354,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
         std::sort(names.begin(), names.end());
         if (names.size() > maximumNotices) refuse("恢复提示过多，请保留记录并检查应用数据文件夹");
     } catch (const std::exception& error) {
-        snapshot.problems.push_back(L("文件恢复提示尚未载入：") + failureText(error));
+        snapshot.problems.push_back(LF("文件恢复提示尚未载入：%@", failureText(error)));
         return snapshot;
     }
 
@@ -364,7 +364,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
         try {
             record = readRecord(fs, name, notices.get());
         } catch (const std::exception& error) {
-            snapshot.problems.push_back(L("文件恢复提示无法读取；原记录已保留：") + failureText(error));
+            snapshot.problems.push_back(LF("文件恢复提示无法读取；原记录已保留：%@", failureText(error)));
             continue;
         }
         if (!record) continue;
@@ -384,7 +384,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
                 ++snapshot.active;
                 break;
             case noticeReading::NoticeAction::reportUncheckable:
-                snapshot.pendingMoves.push_back(pending(*record, L("恢复位置尚无法核对：") + reason));
+                snapshot.pendingMoves.push_back(pending(*record, LF("恢复位置尚无法核对：%@", reason)));
                 break;
             case noticeReading::NoticeAction::reportStaged:
                 snapshot.pendingMoves.push_back(

@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/model/ModelTexts.h"
 
 #include <algorithm>
 
@@ -10,7 +11,7 @@ namespace zavorovu {
 std::optional<std::string> ComponentAvailability::message() const {
     switch (case_) {
         case Case::available: return std::nullopt;
-        case Case::missingDock: return L("这个 Dock 已移除，请选择其他 Dock。");
+        case Case::missingDock: return L(texts::dockRemoved);
         case Case::missingItem: return L("这个组件已移除，请重新选择。");
         case Case::full: return L("每个 Dock 最多 256 个组件。");
         case Case::alreadyPresent: return L("每个 Dock 只能有一个废纸篓。");

@@ -188,7 +188,7 @@ TEST_F(DockStoreFileRecoveryTest, InterruptedOperationsAreSettledAtStartAndRepor
     EXPECT_EQ(report.restoredReplacements, 1);
     EXPECT_EQ(report.pendingItems, 1);
     EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
-              std::vector<std::string>{L("副本：") + "notes.txt：" + L("无法识别的恢复记录")});
+              std::vector<std::string>{LF("副本：%@", "notes.txt：" + L("无法识别的恢复记录"))});
     EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 1);
     EXPECT_EQ(store->message(), LF("已将 %@ 个中断的移动恢复到原处。", "1") +
                                     LF("已清理 %@ 个未完成副本，原文件保留。", "1") +
@@ -326,7 +326,7 @@ TEST_F(DockStoreFileRecoveryTest, LaterOutcomesMergeIntoTheReport) {
     store->copyRecoveryPending().setCopyRecoveryPending(5);
     store->applyRecoveryNotices(notices);
     EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
-              (std::vector<std::string>{L("移动：") + move.problem, "notice problem"}));
+              (std::vector<std::string>{LF("移动：%@", move.problem), "notice problem"}));
     EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pendingMoves.size(), 1u);
     EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 5);  // never lowered by notices
     store->applyRecoveryNotices(notices);
@@ -341,7 +341,7 @@ TEST_F(DockStoreFileRecoveryTest, LaterOutcomesMergeIntoTheReport) {
     replacements.problems = {"second"};
     store->applyFolderReplacementRecovery(replacements);
     EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
-              (std::vector<std::string>{L("移动：") + move.problem, "notice problem", L("替换：") + "second"}));
+              (std::vector<std::string>{LF("移动：%@", move.problem), "notice problem", LF("替换：%@", "second")}));
     EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 3 + 1);  // set outright
     EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->restoredReplacements, 2);
     EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedReplacements, 1);

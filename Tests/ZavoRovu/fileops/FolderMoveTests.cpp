@@ -562,9 +562,9 @@ TEST_F(CrossVolumeMoveTest, ANoticeThatCannotBeWrittenDoesNotKeepTheItemStaged) 
 
     auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
     EXPECT_EQ(recovery.finished, 0);
-    const std::string line = record + "：" + L("原文件已恢复；已生成的副本保留在：") + target +
-                             L("，请核对后再使用。") +
-                             L("请先在文件恢复详情中核对较早的文件，再重新检查本次移动");
+    const std::string line = record + "：" +
+                             LF("原文件已恢复；已生成的副本保留在：%@，请核对后再使用。%@", target,
+                                L("请先在文件恢复详情中核对较早的文件，再重新检查本次移动"));
     EXPECT_EQ(std::count(recovery.pending.begin(), recovery.pending.end(), line), 1);
 
     // Once the user has acknowledged older notices, the next start records the copy.
