@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "VeskaDock/settings/ItemSettingsResources.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "VeskaDock/store/IconTexts.h"
@@ -21,7 +22,7 @@ bool isTemporary(const std::string& name) {
 }  // namespace
 
 CustomIconFiles::CustomIconFiles(const std::string& dataDirectory, zavorovu::StorageFiles files)
-    : folder_(zavorovu::storagepath::joined(dataDirectory, "Icons")), files_(files) {}
+    : folder_(zavorovu::paths::join(dataDirectory, "Icons")), files_(files) {}
 
 std::optional<std::string> CustomIconFiles::safeExtension(std::string_view extension) {
     if (extension.empty() || extension.size() > 8)
@@ -47,7 +48,7 @@ std::string CustomIconFiles::save(std::string_view bytes, std::string_view exten
     if (!chosen)
         throw zavorovu::ConfigError::invalid(zavorovu::L(texts::invalidIconImage));
     files_.makeDirectories(folder_);
-    const std::string target = zavorovu::storagepath::joined(folder_, files_.newUuidText() + "." + *chosen);
+    const std::string target = zavorovu::paths::join(folder_, files_.newUuidText() + "." + *chosen);
     files_.writeNew(target, bytes, 0644);
     return target;
 }
@@ -65,7 +66,7 @@ std::vector<std::string> CustomIconFiles::list() const {
             continue;
         }
         for (const std::string& name : names) {
-            const std::string path = zavorovu::storagepath::joined(folder, name);
+            const std::string path = zavorovu::paths::join(folder, name);
             const auto status = files_.statusIfAny(path);
             if (!status)
                 continue;

@@ -1,9 +1,11 @@
 #include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 
+#include "ZavoRovu/fileops/FilePaths.h"
+
 namespace zavorovu {
 
 DiagnosticLedgerFile::DiagnosticLedgerFile(const std::string& dataDirectory, StorageFiles files)
-    : path_(storagepath::joined(storagepath::joined(dataDirectory, "Diagnostics"), "events.json")), files_(files) {}
+    : path_(paths::join(paths::join(dataDirectory, "Diagnostics"), "events.json")), files_(files) {}
 
 DiagnosticLedger DiagnosticLedgerFile::load() const {
     try {
@@ -17,7 +19,7 @@ DiagnosticLedger DiagnosticLedgerFile::load() const {
 
 void DiagnosticLedgerFile::save(const DiagnosticLedger& ledger) const {
     const std::string bytes = encodeDiagnosticLedgerFile(ledger);
-    files_.makeDirectories(storagepath::folder(path_));
+    files_.makeDirectories(paths::parent(path_));
     files_.writeReplacing(path_, bytes);
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
@@ -17,6 +18,20 @@
 
 namespace zavorovu {
 namespace {
+
+// The extension after the last ".", as a path extension: "" for "Daily", ".hidden" or "a.".
+std::string_view extension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
+    return name.substr(dot + 1);
+}
+
+// The name without its extension and its dot.
+std::string_view withoutExtension(std::string_view name) {
+    const std::string_view ext = extension(name);
+    if (ext.empty()) return name;
+    return name.substr(0, name.size() - ext.size() - 1);
+}
 
 struct ReasonInfo {
     ConfigBackupReason reason;
@@ -129,9 +144,9 @@ ConfigBackupArchive::ConfigBackupArchive(std::string configURL, std::optional<st
       dailyCache_(dailyCache ? std::move(dailyCache) : std::make_shared<DailyBackupCache>()) {}
 
 std::string ConfigBackupArchive::directory() const {
-    std::string folder = storagepath::joined(storagepath::folder(configURL_), "Backups");
-    const std::string name = storagepath::fileName(configURL_);
-    if (name != "config.json") folder = storagepath::joined(storagepath::joined(folder, "Configurations"), name);
+    std::string folder = paths::join(paths::parent(configURL_), "Backups");
+    const std::string name = paths::lastComponent(configURL_);
+    if (name != "config.json") folder = paths::join(paths::join(folder, "Configurations"), name);
     return folder;
 }
 
@@ -153,8 +168,8 @@ std::vector<std::string> ConfigBackupArchive::backupFiles(const std::string& fol
         return result;
     }
     for (const std::string& name : names) {
-        if (name.empty() || name.front() == '.' || storagepath::extension(name) != "json") continue;
-        std::string path = storagepath::joined(folder, name);
+        if (name.empty() || name.front() == '.' || extension(name) != "json") continue;
+        std::string path = paths::join(folder, name);
         const auto status = files_.statusIfAny(path);
         if (status && status->isRegular()) result.push_back(std::move(path));
     }
@@ -231,8 +246,8 @@ ConfigBackupArchive::Verified ConfigBackupArchive::verifiedFile(const std::strin
 DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double date,
                                                  const BackupCalendar& calendar) const {
     const std::string dayName = calendar.day(date);
-    const std::string dailyFolder = storagepath::joined(directory(), "Daily");
-    const std::string dayFile = storagepath::joined(dailyFolder, dayName + ".json");
+    const std::string dailyFolder = paths::join(directory(), "Daily");
+    const std::string dayFile = paths::join(dailyFolder, dayName + ".json");
     const std::string cutoff = calendar.cutoff(date);
 
     DailyBackupCache& cache = *dailyCache_;
@@ -284,7 +299,7 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
             verified = verifiedOrNewer();
         }
     } else {
-        const std::string temporary = storagepath::joined(dailyFolder, "." + files_.newUuidText() + ".tmp");
+        const std::string temporary = paths::join(dailyFolder, "." + files_.newUuidText() + ".tmp");
         bool moved = false;
         try {
             files_.writeExclusive(
@@ -317,8 +332,8 @@ DailyBackupResult ConfigBackupArchive::saveDaily(const AppConfig& config, double
     const auto scanBefore = stamp(dailyFolder, true);
     ++cache.counts_.retentionScans;
     for (const std::string& path : backupFiles(dailyFolder)) {
-        const std::string name = storagepath::fileName(path);
-        const std::string_view stem = storagepath::withoutExtension(name);
+        const std::string name = paths::lastComponent(path);
+        const std::string_view stem = withoutExtension(name);
         if (!calendar.parsedDay(stem) || !(stem < std::string_view(cutoff))) continue;
         try {
             files_.remove(path);
@@ -345,9 +360,9 @@ std::string ConfigBackupArchive::saveSafety(const AppConfig& config, ConfigBacku
         throw ConfigError::invalid(L("无效的安全快照原因"));
     }
     const std::string bytes = snapshotBytes(config, reason, date, version ? version : applicationVersion_);
-    const std::string folder = storagepath::joined(directory(), "Safety");
+    const std::string folder = paths::join(directory(), "Safety");
     files_.makeDirectories(folder);
-    const std::string path = storagepath::joined(
+    const std::string path = paths::join(
         folder, backupSecondsText(date) + "-" + std::string(rawValue(reason)) + "-" + files_.newUuidText() + ".json");
     files_.writeNew(path, bytes, snapshotMode());
     return path;
@@ -355,7 +370,7 @@ std::string ConfigBackupArchive::saveSafety(const AppConfig& config, ConfigBacku
 
 void ConfigBackupArchive::prepareVersion(const AppConfig& config, const std::string& current,
                                          bool hasSavedConfiguration, double date) const {
-    const std::string marker = storagepath::joined(directory(), ConfigBackupArchive::versionMarkerName);
+    const std::string marker = paths::join(directory(), ConfigBackupArchive::versionMarkerName);
     std::optional<std::string> previous;
     try {
         const std::string bytes = files_.read(marker);
@@ -374,16 +389,16 @@ void ConfigBackupArchive::prepareVersion(const AppConfig& config, const std::str
 std::vector<ConfigBackupRecord> ConfigBackupArchive::records(const BackupCalendar& calendar) const {
     std::vector<ConfigBackupRecord> result;
     const std::string folder = directory();
-    for (const std::string& path : backupFiles(storagepath::joined(folder, "Daily"))) {
-        const std::string name = storagepath::fileName(path);
-        if (const auto day = calendar.parsedDay(storagepath::withoutExtension(name))) {
+    for (const std::string& path : backupFiles(paths::join(folder, "Daily"))) {
+        const std::string name = paths::lastComponent(path);
+        if (const auto day = calendar.parsedDay(withoutExtension(name))) {
             result.push_back(ConfigBackupRecord{path, *day, ConfigBackupReason::daily});
         }
     }
-    const std::string safety = storagepath::joined(folder, "Safety");
+    const std::string safety = paths::join(folder, "Safety");
     for (const bool inSafety : {true, false}) {
         for (const std::string& path : backupFiles(inSafety ? safety : folder)) {
-            const std::string name = storagepath::fileName(path);
+            const std::string name = paths::lastComponent(path);
             std::vector<std::string_view> pieces;
             std::string_view rest(name);
             while (!rest.empty()) {
@@ -458,7 +473,7 @@ ConfigBackupRecovery ConfigBackupArchive::recoverDamagedConfiguration(const Back
         recovery.damagedOriginal = damaged;
         files_.reach(faults::backups::recoveryDamagedKept);
     }
-    files_.makeDirectories(storagepath::folder(configURL_));
+    files_.makeDirectories(paths::parent(configURL_));
     recovery.config = recovery.config.validated();
     files_.writeReplacing(configURL_, encodeAppConfig(recovery.config));
     return recovery;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -36,7 +37,7 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
                                                    const BackupCalendar& calendar) const {
     const StorageFiles& files = backups_.files();
     const AppConfig valid = config.validated();
-    const std::string folder = storagepath::folder(url_);
+    const std::string folder = paths::parent(url_);
     files.makeDirectories(folder);
     const std::string newBytes = encodeAppConfig(valid);
     std::vector<BackupCleanupProblem> problems;
@@ -66,20 +67,19 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
 
             const std::string backupFolder = backups_.directory();
             files.makeDirectories(backupFolder);
-            files.writeNew(storagepath::joined(backupFolder,
-                                               backupSecondsText(date) + "-" + files.newUuidText() + ".json"),
+            files.writeNew(paths::join(backupFolder, backupSecondsText(date) + "-" + files.newUuidText() + ".json"),
                            oldBytes, oldMode);
             files.reach(faults::configFile::revisionWritten);
 
             std::vector<std::string> revisions;
             for (std::string& name : files.names(backupFolder)) {
                 if (!isRevisionName(name)) continue;
-                const auto status = files.statusIfAny(storagepath::joined(backupFolder, name));
+                const auto status = files.statusIfAny(paths::join(backupFolder, name));
                 if (status && status->isRegular()) revisions.push_back(std::move(name));
             }
             std::sort(revisions.begin(), revisions.end(), std::greater<>());
             for (std::size_t index = keptRevisions; index < revisions.size(); ++index) {
-                const std::string path = storagepath::joined(backupFolder, revisions[index]);
+                const std::string path = paths::join(backupFolder, revisions[index]);
                 try {
                     files.remove(path);
                 } catch (const std::exception& error) {
@@ -145,7 +145,7 @@ bool isSafetyName(std::string_view name) {
 
 std::vector<BackupCleanupProblem> ConfigFile::removeStaleTemporaries(double now) const {
     const StorageFiles& files = backups_.files();
-    const std::string name = storagepath::fileName(url_);
+    const std::string name = paths::lastComponent(url_);
     const std::string backupFolder = backups_.directory();
     struct Folder {
         std::string path;
@@ -154,7 +154,7 @@ std::vector<BackupCleanupProblem> ConfigFile::removeStaleTemporaries(double now)
         bool bareTemporaries = false;
     };
     const Folder folders[] = {
-        {storagepath::folder(url_),
+        {paths::parent(url_),
          [&](std::string_view target) {
              return target == name || target == name + ".previous" || isPrefixedUuid(target, name + ".damaged-");
          }},
@@ -162,14 +162,14 @@ std::vector<BackupCleanupProblem> ConfigFile::removeStaleTemporaries(double now)
          [](std::string_view target) {
              return isRevisionName(target) || target == ConfigBackupArchive::versionMarkerName;
          }},
-        {storagepath::joined(backupFolder, "Daily"),
+        {paths::join(backupFolder, "Daily"),
          [](std::string_view target) {
              if (target.size() < 15 || !isDayName(target.substr(0, 10))) return false;
              const std::string_view rest = target.substr(10);
              return rest == ".json" || isPrefixedUuid(rest, ".json.damaged-");
          },
          true},
-        {storagepath::joined(backupFolder, "Safety"), [](std::string_view target) { return isSafetyName(target); }},
+        {paths::join(backupFolder, "Safety"), [](std::string_view target) { return isSafetyName(target); }},
     };
 
     const double latestUnix = now + referenceDateUnixSeconds - staleTemporarySeconds;
@@ -186,7 +186,7 @@ std::vector<BackupCleanupProblem> ConfigFile::removeStaleTemporaries(double now)
             const bool bare = folder.bareTemporaries && entry.size() == 41 && entry.front() == '.' &&
                               entry.ends_with(".tmp") && isCanonicalUuid(std::string_view(entry).substr(1, 36));
             if (!bare && !(target && folder.writes(*target))) continue;
-            const std::string path = storagepath::joined(folder.path, entry);
+            const std::string path = paths::join(folder.path, entry);
             const auto status = files.statusIfAny(path);
             if (!status || !status->isRegular()) continue;
             const double modified =

@@ -1,6 +1,9 @@
 #include "ZavoRovu/storage/StorageFiles.h"
 #include "ZavoRovu/storage/StorageFilesFaults.h"
 
+#include "ZavoRovu/fileops/DurableDirectories.h"
+#include "ZavoRovu/fileops/FilePaths.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -56,23 +59,10 @@ std::optional<std::string> StorageFiles::readAtMost(const std::string& path, std
 
 void StorageFiles::makeDirectories(const std::string& path) const {
     if (const auto existing = statusIfAny(path); existing && existing->isDirectory()) return;
-    std::size_t position = 0;
-    while (position < path.size()) {
-        std::size_t next = path.find('/', position + 1);
-        if (next == std::string::npos) next = path.size();
-        const std::string prefix = path.substr(0, next);
-        position = next;
-        if (prefix.empty() || prefix == "/") continue;
-        try {
-            fileSystem_->makeDirectory(AT_FDCWD, prefix, 0777);
-            syncFolder(storagepath::folder(prefix));
-        } catch (const std::system_error& error) {
-            if (errorCodeOf(error) != EEXIST) throw;
-            // A link to a folder serves as the folder, as mkdir -p has it.
-            const FileStatus existing = fileSystem_->status(AT_FDCWD, prefix, 0);
-            if (!existing.isDirectory()) throw posixError(ENOTDIR, "mkdir");
-        }
-    }
+    makeDurableDirectories(*fileSystem_, path, 0777);
+    // A link to a folder serves as the folder, as mkdir -p has it; anything else there
+    // is no folder to write into.
+    if (!fileSystem_->status(AT_FDCWD, path, 0).isDirectory()) throw posixError(ENOTDIR, "mkdir");
 }
 
 void StorageFiles::writeExclusive(const std::string& path, std::string_view bytes, mode_t mode) const {
@@ -93,7 +83,7 @@ void StorageFiles::writeExclusive(const std::string& path, std::string_view byte
 void StorageFiles::moveNoReplace(const std::string& from, const std::string& to) const {
     fileSystem_->renameNoReplace(AT_FDCWD, from, AT_FDCWD, to);
     reach(faults::storageFiles::renamed);
-    syncFolder(storagepath::folder(to));
+    syncFolder(paths::parent(to));
 }
 
 void StorageFiles::writeAtomically(const std::string& path, std::string_view bytes, mode_t mode, bool replace) const {
@@ -108,8 +98,8 @@ void StorageFiles::writeAtomically(const std::string& path, std::string_view byt
             }
         }
     }
-    const std::string temporary = storagepath::joined(storagepath::folder(path),
-                                                      "." + storagepath::fileName(path) + "." + newUuidText() + ".tmp");
+    const std::string temporary =
+        paths::join(paths::parent(path), "." + paths::lastComponent(path) + "." + newUuidText() + ".tmp");
     writeExclusive(temporary, bytes, mode);
     try {
         if (replace) {
@@ -122,7 +112,7 @@ void StorageFiles::writeAtomically(const std::string& path, std::string_view byt
         throw;
     }
     reach(faults::storageFiles::renamed);
-    syncFolder(storagepath::folder(path));
+    syncFolder(paths::parent(path));
 }
 
 void StorageFiles::writeReplacing(const std::string& path, std::string_view bytes, mode_t mode) const {
@@ -155,38 +145,4 @@ void StorageFiles::syncFolder(const std::string& folder) const {
     fd.close();
 }
 
-namespace storagepath {
-
-std::string folder(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return ".";
-    if (slash == 0) return "/";
-    return std::string(path.substr(0, slash));
-}
-
-std::string fileName(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string joined(std::string_view folder, std::string_view name) {
-    std::string result(folder);
-    if (result.empty() || result.back() != '/') result += '/';
-    result += name;
-    return result;
-}
-
-std::string_view extension(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return {};
-    return name.substr(dot + 1);
-}
-
-std::string_view withoutExtension(std::string_view name) {
-    const std::string_view ext = extension(name);
-    if (ext.empty()) return name;
-    return name.substr(0, name.size() - ext.size() - 1);
-}
-
-}  // namespace storagepath
 }  // namespace zavorovu

@@ -44,7 +44,8 @@ public:
     // At most `limit` bytes; std::nullopt when the file holds more.
     std::optional<std::string> readAtMost(const std::string& path, std::size_t limit) const;
 
-    // mkdir -p; an existing folder is no error.
+    // mkdir -p, each new level 0777 less the umask and synced into its parent; an
+    // existing folder, or a link to one, is no error.
     void makeDirectories(const std::string& path) const;
 
     // Atomically puts `bytes` at `path`, replacing what is there. The new file is never
@@ -74,17 +75,4 @@ private:
     FaultPoints* faults_;
 };
 
-namespace storagepath {
-
-// "/a/b/c.json" -> "/a/b"; "/c" -> "/".
-std::string folder(std::string_view path);
-// "/a/b/c.json" -> "c.json".
-std::string fileName(std::string_view path);
-std::string joined(std::string_view folder, std::string_view name);
-// The extension after the last ".", as a path extension: "" for "Daily", ".hidden" or "a.".
-std::string_view extension(std::string_view name);
-// The name without its extension and its dot.
-std::string_view withoutExtension(std::string_view name);
-
-}  // namespace storagepath
 }  // namespace zavorovu
