@@ -38,7 +38,7 @@ TEST(FailureReporter, TheApplicationsReporterWritesOneWarningLinePerFailure) {
 }
 
 TEST(FailureReporter, DescribesOperatingSystemFailuresWhateverTheLocale) {
-    const zavorovu::testing::TranslatedMessages german;
+    const zavorovu::test::TranslatedMessages german;
     if (!german.active()) GTEST_SKIP() << "no locale with translated system messages is available";
     EXPECT_EQ(describeFailure(std::make_exception_ptr(std::system_error(EACCES, std::generic_category(), "openat"))),
               "Permission denied");

@@ -9,8 +9,8 @@
 namespace veskadock {
 namespace {
 
-using testing::encodedImage;
-using testing::iconFile;
+using test::encodedImage;
+using test::iconFile;
 
 const std::string invalidImage = "图标需为有效图片，小于 10MB 和 1600 万像素";
 

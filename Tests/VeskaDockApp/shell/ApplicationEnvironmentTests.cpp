@@ -2,7 +2,7 @@
 
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 class NoVolumes final : public zavorovu::VolumeIdentifier {
@@ -52,4 +52,4 @@ TEST_F(ApplicationEnvironmentTest, AStoreRunsOnTheSeamsModeAndDirectoryItIsHande
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

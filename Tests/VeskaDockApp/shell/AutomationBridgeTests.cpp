@@ -3,7 +3,7 @@
 #include "VeskaDock/shell/AutomationBridge.h"
 #include "ZavoRovu/model/ConfigError.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::FocusDockSelection;
@@ -137,4 +137,4 @@ TEST_F(AutomationBridgeTest, FocusSelectionIsStoredNormalizedAndReconciledOnChan
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

@@ -21,7 +21,7 @@ namespace veskadock {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::encodedImage;
+using test::encodedImage;
 
 std::string contents(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);

@@ -7,7 +7,7 @@
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::AppConfig;
@@ -390,4 +390,4 @@ TEST_F(DockStoreDisplaysTest, DestroyedProvisioningRunsNoCheck) {
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

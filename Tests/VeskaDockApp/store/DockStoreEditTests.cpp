@@ -11,7 +11,7 @@
 #include "ZavoRovu/model/ConfigCoding.h"
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::AppConfig;
@@ -525,4 +525,4 @@ TEST_F(DockStoreEditTest, PresentedConfigurationAppliesTheFocusOverrides) {
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

@@ -4,7 +4,7 @@
 
 #include <set>
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::Uuid;
@@ -50,4 +50,4 @@ TEST_F(DockStoreEnvironmentTest, NewIdsComeFromTheEnvironmentsGenerator) {
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

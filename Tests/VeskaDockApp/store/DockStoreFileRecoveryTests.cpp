@@ -14,7 +14,7 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::FileEntryIdentity;
@@ -72,7 +72,7 @@ protected:
     std::string interruptAlias() {
         write("work/aliased.txt", "aliased");
         StopAt stop("alias.record-written");
-        const zavorovu::MoveContext context = zavorovu::testing::systemContext(&stop);
+        const zavorovu::MoveContext context = zavorovu::test::systemContext(&stop);
         EXPECT_THROW(
             FolderDropAlias::make(path("work/aliased.txt"),
                                   FileEntrySnapshot::read(path("work/aliased.txt"), zavorovu::FileSystem::system()),
@@ -89,22 +89,22 @@ protected:
     // Journals as a crash leaves them: each operation stops after its first steps and
     // its lock ends with the ticket.
     void interruptCopy() {
-        auto ticket = zavorovu::FolderCopyJournal::begin(path("work"), directory, zavorovu::testing::systemContext());
+        auto ticket = zavorovu::FolderCopyJournal::begin(path("work"), directory, zavorovu::test::systemContext());
         std::filesystem::create_directories(ticket->stagingPath());
     }
     void interruptMove() {
         write("work/moved.txt", "moved");
         auto ticket = FolderMove::begin(path("work/moved.txt"), path("drop/moved.txt"),
                                         FileEntryIdentity::read(path("work/moved.txt"), zavorovu::FileSystem::system()),
-                                        directory, zavorovu::testing::systemContext());
-        FolderMove::stage(*ticket, zavorovu::testing::systemContext());
+                                        directory, zavorovu::test::systemContext());
+        FolderMove::stage(*ticket, zavorovu::test::systemContext());
     }
     void interruptReplacement() {
         write("drop/replaced.txt", "old");
         FolderDropReplacement::begin(path("drop/replaced.txt"),
                                      FileEntrySnapshot::read(path("drop/replaced.txt"), zavorovu::FileSystem::system()),
                                      FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()), directory,
-                                     std::nullopt, std::nullopt, zavorovu::testing::systemContext());
+                                     std::nullopt, std::nullopt, zavorovu::test::systemContext());
     }
     // A finished replacement of "drop/<name>" whose old version is kept.
     zavorovu::Uuid replaced(const std::string& name) {
@@ -114,7 +114,7 @@ protected:
                    path("work/" + name), FileEntrySnapshot::read(path("work/" + name), zavorovu::FileSystem::system()),
                    path("drop/" + name), FileEntrySnapshot::read(path("drop/" + name), zavorovu::FileSystem::system()),
                    FileEntryIdentity::read(path("drop"), zavorovu::FileSystem::system()),
-                   zavorovu::FolderDropOperation::copy, nullptr, directory, zavorovu::testing::systemContext())
+                   zavorovu::FolderDropOperation::copy, nullptr, directory, zavorovu::test::systemContext())
             .replacement;
     }
 
@@ -140,7 +140,7 @@ protected:
              digest.content,
              digest.sourceState,
              {}},
-            directory, zavorovu::testing::systemContext());
+            directory, zavorovu::test::systemContext());
         return entry.id;
     }
 
@@ -405,4 +405,4 @@ TEST_F(DockStoreFileRecoveryTest, CheckedMoveCopiesLeaveTheReportWhenAcknowledge
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

@@ -7,7 +7,7 @@
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::AppConfig;
@@ -440,9 +440,9 @@ TEST_F(DockStoreRelocationTest, RelocationThatValidationRefusesKeepsTheConfigura
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 // The texts name the failure as the user reads it, not the internal call that failed,
@@ -467,4 +467,4 @@ TEST_F(DockStoreMutationTest, FailureTextsCarryTheErrorsDescription) {
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

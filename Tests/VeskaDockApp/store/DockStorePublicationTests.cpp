@@ -10,7 +10,7 @@
 #include "VeskaDock/settings/CustomIconImportService.h"
 #include "VeskaDock/settings/FaviconRefreshService.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::AppConfig;
@@ -178,4 +178,4 @@ TEST_F(DockStorePublicationTest, QueuedSaveDoesNothingOnceTheStoreIsGone) {
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

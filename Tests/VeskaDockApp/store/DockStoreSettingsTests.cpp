@@ -6,7 +6,7 @@
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::AppConfig;
@@ -188,4 +188,4 @@ TEST_F(DockStoreSettingsTest, ContentsNoteCountGrowsAndNeverOverflows) {
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

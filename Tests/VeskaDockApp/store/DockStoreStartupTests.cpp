@@ -8,7 +8,7 @@
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
 #include "ZavoRovu/storage/ConfigFile.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::AppConfig;
@@ -247,4 +247,4 @@ TEST_F(DockStoreStartupTest, IconsAreEmptyWithoutTheFolder) {
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

@@ -19,7 +19,7 @@
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 
 // 2026-12-26 12:00 UTC, as seconds since the reference date.
 inline constexpr double firstDay = 819'979'200;
@@ -115,4 +115,4 @@ protected:
     zavorovu::VolumeIdentifier& volumes = zavorovu::VolumeIdentifier::system();
 };
 
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

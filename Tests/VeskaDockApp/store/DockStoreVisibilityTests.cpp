@@ -6,7 +6,7 @@
 
 #include "ZavoRovu/operations/FocusDockSelection.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::FocusDockSelection;
@@ -289,4 +289,4 @@ TEST_F(DockStoreVisibilityTest, HooksRunAfterEveryAssignment) {
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

@@ -9,7 +9,7 @@
 #include "VeskaDock/store/HttpClient.h"
 #include "ZavoRovu/model/ConfigError.h"
 
-namespace veskadock::testing {
+namespace veskadock::test {
 
 // What one download task ended with, once it has.
 struct DownloadOutcome {
@@ -50,4 +50,4 @@ inline std::string urlError(UrlLoadingError::Code code) {
     return "url error " + std::to_string(static_cast<int>(code));
 }
 
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

@@ -11,7 +11,7 @@
 
 #include <sys/stat.h>
 
-namespace veskadock::testing {
+namespace veskadock::test {
 namespace {
 
 using zavorovu::FileEntryIdentity;
@@ -165,11 +165,11 @@ TEST_F(FolderDropRecoveryTest, TheStoreConfigurationFollowsAMovedFolder) {
     store->mutate([](zavorovu::AppConfig& config) { config.docks.front().name = "Later"; });
 
     const auto plan = zavorovu::FolderDropPlan::prepare({project}, path("drop"), FolderDropOperation::move,
-                                                        zavorovu::testing::systemContext());
+                                                        zavorovu::test::systemContext());
     zavorovu::FileTransferControl control([](const auto&) {}, [] { return 0.0; });
     const auto result = plan.perform(plan.items[0], zavorovu::FolderDropChoice::proceed,
-                                     plan.collision(plan.items[0], zavorovu::testing::systemContext()), control, data(),
-                                     zavorovu::testing::systemContext());
+                                     plan.collision(plan.items[0], zavorovu::test::systemContext()), control, data(),
+                                     zavorovu::test::systemContext());
     const auto relocation = zavorovu::relocationAfter(plan.items[0], result);
     ASSERT_TRUE(relocation.has_value());
     store->relocateFileReferences({*relocation});
@@ -183,4 +183,4 @@ TEST_F(FolderDropRecoveryTest, TheStoreConfigurationFollowsAMovedFolder) {
 }
 
 }  // namespace
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

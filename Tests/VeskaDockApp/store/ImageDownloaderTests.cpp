@@ -13,8 +13,8 @@ namespace veskadock {
 namespace {
 
 using Client = ScriptedHttpClient;
-using testing::DownloadOutcome;
-using testing::urlError;
+using test::DownloadOutcome;
+using test::urlError;
 
 const std::string failedOrTooLarge = "图片下载失败或过大";
 const std::string overTenMegabytes = "图片超过 10MB";
@@ -36,7 +36,7 @@ class ImageDownloaderTest : public ::testing::Test {
 protected:
     DownloadOutcome download(const std::string& url, platform::CancellationToken token = {}) {
         DownloadOutcome outcome;
-        platform::start(scheduler_, testing::capture(downloader_.download(url), outcome), token);
+        platform::start(scheduler_, test::capture(downloader_.download(url), outcome), token);
         scheduler_.advance(60);
         return outcome;
     }
@@ -69,7 +69,7 @@ TEST_F(ImageDownloaderTest, AcceptsBodiesBelowTenMillionBytes) {
         Client client(scheduler_);
         client.respond(image, script(head(200, image, entry.announced), Client::Body{entry.size, 65'536}, Client::Finish{}));
         DownloadOutcome outcome;
-        platform::start(scheduler_, testing::capture(ImageDownloader(scheduler_, client).download(image), outcome));
+        platform::start(scheduler_, test::capture(ImageDownloader(scheduler_, client).download(image), outcome));
         scheduler_.advance(1);
         EXPECT_EQ(outcome.summary(), entry.outcome) << entry.name;
         const auto& record = *client.requests().at(0);
@@ -129,7 +129,7 @@ TEST_F(ImageDownloaderTest, JudgesTheStatusAndEveryAddressOnTheWay) {
         Client client(scheduler_);
         client.respond(entry.url, entry.script);
         DownloadOutcome outcome;
-        platform::start(scheduler_, testing::capture(ImageDownloader(scheduler_, client).download(entry.url), outcome));
+        platform::start(scheduler_, test::capture(ImageDownloader(scheduler_, client).download(entry.url), outcome));
         scheduler_.advance(1);
         EXPECT_EQ(outcome.summary(), entry.outcome) << entry.name;
         if (entry.outcome == "bytes") {
@@ -178,7 +178,7 @@ TEST_F(ImageDownloaderTest, FifteenSecondsBoundTheWholeDownload) {
         client.respond(image, entry.script);
         DownloadOutcome outcome;
         const double started = scheduler_.uptime();
-        platform::start(scheduler_, testing::capture(ImageDownloader(scheduler_, client).download(image), outcome));
+        platform::start(scheduler_, test::capture(ImageDownloader(scheduler_, client).download(image), outcome));
         scheduler_.advance(14.95);
         EXPECT_EQ(outcome.done, entry.outcome == "bytes") << entry.name;
         scheduler_.advance(10);
@@ -196,7 +196,7 @@ TEST_F(ImageDownloaderTest, CancellingStopsTheTransferAndEndsTheTaskOnTheNextTur
     client_.respond(image, script(head(200, image), Client::Body{1000, 10, 1}, Client::Finish{}));
     platform::CancellationToken token;
     DownloadOutcome outcome;
-    platform::start(scheduler_, testing::capture(downloader_.download(image), outcome), token);
+    platform::start(scheduler_, test::capture(downloader_.download(image), outcome), token);
     scheduler_.advance(3);
     token.cancel();
     EXPECT_TRUE(only().stopped);
@@ -217,8 +217,8 @@ TEST_F(ImageDownloaderTest, DownloadsRunSideBySide) {
     client_.respond(other, script(Client::Wait{1}, head(404, other), Client::Finish{}));
     DownloadOutcome first;
     DownloadOutcome second;
-    platform::start(scheduler_, testing::capture(downloader_.download(image), first));
-    platform::start(scheduler_, testing::capture(downloader_.download(other), second));
+    platform::start(scheduler_, test::capture(downloader_.download(image), first));
+    platform::start(scheduler_, test::capture(downloader_.download(other), second));
     scheduler_.advance(1.5);
     EXPECT_FALSE(first.done);
     EXPECT_EQ(second.summary(), failedOrTooLarge);

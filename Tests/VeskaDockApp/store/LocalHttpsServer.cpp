@@ -12,7 +12,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace veskadock::testing {
+namespace veskadock::test {
 
 namespace {
 
@@ -133,4 +133,4 @@ void LocalHttpsServer::serve(QSslSocket* socket) {
     });
 }
 
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace veskadock::testing {
+namespace veskadock::test {
 
 // A self-signed certificate for the loopback address, made anew for each server.
 struct LoopbackCertificate {
@@ -50,4 +50,4 @@ private:
     int requests_ = 0;
 };
 
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

@@ -15,8 +15,8 @@
 namespace veskadock {
 namespace {
 
-using testing::DownloadOutcome;
-using testing::LocalHttpsServer;
+using test::DownloadOutcome;
+using test::LocalHttpsServer;
 
 // Trusts the test server's certificate and nothing else, for this client only.
 QSslConfiguration trusting(const QSslCertificate& certificate) {
@@ -32,7 +32,7 @@ protected:
     DownloadOutcome download(HttpClient& client, const QString& path) {
         DownloadOutcome outcome;
         ImageDownloader downloader(scheduler_, client);
-        platform::start(scheduler_, testing::capture(downloader.download(server_.url(path).toStdString()), outcome));
+        platform::start(scheduler_, test::capture(downloader.download(server_.url(path).toStdString()), outcome));
         EXPECT_TRUE(waitUntil(scheduler_, [&] { return outcome.done; }));
         return outcome;
     }
@@ -65,7 +65,7 @@ TEST_F(QtHttpClientTest, DownloadsFromALocalHttpsServer) {
 TEST_F(QtHttpClientTest, RefusesAServerThatTheClientDoesNotTrust) {
     server_.route("/icon.png", {200, "png", {}, {}});
     QtHttpClient client;  // the system's certificates only
-    EXPECT_EQ(download(client, "/icon.png").summary(), testing::urlError(UrlLoadingError::Code::secureConnectionFailed));
+    EXPECT_EQ(download(client, "/icon.png").summary(), test::urlError(UrlLoadingError::Code::secureConnectionFailed));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace veskadock::testing {
+namespace veskadock::test {
 
 // An encoded picture of `width` by `height` pixels; one bit a pixel keeps large ones cheap.
 inline std::string encodedImage(int width, int height, const char* format = "png") {
@@ -55,4 +55,4 @@ inline std::string iconFile(const std::vector<std::string>& images) {
     return file;
 }
 
-}  // namespace veskadock::testing
+}  // namespace veskadock::test

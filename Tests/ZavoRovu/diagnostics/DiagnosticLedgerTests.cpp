@@ -120,7 +120,7 @@ TEST(DiagnosticLedger, ReadsUnknownKeysAndRefusesOversizedFiles) {
 namespace {
 
 using zavorovu::DiagnosticLedgerFile;
-using zavorovu::testing::TemporaryDirectory;
+using zavorovu::test::TemporaryDirectory;
 
 // On the real file system; the temporary names are random.
 DiagnosticLedgerFile ledgerFile(const std::string& dataDirectory) {
@@ -144,7 +144,7 @@ TEST(DiagnosticLedgerFile, WritesAndReadsBackTheSameLedger) {
     EXPECT_TRUE(file.load().events.empty());
     file.save(sampleLedger());
     EXPECT_EQ(file.load(), sampleLedger());
-    EXPECT_EQ(zavorovu::testing::directoryNames(directory / "Data/Diagnostics"),
+    EXPECT_EQ(zavorovu::test::directoryNames(directory / "Data/Diagnostics"),
               std::vector<std::string>{"events.json"});
 }
 
@@ -164,11 +164,11 @@ TEST(DiagnosticLedgerFile, AnEventWithoutAFiniteDateCostsNoOtherEvent) {
 TEST(DiagnosticLedgerFile, UnreadableFilesGiveAnEmptyLedger) {
     TemporaryDirectory directory;
     const DiagnosticLedgerFile file = ledgerFile(directory.path());
-    zavorovu::testing::makeDirectoryAt(directory / "Diagnostics");
+    zavorovu::test::makeDirectoryAt(directory / "Diagnostics");
     const std::string valid = zavorovu::encodeDiagnosticLedgerFile(sampleLedger());
-    zavorovu::testing::writeTextFile(file.path(), valid + std::string(1'000'000 - valid.size(), ' '));
+    zavorovu::test::writeTextFile(file.path(), valid + std::string(1'000'000 - valid.size(), ' '));
     EXPECT_TRUE(file.load().events.empty());
-    zavorovu::testing::writeTextFile(file.path(), valid, 0);
+    zavorovu::test::writeTextFile(file.path(), valid, 0);
     if (::geteuid() != 0) {
         EXPECT_TRUE(file.load().events.empty());
     }
@@ -179,8 +179,8 @@ TEST(DiagnosticLedgerFile, UnreadableFilesGiveAnEmptyLedger) {
 
 TEST(DiagnosticLedgerFile, WritesNothingWhenTheFolderCannotBeMade) {
     TemporaryDirectory directory;
-    zavorovu::testing::writeTextFile(directory / "Diagnostics", "a file in the way");
+    zavorovu::test::writeTextFile(directory / "Diagnostics", "a file in the way");
     const DiagnosticLedgerFile file = ledgerFile(directory.path());
     EXPECT_THROW(file.save(sampleLedger()), std::system_error);
-    EXPECT_EQ(zavorovu::testing::readTextFile(directory / "Diagnostics"), "a file in the way");
+    EXPECT_EQ(zavorovu::test::readTextFile(directory / "Diagnostics"), "a file in the way");
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::vector<std::string> CopyFixture::stagingItems() const {
 
 std::vector<std::string> CopyFixture::records() const { return directoryNames(FolderCopyJournal::folder(data)); }
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // A source tree with the kinds of entries a copy must keep (files, a folder, a link,
 // a read-only folder, modes, times and extended attributes with an ACL), a destination
@@ -30,4 +30,4 @@ struct CopyFixture {
 // The bytes of a POSIX ACL xattr granting user 12345 read access, for an ACL test.
 std::string accessAclGrantingUser(unsigned user);
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

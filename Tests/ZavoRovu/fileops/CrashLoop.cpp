@@ -9,7 +9,7 @@
 #include <exception>
 #include <string_view>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 namespace {
 
@@ -174,4 +174,4 @@ std::function<void(FileSystemCall)> callPoints(FaultPoints& points, std::size_t 
     };
 }
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // Runs an operation in forked children, the n-th child ending with _exit at the n-th
 // fault point it reaches (no destructors, no flushes: as a crash), for n = 1, 2, ...
@@ -50,4 +50,4 @@ public:
     std::vector<std::string> reached;
 };
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -2,7 +2,7 @@
 
 #include "ZavoRovu/fileops/FileSystem.h"
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // The real file system, except that every device number it reports is shifted: what a
 // disk that was unplugged and plugged in again looks like.
@@ -76,4 +76,4 @@ private:
     std::uint64_t shift_;
 };
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 DropFixture::DropFixture() {
     makeDirectoryAt(folder);
@@ -34,7 +34,7 @@ std::map<std::string, std::string> DropFixture::tree() const {
 }
 
 std::vector<std::string> DropFixture::namesStartingWith(const std::string& prefix) const {
-    return testing::namesStartingWith(folder, prefix);
+    return test::namesStartingWith(folder, prefix);
 }
 
 std::string outcomeOf(const std::function<void()>& call) {
@@ -53,4 +53,4 @@ std::string outcomeOf(const std::function<void()>& call) {
     return "ok";
 }
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // A drop target folder holding "a.txt" ("old"), a dropped "a.txt" ("new") in another
 // folder and a data directory for the journals.
@@ -41,4 +41,4 @@ public:
 // "cancelled", "errno <n>", or "other: <what>".
 std::string outcomeOf(const std::function<void()>& call);
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -11,7 +11,7 @@
 namespace zavorovu {
 namespace {
 
-using testing::TemporaryDirectory;
+using test::TemporaryDirectory;
 
 long fsyncsIn(const FailingFileSystem& fs) {
     return std::count(fs.log().begin(), fs.log().end(), FileSystemCall::fsync);
@@ -19,7 +19,7 @@ long fsyncsIn(const FailingFileSystem& fs) {
 
 TEST(DurableDirectories, MakesMissingLevelsPrivateAndSyncsEachIntoItsParent) {
     TemporaryDirectory root;
-    testing::makeDirectoryAt(root / "kept", 0755);
+    test::makeDirectoryAt(root / "kept", 0755);
     FailingFileSystem fs;
     makeDurableDirectories(fs, root / "kept/a/b", privateFolderMode);
     EXPECT_EQ(fsyncsIn(fs), 2);
@@ -43,7 +43,7 @@ TEST(DurableDirectories, MakesMissingLevelsPrivateAndSyncsEachIntoItsParent) {
 TEST(DurableDirectories, EveryNewLevelTakesTheModeAskedFor) {
     for (const mode_t mode : {mode_t{0700}, mode_t{0750}, mode_t{0755}}) {
         TemporaryDirectory root;
-        testing::makeDirectoryAt(root / "kept", 0711);
+        test::makeDirectoryAt(root / "kept", 0711);
         const mode_t mask = ::umask(022);
         makeDurableDirectories(FileSystem::system(), root / "kept/a/b", mode);
         makeDurableDirectories(FileSystem::system(), root / "kept/a/b/c", 0777);
@@ -70,13 +70,13 @@ TEST(DurableDirectories, AFolderIsSyncedBeforeAnythingIsMadeInside) {
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), EIO);
     }
-    EXPECT_TRUE(testing::pathExists(root / "a"));
-    EXPECT_FALSE(testing::pathExists(root / "a/b"));
+    EXPECT_TRUE(test::pathExists(root / "a"));
+    EXPECT_FALSE(test::pathExists(root / "a/b"));
 }
 
 TEST(DurableDirectories, AFileInThePathRefusesWithoutMakingAnything) {
     TemporaryDirectory root;
-    testing::writeTextFile(root / "file", "x");
+    test::writeTextFile(root / "file", "x");
     FailingFileSystem fs;
     try {
         makeDurableDirectories(fs, root / "file/a/b", privateFolderMode);
@@ -85,7 +85,7 @@ TEST(DurableDirectories, AFileInThePathRefusesWithoutMakingAnything) {
         EXPECT_EQ(error.code().value(), ENOTDIR);
     }
     EXPECT_EQ(fsyncsIn(fs), 0);
-    EXPECT_EQ(testing::readTextFile(root / "file"), "x");
+    EXPECT_EQ(test::readTextFile(root / "file"), "x");
 }
 
 }  // namespace

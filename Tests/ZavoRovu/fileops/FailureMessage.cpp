@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 std::string messageOf(const std::function<void()>& call) {
     try {
@@ -19,4 +19,4 @@ std::string messageOf(const std::function<void()>& call) {
     return "";
 }
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -17,14 +17,14 @@
 namespace zavorovu {
 namespace {
 
-using testing::TemporaryDirectory;
-using testing::messageOf;
+using test::TemporaryDirectory;
+using test::messageOf;
 
 void makeTree(const std::string& root) {
-    testing::makeDirectoryAt(root);
-    testing::makeDirectoryAt(root + "/sub");
-    testing::writeTextFile(root + "/a.txt", "alpha");
-    testing::writeTextFile(root + "/sub/b", "beta", 0600);
+    test::makeDirectoryAt(root);
+    test::makeDirectoryAt(root + "/sub");
+    test::writeTextFile(root + "/a.txt", "alpha");
+    test::writeTextFile(root + "/sub/b", "beta", 0600);
     ASSERT_EQ(::symlink("../a.txt", (root + "/sub/link").c_str()), 0);
     ASSERT_EQ(::setxattr((root + "/a.txt").c_str(), "user.tag", "red", 3, 0), 0);
 }
@@ -49,7 +49,7 @@ TEST(FileContentDigest, EachKindOfChangeBelowTheItemChangesContent) {
     const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> changes = {
         {"rename", [](const std::string& r) { ::rename((r + "/sub/b").c_str(), (r + "/sub/c").c_str()); }},
         {"mode", [](const std::string& r) { ::chmod((r + "/a.txt").c_str(), 0600); }},
-        {"byte", [](const std::string& r) { testing::writeTextFile(r + "/a.txt", "alphA"); }},
+        {"byte", [](const std::string& r) { test::writeTextFile(r + "/a.txt", "alphA"); }},
         {"link", [](const std::string& r) {
              ::unlink((r + "/sub/link").c_str());
              ::symlink("../b.txt", (r + "/sub/link").c_str());
@@ -100,24 +100,24 @@ TEST(FileContentDigest, ADigestWithoutNamedAttributesIsThatOfATreeWithoutThem) {
 TEST(FileContentDigest, NamesAreOrderedAsBytes) {
     // "Z" < "a" < "\xC3\xA9" as bytes; a locale-aware order would differ.
     TemporaryDirectory dir;
-    testing::makeDirectoryAt(dir / "t");
-    for (const std::string name : {"a", "Z", "\xC3\xA9"}) testing::writeTextFile(dir / ("t/" + name), name);
+    test::makeDirectoryAt(dir / "t");
+    for (const std::string name : {"a", "Z", "\xC3\xA9"}) test::writeTextFile(dir / ("t/" + name), name);
     const auto first = FileContentDigest::read(dir / "t", nullptr, false, FileSystem::system());
     // Same tree created in another order.
-    testing::makeDirectoryAt(dir / "u");
-    for (const std::string name : {"\xC3\xA9", "Z", "a"}) testing::writeTextFile(dir / ("u/" + name), name);
+    test::makeDirectoryAt(dir / "u");
+    for (const std::string name : {"\xC3\xA9", "Z", "a"}) test::writeTextFile(dir / ("u/" + name), name);
     EXPECT_EQ(FileContentDigest::read(dir / "u", nullptr, false, FileSystem::system()).content, first.content);
 }
 
 TEST(FileContentDigest, RefusesSpecialFilesAndTooDeepTrees) {
     TemporaryDirectory dir;
-    testing::makeDirectoryAt(dir / "t");
+    test::makeDirectoryAt(dir / "t");
     ASSERT_EQ(::mkfifo((dir / "t/pipe").c_str(), 0600), 0);
     EXPECT_EQ(messageOf([&] { FileContentDigest::read(dir / "t", nullptr, false, FileSystem::system()); }),
               "目录中包含不支持移动的特殊文件，原文件保留");
 
     std::string path = dir / "deep";
-    testing::makeDirectoryAt(path);
+    test::makeDirectoryAt(path);
     const int root = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
     int current = ::dup(root);
     for (int depth = 1; depth <= 256; ++depth) {
@@ -137,17 +137,17 @@ TEST(FileContentDigest, RefusesSpecialFilesAndTooDeepTrees) {
 TEST(FileContentDigest, AFileDigestMatchesTheSha256OfItsBytesInTheStream) {
     // A regular file read directly: path "", its type, mode, no attributes, data digest.
     TemporaryDirectory dir;
-    testing::writeTextFile(dir / "f", "abc", 0644);
+    test::writeTextFile(dir / "f", "abc", 0644);
     const auto digest = FileContentDigest::read(dir / "f", nullptr, false, FileSystem::system());
-    testing::writeTextFile(dir / "g", "abc", 0644);
+    test::writeTextFile(dir / "g", "abc", 0644);
     EXPECT_EQ(FileContentDigest::read(dir / "g", nullptr, false, FileSystem::system()).content, digest.content);
-    testing::writeTextFile(dir / "h", "abd", 0644);
+    test::writeTextFile(dir / "h", "abd", 0644);
     EXPECT_NE(FileContentDigest::read(dir / "h", nullptr, false, FileSystem::system()).content, digest.content);
 }
 
 TEST(FileContentDigest, CancellationStopsWithinOneChunk) {
     TemporaryDirectory dir;
-    testing::writeTextFile(dir / "big", std::string(3 << 20, 'x'));
+    test::writeTextFile(dir / "big", std::string(3 << 20, 'x'));
     FailingFileSystem fs;
     FileTransferControl control(nullptr, [] { return 0.0; });
     control.cancel();

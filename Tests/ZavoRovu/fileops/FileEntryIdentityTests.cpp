@@ -13,11 +13,11 @@
 namespace zavorovu {
 namespace {
 
-using testing::TemporaryDirectory;
+using test::TemporaryDirectory;
 
 TEST(FileEntryIdentity, ALinkToAFolderIsTheLinkItselfAndARenameKeepsTheIdentity) {
     TemporaryDirectory dir;
-    testing::makeDirectoryAt(dir / "folder");
+    test::makeDirectoryAt(dir / "folder");
     ASSERT_EQ(::symlink("folder", (dir / "link").c_str()), 0);
     const auto link = FileEntryIdentity::read(dir / "link", FileSystem::system());
     const auto folder = FileEntryIdentity::read(dir / "folder", FileSystem::system());
@@ -26,13 +26,13 @@ TEST(FileEntryIdentity, ALinkToAFolderIsTheLinkItselfAndARenameKeepsTheIdentity)
     EXPECT_NE(link.inode, folder.inode);
     ASSERT_EQ(::rename((dir / "folder").c_str(), (dir / "moved").c_str()), 0);
     EXPECT_EQ(FileEntryIdentity::read(dir / "moved", FileSystem::system()), folder);
-    testing::makeDirectoryAt(dir / "folder");
+    test::makeDirectoryAt(dir / "folder");
     EXPECT_NE(FileEntryIdentity::read(dir / "folder", FileSystem::system()), folder);
 }
 
 TEST(FileEntryIdentity, RecordsBirthTimeWhenTheFileSystemKeepsIt) {
     TemporaryDirectory dir;
-    testing::writeTextFile(dir / "f", "x");
+    test::writeTextFile(dir / "f", "x");
     const auto identity = FileEntryIdentity::read(dir / "f", FileSystem::system());
     const auto status = FileSystem::system().status(AT_FDCWD, dir / "f", AT_SYMLINK_NOFOLLOW);
     EXPECT_EQ(identity.hasBirthTime(), status.birth.has_value());
@@ -78,7 +78,7 @@ TEST(FileEntryIdentity, NamesAndParents) {
 TEST(FileEntryIdentity, ExistsCountsADanglingLinkAndNeverReadsAFailureAsAbsence) {
     TemporaryDirectory dir;
     ASSERT_EQ(::symlink("missing", (dir / "dangling").c_str()), 0);
-    testing::writeTextFile(dir / "file", "x");
+    test::writeTextFile(dir / "file", "x");
     EXPECT_TRUE(exists(dir / "dangling", FileSystem::system()));
     EXPECT_FALSE(exists(dir / "none", FileSystem::system()));
     // A parent that is a file: ENOTDIR, not absence.
@@ -90,7 +90,7 @@ TEST(FileEntryIdentity, ExistsCountsADanglingLinkAndNeverReadsAFailureAsAbsence)
 TEST(FileEntrySnapshot, ChangesWithContentModeOrReplacementButNotOnAReread) {
     TemporaryDirectory dir;
     const std::string path = dir / "f";
-    testing::writeTextFile(path, "abc");
+    test::writeTextFile(path, "abc");
     const auto before = FileEntrySnapshot::read(path, FileSystem::system());
     EXPECT_EQ(FileEntrySnapshot::read(path, FileSystem::system()), before);
     EXPECT_EQ(before.size, 3);
@@ -99,7 +99,7 @@ TEST(FileEntrySnapshot, ChangesWithContentModeOrReplacementButNotOnAReread) {
     EXPECT_NE(FileEntrySnapshot::read(path, FileSystem::system()), before);
 
     const auto mode = FileEntrySnapshot::read(path, FileSystem::system());
-    testing::writeTextFile(dir / "g", "xyz", 0600);
+    test::writeTextFile(dir / "g", "xyz", 0600);
     ASSERT_EQ(::rename((dir / "g").c_str(), path.c_str()), 0);
     EXPECT_NE(FileEntrySnapshot::read(path, FileSystem::system()), mode);
 
@@ -109,7 +109,7 @@ TEST(FileEntrySnapshot, ChangesWithContentModeOrReplacementButNotOnAReread) {
 TEST(FileEntrySnapshot, OptionalIsAbsentOnlyForAMissingEntry) {
     TemporaryDirectory dir;
     ASSERT_EQ(::symlink("missing", (dir / "dangling").c_str()), 0);
-    testing::writeTextFile(dir / "file", "x");
+    test::writeTextFile(dir / "file", "x");
     const auto link = FileEntrySnapshot::optional(dir / "dangling", FileSystem::system());
     ASSERT_TRUE(link);
     EXPECT_TRUE(link->identity.isSymbolicLink());

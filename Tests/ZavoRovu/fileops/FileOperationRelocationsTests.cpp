@@ -11,8 +11,8 @@
 namespace zavorovu {
 namespace {
 
-using testing::DropFixture;
-using testing::writeTextFile;
+using test::DropFixture;
+using test::writeTextFile;
 
 // A configuration whose stored paths lie in, at and beside the dropped folder
 // "sources/pack".
@@ -50,15 +50,15 @@ TEST(FileOperationRelocations, StoredPathsFollowWhatADropMovedAndOnlyThat) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DropFixture f;
-        testing::makeDirectoryAt(f.sources + "/pack");
+        test::makeDirectoryAt(f.sources + "/pack");
         writeTextFile(f.sources + "/pack/inner.txt", "inner");
-        if (c.clash) testing::makeDirectoryAt(f.folder + "/pack");
+        if (c.clash) test::makeDirectoryAt(f.folder + "/pack");
         const auto plan =
-            FolderDropPlan::prepare({f.sources + "/pack"}, f.folder, c.operation, testing::systemContext());
+            FolderDropPlan::prepare({f.sources + "/pack"}, f.folder, c.operation, test::systemContext());
         FileTransferControl control([](const auto&) {}, [] { return 0.0; });
         const auto result =
-            plan.perform(plan.items[0], c.choice, plan.collision(plan.items[0], testing::systemContext()), control,
-                         f.data, testing::systemContext());
+            plan.perform(plan.items[0], c.choice, plan.collision(plan.items[0], test::systemContext()), control,
+                         f.data, test::systemContext());
         const auto relocation = relocationAfter(plan.items[0], result);
 
         const AppConfig before = configPointingInto(f);
@@ -78,16 +78,16 @@ TEST(FileOperationRelocations, StoredPathsFollowWhatADropMovedAndOnlyThat) {
         EXPECT_EQ(stack.options.at("excludedPaths"), moved + "/inner.txt\n\n" + f.sources + "/pack2\n");
         EXPECT_EQ(after.defaults.items.front().target, moved + "/inner.txt");
         EXPECT_EQ(after.preferences.at("folderApp"), f.sources + "/pack.app");
-        EXPECT_EQ(testing::readTextFile(moved + "/inner.txt"), "inner");
+        EXPECT_EQ(test::readTextFile(moved + "/inner.txt"), "inner");
     }
 }
 
 TEST(FileOperationRelocations, ARenameOrAWarnedReplacementIsFollowedToo) {
     DropFixture f;
-    testing::makeDirectoryAt(f.sources + "/pack");
+    test::makeDirectoryAt(f.sources + "/pack");
     const auto identity = FileEntryIdentity::read(f.sources + "/pack", FileSystem::system());
     const auto result = FolderMove::moveResult(f.sources + "/pack", f.sources + "/renamed", identity, nullptr, f.data,
-                                               testing::systemContext());
+                                               test::systemContext());
     const auto relocation = relocationAfterMove(f.sources + "/pack", result);
     EXPECT_EQ(relocation, (FileReferenceRelocation{f.sources + "/pack", f.sources + "/renamed", true}));
     const AppConfig after = relocatingFileReferences(configPointingInto(f), {relocation});
@@ -98,12 +98,12 @@ TEST(FileOperationRelocations, ARenameOrAWarnedReplacementIsFollowedToo) {
     // the same.
     for (const auto operation : {FolderDropOperation::move, FolderDropOperation::copy}) {
         DropFixture g;
-        testing::HookedFaultPoints points;
+        test::HookedFaultPoints points;
         points.onReach = [](std::string_view name) {
             if (name == faults::replacement::completionWritten)
                 throw std::system_error(EIO, std::generic_category(), "fsync");
         };
-        MoveContext context = testing::systemContext();
+        MoveContext context = test::systemContext();
         context.faultPoints = &points;
         const auto plan = FolderDropPlan::prepare({g.source}, g.folder, operation, context);
         FileTransferControl control([](const auto&) {}, [] { return 0.0; });

@@ -10,7 +10,7 @@
 namespace zavorovu {
 namespace {
 
-using testing::TemporaryDirectory;
+using test::TemporaryDirectory;
 
 struct SplitCase {
     std::string path;
@@ -87,7 +87,7 @@ TEST(FilePaths, LiesBelowByWholeComponents) {
 TEST(FilePaths, ResolvesThroughTheFileSystemSeam) {
     TemporaryDirectory dir;
     const std::string real = paths::resolve(FileSystem::system(), dir.path());
-    testing::writeTextFile(dir / "file", "x");
+    test::writeTextFile(dir / "file", "x");
     ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
     ASSERT_EQ(::symlink((dir / "sub").c_str(), (dir / "link").c_str()), 0);
 

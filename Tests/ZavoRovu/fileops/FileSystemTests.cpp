@@ -15,7 +15,7 @@
 namespace zavorovu {
 namespace {
 
-using testing::TemporaryDirectory;
+using test::TemporaryDirectory;
 
 int codeOf(const std::function<void()>& call) {
     try {
@@ -28,16 +28,16 @@ int codeOf(const std::function<void()>& call) {
 
 TEST(FileSystem, RenameNoReplaceRefusesATakenNameAndKeepsBothFiles) {
     TemporaryDirectory dir;
-    testing::writeTextFile(dir / "a", "A");
-    testing::writeTextFile(dir / "b", "B");
+    test::writeTextFile(dir / "a", "A");
+    test::writeTextFile(dir / "b", "B");
     auto& fs = FileSystem::system();
     EXPECT_EQ(codeOf([&] { fs.renameNoReplace(AT_FDCWD, dir / "a", AT_FDCWD, dir / "b"); }), EEXIST);
-    EXPECT_EQ(testing::readTextFile(dir / "a"), "A");
-    EXPECT_EQ(testing::readTextFile(dir / "b"), "B");
+    EXPECT_EQ(test::readTextFile(dir / "a"), "A");
+    EXPECT_EQ(test::readTextFile(dir / "b"), "B");
     fs.renameNoReplace(AT_FDCWD, dir / "a", AT_FDCWD, dir / "c");
-    EXPECT_EQ(testing::readTextFile(dir / "c"), "A");
+    EXPECT_EQ(test::readTextFile(dir / "c"), "A");
     fs.renameReplacing(AT_FDCWD, dir / "c", AT_FDCWD, dir / "b");
-    EXPECT_EQ(testing::readTextFile(dir / "b"), "A");
+    EXPECT_EQ(test::readTextFile(dir / "b"), "A");
 }
 
 TEST(FileSystem, StatusDescribesALinkItselfAndListsNamesAsBytes) {
@@ -45,7 +45,7 @@ TEST(FileSystem, StatusDescribesALinkItselfAndListsNamesAsBytes) {
     auto& fs = FileSystem::system();
     fs.makeSymbolicLink("missing", AT_FDCWD, dir / "link");
     const std::string odd = "caf\xC3\xA9\xFF";
-    testing::writeTextFile(dir / odd, "x");
+    test::writeTextFile(dir / odd, "x");
     const FileStatus link = fs.status(AT_FDCWD, dir / "link", AT_SYMLINK_NOFOLLOW);
     EXPECT_TRUE(link.isSymbolicLink());
     EXPECT_EQ(link.size, 7);
@@ -109,7 +109,7 @@ TEST(FailingFileSystem, FailsOnlyTheChosenCallAndCountsAll) {
     EXPECT_TRUE(fs.failed());
     EXPECT_EQ(fs.write(file.get(), "ef", 2), 2u);
     file.close();
-    EXPECT_EQ(testing::readTextFile(dir / "f"), "abef");
+    EXPECT_EQ(test::readTextFile(dir / "f"), "abef");
     EXPECT_EQ(fs.log(), (std::vector<FileSystemCall>{FileSystemCall::open, FileSystemCall::write, FileSystemCall::write,
                                                      FileSystemCall::write, FileSystemCall::close}));
 
@@ -125,17 +125,17 @@ TEST(FailingFileSystem, FailsOnlyTheChosenCallAndCountsAll) {
 TEST(CrashLoop, StopsAtEveryPointInTurnAndRunsToTheEndLast) {
     TemporaryDirectory dir;
     std::vector<std::string> seen;
-    testing::CrashLoop loop;
+    test::CrashLoop loop;
     loop.setUp = [&] { std::remove((dir / "log").c_str()); };
     loop.operation = [&](FaultPoints& points) {
-        testing::writeTextFile(dir / "log", "1");
+        test::writeTextFile(dir / "log", "1");
         faultPoint(&points, "first");
-        testing::writeTextFile(dir / "log", "12");
+        test::writeTextFile(dir / "log", "12");
         faultPoint(&points, "second");
-        testing::writeTextFile(dir / "log", "123");
+        test::writeTextFile(dir / "log", "123");
     };
-    loop.check = [&](const std::string& point) { seen.push_back(point + "=" + testing::readTextFile(dir / "log")); };
-    const auto outcome = testing::runCrashLoop(loop);
+    loop.check = [&](const std::string& point) { seen.push_back(point + "=" + test::readTextFile(dir / "log")); };
+    const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed);
     EXPECT_EQ(outcome.points, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(seen, (std::vector<std::string>{"first=1", "second=12", "=123"}));
@@ -177,17 +177,17 @@ TEST(CrashLoop, FailsWhereTheChildrenTakeDifferentPaths) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int child = 0;
-        testing::CrashLoop loop;
+        test::CrashLoop loop;
         loop.setUp = [&] { ++child; };
         loop.operation = [&](FaultPoints& points) { c.operation(points, child); };
         loop.check = [](const std::string&) {};
-        EXPECT_NONFATAL_FAILURE(testing::runCrashLoop(loop), c.message);
+        EXPECT_NONFATAL_FAILURE(test::runCrashLoop(loop), c.message);
     }
 }
 
 TEST(CrashLoop, CallPointsCountOnlyTheFirstPiecesOfARunOfWrites) {
-    testing::RecordingFaultPoints points;
-    const auto reach = testing::callPoints(points, 2);
+    test::RecordingFaultPoints points;
+    const auto reach = test::callPoints(points, 2);
     for (const FileSystemCall call : {FileSystemCall::open, FileSystemCall::write, FileSystemCall::write,
                                       FileSystemCall::write, FileSystemCall::fsync, FileSystemCall::write})
         reach(call);

@@ -92,12 +92,12 @@ TEST(FileTransferControl, PhaseNamesRoundTrip) {
 }
 
 TEST(FileTransferControl, EstimateSumsRegularFilesAndDoesNotFollowLinks) {
-    testing::TemporaryDirectory dir;
-    testing::makeDirectoryAt(dir / "tree");
-    testing::makeDirectoryAt(dir / "tree/sub");
-    testing::writeTextFile(dir / "tree/a", "12345");
-    testing::writeTextFile(dir / "tree/sub/b", "123");
-    testing::writeTextFile(dir / "big", std::string(1000, 'x'));
+    test::TemporaryDirectory dir;
+    test::makeDirectoryAt(dir / "tree");
+    test::makeDirectoryAt(dir / "tree/sub");
+    test::writeTextFile(dir / "tree/a", "12345");
+    test::writeTextFile(dir / "tree/sub/b", "123");
+    test::writeTextFile(dir / "big", std::string(1000, 'x'));
     ASSERT_EQ(::symlink((dir / "big").c_str(), (dir / "tree/link").c_str()), 0);
     ASSERT_EQ(::symlink((dir / "big").c_str(), (dir / "toplink").c_str()), 0);
     EXPECT_EQ(FileTransferControl::estimatedBytes({dir / "tree", dir / "toplink"}, nullptr, FileSystem::system()), 8);

@@ -26,8 +26,8 @@
 namespace zavorovu {
 namespace {
 
-using testing::CopyFixture;
-using testing::messageOf;
+using test::CopyFixture;
+using test::messageOf;
 
 struct stat lstatOf(const std::string& path) {
     struct stat status {};
@@ -60,9 +60,9 @@ TEST(FileTreeCopier, CopiesNamedPipesWithTheirModeOwnerAndTimes) {
     const struct stat original = lstatOf(f.source + "/sub/pipe");
 
     const std::string tree =
-        FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, testing::systemContext()).path;
+        FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, test::systemContext()).path;
     const std::string single = FolderTransfer::copy(f.source + "/sub/pipe", f.destination + "/pipe", nullptr, f.data,
-                                                    std::nullopt, testing::systemContext())
+                                                    std::nullopt, test::systemContext())
                                    .path;
     for (const auto& copy : {tree + "/sub/pipe", single}) {
         SCOPED_TRACE(copy);
@@ -77,7 +77,7 @@ TEST(FileTreeCopier, CopiesNamedPipesWithTheirModeOwnerAndTimes) {
             EXPECT_EQ(copied.st_gid, 65534u);
         }
     }
-    EXPECT_EQ(testing::readTextFile(tree + "/sub/b.bin"), std::string(70000, 'b'));
+    EXPECT_EQ(test::readTextFile(tree + "/sub/b.bin"), std::string(70000, 'b'));
     EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
     EXPECT_EQ(f.records(), std::vector<std::string>{});
 }
@@ -86,15 +86,15 @@ TEST(FileTreeCopier, CopiesNamedPipesWithTheirModeOwnerAndTimes) {
 // the item itself, and nothing stays behind.
 void expectRefusedByName(CopyFixture& f) {
     EXPECT_EQ(messageOf([&] {
-                  FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, testing::systemContext());
+                  FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, test::systemContext());
               }),
               LF("不能复制套接字或设备文件：%@", "tree/sub/special"));
     EXPECT_EQ(messageOf([&] {
                   FolderTransfer::copy(f.source + "/sub/special", f.destination + "/special", nullptr, f.data,
-                                       std::nullopt, testing::systemContext());
+                                       std::nullopt, test::systemContext());
               }),
               LF("不能复制套接字或设备文件：%@", "special"));
-    EXPECT_EQ(testing::directoryNames(f.destination), std::vector<std::string>{"sentinel.txt"});
+    EXPECT_EQ(test::directoryNames(f.destination), std::vector<std::string>{"sentinel.txt"});
     EXPECT_EQ(f.records(), std::vector<std::string>{});
 }
 
@@ -144,9 +144,9 @@ TEST(FileTreeCopier, CopiesOnlyTheDataOfSparseFiles) {
     };
     for (const bool kernelCopy : {true, false}) {
         SCOPED_TRACE(kernelCopy ? "copy_file_range" : "read and write");
-        testing::TemporaryDirectory root;
-        testing::makeDirectoryAt(root / "tree");
-        testing::makeDirectoryAt(root / "destination");
+        test::TemporaryDirectory root;
+        test::makeDirectoryAt(root / "tree");
+        test::makeDirectoryAt(root / "destination");
         std::int64_t total = 0;
         for (const auto& c : cases) {
             writeSparseFile(root / ("tree/" + c.name), c.size, c.ranges);
@@ -157,7 +157,7 @@ TEST(FileTreeCopier, CopiesOnlyTheDataOfSparseFiles) {
 
         FailingFileSystem fs;
         if (!kernelCopy) fs.failCall(1, EXDEV, FileSystemCall::copyFileRange);
-        MoveContext context = testing::systemContext();
+        MoveContext context = test::systemContext();
         context.fileSystem = &fs;
         FileTransferControl control(nullptr, [] { return 0.0; });
         const std::string copy =
@@ -180,20 +180,20 @@ TEST(FileTreeCopier, CopiesOnlyTheDataOfSparseFiles) {
 // A tree whose file "a" has two more names in it ("sub/a2", "sub/deeper/a3"), whose
 // pipe and link have a second name each, and whose "lonely" has its other name outside.
 struct LinkedTree {
-    testing::TemporaryDirectory root;
+    test::TemporaryDirectory root;
     std::string tree = root / "tree";
     std::string destination = root / "destination";
     std::string data = root / "data";
 
     explicit LinkedTree(bool special = true) {
-        testing::makeDirectoryAt(tree);
-        testing::makeDirectoryAt(tree + "/sub");
-        testing::makeDirectoryAt(tree + "/sub/deeper");
-        testing::makeDirectoryAt(destination);
-        testing::writeTextFile(tree + "/a", std::string(5000, 'a'), 0640);
+        test::makeDirectoryAt(tree);
+        test::makeDirectoryAt(tree + "/sub");
+        test::makeDirectoryAt(tree + "/sub/deeper");
+        test::makeDirectoryAt(destination);
+        test::writeTextFile(tree + "/a", std::string(5000, 'a'), 0640);
         EXPECT_EQ(::link((tree + "/a").c_str(), (tree + "/sub/a2").c_str()), 0);
         EXPECT_EQ(::link((tree + "/a").c_str(), (tree + "/sub/deeper/a3").c_str()), 0);
-        testing::writeTextFile(tree + "/lonely", "lonely");
+        test::writeTextFile(tree + "/lonely", "lonely");
         EXPECT_EQ(::link((tree + "/lonely").c_str(), (root / "outside").c_str()), 0);
         EXPECT_EQ(::symlink("a", (tree + "/link").c_str()), 0);
         EXPECT_EQ(::link((tree + "/link").c_str(), (tree + "/sub/link2").c_str()), 0);
@@ -216,7 +216,7 @@ void expectLinksKept(const std::string& tree, const std::string& copy, bool spec
         for (const auto& name : names) EXPECT_EQ(lstatOf(copy + name).st_ino, first.st_ino) << name;
     }
     EXPECT_EQ(lstatOf(copy + "/lonely").st_nlink, 1u);
-    EXPECT_EQ(testing::readTextFile(copy + "/sub/deeper/a3"), std::string(5000, 'a'));
+    EXPECT_EQ(test::readTextFile(copy + "/sub/deeper/a3"), std::string(5000, 'a'));
     EXPECT_EQ(lstatOf(copy + "/sub/a2").st_mode & 07777, 0640u);
 }
 
@@ -224,7 +224,7 @@ TEST(FileTreeCopier, KeepsHardLinksBetweenEntriesOfTheTree) {
     LinkedTree t;
     FileTransferControl control(nullptr, [] { return 0.0; });
     const std::string copy =
-        FolderTransfer::copyInto(t.tree, t.destination, &control, t.data, testing::systemContext()).path;
+        FolderTransfer::copyInto(t.tree, t.destination, &control, t.data, test::systemContext()).path;
     expectLinksKept(t.tree, copy, true);
     // Progress counts every name, as the estimate does.
     EXPECT_EQ(control.snapshot().copiedBytes,
@@ -238,7 +238,7 @@ TEST(FileTreeCopier, ANameThatCannotBeLinkedIsCopied) {
         LinkedTree t(false);
         FailingFileSystem fs;
         fs.failCall(1, code, FileSystemCall::makeHardLink);
-        MoveContext context = testing::systemContext();
+        MoveContext context = test::systemContext();
         context.fileSystem = &fs;
         const std::string copy = FolderTransfer::copyInto(t.tree, t.destination, nullptr, t.data, context).path;
         EXPECT_TRUE(fs.failed());
@@ -253,7 +253,7 @@ TEST(FileTreeCopier, ANameThatCannotBeLinkedIsCopied) {
 TEST(FileTreeCopier, EveryFailingCallOfALinkedCopyLeavesNothingBehind) {
     LinkedTree t(false);
     FailingFileSystem fs;
-    MoveContext context = testing::systemContext();
+    MoveContext context = test::systemContext();
     context.fileSystem = &fs;
     const auto content = FileContentDigest::read(t.tree, nullptr, false, FileSystem::system()).content;
     FolderTransfer::copyInto(t.tree, t.destination, nullptr, t.data, context);
@@ -261,7 +261,7 @@ TEST(FileTreeCopier, EveryFailingCallOfALinkedCopyLeavesNothingBehind) {
     for (std::uint64_t n = 1; n <= calls; ++n) {
         std::filesystem::remove_all(t.destination);
         std::filesystem::remove_all(t.data);
-        testing::makeDirectoryAt(t.destination);
+        test::makeDirectoryAt(t.destination);
         fs.reset();
         fs.failCall(n, EIO);
         try {
@@ -269,8 +269,8 @@ TEST(FileTreeCopier, EveryFailingCallOfALinkedCopyLeavesNothingBehind) {
         } catch (const std::exception&) {
         }
         SCOPED_TRACE("call " + std::to_string(n) + " " + fileSystemCallName(fs.log()[n - 1]));
-        EXPECT_EQ(FolderCopyJournal::recover(t.data, testing::systemContext()).pending, std::vector<std::string>{});
-        const auto names = testing::directoryNames(t.destination);
+        EXPECT_EQ(FolderCopyJournal::recover(t.data, test::systemContext()).pending, std::vector<std::string>{});
+        const auto names = test::directoryNames(t.destination);
         EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"tree"});
         if (!names.empty()) {
             EXPECT_EQ(FileContentDigest::read(t.destination + "/tree", nullptr, false, FileSystem::system()).content,
@@ -282,13 +282,13 @@ TEST(FileTreeCopier, EveryFailingCallOfALinkedCopyLeavesNothingBehind) {
 // The digest reads every name, so a cross-volume move verifies a copy with its links.
 TEST(FileTreeCopier, AMoveAcrossVolumesKeepsHardLinks) {
     LinkedTree t(false);
-    testing::OtherVolume other(t.root.path());
+    test::OtherVolume other(t.root.path());
     if (other.path.empty()) GTEST_SKIP() << other.why;
-    testing::makeDirectoryAt(other.path + "/to");
+    test::makeDirectoryAt(other.path + "/to");
     const std::string target = other.path + "/to/tree";
     FolderMove::move(t.tree, target, FileEntryIdentity::read(t.tree, FileSystem::system()), nullptr, t.data,
-                     testing::systemContext());
-    EXPECT_FALSE(testing::pathExists(t.tree));
+                     test::systemContext());
+    EXPECT_FALSE(test::pathExists(t.tree));
     std::vector<std::string> names = {"/a", "/sub/a2", "/sub/deeper/a3"};
     const auto inode = lstatOf(target + "/a").st_ino;
     for (const auto& name : names) EXPECT_EQ(lstatOf(target + name).st_ino, inode) << name;
@@ -298,10 +298,10 @@ TEST(FileTreeCopier, AMoveAcrossVolumesKeepsHardLinks) {
 // A move must be able to delete its source, which it does only after comparing digests,
 // and the digest reads no pipe: a move across volumes still refuses one before copying.
 TEST(FileTreeCopier, AMoveAcrossVolumesStillRefusesANamedPipe) {
-    testing::MoveFixture f;
-    testing::OtherVolume other(f.root.path());
+    test::MoveFixture f;
+    test::OtherVolume other(f.root.path());
     if (other.path.empty()) GTEST_SKIP() << other.why;
-    testing::makeDirectoryAt(other.path + "/to");
+    test::makeDirectoryAt(other.path + "/to");
     ASSERT_EQ(::mkfifo((f.source + "/pipe").c_str(), 0600), 0);
     const auto identity = f.identity();
     EXPECT_EQ(messageOf([&] {
@@ -309,7 +309,7 @@ TEST(FileTreeCopier, AMoveAcrossVolumesStillRefusesANamedPipe) {
               }),
               L("目录中包含不支持移动的特殊文件，原文件保留"));
     EXPECT_TRUE(S_ISFIFO(lstatOf(f.source + "/pipe").st_mode));
-    EXPECT_EQ(testing::directoryNames(other.path + "/to"), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(other.path + "/to"), std::vector<std::string>{});
 }
 
 }  // namespace

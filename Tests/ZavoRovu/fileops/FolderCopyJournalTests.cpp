@@ -19,7 +19,7 @@
 namespace zavorovu {
 namespace {
 
-using testing::TemporaryDirectory;
+using test::TemporaryDirectory;
 
 struct JournalFixture {
     TemporaryDirectory root;
@@ -27,11 +27,11 @@ struct JournalFixture {
     std::string target = root / "target";
     std::string records = root / "data/PendingCopies";
     SequentialUuidGenerator uuids;
-    testing::FakeVolumes volumes;
-    MoveContext context = testing::systemContext();
+    test::FakeVolumes volumes;
+    MoveContext context = test::systemContext();
 
     JournalFixture() {
-        testing::makeDirectoryAt(target);
+        test::makeDirectoryAt(target);
         context.uuids = &uuids;
         context.volumes = &volumes;
     }
@@ -39,8 +39,8 @@ struct JournalFixture {
     // A record left by a copy that died after filling its staging item.
     std::string interruptedCopy() {
         auto ticket = FolderCopyJournal::begin(target, data, context);
-        testing::makeDirectoryAt(ticket->stagingPath());
-        testing::writeTextFile(ticket->stagingPath() + "/partial", "half");
+        test::makeDirectoryAt(ticket->stagingPath());
+        test::writeTextFile(ticket->stagingPath() + "/partial", "half");
         return ticket->entry().id.text();
     }
 };
@@ -93,19 +93,19 @@ TEST(FolderCopyJournal, BeginWritesALockedRecordThatFinishRemoves) {
     JournalFixture f;
     auto ticket = FolderCopyJournal::begin(f.target, f.data, f.context);
     const std::string name = ticket->entry().id.text() + ".json";
-    EXPECT_EQ(testing::directoryNames(f.records), std::vector<std::string>{name});
+    EXPECT_EQ(test::directoryNames(f.records), std::vector<std::string>{name});
     struct stat folder {};
     ASSERT_EQ(::stat(f.records.c_str(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
-    const auto json = nlohmann::json::parse(testing::readTextFile(f.records + "/" + name));
+    const auto json = nlohmann::json::parse(test::readTextFile(f.records + "/" + name));
     EXPECT_EQ(json["id"], "00000000-0000-4000-8000-000000000001");
     EXPECT_EQ(json["parent"], f.target);
     EXPECT_EQ(FolderCopyJournal::Entry::fromJson(json), ticket->entry());
     EXPECT_EQ(ticket->stagingPath(), f.target + "/.veskadock-copy-00000000-0000-4000-8000-000000000001");
 
     // While the ticket lives, recovery leaves the record alone.
-    testing::makeDirectoryAt(ticket->stagingPath());
-    EXPECT_EQ(FolderCopyJournal::recover(f.data, testing::systemContext()).active, 1);
+    test::makeDirectoryAt(ticket->stagingPath());
+    EXPECT_EQ(FolderCopyJournal::recover(f.data, test::systemContext()).active, 1);
     try {
         FolderCopyJournal::finish(*ticket, f.data, f.context);
         ADD_FAILURE();
@@ -114,7 +114,7 @@ TEST(FolderCopyJournal, BeginWritesALockedRecordThatFinishRemoves) {
     }
     ::rmdir(ticket->stagingPath().c_str());
     FolderCopyJournal::finish(*ticket, f.data, f.context);
-    EXPECT_EQ(testing::directoryNames(f.records), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(f.records), std::vector<std::string>{});
 }
 
 TEST(FolderCopyJournal, NewJournalFoldersAreSyncedIntoTheirParents) {
@@ -137,29 +137,29 @@ TEST(FolderCopyJournal, NewJournalFoldersAreSyncedIntoTheirParents) {
 TEST(FolderCopyJournal, RecoveryRemovesAnInterruptedCopyOnce) {
     JournalFixture f;
     const std::string id = f.interruptedCopy();
-    testing::writeTextFile(f.target + "/keep", "keep");
-    const auto first = FolderCopyJournal::recover(f.data, testing::systemContext());
+    test::writeTextFile(f.target + "/keep", "keep");
+    const auto first = FolderCopyJournal::recover(f.data, test::systemContext());
     EXPECT_EQ(first.cleaned, 1);
     EXPECT_EQ(first.pending, std::vector<std::string>{});
-    EXPECT_EQ(testing::directoryNames(f.target), std::vector<std::string>{"keep"});
-    EXPECT_EQ(testing::directoryNames(f.records), std::vector<std::string>{});
-    EXPECT_EQ(FolderCopyJournal::recover(f.data, testing::systemContext()), FolderCopyJournal::Recovery{});
+    EXPECT_EQ(test::directoryNames(f.target), std::vector<std::string>{"keep"});
+    EXPECT_EQ(test::directoryNames(f.records), std::vector<std::string>{});
+    EXPECT_EQ(FolderCopyJournal::recover(f.data, test::systemContext()), FolderCopyJournal::Recovery{});
     // No journal folder at all: nothing to report.
     TemporaryDirectory empty;
-    EXPECT_EQ(FolderCopyJournal::recover(empty / "data", testing::systemContext()), FolderCopyJournal::Recovery{});
+    EXPECT_EQ(FolderCopyJournal::recover(empty / "data", test::systemContext()), FolderCopyJournal::Recovery{});
 }
 
 TEST(FolderCopyJournal, ARecordWhoseFolderWasReplacedKeepsEverything) {
     JournalFixture f;
     const std::string id = f.interruptedCopy();
     ASSERT_EQ(::rename(f.target.c_str(), (f.root / "moved").c_str()), 0);
-    testing::makeDirectoryAt(f.target);
-    testing::makeDirectoryAt(f.target + "/.veskadock-copy-" + id);
-    const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
+    test::makeDirectoryAt(f.target);
+    test::makeDirectoryAt(f.target + "/.veskadock-copy-" + id);
+    const auto recovery = FolderCopyJournal::recover(f.data, test::systemContext());
     EXPECT_EQ(recovery.pending,
               std::vector<std::string>{id + ".json：目标目录身份已改变，未清理任何文件"});
-    EXPECT_TRUE(testing::pathExists(f.target + "/.veskadock-copy-" + id));
-    EXPECT_TRUE(testing::pathExists(f.records + "/" + id + ".json"));
+    EXPECT_TRUE(test::pathExists(f.target + "/.veskadock-copy-" + id));
+    EXPECT_TRUE(test::pathExists(f.records + "/" + id + ".json"));
 }
 
 // A disk plugged in again has a new device number; the volume recorded with the copy
@@ -187,11 +187,11 @@ TEST(FolderCopyJournal, RecognisesARepluggedDiskByItsVolume) {
         JournalFixture f;
         if (c.volumeAtBegin) f.volumes.byPrefix[f.root.path()] = *c.volumeAtBegin;
         const std::string id = f.interruptedCopy();
-        const auto json = nlohmann::json::parse(testing::readTextFile(f.records + "/" + id + ".json"));
+        const auto json = nlohmann::json::parse(test::readTextFile(f.records + "/" + id + ".json"));
         EXPECT_EQ(json.contains("volumeID"), c.volumeAtBegin.has_value());
         f.volumes.byPrefix.clear();
         if (c.volumeAtRecovery) f.volumes.byPrefix[f.root.path()] = *c.volumeAtRecovery;
-        testing::DeviceShiftingFileSystem replugged(c.deviceShift);
+        test::DeviceShiftingFileSystem replugged(c.deviceShift);
         MoveContext context = f.context;
         context.fileSystem = &replugged;
         const auto recovery = FolderCopyJournal::recover(f.data, context);
@@ -199,12 +199,12 @@ TEST(FolderCopyJournal, RecognisesARepluggedDiskByItsVolume) {
         if (c.cleaned) {
             EXPECT_EQ(recovery.cleaned, 1);
             EXPECT_EQ(recovery.pending, std::vector<std::string>{});
-            EXPECT_FALSE(testing::pathExists(staging));
-            EXPECT_EQ(testing::directoryNames(f.records), std::vector<std::string>{});
+            EXPECT_FALSE(test::pathExists(staging));
+            EXPECT_EQ(test::directoryNames(f.records), std::vector<std::string>{});
         } else {
             EXPECT_EQ(recovery.pending, std::vector<std::string>{id + ".json：目标目录身份已改变，未清理任何文件"});
-            EXPECT_TRUE(testing::pathExists(staging + "/partial"));
-            EXPECT_TRUE(testing::pathExists(f.records + "/" + id + ".json"));
+            EXPECT_TRUE(test::pathExists(staging + "/partial"));
+            EXPECT_TRUE(test::pathExists(f.records + "/" + id + ".json"));
         }
     }
 }
@@ -212,35 +212,35 @@ TEST(FolderCopyJournal, RecognisesARepluggedDiskByItsVolume) {
 TEST(FolderCopyJournal, AnItemOlderThanItsRecordIsNotTakenForTheStagingItem) {
     JournalFixture f;
     const std::string squatter = f.target + "/.veskadock-copy-00000000-0000-4000-8000-000000000001";
-    testing::writeTextFile(squatter, "not ours");
+    test::writeTextFile(squatter, "not ours");
     auto ticket = FolderCopyJournal::begin(f.target, f.data, f.context);
     // Make the record clearly newer than the item, whatever the clock's granularity.
     const struct timespec future[2] = {{0, UTIME_OMIT}, {4102444800, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (f.records + "/" + ticket->entry().id.text() + ".json").c_str(), future, 0), 0);
     ticket.reset();
-    const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
+    const auto recovery = FolderCopyJournal::recover(f.data, test::systemContext());
     EXPECT_EQ(recovery.pending.size(), 1u);
-    EXPECT_EQ(testing::readTextFile(squatter), "not ours");
+    EXPECT_EQ(test::readTextFile(squatter), "not ours");
 }
 
 TEST(FolderCopyJournal, UnusableRecordsAreReportedOneByOneAndTheRestSettled) {
     JournalFixture f;
     const std::string id = f.interruptedCopy();
-    testing::writeTextFile(f.records + "/notes.txt", "x");
+    test::writeTextFile(f.records + "/notes.txt", "x");
     const std::string big = "00000000-0000-4000-8000-0000000000AA.json";
-    testing::writeTextFile(f.records + "/" + big, std::string(16385, ' '));
+    test::writeTextFile(f.records + "/" + big, std::string(16385, ' '));
     const std::string lower = "00000000-0000-4000-8000-0000000000ab.json";
-    testing::writeTextFile(f.records + "/" + lower, "{}");
+    test::writeTextFile(f.records + "/" + lower, "{}");
     const std::string mismatched = "00000000-0000-4000-8000-0000000000BB.json";
-    testing::writeTextFile(f.records + "/" + mismatched,
+    test::writeTextFile(f.records + "/" + mismatched,
                            R"({"id":"00000000-0000-4000-8000-0000000000CC","parent":")" + f.target +
                                R"(","device":1,"inode":2})");
     const std::string relative = "00000000-0000-4000-8000-0000000000DD.json";
-    testing::writeTextFile(f.records + "/" + relative,
+    test::writeTextFile(f.records + "/" + relative,
                            R"({"id":"00000000-0000-4000-8000-0000000000DD","parent":"a/../b","device":1,"inode":2})");
     const std::string link = "00000000-0000-4000-8000-0000000000EE.json";
     ASSERT_EQ(::symlink("notes.txt", (f.records + "/" + link).c_str()), 0);
-    const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
+    const auto recovery = FolderCopyJournal::recover(f.data, test::systemContext());
     EXPECT_EQ(recovery.cleaned, 1);
     ASSERT_EQ(recovery.pending.size(), 6u);
     const auto has = [&](const std::string& text) {
@@ -252,41 +252,41 @@ TEST(FolderCopyJournal, UnusableRecordsAreReportedOneByOneAndTheRestSettled) {
     EXPECT_TRUE(has(mismatched + "：文件恢复路径无效"));
     EXPECT_TRUE(has(relative + "：文件恢复路径无效"));
     EXPECT_TRUE(has(link + "：Too many levels of symbolic links"));
-    EXPECT_EQ(testing::directoryNames(f.target), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(f.target), std::vector<std::string>{});
 }
 
 TEST(FolderCopyJournal, MoreThan128RecordsSettleTheFirstInOrderAndReportTheRest) {
     JournalFixture f;
     for (int i = 0; i < 130; ++i) f.interruptedCopy();
-    const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
+    const auto recovery = FolderCopyJournal::recover(f.data, test::systemContext());
     EXPECT_EQ(recovery.cleaned, 128);
     ASSERT_EQ(recovery.pending.size(), 2u);
     EXPECT_EQ(recovery.pending[0], "00000000-0000-4000-8000-000000000081.json：文件恢复记录过多，请在支持页面检查");
     EXPECT_EQ(recovery.pending[1], "00000000-0000-4000-8000-000000000082.json：文件恢复记录过多，请在支持页面检查");
-    const auto second = FolderCopyJournal::recover(f.data, testing::systemContext());
+    const auto second = FolderCopyJournal::recover(f.data, test::systemContext());
     EXPECT_EQ(second.cleaned, 2);
     EXPECT_EQ(second.pending, std::vector<std::string>{});
-    EXPECT_EQ(testing::directoryNames(f.target), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(f.target), std::vector<std::string>{});
 }
 
 TEST(FolderCopyJournal, AnUnpublishedRecordIsRemovedAndAJournalFolderLinkRefused) {
     JournalFixture f;
     ::mkdir(f.data.c_str(), 0700);
     ::mkdir(f.records.c_str(), 0700);
-    testing::writeTextFile(f.records + "/00000000-0000-4000-8000-000000000009.tmp", "{\"id\":");
-    auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
+    test::writeTextFile(f.records + "/00000000-0000-4000-8000-000000000009.tmp", "{\"id\":");
+    auto recovery = FolderCopyJournal::recover(f.data, test::systemContext());
     EXPECT_EQ(recovery.alreadyFinished, 1);
     EXPECT_EQ(recovery.pending, std::vector<std::string>{});
-    EXPECT_EQ(testing::directoryNames(f.records), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(f.records), std::vector<std::string>{});
 
     TemporaryDirectory other;
     ::mkdir((other / "real").c_str(), 0700);
     ::mkdir((other / "data").c_str(), 0700);
     ASSERT_EQ(::symlink((other / "real").c_str(), (other / "data/PendingCopies").c_str()), 0);
-    recovery = FolderCopyJournal::recover(other / "data", testing::systemContext());
+    recovery = FolderCopyJournal::recover(other / "data", test::systemContext());
     EXPECT_EQ(recovery.pending, std::vector<std::string>{"恢复目录不可用或已被替换成符号链接"});
     EXPECT_THROW(FolderCopyJournal::begin(f.target, other / "data", f.context), ConfigError);
-    EXPECT_EQ(testing::directoryNames(other / "real"), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(other / "real"), std::vector<std::string>{});
 }
 
 }  // namespace

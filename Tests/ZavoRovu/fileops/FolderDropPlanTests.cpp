@@ -19,11 +19,11 @@
 namespace zavorovu {
 namespace {
 
-using testing::DropFixture;
-using testing::outcomeOf;
-using testing::pathExists;
-using testing::readTextFile;
-using testing::writeTextFile;
+using test::DropFixture;
+using test::outcomeOf;
+using test::pathExists;
+using test::readTextFile;
+using test::writeTextFile;
 
 FileTransferControl quietControl() {
     return FileTransferControl([](const auto&) {}, [] { return 0.0; });
@@ -60,7 +60,7 @@ TEST(FolderDropPlan, PrepareRefusesBadDrops) {
         {"application bundle",
          [](DropFixture& f) { return std::vector<std::string>{f.source}; },
          [](DropFixture& f) {
-             testing::makeDirectoryAt(f.root / "Tool.aPp");
+             test::makeDirectoryAt(f.root / "Tool.aPp");
              return f.root / "Tool.aPp";
          },
          FolderDropOperation::copy, L("请选择普通文件夹作为目标")},
@@ -84,14 +84,14 @@ TEST(FolderDropPlan, PrepareRefusesBadDrops) {
          FolderDropOperation::move, L("不能将文件夹放入自身或其子目录")},
         {"folder into its subfolder",
          [](DropFixture& f) {
-             testing::makeDirectoryAt(f.folder + "/inner");
+             test::makeDirectoryAt(f.folder + "/inner");
              return std::vector<std::string>{f.folder};
          },
          [](DropFixture& f) { return f.folder + "/inner"; }, FolderDropOperation::alias,
          L("不能将文件夹放入自身或其子目录")},
         {"folder with its own item",
          [](DropFixture& f) {
-             testing::makeDirectoryAt(f.sources + "/pack");
+             test::makeDirectoryAt(f.sources + "/pack");
              writeTextFile(f.sources + "/pack/x", "x");
              return std::vector<std::string>{f.sources + "/pack/x", f.sources + "/pack"};
          },
@@ -104,7 +104,7 @@ TEST(FolderDropPlan, PrepareRefusesBadDrops) {
         DropFixture f;
         const auto dropped = c.dropped(f);
         const auto folder = c.folder(f);
-        EXPECT_EQ(outcomeOf([&] { FolderDropPlan::prepare(dropped, folder, c.operation, testing::systemContext()); }),
+        EXPECT_EQ(outcomeOf([&] { FolderDropPlan::prepare(dropped, folder, c.operation, test::systemContext()); }),
                   c.expected);
     }
 }
@@ -113,12 +113,12 @@ TEST(FolderDropPlan, PrepareRefusesBadDrops) {
 // folder mounted a second time, which a comparison of path strings cannot see.
 TEST(FolderDropPlan, PrepareRefusesAFolderDroppedIntoItselfThroughAnotherPath) {
     DropFixture f;
-    testing::makeDirectoryAt(f.folder + "/inner");
+    test::makeDirectoryAt(f.folder + "/inner");
     const auto expectRefused = [&](const std::string& folderThere) {
         for (const auto operation : {FolderDropOperation::move, FolderDropOperation::copy}) {
             EXPECT_EQ(outcomeOf([&] {
                           FolderDropPlan::prepare({f.folder}, folderThere + "/inner", operation,
-                                                  testing::systemContext());
+                                                  test::systemContext());
                       }),
                       L("不能将文件夹放入自身或其子目录"))
                 << folderThere;
@@ -130,7 +130,7 @@ TEST(FolderDropPlan, PrepareRefusesAFolderDroppedIntoItselfThroughAnotherPath) {
         expectRefused(f.sources + "/up/drop");
     }
     SCOPED_TRACE("through a bind mount");
-    testing::BindMount bound(f.folder, f.root / "bound");
+    test::BindMount bound(f.folder, f.root / "bound");
     if (!bound.mounted()) GTEST_SKIP() << bound.why;
     expectRefused(f.root / "bound");
 }
@@ -145,7 +145,7 @@ TEST(FolderDropPlan, PreparePlansResolvedFoldersAndKeepsDroppedLinks) {
         many.push_back(f.sources + "/f" + std::to_string(i));
     }
     const auto plan =
-        FolderDropPlan::prepare(many, f.root / "to-drop", FolderDropOperation::move, testing::systemContext());
+        FolderDropPlan::prepare(many, f.root / "to-drop", FolderDropOperation::move, test::systemContext());
     EXPECT_EQ(plan.folder, f.folder);
     EXPECT_EQ(plan.folderIdentity, FileEntryIdentity::read(f.folder, FileSystem::system()));
     ASSERT_EQ(plan.items.size(), 128u);
@@ -158,15 +158,15 @@ TEST(FolderDropPlan, PreparePlansResolvedFoldersAndKeepsDroppedLinks) {
 TEST(FolderDropPlan, ValidateNoticesChangedFolderAndSource) {
     DropFixture f;
     const auto plan =
-        FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy, testing::systemContext());
-    EXPECT_EQ(*plan.collision(plan.items[0], testing::systemContext()),
+        FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy, test::systemContext());
+    EXPECT_EQ(*plan.collision(plan.items[0], test::systemContext()),
               FileEntrySnapshot::read(f.target, FileSystem::system()));
     writeTextFile(f.source, "edited");
-    EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0], testing::systemContext()); }),
+    EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0], test::systemContext()); }),
               L("源项目已改变，请重新拖入。"));
     ASSERT_EQ(::rename(f.folder.c_str(), (f.root / "elsewhere").c_str()), 0);
-    testing::makeDirectoryAt(f.folder);
-    EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0], testing::systemContext()); }),
+    test::makeDirectoryAt(f.folder);
+    EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0], test::systemContext()); }),
               L("目标项目已改变，请重新选择处理方式。"));
 }
 
@@ -221,8 +221,8 @@ TEST(FolderDropPlan, PerformFollowsTheChoiceAndNeverOverwrites) {
         if (c.target == Target::free || c.target == Target::takenLater) {
             ASSERT_EQ(::unlink(f.target.c_str()), 0);
         }
-        const auto plan = FolderDropPlan::prepare({f.source}, f.folder, c.operation, testing::systemContext());
-        const auto expected = plan.collision(plan.items[0], testing::systemContext());
+        const auto plan = FolderDropPlan::prepare({f.source}, f.folder, c.operation, test::systemContext());
+        const auto expected = plan.collision(plan.items[0], test::systemContext());
         if (c.target == Target::takenLater) writeTextFile(f.target, "late");
         if (c.target == Target::freedLater) {
             ASSERT_EQ(::unlink(f.target.c_str()), 0);
@@ -233,7 +233,7 @@ TEST(FolderDropPlan, PerformFollowsTheChoiceAndNeverOverwrites) {
         FolderDropPlan::Result result;
         EXPECT_EQ(outcomeOf([&] {
                       result =
-                          plan.perform(plan.items[0], c.choice, expected, control, f.data, testing::systemContext());
+                          plan.perform(plan.items[0], c.choice, expected, control, f.data, test::systemContext());
                   }),
                   c.outcome);
         if (c.destination) {
@@ -266,19 +266,19 @@ TEST(FolderDropPlan, ItemAlreadyInTheFolderIsLeftByAMoveAndDuplicatedByACopy) {
     writeTextFile(f.folder + "/a" + L(" 副本") + ".txt", "first duplicate");
     auto control = quietControl();
     const auto move =
-        FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::move, testing::systemContext());
+        FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::move, test::systemContext());
     const auto before = f.tree();
     EXPECT_TRUE(move.perform(move.items[0], FolderDropChoice::replace,
-                             move.collision(move.items[0], testing::systemContext()), control, f.data,
-                             testing::systemContext())
+                             move.collision(move.items[0], test::systemContext()), control, f.data,
+                             test::systemContext())
                     .unchanged());
     EXPECT_EQ(f.tree(), before);
 
     const auto copy =
-        FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::copy, testing::systemContext());
+        FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::copy, test::systemContext());
     const auto result =
-        copy.perform(copy.items[0], FolderDropChoice::proceed, copy.collision(copy.items[0], testing::systemContext()),
-                     control, f.data, testing::systemContext());
+        copy.perform(copy.items[0], FolderDropChoice::proceed, copy.collision(copy.items[0], test::systemContext()),
+                     control, f.data, test::systemContext());
     EXPECT_EQ(result.destination, f.folder + "/a" + LF(" 副本 %@", "2") + ".txt");
     EXPECT_EQ(readTextFile(*result.destination), "old");
     EXPECT_FALSE(result.moved);
@@ -288,7 +288,7 @@ TEST(FolderDropPlan, ACopyInPlaceWhoseFolderCannotBeSyncedIsDoneWithAWarning) {
     DropFixture f;
     ASSERT_EQ(::unlink(f.target.c_str()), 0);
     const auto plan =
-        FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy, testing::systemContext());
+        FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy, test::systemContext());
     FailingFileSystem fs;
     // The copy record's publication is the first rename; the copy's own is the second.
     int renames = 0;
@@ -299,7 +299,7 @@ TEST(FolderDropPlan, ACopyInPlaceWhoseFolderCannotBeSyncedIsDoneWithAWarning) {
             throw posixError(EIO, "fsync");
         }
     };
-    MoveContext context = testing::systemContext();
+    MoveContext context = test::systemContext();
     context.fileSystem = &fs;
     auto control = quietControl();
     const auto result = plan.perform(plan.items[0], FolderDropChoice::proceed, std::nullopt, control, f.data, context);
@@ -310,16 +310,16 @@ TEST(FolderDropPlan, ACopyInPlaceWhoseFolderCannotBeSyncedIsDoneWithAWarning) {
 
 TEST(FolderDropPlan, ReplacingAFolderByAnItemFromInsideItIsRefused) {
     DropFixture f;
-    testing::makeDirectoryAt(f.folder + "/box");
+    test::makeDirectoryAt(f.folder + "/box");
     writeTextFile(f.folder + "/box/box", "inner");
     const auto plan =
-        FolderDropPlan::prepare({f.folder + "/box/box"}, f.folder, FolderDropOperation::move, testing::systemContext());
+        FolderDropPlan::prepare({f.folder + "/box/box"}, f.folder, FolderDropOperation::move, test::systemContext());
     auto control = quietControl();
-    const auto expected = plan.collision(plan.items[0], testing::systemContext());
+    const auto expected = plan.collision(plan.items[0], test::systemContext());
     ASSERT_TRUE(expected && expected->identity.isDirectory());
     EXPECT_EQ(outcomeOf([&] {
                   plan.perform(plan.items[0], FolderDropChoice::replace, expected, control, f.data,
-                               testing::systemContext());
+                               test::systemContext());
               }),
               L("源项目位于待替换的文件夹内，不能替换其父文件夹"));
     EXPECT_EQ(readTextFile(f.folder + "/box/box"), "inner");
@@ -330,18 +330,18 @@ TEST(FolderDropPlan, AliasIsALinkPublishedWithoutReplacing) {
     ASSERT_EQ(::unlink(f.target.c_str()), 0);
     const auto state = FileEntrySnapshot::read(f.source, FileSystem::system());
     EXPECT_EQ(FolderDropPlan::transfer(f.source, state, f.target, FolderDropOperation::alias, nullptr, f.data,
-                                       testing::systemContext()),
+                                       test::systemContext()),
               (FolderDropPlan::Result{f.target, false, std::nullopt, std::nullopt, std::nullopt}));
     EXPECT_EQ(linkTarget(f.target), f.source);
     EXPECT_EQ(f.namesStartingWith(FolderDropAlias::stagingPrefix), std::vector<std::string>{});
-    EXPECT_EQ(testing::directoryNames(FolderDropAlias::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(FolderDropAlias::folder(f.data)), std::vector<std::string>{});
 
     // A name taken while the alias is made is left alone, and nothing stays behind.
-    testing::HookedFaultPoints points;
+    test::HookedFaultPoints points;
     points.onReach = [&](std::string_view name) {
         if (name == faults::alias::linkMade) writeTextFile(f.folder + "/b.txt", "taken");
     };
-    MoveContext context = testing::systemContext();
+    MoveContext context = test::systemContext();
     context.faultPoints = &points;
     EXPECT_EQ(outcomeOf([&] {
                   FolderDropPlan::transfer(f.source, state, f.folder + "/b.txt", FolderDropOperation::alias, nullptr,

@@ -30,22 +30,22 @@
 namespace zavorovu {
 namespace {
 
-using testing::DropFixture;
-using testing::HookedFaultPoints;
-using testing::outcomeOf;
-using testing::pathExists;
-using testing::readTextFile;
-using testing::writeTextFile;
+using test::DropFixture;
+using test::HookedFaultPoints;
+using test::outcomeOf;
+using test::pathExists;
+using test::readTextFile;
+using test::writeTextFile;
 
 const std::string destinationChanged() { return L("目标项目已改变，请重新选择处理方式。"); }
 
 std::vector<std::string> journal(const DropFixture& f) {
-    return testing::directoryNames(FolderDropReplacement::folder(f.data));
+    return test::directoryNames(FolderDropReplacement::folder(f.data));
 }
 
 FolderDropReplacement::Result replacingIn(const DropFixture& f, FolderDropOperation operation,
                                           FileTransferControl* control = nullptr,
-                                          const MoveContext& context = testing::systemContext()) {
+                                          const MoveContext& context = test::systemContext()) {
     return FolderDropReplacement::replace(f.source, FileEntrySnapshot::read(f.source, FileSystem::system()), f.target,
                                           FileEntrySnapshot::read(f.target, FileSystem::system()),
                                           FileEntryIdentity::read(f.folder, FileSystem::system()), operation, control,
@@ -53,12 +53,12 @@ FolderDropReplacement::Result replacingIn(const DropFixture& f, FolderDropOperat
 }
 
 Uuid replaceIn(const DropFixture& f, FolderDropOperation operation, FileTransferControl* control = nullptr,
-               const MoveContext& context = testing::systemContext()) {
+               const MoveContext& context = test::systemContext()) {
     return replacingIn(f, operation, control, context).replacement;
 }
 
 std::unique_ptr<FolderDropReplacement::Ticket> beginIn(const DropFixture& f,
-                                                       const MoveContext& context = testing::systemContext()) {
+                                                       const MoveContext& context = test::systemContext()) {
     return FolderDropReplacement::begin(f.target, FileEntrySnapshot::read(f.target, FileSystem::system()),
                                         FileEntryIdentity::read(f.folder, FileSystem::system()), f.data, f.source,
                                         FolderDropOperation::copy, context);
@@ -74,11 +74,11 @@ std::string recordOf(const DropFixture& f, const Uuid& id) {
 
 // Every journal of the engine, as the start-up recovery runs them.
 FolderDropReplacement::Recovery recoverAll(const std::string& data) {
-    FolderCopyJournal::recover(data, testing::systemContext());
-    FolderMove::recover(data, FolderMove::Date{}, nullptr, testing::systemContext());
-    const auto sweep = FolderDropAlias::sweep(data, testing::systemContext());
+    FolderCopyJournal::recover(data, test::systemContext());
+    FolderMove::recover(data, FolderMove::Date{}, nullptr, test::systemContext());
+    const auto sweep = FolderDropAlias::sweep(data, test::systemContext());
     EXPECT_EQ(sweep.problems, std::vector<std::string>{});
-    return FolderDropReplacement::recover(data, testing::systemContext());
+    return FolderDropReplacement::recover(data, test::systemContext());
 }
 
 FileTransferControl quietControl() {
@@ -92,10 +92,10 @@ TEST(FolderDropReplacement, KeepsTheOldVersionAndReportsTheReplacementUntilAckno
     EXPECT_EQ(readTextFile(f.source), "new");
     EXPECT_EQ(readTextFile(backupOf(f, id)), "old");
     EXPECT_EQ(journal(f), (std::vector<std::string>{id.text() + ".done.json", id.text() + ".json"}));
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 
     for (int run = 0; run < 2; ++run) {
-        const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
+        const auto recovery = FolderDropReplacement::recover(f.data, test::systemContext());
         ASSERT_EQ(recovery.retained.size(), 1u);
         EXPECT_TRUE(recovery.retained[0].completed);
         EXPECT_EQ(recovery.retained[0].problem, "");
@@ -103,7 +103,7 @@ TEST(FolderDropReplacement, KeepsTheOldVersionAndReportsTheReplacementUntilAckno
         EXPECT_EQ(recovery.retained[0].entry.source, f.source);
         EXPECT_EQ(recovery.retained[0].entry.operation, FolderDropOperation::copy);
     }
-    FolderDropReplacement::acknowledge({id}, f.data, testing::systemContext());
+    FolderDropReplacement::acknowledge({id}, f.data, test::systemContext());
     EXPECT_EQ(journal(f), std::vector<std::string>{});
     EXPECT_EQ(readTextFile(backupOf(f, id)), "old");
 }
@@ -127,7 +127,7 @@ TEST(FolderDropReplacement, RefusesATargetChangedSinceTheChoiceBeforeWritingAnyt
         EXPECT_EQ(outcomeOf([&] {
                       FolderDropReplacement::replace(f.source, FileEntrySnapshot::read(f.source, FileSystem::system()),
                                                      f.target, expected, parent, FolderDropOperation::move, nullptr,
-                                                     f.data, testing::systemContext());
+                                                     f.data, test::systemContext());
                   }),
                   destinationChanged());
         EXPECT_EQ(journal(f), std::vector<std::string>{});
@@ -169,9 +169,9 @@ TEST(FolderDropReplacement, ARecordRemovedBeforeItIsLockedStopsTheReplacement) {
     fs.beforeCall = [&](FileSystemCall call) {
         if (call != FileSystemCall::lock || recovered) return;
         recovered = true;
-        EXPECT_EQ(FolderDropReplacement::recover(f.data, testing::systemContext()).restored, 1);
+        EXPECT_EQ(FolderDropReplacement::recover(f.data, test::systemContext()).restored, 1);
     };
-    MoveContext context = testing::systemContext();
+    MoveContext context = test::systemContext();
     context.fileSystem = &fs;
     const std::string outcome = outcomeOf([&] { replaceIn(f, FolderDropOperation::copy, nullptr, context); });
     ASSERT_TRUE(recovered);
@@ -202,26 +202,26 @@ TEST(FolderDropReplacement, UnpublishedRecordsNeverCountAndGoUnlessBeingWritten)
     const int held = ::open(busy.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const auto recovery = FolderDropReplacement::recover(g.data, testing::systemContext());
+    const auto recovery = FolderDropReplacement::recover(g.data, test::systemContext());
     EXPECT_EQ(recovery.problems, std::vector<std::string>{});
     EXPECT_EQ(recovery.restored, 257);
     EXPECT_EQ(recovery.active, 0);
     EXPECT_EQ(journal(g), std::vector<std::string>{std::filesystem::path(busy).filename().string()});
     EXPECT_EQ(readTextFile(g.target), "old");
     ::close(held);
-    EXPECT_EQ(FolderDropReplacement::recover(g.data, testing::systemContext()).restored, 1);
-    EXPECT_EQ(FolderDropReplacement::recover(g.data, testing::systemContext()), FolderDropReplacement::Recovery{});
+    EXPECT_EQ(FolderDropReplacement::recover(g.data, test::systemContext()).restored, 1);
+    EXPECT_EQ(FolderDropReplacement::recover(g.data, test::systemContext()), FolderDropReplacement::Recovery{});
     EXPECT_EQ(journal(g), std::vector<std::string>{});
 }
 
 TEST(FolderDropReplacement, RefusesAJournalFolderThatIsALink) {
     DropFixture f;
-    testing::makeDirectoryAt(f.data);
-    testing::makeDirectoryAt(f.root / "elsewhere");
+    test::makeDirectoryAt(f.data);
+    test::makeDirectoryAt(f.root / "elsewhere");
     ASSERT_EQ(::symlink((f.root / "elsewhere").c_str(), FolderDropReplacement::folder(f.data).c_str()), 0);
     EXPECT_EQ(outcomeOf([&] { replaceIn(f, FolderDropOperation::copy); }), L("恢复目录不可用"));
     EXPECT_EQ(readTextFile(f.target), "old");
-    EXPECT_EQ(FolderDropReplacement::recover(f.data, testing::systemContext()).problems,
+    EXPECT_EQ(FolderDropReplacement::recover(f.data, test::systemContext()).problems,
               std::vector<std::string>{L("恢复目录不可用")});
 }
 
@@ -237,7 +237,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
             if (cancel) control.cancel();
             else writeTextFile(f.source, "edited");
         };
-        MoveContext context = testing::systemContext();
+        MoveContext context = test::systemContext();
         context.faultPoints = &points;
         EXPECT_EQ(outcomeOf([&] { replaceIn(f, FolderDropOperation::move, &control, context); }),
                   cancel ? "cancelled" : L("源项目已改变，请重新拖入。"));
@@ -252,7 +252,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
     points.onReach = [&](std::string_view name) {
         if (name == faults::replacement::staged) writeTextFile(f.target, "intruder");
     };
-    MoveContext context = testing::systemContext();
+    MoveContext context = test::systemContext();
     context.faultPoints = &points;
     SequentialUuidGenerator uuids;
     context.uuids = &uuids;
@@ -263,7 +263,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
                           f.target, destinationChanged()));
     EXPECT_EQ(readTextFile(f.target), "intruder");
     EXPECT_EQ(readTextFile(f.folder + "/" + backups[0]), "old");
-    const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
+    const auto recovery = FolderDropReplacement::recover(f.data, test::systemContext());
     ASSERT_EQ(recovery.retained.size(), 1u);
     EXPECT_EQ(recovery.retained[0].problem, L("替换结果待核对；没有删除或覆盖任何保留文件"));
     EXPECT_EQ(readTextFile(f.target), "intruder");
@@ -273,7 +273,7 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
     points.onReach = [&](std::string_view name) {
         if (name == faults::replacement::staged) writeTextFile(g.target, "intruder");
     };
-    const testing::InstalledTable english(
+    const test::InstalledTable english(
         {{"替换尚未完成，文件保留待核对。旧版本：%@；目标：%@。%@", "Unfinished. Old: %@; new: %@. %@"},
          {"目标项目已改变，请重新选择处理方式。", "The destination changed."}});
     const std::string translated = outcomeOf([&] { replaceIn(g, FolderDropOperation::copy, nullptr, context); });
@@ -290,7 +290,7 @@ TEST(FolderDropReplacement, AnUnwrittenCompletionIsAWarningWithBothItemsInPlace)
         if (name == faults::replacement::completionWritten)
             throw std::system_error(EIO, std::generic_category(), "fsync");
     };
-    MoveContext context = testing::systemContext();
+    MoveContext context = test::systemContext();
     context.faultPoints = &points;
     const auto result = replacingIn(f, FolderDropOperation::move, nullptr, context);
     EXPECT_EQ(result.commitWarning, L("文件已放入，旧版本和恢复记录仍需核对。") +
@@ -299,7 +299,7 @@ TEST(FolderDropReplacement, AnUnwrittenCompletionIsAWarningWithBothItemsInPlace)
     EXPECT_EQ(readTextFile(backupOf(f, result.replacement)), "old");
     EXPECT_EQ(readTextFile(f.target), "new");
     EXPECT_FALSE(pathExists(f.source));
-    const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
+    const auto recovery = FolderDropReplacement::recover(f.data, test::systemContext());
     ASSERT_EQ(recovery.retained.size(), 1u);
     EXPECT_FALSE(recovery.retained[0].completed);
     EXPECT_EQ(recovery.retained[0].problem, L("替换结果待核对；没有删除或覆盖任何保留文件"));
@@ -329,7 +329,7 @@ TEST(FolderDropReplacement, AWarningOfTheItemBroughtInIsPassedOn) {
             points.onReach = [&](std::string_view name) {
                 if (name == c.placedPoint) fs.failCall(1, EIO, FileSystemCall::fsync);
             };
-            MoveContext context = testing::systemContext();
+            MoveContext context = test::systemContext();
             context.fileSystem = &fs;
             context.faultPoints = &points;
             std::optional<std::string> warning;
@@ -349,7 +349,7 @@ TEST(FolderDropReplacement, AWarningOfTheItemBroughtInIsPassedOn) {
             ASSERT_TRUE(fs.failed());
             EXPECT_EQ(warning, c.warning(f));
             EXPECT_EQ(commitWarning, std::nullopt);
-            const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
+            const auto recovery = FolderDropReplacement::recover(f.data, test::systemContext());
             ASSERT_EQ(recovery.retained.size(), 1u);
             EXPECT_TRUE(recovery.retained[0].completed);
         }
@@ -368,7 +368,7 @@ TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
     const std::string unsettled = L("替换结果待核对；没有删除或覆盖任何保留文件");
     const auto staged = [](DropFixture& f) {
         auto ticket = beginIn(f);
-        FolderDropReplacement::stage(*ticket, testing::systemContext());
+        FolderDropReplacement::stage(*ticket, test::systemContext());
     };
     const std::vector<Case> cases{
         {"written only", [](DropFixture& f) { beginIn(f); }, 1, {}, "old", false},
@@ -415,7 +415,7 @@ TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
         DropFixture f;
         c.arrange(f);
         for (int run = 0; run < 2; ++run) {
-            const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
+            const auto recovery = FolderDropReplacement::recover(f.data, test::systemContext());
             EXPECT_EQ(recovery.restored, run == 0 ? c.restored : 0);
             EXPECT_EQ(recovery.problems, std::vector<std::string>{});
             std::vector<std::pair<bool, std::string>> retained;
@@ -436,11 +436,11 @@ TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
 
 TEST(FolderDropReplacement, RecoveryLeavesBusyBadAndExcessRecordsAlone) {
     DropFixture f;
-    EXPECT_EQ(FolderDropReplacement::recover(f.data, testing::systemContext()), FolderDropReplacement::Recovery{});
+    EXPECT_EQ(FolderDropReplacement::recover(f.data, test::systemContext()), FolderDropReplacement::Recovery{});
     EXPECT_FALSE(pathExists(f.data));
 
     const auto busy = beginIn(f);
-    auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
+    auto recovery = FolderDropReplacement::recover(f.data, test::systemContext());
     EXPECT_EQ(recovery.active, 1);
     EXPECT_TRUE(pathExists(recordOf(f, busy->entry.id)));
 
@@ -449,7 +449,7 @@ TEST(FolderDropReplacement, RecoveryLeavesBusyBadAndExcessRecordsAlone) {
     std::string lower = busy->entry.id.text();
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     writeTextFile(folder + "/" + lower + ".json", busy->entry.toJson().dump());
-    recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
+    recovery = FolderDropReplacement::recover(f.data, test::systemContext());
     EXPECT_EQ(recovery.problems, std::vector<std::string>{lower + ".json：" + destinationChanged()});
     EXPECT_EQ(readTextFile(f.target), "old");
 
@@ -457,7 +457,7 @@ TEST(FolderDropReplacement, RecoveryLeavesBusyBadAndExcessRecordsAlone) {
     std::filesystem::create_directories(FolderDropReplacement::folder(g.data));
     for (int i = 0; i < 257; ++i)
         writeTextFile(FolderDropReplacement::folder(g.data) + "/" + Uuid::random().text() + ".json", "");
-    recovery = FolderDropReplacement::recover(g.data, testing::systemContext());
+    recovery = FolderDropReplacement::recover(g.data, test::systemContext());
     EXPECT_EQ(recovery.problems, std::vector<std::string>{L("替换记录过多，请查看保留的文件位置")});
     EXPECT_EQ(journal(g).size(), 257u);
 }
@@ -465,7 +465,7 @@ TEST(FolderDropReplacement, RecoveryLeavesBusyBadAndExcessRecordsAlone) {
 TEST(FolderDropReplacement, AcknowledgeStopsAtABusyRecord) {
     DropFixture f;
     SequentialUuidGenerator uuids;
-    MoveContext context = testing::systemContext();
+    MoveContext context = test::systemContext();
     context.uuids = &uuids;
     const Uuid first = replaceIn(f, FolderDropOperation::copy, nullptr, context);
     writeTextFile(f.folder + "/b.txt", "b");
@@ -477,7 +477,7 @@ TEST(FolderDropReplacement, AcknowledgeStopsAtABusyRecord) {
     ASSERT_TRUE(first < busy->entry.id && busy->entry.id < last);
 
     EXPECT_EQ(outcomeOf([&] {
-                  FolderDropReplacement::acknowledge({first, busy->entry.id, last}, f.data, testing::systemContext());
+                  FolderDropReplacement::acknowledge({first, busy->entry.id, last}, f.data, test::systemContext());
               }),
               L("替换仍在进行，请完成后再核对"));
     EXPECT_FALSE(pathExists(recordOf(f, first)));
@@ -487,7 +487,7 @@ TEST(FolderDropReplacement, AcknowledgeStopsAtABusyRecord) {
 
     // A record that holds another replacement is kept.
     writeTextFile(recordOf(f, first), busy->entry.toJson().dump());
-    EXPECT_EQ(outcomeOf([&] { FolderDropReplacement::acknowledge({first}, f.data, testing::systemContext()); }),
+    EXPECT_EQ(outcomeOf([&] { FolderDropReplacement::acknowledge({first}, f.data, test::systemContext()); }),
               L("替换记录不匹配，已保留"));
     EXPECT_TRUE(pathExists(recordOf(f, first)));
 }
@@ -495,19 +495,19 @@ TEST(FolderDropReplacement, AcknowledgeStopsAtABusyRecord) {
 TEST(FolderDropReplacement, RestoreSwapsTheOldVersionBackAsANewReplacement) {
     DropFixture f;
     const Uuid id = replaceIn(f, FolderDropOperation::copy);
-    const auto entry = FolderDropReplacement::recover(f.data, testing::systemContext()).retained.at(0).entry;
-    const Uuid swapped = FolderDropReplacement::restore(entry, f.data, nullptr, testing::systemContext()).replacement;
+    const auto entry = FolderDropReplacement::recover(f.data, test::systemContext()).retained.at(0).entry;
+    const Uuid swapped = FolderDropReplacement::restore(entry, f.data, nullptr, test::systemContext()).replacement;
     EXPECT_NE(swapped, id);
     EXPECT_EQ(readTextFile(f.target), "old");
     EXPECT_FALSE(pathExists(backupOf(f, id)));
     EXPECT_EQ(readTextFile(backupOf(f, swapped)), "new");
     EXPECT_EQ(journal(f), (std::vector<std::string>{swapped.text() + ".done.json", swapped.text() + ".json"}));
-    const auto recovery = FolderDropReplacement::recover(f.data, testing::systemContext());
+    const auto recovery = FolderDropReplacement::recover(f.data, test::systemContext());
     ASSERT_EQ(recovery.retained.size(), 1u);
     EXPECT_TRUE(recovery.retained[0].completed);
     EXPECT_EQ(recovery.retained[0].entry.source, backupOf(f, id));
     // And back again.
-    FolderDropReplacement::restore(recovery.retained[0].entry, f.data, nullptr, testing::systemContext());
+    FolderDropReplacement::restore(recovery.retained[0].entry, f.data, nullptr, test::systemContext());
     EXPECT_EQ(readTextFile(f.target), "new");
     EXPECT_EQ(f.namesStartingWith(FolderDropReplacement::backupPrefix).size(), 1u);
 }
@@ -581,15 +581,15 @@ TEST(FolderDropReplacement, EveryCrashOfAReplacementIsRecovered) {
     for (const auto operation : {FolderDropOperation::move, FolderDropOperation::copy, FolderDropOperation::alias}) {
         SCOPED_TRACE(std::string(rawValue(operation)));
         std::unique_ptr<DropFixture> f;
-        testing::CrashLoop loop;
+        test::CrashLoop loop;
         loop.setUp = [&] { f = std::make_unique<DropFixture>(); };
         loop.operation = [&](FaultPoints& points) {
-            MoveContext context = testing::systemContext();
+            MoveContext context = test::systemContext();
             context.faultPoints = &points;
             replaceIn(*f, operation, nullptr, context);
         };
         loop.check = [&](const std::string& point) { expectRecovered(*f, operation, point); };
-        const auto outcome = testing::runCrashLoop(loop);
+        const auto outcome = test::runCrashLoop(loop);
         EXPECT_TRUE(outcome.completed) << outcome.failure;
         for (const std::string_view point : {faults::replacement::begun, faults::replacement::staged,
                                              faults::replacement::transferred, faults::replacement::completed,
@@ -603,13 +603,13 @@ TEST(FolderDropReplacement, EveryCrashOfAReplacementIsRecovered) {
 // a record written in place.
 TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     std::unique_ptr<DropFixture> f;
-    testing::CrashLoop loop;
+    test::CrashLoop loop;
     loop.setUp = [&] { f = std::make_unique<DropFixture>(); };
     loop.operation = [&](FaultPoints& points) {
         FailingFileSystem fs;
         fs.maximumWrite = 16;
-        fs.beforeCall = testing::callPoints(points);
-        MoveContext context = testing::systemContext();
+        fs.beforeCall = test::callPoints(points);
+        MoveContext context = test::systemContext();
         context.fileSystem = &fs;
         context.faultPoints = &points;
         beginIn(*f, context);
@@ -622,16 +622,16 @@ TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
                 FolderDropReplacement::Entry::fromJson(nlohmann::json::parse(readTextFile(folder + "/" + name))))
                 << name << " is torn";
         }
-        const auto recovery = FolderDropReplacement::recover(f->data, testing::systemContext());
+        const auto recovery = FolderDropReplacement::recover(f->data, test::systemContext());
         EXPECT_EQ(recovery.problems, std::vector<std::string>{});
         EXPECT_EQ(recovery.retained, std::vector<FolderDropReplacement::Retained>{});
         EXPECT_EQ(readTextFile(f->target), "old");
         EXPECT_EQ(journal(*f), std::vector<std::string>{});
         const auto tree = f->tree();
-        EXPECT_EQ(FolderDropReplacement::recover(f->data, testing::systemContext()), FolderDropReplacement::Recovery{});
+        EXPECT_EQ(FolderDropReplacement::recover(f->data, test::systemContext()), FolderDropReplacement::Recovery{});
         EXPECT_EQ(f->tree(), tree);
     };
-    const auto outcome = testing::runCrashLoop(loop);
+    const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     const std::vector<std::string_view> expected = {faults::replacement::recordCreated,
                                                     faults::replacement::recordTemporaryWritten,
@@ -646,12 +646,12 @@ TEST(FolderDropReplacement, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
 
 TEST(FolderDropReplacement, EveryCrashWhilePuttingTheOldVersionBackIsRecovered) {
     std::unique_ptr<DropFixture> f;
-    testing::CrashLoop loop;
+    test::CrashLoop loop;
     loop.setUp = [&] { f = std::make_unique<DropFixture>(); };
     loop.operation = [&](FaultPoints& points) {
         auto ticket = beginIn(*f);
-        FolderDropReplacement::stage(*ticket, testing::systemContext());
-        MoveContext context = testing::systemContext();
+        FolderDropReplacement::stage(*ticket, test::systemContext());
+        MoveContext context = test::systemContext();
         context.faultPoints = &points;
         FolderDropReplacement::restoreIncomplete(*ticket, context);
     };
@@ -666,7 +666,7 @@ TEST(FolderDropReplacement, EveryCrashWhilePuttingTheOldVersionBackIsRecovered) 
         EXPECT_EQ(recoverAll(f->data), FolderDropReplacement::Recovery{});
         EXPECT_EQ(f->tree(), tree);
     };
-    const auto outcome = testing::runCrashLoop(loop);
+    const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), faults::replacement::restoreMoved),
               outcome.points.end());
@@ -675,14 +675,14 @@ TEST(FolderDropReplacement, EveryCrashWhilePuttingTheOldVersionBackIsRecovered) 
 TEST(FolderDropReplacement, EveryCrashWhileSwappingAKeptVersionBackLosesNothing) {
     std::unique_ptr<DropFixture> f;
     std::optional<FolderDropReplacement::Entry> entry;
-    testing::CrashLoop loop;
+    test::CrashLoop loop;
     loop.setUp = [&] {
         f = std::make_unique<DropFixture>();
         replaceIn(*f, FolderDropOperation::move);
-        entry = FolderDropReplacement::recover(f->data, testing::systemContext()).retained.at(0).entry;
+        entry = FolderDropReplacement::recover(f->data, test::systemContext()).retained.at(0).entry;
     };
     loop.operation = [&](FaultPoints& points) {
-        MoveContext context = testing::systemContext();
+        MoveContext context = test::systemContext();
         context.faultPoints = &points;
         FolderDropReplacement::restore(*entry, f->data, nullptr, context);
     };
@@ -708,7 +708,7 @@ TEST(FolderDropReplacement, EveryCrashWhileSwappingAKeptVersionBackLosesNothing)
         EXPECT_EQ(summary(again), summary(recovery));
         EXPECT_EQ(f->tree(), tree);
     };
-    const auto outcome = testing::runCrashLoop(loop);
+    const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), faults::replacement::restoreSwapped),
               outcome.points.end());

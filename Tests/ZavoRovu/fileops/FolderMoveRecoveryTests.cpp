@@ -18,8 +18,8 @@
 namespace zavorovu {
 namespace {
 
-using testing::MoveFixture;
-using testing::pathExists;
+using test::MoveFixture;
+using test::pathExists;
 
 const FolderMove::Date someDate = FolderMove::Date(std::chrono::seconds(1'800'000'000));
 
@@ -53,12 +53,12 @@ TEST(FolderMoveRecoveryTest, SettlesEachInterruptedStateAsItsTableSays) {
         {"staged", Step::staged, nothing, 1, 0, "", Where::source},
         {"renamed to the target", Step::published, nothing, 0, 1, "", Where::target},
         {"source name taken again", Step::staged,
-         [](MoveFixture& g, const FolderMove::Entry&) { testing::writeTextFile(g.source, "new"); }, 0, 0,
+         [](MoveFixture& g, const FolderMove::Entry&) { test::writeTextFile(g.source, "new"); }, 0, 0,
          L("原位置已有同名文件，请先核对原位置、目标和暂存文件；没有覆盖文件"), Where::sourceAndStage},
         {"staged entry replaced", Step::staged,
          [](MoveFixture& g, const FolderMove::Entry& e) {
              std::filesystem::rename(e.stage(), g.root / "elsewhere");
-             testing::makeDirectoryAt(e.stage());
+             test::makeDirectoryAt(e.stage());
          },
          0, 0, L("暂存文件身份已改变，恢复记录保留"), Where::stage},
         {"item gone from both places", Step::begun,
@@ -70,7 +70,7 @@ TEST(FolderMoveRecoveryTest, SettlesEachInterruptedStateAsItsTableSays) {
         {"source folder replaced", Step::staged,
          [](MoveFixture& g, const FolderMove::Entry&) {
              std::filesystem::rename(g.sourceFolder, g.root / "away");
-             testing::makeDirectoryAt(g.sourceFolder);
+             test::makeDirectoryAt(g.sourceFolder);
          },
          0, 0, L("源目录已改变，恢复记录保留"), Where::stage},
     };
@@ -106,7 +106,7 @@ TEST(FolderMoveRecoveryTest, SettlesEachInterruptedStateAsItsTableSays) {
                       f.original.content);
             break;
         case Where::sourceAndStage:
-            EXPECT_EQ(testing::readTextFile(f.source), "new");
+            EXPECT_EQ(test::readTextFile(f.source), "new");
             [[fallthrough]];
         case Where::stage:
             break;
@@ -191,8 +191,8 @@ TEST(FolderMoveRecoveryTest, ReportsRecordsItCannotReadAndLeavesThem) {
     const std::string folder = FolderMove::folder(f.data);
     const std::string other = Uuid::random().text() + ".json";
     ASSERT_EQ(std::rename((folder + "/" + journalName(entry)).c_str(), (folder + "/" + other).c_str()), 0);
-    testing::writeTextFile(folder + "/notes.txt", "x");
-    testing::writeTextFile(folder + "/" + Uuid::random().text() + ".json", std::string(16385, ' '));
+    test::writeTextFile(folder + "/notes.txt", "x");
+    test::writeTextFile(folder + "/" + Uuid::random().text() + ".json", std::string(16385, ' '));
     const auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
     std::vector<std::string> lines = recovery.pending;
     std::sort(lines.begin(), lines.end());
@@ -216,7 +216,7 @@ TEST(FolderMoveRecoveryTest, SettlesTheFirstRecordsAndReportsTheRestBeyondTheLim
     std::map<std::string, FolderMove::Entry> entries;
     for (std::size_t i = 0; i < FolderMove::maximumRecords + 2; ++i) {
         const std::string item = f.sourceFolder + "/file-" + std::to_string(i);
-        testing::writeTextFile(item, std::to_string(i));
+        test::writeTextFile(item, std::to_string(i));
         auto ticket = FolderMove::begin(item, f.targetFolder + "/file-" + std::to_string(i),
                                         FileEntryIdentity::read(item, FileSystem::system()), f.data, context);
         FolderMove::stage(*ticket, context);
@@ -240,7 +240,7 @@ TEST(FolderMoveRecoveryTest, SettlesTheFirstRecordsAndReportsTheRestBeyondTheLim
     recovery = FolderMove::recover(f.data, someDate, nullptr, context);
     EXPECT_EQ(recovery.restored, 2);
     EXPECT_EQ(recovery.pending, std::vector<std::string>{});
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
 TEST(FolderMoveRecoveryTest, LeavesARunningMoveAlone) {
@@ -262,7 +262,7 @@ TEST(FolderMoveRecoveryTest, RecognisesARepluggedDiskByItsVolume) {
         MoveFixture f;
         if (withVolume) f.volumes.byPrefix[f.root.path()] = "6F1B2C3D-0000-4000-8000-00000000AAAA";
         const auto entry = interrupted(f, Step::staged, f.context());
-        testing::DeviceShiftingFileSystem replugged(7);
+        test::DeviceShiftingFileSystem replugged(7);
         MoveContext context = f.context();
         context.fileSystem = &replugged;
         const auto recovery = FolderMove::recover(f.data, someDate, nullptr, context);
@@ -283,7 +283,7 @@ TEST(FolderMoveRecoveryTest, RecognisesARepluggedDiskByItsVolume) {
 TEST(FolderMoveRecoveryTest, ListsAMoveKeptTwiceOnce) {
     MoveFixture f;
     const auto entry = interrupted(f, Step::staged, f.context());
-    testing::writeTextFile(f.source, "new");
+    test::writeTextFile(f.source, "new");
     const auto digest = FileContentDigest::read(entry.stage(), nullptr, false, FileSystem::system());
     const FolderMove::CopyReceipt receipt{entry.id, entry.sourceIdentity, digest.content, digest.sourceState,
                                           std::nullopt};
@@ -302,7 +302,7 @@ TEST(FolderMoveRecordsTest, RefusesReceiptsThatAreNotThisMovesOwn) {
     auto ticket = FolderMove::begin(f.source, f.target, f.identity(), f.data, f.context());
     EXPECT_EQ(FolderMove::copyReceipt(*ticket, f.context()), std::nullopt);
     const std::string folder = FolderMove::copies(f.data);
-    testing::makeDirectoryAt(folder, 0700);
+    test::makeDirectoryAt(folder, 0700);
     const std::string path = folder + "/" + ticket->entry.id.text() + ".json";
     FolderMove::CopyReceipt own{ticket->entry.id, ticket->entry.sourceIdentity, std::string(64, 'a'),
                                 std::string(64, 'b'), std::nullopt};
@@ -316,19 +316,19 @@ TEST(FolderMoveRecordsTest, RefusesReceiptsThatAreNotThisMovesOwn) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"its own", [&] { testing::writeTextFile(path, own.toJson().dump()); }, ""},
-        {"too large", [&] { testing::writeTextFile(path, std::string(16385, ' ')); }, L("副本发布记录无效")},
-        {"a folder", [&] { testing::makeDirectoryAt(path); }, L("副本发布记录无效")},
+        {"its own", [&] { test::writeTextFile(path, own.toJson().dump()); }, ""},
+        {"too large", [&] { test::writeTextFile(path, std::string(16385, ' ')); }, L("副本发布记录无效")},
+        {"a folder", [&] { test::makeDirectoryAt(path); }, L("副本发布记录无效")},
         {"a link", [&] { ASSERT_EQ(::symlink("elsewhere", path.c_str()), 0); }, "errno " + std::to_string(ELOOP)},
-        {"another move's", [&] { testing::writeTextFile(path, other.toJson().dump()); }, L("副本发布记录不匹配")},
-        {"a short digest", [&] { testing::writeTextFile(path, shortDigest.toJson().dump()); }, L("副本发布记录不匹配")},
+        {"another move's", [&] { test::writeTextFile(path, other.toJson().dump()); }, L("副本发布记录不匹配")},
+        {"a short digest", [&] { test::writeTextFile(path, shortDigest.toJson().dump()); }, L("副本发布记录不匹配")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(path);
         c.write();
         std::optional<FolderMove::CopyReceipt> read;
-        EXPECT_EQ(testing::messageOf([&] { read = FolderMove::copyReceipt(*ticket, f.context()); }), c.message);
+        EXPECT_EQ(test::messageOf([&] { read = FolderMove::copyReceipt(*ticket, f.context()); }), c.message);
         if (c.message.empty()) {
             EXPECT_EQ(read, own);
         }

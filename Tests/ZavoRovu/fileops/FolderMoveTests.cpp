@@ -33,9 +33,9 @@
 namespace zavorovu {
 namespace {
 
-using testing::MoveFixture;
-using testing::messageOf;
-using testing::pathExists;
+using test::MoveFixture;
+using test::messageOf;
+using test::pathExists;
 
 const FolderMove::Date someDate = FolderMove::Date(std::chrono::seconds(1'800'000'000));
 
@@ -55,7 +55,7 @@ std::string keptCopyMessage(const std::string& target) {
 
 // Runs the move and the start-up recoveries in their order.
 FolderMove::Recovery recoverAll(MoveFixture& f) {
-    FolderCopyJournal::recover(f.data, testing::systemContext());
+    FolderCopyJournal::recover(f.data, test::systemContext());
     return FolderMove::recover(f.data, someDate, nullptr, f.context());
 }
 
@@ -68,16 +68,16 @@ TEST(FolderMoveTest, MovesWithinAVolumeByRenameAndLeavesNoRecords) {
     EXPECT_EQ(result.identity, expected);
     EXPECT_EQ(FileEntryIdentity::read(f.root / "to/renamed", FileSystem::system()), expected);
     EXPECT_FALSE(pathExists(f.source));
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
-    EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(f.sourceFolder), std::vector<std::string>{});
 }
 
 // Refusals that touch nothing: no journal, the item where it was.
 TEST(FolderMoveTest, RefusesBadMovesBeforeWritingAJournal) {
     MoveFixture f;
-    testing::writeTextFile(f.root / "to/item", "taken");
+    test::writeTextFile(f.root / "to/item", "taken");
     ASSERT_EQ(::symlink(f.sourceFolder.c_str(), (f.root / "from/link-to-from").c_str()), 0);
-    testing::makeDirectoryAt(f.root / "from/item/sub/deeper");
+    test::makeDirectoryAt(f.root / "from/item/sub/deeper");
     const auto before = FileContentDigest::read(f.source, nullptr, false, FileSystem::system());
     struct Case {
         std::string source;
@@ -104,7 +104,7 @@ TEST(FolderMoveTest, RefusesBadMovesBeforeWritingAJournal) {
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, f.root / "to/x", stale, nullptr, f.data, f.context()); }),
               L("剪切后的源文件已被替换，请重新剪切"));
     EXPECT_FALSE(pathExists(FolderMove::folder(f.data)) &&
-                 !testing::directoryNames(FolderMove::folder(f.data)).empty());
+                 !test::directoryNames(FolderMove::folder(f.data)).empty());
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()), before);
 }
 
@@ -119,9 +119,9 @@ TEST(FolderMoveTest, RefusesAMoveIntoItselfThroughAnotherPath) {
                   }),
                   L("不能移动文件夹到自身或其子目录"));
         EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()), before);
-        EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{"item"});
+        EXPECT_EQ(test::directoryNames(f.sourceFolder), std::vector<std::string>{"item"});
         EXPECT_FALSE(pathExists(FolderMove::folder(f.data)) &&
-                     !testing::directoryNames(FolderMove::folder(f.data)).empty());
+                     !test::directoryNames(FolderMove::folder(f.data)).empty());
     };
     {
         SCOPED_TRACE("through a linked parent");
@@ -129,7 +129,7 @@ TEST(FolderMoveTest, RefusesAMoveIntoItselfThroughAnotherPath) {
         expectRefused(f.root / "linked/item");
     }
     SCOPED_TRACE("through a bind mount");
-    testing::BindMount bound(f.source, f.root / "bound");
+    test::BindMount bound(f.source, f.root / "bound");
     if (!bound.mounted()) GTEST_SKIP() << bound.why;
     expectRefused(f.root / "bound");
 }
@@ -141,7 +141,7 @@ TEST(FolderMoveTest, TheCopyOfAMoveRefusesATargetInsideTheItem) {
     const MoveContext context = f.context();
     auto ticket = FolderMove::begin(f.source, f.target, f.identity(), f.data, context);
     FolderMove::stage(*ticket, context);
-    testing::BindMount bound(f.sourceFolder, f.root / "bound");
+    test::BindMount bound(f.sourceFolder, f.root / "bound");
     if (!bound.mounted()) {
         FolderMove::restore(*ticket, context);
         GTEST_SKIP() << bound.why;
@@ -151,9 +151,9 @@ TEST(FolderMoveTest, TheCopyOfAMoveRefusesATargetInsideTheItem) {
     entry.targetDirectory = FileEntryIdentity::read(entry.targetParent, FileSystem::system());
     EXPECT_EQ(messageOf([&] { FolderMove::copyForMove(*ticket, nullptr, context); }),
               L("不能移动文件夹到自身或其子目录"));
-    EXPECT_EQ(testing::directoryNames(entry.stage() + "/sub"), (std::vector<std::string>{"b.bin", "link"}));
+    EXPECT_EQ(test::directoryNames(entry.stage() + "/sub"), (std::vector<std::string>{"b.bin", "link"}));
     EXPECT_FALSE(ticket->publishedCopy);
-    EXPECT_FALSE(pathExists(f.data + "/PendingCopies") && !testing::directoryNames(f.data + "/PendingCopies").empty());
+    EXPECT_FALSE(pathExists(f.data + "/PendingCopies") && !test::directoryNames(f.data + "/PendingCopies").empty());
     FolderMove::restore(*ticket, context);
     FolderMove::finish(*ticket, context);
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
@@ -179,18 +179,18 @@ TEST(FolderMoveTest, TargetTakenDuringTheMoveSendsTheItemBack) {
         if (call == FileSystemCall::renameNoReplace && !created &&
             exists(FolderMove::folder(f.data), FileSystem::system())) {
             // The first rename after the journal is published is the stage.
-            if (!testing::namesStartingWith(f.sourceFolder, ".veskadock-move-").empty()) {
+            if (!test::namesStartingWith(f.sourceFolder, ".veskadock-move-").empty()) {
                 created = true;
-                testing::writeTextFile(f.target, "someone else");
+                test::writeTextFile(f.target, "someone else");
             }
         }
     };
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, f.target, f.identity(), nullptr, f.data, context); }),
               "errno " + std::to_string(EEXIST));
     EXPECT_TRUE(created);
-    EXPECT_EQ(testing::readTextFile(f.target), "someone else");
+    EXPECT_EQ(test::readTextFile(f.target), "someone else");
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
 TEST(FolderMoveTest, CancellationAfterStagingPutsTheItemBack) {
@@ -201,7 +201,7 @@ TEST(FolderMoveTest, CancellationAfterStagingPutsTheItemBack) {
                  CancellationError);
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
     EXPECT_FALSE(pathExists(f.target));
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
 // The guarded rename refuses folders that are not the ones recorded.
@@ -212,7 +212,7 @@ TEST(FolderMoveTest, RenameRefusesChangedOrSwappedFolders) {
     auto changed = to;
     changed.inode += 1;
     ASSERT_EQ(::symlink(f.targetFolder.c_str(), (f.root / "via-link").c_str()), 0);
-    testing::writeTextFile(f.root / "from/file", "x");
+    test::writeTextFile(f.root / "from/file", "x");
     EXPECT_EQ(messageOf([&] { FolderMove::rename(f.source, f.target, from, changed, f.context()); }),
               L("文件夹已改变，移动已停止"));
     // A link in place of a folder is never followed (Linux reports ENOTDIR for it).
@@ -236,19 +236,19 @@ TEST(FolderMoveTest, StageGivesBackAnEntryThatArrivedUnderTheSourceName) {
     bool swapped = false;
     fs.beforeCall = [&](FileSystemCall call) {
         if (call != FileSystemCall::renameNoReplace || swapped || !pathExists(FolderMove::folder(f.data))) return;
-        if (testing::directoryNames(FolderMove::folder(f.data)).size() != 1 ||
-            testing::directoryNames(FolderMove::folder(f.data))[0].starts_with(".")) return;
+        if (test::directoryNames(FolderMove::folder(f.data)).size() != 1 ||
+            test::directoryNames(FolderMove::folder(f.data))[0].starts_with(".")) return;
         swapped = true;
         std::filesystem::rename(f.source, f.root / "aside");
-        testing::writeTextFile(f.source, "intruder");
+        test::writeTextFile(f.source, "intruder");
     };
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, f.target, identity, nullptr, f.data, context); }),
               L("源文件在移动时被替换，已停止"));
     EXPECT_TRUE(swapped);
-    EXPECT_EQ(testing::readTextFile(f.source), "intruder");
+    EXPECT_EQ(test::readTextFile(f.source), "intruder");
     EXPECT_EQ(FileEntryIdentity::read(f.root / "aside", FileSystem::system()), identity);
     EXPECT_FALSE(pathExists(f.target));
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
 // Runs the move twice with a data directory that does not exist yet: the first run
@@ -266,7 +266,7 @@ std::vector<std::string> expectNewFoldersSynced(MoveFixture& f, const std::strin
         return std::count(fs.log().begin(), fs.log().end(), FileSystemCall::fsync);
     };
     const auto creating = fsyncsOfMove();
-    const auto made = testing::directoryNames(data);
+    const auto made = test::directoryNames(data);
     const auto existing = fsyncsOfMove();
     // "new", "new/data" and the folders inside it.
     EXPECT_EQ(creating - existing, static_cast<long>(made.size()) + 2);
@@ -299,10 +299,10 @@ TEST(FolderMoveTest, SyncsBothFoldersBeforeRemovingTheJournal) {
     context.faultPoints = &points;
     EXPECT_EQ(FolderMove::move(f.source, f.target, f.identity(), nullptr, f.data, context), f.target);
     EXPECT_TRUE(fs.failed());
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)).size(), 1u);
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)).size(), 1u);
     const auto recovery = recoverAll(f);
     EXPECT_EQ(recovery.finished, 1);
-    testing::expectSettled(f, f.target, recovery);
+    test::expectSettled(f, f.target, recovery);
 }
 
 // A move that can put the item back neither at once says where it is, in one sentence
@@ -310,7 +310,7 @@ TEST(FolderMoveTest, SyncsBothFoldersBeforeRemovingTheJournal) {
 TEST(FolderMoveTest, AnInterruptedRollBackSaysWhereTheItemIs) {
     MoveFixture f;
     FailingFileSystem fs;
-    testing::HookedFaultPoints points;
+    test::HookedFaultPoints points;
     points.onReach = [&](std::string_view name) {
         if (name != faults::folderMove::staged) return;
         fs.failCall(1, EIO, FileSystemCall::renameNoReplace);
@@ -318,17 +318,17 @@ TEST(FolderMoveTest, AnInterruptedRollBackSaysWhereTheItemIs) {
     };
     auto context = f.context(&points);
     context.fileSystem = &fs;
-    const testing::InstalledTable english(
+    const test::InstalledTable english(
         {{"移动中断，恢复记录已保留。文件位置：%@。%@", "Interrupted; the item is at %@. %@"}});
     const std::string message =
         messageOf([&] { FolderMove::move(f.source, f.target, f.identity(), nullptr, f.data, context); });
-    const auto staged = testing::namesStartingWith(f.sourceFolder, FolderMove::stagingPrefix);
+    const auto staged = test::namesStartingWith(f.sourceFolder, FolderMove::stagingPrefix);
     ASSERT_EQ(staged.size(), 1u);
     EXPECT_EQ(message, "Interrupted; the item is at " + f.sourceFolder + "/" + staged[0] + ". " +
                            failureText(std::system_error(EIO, std::generic_category())));
     const auto recovery = recoverAll(f);
     EXPECT_EQ(recovery.restored, 1);
-    testing::expectSettled(f, f.target, recovery);
+    test::expectSettled(f, f.target, recovery);
 }
 
 TEST(FolderMoveTest, NewJournalFoldersAreSyncedIntoTheirParents) {
@@ -341,14 +341,14 @@ TEST(FolderMoveTest, NewJournalFoldersAreSyncedIntoTheirParents) {
 // Every fault point of a move within one volume, and of its recovery.
 TEST(FolderMoveTest, CrashAnywhereInASameVolumeMoveIsRecovered) {
     MoveFixture f;
-    testing::CrashLoop loop;
+    test::CrashLoop loop;
     loop.setUp = [&] { f.reset(); };
     loop.operation = [&](FaultPoints& points) {
         FolderMove::move(f.source, f.target, f.identity(), nullptr, f.data, f.context(&points));
     };
     loop.check = [&](const std::string& point) {
         const auto recovery = recoverAll(f);
-        testing::expectSettled(f, f.target, recovery);
+        test::expectSettled(f, f.target, recovery);
         if (point.empty() || point == faults::folderMove::published ||
             point == faults::folderMove::publishedSynced) {
             EXPECT_TRUE(pathExists(f.target)) << point;
@@ -357,7 +357,7 @@ TEST(FolderMoveTest, CrashAnywhereInASameVolumeMoveIsRecovered) {
         EXPECT_EQ(recoverAll(f), FolderMove::Recovery{}) << point;
         EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system()), before) << point;
     };
-    const auto outcome = testing::runCrashLoop(loop);
+    const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     for (const auto kind : {faults::folderMove::journalTemporary, faults::folderMove::journalPublished,
                             faults::folderMove::begun, faults::folderMove::stageRenamed, faults::folderMove::staged,
@@ -369,7 +369,7 @@ TEST(FolderMoveTest, CrashAnywhereInASameVolumeMoveIsRecovered) {
 TEST(FolderMoveTest, CrashDuringRecoveryIsRecoveredAgain) {
     MoveFixture f;
     for (const auto crashPoint : {faults::folderMove::staged, faults::folderMove::published}) {
-        testing::CrashLoop loop;
+        test::CrashLoop loop;
         loop.setUp = [&] {
             f.reset();
             // Leaves the journal (and the staged item) as a crash would: the ticket's
@@ -383,10 +383,10 @@ TEST(FolderMoveTest, CrashDuringRecoveryIsRecoveredAgain) {
         };
         loop.check = [&](const std::string& point) {
             const auto recovery = recoverAll(f);
-            testing::expectSettled(f, f.target, recovery);
+            test::expectSettled(f, f.target, recovery);
             EXPECT_EQ(recoverAll(f), FolderMove::Recovery{}) << point;
         };
-        const auto outcome = testing::runCrashLoop(loop);
+        const auto outcome = test::runCrashLoop(loop);
         EXPECT_TRUE(outcome.completed) << outcome.failure;
         EXPECT_FALSE(outcome.points.empty());
     }
@@ -395,16 +395,16 @@ TEST(FolderMoveTest, CrashDuringRecoveryIsRecoveredAgain) {
 class CrossVolumeMoveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        other = std::make_unique<testing::OtherVolume>(f.root.path());
+        other = std::make_unique<test::OtherVolume>(f.root.path());
         if (other->path.empty()) GTEST_SKIP() << other->why;
         otherFolder = other->path + "/to";
-        testing::makeDirectoryAt(otherFolder);
+        test::makeDirectoryAt(otherFolder);
         target = otherFolder + "/item";
     }
     void TearDown() override { other.reset(); }
 
     MoveFixture f;
-    std::unique_ptr<testing::OtherVolume> other;
+    std::unique_ptr<test::OtherVolume> other;
     std::string otherFolder;
     std::string target;
 };
@@ -423,12 +423,12 @@ TEST_F(CrossVolumeMoveTest, CopiesVerifiesAndRemovesTheStagedItem) {
               f.original.content.empty() ? 0u : FileEntryIdentity::read(f.sourceFolder, FileSystem::system()).device);
     EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content, f.original.content);
     EXPECT_FALSE(pathExists(f.source));
-    EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(f.sourceFolder), std::vector<std::string>{});
     using Phase = FileTransferControl::Phase;
     EXPECT_EQ(phases, (std::vector<Phase>{Phase::copying, Phase::verifying, Phase::copying, Phase::verifying}));
-    EXPECT_EQ(testing::directoryNames(otherFolder), std::vector<std::string>{"item"});
+    EXPECT_EQ(test::directoryNames(otherFolder), std::vector<std::string>{"item"});
     for (const auto& folder : {FolderMove::folder(f.data), FolderMove::copies(f.data), f.data + "/PendingCopies"})
-        EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{}) << folder;
+        EXPECT_EQ(test::directoryNames(folder), std::vector<std::string>{}) << folder;
 }
 
 TEST_F(CrossVolumeMoveTest, NewJournalAndReceiptFoldersAreSyncedIntoTheirParents) {
@@ -456,9 +456,9 @@ TEST_F(CrossVolumeMoveTest, ACopyThatFailsVerificationNeverAppearsAtTheTarget) {
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, identity, nullptr, f.data, context); }),
               L("复制时源内容发生变化或校验不符，未清理原件"));
     EXPECT_FALSE(pathExists(target));
-    EXPECT_EQ(testing::directoryNames(otherFolder), std::vector<std::string>{});
-    EXPECT_EQ(testing::readTextFile(f.source + "/a.txt"), "alphamore");
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(otherFolder), std::vector<std::string>{});
+    EXPECT_EQ(test::readTextFile(f.source + "/a.txt"), "alphamore");
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
 // Moves the tree, which has a user attribute, into `folder` and expects `message`, the
@@ -468,23 +468,23 @@ void expectAttributeRefusal(MoveFixture& f, const std::string& folder, FailingFi
     if (::setxattr((f.source + "/sub/b.bin").c_str(), "user.note", "kept", 4, 0) != 0)
         GTEST_SKIP() << "the temporary folder keeps no user attributes: " << std::strerror(errno);
     const auto before = FileContentDigest::read(f.source, nullptr, false, FileSystem::system());
-    testing::HookedFaultPoints points;
+    test::HookedFaultPoints points;
     points.onReach = [&](std::string_view name) {
         if (sourceChanges && name == faults::crossVolumeMove::copied) {
-            for (const auto& staged : testing::namesStartingWith(f.sourceFolder, ".veskadock-move-"))
-                testing::writeTextFile(f.sourceFolder + "/" + staged + "/a.txt", "changed");
+            for (const auto& staged : test::namesStartingWith(f.sourceFolder, ".veskadock-move-"))
+                test::writeTextFile(f.sourceFolder + "/" + staged + "/a.txt", "changed");
         }
     };
     MoveContext context = f.context(&points);
     context.fileSystem = &fs;
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, folder + "/item", f.identity(), nullptr, f.data, context); }),
               message);
-    EXPECT_EQ(testing::directoryNames(folder), std::vector<std::string>{});
-    EXPECT_EQ(testing::directoryNames(f.sourceFolder), std::vector<std::string>{"item"});
+    EXPECT_EQ(test::directoryNames(folder), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(f.sourceFolder), std::vector<std::string>{"item"});
     if (!sourceChanges) {
         EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, before.content);
     }
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
 const char* const attributeRefusedText = "目标位置不能保存扩展属性「%@」，未移动，原件保留";
@@ -510,7 +510,7 @@ TEST_F(CrossVolumeMoveTest, ATargetThatRefusesAnAttributeIsNamedAndTheItemStays)
 TEST(FolderMoveTest, AFileSystemWithoutAttributesIsNamedAndTheItemStays) {
     MoveFixture f;
     const std::string folder = f.root / "ramfs";
-    testing::makeDirectoryAt(folder);
+    test::makeDirectoryAt(folder);
     if (::mount("none", folder.c_str(), "ramfs", 0, nullptr) != 0)
         GTEST_SKIP() << "ramfs cannot be mounted here: " << std::strerror(errno);
     struct Unmount {
@@ -528,17 +528,17 @@ TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
               keptCopyMessage(target));
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
     EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content, f.original.content);
-    const auto notices = MoveRecoveryNotices::read(f.data, someDate, nullptr, testing::systemContext());
+    const auto notices = MoveRecoveryNotices::read(f.data, someDate, nullptr, test::systemContext());
     ASSERT_EQ(notices.copies.size(), 1u);
     EXPECT_TRUE(notices.copies[0].sourceVerified);
     EXPECT_TRUE(notices.copies[0].destinationVerified);
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
 // The kept copy's sentence is one frame: nothing trails it when a cancellation gives no
 // reason.
 TEST_F(CrossVolumeMoveTest, AKeptCopyIsReportedInOneSentenceFrame) {
-    const testing::InstalledTable english({{"已取消移动。", "Cancelled. "},
+    const test::InstalledTable english({{"已取消移动。", "Cancelled. "},
                                            {"原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", "Kept a copy at %@."}});
     FileTransferControl control(nullptr, [] { return 0.0; });
     CancelAt points{&control, faults::crossVolumeMove::copySettled};
@@ -550,15 +550,15 @@ TEST_F(CrossVolumeMoveTest, AKeptCopyIsReportedInOneSentenceFrame) {
 // and the journal stays until a later start can record the copy.
 TEST_F(CrossVolumeMoveTest, ANoticeThatCannotBeWrittenDoesNotKeepTheItemStaged) {
     const std::string notices = MoveRecoveryNotices::folder(f.data);
-    testing::makeDirectoryAt(notices, 0700);
-    for (int i = 0; i < 256; ++i) testing::writeTextFile(notices + "/" + Uuid::random().text() + ".json", "{}");
+    test::makeDirectoryAt(notices, 0700);
+    for (int i = 0; i < 256; ++i) test::writeTextFile(notices + "/" + Uuid::random().text() + ".json", "{}");
     FileTransferControl control(nullptr, [] { return 0.0; });
     CancelAt points{&control, faults::crossVolumeMove::copySettled};
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
               keptCopyMessage(target));
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
-    ASSERT_EQ(testing::directoryNames(FolderMove::folder(f.data)).size(), 1u);
-    const std::string record = testing::directoryNames(FolderMove::folder(f.data))[0];
+    ASSERT_EQ(test::directoryNames(FolderMove::folder(f.data)).size(), 1u);
+    const std::string record = test::directoryNames(FolderMove::folder(f.data))[0];
 
     auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
     EXPECT_EQ(recovery.finished, 0);
@@ -568,24 +568,24 @@ TEST_F(CrossVolumeMoveTest, ANoticeThatCannotBeWrittenDoesNotKeepTheItemStaged) 
     EXPECT_EQ(std::count(recovery.pending.begin(), recovery.pending.end(), line), 1);
 
     // Once the user has acknowledged older notices, the next start records the copy.
-    testing::emptyFolder(notices);
+    test::emptyFolder(notices);
     recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
     EXPECT_EQ(recovery.finished, 1);
     EXPECT_EQ(recovery.pending, std::vector<std::string>{});
     ASSERT_EQ(recovery.retainedCopies.size(), 1u);
     EXPECT_TRUE(recovery.retainedCopies[0].destinationVerified);
-    EXPECT_EQ(testing::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(FolderMove::folder(f.data)), std::vector<std::string>{});
 }
 
 TEST_F(CrossVolumeMoveTest, CrashAnywhereInACrossVolumeMoveIsRecovered) {
-    testing::CrashLoop loop;
+    test::CrashLoop loop;
     loop.setUp = [&] { f.reset(otherFolder); };
     loop.operation = [&](FaultPoints& points) {
         FolderMove::move(f.source, target, f.identity(), nullptr, f.data, f.context(&points));
     };
     loop.check = [&](const std::string& point) {
         const auto recovery = recoverAll(f);
-        testing::expectSettled(f, target, recovery);
+        test::expectSettled(f, target, recovery);
         if (point == faults::crossVolumeMove::copyVerified || point == faults::crossVolumeMove::receiptTemporary) {
             EXPECT_FALSE(pathExists(target)) << "an unreceipted copy at the target after " << point;
         }
@@ -595,7 +595,7 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInACrossVolumeMoveIsRecovered) {
         EXPECT_EQ(again.retainedCopies.size(), recovery.retainedCopies.size()) << point;
         EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system()), before) << point;
     };
-    const auto outcome = testing::runCrashLoop(loop);
+    const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     for (const auto kind :
          {faults::crossVolumeMove::copyDigested, faults::transfer::data, faults::crossVolumeMove::copied,
@@ -611,13 +611,13 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInACrossVolumeMoveIsRecovered) {
 // start finishes the deletion and settles the move as done, and the start after it
 // finds nothing left to say.
 TEST_F(CrossVolumeMoveTest, ACrashWhileTheStagedItemIsDeletedIsFinishedByRecovery) {
-    testing::CrashLoop loop;
+    test::CrashLoop loop;
     loop.setUp = [&] { f.reset(otherFolder); };
     loop.operation = [&](FaultPoints& points) {
         // Each deletion of an entry is a point of its own, from the last check on.
         FailingFileSystem fs;
         bool removing = false;
-        testing::HookedFaultPoints hooked;
+        test::HookedFaultPoints hooked;
         hooked.onReach = [&](std::string_view name) {
             if (name == faults::crossVolumeMove::beforeStageRemoved) removing = true;
             points.reach(name);
@@ -633,7 +633,7 @@ TEST_F(CrossVolumeMoveTest, ACrashWhileTheStagedItemIsDeletedIsFinishedByRecover
     loop.check = [&](const std::string& point) {
         if (point == "test.unlink" || point == faults::crossVolumeMove::stageRemoved) removalBegun = true;
         const auto recovery = recoverAll(f);
-        testing::expectSettled(f, target, recovery);
+        test::expectSettled(f, target, recovery);
         if (removalBegun) {
             EXPECT_FALSE(pathExists(f.source)) << point;
             EXPECT_TRUE(recovery.retainedCopies.empty()) << point;
@@ -642,7 +642,7 @@ TEST_F(CrossVolumeMoveTest, ACrashWhileTheStagedItemIsDeletedIsFinishedByRecover
         EXPECT_EQ(again.pending, std::vector<std::string>{}) << point;
         EXPECT_EQ(again.restored + again.finished, 0) << point;
     };
-    const auto outcome = testing::runCrashLoop(loop);
+    const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     EXPECT_GE(std::count(outcome.points.begin(), outcome.points.end(), "test.unlink"), 4);
 }
@@ -650,7 +650,7 @@ TEST_F(CrossVolumeMoveTest, ACrashWhileTheStagedItemIsDeletedIsFinishedByRecover
 // A start that finishes a deletion cut short may itself be cut short, anywhere: the
 // next one finishes it.
 TEST_F(CrossVolumeMoveTest, ACrashWhileRecoveryFinishesTheDeletionIsRecoveredAgain) {
-    testing::CrashLoop loop;
+    test::CrashLoop loop;
     loop.setUp = [&] {
         f.reset(otherFolder);
         FailingFileSystem fs;
@@ -666,7 +666,7 @@ TEST_F(CrossVolumeMoveTest, ACrashWhileRecoveryFinishesTheDeletionIsRecoveredAga
     loop.operation = [&](FaultPoints& points) {
         FailingFileSystem fs;
         bool removing = false;
-        testing::HookedFaultPoints hooked;
+        test::HookedFaultPoints hooked;
         hooked.onReach = [&](std::string_view name) {
             if (name == faults::moveRecovery::beforeStageRemoved) removing = true;
             points.reach(name);
@@ -676,16 +676,16 @@ TEST_F(CrossVolumeMoveTest, ACrashWhileRecoveryFinishesTheDeletionIsRecoveredAga
         };
         MoveContext context = f.context(&hooked);
         context.fileSystem = &fs;
-        FolderCopyJournal::recover(f.data, testing::systemContext());
+        FolderCopyJournal::recover(f.data, test::systemContext());
         FolderMove::recover(f.data, someDate, nullptr, context);
     };
     loop.check = [&](const std::string& point) {
         const auto recovery = recoverAll(f);
-        testing::expectSettled(f, target, recovery);
+        test::expectSettled(f, target, recovery);
         EXPECT_FALSE(pathExists(f.source)) << point;
         EXPECT_EQ(recoverAll(f), FolderMove::Recovery{}) << point;
     };
-    const auto outcome = testing::runCrashLoop(loop);
+    const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     const std::vector<std::string_view> expected = {faults::moveRecovery::beforeStageRemoved, "test.unlink",
                                                     faults::moveRecovery::stageRemoved};
@@ -740,7 +740,7 @@ TEST_F(CrossVolumeMoveTest, APartlyDeletedStagedItemStaysWhenItsCopyIsAway) {
         std::filesystem::rename(other->path + "/away", otherFolder);
         const auto back = recoverAll(f);
         EXPECT_EQ(back.finished, 1);
-        testing::expectSettled(f, target, back);
+        test::expectSettled(f, target, back);
         EXPECT_FALSE(pathExists(f.source));
     }
 }
@@ -770,11 +770,11 @@ TEST_F(CrossVolumeMoveTest, ACopyWhoseNameIsNotDurableKeepsItsCopyRecord) {
     EXPECT_NE(messageOf([&] { FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context); }), "");
     ASSERT_TRUE(fs.failed());
     ASSERT_EQ(fs.log()[sync - 1], FileSystemCall::fsync);
-    EXPECT_EQ(testing::directoryNames(f.data + "/PendingCopies").size(), 1u);
+    EXPECT_EQ(test::directoryNames(f.data + "/PendingCopies").size(), 1u);
 
     const auto recovery = recoverAll(f);
-    testing::expectSettled(f, target, recovery);
-    EXPECT_EQ(testing::directoryNames(f.data + "/PendingCopies"), std::vector<std::string>{});
+    test::expectSettled(f, target, recovery);
+    EXPECT_EQ(test::directoryNames(f.data + "/PendingCopies"), std::vector<std::string>{});
 }
 
 // The roll-back of a cross-volume move cancelled after its copy was published.
@@ -792,7 +792,7 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
             if (restoring) crash->reach(name);
         }
     };
-    testing::CrashLoop loop;
+    test::CrashLoop loop;
     loop.setUp = [&] { f.reset(otherFolder); };
     loop.operation = [&](FaultPoints& points) {
         FileTransferControl control(nullptr, [] { return 0.0; });
@@ -807,14 +807,14 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
     };
     loop.check = [&](const std::string& point) {
         const auto recovery = recoverAll(f);
-        testing::expectSettled(f, target, recovery);
+        test::expectSettled(f, target, recovery);
         EXPECT_TRUE(pathExists(f.source)) << point;
         const auto before = FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system());
         auto again = recoverAll(f);
         EXPECT_EQ(again.restored + again.finished, 0) << point;
         EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system()), before) << point;
     };
-    const auto outcome = testing::runCrashLoop(loop);
+    const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
     for (const auto kind : {faults::moveNotices::temporary, faults::moveNotices::published,
                             faults::folderMove::noticePrepared, faults::folderMove::restored,
@@ -845,7 +845,7 @@ void everyFailingCallIsRecovered(MoveFixture& f, const std::string& target, cons
         } catch (const std::exception&) {
         }
         if (!fs.failed()) break;
-        FolderCopyJournal::recover(f.data, testing::systemContext());
+        FolderCopyJournal::recover(f.data, test::systemContext());
         const auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());
         // A removal of the staged item that failed halfway: the verified copy is at the
         // target and what is left of the item stays staged, both kept for the user.
@@ -858,7 +858,7 @@ void everyFailingCallIsRecovered(MoveFixture& f, const std::string& target, cons
             ++partialRemovals;
             continue;
         }
-        testing::expectSettled(f, target, recovery);
+        test::expectSettled(f, target, recovery);
         if (::testing::Test::HasFailure()) return;
     }
     EXPECT_GT(n, 20u);

@@ -23,8 +23,8 @@
 namespace zavorovu {
 namespace {
 
-using testing::CopyFixture;
-using testing::messageOf;
+using test::CopyFixture;
+using test::messageOf;
 
 // What every outcome must leave: the source as it was, the sentinel as it was, no
 // staging item and no record after recovery, and at the target nothing or a complete
@@ -32,10 +32,10 @@ using testing::messageOf;
 bool expectAllowedState(const CopyFixture& f, const std::string& target) {
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()), f.sourceDigest)
         << "source changed";
-    EXPECT_EQ(testing::readTextFile(f.sentinel), "sentinel");
+    EXPECT_EQ(test::readTextFile(f.sentinel), "sentinel");
     EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
     EXPECT_EQ(f.records(), std::vector<std::string>{});
-    if (!testing::pathExists(target)) return false;
+    if (!test::pathExists(target)) return false;
     EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content, f.sourceDigest.content)
         << "incomplete copy";
     return true;
@@ -46,7 +46,7 @@ TEST(FolderTransfer, CopiesATreeWithModesTimesLinksAndAttributes) {
     std::vector<FileTransferControl::Snapshot> reports;
     FileTransferControl control([&](const auto& s) { reports.push_back(s); }, [] { return 0.0; });
     const std::string published =
-        FolderTransfer::copyInto(f.source, f.destination, &control, f.data, testing::systemContext()).path;
+        FolderTransfer::copyInto(f.source, f.destination, &control, f.data, test::systemContext()).path;
     EXPECT_EQ(published, f.destination + "/tree");
     expectAllowedState(f, published);
     struct stat copied {}, original {};
@@ -63,13 +63,13 @@ TEST(FolderTransfer, CopiesATreeWithModesTimesLinksAndAttributes) {
 
 TEST(FolderTransfer, KeepsTheSourcePermissionsInAFolderWithADefaultAcl) {
     CopyFixture f;
-    const std::string acl = testing::accessAclGrantingUser(4242);
+    const std::string acl = test::accessAclGrantingUser(4242);
     ASSERT_EQ(::setxattr(f.destination.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
     const std::string tree =
-        FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, testing::systemContext()).path;
+        FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, test::systemContext()).path;
     EXPECT_EQ(FileContentDigest::read(tree, nullptr, false, FileSystem::system()).content, f.sourceDigest.content);
     const std::string file =
-        FolderTransfer::copyInto(f.source + "/run.sh", f.destination, nullptr, f.data, testing::systemContext()).path;
+        FolderTransfer::copyInto(f.source + "/run.sh", f.destination, nullptr, f.data, test::systemContext()).path;
     EXPECT_EQ(FileContentDigest::read(file, nullptr, false, FileSystem::system()).content,
               FileContentDigest::read(f.source + "/run.sh", nullptr, false, FileSystem::system()).content);
 }
@@ -77,22 +77,22 @@ TEST(FolderTransfer, KeepsTheSourcePermissionsInAFolderWithADefaultAcl) {
 TEST(FolderTransfer, CopiesALinkAsALinkAndAFileUnderANewName) {
     CopyFixture f;
     const std::string link = FolderTransfer::copy(f.source + "/sub/link", f.destination + "/copied-link", nullptr,
-                                                  std::nullopt, std::nullopt, testing::systemContext())
+                                                  std::nullopt, std::nullopt, test::systemContext())
                                  .path;
     char target[64] = {};
     ASSERT_GT(::readlink(link.c_str(), target, sizeof target), 0);
     EXPECT_STREQ(target, "../a.txt");
     const std::string file = FolderTransfer::copy(f.source + "/a.txt", f.destination + "/renamed.txt", nullptr, f.data,
-                                                  std::string("A"), testing::systemContext())
+                                                  std::string("A"), test::systemContext())
                                  .path;
-    EXPECT_EQ(testing::readTextFile(file), "alpha\n");
+    EXPECT_EQ(test::readTextFile(file), "alpha\n");
     EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
 }
 
 TEST(FolderTransfer, RefusesBeforeWritingAnything) {
     CopyFixture f;
     ASSERT_EQ(::symlink("missing", (f.destination + "/dangling").c_str()), 0);
-    testing::makeDirectoryAt(f.source + "/sub/deeper");
+    test::makeDirectoryAt(f.source + "/sub/deeper");
     ASSERT_EQ(::symlink(f.source.c_str(), (f.root / "alias").c_str()), 0);
     const auto sourceBefore = FileContentDigest::read(f.source, nullptr, false, FileSystem::system());
     struct Case {
@@ -112,41 +112,41 @@ TEST(FolderTransfer, RefusesBeforeWritingAnything) {
     for (const auto& c : cases) {
         EXPECT_EQ(messageOf([&] {
                       FolderTransfer::copy(c.source, c.destination, nullptr, f.data, std::nullopt,
-                                           testing::systemContext());
+                                           test::systemContext());
                   }),
                   c.message)
             << c.name;
-        EXPECT_EQ(testing::directoryNames(f.destination),
+        EXPECT_EQ(test::directoryNames(f.destination),
                   (std::vector<std::string>{"dangling", "sentinel.txt"}))
             << c.name;
-        EXPECT_FALSE(testing::pathExists(f.data + "/PendingCopies/")) << c.name;
+        EXPECT_FALSE(test::pathExists(f.data + "/PendingCopies/")) << c.name;
     }
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()), sourceBefore);
 }
 
 TEST(FolderTransfer, IntoItselfIsCaughtThroughABindMount) {
     CopyFixture f;
-    testing::makeDirectoryAt(f.root / "mount");
+    test::makeDirectoryAt(f.root / "mount");
     if (::mount(f.source.c_str(), (f.root / "mount").c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "bind mounts are not allowed here";
     const std::string message = messageOf([&] {
         FolderTransfer::copy(f.source, f.root / "mount/sub/tree", nullptr, f.data, std::nullopt,
-                             testing::systemContext());
+                             test::systemContext());
     });
     ::umount2((f.root / "mount").c_str(), MNT_DETACH);
     EXPECT_EQ(message, "不能将文件夹复制到自身或其子目录");
-    EXPECT_FALSE(testing::pathExists(f.source + "/sub/tree"));
+    EXPECT_FALSE(test::pathExists(f.source + "/sub/tree"));
 }
 
 TEST(FolderTransfer, AFolderBelowASearchableButUnreadableFolderIsAValidDestination) {
     // As a home folder with mode 0711 on the way to a shared folder: whoever may enter it
     // may copy into the folder below it.
-    testing::TemporaryDirectory root;
-    testing::makeDirectoryAt(root / "open");
-    testing::makeDirectoryAt(root / "open/tree");
-    testing::writeTextFile(root / "open/tree/file", "data");
-    testing::makeDirectoryAt(root / "outer");
-    testing::makeDirectoryAt(root / "outer/destination");
+    test::TemporaryDirectory root;
+    test::makeDirectoryAt(root / "open");
+    test::makeDirectoryAt(root / "open/tree");
+    test::writeTextFile(root / "open/tree/file", "data");
+    test::makeDirectoryAt(root / "outer");
+    test::makeDirectoryAt(root / "outer/destination");
     const bool privileged = ::geteuid() == 0;
     if (privileged) {
         // The kernel lets root read any folder: run the copy as an ordinary user.
@@ -161,7 +161,7 @@ TEST(FolderTransfer, AFolderBelowASearchableButUnreadableFolderIsAValidDestinati
         if (privileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
         try {
             FolderTransfer::copyInto(root / "open/tree", root / "outer/destination", nullptr, std::nullopt,
-                                     testing::systemContext());
+                                     test::systemContext());
         } catch (...) {
             ::_exit(1);
         }
@@ -173,24 +173,24 @@ TEST(FolderTransfer, AFolderBelowASearchableButUnreadableFolderIsAValidDestinati
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_NE(WEXITSTATUS(status), 2) << "cannot run as an ordinary user here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(testing::readTextFile(root / "outer/destination/tree/file"), "data");
+    EXPECT_EQ(test::readTextFile(root / "outer/destination/tree/file"), "data");
 }
 
 TEST(FolderTransfer, CancellingMidDataRemovesTheStagingItemAndTheRecord) {
     CopyFixture f;
-    testing::writeTextFile(f.root / "source/big", std::string(3 * (8 << 20), 'z'));
+    test::writeTextFile(f.root / "source/big", std::string(3 * (8 << 20), 'z'));
     FailingFileSystem fs;
     FileTransferControl control(nullptr, [] { return 0.0; });
     int chunks = 0;
     fs.beforeCall = [&](FileSystemCall call) {
         if (call == FileSystemCall::copyFileRange && ++chunks == 2) control.cancel();
     };
-    MoveContext context = testing::systemContext();
+    MoveContext context = test::systemContext();
     context.fileSystem = &fs;
     EXPECT_THROW(FolderTransfer::copyInto(f.root / "source/big", f.destination, &control, f.data, context),
                  CancellationError);
     EXPECT_EQ(chunks, 2);
-    EXPECT_EQ(testing::directoryNames(f.destination), std::vector<std::string>{"sentinel.txt"});
+    EXPECT_EQ(test::directoryNames(f.destination), std::vector<std::string>{"sentinel.txt"});
     EXPECT_EQ(f.records(), std::vector<std::string>{});
 }
 
@@ -199,7 +199,7 @@ TEST(FolderTransfer, FallsBackToReadAndWriteWhereTheKernelRefusesToCopy) {
         CopyFixture f;
         FailingFileSystem fs;
         fs.failCall(2, code, FileSystemCall::copyFileRange);  // after a first chunk
-        MoveContext context = testing::systemContext();
+        MoveContext context = test::systemContext();
         context.fileSystem = &fs;
         const std::string published =
             FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context).path;
@@ -214,7 +214,7 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
         FailingFileSystem fs;
         // The record's own publication is the first; the copy's is the second.
         fs.failCall(2, code, FileSystemCall::renameNoReplace);
-        MoveContext context = testing::systemContext();
+        MoveContext context = test::systemContext();
         context.fileSystem = &fs;
         try {
             FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context);
@@ -230,7 +230,7 @@ TEST(FolderTransfer, ARenameThatCannotPromiseNotToReplaceRefusesThePublication) 
 TEST(FolderTransfer, AFailedFolderSyncAfterPublishingIsAWarningAndKeepsTheRecordForRecovery) {
     CopyFixture f;
     FailingFileSystem fs;
-    MoveContext context = testing::systemContext();
+    MoveContext context = test::systemContext();
     context.fileSystem = &fs;
     // The record's own publication is the first rename; the fsync right after the
     // copy's is the one of the destination folder.
@@ -250,7 +250,7 @@ TEST(FolderTransfer, AFailedFolderSyncAfterPublishingIsAWarningAndKeepsTheRecord
     EXPECT_EQ(result.durabilityWarning, LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", result.path));
     // The new name may not be durable yet: the record that covers it must stay.
     EXPECT_EQ(f.records().size(), 1u);
-    const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
+    const auto recovery = FolderCopyJournal::recover(f.data, test::systemContext());
     EXPECT_EQ(recovery.alreadyFinished, 1);
     EXPECT_EQ(recovery.pending, std::vector<std::string>{});
     EXPECT_TRUE(expectAllowedState(f, f.destination + "/tree"));
@@ -279,7 +279,7 @@ TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
         SCOPED_TRACE(std::string(fileSystemCallName(c.call)) + " " + std::to_string(c.code));
         CopyFixture f;
         FailingFileSystem fs;
-        testing::HookedFaultPoints points;
+        test::HookedFaultPoints points;
         int seen = -1;
         points.onReach = [&](std::string_view point) {
             if (point == faults::transfer::journalWritten) seen = 0;
@@ -287,7 +287,7 @@ TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
         fs.beforeCall = [&](FileSystemCall call) {
             if (seen >= 0 && seen < c.nth && call == c.call && ++seen == c.nth) throw posixError(c.code, "fake");
         };
-        MoveContext context = testing::systemContext();
+        MoveContext context = test::systemContext();
         context.fileSystem = &fs;
         context.faultPoints = &points;
         EXPECT_EQ(messageOf([&] { FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context); }),
@@ -301,7 +301,7 @@ TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
 TEST(FolderTransfer, EveryFailingCallLeavesAnAllowedState) {
     CopyFixture f;
     FailingFileSystem fs;
-    MoveContext context = testing::systemContext();
+    MoveContext context = test::systemContext();
     context.fileSystem = &fs;
     SequentialUuidGenerator uuids;
     context.uuids = &uuids;
@@ -320,7 +320,7 @@ TEST(FolderTransfer, EveryFailingCallLeavesAnAllowedState) {
         }
         const auto failedCall = fileSystemCallName(fs.log()[n - 1]);
         SCOPED_TRACE("call " + std::to_string(n) + " " + failedCall);
-        const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
+        const auto recovery = FolderCopyJournal::recover(f.data, test::systemContext());
         EXPECT_EQ(recovery.pending, std::vector<std::string>{});
         const bool copied = expectAllowedState(f, f.destination + "/tree");
         // A failure is reported, unless only a close after the work failed.
@@ -334,10 +334,10 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
     for (const bool taken : {false, true}) {
         CopyFixture f;
         const std::string target = taken ? f.sentinel : f.destination + "/tree";
-        testing::CrashLoop loop;
+        test::CrashLoop loop;
         loop.setUp = [&] { f.resetTargets(); };
         loop.operation = [&](FaultPoints& points) {
-            MoveContext context = testing::systemContext();
+            MoveContext context = test::systemContext();
             context.faultPoints = &points;
             FileTransferControl control(nullptr, [] { return 0.0; });
             FolderTransfer::copy(f.source, target, &control, f.data, std::nullopt, context);
@@ -345,7 +345,7 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
         std::vector<std::string> seen;
         loop.check = [&](const std::string& point) {
             seen.push_back(point);
-            const auto first = FolderCopyJournal::recover(f.data, testing::systemContext());
+            const auto first = FolderCopyJournal::recover(f.data, test::systemContext());
             EXPECT_EQ(first.pending, std::vector<std::string>{});
             EXPECT_EQ(first.active, 0);
             EXPECT_LE(first.cleaned + first.alreadyFinished, 1);
@@ -358,10 +358,10 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
             }
             // A second recovery finds nothing to do and changes nothing.
             const auto before = FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system());
-            EXPECT_EQ(FolderCopyJournal::recover(f.data, testing::systemContext()), FolderCopyJournal::Recovery{});
+            EXPECT_EQ(FolderCopyJournal::recover(f.data, test::systemContext()), FolderCopyJournal::Recovery{});
             EXPECT_EQ(FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system()), before);
         };
-        const auto outcome = testing::runCrashLoop(loop);
+        const auto outcome = test::runCrashLoop(loop);
         if (taken) {
             EXPECT_EQ(outcome.failure, "目标已有同名文件，未覆盖：tree");
             EXPECT_TRUE(outcome.points.empty());
@@ -379,25 +379,25 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
 
 TEST(FolderTransfer, CrashDuringRecoveryIsRecoveredByTheNextStart) {
     CopyFixture f;
-    testing::CrashLoop loop;
+    test::CrashLoop loop;
     loop.setUp = [&] {
         f.resetTargets();
         // What a copy that died mid-data leaves: an unlocked record and a partial item.
-        auto ticket = FolderCopyJournal::begin(f.destination, f.data, testing::systemContext());
-        testing::makeDirectoryAt(ticket->stagingPath());
-        testing::writeTextFile(ticket->stagingPath() + "/a.txt", "alp");
+        auto ticket = FolderCopyJournal::begin(f.destination, f.data, test::systemContext());
+        test::makeDirectoryAt(ticket->stagingPath());
+        test::writeTextFile(ticket->stagingPath() + "/a.txt", "alp");
     };
     loop.operation = [&](FaultPoints& points) {
-        MoveContext context = testing::systemContext();
+        MoveContext context = test::systemContext();
         context.faultPoints = &points;
         FolderCopyJournal::recover(f.data, context);
     };
     loop.check = [&](const std::string&) {
-        const auto recovery = FolderCopyJournal::recover(f.data, testing::systemContext());
+        const auto recovery = FolderCopyJournal::recover(f.data, test::systemContext());
         EXPECT_EQ(recovery.pending, std::vector<std::string>{});
         EXPECT_FALSE(expectAllowedState(f, f.destination + "/tree"));
     };
-    const auto outcome = testing::runCrashLoop(loop);
+    const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed);
     EXPECT_EQ(outcome.points,
               (std::vector<std::string>{std::string(faults::copyJournal::beforeStagingRemoved),

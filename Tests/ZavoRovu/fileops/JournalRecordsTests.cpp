@@ -12,7 +12,7 @@
 namespace zavorovu {
 namespace {
 
-using testing::TemporaryDirectory;
+using test::TemporaryDirectory;
 
 // Whether another open file description could take the record's lock now.
 bool lockIsFree(const std::string& path) {
@@ -50,17 +50,17 @@ TEST(JournalRecords, AWholeRecordIsPublishedAndTheFolderSynced) {
     for (const auto& c : writeCases) {
         SCOPED_TRACE(c.name);
         TemporaryDirectory dir;
-        if (c.publication == RecordPublication::replacing) testing::writeTextFile(dir / "r.json", "old");
+        if (c.publication == RecordPublication::replacing) test::writeTextFile(dir / "r.json", "old");
         FailingFileSystem fs;
-        testing::RecordingFaultPoints points;
+        test::RecordingFaultPoints points;
         SequentialUuidGenerator uuids;
         const FileEngineContext context(fs, uuids, &points);
         FileDescriptor folder = openFile(fs, AT_FDCWD, dir.path(), O_RDONLY | O_DIRECTORY);
         FileDescriptor holder;
         write(context, folder.get(), c, holder);
 
-        EXPECT_EQ(testing::directoryNames(dir.path()), std::vector<std::string>{"r.json"});
-        EXPECT_EQ(testing::readTextFile(dir / "r.json"), "new");
+        EXPECT_EQ(test::directoryNames(dir.path()), std::vector<std::string>{"r.json"});
+        EXPECT_EQ(test::readTextFile(dir / "r.json"), "new");
         const std::vector<std::string> expected = c.locked ? std::vector<std::string>{"locked", "written", "published"}
                                                            : std::vector<std::string>{"written", "published"};
         EXPECT_EQ(points.reached, expected);
@@ -90,7 +90,7 @@ TEST(JournalRecords, EveryFailingCallLeavesNoTornOrStrayRecord) {
             SCOPED_TRACE(std::string(c.name) + ", call " + std::to_string(n));
             TemporaryDirectory dir;
             const bool replacing = c.publication == RecordPublication::replacing;
-            if (replacing) testing::writeTextFile(dir / "r.json", "old");
+            if (replacing) test::writeTextFile(dir / "r.json", "old");
             FailingFileSystem fs;
             SequentialUuidGenerator uuids;
             const FileEngineContext context(fs, uuids);
@@ -106,7 +106,7 @@ TEST(JournalRecords, EveryFailingCallLeavesNoTornOrStrayRecord) {
             }
             if (!fs.failed()) break;
             EXPECT_TRUE(threw);
-            const auto names = testing::directoryNames(dir.path());
+            const auto names = test::directoryNames(dir.path());
             // Whether the rename happened before the call that failed.
             const auto failedCall = fs.log().begin() + static_cast<std::ptrdiff_t>(n - 1);
             const bool renamed =
@@ -119,7 +119,7 @@ TEST(JournalRecords, EveryFailingCallLeavesNoTornOrStrayRecord) {
                 continue;
             }
             EXPECT_EQ(names, std::vector<std::string>{"r.json"});
-            EXPECT_EQ(testing::readTextFile(dir / "r.json"), renamed ? "new" : "old");
+            EXPECT_EQ(test::readTextFile(dir / "r.json"), renamed ? "new" : "old");
             if (c.locked && renamed) {
                 EXPECT_TRUE(holder);
                 EXPECT_FALSE(lockIsFree(dir / "r.json"));
@@ -130,7 +130,7 @@ TEST(JournalRecords, EveryFailingCallLeavesNoTornOrStrayRecord) {
 
 TEST(JournalRecords, ARecordTakenMeanwhileIsNeitherReplacedNorRemoved) {
     TemporaryDirectory dir;
-    testing::writeTextFile(dir / "r.json", "other");
+    test::writeTextFile(dir / "r.json", "other");
     SequentialUuidGenerator uuids;
     const FileEngineContext context(FileSystem::system(), uuids);
     FileDescriptor folder = openFile(FileSystem::system(), AT_FDCWD, dir.path(), O_RDONLY | O_DIRECTORY);
@@ -141,15 +141,15 @@ TEST(JournalRecords, ARecordTakenMeanwhileIsNeitherReplacedNorRemoved) {
     } catch (const std::system_error& error) {
         EXPECT_EQ(error.code().value(), EEXIST);
     }
-    EXPECT_EQ(testing::directoryNames(dir.path()), std::vector<std::string>{"r.json"});
-    EXPECT_EQ(testing::readTextFile(dir / "r.json"), "other");
+    EXPECT_EQ(test::directoryNames(dir.path()), std::vector<std::string>{"r.json"});
+    EXPECT_EQ(test::readTextFile(dir / "r.json"), "other");
 }
 
 TEST(JournalRecords, ReadsOnlyARegularFileWithinTheLimit) {
     TemporaryDirectory dir;
-    testing::writeTextFile(dir / "small", "12345");
-    testing::writeTextFile(dir / "empty", "");
-    testing::makeDirectoryAt(dir / "folder");
+    test::writeTextFile(dir / "small", "12345");
+    test::writeTextFile(dir / "empty", "");
+    test::makeDirectoryAt(dir / "folder");
     const struct {
         const char* name;
         std::size_t limit;

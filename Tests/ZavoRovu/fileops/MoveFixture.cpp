@@ -13,7 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 std::optional<std::string> FakeVolumes::volumeID(const std::string& path) {
     std::optional<std::string> found;
@@ -165,4 +165,4 @@ void expectSettled(const MoveFixture& f, const std::string& target, const Folder
     }
 }
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

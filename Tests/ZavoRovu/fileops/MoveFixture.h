@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // Volume identifiers chosen by the test, by folder prefix; none elsewhere.
 class FakeVolumes final : public VolumeIdentifier {
@@ -85,4 +85,4 @@ std::vector<std::string> namesStartingWith(const std::string& folder, const std:
 // record left, and both places only with a verified copy and its notice.
 void expectSettled(const MoveFixture& f, const std::string& target, const FolderMove::Recovery& recovery);
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -18,9 +18,9 @@
 namespace zavorovu {
 namespace {
 
-using testing::MoveFixture;
-using testing::messageOf;
-using testing::pathExists;
+using test::MoveFixture;
+using test::messageOf;
+using test::pathExists;
 
 const FolderMove::Date firstDate = FolderMove::Date(std::chrono::seconds(1'800'000'000));
 const FolderMove::Date laterDate = firstDate + std::chrono::hours(30);
@@ -34,7 +34,7 @@ struct Kept {
 // the target.
 Kept keptCopy(MoveFixture& f, const std::string& targetName = "item") {
     const std::string target = f.targetFolder + "/" + targetName;
-    testing::makeMoveTree(target);
+    test::makeMoveTree(target);
     Kept kept;
     auto& entry = kept.entry;
     entry.id = Uuid::random();
@@ -91,9 +91,9 @@ TEST(MoveRecoveryNoticesTest, DecidesEachNoticeFromItsJournalAndStagingName) {
 
 TEST(MoveRecoveryNoticesTest, NoFolderMeansNothingAndCreatesNothing) {
     MoveFixture f;
-    EXPECT_EQ(MoveRecoveryNotices::read(f.data, firstDate, nullptr, testing::systemContext()),
+    EXPECT_EQ(MoveRecoveryNotices::read(f.data, firstDate, nullptr, test::systemContext()),
               MoveRecoveryNotices::Snapshot{});
-    EXPECT_EQ(MoveRecoveryNotices::acknowledge({Uuid::random()}, f.data, testing::systemContext()), 0);
+    EXPECT_EQ(MoveRecoveryNotices::acknowledge({Uuid::random()}, f.data, test::systemContext()), 0);
     EXPECT_FALSE(pathExists(MoveRecoveryNotices::folder(f.data)));
 }
 
@@ -119,14 +119,14 @@ TEST(MoveRecoveryNoticesTest, WritesOnceAndRefusesADifferentNoticeOfTheSameMove)
     const Kept kept = keptCopy(f);
     MoveRecoveryNotices::prepare(kept.entry, kept.receipt, f.data, f.context());
     const std::string path = MoveRecoveryNotices::folder(f.data) + "/" + kept.entry.id.text() + ".json";
-    const std::string bytes = testing::readTextFile(path);
+    const std::string bytes = test::readTextFile(path);
     MoveRecoveryNotices::prepare(kept.entry, kept.receipt, f.data, f.context());
     auto other = kept.receipt;
     other.sourceState = std::string(64, '0');
     EXPECT_EQ(messageOf([&] { MoveRecoveryNotices::prepare(kept.entry, other, f.data, f.context()); }),
               L("恢复提示与移动记录不一致，文件和记录已保留"));
-    EXPECT_EQ(testing::readTextFile(path), bytes);
-    EXPECT_EQ(testing::directoryNames(MoveRecoveryNotices::folder(f.data)),
+    EXPECT_EQ(test::readTextFile(path), bytes);
+    EXPECT_EQ(test::directoryNames(MoveRecoveryNotices::folder(f.data)),
               std::vector<std::string>{kept.entry.id.text() + ".json"});
 
     const auto snapshot = MoveRecoveryNotices::read(f.data, firstDate, nullptr, f.context());
@@ -157,7 +157,7 @@ TEST(MoveRecoveryNoticesTest, MatchesPlacesByVolumeRatherThanDevice) {
         if (withVolume) f.volumes.byPrefix[f.root.path()] = "fsid:0000000000000abc";
         const Kept kept = keptCopy(f);
         MoveRecoveryNotices::prepare(kept.entry, kept.receipt, f.data, f.context());
-        testing::DeviceShiftingFileSystem replugged(3);
+        test::DeviceShiftingFileSystem replugged(3);
         MoveContext context = f.context();
         context.fileSystem = &replugged;
         const auto copies = MoveRecoveryNotices::read(f.data, firstDate, nullptr, context).copies;
@@ -170,14 +170,14 @@ TEST(MoveRecoveryNoticesTest, MatchesPlacesByVolumeRatherThanDevice) {
 TEST(MoveRecoveryNoticesTest, KeepsTheCapAndReportsTooManyNotices) {
     MoveFixture f;
     const std::string folder = MoveRecoveryNotices::folder(f.data);
-    testing::makeDirectoryAt(folder, 0700);
-    for (int i = 0; i < 256; ++i) testing::writeTextFile(folder + "/" + Uuid::random().text() + ".json", "{}");
+    test::makeDirectoryAt(folder, 0700);
+    for (int i = 0; i < 256; ++i) test::writeTextFile(folder + "/" + Uuid::random().text() + ".json", "{}");
     const Kept kept = keptCopy(f);
     EXPECT_EQ(messageOf([&] { MoveRecoveryNotices::prepare(kept.entry, kept.receipt, f.data, f.context()); }),
               L("请先在文件恢复详情中核对较早的文件，再重新检查本次移动"));
     // 256 are read (each is a problem here, being empty records); one more is too many.
     EXPECT_EQ(MoveRecoveryNotices::read(f.data, firstDate, nullptr, f.context()).problems.size(), 256u);
-    testing::writeTextFile(folder + "/" + Uuid::random().text() + ".json", "{}");
+    test::writeTextFile(folder + "/" + Uuid::random().text() + ".json", "{}");
     EXPECT_EQ(MoveRecoveryNotices::read(f.data, firstDate, nullptr, f.context()).problems,
               std::vector<std::string>{L("文件恢复提示尚未载入：") + L("恢复提示过多，请保留记录并检查应用数据文件夹")});
 }
@@ -189,9 +189,9 @@ TEST(MoveRecoveryNoticesTest, ReportsNoticesItCannotReadAndLeavesThem) {
     const std::string folder = MoveRecoveryNotices::folder(f.data);
     std::string lower = Uuid::random().text();
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return c >= 'A' && c <= 'F' ? c + 32 : c; });
-    testing::writeTextFile(folder + "/" + lower + ".json", testing::readTextFile(folder + "/" + kept.entry.id.text() + ".json"));
+    test::writeTextFile(folder + "/" + lower + ".json", test::readTextFile(folder + "/" + kept.entry.id.text() + ".json"));
     const std::string large = Uuid::random().text() + ".json";
-    testing::writeTextFile(folder + "/" + large, std::string(32769, ' '));
+    test::writeTextFile(folder + "/" + large, std::string(32769, ' '));
     const auto snapshot = MoveRecoveryNotices::read(f.data, firstDate, nullptr, f.context());
     std::vector<std::string> problems = snapshot.problems;
     std::sort(problems.begin(), problems.end());
@@ -210,12 +210,12 @@ TEST(MoveRecoveryNoticesTest, SkipsRunningMovesAndReportsStagedItems) {
     const Kept staged = keptCopy(f, "staged");
     MoveRecoveryNotices::prepare(running.entry, running.receipt, f.data, f.context());
     MoveRecoveryNotices::prepare(staged.entry, staged.receipt, f.data, f.context());
-    testing::makeDirectoryAt(FolderMove::folder(f.data), 0700);
+    test::makeDirectoryAt(FolderMove::folder(f.data), 0700);
     const std::string journal = FolderMove::folder(f.data) + "/" + running.entry.id.text() + ".json";
-    testing::writeTextFile(journal, "{}", 0600);
+    test::writeTextFile(journal, "{}", 0600);
     const int held = ::open(journal.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    testing::makeDirectoryAt(staged.entry.stage());
+    test::makeDirectoryAt(staged.entry.stage());
 
     const auto snapshot = MoveRecoveryNotices::read(f.data, firstDate, nullptr, f.context());
     EXPECT_EQ(snapshot.active, 1);
@@ -234,7 +234,7 @@ TEST(MoveRecoveryNoticesTest, SkipsRunningMovesAndReportsStagedItems) {
     EXPECT_EQ(pathExists(MoveRecoveryNotices::folder(f.data) + "/" + running.entry.id.text() + ".json"), !runningFirst);
     ::rmdir(staged.entry.stage().c_str());
     EXPECT_EQ(MoveRecoveryNotices::acknowledge(both, f.data, f.context()), runningFirst ? 1 : 2);
-    EXPECT_EQ(testing::directoryNames(MoveRecoveryNotices::folder(f.data)), std::vector<std::string>{});
+    EXPECT_EQ(test::directoryNames(MoveRecoveryNotices::folder(f.data)), std::vector<std::string>{});
 }
 
 // With an examiner, a place whose stamps did not change is not digested again, and a

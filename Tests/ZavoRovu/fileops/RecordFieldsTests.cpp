@@ -145,7 +145,7 @@ TEST(RecordFields, EachRecordKeepsItsRuleForNull) {
 
 // A notice refuses a null volume with its own message, as it always has.
 TEST(RecordFields, ANoticeRefusesANullVolumeWithItsOwnMessage) {
-    testing::TemporaryDirectory dir;
+    test::TemporaryDirectory dir;
     FolderMove::Entry entry;
     entry.id = Uuid::parse("00000000-0000-4000-8000-000000000001").value();
     entry.sourceParent = dir / "from";
@@ -153,13 +153,13 @@ TEST(RecordFields, ANoticeRefusesANullVolumeWithItsOwnMessage) {
     entry.sourceName = "x";
     entry.targetName = "x";
     FolderMove::CopyReceipt receipt{entry.id, {}, std::string(64, 'a'), std::string(64, 'b'), std::nullopt};
-    testing::makeDirectoryAt(MoveRecoveryNotices::folder(dir.path()));
+    test::makeDirectoryAt(MoveRecoveryNotices::folder(dir.path()));
     const std::string path = MoveRecoveryNotices::folder(dir.path()) + "/" + entry.id.text() + ".json";
     const FolderMove::Date now{};
-    const MoveContext context = testing::systemContext();
+    const MoveContext context = test::systemContext();
 
     json notice = {{"schema", 1}, {"entry", entry.toJson()}, {"copy", receipt.toJson()}};
-    testing::writeTextFile(path, notice.dump());
+    test::writeTextFile(path, notice.dump());
     const auto read = MoveRecoveryNotices::read(dir.path(), now, nullptr, context);
     EXPECT_EQ(read.problems, std::vector<std::string>{});
     EXPECT_EQ(read.copies.size(), 1u);
@@ -168,7 +168,7 @@ TEST(RecordFields, ANoticeRefusesANullVolumeWithItsOwnMessage) {
         SCOPED_TRACE(key);
         json broken = notice;
         broken[key] = nullptr;
-        testing::writeTextFile(path, broken.dump());
+        test::writeTextFile(path, broken.dump());
         EXPECT_EQ(MoveRecoveryNotices::read(dir.path(), now, nullptr, context).problems,
                   std::vector<std::string>{L("文件恢复提示无法读取；原记录已保留：") + L("恢复提示内容或路径无效")});
     }

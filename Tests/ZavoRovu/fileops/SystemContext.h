@@ -2,7 +2,7 @@
 
 #include "ZavoRovu/fileops/VolumeIdentifier.h"
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // The engine on this machine's own file system, with random UUIDs and the real volume
 // identifiers: for tests that check what the real calls do.
@@ -10,4 +10,4 @@ inline MoveContext systemContext(FaultPoints* points = nullptr) {
     return MoveContext(FileSystem::system(), UuidGenerator::system(), VolumeIdentifier::system(), points);
 }
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

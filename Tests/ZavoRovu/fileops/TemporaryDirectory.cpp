@@ -9,7 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 TemporaryDirectory::TemporaryDirectory() {
     const char* base = std::getenv("TMPDIR");
@@ -62,4 +62,4 @@ std::vector<std::string> directoryNames(const std::string& path) {
     return names;
 }
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // A fresh directory under the build's temporary folder, removed with its contents.
 class TemporaryDirectory {
@@ -27,4 +27,4 @@ void makeDirectoryAt(const std::string& path, unsigned mode = 0755);
 bool pathExists(const std::string& path);  // lstat
 std::vector<std::string> directoryNames(const std::string& path);  // sorted
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -12,14 +12,14 @@ namespace {
 
 // Folders of one volume share an identifier; another volume has its own.
 TEST(VolumeIdentifierTest, NamesVolumesNotFolders) {
-    testing::TemporaryDirectory root;
-    testing::makeDirectoryAt(root / "a");
+    test::TemporaryDirectory root;
+    test::makeDirectoryAt(root / "a");
     auto& volumes = VolumeIdentifier::system();
     const auto here = volumes.volumeID(root.path());
     if (!here) GTEST_SKIP() << "the file system of the temporary folder has no identifier";
     EXPECT_EQ(volumes.volumeID(root / "a"), here);
     EXPECT_EQ(volumes.volumeID(root / "missing"), std::nullopt);
-    testing::OtherVolume other(root.path());
+    test::OtherVolume other(root.path());
     if (other.path.empty()) GTEST_SKIP() << other.why;
     const auto there = volumes.volumeID(other.path);
     ASSERT_TRUE(there.has_value());
@@ -28,8 +28,8 @@ TEST(VolumeIdentifierTest, NamesVolumesNotFolders) {
 
 // A test across volumes that finds none says why in its skip message.
 TEST(OtherVolume, SaysWhyThereIsNone) {
-    testing::TemporaryDirectory root;
-    const testing::OtherVolume other(root / "missing", root / "no-memory");
+    test::TemporaryDirectory root;
+    const test::OtherVolume other(root / "missing", root / "no-memory");
     EXPECT_EQ(other.path, "");
     EXPECT_EQ(other.why, "no second volume: cannot make the mount point " + root / "missing/other-volume" +
                              " (No such file or directory); cannot make a folder in " + root / "no-memory" +
@@ -40,8 +40,8 @@ TEST(OtherVolume, SaysWhyThereIsNone) {
 // mounted: without it every test across volumes would only be skipped.
 TEST(OtherVolume, IsThereWhereRequired) {
     const char* required = std::getenv("WHARFLINE_REQUIRE_SECOND_VOLUME");
-    testing::TemporaryDirectory root;
-    const testing::OtherVolume other(root.path());
+    test::TemporaryDirectory root;
+    const test::OtherVolume other(root.path());
     if (required == nullptr || std::string_view(required) != "1") {
         if (other.path.empty()) GTEST_SKIP() << other.why;
         return;

@@ -52,7 +52,7 @@ TEST(FailureText, DescribesEachKindOfFailure) {
 }
 
 TEST(FailureText, IgnoresTheProcessLocale) {
-    const zavorovu::testing::TranslatedMessages german;
+    const zavorovu::test::TranslatedMessages german;
     if (!german.active()) GTEST_SKIP() << "no locale with translated system messages is available";
     // Thrown while the locale is active, so that its what() is German.
     const std::system_error thrown(EACCES, std::generic_category(), "openat");

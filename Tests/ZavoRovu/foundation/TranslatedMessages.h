@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // Switches the process to German while it lives, as a user's environment would
 // through QApplication, so that strerror and std::system_error speak German.
@@ -27,4 +27,4 @@ private:
     bool active_ = false;
 };
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // An XML property list whose root dictionary holds `entries` in the given order.
 inline std::string xmlStringDictionary(const std::vector<std::pair<std::string, std::string>>& entries) {
@@ -66,4 +66,4 @@ public:
     InstalledTable& operator=(const InstalledTable&) = delete;
 };
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

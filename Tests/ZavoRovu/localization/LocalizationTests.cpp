@@ -7,7 +7,7 @@
 namespace zavorovu {
 namespace {
 
-using testing::FakeLocalizationResources;
+using test::FakeLocalizationResources;
 
 class LocalizationTests : public ::testing::Test {
 protected:
@@ -19,7 +19,7 @@ protected:
             {"保存失败：%@", "Couldn’t save: %@ (%3$@)"},
         };
         // A template that would also match the table's key: the table comes first.
-        resources->patterns = testing::xmlStringDictionary({{"每个 Dock 最多 {} 个组件。", "At most {} items."}});
+        resources->patterns = test::xmlStringDictionary({{"每个 Dock 最多 {} 个组件。", "At most {} items."}});
         installLocalizationResources(resources);
     }
 

@@ -12,8 +12,8 @@
 namespace zavorovu {
 namespace {
 
-using testing::FakeLocalizationResources;
-using testing::xmlStringDictionary;
+using test::FakeLocalizationResources;
+using test::xmlStringDictionary;
 
 std::shared_ptr<FakeLocalizationResources> resourcesWith(const std::vector<std::pair<std::string, std::string>>& templates,
                                                          std::map<std::string, std::string, std::less<>> table = {}) {

@@ -11,7 +11,7 @@
 namespace prefs = zavorovu::AppPreferences;
 namespace keys = zavorovu::PreferenceKeys;
 using Settings = zavorovu::SettingValue::Settings;
-using zavorovu::testing::settingsWith;
+using zavorovu::test::settingsWith;
 
 TEST(AppPreferences, WindowPreviewDelayClampsAndFallsBack) {
     struct Case {

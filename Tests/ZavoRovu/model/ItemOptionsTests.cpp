@@ -12,7 +12,7 @@ namespace options = zavorovu::ItemOptions;
 namespace keys = zavorovu::PreferenceKeys;
 namespace optionKeys = zavorovu::ItemOptionKeys;
 using Settings = zavorovu::SettingValue::Settings;
-using zavorovu::testing::settingsWith;
+using zavorovu::test::settingsWith;
 
 TEST(ItemOptions, GridColumnsAndIconSizeClamp) {
     struct Columns {

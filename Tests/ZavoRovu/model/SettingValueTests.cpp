@@ -15,7 +15,7 @@ namespace options = zavorovu::ItemOptions;
 namespace keys = zavorovu::PreferenceKeys;
 namespace optionKeys = zavorovu::ItemOptionKeys;
 using Settings = zavorovu::SettingValue::Settings;
-using zavorovu::testing::settingsWith;
+using zavorovu::test::settingsWith;
 
 TEST(SettingValue, FlagsCompareExactTexts) {
     struct Flag {

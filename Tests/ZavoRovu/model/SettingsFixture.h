@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // A settings map holding `key` with `value` (absent when none) beside an unrelated
 // entry, so that readers are seen to look at their own key only.
@@ -16,4 +16,4 @@ inline SettingValue::Settings settingsWith(std::string_view key, std::optional<s
     return settings;
 }
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test

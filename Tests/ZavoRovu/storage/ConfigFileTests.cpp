@@ -16,7 +16,7 @@
 #include "ZavoRovu/storage/StorageTestSupport.h"
 
 using namespace zavorovu;
-using namespace zavorovu::testing;
+using namespace zavorovu::test;
 
 namespace {
 

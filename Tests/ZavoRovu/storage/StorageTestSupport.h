@@ -13,7 +13,7 @@
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
-namespace zavorovu::testing {
+namespace zavorovu::test {
 
 // A valid configuration told apart from others by one preference; equal markers give
 // equal configurations (the template Dock's id is fixed).
@@ -89,4 +89,4 @@ protected:
     }
 };
 
-}  // namespace zavorovu::testing
+}  // namespace zavorovu::test
