@@ -33,8 +33,8 @@ double pointerAt(std::int64_t frame, double stripLength) {
 
 }  // namespace
 
-// One hover frame from scratch (its time is the time per frame): fit the bar to its display, prepare the magnification from
-// the fitted lengths and lay the strip out under the pointer.
+// One hover frame from scratch (its time is the time per frame): fit the bar to its display, prepare the magnification
+// from the fitted lengths and lay the strip out under the pointer.
 static void BM_HoverFrameFitAndMagnify(benchmark::State& state) {
     const std::vector<DockItem> items = hundredItems();
     const DockStyle style = magnifyingStyle();

@@ -235,8 +235,7 @@ public:
 
     virtual ax::Result<ax::Value> attribute(const ax::Element& element, std::string_view name, double timeout) = 0;
     virtual ax::Result<std::vector<std::string>> attributeNames(const ax::Element& element, double timeout) = 0;
-    virtual ax::Result<bool> isAttributeSettable(const ax::Element& element, std::string_view name,
-                                                 double timeout) = 0;
+    virtual ax::Result<bool> isAttributeSettable(const ax::Element& element, std::string_view name, double timeout) = 0;
     virtual ax::Error setAttribute(const ax::Element& element, std::string_view name, const ax::Value& value,
                                    double timeout) = 0;
     virtual ax::Result<std::vector<std::string>> actionNames(const ax::Element& element, double timeout) = 0;
@@ -262,6 +261,7 @@ template <>
 struct std::hash<platform::ax::Element> {
     std::size_t operator()(const platform::ax::Element& element) const noexcept {
         const std::size_t pid = std::hash<std::int32_t>{}(element.pid());
-        return pid ^ (std::hash<std::uint64_t>{}(element.reference()) + 0x9e3779b97f4a7c15ULL + (pid << 6) + (pid >> 2));
+        return pid ^
+               (std::hash<std::uint64_t>{}(element.reference()) + 0x9e3779b97f4a7c15ULL + (pid << 6) + (pid >> 2));
     }
 };

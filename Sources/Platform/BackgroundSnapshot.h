@@ -49,8 +49,7 @@ public:
     // publishes nothing. A request while no read runs always starts one.
     void request(const Input& input, bool invalidating) {
         auto& state = *state_;
-        if (!state.latest || !(*state.latest == input) || invalidating)
-            ++state.revision;
+        if (!state.latest || !(*state.latest == input) || invalidating) ++state.revision;
         state.latest = input;
         if (!state.inFlight)
             start(state_, input);
@@ -110,20 +109,17 @@ private:
                     scheduler->reportFailure(label, std::current_exception());
                 }
                 scheduler->post(label + " result", [weak, generation, input, output] {
-                    if (auto state = weak.lock())
-                        complete(state, generation, input, std::move(*output));
+                    if (auto state = weak.lock()) complete(state, generation, input, std::move(*output));
                 });
             }));
     }
 
     static void complete(const std::shared_ptr<State>& state, std::int64_t generation, const Input& input,
                          std::optional<Output> output) {
-        if (state->released)
-            return;
+        if (state->released) return;
         state->inFlight = false;
         try {
-            if (output && generation == state->revision && state->latest && *state->latest == input &&
-                state->publish) {
+            if (output && generation == state->revision && state->latest && *state->latest == input && state->publish) {
                 // A copy, so the handler may replace the installed one.
                 Publish publish = state->publish;
                 publish(input, std::move(*output));
@@ -138,8 +134,7 @@ private:
 
     static void followUp(const std::shared_ptr<State>& state) {
         // The publish handler may have released the reader, or started a read itself.
-        if (state->released || !state->pending || state->inFlight || !state->latest)
-            return;
+        if (state->released || !state->pending || state->inFlight || !state->latest) return;
         start(state, *state->latest);
     }
 

@@ -58,7 +58,8 @@ void appendCandidates(std::vector<std::string>& candidates, std::string_view loc
     if (locale.empty() || locale == "C" || locale == "POSIX") return;
     const auto separator = locale.find_first_of("_-");
     const std::string language(locale.substr(0, separator));
-    const std::string region = separator == std::string_view::npos ? std::string() : std::string(locale.substr(separator + 1));
+    const std::string region =
+        separator == std::string_view::npos ? std::string() : std::string(locale.substr(separator + 1));
     if (language == "zh") {
         if (region == "TW" || region == "HK" || region == "MO" || region.starts_with("Hant")) {
             appendUnique(candidates, "zh-Hant");
@@ -103,7 +104,8 @@ std::vector<std::string> Bundle::preferredLanguages(const Environment& environme
 }
 
 std::optional<fs::path> Bundle::findResources(const fs::path& executableDirectory) {
-    for (const auto& candidate : {executableDirectory / "Resources", executableDirectory / ".." / "share" / "wharfline" / "Resources"}) {
+    for (const auto& candidate :
+         {executableDirectory / "Resources", executableDirectory / ".." / "share" / "wharfline" / "Resources"}) {
         std::error_code error;
         if (fs::is_directory(candidate, error)) return candidate.lexically_normal();
     }
@@ -126,7 +128,8 @@ std::shared_ptr<const Bundle> Bundle::ofRunningExecutable() {
 }
 
 Bundle::Bundle(fs::path resourcesDirectory, const Environment& environment)
-    : resourcesDirectory_(std::move(resourcesDirectory)), info_(readTextDictionary(resourcesDirectory_ / "Info.plist")) {
+    : resourcesDirectory_(std::move(resourcesDirectory)),
+      info_(readTextDictionary(resourcesDirectory_ / "Info.plist")) {
     const auto region = info_.find("CFBundleDevelopmentRegion");
     developmentRegion_ = region != info_.end() && !region->second.empty() ? region->second : "en";
 
@@ -154,7 +157,8 @@ std::optional<fs::path> Bundle::resourcePath(std::string_view name, std::string_
     std::error_code error;
     if (auto path = resourcesDirectory_ / file; fs::is_regular_file(path, error)) return path;
     for (const auto& localization : localizations_) {
-        if (auto path = resourcesDirectory_ / (localization + ".lproj") / file; fs::is_regular_file(path, error)) return path;
+        if (auto path = resourcesDirectory_ / (localization + ".lproj") / file; fs::is_regular_file(path, error))
+            return path;
     }
     return std::nullopt;
 }

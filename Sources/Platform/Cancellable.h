@@ -25,8 +25,7 @@ public:
     // Stops the work if it has not run yet (a repeating timer: from now on) and
     // releases what its callback captured.
     void cancel() {
-        if (auto target = target_.lock())
-            target->cancel();
+        if (auto target = target_.lock()) target->cancel();
         target_.reset();
     }
 

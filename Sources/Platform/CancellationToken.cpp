@@ -27,8 +27,7 @@ void CancellationToken::Registration::cancel() {
 CancellationToken::CancellationToken() : state_(std::make_shared<State>()) {}
 
 void CancellationToken::cancel() const {
-    if (state_->cancelled.exchange(true))
-        return;
+    if (state_->cancelled.exchange(true)) return;
     // Callbacks may register or cancel others; run over a detached list.
     auto registrations = std::move(state_->registrations);
     state_->registrations.clear();
@@ -37,26 +36,20 @@ void CancellationToken::cancel() const {
     for (auto& registration : registrations) {
         std::function<void()> callback;
         callback.swap(registration->callback);
-        if (!callback)
-            continue;
+        if (!callback) continue;
         try {
             callback();
         } catch (...) {
-            if (!first)
-                first = std::current_exception();
+            if (!first) first = std::current_exception();
         }
     }
-    if (first)
-        std::rethrow_exception(first);
+    if (first) std::rethrow_exception(first);
 }
 
-bool CancellationToken::isCancelled() const noexcept {
-    return state_->cancelled.load();
-}
+bool CancellationToken::isCancelled() const noexcept { return state_->cancelled.load(); }
 
 void CancellationToken::throwIfCancelled() const {
-    if (isCancelled())
-        throw zavorovu::CancellationError();
+    if (isCancelled()) throw zavorovu::CancellationError();
 }
 
 Cancellable CancellationToken::onCancel(std::function<void()> callback) const {

@@ -24,9 +24,13 @@ public:
     constexpr double flipLine() const { return flipLine_; }
 
     constexpr zavorovu::Rect windowServerRect(const zavorovu::Rect& screenRect) const { return flipped(screenRect); }
-    constexpr zavorovu::Rect screenRect(const zavorovu::Rect& windowServerRect) const { return flipped(windowServerRect); }
+    constexpr zavorovu::Rect screenRect(const zavorovu::Rect& windowServerRect) const {
+        return flipped(windowServerRect);
+    }
 
-    constexpr zavorovu::Point windowServerPoint(const zavorovu::Point& screenPoint) const { return flipped(screenPoint); }
+    constexpr zavorovu::Point windowServerPoint(const zavorovu::Point& screenPoint) const {
+        return flipped(screenPoint);
+    }
     constexpr zavorovu::Point screenPoint(const zavorovu::Point& windowServerPoint) const {
         return flipped(windowServerPoint);
     }

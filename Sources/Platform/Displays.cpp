@@ -18,10 +18,8 @@ std::string describe(DisplayChanges changes) {
     };
     std::string text;
     for (const auto& [change, name] : names) {
-        if (!changes.contains(change))
-            continue;
-        if (!text.empty())
-            text += '|';
+        if (!changes.contains(change)) continue;
+        if (!text.empty()) text += '|';
         text += name;
     }
     return text.empty() ? "none" : text;
@@ -29,15 +27,13 @@ std::string describe(DisplayChanges changes) {
 
 std::optional<Screen> Displays::primaryScreen() const {
     auto all = screens();
-    if (all.empty())
-        return std::nullopt;
+    if (all.empty()) return std::nullopt;
     return std::move(all.front());
 }
 
 std::optional<CoordinateFlip> Displays::coordinateFlip() const {
     const auto primary = primaryScreen();
-    if (!primary)
-        return std::nullopt;
+    if (!primary) return std::nullopt;
     return CoordinateFlip::forPrimaryFrame(primary->frame);
 }
 

@@ -8,8 +8,7 @@
 namespace platform {
 
 std::string describeFailure(std::exception_ptr error) {
-    if (!error)
-        return "no failure";
+    if (!error) return "no failure";
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& exception) {
@@ -21,20 +20,18 @@ std::string describeFailure(std::exception_ptr error) {
 
 FailureReporter loggingFailureReporter() {
     return [](const std::string& label, std::exception_ptr error) {
-        qWarning().nospace().noquote() << QString::fromStdString(label) << " failed: "
-                                       << QString::fromStdString(describeFailure(error));
+        qWarning().nospace().noquote() << QString::fromStdString(label)
+                                       << " failed: " << QString::fromStdString(describeFailure(error));
     };
 }
 
 namespace detail {
 
 void report(const FailureReporter& reporter, const std::string& label, std::exception_ptr error) noexcept {
-    if (!reporter || !error || zavorovu::isCancellation(error))
-        return;
+    if (!reporter || !error || zavorovu::isCancellation(error)) return;
     try {
         reporter(label, error);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace detail

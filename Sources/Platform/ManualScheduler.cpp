@@ -10,13 +10,9 @@ ManualScheduler::ManualScheduler(FailureReporter reporter, double startUptime)
       now_(startUptime),
       queue_([this](const std::string& label, std::exception_ptr error) { reportFailure(label, error); }) {}
 
-ManualScheduler::~ManualScheduler() {
-    queue_.clear();
-}
+ManualScheduler::~ManualScheduler() { queue_.clear(); }
 
-double ManualScheduler::uptime() const {
-    return now_.load();
-}
+double ManualScheduler::uptime() const { return now_.load(); }
 
 void ManualScheduler::post(std::string label, std::function<void()> work) {
     queue_.add(now_.load(), 0, std::move(label), std::move(work));
@@ -28,8 +24,7 @@ Cancellable ManualScheduler::after(double seconds, std::string label, std::funct
 }
 
 Cancellable ManualScheduler::every(double interval, std::string label, std::function<void()> work) {
-    if (!(interval > 0))
-        throw std::invalid_argument("a repeating timer needs a positive interval");
+    if (!(interval > 0)) throw std::invalid_argument("a repeating timer needs a positive interval");
     return queue_.add(now_.load() + interval, interval, std::move(label), std::move(work));
 }
 
@@ -40,33 +35,24 @@ void ManualScheduler::advance(double seconds) {
         moveForwardTo(due);
         return now_.load();
     };
-    while (queue_.runNext(end, arrive)) {
-    }
+    while (queue_.runNext(end, arrive)) {}
     moveForwardTo(end);
 }
 
 void ManualScheduler::moveForwardTo(double time) {
     // A call elapsing time on another thread may move the clock meanwhile; it never goes back.
     double now = now_.load();
-    while (time > now && !now_.compare_exchange_weak(now, time)) {
-    }
+    while (time > now && !now_.compare_exchange_weak(now, time)) {}
 }
 
-void ManualScheduler::runPending() {
-    advance(0);
-}
+void ManualScheduler::runPending() { advance(0); }
 
 void ManualScheduler::elapse(double seconds) {
-    if (seconds > 0)
-        now_.fetch_add(seconds);
+    if (seconds > 0) now_.fetch_add(seconds);
 }
 
-std::size_t ManualScheduler::pendingCount() {
-    return queue_.pendingCount();
-}
+std::size_t ManualScheduler::pendingCount() { return queue_.pendingCount(); }
 
-std::optional<double> ManualScheduler::nextDueTime() {
-    return queue_.nextDue();
-}
+std::optional<double> ManualScheduler::nextDueTime() { return queue_.nextDue(); }
 
 }  // namespace platform

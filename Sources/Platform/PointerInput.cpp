@@ -21,10 +21,8 @@ std::string describe(PointerEventMask mask) {
     };
     std::string text;
     for (const auto& [type, name] : names) {
-        if (!mask.contains(type))
-            continue;
-        if (!text.empty())
-            text += '|';
+        if (!mask.contains(type)) continue;
+        if (!text.empty()) text += '|';
         text += name;
     }
     return text.empty() ? "none" : text;

@@ -51,8 +51,7 @@ Cancellable QtScheduler::after(double seconds, std::string label, std::function<
 }
 
 Cancellable QtScheduler::every(double interval, std::string label, std::function<void()> work) {
-    if (!(interval > 0))
-        throw std::invalid_argument("a repeating timer needs a positive interval");
+    if (!(interval > 0)) throw std::invalid_argument("a repeating timer needs a positive interval");
     auto handle = queue_.add(uptime() + interval, interval, std::move(label), std::move(work));
     arm();
     return handle;
@@ -61,8 +60,7 @@ Cancellable QtScheduler::every(double interval, std::string label, std::function
 void QtScheduler::runDue() {
     const double end = uptime();
     const auto arrive = [this](double) { return uptime(); };
-    while (queue_.runNext(end, arrive)) {
-    }
+    while (queue_.runNext(end, arrive)) {}
     arm();
 }
 
@@ -76,8 +74,7 @@ void QtScheduler::arm() {
     const double milliseconds = std::ceil((*due - uptime()) * 1000.0);
     const double bounded = std::clamp(milliseconds, 0.0, double(std::numeric_limits<int>::max()));
     const int interval = static_cast<int>(bounded);
-    if (timer_.isActive() && timer_.remainingTime() <= interval)
-        return;
+    if (timer_.isActive() && timer_.remainingTime() <= interval) return;
     timer_.start(interval);
 }
 

@@ -4,8 +4,7 @@
 
 namespace platform {
 
-SerialQueue::SerialQueue(Scheduler& scheduler, std::string label)
-    : scheduler_(scheduler), label_(std::move(label)) {}
+SerialQueue::SerialQueue(Scheduler& scheduler, std::string label) : scheduler_(scheduler), label_(std::move(label)) {}
 
 void SerialQueue::runJob(std::function<void()>& job) const noexcept {
     try {
@@ -38,8 +37,7 @@ ThreadedSerialQueue::~ThreadedSerialQueue() {
 void ThreadedSerialQueue::async(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_)
-            return;
+        if (stopping_) return;
         jobs_.push_back(std::move(job));
     }
     wake_.notify_one();
@@ -57,8 +55,7 @@ void ThreadedSerialQueue::runWorker() {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (stopping_)
-                return;
+            if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
@@ -73,14 +70,12 @@ InlineSerialQueue::~InlineSerialQueue() = default;
 
 void InlineSerialQueue::async(std::function<void()> job) {
     jobs_.push_back(std::move(job));
-    if (mode_ == Mode::immediate)
-        drain();
+    if (mode_ == Mode::immediate) drain();
 }
 
 void InlineSerialQueue::drain() {
     // A job that queues another finishes before the next one starts.
-    if (draining_)
-        return;
+    if (draining_) return;
     draining_ = true;
     while (!jobs_.empty()) {
         auto job = std::move(jobs_.front());

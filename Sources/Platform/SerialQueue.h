@@ -43,19 +43,19 @@ public:
         Scheduler* scheduler = &scheduler_;
         std::string label = label_ + " result";
         if constexpr (std::is_void_v<Result>) {
-            async(std::function<void()>([work = std::move(work), deliver = std::move(deliver), scheduler,
-                                         label = std::move(label)]() mutable {
-                work();
-                scheduler->post(std::move(label), std::move(deliver));
-            }));
+            async(std::function<void()>(
+                [work = std::move(work), deliver = std::move(deliver), scheduler, label = std::move(label)]() mutable {
+                    work();
+                    scheduler->post(std::move(label), std::move(deliver));
+                }));
         } else {
-            async(std::function<void()>([work = std::move(work), deliver = std::move(deliver), scheduler,
-                                         label = std::move(label)]() mutable {
-                // Shared, so results that cannot be copied still travel in a std::function.
-                auto result = std::make_shared<Result>(work());
-                scheduler->post(std::move(label),
-                                [deliver = std::move(deliver), result]() mutable { deliver(std::move(*result)); });
-            }));
+            async(std::function<void()>(
+                [work = std::move(work), deliver = std::move(deliver), scheduler, label = std::move(label)]() mutable {
+                    // Shared, so results that cannot be copied still travel in a std::function.
+                    auto result = std::make_shared<Result>(work());
+                    scheduler->post(std::move(label),
+                                    [deliver = std::move(deliver), result]() mutable { deliver(std::move(*result)); });
+                }));
         }
     }
 
@@ -66,13 +66,11 @@ public:
         QPointer<const QObject> guard(receiver);
         if constexpr (std::is_void_v<Result>) {
             async(std::move(work), [guard, deliver = std::move(deliver)]() mutable {
-                if (guard)
-                    deliver();
+                if (guard) deliver();
             });
         } else {
             async(std::move(work), [guard, deliver = std::move(deliver)](Result result) mutable {
-                if (guard)
-                    deliver(std::move(result));
+                if (guard) deliver(std::move(result));
             });
         }
     }

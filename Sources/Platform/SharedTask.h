@@ -22,8 +22,7 @@ struct FlightWaiters {
     std::vector<Waiter> waiters;
 
     void resumeAll() {
-        for (auto& waiter : waiters)
-            scheduler->post([waiter] { waiter.handle.resume(); });
+        for (auto& waiter : waiters) scheduler->post([waiter] { waiter.handle.resume(); });
         waiters.clear();
     }
 };
@@ -88,17 +87,14 @@ public:
         template <detail::TaskPromise P>
         bool await_suspend(std::coroutine_handle<P> self) {
             auto waiters = flight->waiters.lock();
-            if (!waiters)
-                return false;
+            if (!waiters) return false;
             waiters->waiters.push_back({self, self.promise().context->shared_from_this()});
             return true;
         }
         // A flight dropped unfinished (its scheduler went away) counts as cancelled.
         T await_resume() const {
-            if (!flight->done)
-                throw zavorovu::CancellationError();
-            if (flight->error)
-                std::rethrow_exception(flight->error);
+            if (!flight->done) throw zavorovu::CancellationError();
+            if (flight->error) std::rethrow_exception(flight->error);
             return flight->get();
         }
     };

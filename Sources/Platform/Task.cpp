@@ -31,15 +31,13 @@ SleepAwaiter::~SleepAwaiter() {
 
 bool SleepAwaiter::suspend(std::coroutine_handle<> self, detail::TaskContext& context) {
     state_ = std::make_shared<detail::SleepState>();
-    if (context.token.isCancelled())
-        return false;
+    if (context.token.isCancelled()) return false;
     state_->waiter = self;
     auto state = state_;
     // The timer holds the task while it sleeps; the cancellation callback only
     // watches it, so a token that outlives the scheduler keeps no frame alive.
     state->timer = scheduler_->after(seconds_, [state, holder = context.shared_from_this()] {
-        if (state->resumed)
-            return;
+        if (state->resumed) return;
         state->resumed = true;
         state->completed = true;
         state->registration.cancel();
@@ -48,8 +46,7 @@ bool SleepAwaiter::suspend(std::coroutine_handle<> self, detail::TaskContext& co
     std::weak_ptr<detail::TaskContext> watched = context.shared_from_this();
     state->registration = context.token.onCancel([state, watched, scheduler = scheduler_] {
         auto holder = watched.lock();
-        if (!holder || state->resumed)
-            return;
+        if (!holder || state->resumed) return;
         state->resumed = true;
         state->completed = false;
         scheduler->post([state, holder] { state->waiter.resume(); });
@@ -58,8 +55,6 @@ bool SleepAwaiter::suspend(std::coroutine_handle<> self, detail::TaskContext& co
     return true;
 }
 
-bool SleepAwaiter::await_resume() const noexcept {
-    return state_ && state_->completed;
-}
+bool SleepAwaiter::await_resume() const noexcept { return state_ && state_->completed; }
 
 }  // namespace platform

@@ -28,8 +28,7 @@ public:
     TaskContext(const TaskContext&) = delete;
     TaskContext& operator=(const TaskContext&) = delete;
     ~TaskContext() {
-        if (auto frame = std::exchange(root, {}))
-            frame.destroy();
+        if (auto frame = std::exchange(root, {})) frame.destroy();
     }
 
     Scheduler& scheduler;
@@ -65,8 +64,7 @@ struct PromiseBase {
                 return promise.continuation;
             }
             // A started task ends: its frame goes now.
-            if (promise.error)
-                reportUnawaitedException(promise.context->scheduler, promise.error);
+            if (promise.error) reportUnawaitedException(promise.context->scheduler, promise.error);
             promise.context->root = {};
             self.destroy();
             return std::noop_coroutine();
@@ -79,8 +77,7 @@ struct PromiseBase {
     void unhandled_exception() noexcept { error = std::current_exception(); }
 
     void rethrowIfFailed() const {
-        if (error)
-            std::rethrow_exception(error);
+        if (error) std::rethrow_exception(error);
     }
 };
 
@@ -91,10 +88,8 @@ template <class T>
 struct PromiseResult : PromiseBase {
     std::optional<T> value;
     template <class U = T>
-        requires std::constructible_from<T, U&&>
-    void return_value(U&& result) {
-        value.emplace(std::forward<U>(result));
-    }
+    requires std::constructible_from<T, U&&>
+    void return_value(U&& result) { value.emplace(std::forward<U>(result)); }
     T take() {
         rethrowIfFailed();
         return std::move(*value);
@@ -134,24 +129,20 @@ template <class T>
 class [[nodiscard]] Task {
 public:
     struct promise_type : detail::PromiseResult<T> {
-        Task get_return_object() noexcept {
-            return Task(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Task get_return_object() noexcept { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
     Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
     Task& operator=(Task&& other) noexcept {
         if (this != &other) {
-            if (handle_)
-                handle_.destroy();
+            if (handle_) handle_.destroy();
             handle_ = std::exchange(other.handle_, {});
         }
         return *this;
     }
     ~Task() {
-        if (handle_)
-            handle_.destroy();
+        if (handle_) handle_.destroy();
     }
 
     struct Awaiter {
@@ -197,8 +188,7 @@ void start(Scheduler& scheduler, Task<T> task, CancellationToken token = {}) {
     auto context = std::make_shared<detail::TaskContext>(scheduler, std::move(token), handle);
     handle.promise().context = context.get();
     scheduler.post([context] {
-        if (context->root)
-            context->root.resume();
+        if (context->root) context->root.resume();
     });
 }
 
@@ -214,9 +204,7 @@ struct CurrentCancellation {
     CancellationToken await_resume() const noexcept { return *token; }
 };
 
-inline CurrentCancellation currentCancellation() noexcept {
-    return {};
-}
+inline CurrentCancellation currentCancellation() noexcept { return {}; }
 
 namespace detail {
 struct SleepState;
@@ -246,8 +234,6 @@ private:
     std::shared_ptr<detail::SleepState> state_;
 };
 
-inline SleepAwaiter Scheduler::sleep(double seconds) {
-    return SleepAwaiter(*this, seconds);
-}
+inline SleepAwaiter Scheduler::sleep(double seconds) { return SleepAwaiter(*this, seconds); }
 
 }  // namespace platform

@@ -15,8 +15,7 @@ struct TimerQueue::Entry final : Cancellable::Target {
     bool running = false;
 
     void cancel() override {
-        if (state != State::pending)
-            return;
+        if (state != State::pending) return;
         state = State::cancelled;
         // Captures are released after the state change, so a destructor that
         // cancels this again finds nothing to do.
@@ -27,9 +26,7 @@ struct TimerQueue::Entry final : Cancellable::Target {
     bool isPending() const override { return state == State::pending; }
 };
 
-TimerQueue::~TimerQueue() {
-    clear();
-}
+TimerQueue::~TimerQueue() { clear(); }
 
 Cancellable TimerQueue::add(double due, double interval, std::string label, std::function<void()> work) {
     auto entry = std::make_shared<Entry>();
@@ -54,8 +51,7 @@ void TimerQueue::dropCancelledFront() {
 std::optional<double> TimerQueue::nextDue() {
     std::lock_guard lock(mutex_);
     dropCancelledFront();
-    if (entries_.empty())
-        return std::nullopt;
+    if (entries_.empty()) return std::nullopt;
     return entries_.begin()->first.first;
 }
 
@@ -65,8 +61,7 @@ bool TimerQueue::runNext(double limit, const std::function<double(double due)>& 
     {
         std::lock_guard lock(mutex_);
         dropCancelledFront();
-        if (entries_.empty() || entries_.begin()->first.first > limit)
-            return false;
+        if (entries_.empty() || entries_.begin()->first.first > limit) return false;
         due = entries_.begin()->first.first;
         entry = std::move(entries_.begin()->second);
         entries_.erase(entries_.begin());
@@ -82,11 +77,9 @@ bool TimerQueue::runNext(double limit, const std::function<double(double due)>& 
     // The next tick is queued before this one runs, so a callback that cancels its
     // own timer, or throws, leaves the queue consistent.
     double next = due + entry->interval;
-    if (next <= now)
-        next = now + entry->interval;
+    if (next <= now) next = now + entry->interval;
     insert(next, entry);
-    if (entry->running)
-        return true;
+    if (entry->running) return true;
     auto work = entry->work;
     struct Running {
         Entry& entry;
@@ -102,8 +95,7 @@ void TimerQueue::run(const Entry& entry, const std::function<void()>& work) cons
     try {
         work();
     } catch (...) {
-        if (failed_)
-            failed_(entry.label, std::current_exception());
+        if (failed_) failed_(entry.label, std::current_exception());
     }
 }
 
@@ -111,8 +103,7 @@ std::size_t TimerQueue::pendingCount() {
     std::lock_guard lock(mutex_);
     std::size_t count = 0;
     for (const auto& [key, entry] : entries_)
-        if (entry->state == Entry::State::pending)
-            ++count;
+        if (entry->state == Entry::State::pending) ++count;
     return count;
 }
 
@@ -121,12 +112,10 @@ void TimerQueue::clear() {
         std::map<Key, std::shared_ptr<Entry>> dropped;
         {
             std::lock_guard lock(mutex_);
-            if (entries_.empty())
-                return;
+            if (entries_.empty()) return;
             dropped.swap(entries_);
         }
-        for (auto& [key, entry] : dropped)
-            entry->cancel();
+        for (auto& [key, entry] : dropped) entry->cancel();
     }
 }
 

@@ -1,5 +1,3 @@
 #include "VeskaDock/shell/Application.h"
 
-int main(int argc, char** argv) {
-    return veskadock::runApplication(argc, argv);
-}
+int main(int argc, char** argv) { return veskadock::runApplication(argc, argv); }

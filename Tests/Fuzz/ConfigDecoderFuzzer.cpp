@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What validates must write and read back as itself.
         if (!(decodeAppConfig(encodeAppConfig(validated), uuids) == validated)) std::abort();
     } catch (const ConfigCodingError&) {
-    } catch (const ConfigError&) {
-    }
+    } catch (const ConfigError&) {}
     return 0;
 }

@@ -36,15 +36,13 @@ protected:
     void makeReader(bool installPublish = true) {
         reader = std::make_unique<Reader>(queue, [this](const std::string& input) {
             reads.push_back(input);
-            if (input == failingInput)
-                throw std::runtime_error("window list unavailable");
+            if (input == failingInput) throw std::runtime_error("window list unavailable");
             return input + "#" + std::to_string(reads.size());
         });
         if (installPublish)
             reader->setPublish([this](const std::string& input, std::string output) {
                 published.push_back({input, output});
-                if (onPublish)
-                    onPublish(input);
+                if (onPublish) onPublish(input);
             });
     }
 
@@ -84,10 +82,7 @@ struct Interleaving {
 TEST_F(BackgroundSnapshotTest, InterleavingsOfRequestsReadsAndResults) {
     using enum Step::Kind;
     const std::vector<Interleaving> table{
-        {"one request, one read, one result",
-         {{request, "a"}, {finish}},
-         {"a"},
-         {{"a", "a#1"}}},
+        {"one request, one read, one result", {{request, "a"}, {finish}}, {"a"}, {{"a", "a#1"}}},
         {"the same input during a read keeps the generation: both results are published",
          {{request, "a"}, {request, "a"}, {finish}, {finish}},
          {"a", "a"},
@@ -141,13 +136,27 @@ TEST_F(BackgroundSnapshotTest, InterleavingsOfRequestsReadsAndResults) {
         makeReader();
         for (const auto& step : c.steps) {
             switch (step.kind) {
-            case request: reader->request(step.input, false); break;
-            case invalidate: reader->request(step.input, true); break;
-            case reset: reader->reset(); break;
-            case runRead: this->runRead(); break;
-            case deliver: this->deliver(); break;
-            case finish: this->finish(); break;
-            case release: reader.reset(); break;
+                case request:
+                    reader->request(step.input, false);
+                    break;
+                case invalidate:
+                    reader->request(step.input, true);
+                    break;
+                case reset:
+                    reader->reset();
+                    break;
+                case runRead:
+                    this->runRead();
+                    break;
+                case deliver:
+                    this->deliver();
+                    break;
+                case finish:
+                    this->finish();
+                    break;
+                case release:
+                    reader.reset();
+                    break;
             }
         }
         EXPECT_EQ(reads, c.reads);
@@ -258,8 +267,7 @@ TEST_F(BackgroundSnapshotTest, AFailingReadIsReportedPublishesNothingAndKeepsThe
 TEST_F(BackgroundSnapshotTest, AFailingPublishHandlerStillGetsItsFollowUpRead) {
     makeReader();
     onPublish = [](const std::string& input) {
-        if (input == "a")
-            throw std::runtime_error("handler failed");
+        if (input == "a") throw std::runtime_error("handler failed");
     };
     reader->request("a", false);
     reader->request("a", false);

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <stdlib.h>
+#include <fstream>
 
 namespace platform {
 namespace {
@@ -37,7 +37,8 @@ protected:
         return xml + "</dict>\n</plist>\n";
     }
 
-    void writeTable(const std::string& localization, const std::vector<std::pair<std::string, std::string>>& entries) const {
+    void writeTable(const std::string& localization,
+                    const std::vector<std::pair<std::string, std::string>>& entries) const {
         write(resources / (localization + ".lproj") / "Localizable.strings", dictionary(entries));
     }
 
@@ -57,7 +58,8 @@ TEST(BundleLanguageTests, PreferredLanguagesComeFromTheEnvironmentInOrder) {
         {{{"LANG", "C.UTF-8"}}, {}},
         {{{"LC_ALL", "POSIX"}, {"LANG", "de_DE"}}, {}},  // the first one set is the locale
         {{{"LC_ALL", ""}, {"LC_MESSAGES", "fr_CA"}, {"LANG", "de_DE"}}, {"fr-CA", "fr_CA", "fr"}},
-        {{{"LANGUAGE", "pt_BR:fr::en"}, {"LANG", "de_DE@euro"}}, {"pt-BR", "pt_BR", "pt", "fr", "en", "de-DE", "de_DE", "de"}},
+        {{{"LANGUAGE", "pt_BR:fr::en"}, {"LANG", "de_DE@euro"}},
+         {"pt-BR", "pt_BR", "pt", "fr", "en", "de-DE", "de_DE", "de"}},
         {{{"LANG", "zh_CN.UTF-8"}}, {"zh-Hans", "zh-CN", "zh_CN", "zh"}},
         {{{"LANG", "zh_SG"}}, {"zh-Hans", "zh-SG", "zh_SG", "zh"}},
         {{{"LANGUAGE", "zh_TW:zh_HK"}}, {"zh-Hant", "zh-TW", "zh_TW", "zh", "zh-HK", "zh_HK"}},
@@ -87,7 +89,8 @@ TEST_F(BundleTests, ReadsTheInformationPropertyList) {
 }
 
 TEST_F(BundleTests, AMissingOrDamagedInformationListHasNoKeys) {
-    for (std::optional<std::string> info : {std::optional<std::string>(), std::optional<std::string>("<plist><dict><key>")}) {
+    for (std::optional<std::string> info :
+         {std::optional<std::string>(), std::optional<std::string>("<plist><dict><key>")}) {
         if (info) write(resources / "Info.plist", *info);
         writeTable("en", {{"取消", "Cancel"}});
         const Bundle bundle(resources, {});
@@ -162,8 +165,9 @@ TEST(ShippedBundleTests, TheResourcesBesideTheExecutableAreWellFormed) {
     ASSERT_TRUE(resources);
     auto bundle = std::make_shared<const Bundle>(*resources, Bundle::Environment{});
 
-    for (const char* key : {"CFBundleDisplayName", "CFBundleName", "CFBundleShortVersionString", "CFBundleVersion",
-                            "CFBundleIdentifier", "ProductDataDirectoryName", "ProductURLScheme", "ProductIdentifierPrefix"}) {
+    for (const char* key :
+         {"CFBundleDisplayName", "CFBundleName", "CFBundleShortVersionString", "CFBundleVersion", "CFBundleIdentifier",
+          "ProductDataDirectoryName", "ProductURLScheme", "ProductIdentifierPrefix"}) {
         EXPECT_TRUE(bundle->infoString(key)) << key;
     }
     EXPECT_EQ(bundle->infoString("ProductURLScheme"), "wharfline");
@@ -187,7 +191,8 @@ TEST(ShippedBundleTests, TheEnglishTableTranslatesTheApplicationsMessages) {
         {"已自动恢复「%@」", "Automatically restored “%@”"},
         {"此快照由更新版本的 VeskaDock 保存，请更新后恢复",
          "This snapshot was saved by a newer version of Wharfline. Update Wharfline, then restore it."},
-        {"目标已有同名文件，未覆盖：%@", "An item of the same name is already at the destination; nothing was overwritten: %@"},
+        {"目标已有同名文件，未覆盖：%@",
+         "An item of the same name is already at the destination; nothing was overwritten: %@"},
         {"不能将文件夹复制到自身或其子目录", "A folder can’t be copied into itself or one of its subfolders."},
         {"目标位置不能保存扩展属性「%@」，未移动，原件保留",
          "The destination can’t hold the extended attribute “%@”; nothing was moved and the original was kept."},
@@ -224,10 +229,10 @@ TEST(ShippedBundleTests, ComposedSentencesEndWithTheirLanguagesFullStop) {
     EXPECT_EQ(zavorovu::LF("移动中断，恢复记录已保留。文件位置：%@。%@", "/a/.veskadock-move-1", "Input/output error"),
               "The move was interrupted; the recovery record was kept. File location: /a/.veskadock-move-1. "
               "Input/output error");
-    EXPECT_EQ(zavorovu::L("已取消移动。") +
-                  zavorovu::LF("原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", "/b/item"),
-              "The move was cancelled. The original was restored; the copy already made was kept at: /b/item. Check "
-              "it before using it.");
+    EXPECT_EQ(
+        zavorovu::L("已取消移动。") + zavorovu::LF("原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", "/b/item"),
+        "The move was cancelled. The original was restored; the copy already made was kept at: /b/item. Check "
+        "it before using it.");
     zavorovu::installLocalizationResources(nullptr);
 }
 

@@ -12,8 +12,7 @@ inline bool waitUntil(platform::QtScheduler& scheduler, const std::function<bool
     bool expired = false;
     auto guard = scheduler.after(bound, [&] { expired = true; });
     QEventLoop loop;
-    while (!condition() && !expired)
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    while (!condition() && !expired) loop.processEvents(QEventLoop::WaitForMoreEvents);
     guard.cancel();
     return condition();
 }

@@ -1,6 +1,6 @@
+#include "Platform/CancellationToken.h"
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
-#include "Platform/CancellationToken.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 
 #include <gtest/gtest.h>
@@ -74,11 +74,8 @@ TEST_F(ManualSchedulerTest, WorkScheduledDuringAnAdvanceRunsWhenItFallsInsideThe
 
     scheduler.advance(2);
 
-    const std::vector<Event> expected{{"first", 1},
-                                      {"second", 1},
-                                      {"same time, scheduled later", 1},
-                                      {"posted from work", 1},
-                                      {"inside", 1.5}};
+    const std::vector<Event> expected{
+        {"first", 1}, {"second", 1}, {"same time, scheduled later", 1}, {"posted from work", 1}, {"inside", 1.5}};
     EXPECT_EQ(events, expected);
     events.clear();
     scheduler.advance(0.5);
@@ -91,8 +88,7 @@ TEST_F(ManualSchedulerTest, ManySmallAdvancesMatchOneLargeAdvance) {
         std::vector<double> times;
         auto timer = clock.every(0.3, [&] { times.push_back(clock.uptime()); });
         clock.after(0.45, [&] { times.push_back(-clock.uptime()); });
-        for (int i = 0; i < steps; ++i)
-            clock.advance(1.0 / steps);
+        for (int i = 0; i < steps; ++i) clock.advance(1.0 / steps);
         timer.cancel();
         return times;
     };
@@ -140,8 +136,7 @@ TEST_F(ManualSchedulerTest, ATickThatTakesTimeSkipsTheTicksItCoversInsteadOfRunn
     auto timer = scheduler.every(1, [&] {
         deepest = std::max(deepest, ++depth);
         events.push_back({"tick", scheduler.uptime()});
-        if (events.size() == 1)
-            scheduler.advance(3.5);  // a call that takes time, as the simulated system lets it
+        if (events.size() == 1) scheduler.advance(3.5);  // a call that takes time, as the simulated system lets it
         --depth;
     });
     scheduler.advance(5.5);
@@ -173,8 +168,7 @@ TEST_F(ManualSchedulerTest, TheClockNeverGoesBackWhileAnotherThreadElapsesTime) 
         for (int step = 0; step < steps; ++step) {
             scheduler.elapse(1e-6);
             const double now = scheduler.uptime();
-            if (now < seen)
-                wentBack = true;
+            if (now < seen) wentBack = true;
             seen = now;
         }
     });
@@ -183,8 +177,7 @@ TEST_F(ManualSchedulerTest, TheClockNeverGoesBackWhileAnotherThreadElapsesTime) 
         scheduler.after(5e-7, [] {});
         scheduler.advance(1e-6);
         const double now = scheduler.uptime();
-        if (now < seen)
-            wentBack = true;
+        if (now < seen) wentBack = true;
         seen = now;
     }
     blocking.join();
@@ -215,8 +208,7 @@ TEST_F(ManualSchedulerTest, CancellingIsHarmlessInEveryState) {
     Cancellable repeating;
     int ticks = 0;
     repeating = scheduler.every(0.5, [&] {
-        if (++ticks == 2)
-            repeating.cancel();
+        if (++ticks == 2) repeating.cancel();
     });
     // An empty handle.
     Cancellable().cancel();
@@ -268,8 +260,7 @@ TEST(ManualSchedulerFailures, AThrowingCallbackIsReportedOnceAndStopsNoOtherWork
     scheduler.after(1, "store.save", [] { throw std::runtime_error("disk full"); });
     scheduler.after(1, record("same time, later"));
     auto poll = scheduler.every(1, "poll", [&] {
-        if (++ticks == 2)
-            throw std::logic_error("second tick");
+        if (++ticks == 2) throw std::logic_error("second tick");
         events.push_back({"tick", scheduler.uptime()});
     });
     scheduler.post([] { throw 7; });
@@ -291,9 +282,8 @@ TEST(ManualSchedulerFailures, AThrowingCallbackIsReportedOnceAndStopsNoOtherWork
     EXPECT_EQ(events, expected);
     EXPECT_EQ(ticks, 3) << "a repeating timer keeps ticking after a failed tick";
     EXPECT_DOUBLE_EQ(scheduler.uptime(), 3.5);
-    const std::vector<std::string> reported{
-        "posted work: an exception of an unknown type", "delayed work: unlabelled", "store.save: disk full",
-        "poll: second tick"};
+    const std::vector<std::string> reported{"posted work: an exception of an unknown type", "delayed work: unlabelled",
+                                            "store.save: disk full", "poll: second tick"};
     EXPECT_EQ(failures.take(), reported);
 
     scheduler.advance(10);
@@ -324,7 +314,9 @@ TEST(ManualSchedulerLifetime, CancelReleasesCapturesAtOnceAndHandlesOutliveTheSc
 TEST(ManualSchedulerLifetime, WorkReleasedByTheDestructorMayScheduleAgain) {
     struct Rescheduler {
         ManualScheduler* scheduler;
-        ~Rescheduler() { scheduler->after(1, [] { FAIL() << "ran after its scheduler was destroyed"; }); }
+        ~Rescheduler() {
+            scheduler->after(1, [] { FAIL() << "ran after its scheduler was destroyed"; });
+        }
     };
     auto scheduler = std::make_unique<ManualScheduler>(failTestOnReport());
     auto rescheduler = std::make_shared<Rescheduler>(Rescheduler{scheduler.get()});

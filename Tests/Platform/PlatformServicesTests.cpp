@@ -24,9 +24,9 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
     EXPECT_EQ(&platform.frameClock(), &desktop.frameClock());
     EXPECT_EQ(&platform.permissions(), &desktop.permissions());
 
-    for (auto drop : {+[](Platform::Services& s) { s.spaces = nullptr; },
-                      +[](Platform::Services& s) { s.displays = nullptr; },
-                      +[](Platform::Services& s) { s.permissions = nullptr; }}) {
+    for (auto drop :
+         {+[](Platform::Services& s) { s.spaces = nullptr; }, +[](Platform::Services& s) { s.displays = nullptr; },
+          +[](Platform::Services& s) { s.permissions = nullptr; }}) {
         auto missing = desktop.platformServices();
         drop(missing);
         EXPECT_THROW(Platform{missing}, std::invalid_argument);

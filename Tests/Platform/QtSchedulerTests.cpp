@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "EventLoopWait.h"
-#include "Platform/Task.h"
 #include "Platform/ReportedFailures.h"
+#include "Platform/Task.h"
 
 namespace platform {
 namespace {
 
-Task<> sleepBriefly(QtScheduler& scheduler, bool& slept) {
-    slept = co_await scheduler.sleep(0.01);
-}
+Task<> sleepBriefly(QtScheduler& scheduler, bool& slept) { slept = co_await scheduler.sleep(0.01); }
 
 TEST(QtScheduler, RunsDelayedRepeatingAndTaskWorkOnTheEventLoop) {
     QtScheduler scheduler{failTestOnReport()};
@@ -57,8 +55,7 @@ TEST(QtScheduler, AThrowingCallbackIsReportedOnceAndStopsNoOtherWork) {
     scheduler.post([&] { posted = true; });
     scheduler.after(0, "store.save", [] { throw std::runtime_error("disk full"); });
     auto poll = scheduler.every(0.002, "poll", [&] {
-        if (++ticks == 1)
-            throw std::runtime_error("first tick");
+        if (++ticks == 1) throw std::runtime_error("first tick");
     });
     scheduler.after(0.01, [&] { later = true; });
 

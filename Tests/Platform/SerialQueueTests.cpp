@@ -18,8 +18,8 @@
 #include "Platform/CancellationToken.h"
 #include "Platform/ManualScheduler.h"
 #include "Platform/QtScheduler.h"
-#include "ZavoRovu/fileops/FileTransferControl.h"
 #include "Platform/ReportedFailures.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
 
 namespace platform {
 namespace {
@@ -47,8 +47,7 @@ TEST(ThreadedSerialQueue, RunsJobsInOrderOnItsThreadAndHandsResultsToTheMainThre
             [i, &jobThreads, &jobThreadNames] {
                 jobThreads[i] = std::this_thread::get_id();
                 jobThreadNames[i] = currentThreadName();
-                if (i == 7)
-                    throw std::runtime_error("read failed");
+                if (i == 7) throw std::runtime_error("read failed");
                 return i * i;
             },
             [&, mainThread](int value) {
@@ -62,8 +61,7 @@ TEST(ThreadedSerialQueue, RunsJobsInOrderOnItsThreadAndHandsResultsToTheMainThre
     ASSERT_TRUE(waitUntil(scheduler, [&] { return moveOnlyDelivered; }));
     std::vector<int> expected;
     for (int i = 0; i < count; ++i)
-        if (i != 7)
-            expected.push_back(i * i);
+        if (i != 7) expected.push_back(i * i);
     EXPECT_EQ(delivered, expected) << "a failed job delivers nothing and stops nothing";
     EXPECT_EQ(failures.take(), std::vector<std::string>{"zidiv.edadadova.window-list: read failed"});
     EXPECT_FALSE(deliveredOffMain);
@@ -85,8 +83,15 @@ TEST(ThreadedSerialQueue, DropsTheResultForAReceiverThatIsGone) {
     bool goneDelivered = false;
     bool staysDelivered = false;
 
-    queue.async(receiver.get(), [opened] { opened.wait(); return 1; }, [&](int) { goneDelivered = true; });
-    queue.async(&stays, [] {}, [&] { staysDelivered = true; });
+    queue.async(
+        receiver.get(),
+        [opened] {
+            opened.wait();
+            return 1;
+        },
+        [&](int) { goneDelivered = true; });
+    queue.async(
+        &stays, [] {}, [&] { staysDelivered = true; });
     receiver.reset();
     gate.set_value();
 
@@ -142,7 +147,8 @@ TEST(InlineSerialQueue, RunsJobsInOrderAndDeliversThroughTheScheduler) {
                 return 7;
             },
             [&](int value) { log.push_back("delivered " + std::to_string(value)); });
-        queue.async(receiver.get(), [&] { log.push_back("second job"); }, [&] { log.push_back("not delivered"); });
+        queue.async(
+            receiver.get(), [&] { log.push_back("second job"); }, [&] { log.push_back("not delivered"); });
 
         if (mode == InlineSerialQueue::Mode::onDrain) {
             EXPECT_TRUE(log.empty());

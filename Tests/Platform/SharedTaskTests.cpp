@@ -18,13 +18,12 @@ namespace {
 Task<std::string> fetch(ManualScheduler& scheduler, int& runs, bool fail) {
     ++runs;
     co_await scheduler.sleep(1);
-    if (fail)
-        throw std::runtime_error("fetch failed");
+    if (fail) throw std::runtime_error("fetch failed");
     co_return "payload";
 }
 
-Task<> request(ManualScheduler& scheduler, SharedTask<std::string> flight, std::vector<std::pair<std::string, double>>& received,
-               int& live) {
+Task<> request(ManualScheduler& scheduler, SharedTask<std::string> flight,
+               std::vector<std::pair<std::string, double>>& received, int& live) {
     FrameCounter frame(live);
     try {
         const std::string value = co_await flight;

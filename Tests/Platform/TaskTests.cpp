@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManualScheduler.h"
-#include "ZavoRovu/fileops/FileTransferControl.h"
-#include "Platform/ReportedFailures.h"
 #include "FrameCounter.h"
+#include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
 
 namespace platform {
 namespace {
@@ -90,13 +90,10 @@ TEST_F(TaskTest, NestedAwaitsDeliverResultsAndFreeEachFrame) {
     EXPECT_EQ(liveFrames, 0);
 }
 
-Task<int> immediately(int value) {
-    co_return value;
-}
+Task<int> immediately(int value) { co_return value; }
 
 Task<> sumMany(int count, long& sum) {
-    for (int i = 0; i < count; ++i)
-        sum += co_await immediately(i);
+    for (int i = 0; i < count; ++i) sum += co_await immediately(i);
 }
 
 TEST_F(TaskTest, ManyAwaitsThatFinishAtOnceDoNotGrowTheStack) {
@@ -112,9 +109,7 @@ Task<int> failAfter(ManualScheduler& scheduler, double delay) {
     co_return 0;
 }
 
-Task<int> forward(ManualScheduler& scheduler) {
-    co_return co_await failAfter(scheduler, 1) + 1;
-}
+Task<int> forward(ManualScheduler& scheduler) { co_return co_await failAfter(scheduler, 1) + 1; }
 
 Task<> catchFailure(ManualScheduler& scheduler, std::vector<Step>& steps) {
     try {
@@ -223,7 +218,7 @@ TEST(TaskLifetime, FramesAreFreedWhenTheSchedulerGoesAway) {
         start(scheduler, sleepForever(scheduler, live));
         start(scheduler, sleepForever(scheduler, live), woken);
         scheduler.runPending();
-        woken.cancel();  // its resumption is posted, never run
+        woken.cancel();                                   // its resumption is posted, never run
         start(scheduler, sleepForever(scheduler, live));  // never begins
         EXPECT_EQ(live, 4);
     }
@@ -244,9 +239,7 @@ TEST(TaskLifetime, CancellingFreesAForgottenTaskOnceItEnds) {
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
-Task<> holdArgument(std::shared_ptr<int>) {
-    co_return;
-}
+Task<> holdArgument(std::shared_ptr<int>) { co_return; }
 
 TEST(TaskLifetime, AnUnstartedTaskFreesItsFrame) {
     auto argument = std::make_shared<int>(0);

@@ -12,8 +12,6 @@ struct TimedEvent {
     bool operator==(const TimedEvent&) const = default;
 };
 
-inline void PrintTo(const TimedEvent& event, std::ostream* out) {
-    *out << event.name << "@" << event.time;
-}
+inline void PrintTo(const TimedEvent& event, std::ostream* out) { *out << event.name << "@" << event.time; }
 
 }  // namespace platform

@@ -13,9 +13,9 @@ namespace platform::sim {
 class CallLog {
 public:
     struct Call {
-        std::string service;  // "Workspace", "WindowServer", "Displays", ...
-        std::string name;     // the interface member, e.g. "onScreenWindows"
-        std::string argument; // a short description of what was asked, or empty
+        std::string service;   // "Workspace", "WindowServer", "Displays", ...
+        std::string name;      // the interface member, e.g. "onScreenWindows"
+        std::string argument;  // a short description of what was asked, or empty
         double began = 0;
         double ended = 0;
 

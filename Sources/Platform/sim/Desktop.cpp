@@ -17,8 +17,7 @@ template <class T>
 std::string joined(const std::vector<T>& values) {
     std::string text;
     for (const auto& value : values) {
-        if (!text.empty())
-            text += ',';
+        if (!text.empty()) text += ',';
         text += decimal(value);
     }
     return text;
@@ -32,15 +31,24 @@ constexpr std::int32_t desktopIconLevel = -2147483603;
 
 std::string_view eventName(WorkspaceEvent event) {
     switch (event) {
-    case WorkspaceEvent::didLaunchApplication: return "didLaunchApplication";
-    case WorkspaceEvent::didTerminateApplication: return "didTerminateApplication";
-    case WorkspaceEvent::didActivateApplication: return "didActivateApplication";
-    case WorkspaceEvent::didDeactivateApplication: return "didDeactivateApplication";
-    case WorkspaceEvent::didHideApplication: return "didHideApplication";
-    case WorkspaceEvent::didUnhideApplication: return "didUnhideApplication";
-    case WorkspaceEvent::activeSpaceDidChange: return "activeSpaceDidChange";
-    case WorkspaceEvent::didWake: return "didWake";
-    case WorkspaceEvent::accessibilityDisplayOptionsDidChange: return "accessibilityDisplayOptionsDidChange";
+        case WorkspaceEvent::didLaunchApplication:
+            return "didLaunchApplication";
+        case WorkspaceEvent::didTerminateApplication:
+            return "didTerminateApplication";
+        case WorkspaceEvent::didActivateApplication:
+            return "didActivateApplication";
+        case WorkspaceEvent::didDeactivateApplication:
+            return "didDeactivateApplication";
+        case WorkspaceEvent::didHideApplication:
+            return "didHideApplication";
+        case WorkspaceEvent::didUnhideApplication:
+            return "didUnhideApplication";
+        case WorkspaceEvent::activeSpaceDidChange:
+            return "activeSpaceDidChange";
+        case WorkspaceEvent::didWake:
+            return "didWake";
+        case WorkspaceEvent::accessibilityDisplayOptionsDidChange:
+            return "accessibilityDisplayOptionsDidChange";
     }
     return "unknown";
 }
@@ -67,8 +75,8 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
               {WindowLevelKey::desktopIcon, desktopIconLevel}} {
     // This application runs before anything is watched: nothing is announced.
     ownSerial_ = nextSerial_++;
-    auto own = std::make_shared<SimApplication>(options_.ownPid, options_.ownApplication,
-                                                options_.dateAtZeroUptime, true);
+    auto own =
+        std::make_shared<SimApplication>(options_.ownPid, options_.ownApplication, options_.dateAtZeroUptime, true);
     processes_.emplace(ownSerial_, Process(own, ownSerial_));
 }
 
@@ -78,11 +86,9 @@ Desktop::~Desktop() {
     {
         std::lock_guard lock(mutex_);
         for (const auto& weak : observers_)
-            if (auto observer = weak.lock())
-                observers.push_back(std::move(observer));
+            if (auto observer = weak.lock()) observers.push_back(std::move(observer));
     }
-    for (const auto& observer : observers)
-        observer->detach();
+    for (const auto& observer : observers) observer->detach();
 }
 
 Platform::Services Desktop::platformServices() {
@@ -100,10 +106,8 @@ Platform::Services Desktop::platformServices() {
 }
 
 std::string Desktop::describe(const ax::Element& element) {
-    if (element.pid() == 0 && element.reference() == 1)
-        return "system";
-    if (element.reference() == 0)
-        return decimal(element.pid());
+    if (element.pid() == 0 && element.reference() == 1) return "system";
+    if (element.reference() == 0) return decimal(element.pid());
     return decimal(element.pid()) + "." + decimal(element.reference());
 }
 
@@ -112,8 +116,7 @@ void Desktop::record(std::string service, std::string call, std::string argument
 }
 
 void Desktop::post(Outbox& outbox) {
-    for (auto& [label, delivery] : outbox.deliveries)
-        scheduler_.post(std::move(label), std::move(delivery));
+    for (auto& [label, delivery] : outbox.deliveries) scheduler_.post(std::move(label), std::move(delivery));
     outbox.deliveries.clear();
 }
 
@@ -121,37 +124,32 @@ void Desktop::post(Outbox& outbox) {
 
 Desktop::Process* Desktop::processLocked(const RunningApplication& application) {
     for (auto& [serial, process] : processes_)
-        if (process.application.get() == &application)
-            return &process;
+        if (process.application.get() == &application) return &process;
     return nullptr;
 }
 
 Desktop::Process* Desktop::livePidLocked(std::int32_t pid) {
     for (auto& [serial, process] : processes_)
-        if (process.pid() == pid)
-            return &process;
+        if (process.pid() == pid) return &process;
     return nullptr;
 }
 
 Desktop::Window& Desktop::windowLocked(std::uint32_t window) {
     const auto found = windows_.find(window);
-    if (found == windows_.end())
-        throw std::out_of_range("the simulated desktop has no window " + decimal(window));
+    if (found == windows_.end()) throw std::out_of_range("the simulated desktop has no window " + decimal(window));
     return found->second;
 }
 
 const Desktop::Window& Desktop::windowLocked(std::uint32_t window) const {
     const auto found = windows_.find(window);
-    if (found == windows_.end())
-        throw std::out_of_range("the simulated desktop has no window " + decimal(window));
+    if (found == windows_.end()) throw std::out_of_range("the simulated desktop has no window " + decimal(window));
     return found->second;
 }
 
 Desktop::DisplayRecord* Desktop::displayOfSpaceLocked(std::uint64_t space) {
     for (auto& display : displays_)
         for (const auto& each : display.spaces)
-            if (each.id == space)
-                return &display;
+            if (each.id == space) return &display;
     return nullptr;
 }
 
@@ -161,13 +159,10 @@ bool Desktop::isCurrentSpaceLocked(std::uint64_t space) const {
 }
 
 bool Desktop::onScreenLocked(const Window& window) const {
-    if (window.minimized)
-        return false;
+    if (window.minimized) return false;
     const auto process = processes_.find(window.process);
-    if (process == processes_.end() || process->second.application->isHidden())
-        return false;
-    if (window.allSpaces)
-        return true;
+    if (process == processes_.end() || process->second.application->isHidden()) return false;
+    if (window.allSpaces) return true;
     // Where there are no Spaces, a window is on the one desktop there is.
     if (window.spaces.empty())
         return std::none_of(displays_.begin(), displays_.end(),
@@ -180,8 +175,7 @@ std::vector<std::uint32_t> Desktop::accessibleWindowsLocked(std::uint64_t proces
     std::vector<std::uint32_t> found;
     for (const auto number : order_) {
         const auto& window = windows_.at(number);
-        if (window.process == process && window.accessible)
-            found.push_back(number);
+        if (window.process == process && window.accessible) found.push_back(number);
     }
     return found;
 }
@@ -206,51 +200,41 @@ void Desktop::announceLocked(WorkspaceEvent event, RunningApplicationPtr applica
     std::erase_if(subscriptions_, [](const auto& subscription) { return subscription->cancelled.load(); });
     std::vector<std::shared_ptr<Subscription>> receivers;
     for (const auto& subscription : subscriptions_)
-        if (subscription->event == event)
-            receivers.push_back(subscription);
-    outbox.deliveries.emplace_back(
-        "workspace " + std::string(eventName(event)),
-        [receivers = std::move(receivers), application = std::move(application)] {
-            for (const auto& receiver : receivers) {
-                if (receiver->cancelled)
-                    continue;
-                // A copy, so a handler may cancel its own subscription.
-                const auto handler = receiver->handler;
-                if (handler)
-                    handler(application);
-            }
-        });
+        if (subscription->event == event) receivers.push_back(subscription);
+    outbox.deliveries.emplace_back("workspace " + std::string(eventName(event)),
+                                   [receivers = std::move(receivers), application = std::move(application)] {
+                                       for (const auto& receiver : receivers) {
+                                           if (receiver->cancelled) continue;
+                                           // A copy, so a handler may cancel its own subscription.
+                                           const auto handler = receiver->handler;
+                                           if (handler) handler(application);
+                                       }
+                                   });
 }
 
 void Desktop::notifyLocked(std::uint64_t process, std::uint64_t reference, std::string_view notification,
                            Outbox& outbox) {
     const auto found = processes_.find(process);
-    if (found == processes_.end())
-        return;
+    if (found == processes_.end()) return;
     const ax::Element element(found->second.pid(), reference);
     const SimObserver::Key exact{process, reference, std::string(notification)};
     const SimObserver::Key whole{process, 0, std::string(notification)};
     std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
     for (const auto& weak : observers_) {
         auto observer = weak.lock();
-        if (!observer)
-            continue;
+        if (!observer) continue;
         outbox.released.push_back(observer);
-        if (observer->isInvalid() || observer->pid() != element.pid())
-            continue;
-        if (!observer->registrations.contains(exact) && !observer->registrations.contains(whole))
-            continue;
+        if (observer->isInvalid() || observer->pid() != element.pid()) continue;
+        if (!observer->registrations.contains(exact) && !observer->registrations.contains(whole)) continue;
         outbox.deliveries.emplace_back("accessibility " + std::string(notification),
                                        [weak, element, name = std::string(notification)] {
-                                           if (const auto receiver = weak.lock())
-                                               receiver->deliver(element, name);
+                                           if (const auto receiver = weak.lock()) receiver->deliver(element, name);
                                        });
     }
 }
 
 void Desktop::notifyWindowLocked(const Window& window, std::string_view notification, Outbox& outbox) {
-    if (window.accessible)
-        notifyLocked(window.process, window.reference, notification, outbox);
+    if (window.accessible) notifyLocked(window.process, window.reference, notification, outbox);
 }
 
 // --- Applications
@@ -262,11 +246,9 @@ RunningApplicationPtr Desktop::ownApplication() const {
 
 RunningApplicationPtr Desktop::launchLocked(ApplicationSpec spec, std::optional<std::int32_t> pid, Outbox& outbox) {
     if (pid) {
-        if (livePidLocked(*pid))
-            throw std::logic_error("process id " + decimal(*pid) + " is in use");
+        if (livePidLocked(*pid)) throw std::logic_error("process id " + decimal(*pid) + " is in use");
     } else {
-        while (livePidLocked(nextPid_) || nextPid_ == options_.ownPid)
-            ++nextPid_;
+        while (livePidLocked(nextPid_) || nextPid_ == options_.ownPid) ++nextPid_;
         pid = nextPid_++;
     }
     const std::uint64_t serial = nextSerial_++;
@@ -279,8 +261,7 @@ RunningApplicationPtr Desktop::launchLocked(ApplicationSpec spec, std::optional<
     processes_.emplace(serial, Process(application, serial));
     if (duration > 0)
         timers_.emplace_back(scheduler_.after(duration, "simulated launch", [weak = std::weak_ptr(application)] {
-            if (const auto launching = weak.lock())
-                launching->setFinishedLaunching();
+            if (const auto launching = weak.lock()) launching->setFinishedLaunching();
         }));
     announceLocked(WorkspaceEvent::didLaunchApplication, application, outbox);
     return application;
@@ -299,18 +280,15 @@ RunningApplicationPtr Desktop::launch(ApplicationSpec spec, std::optional<std::i
 
 void Desktop::finishLaunching(const RunningApplicationPtr& application) {
     std::lock_guard lock(mutex_);
-    if (auto* process = processLocked(*application))
-        process->application->setFinishedLaunching();
+    if (auto* process = processLocked(*application)) process->application->setFinishedLaunching();
 }
 
 void Desktop::quitLocked(Process& process, Outbox& outbox) {
     const std::uint64_t serial = process.serial;
     std::vector<std::uint32_t> owned;
     for (const auto& [number, window] : windows_)
-        if (window.process == serial)
-            owned.push_back(number);
-    for (const auto number : owned)
-        closeWindowLocked(number, false, outbox);
+        if (window.process == serial) owned.push_back(number);
+    for (const auto number : owned) closeWindowLocked(number, false, outbox);
     std::erase_if(nodes_, [&](const auto& node) { return node.second.process == serial; });
     const auto application = process.application;
     const bool wasActive = active_ == serial;
@@ -321,30 +299,26 @@ void Desktop::quitLocked(Process& process, Outbox& outbox) {
     application->setTerminated();
     processes_.erase(serial);
     announceLocked(WorkspaceEvent::didTerminateApplication, application, outbox);
-    if (wasActive)
-        activateNextLocked(serial, outbox);
+    if (wasActive) activateNextLocked(serial, outbox);
 }
 
 void Desktop::quit(const RunningApplicationPtr& application) {
     Outbox outbox;
     {
         std::lock_guard lock(mutex_);
-        if (auto* process = processLocked(*application))
-            quitLocked(*process, outbox);
+        if (auto* process = processLocked(*application)) quitLocked(*process, outbox);
     }
     post(outbox);
 }
 
 RunningApplicationPtr Desktop::relaunch(const RunningApplicationPtr& application, bool samePid) {
     const auto* sim = dynamic_cast<const SimApplication*>(application.get());
-    if (!sim)
-        throw std::invalid_argument("not an application of the simulated desktop");
+    if (!sim) throw std::invalid_argument("not an application of the simulated desktop");
     Outbox outbox;
     RunningApplicationPtr relaunched;
     {
         std::lock_guard lock(mutex_);
-        if (auto* process = processLocked(*application))
-            quitLocked(*process, outbox);
+        if (auto* process = processLocked(*application)) quitLocked(*process, outbox);
         relaunched = launchLocked(sim->spec(), samePid ? std::optional(sim->pid()) : std::nullopt, outbox);
     }
     post(outbox);
@@ -352,8 +326,7 @@ RunningApplicationPtr Desktop::relaunch(const RunningApplicationPtr& application
 }
 
 void Desktop::activateLocked(Process& process, bool allWindows, Outbox& outbox) {
-    if (process.application->isHidden())
-        unhideLocked(process, outbox);
+    if (process.application->isHidden()) unhideLocked(process, outbox);
     if (active_ != process.serial) {
         if (active_) {
             auto& previous = processes_.at(*active_);
@@ -369,11 +342,9 @@ void Desktop::activateLocked(Process& process, bool allWindows, Outbox& outbox) 
     if (allWindows) {
         std::vector<std::uint32_t> owned;
         for (const auto number : order_)
-            if (windows_.at(number).process == process.serial)
-                owned.push_back(number);
+            if (windows_.at(number).process == process.serial) owned.push_back(number);
         // Back to front, so they keep their order among themselves.
-        for (auto each = owned.rbegin(); each != owned.rend(); ++each)
-            placeLocked(*each, true);
+        for (auto each = owned.rbegin(); each != owned.rend(); ++each) placeLocked(*each, true);
     } else if (process.focused) {
         placeLocked(*process.focused, true);
     }
@@ -382,19 +353,16 @@ void Desktop::activateLocked(Process& process, bool allWindows, Outbox& outbox) 
 void Desktop::activateNextLocked(std::uint64_t leaving, Outbox& outbox) {
     for (const auto number : order_) {
         const auto& window = windows_.at(number);
-        if (window.process == leaving || window.layer != 0 || !onScreenLocked(window))
-            continue;
+        if (window.process == leaving || window.layer != 0 || !onScreenLocked(window)) continue;
         auto& process = processes_.at(window.process);
-        if (process.application->activationPolicy() != ActivationPolicy::regular)
-            continue;
+        if (process.application->activationPolicy() != ActivationPolicy::regular) continue;
         activateLocked(process, false, outbox);
         return;
     }
 }
 
 void Desktop::hideLocked(Process& process, Outbox& outbox) {
-    if (process.application->isHidden())
-        return;
+    if (process.application->isHidden()) return;
     process.application->setHidden(true);
     notifyLocked(process.serial, 0, ax::notification::applicationHidden, outbox);
     announceLocked(WorkspaceEvent::didHideApplication, process.application, outbox);
@@ -408,8 +376,7 @@ void Desktop::hideLocked(Process& process, Outbox& outbox) {
 }
 
 void Desktop::unhideLocked(Process& process, Outbox& outbox) {
-    if (!process.application->isHidden())
-        return;
+    if (!process.application->isHidden()) return;
     process.application->setHidden(false);
     notifyLocked(process.serial, 0, ax::notification::applicationShown, outbox);
     announceLocked(WorkspaceEvent::didUnhideApplication, process.application, outbox);
@@ -419,8 +386,7 @@ void Desktop::activate(const RunningApplicationPtr& application, bool allWindows
     Outbox outbox;
     {
         std::lock_guard lock(mutex_);
-        if (auto* process = processLocked(*application))
-            activateLocked(*process, allWindows, outbox);
+        if (auto* process = processLocked(*application)) activateLocked(*process, allWindows, outbox);
     }
     post(outbox);
 }
@@ -429,8 +395,7 @@ void Desktop::hide(const RunningApplicationPtr& application) {
     Outbox outbox;
     {
         std::lock_guard lock(mutex_);
-        if (auto* process = processLocked(*application))
-            hideLocked(*process, outbox);
+        if (auto* process = processLocked(*application)) hideLocked(*process, outbox);
     }
     post(outbox);
 }
@@ -439,15 +404,13 @@ void Desktop::unhide(const RunningApplicationPtr& application) {
     Outbox outbox;
     {
         std::lock_guard lock(mutex_);
-        if (auto* process = processLocked(*application))
-            unhideLocked(*process, outbox);
+        if (auto* process = processLocked(*application)) unhideLocked(*process, outbox);
     }
     post(outbox);
 }
 
 void Desktop::install(ApplicationSpec spec) {
-    if (!spec.bundlePath)
-        throw std::invalid_argument("an installed application needs a path");
+    if (!spec.bundlePath) throw std::invalid_argument("an installed application needs a path");
     std::lock_guard lock(mutex_);
     installed_[*spec.bundlePath] = std::move(spec);
 }
@@ -464,8 +427,7 @@ bool Desktop::launchInstalledLocked(const std::string& path, Outbox& outbox) {
             return true;
         }
     const auto found = installed_.find(path);
-    if (found == installed_.end())
-        return false;
+    if (found == installed_.end()) return false;
     const auto application = launchLocked(found->second, std::nullopt, outbox);
     activateLocked(*processLocked(*application), false, outbox);
     return true;
@@ -475,17 +437,14 @@ void Desktop::setReduceMotion(bool reduceMotion) {
     Outbox outbox;
     {
         std::lock_guard lock(mutex_);
-        if (reduceMotion_ == reduceMotion)
-            return;
+        if (reduceMotion_ == reduceMotion) return;
         reduceMotion_ = reduceMotion;
         announceLocked(WorkspaceEvent::accessibilityDisplayOptionsDidChange, nullptr, outbox);
     }
     post(outbox);
 }
 
-void Desktop::wake() {
-    announce(WorkspaceEvent::didWake, nullptr);
-}
+void Desktop::wake() { announce(WorkspaceEvent::didWake, nullptr); }
 
 void Desktop::announce(WorkspaceEvent event, RunningApplicationPtr application) {
     Outbox outbox;
@@ -500,14 +459,12 @@ void Desktop::announce(WorkspaceEvent event, RunningApplicationPtr application) 
 
 std::uint64_t Desktop::addSpace(const std::string& display, std::int32_t type) {
     std::lock_guard lock(mutex_);
-    auto record = std::find_if(displays_.begin(), displays_.end(),
-                               [&](const DisplayRecord& each) { return each.id == display; });
-    if (record == displays_.end())
-        record = displays_.insert(displays_.end(), DisplayRecord{display, {}, std::nullopt});
+    auto record =
+        std::find_if(displays_.begin(), displays_.end(), [&](const DisplayRecord& each) { return each.id == display; });
+    if (record == displays_.end()) record = displays_.insert(displays_.end(), DisplayRecord{display, {}, std::nullopt});
     const std::uint64_t id = nextSpace_++;
     record->spaces.push_back(Space{id, type});
-    if (!record->current)
-        record->current = id;
+    if (!record->current) record->current = id;
     return id;
 }
 
@@ -516,13 +473,11 @@ void Desktop::removeSpace(std::uint64_t space) {
     {
         std::lock_guard lock(mutex_);
         auto* display = displayOfSpaceLocked(space);
-        if (!display)
-            return;
+        if (!display) return;
         std::erase_if(display->spaces, [&](const Space& each) { return each.id == space; });
         if (display->current == space) {
             display->current.reset();
-            if (!display->spaces.empty())
-                display->current = display->spaces.front().id;
+            if (!display->spaces.empty()) display->current = display->spaces.front().id;
             announceLocked(WorkspaceEvent::activeSpaceDidChange, nullptr, outbox);
         }
         rehomeLocked(space, *display);
@@ -538,10 +493,8 @@ void Desktop::rehomeLocked(std::uint64_t removed, const DisplayRecord& display) 
 
 void Desktop::switchToSpaceLocked(std::uint64_t space, Outbox& outbox) {
     auto* display = displayOfSpaceLocked(space);
-    if (!display)
-        throw std::out_of_range("the simulated desktop has no Space " + decimal(space));
-    if (display->current == space)
-        return;
+    if (!display) throw std::out_of_range("the simulated desktop has no Space " + decimal(space));
+    if (display->current == space) return;
     display->current = space;
     announceLocked(WorkspaceEvent::activeSpaceDidChange, nullptr, outbox);
 }
@@ -578,11 +531,9 @@ void Desktop::placeLocked(std::uint32_t number, bool front) {
 }
 
 void Desktop::setFocusLocked(Process& process, std::optional<std::uint32_t> window, Outbox& outbox) {
-    if (process.focused == window)
-        return;
+    if (process.focused == window) return;
     process.focused = window;
-    if (window)
-        notifyWindowLocked(windows_.at(*window), ax::notification::focusedWindowChanged, outbox);
+    if (window) notifyWindowLocked(windows_.at(*window), ax::notification::focusedWindowChanged, outbox);
 }
 
 void Desktop::refocusLocked(Process& process, Outbox& outbox) {
@@ -602,8 +553,7 @@ std::uint32_t Desktop::openWindow(WindowSpec spec) {
     {
         std::lock_guard lock(mutex_);
         auto* process = livePidLocked(spec.pid);
-        if (!process)
-            throw std::invalid_argument("no running process " + decimal(spec.pid) + " to own a window");
+        if (!process) throw std::invalid_argument("no running process " + decimal(spec.pid) + " to own a window");
         Window window;
         window.number = number = nextWindowNumber_++;
         window.process = process->serial;
@@ -644,16 +594,14 @@ std::uint32_t Desktop::openWindow(WindowSpec spec) {
             nodes_.emplace(reference, std::move(node));
             return reference;
         };
-        if (window.minimizable)
-            window.minimizeButton = button(Node::Kind::minimizeButton, ax::subrole::minimizeButton);
+        if (window.minimizable) window.minimizeButton = button(Node::Kind::minimizeButton, ax::subrole::minimizeButton);
         window.closeButton = button(Node::Kind::closeButton, ax::subrole::closeButton);
         windowsByReference_.emplace(window.reference, number);
         const bool accessible = window.accessible;
         windows_.emplace(number, std::move(window));
         placeLocked(number, true);
         notifyWindowLocked(windows_.at(number), ax::notification::windowCreated, outbox);
-        if (accessible)
-            setFocusLocked(*process, number, outbox);
+        if (accessible) setFocusLocked(*process, number, outbox);
     }
     post(outbox);
     return number;
@@ -661,8 +609,7 @@ std::uint32_t Desktop::openWindow(WindowSpec spec) {
 
 void Desktop::closeWindowLocked(std::uint32_t number, bool announce, Outbox& outbox) {
     const Window window = windowLocked(number);
-    if (announce)
-        notifyWindowLocked(window, ax::notification::elementDestroyed, outbox);
+    if (announce) notifyWindowLocked(window, ax::notification::elementDestroyed, outbox);
     std::erase(order_, number);
     windowsByReference_.erase(window.reference);
     std::vector<std::uint64_t> doomed{window.minimizeButton, window.closeButton};
@@ -679,8 +626,7 @@ void Desktop::closeWindowLocked(std::uint32_t number, bool announce, Outbox& out
     if (const auto process = processes_.find(window.process);
         process != processes_.end() && process->second.focused == number) {
         process->second.focused.reset();
-        if (announce)
-            refocusLocked(process->second, outbox);
+        if (announce) refocusLocked(process->second, outbox);
     }
 }
 
@@ -711,8 +657,7 @@ void Desktop::focus(std::uint32_t number) {
         std::lock_guard lock(mutex_);
         auto& window = windowLocked(number);
         placeLocked(number, true);
-        if (window.accessible && !window.minimized)
-            setFocusLocked(processes_.at(window.process), number, outbox);
+        if (window.accessible && !window.minimized) setFocusLocked(processes_.at(window.process), number, outbox);
     }
     post(outbox);
 }
@@ -720,8 +665,7 @@ void Desktop::focus(std::uint32_t number) {
 void Desktop::moveToSpace(std::uint32_t number, std::uint64_t space) {
     std::lock_guard lock(mutex_);
     auto& window = windowLocked(number);
-    if (!displayOfSpaceLocked(space))
-        throw std::out_of_range("the simulated desktop has no Space " + decimal(space));
+    if (!displayOfSpaceLocked(space)) throw std::out_of_range("the simulated desktop has no Space " + decimal(space));
     window.spaces = {space};
     window.allSpaces = false;
     placeLocked(number, true);
@@ -731,10 +675,8 @@ void Desktop::setBoundsLocked(Window& window, zavorovu::Rect bounds, Outbox& out
     const bool moved = window.bounds.x != bounds.x || window.bounds.y != bounds.y;
     const bool resized = window.bounds.w != bounds.w || window.bounds.h != bounds.h;
     window.bounds = bounds;
-    if (moved)
-        notifyWindowLocked(window, ax::notification::moved, outbox);
-    if (resized)
-        notifyWindowLocked(window, ax::notification::resized, outbox);
+    if (moved) notifyWindowLocked(window, ax::notification::moved, outbox);
+    if (resized) notifyWindowLocked(window, ax::notification::resized, outbox);
 }
 
 void Desktop::setBounds(std::uint32_t window, zavorovu::Rect bounds) {
@@ -751,8 +693,7 @@ void Desktop::setTitle(std::uint32_t number, std::optional<std::string> title) {
     {
         std::lock_guard lock(mutex_);
         auto& window = windowLocked(number);
-        if (window.title == title)
-            return;
+        if (window.title == title) return;
         window.title = std::move(title);
         notifyWindowLocked(window, ax::notification::titleChanged, outbox);
     }
@@ -771,19 +712,16 @@ void Desktop::setLayer(std::uint32_t window, std::int32_t layer) {
 }
 
 void Desktop::minimizeLocked(Window& window, bool minimized, Outbox& outbox) {
-    if (window.minimized == minimized)
-        return;
+    if (window.minimized == minimized) return;
     window.minimized = minimized;
     auto& process = processes_.at(window.process);
     if (minimized) {
         notifyWindowLocked(window, ax::notification::windowMiniaturized, outbox);
-        if (process.focused == window.number)
-            refocusLocked(process, outbox);
+        if (process.focused == window.number) refocusLocked(process, outbox);
     } else {
         placeLocked(window.number, true);
         notifyWindowLocked(window, ax::notification::windowDeminiaturized, outbox);
-        if (window.accessible)
-            setFocusLocked(process, window.number, outbox);
+        if (window.accessible) setFocusLocked(process, window.number, outbox);
     }
 }
 
@@ -810,16 +748,12 @@ void Desktop::enterFullScreen(std::uint32_t number, zavorovu::Rect frame) {
     {
         std::lock_guard lock(mutex_);
         auto& window = windowLocked(number);
-        if (window.fullScreenSpace)
-            return;
+        if (window.fullScreenSpace) return;
         DisplayRecord* display = nullptr;
         for (const auto space : window.spaces)
-            if ((display = displayOfSpaceLocked(space)))
-                break;
-        if (!display && !displays_.empty())
-            display = &displays_.front();
-        if (!display)
-            throw std::logic_error("a full-screen window needs a display with Spaces");
+            if ((display = displayOfSpaceLocked(space))) break;
+        if (!display && !displays_.empty()) display = &displays_.front();
+        if (!display) throw std::logic_error("a full-screen window needs a display with Spaces");
         const std::uint64_t space = nextSpace_++;
         display->spaces.push_back(Space{space, Space::fullscreenType});
         window.returnSpace = display->current;
@@ -839,8 +773,7 @@ void Desktop::exitFullScreen(std::uint32_t number) {
     {
         std::lock_guard lock(mutex_);
         auto& window = windowLocked(number);
-        if (!window.fullScreenSpace)
-            return;
+        if (!window.fullScreenSpace) return;
         const std::uint64_t space = *std::exchange(window.fullScreenSpace, std::nullopt);
         window.spaces = window.savedSpaces;
         setBoundsLocked(window, window.savedBounds, outbox);
@@ -886,8 +819,7 @@ std::vector<std::uint32_t> Desktop::stackingOrder(std::optional<std::uint64_t> s
     std::vector<std::uint32_t> found;
     for (const auto number : order_) {
         const auto& window = windows_.at(number);
-        if (!space || window.allSpaces || window.spaces.contains(*space))
-            found.push_back(number);
+        if (!space || window.allSpaces || window.spaces.contains(*space)) found.push_back(number);
     }
     return found;
 }
@@ -919,8 +851,7 @@ std::vector<RunningApplicationPtr> Desktop::WorkspaceService::runningApplication
     std::vector<RunningApplicationPtr> found;
     {
         std::lock_guard lock(desktop_.mutex_);
-        for (const auto& [serial, process] : desktop_.processes_)
-            found.push_back(process.application);
+        for (const auto& [serial, process] : desktop_.processes_) found.push_back(process.application);
     }
     desktop_.record("Workspace", "runningApplications", {}, began);
     return found;
@@ -931,22 +862,19 @@ RunningApplicationPtr Desktop::WorkspaceService::runningApplication(std::int32_t
     RunningApplicationPtr found;
     {
         std::lock_guard lock(desktop_.mutex_);
-        if (const auto* process = desktop_.livePidLocked(pid))
-            found = process->application;
+        if (const auto* process = desktop_.livePidLocked(pid)) found = process->application;
     }
     desktop_.record("Workspace", "runningApplication", decimal(pid), began);
     return found;
 }
 
-std::vector<RunningApplicationPtr> Desktop::WorkspaceService::runningApplications(
-    const std::string& bundleIdentifier) {
+std::vector<RunningApplicationPtr> Desktop::WorkspaceService::runningApplications(const std::string& bundleIdentifier) {
     const double began = desktop_.scheduler_.uptime();
     std::vector<RunningApplicationPtr> found;
     {
         std::lock_guard lock(desktop_.mutex_);
         for (const auto& [serial, process] : desktop_.processes_)
-            if (process.application->bundleIdentifier() == bundleIdentifier)
-                found.push_back(process.application);
+            if (process.application->bundleIdentifier() == bundleIdentifier) found.push_back(process.application);
     }
     desktop_.record("Workspace", "runningApplications", bundleIdentifier, began);
     return found;
@@ -957,8 +885,7 @@ RunningApplicationPtr Desktop::WorkspaceService::frontmostApplication() {
     RunningApplicationPtr found;
     {
         std::lock_guard lock(desktop_.mutex_);
-        if (desktop_.active_)
-            found = desktop_.processes_.at(*desktop_.active_).application;
+        if (desktop_.active_) found = desktop_.processes_.at(*desktop_.active_).application;
     }
     desktop_.record("Workspace", "frontmostApplication", {}, began);
     return found;
@@ -1019,8 +946,7 @@ bool Desktop::WorkspaceService::openFiles(const std::vector<std::string>& paths,
     }
     desktop_.post(outbox);
     std::string argument = applicationPath;
-    for (const auto& path : paths)
-        argument += " " + path;
+    for (const auto& path : paths) argument += " " + path;
     desktop_.record("Workspace", "openFiles", argument, began);
     return handed;
 }
@@ -1094,8 +1020,7 @@ bool Desktop::WorkspaceService::terminate(const RunningApplication& application)
         std::lock_guard lock(desktop_.mutex_);
         if (auto* process = desktop_.processLocked(application)) {
             asked = true;
-            if (process->application->spec().quitsWhenAsked)
-                desktop_.quitLocked(*process, outbox);
+            if (process->application->spec().quitsWhenAsked) desktop_.quitLocked(*process, outbox);
         }
     }
     desktop_.post(outbox);
@@ -1127,25 +1052,21 @@ std::optional<std::vector<WindowListEntry>> Desktop::WindowServerService::window
         } else {
             const std::int32_t desktopLevel = desktop_.levels_.at(WindowLevelKey::desktopIcon);
             const auto wanted = [&](const WindowListEntry& entry) {
-                if (options.onScreenOnly && entry.onScreen != true)
-                    return false;
+                if (options.onScreenOnly && entry.onScreen != true) return false;
                 return !(options.excludeDesktopElements && entry.layer && *entry.layer <= desktopLevel);
             };
             list.emplace();
             for (const auto& entry : desktop_.rawEntries_)
-                if (wanted(entry))
-                    list->push_back(entry);
+                if (wanted(entry)) list->push_back(entry);
             for (const auto number : desktop_.order_) {
                 auto entry = desktop_.entryLocked(desktop_.windows_.at(number));
-                if (wanted(entry))
-                    list->push_back(std::move(entry));
+                if (wanted(entry)) list->push_back(std::move(entry));
             }
         }
     }
     desktop_.scheduler_.elapse(cost);
     std::string argument = options.onScreenOnly ? "onScreenOnly" : "all";
-    if (options.excludeDesktopElements)
-        argument += ",excludeDesktopElements";
+    if (options.excludeDesktopElements) argument += ",excludeDesktopElements";
     desktop_.record("WindowServer", "windowList", argument, began);
     return list;
 }
@@ -1196,8 +1117,7 @@ std::optional<std::vector<DisplaySpaces>> Desktop::SpacesService::managedDisplay
             for (const auto& display : desktop_.displays_) {
                 std::optional<Space> current;
                 for (const auto& space : display.spaces)
-                    if (display.current == space.id)
-                        current = space;
+                    if (display.current == space.id) current = space;
                 if (desktop_.separateSpaces_) {
                     found->push_back(DisplaySpaces{display.id, current, display.spaces});
                 } else if (found->empty()) {
@@ -1223,12 +1143,10 @@ std::optional<std::vector<std::uint64_t>> Desktop::SpacesService::spacesForWindo
             std::set<std::uint64_t> spaces;
             for (const auto number : windows) {
                 const auto window = desktop_.windows_.find(number);
-                if (window == desktop_.windows_.end())
-                    continue;
+                if (window == desktop_.windows_.end()) continue;
                 if (window->second.allSpaces) {
                     for (const auto& display : desktop_.displays_)
-                        if (display.current)
-                            spaces.insert(*display.current);
+                        if (display.current) spaces.insert(*display.current);
                 } else {
                     spaces.insert(window->second.spaces.begin(), window->second.spaces.end());
                 }
@@ -1251,8 +1169,7 @@ bool Desktop::SpacesService::addWindowsToSpaces(const std::vector<std::uint32_t>
             for (const auto number : windows)
                 if (const auto window = desktop_.windows_.find(number); window != desktop_.windows_.end())
                     for (const auto space : spaces)
-                        if (desktop_.displayOfSpaceLocked(space))
-                            window->second.spaces.insert(space);
+                        if (desktop_.displayOfSpaceLocked(space)) window->second.spaces.insert(space);
     }
     desktop_.record("Spaces", "addWindowsToSpaces", joined(windows) + " -> " + joined(spaces), began);
     return available;
@@ -1268,8 +1185,7 @@ bool Desktop::SpacesService::removeWindowsFromSpaces(const std::vector<std::uint
         if (available)
             for (const auto number : windows)
                 if (const auto window = desktop_.windows_.find(number); window != desktop_.windows_.end())
-                    for (const auto space : spaces)
-                        window->second.spaces.erase(space);
+                    for (const auto space : spaces) window->second.spaces.erase(space);
     }
     desktop_.record("Spaces", "removeWindowsFromSpaces", joined(windows) + " -> " + joined(spaces), began);
     return available;

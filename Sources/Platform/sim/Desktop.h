@@ -395,8 +395,7 @@ private:
     ax::Result<ax::Value> attributeLocked(const Target& target, std::string_view name) const;
     std::vector<std::string> attributeNamesLocked(const Target& target) const;
     bool settableLocked(const Target& target, std::string_view name) const;
-    ax::Error setAttributeLocked(const Target& target, std::string_view name, const ax::Value& value,
-                                 Outbox& outbox);
+    ax::Error setAttributeLocked(const Target& target, std::string_view name, const ax::Value& value, Outbox& outbox);
     std::vector<std::string> actionNamesLocked(const Target& target) const;
     ax::Error performActionLocked(const Target& target, std::string_view action, Outbox& outbox);
     ax::Result<ax::Element> elementAtLocked(const ax::Element& root, ax::Point point) const;
@@ -405,8 +404,8 @@ private:
     // Runs one Accessibility call: trust, time-out and element checks, scripted
     // failures, the answering process's time, the body under the lock, the record.
     template <class Result, class Body>
-    Result accessibilityCall(std::string_view call, const ax::Element& element, std::string_view name,
-                             double timeout, std::string argument, Body body);
+    Result accessibilityCall(std::string_view call, const ax::Element& element, std::string_view name, double timeout,
+                             std::string argument, Body body);
     void record(std::string service, std::string call, std::string argument, double began);
 
     ManualScheduler& scheduler_;

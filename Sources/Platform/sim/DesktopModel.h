@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <charconv>
-#include <type_traits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +11,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "Platform/sim/Desktop.h"
@@ -167,15 +167,13 @@ public:
 
     std::int32_t pid() const override { return pid_; }
     ax::Error addNotification(const ax::Element& element, std::string_view notification, double timeout) override;
-    ax::Error removeNotification(const ax::Element& element, std::string_view notification,
-                                 double timeout) override;
+    ax::Error removeNotification(const ax::Element& element, std::string_view notification, double timeout) override;
     void invalidate() override { invalid_ = true; }
 
     bool isInvalid() const { return invalid_; }
     // Main thread.
     void deliver(const ax::Element& element, const std::string& notification) const {
-        if (!invalid_ && handler_)
-            handler_(element, notification);
+        if (!invalid_ && handler_) handler_(element, notification);
     }
     // The desktop is going away; every later call fails.
     void detach() {
@@ -198,8 +196,7 @@ private:
 
 // Numbers as plain ASCII, whatever the process locale.
 template <class T>
-    requires std::is_arithmetic_v<T>
-std::string decimal(T value) {
+requires std::is_arithmetic_v<T> std::string decimal(T value) {
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
     return std::string(text, end);

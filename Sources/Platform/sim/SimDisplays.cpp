@@ -21,8 +21,7 @@ bool sameMode(const Screen& a, const Screen& b) {
 // The union of the frames, as the set of distinct rectangles that make it up.
 std::vector<zavorovu::Rect> shape(const std::vector<Screen>& screens) {
     std::vector<zavorovu::Rect> frames;
-    for (const auto& screen : screens)
-        frames.push_back(screen.frame);
+    for (const auto& screen : screens) frames.push_back(screen.frame);
     const auto less = [](const zavorovu::Rect& a, const zavorovu::Rect& b) {
         return std::tie(a.x, a.y, a.w, a.h) < std::tie(b.x, b.y, b.w, b.h);
     };
@@ -33,8 +32,7 @@ std::vector<zavorovu::Rect> shape(const std::vector<Screen>& screens) {
 
 const Screen* findScreen(const std::vector<Screen>& screens, DisplayNumber display) {
     for (const auto& screen : screens)
-        if (screen.number == display)
-            return &screen;
+        if (screen.number == display) return &screen;
     return nullptr;
 }
 
@@ -61,8 +59,7 @@ std::vector<DisplayNumber> SimDisplays::onlineDisplays() const {
     std::lock_guard lock(mutex_);
     std::vector<DisplayNumber> online;
     for (const auto& entry : layout_)
-        if (entry.online)
-            online.push_back(entry.screen.number);
+        if (entry.online) online.push_back(entry.screen.number);
     return online;
 }
 
@@ -77,10 +74,8 @@ bool SimDisplays::isInMirrorSet(DisplayNumber display) const {
     record("isInMirrorSet", decimal(display));
     std::lock_guard lock(mutex_);
     const auto* entry = find(layout_, display);
-    if (!entry)
-        return false;
-    if (entry->mirrorOf)
-        return true;
+    if (!entry) return false;
+    if (entry->mirrorOf) return true;
     return std::any_of(layout_.begin(), layout_.end(), [&](const Entry& other) { return other.mirrorOf == display; });
 }
 
@@ -97,8 +92,7 @@ DisplayNumber SimDisplays::primaryDisplayInMirrorSet(DisplayNumber display) cons
     DisplayNumber primary = display;
     // Mirror sets form no cycles (mirror() refuses them), so the walk ends.
     while (const auto* entry = find(layout_, primary)) {
-        if (!entry->mirrorOf)
-            break;
+        if (!entry->mirrorOf) break;
         primary = *entry->mirrorOf;
     }
     return primary;
@@ -106,8 +100,7 @@ DisplayNumber SimDisplays::primaryDisplayInMirrorSet(DisplayNumber display) cons
 
 Cancellable SimDisplays::addReconfigurationCallback(ReconfigurationCallback callback) {
     record("addReconfigurationCallback");
-    if (failRegistrations_)
-        return {};
+    if (failRegistrations_) return {};
     return callbacks_.add(std::move(callback), [this] { record("removeReconfigurationCallback"); });
 }
 
@@ -122,8 +115,7 @@ DisplayNumber SimDisplays::addDisplay(Screen screen) {
     DisplayNumber number = screen.number;
     change([&](Layout& layout) {
         if (number == 0) {
-            while (find(layout, nextNumber_))
-                ++nextNumber_;
+            while (find(layout, nextNumber_)) ++nextNumber_;
             number = nextNumber_++;
         } else if (find(layout, number)) {
             throw std::invalid_argument("display " + decimal(number) + " is already connected");
@@ -131,13 +123,12 @@ DisplayNumber SimDisplays::addDisplay(Screen screen) {
         Entry entry;
         entry.screen = std::move(screen);
         entry.screen.number = number;
-        if (entry.screen.name.empty())
-            entry.screen.name = "Display " + decimal(number);
+        if (entry.screen.name.empty()) entry.screen.name = "Display " + decimal(number);
         if (!isEmpty(entry.screen.visibleFrame)) {
             const auto& frame = entry.screen.frame;
             const auto& visible = entry.screen.visibleFrame;
-            entry.insets = {visible.minX() - frame.minX(), visible.minY() - frame.minY(),
-                            frame.maxX() - visible.maxX(), frame.maxY() - visible.maxY()};
+            entry.insets = {visible.minX() - frame.minX(), visible.minY() - frame.minY(), frame.maxX() - visible.maxX(),
+                            frame.maxY() - visible.maxY()};
         }
         layout.push_back(std::move(entry));
     });
@@ -166,8 +157,7 @@ void SimDisplays::setMode(DisplayNumber display, double width, double height, do
         screen.frame.w = width;
         screen.frame.h = height;
         screen.backingScale = backingScale;
-        if (maximumFramesPerSecond)
-            screen.maximumFramesPerSecond = *maximumFramesPerSecond;
+        if (maximumFramesPerSecond) screen.maximumFramesPerSecond = *maximumFramesPerSecond;
     });
 }
 
@@ -183,11 +173,9 @@ void SimDisplays::mirror(DisplayNumber display, DisplayNumber source) {
         auto& mirroring = entry(layout, display);
         entry(layout, source);
         for (DisplayNumber walk = source;;) {
-            if (walk == display)
-                throw std::invalid_argument("display " + decimal(display) + " cannot mirror itself");
+            if (walk == display) throw std::invalid_argument("display " + decimal(display) + " cannot mirror itself");
             const auto* next = find(layout, walk);
-            if (!next || !next->mirrorOf)
-                break;
+            if (!next || !next->mirrorOf) break;
             walk = *next->mirrorOf;
         }
         mirroring.mirrorOf = source;
@@ -244,8 +232,7 @@ void SimDisplays::setOnline(DisplayNumber display, bool online) {
 
 void SimDisplays::sendCallbacks(const std::vector<std::pair<DisplayNumber, DisplayChanges>>& callbacks) {
     run([&] {
-        for (const auto& [display, changes] : callbacks)
-            deliver(display, changes);
+        for (const auto& [display, changes] : callbacks) deliver(display, changes);
     });
 }
 
@@ -263,8 +250,7 @@ std::vector<Screen> SimDisplays::present(const Layout& layout) {
         const Entry* source = &entry;
         while (source->mirrorOf) {
             const auto* next = find(layout, *source->mirrorOf);
-            if (!next)
-                break;
+            if (!next) break;
             source = next;
         }
         screen.frame = source->screen.frame;
@@ -279,15 +265,13 @@ std::vector<Screen> SimDisplays::present(const Layout& layout) {
 
 const SimDisplays::Entry* SimDisplays::find(const Layout& layout, DisplayNumber display) {
     for (const auto& entry : layout)
-        if (entry.screen.number == display)
-            return &entry;
+        if (entry.screen.number == display) return &entry;
     return nullptr;
 }
 
 SimDisplays::Entry& SimDisplays::entry(Layout& layout, DisplayNumber display) const {
     for (auto& entry : layout)
-        if (entry.screen.number == display)
-            return entry;
+        if (entry.screen.number == display) return entry;
     throw std::invalid_argument("no display " + decimal(display));
 }
 
@@ -308,8 +292,7 @@ void SimDisplays::change(const std::function<void(Layout&)>& edit, Notice notice
 void SimDisplays::commit(Layout next, Notice notice) {
     // A display whose source went away shows its own picture again.
     for (auto& entry : next)
-        if (entry.mirrorOf && !find(next, *entry.mirrorOf))
-            entry.mirrorOf.reset();
+        if (entry.mirrorOf && !find(next, *entry.mirrorOf)) entry.mirrorOf.reset();
     // The primary display's bottom-left corner stays the origin.
     if (!next.empty()) {
         const auto primary = present(next).front().frame;
@@ -348,37 +331,28 @@ void SimDisplays::commit(Layout next, Notice notice) {
         } else if (entryBefore->mirrorOf != entryAfter->mirrorOf) {
             changes |= entryAfter->mirrorOf ? DisplayChange::mirror : DisplayChange::unmirror;
         } else {
-            if (was->frame.x != now.frame.x || was->frame.y != now.frame.y)
-                changes |= DisplayChange::moved;
-            if (!sameMode(*was, now))
-                changes |= DisplayChange::setMode;
+            if (was->frame.x != now.frame.x || was->frame.y != now.frame.y) changes |= DisplayChange::moved;
+            if (!sameMode(*was, now)) changes |= DisplayChange::setMode;
         }
-        if ((now.number == primaryAfter) != (now.number == primaryBefore))
-            changes |= DisplayChange::setMain;
-        if (shapeChanged && !changes.isEmpty())
-            changes |= DisplayChange::desktopShapeChanged;
-        if (!changes.isEmpty())
-            ends.emplace_back(now.number, changes);
+        if ((now.number == primaryAfter) != (now.number == primaryBefore)) changes |= DisplayChange::setMain;
+        if (shapeChanged && !changes.isEmpty()) changes |= DisplayChange::desktopShapeChanged;
+        if (!changes.isEmpty()) ends.emplace_back(now.number, changes);
     }
     for (const auto& was : before)
         if (!findScreen(after, was.number)) {
             DisplayChanges changes = DisplayChange::removed;
-            if (was.number == primaryBefore)
-                changes |= DisplayChange::setMain;
-            if (shapeChanged)
-                changes |= DisplayChange::desktopShapeChanged;
+            if (was.number == primaryBefore) changes |= DisplayChange::setMain;
+            if (shapeChanged) changes |= DisplayChange::desktopShapeChanged;
             ends.emplace_back(was.number, changes);
         }
 
     run([&] {
-        for (const auto& [display, changes] : ends)
-            deliver(display, DisplayChange::beginConfiguration);
+        for (const auto& [display, changes] : ends) deliver(display, DisplayChange::beginConfiguration);
         {
             std::lock_guard lock(mutex_);
             layout_ = std::move(next);
         }
-        for (const auto& [display, changes] : ends)
-            deliver(display, changes);
+        for (const auto& [display, changes] : ends) deliver(display, changes);
     });
     if (before != after)
         scheduler_.post("screen parameters", [observers = std::weak_ptr(parameterObservers_)] {
@@ -404,8 +378,7 @@ void SimDisplays::run(const std::function<void()>& sequence) {
         }
     });
     thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void SimDisplays::deliver(DisplayNumber display, DisplayChanges changes) {

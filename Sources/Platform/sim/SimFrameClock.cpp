@@ -19,8 +19,7 @@ SimFrameClock::SimFrameClock(ManualScheduler& scheduler, CallLog& log) : schedul
 Cancellable SimFrameClock::start(DisplayNumber display, int framesPerSecond,
                                  std::function<void(const DisplayFrame&)> callback) {
     log_.record("FrameClock", "start", describe(display, framesPerSecond));
-    if (framesPerSecond <= 0)
-        throw std::invalid_argument("a frame clock needs a positive rate");
+    if (framesPerSecond <= 0) throw std::invalid_argument("a frame clock needs a positive rate");
     return clocks_.add({display, framesPerSecond, std::move(callback)}, [this, display, framesPerSecond] {
         log_.record("FrameClock", "stop", describe(display, framesPerSecond));
     });
@@ -47,16 +46,14 @@ int SimFrameClock::tickAll() {
         return true;
     });
     int delivered = 0;
-    for (const auto display : displays)
-        delivered += tick(display);
+    for (const auto display : displays) delivered += tick(display);
     return delivered;
 }
 
 std::vector<int> SimFrameClock::running(DisplayNumber display) const {
     std::vector<int> rates;
     clocks_.forEach([&](const Clock& clock) {
-        if (clock.display == display)
-            rates.push_back(clock.framesPerSecond);
+        if (clock.display == display) rates.push_back(clock.framesPerSecond);
         return true;
     });
     return rates;

@@ -35,8 +35,7 @@ AutomationPermission SimPermissions::automation(std::int32_t pid, bool askIfNeed
     if (decision == AutomationPermission::wouldRequireConsent && askIfNeeded) {
         ++automationPrompts_;
         // The prompt holds the caller until the user answers.
-        if (automationPromptSeconds_ > 0)
-            scheduler_.advance(automationPromptSeconds_);
+        if (automationPromptSeconds_ > 0) scheduler_.advance(automationPromptSeconds_);
         decision = automationAnswer_ ? AutomationPermission::granted : AutomationPermission::denied;
     }
     const AutomationPermission answer = decision;

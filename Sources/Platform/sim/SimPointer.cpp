@@ -10,20 +10,19 @@ namespace {
 using Type = PointerEventType;
 
 Type downType(int button) {
-    return button == leftMouseButton ? Type::leftMouseDown
+    return button == leftMouseButton    ? Type::leftMouseDown
            : button == rightMouseButton ? Type::rightMouseDown
                                         : Type::otherMouseDown;
 }
 
 Type upType(int button) {
-    return button == leftMouseButton ? Type::leftMouseUp
+    return button == leftMouseButton    ? Type::leftMouseUp
            : button == rightMouseButton ? Type::rightMouseUp
                                         : Type::otherMouseUp;
 }
 
 void checkButton(int button) {
-    if (button < 0 || button > 31)
-        throw std::invalid_argument("no mouse button " + std::to_string(button));
+    if (button < 0 || button > 31) throw std::invalid_argument("no mouse button " + std::to_string(button));
 }
 
 }  // namespace
@@ -83,8 +82,7 @@ void SimPointer::moveTo(zavorovu::Point location) {
     }
     // A drag belongs to the lowest held button.
     int button = 0;
-    while ((buttons_ & mouseButtonBit(button)) == 0)
-        ++button;
+    while ((buttons_ & mouseButtonBit(button)) == 0) ++button;
     auto dragged = event(button == leftMouseButton    ? Type::leftMouseDragged
                          : button == rightMouseButton ? Type::rightMouseDragged
                                                       : Type::otherMouseDragged);
@@ -101,8 +99,7 @@ void SimPointer::followPath(const std::vector<zavorovu::Point>& points, double i
 
 void SimPointer::press(int button, int clickCount) {
     checkButton(button);
-    if (buttons_ == 0)
-        dragToOwnWindow_ = isOverOwnWindow(location_);
+    if (buttons_ == 0) dragToOwnWindow_ = isOverOwnWindow(location_);
     buttons_ |= mouseButtonBit(button);
     auto down = event(downType(button));
     down.buttonNumber = button;
@@ -112,8 +109,7 @@ void SimPointer::press(int button, int clickCount) {
 
 void SimPointer::release(int button) {
     checkButton(button);
-    if ((buttons_ & mouseButtonBit(button)) == 0)
-        return;
+    if ((buttons_ & mouseButtonBit(button)) == 0) return;
     buttons_ &= ~mouseButtonBit(button);
     auto up = event(upType(button));
     up.buttonNumber = button;
@@ -134,8 +130,7 @@ void SimPointer::scroll(double deltaX, double deltaY) {
 }
 
 void SimPointer::setModifiers(ModifierFlags modifiers) {
-    if (modifiers == modifiers_)
-        return;
+    if (modifiers == modifiers_) return;
     modifiers_ = modifiers;
     send(event(Type::flagsChanged), buttons_ != 0 ? dragToOwnWindow_ : isOverOwnWindow(location_));
 }
@@ -143,17 +138,14 @@ void SimPointer::setModifiers(ModifierFlags modifiers) {
 void SimPointer::send(PointerEvent event, bool toOwnWindow) {
     if (!toOwnWindow) {
         globalMonitors_.forEach([&](const Global& monitor) {
-            if (monitor.mask.contains(event.type))
-                monitor.handler(event);
+            if (monitor.mask.contains(event.type)) monitor.handler(event);
             return true;
         });
         return;
     }
     localMonitors_.forEach([&](const Local& monitor) {
-        if (!monitor.mask.contains(event.type))
-            return true;
-        if (monitor.handler(event) == LocalEventDisposition::passOn)
-            return true;
+        if (!monitor.mask.contains(event.type)) return true;
+        if (monitor.handler(event) == LocalEventDisposition::passOn) return true;
         ++consumed_;
         return false;
     });

@@ -24,8 +24,7 @@ public:
     Subscribers& operator=(const Subscribers&) = delete;
     ~Subscribers() {
         std::lock_guard lock(mutex_);
-        for (auto& entry : entries_)
-            entry->owner = nullptr;
+        for (auto& entry : entries_) entry->owner = nullptr;
     }
 
     // `onCancel` runs when the handle cancels the subscription, so a sim records it.
@@ -42,10 +41,8 @@ public:
         std::lock_guard lock(mutex_);
         const auto snapshot = entries_;
         for (const auto& entry : snapshot) {
-            if (!entry->active)
-                continue;
-            if (!visit(entry->handler))
-                return;
+            if (!entry->active) continue;
+            if (!visit(entry->handler)) return;
         }
     }
 
@@ -62,19 +59,16 @@ private:
         void cancel() override {
             std::function<void()> cancelled;
             {
-                if (!owner)
-                    return;
+                if (!owner) return;
                 std::lock_guard lock(owner->mutex_);
-                if (!active)
-                    return;
+                if (!active) return;
                 active = false;
                 // A running delivery keeps its own copy of the list, so a handler that
                 // cancels itself is not destroyed while it runs.
                 std::erase_if(owner->entries_, [this](const auto& entry) { return entry.get() == this; });
                 cancelled = std::move(onCancel);
             }
-            if (cancelled)
-                cancelled();
+            if (cancelled) cancelled();
         }
         bool isPending() const override { return active; }
 

@@ -9,8 +9,7 @@ RuntimeClock::RuntimeClock(DateSource currentDate, QObject* parent)
 
 void RuntimeClock::setNow(double date) {
     // An unchanged date would redraw every time-dependent view for nothing.
-    if (date == now_)
-        return;
+    if (date == now_) return;
     emit objectWillChange();
     emit nowChanged(date);
     now_ = date;

@@ -7,17 +7,15 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "VeskaDock/store/IconTexts.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "VeskaDock/store/IconTexts.h"
 
 namespace veskadock {
 
 namespace {
 
-[[noreturn]] void refuse() {
-    throw zavorovu::ConfigError::invalid(zavorovu::L(texts::invalidIconImage));
-}
+[[noreturn]] void refuse() { throw zavorovu::ConfigError::invalid(zavorovu::L(texts::invalidIconImage)); }
 
 bool acceptableSize(const QSize& size) {
     const int width = size.width();
@@ -37,8 +35,7 @@ std::uint32_t littleEndian(std::string_view bytes, std::size_t at, int length) {
 
 std::uint32_t bigEndian32(std::string_view bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (std::size_t index = 0; index < 4; ++index)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + index]);
+    for (std::size_t index = 0; index < 4; ++index) value = value << 8 | static_cast<unsigned char>(bytes[at + index]);
     return value;
 }
 
@@ -46,28 +43,23 @@ std::uint32_t bigEndian32(std::string_view bytes, std::size_t at) {
 // reports that, while the image stored behind it (a PNG or a bitmap) may be far larger.
 // The stored image's own header decides.
 bool iconImagesAcceptable(std::string_view bytes) {
-    if (bytes.size() < 6)
-        return false;
+    if (bytes.size() < 6) return false;
     const std::size_t count = littleEndian(bytes, 4, 2);
-    if (bytes.size() < 6 + 16 * count)
-        return false;
+    if (bytes.size() < 6 + 16 * count) return false;
     static constexpr std::string_view pngSignature("\x89PNG\r\n\x1a\n", 8);
     for (std::size_t entry = 0; entry < count; ++entry) {
         const std::size_t length = littleEndian(bytes, 6 + 16 * entry + 8, 4);
         const std::size_t offset = littleEndian(bytes, 6 + 16 * entry + 12, 4);
-        if (offset > bytes.size() || length > bytes.size() - offset)
-            return false;
+        if (offset > bytes.size() || length > bytes.size() - offset) return false;
         const std::string_view image = bytes.substr(offset, length);
         long long width = 0;
         long long height = 0;
         if (image.starts_with(pngSignature)) {
-            if (image.size() < 24)
-                return false;
+            if (image.size() < 24) return false;
             width = bigEndian32(image, 16);
             height = bigEndian32(image, 20);
         } else {
-            if (image.size() < 12)
-                return false;
+            if (image.size() < 12) return false;
             // A bitmap's height counts its colour and mask halves together.
             width = static_cast<std::int32_t>(littleEndian(image, 4, 4));
             height = static_cast<std::int32_t>(littleEndian(image, 8, 4));
@@ -83,8 +75,7 @@ bool iconImagesAcceptable(std::string_view bytes) {
 }  // namespace
 
 std::string ItemSettingsResources::validateImage(std::string_view bytes) {
-    if (bytes.size() > maximumImageBytes)
-        refuse();
+    if (bytes.size() > maximumImageBytes) refuse();
     const QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
 
     // Headers first: a small file may announce a huge picture, which is refused before
@@ -94,30 +85,24 @@ std::string ItemSettingsResources::validateImage(std::string_view bytes) {
     headerBuffer.open(QIODevice::ReadOnly);
     QImageReader headers(&headerBuffer);
     headers.setDecideFormatFromContent(true);
-    if (!headers.canRead())
-        refuse();
+    if (!headers.canRead()) refuse();
     const QByteArray format = headers.format().toLower();
-    if (format.isEmpty() || !acceptableSize(headers.size()))
-        refuse();
+    if (format.isEmpty() || !acceptableSize(headers.size())) refuse();
     // Every image of a multi-image file (icons, pages) counts, not only the first.
     // Sequential formats that cannot jump share one canvas, already checked.
     const int count = headers.imageCount();
     for (int index = 1; index < count; ++index) {
-        if (!headers.jumpToImage(index))
-            break;
-        if (!acceptableSize(headers.size()))
-            refuse();
+        if (!headers.jumpToImage(index)) break;
+        if (!acceptableSize(headers.size())) refuse();
     }
-    if ((format == "ico" || format == "cur") && !iconImagesAcceptable(bytes))
-        refuse();
+    if ((format == "ico" || format == "cur") && !iconImagesAcceptable(bytes)) refuse();
 
     QBuffer imageBuffer;
     imageBuffer.setData(data);
     imageBuffer.open(QIODevice::ReadOnly);
     QImageReader decoder(&imageBuffer, format);
     QImage image;
-    if (!decoder.read(&image) || image.isNull() || !acceptableSize(image.size()))
-        refuse();
+    if (!decoder.read(&image) || image.isNull() || !acceptableSize(image.size())) refuse();
     return format.toStdString();
 }
 

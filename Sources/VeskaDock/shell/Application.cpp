@@ -24,8 +24,8 @@ int runApplication(int argc, char** argv) {
     // or clock. The store, when it joins, is given the data directory the launch chose.
     platform::QtScheduler scheduler(platform::loggingFailureReporter());
     const ApplicationEnvironment environment = ApplicationEnvironment::real(scheduler);
-    [[maybe_unused]] const std::string dataDirectory = environment.dataDirectory(
-        bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt);
+    [[maybe_unused]] const std::string dataDirectory =
+        environment.dataDirectory(bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, &QApplication::quit);
     return QApplication::exec();

@@ -17,7 +17,8 @@ namespace {
 bool allConfigured(const DockStore& store, const std::set<Uuid>& dockIDs) {
     const auto& docks = store.config().docks;
     return std::all_of(dockIDs.begin(), dockIDs.end(), [&](const Uuid& dockID) {
-        return std::any_of(docks.begin(), docks.end(), [&](const zavorovu::DockConfig& dock) { return dock.id == dockID; });
+        return std::any_of(docks.begin(), docks.end(),
+                           [&](const zavorovu::DockConfig& dock) { return dock.id == dockID; });
     });
 }
 
@@ -42,19 +43,29 @@ void AutomationBridge::set(DockVisibilityAction action, const std::optional<std:
         const bool overrideFocus = source != DockVisibilitySource::shortcut && source != DockVisibilitySource::url;
         for (const Uuid& dockID : *dockIDs) {
             switch (action) {
-                case DockVisibilityAction::show: store.revealDock(dockID, overrideFocus); break;
-                case DockVisibilityAction::hide: store.hideDock(dockID, source); break;
-                case DockVisibilityAction::toggle: store.toggleDock(dockID, source); break;
+                case DockVisibilityAction::show:
+                    store.revealDock(dockID, overrideFocus);
+                    break;
+                case DockVisibilityAction::hide:
+                    store.hideDock(dockID, source);
+                    break;
+                case DockVisibilityAction::toggle:
+                    store.toggleDock(dockID, source);
+                    break;
             }
         }
     } else {
         switch (action) {
-            case DockVisibilityAction::show: store.showAllDocks(); break;
+            case DockVisibilityAction::show:
+                store.showAllDocks();
+                break;
             case DockVisibilityAction::hide:
                 store.setGloballyHidden(true);
                 store.setGlobalHiddenSource(source);
                 break;
-            case DockVisibilityAction::toggle: store.toggleAllDocks(source); break;
+            case DockVisibilityAction::toggle:
+                store.toggleAllDocks(source);
+                break;
         }
     }
     if (coordinator_.visibilityPass) coordinator_.visibilityPass();

@@ -17,10 +17,9 @@ namespace zavorovu {
 
 template <>
 struct RawValues<veskadock::DockVisibilityAction> {
-    static constexpr std::array cases{
-        std::pair{veskadock::DockVisibilityAction::show, std::string_view("show")},
-        std::pair{veskadock::DockVisibilityAction::hide, std::string_view("hide")},
-        std::pair{veskadock::DockVisibilityAction::toggle, std::string_view("toggle")}};
+    static constexpr std::array cases{std::pair{veskadock::DockVisibilityAction::show, std::string_view("show")},
+                                      std::pair{veskadock::DockVisibilityAction::hide, std::string_view("hide")},
+                                      std::pair{veskadock::DockVisibilityAction::toggle, std::string_view("toggle")}};
 };
 
 }  // namespace zavorovu

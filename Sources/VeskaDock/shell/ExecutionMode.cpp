@@ -2,6 +2,7 @@
 
 namespace veskadock {
 
-ExecutionMode::ExecutionMode(const LaunchEnvironment& launch) : backgroundTest_(launch.hasArgument("--background-test")) {}
+ExecutionMode::ExecutionMode(const LaunchEnvironment& launch)
+    : backgroundTest_(launch.hasArgument("--background-test")) {}
 
 }  // namespace veskadock

@@ -5,19 +5,17 @@
 #include <utility>
 
 #include "VeskaDock/settings/ItemSettingsResources.h"
+#include "VeskaDock/store/IconTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "VeskaDock/store/IconTexts.h"
 
 namespace veskadock {
 
 namespace {
 
 // What an interrupted write leaves behind: ".<name>.<UUID>.tmp". It is no icon.
-bool isTemporary(const std::string& name) {
-    return name.starts_with('.') && name.ends_with(".tmp");
-}
+bool isTemporary(const std::string& name) { return name.starts_with('.') && name.ends_with(".tmp"); }
 
 }  // namespace
 
@@ -25,8 +23,7 @@ CustomIconFiles::CustomIconFiles(const std::string& dataDirectory, zavorovu::Sto
     : folder_(zavorovu::paths::join(dataDirectory, "Icons")), files_(files) {}
 
 std::optional<std::string> CustomIconFiles::safeExtension(std::string_view extension) {
-    if (extension.empty() || extension.size() > 8)
-        return std::nullopt;
+    if (extension.empty() || extension.size() > 8) return std::nullopt;
     std::string result;
     for (const char character : extension) {
         if (character >= 'A' && character <= 'Z')
@@ -43,10 +40,8 @@ std::string CustomIconFiles::save(std::string_view bytes, std::string_view exten
     const std::string format = ItemSettingsResources::validateImage(bytes);
     // The extension becomes part of a file name: outside text never chooses the folder.
     auto chosen = safeExtension(extension);
-    if (!chosen)
-        chosen = safeExtension(format);
-    if (!chosen)
-        throw zavorovu::ConfigError::invalid(zavorovu::L(texts::invalidIconImage));
+    if (!chosen) chosen = safeExtension(format);
+    if (!chosen) throw zavorovu::ConfigError::invalid(zavorovu::L(texts::invalidIconImage));
     files_.makeDirectories(folder_);
     const std::string target = zavorovu::paths::join(folder_, files_.newUuidText() + "." + *chosen);
     files_.writeNew(target, bytes, 0644);
@@ -68,8 +63,7 @@ std::vector<std::string> CustomIconFiles::list() const {
         for (const std::string& name : names) {
             const std::string path = zavorovu::paths::join(folder, name);
             const auto status = files_.statusIfAny(path);
-            if (!status)
-                continue;
+            if (!status) continue;
             if (status->isRegular() && !isTemporary(name))
                 found.push_back(path);
             else if (status->isDirectory())

@@ -217,8 +217,7 @@ DockStore::BeforeChangeBackup DockStore::snapshotBeforeChange() {
     return BeforeChangeBackup{date, file_.backups().saveDaily(config_, date, clock_.calendar()).problems};
 }
 
-void DockStore::logCleanupProblems(std::string_view kind,
-                                   const std::vector<zavorovu::BackupCleanupProblem>& problems) {
+void DockStore::logCleanupProblems(std::string_view kind, const std::vector<zavorovu::BackupCleanupProblem>& problems) {
     std::vector<const zavorovu::BackupCleanupProblem*> fresh;
     for (const zavorovu::BackupCleanupProblem& problem : problems)
         if (loggedCleanupPaths_.insert(problem.path).second) fresh.push_back(&problem);

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/docks/DisplayInfo.h"
+#include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/model/AppPreferences.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"
@@ -60,7 +60,8 @@ void DockStore::ensureDisplayDocks(const std::vector<DisplayInfo>& displays) {
     if (missing.empty()) return;
 
     mutate([&](AppConfig& config) {
-        for (const DisplayInfo* display : missing) config.docks.push_back(displayDock(*display, config.itemsMode, uuids_));
+        for (const DisplayInfo* display : missing)
+            config.docks.push_back(displayDock(*display, config.itemsMode, uuids_));
     });
     repairSelection();
 }

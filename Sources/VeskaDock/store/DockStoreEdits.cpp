@@ -1,7 +1,7 @@
 // The store's edits of Docks and items.
 
-#include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/DockStore.h"
 
 #include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/store/OpenPanel.h"
@@ -13,11 +13,11 @@
 
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
+#include "ZavoRovu/model/ModelTexts.h"
 #include "ZavoRovu/operations/ComponentAvailability.h"
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"
 #include "ZavoRovu/operations/DockOperations.h"
 #include "ZavoRovu/operations/NotchSlots.h"
-#include "ZavoRovu/model/ModelTexts.h"
 
 namespace veskadock {
 
@@ -87,8 +87,8 @@ DockItem itemForPath(const std::string& path, zavorovu::ItemsMode mode, zavorovu
     const std::filesystem::path file(trimmed);
     const std::string extension = file.extension().string();
     ItemKind kind = ItemKind::file;
-    if (extension.size() > 1 && equalsIgnoringASCIICase(std::string_view(extension).substr(1),
-                                                         OpenPanel::applicationExtension)) {
+    if (extension.size() > 1 &&
+        equalsIgnoringASCIICase(std::string_view(extension).substr(1), OpenPanel::applicationExtension)) {
         kind = ItemKind::app;
     } else if (OpenPanel::leadsToFolder(fileSystem, trimmed)) {
         kind = ItemKind::folder;
@@ -308,8 +308,8 @@ void DockStore::editDockSettings(const Uuid& dockID, const DockChange& change) {
 void DockStore::editItem(const Uuid& dockID, const Uuid& itemID, const ItemChange& change) {
     const DockConfig* dock = findDock(config_, dockID);
     if (!dock) return;
-    const auto stored = std::find_if(dock->items.begin(), dock->items.end(),
-                                     [&](const DockItem& item) { return item.id == itemID; });
+    const auto stored =
+        std::find_if(dock->items.begin(), dock->items.end(), [&](const DockItem& item) { return item.id == itemID; });
     if (stored == dock->items.end()) return;
     DockItem changed = *stored;
     change(changed);

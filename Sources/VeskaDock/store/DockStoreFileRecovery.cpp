@@ -46,13 +46,13 @@ std::string summary(const FileRecoveryReport& report, const FileRecoveryItems& i
     if (report.restoredMoves > 0) text += LF("已将 %@ 个中断的移动恢复到原处。", number(report.restoredMoves));
     if (report.confirmedMoves > 0) text += LF("已确认 %@ 项移动结果。", number(report.confirmedMoves));
     if (report.cleanedCopies > 0) text += LF("已清理 %@ 个未完成副本，原文件保留。", number(report.cleanedCopies));
-    if (report.restoredReplacements > 0)
-        text += LF("已还原 %@ 个中断的替换。", number(report.restoredReplacements));
+    if (report.restoredReplacements > 0) text += LF("已还原 %@ 个中断的替换。", number(report.restoredReplacements));
     if (!items.replacements.empty())
         text += LF("保留了 %@ 个替换旧版本。", number(static_cast<std::int64_t>(items.replacements.size())));
     if (!items.retainedCopies.empty()) text += L("移动曾生成目标副本，请核对原文件和目标副本。");
     if (!items.pending.empty())
-        text += LF("还有 %@ 项需要检查；文件和恢复记录已保留。", number(static_cast<std::int64_t>(items.pending.size())));
+        text +=
+            LF("还有 %@ 项需要检查；文件和恢复记录已保留。", number(static_cast<std::int64_t>(items.pending.size())));
     return text;
 }
 
@@ -70,7 +70,8 @@ bool anyJournal(const zavorovu::StorageFiles& files, const std::string& director
 
 FolderMove::Date systemDate(double referenceSeconds) {
     const double unix = referenceSeconds + zavorovu::referenceDateUnixSeconds;
-    return FolderMove::Date(std::chrono::duration_cast<FolderMove::Date::duration>(std::chrono::duration<double>(unix)));
+    return FolderMove::Date(
+        std::chrono::duration_cast<FolderMove::Date::duration>(std::chrono::duration<double>(unix)));
 }
 
 }  // namespace
@@ -109,7 +110,8 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
     countFileTask(1);
     queue.async(
         this,
-        [directory = directory_, context = fileContext_, now = systemDate(clock_.now()), examiner = moveNoticeExaminer_] {
+        [directory = directory_, context = fileContext_, now = systemDate(clock_.now()),
+         examiner = moveNoticeExaminer_] {
             StartupRecovery recovery;
             recovery.copies = zavorovu::FolderCopyJournal::recover(directory, context);
             recovery.moves = FolderMove::recover(directory, now, examiner.get(), context);
@@ -134,19 +136,16 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
 
             const FileRecoveryReport& merged = *fileTransferState_->fileRecoveryReport();
             const FileRecoveryItems& found = fileTransferState_->fileRecoveryItems();
-            const bool nothingToTell = found.pending.empty() && found.retainedCopies.empty() &&
-                                       found.replacements.empty() &&
-                                       merged.restoredMoves + merged.confirmedMoves + merged.cleanedCopies +
-                                               merged.restoredReplacements <
-                                           1;
+            const bool nothingToTell =
+                found.pending.empty() && found.retainedCopies.empty() && found.replacements.empty() &&
+                merged.restoredMoves + merged.confirmedMoves + merged.cleanedCopies + merged.restoredReplacements < 1;
             if (!nothingToTell) setMessage(summary(merged, found));
             if (completion) completion();
         });
 }
 
 void DockStore::applyRecoveryNotices(const std::optional<zavorovu::MoveRecoveryNotices::Snapshot>& snapshot) {
-    if (!snapshot || (snapshot->copies.empty() && snapshot->pendingMoves.empty() && snapshot->problems.empty()))
-        return;
+    if (!snapshot || (snapshot->copies.empty() && snapshot->pendingMoves.empty() && snapshot->problems.empty())) return;
     FileRecoveryItems items = fileTransferState_->fileRecoveryItems();
     for (const auto& move : snapshot->pendingMoves) {
         const bool listed = std::any_of(items.pendingMoves.begin(), items.pendingMoves.end(),

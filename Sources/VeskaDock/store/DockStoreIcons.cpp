@@ -5,9 +5,7 @@
 
 namespace veskadock {
 
-void DockStore::refreshIcons() {
-    setIcons(CustomIconFiles(directory_, file_.backups().files()).list());
-}
+void DockStore::refreshIcons() { setIcons(CustomIconFiles(directory_, file_.backups().files()).list()); }
 
 std::string DockStore::saveIcon(std::string_view bytes, std::string_view extension) {
     std::string path = CustomIconFiles(directory_, file_.backups().files()).save(bytes, extension);

@@ -26,19 +26,27 @@ void remove(AppConfig& config, std::string_view key) { config.preferences.erase(
 }  // namespace
 
 void DockStore::setRunningIndicators(bool on) {
-    mutate([on](AppConfig& config) { zavorovu::SettingValue::setOnUnlessFalse(config.preferences, keys::runningIndicators, on); });
+    mutate([on](AppConfig& config) {
+        zavorovu::SettingValue::setOnUnlessFalse(config.preferences, keys::runningIndicators, on);
+    });
 }
 
 void DockStore::setShowTrashFullIcon(bool on) {
-    mutate([on](AppConfig& config) { zavorovu::SettingValue::setOnWhenTrue(config.preferences, keys::showTrashFullIcon, on); });
+    mutate([on](AppConfig& config) {
+        zavorovu::SettingValue::setOnWhenTrue(config.preferences, keys::showTrashFullIcon, on);
+    });
 }
 
 void DockStore::setPeekOnDisplayEntry(bool on) {
-    mutate([on](AppConfig& config) { zavorovu::SettingValue::setOnWhenTrue(config.preferences, keys::peekOnDisplayEntry, on); });
+    mutate([on](AppConfig& config) {
+        zavorovu::SettingValue::setOnWhenTrue(config.preferences, keys::peekOnDisplayEntry, on);
+    });
 }
 
 void DockStore::setWindowPreviews(bool on) {
-    mutate([on](AppConfig& config) { zavorovu::SettingValue::setOnWhenTrue(config.preferences, keys::windowPreviews, on); });
+    mutate([on](AppConfig& config) {
+        zavorovu::SettingValue::setOnWhenTrue(config.preferences, keys::windowPreviews, on);
+    });
 }
 
 double DockStore::setWindowPreviewDelay(double seconds) {
@@ -100,9 +108,13 @@ void DockStore::setDisplaySwitcher(zavorovu::AppPreferences::DisplaySwitcherMode
     using Mode = zavorovu::AppPreferences::DisplaySwitcherMode;
     mutate([mode](AppConfig& config) {
         switch (mode) {
-            case Mode::off: remove(config, keys::displaySwitcher); break;
+            case Mode::off:
+                remove(config, keys::displaySwitcher);
+                break;
             case Mode::option:
-            case Mode::command: store(config, keys::displaySwitcher, std::string(rawValue(mode))); break;
+            case Mode::command:
+                store(config, keys::displaySwitcher, std::string(rawValue(mode)));
+                break;
         }
     });
 }

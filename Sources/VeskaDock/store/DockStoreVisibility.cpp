@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/Published.h"
 
 namespace veskadock {

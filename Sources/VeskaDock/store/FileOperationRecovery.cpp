@@ -1,7 +1,7 @@
 #include "VeskaDock/store/FileOperationRecovery.h"
 
-#include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -13,12 +13,13 @@ namespace veskadock {
 using zavorovu::FolderDropReplacement;
 
 std::int64_t FileOperationRecovery::Replacements::pendingItems() const {
-    const auto unfinished = std::count_if(retained.begin(), retained.end(), [](const Retained& r) { return !r.completed; });
+    const auto unfinished =
+        std::count_if(retained.begin(), retained.end(), [](const Retained& r) { return !r.completed; });
     return static_cast<std::int64_t>(pending.size()) + static_cast<std::int64_t>(unfinished);
 }
 
 FileOperationRecovery::Replacements FileOperationRecovery::applying(const Replacements& previous,
-                                                                     const Recovery& recovery) {
+                                                                    const Recovery& recovery) {
     const std::string prefix = zavorovu::L("替换：");
     Replacements next;
     next.retained = recovery.retained;
@@ -65,8 +66,7 @@ FileOperationRecovery::Outcome settling(const std::function<void()>& call, const
 FileOperationRecovery::Outcome FileOperationRecovery::acknowledge(const std::set<zavorovu::Uuid>& ids,
                                                                   const std::string& dataDirectory,
                                                                   const zavorovu::MoveContext& context) {
-    return settling([&] { FolderDropReplacement::acknowledge(ids, dataDirectory, context); }, dataDirectory,
-                    context);
+    return settling([&] { FolderDropReplacement::acknowledge(ids, dataDirectory, context); }, dataDirectory, context);
 }
 
 FileOperationRecovery::Outcome FileOperationRecovery::restore(const Retained& replacement,

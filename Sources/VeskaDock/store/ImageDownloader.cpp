@@ -18,8 +18,7 @@ namespace {
 
 std::optional<std::string> schemeOf(const std::string& url) {
     auto parsed = zavorovu::Url::parse(url);
-    if (!parsed.url)
-        return std::nullopt;
+    if (!parsed.url) return std::nullopt;
     return parsed.url->scheme;
 }
 
@@ -42,15 +41,12 @@ public:
     // the task while the network is read, as a sleep would.
     void begin(std::coroutine_handle<> self, platform::detail::TaskContext& context) {
         const auto& token = context.token;
-        if (token.isCancelled())
-            return fail(std::make_exception_ptr(zavorovu::CancellationError()));
+        if (token.isCancelled()) return fail(std::make_exception_ptr(zavorovu::CancellationError()));
         const auto scheme = schemeOf(url_);
-        if (!scheme || (*scheme != "https" && *scheme != "http"))
-            return fail(refused());
+        if (!scheme || (*scheme != "https" && *scheme != "http")) return fail(refused());
         scheme_ = *scheme;
         deadline_ = scheduler_.after(ImageDownloader::timeout, [this, holder = context.shared_from_this()] {
-            fail(std::make_exception_ptr(
-                UrlLoadingError(UrlLoadingError::Code::timedOut, "The request timed out.")));
+            fail(std::make_exception_ptr(UrlLoadingError(UrlLoadingError::Code::timedOut, "The request timed out.")));
         });
         cancelRegistration_ = token.onCancel([this] { fail(std::make_exception_ptr(zavorovu::CancellationError())); });
         get_ = client_.get(url_, *this);
@@ -63,18 +59,16 @@ public:
     }
 
     std::string take() {
-        if (error_)
-            std::rethrow_exception(error_);
+        if (error_) std::rethrow_exception(error_);
         return std::move(body_);
     }
 
     bool shouldFollowRedirect(const std::string& url) override {
-        if (done_)
-            return false;
+        if (done_) return false;
         const auto scheme = schemeOf(url);
         // Once on https, the download never falls back to another scheme.
-        if (++redirects_ > ImageDownloader::maximumRedirects || !scheme ||
-            (*scheme != "https" && *scheme != "http") || (scheme_ == "https" && *scheme != "https")) {
+        if (++redirects_ > ImageDownloader::maximumRedirects || !scheme || (*scheme != "https" && *scheme != "http") ||
+            (scheme_ == "https" && *scheme != "https")) {
             fail(refused());
             return false;
         }
@@ -83,41 +77,33 @@ public:
     }
 
     void receivedHead(const HttpResponseHead& head) override {
-        if (done_)
-            return;
+        if (done_) return;
         const auto scheme = schemeOf(head.url);
         if (head.statusCode != 200 || scheme != "https" ||
             (head.expectedLength && *head.expectedLength >= ImageDownloader::byteLimit))
             return fail(refused());
-        if (head.expectedLength)
-            body_.reserve(static_cast<std::size_t>(*head.expectedLength));
+        if (head.expectedLength) body_.reserve(static_cast<std::size_t>(*head.expectedLength));
         headReceived_ = true;
     }
 
     void receivedData(std::string_view bytes) override {
-        if (done_)
-            return;
-        if (!headReceived_)
-            return fail(refused());
+        if (done_) return;
+        if (!headReceived_) return fail(refused());
         if (bytes.size() >= ImageDownloader::byteLimit - body_.size())
             return fail(std::make_exception_ptr(zavorovu::ConfigError::invalid(zavorovu::L("图片超过 10MB"))));
         body_.append(bytes);
     }
 
     void finished(const std::optional<UrlLoadingError>& error) override {
-        if (done_)
-            return;
-        if (error)
-            return fail(std::make_exception_ptr(*error));
-        if (!headReceived_)
-            return fail(refused());
+        if (done_) return;
+        if (error) return fail(std::make_exception_ptr(*error));
+        if (!headReceived_) return fail(refused());
         complete();
     }
 
 private:
     void fail(std::exception_ptr error) {
-        if (done_)
-            return;
+        if (done_) return;
         error_ = std::move(error);
         body_.clear();
         body_.shrink_to_fit();
@@ -126,12 +112,10 @@ private:
 
     void complete() {
         done_ = true;
-        if (get_)
-            get_->stop();
+        if (get_) get_->stop();
         // The task resumes on the scheduler's next turn, never inside the caller.
         if (auto waiter = std::exchange(waiter_, {})) {
-            if (auto holder = context_.lock())
-                scheduler_.post([waiter, holder] { waiter.resume(); });
+            if (auto holder = context_.lock()) scheduler_.post([waiter, holder] { waiter.resume(); });
         }
         deadline_.cancel();
         cancelRegistration_.cancel();

@@ -17,19 +17,19 @@ constexpr qint64 chunkSize = 4096;
 
 UrlLoadingError::Code codeOf(QNetworkReply::NetworkError error) {
     switch (error) {
-    case QNetworkReply::TimeoutError:
-        return UrlLoadingError::Code::timedOut;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-        return UrlLoadingError::Code::cannotConnect;
-    case QNetworkReply::SslHandshakeFailedError:
-        return UrlLoadingError::Code::secureConnectionFailed;
-    default:
-        return UrlLoadingError::Code::failed;
+        case QNetworkReply::TimeoutError:
+            return UrlLoadingError::Code::timedOut;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+            return UrlLoadingError::Code::cannotConnect;
+        case QNetworkReply::SslHandshakeFailedError:
+            return UrlLoadingError::Code::secureConnectionFailed;
+        default:
+            return UrlLoadingError::Code::failed;
     }
 }
 
@@ -50,8 +50,7 @@ public:
     ~QtHttpGet() override { stop(); }
 
     void stop() override {
-        if (stopped_)
-            return;
+        if (stopped_) return;
         stopped_ = true;
         if (reply_) {
             QObject::disconnect(reply_, nullptr, &context_, nullptr);
@@ -64,14 +63,11 @@ private:
     // A redirect's head comes before Qt asks whether to follow it; it is the answer
     // only when the transfer ends there (`final`).
     void sendHead(bool final) {
-        if (headSent_ || stopped_)
-            return;
+        if (headSent_ || stopped_) return;
         const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return;
+        if (!status.isValid()) return;
         const int code = status.toInt();
-        if (!final && code >= 300 && code < 400 && reply_->hasRawHeader("Location"))
-            return;
+        if (!final && code >= 300 && code < 400 && reply_->hasRawHeader("Location")) return;
         headSent_ = true;
         HttpResponseHead head;
         head.statusCode = code;
@@ -79,27 +75,23 @@ private:
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         bool valid = false;
         const qulonglong announced = length.toULongLong(&valid);
-        if (length.isValid() && valid)
-            head.expectedLength = announced;
+        if (length.isValid() && valid) head.expectedLength = announced;
         observer_.receivedHead(head);
     }
 
     void readBody(bool final = false) {
         sendHead(final);
-        if (!headSent_)
-            return;  // a redirect's own body, or no HTTP answer at all
+        if (!headSent_) return;  // a redirect's own body, or no HTTP answer at all
         while (!stopped_ && reply_->bytesAvailable() > 0) {
             const QByteArray chunk = reply_->read(chunkSize);
-            if (chunk.isEmpty())
-                break;
+            if (chunk.isEmpty()) break;
             observer_.receivedData(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
         }
     }
 
     void finish() {
         readBody(true);
-        if (stopped_)
-            return;
+        if (stopped_) return;
         stopped_ = true;
         QObject::disconnect(reply_, nullptr, &context_, nullptr);
         std::optional<UrlLoadingError> error;

@@ -53,7 +53,7 @@ void QtOpenPanel::configure(QFileDialog& dialog, const OpenPanelRequest& request
     if (request.applicationsOnly) {
         dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog.setNameFilter(QStringLiteral("*.") + QString::fromUtf8(applicationExtension.data(),
-                                                                        static_cast<int>(applicationExtension.size())));
+                                                                      static_cast<int>(applicationExtension.size())));
     } else if (!request.canChooseFiles) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -64,8 +64,8 @@ void QtOpenPanel::configure(QFileDialog& dialog, const OpenPanelRequest& request
         dialog.setFileMode(request.allowsMultipleSelection ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
 
-    const auto selection = request.allowsMultipleSelection ? QAbstractItemView::ExtendedSelection
-                                                           : QAbstractItemView::SingleSelection;
+    const auto selection =
+        request.allowsMultipleSelection ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
     for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>()) {
         if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view)) view->setSelectionMode(selection);
     }

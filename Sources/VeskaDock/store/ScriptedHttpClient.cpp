@@ -19,8 +19,7 @@ public:
     ~ScriptedGet() override { stop(); }
 
     void stop() override {
-        if (ended_)
-            return;
+        if (ended_) return;
         record_->stopped = true;
         end();
     }
@@ -57,10 +56,8 @@ private:
                     bodyOffset_ = 0;
                 }
                 const double interval = body->interval;
-                if (length > 0)
-                    deliver(std::string(length, body->fill));
-                if (!last && interval > 0 && !ended_)
-                    return schedule(interval);
+                if (length > 0) deliver(std::string(length, body->fill));
+                if (!last && interval > 0 && !ended_) return schedule(interval);
                 continue;
             }
             ++index_;

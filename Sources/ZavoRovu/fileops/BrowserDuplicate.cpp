@@ -20,8 +20,7 @@ std::string BrowserDuplicate::destination(const std::string& path, FileSystem& f
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
 
     for (int attempt = 1; attempt <= maximumCandidates; ++attempt) {
-        const std::string suffix =
-            attempt == 1 ? L(" 副本") : LF(" 副本 %@", decimal::formatInteger(attempt));
+        const std::string suffix = attempt == 1 ? L(" 副本") : LF(" 副本 %@", decimal::formatInteger(attempt));
         std::string candidate = paths::join(folder, stem + suffix + extension);
         if (!exists(candidate, fileSystem)) return candidate;
     }

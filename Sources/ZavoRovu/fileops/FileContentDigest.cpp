@@ -1,10 +1,10 @@
 #include "ZavoRovu/fileops/FileContentDigest.h"
 
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -143,7 +143,8 @@ public:
             attributes(folder.get());
             std::vector<std::string> children = fs_.listDirectory(folder.get());
             checkCancelled();
-            if (children.size() > FileContentDigest::maximumEntries - std::min(entries_, FileContentDigest::maximumEntries))
+            if (children.size() >
+                FileContentDigest::maximumEntries - std::min(entries_, FileContentDigest::maximumEntries))
                 refuse("文件过多，未清理原文件");
             // Names are bytes: sorted by bytes, never normalised.
             std::sort(children.begin(), children.end());
@@ -218,8 +219,7 @@ FileContentDigest::Snapshot FileContentDigest::read(const std::string& path, con
 
 FileContentDigest::Snapshot FileContentDigest::readWithout(const std::string& path,
                                                            const std::vector<std::string>& leftOut,
-                                                           const FileTransferControl* control,
-                                                           FileSystem& fileSystem) {
+                                                           const FileTransferControl* control, FileSystem& fileSystem) {
     requireLocalPath(path);
     DigestReader reader(control, false, fileSystem, leftOut);
     reader.visit(AT_FDCWD, path, "", 0);

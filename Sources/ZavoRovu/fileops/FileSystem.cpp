@@ -26,8 +26,7 @@ std::system_error posixError(int code, const char* what) {
 
 int errorCodeOf(const std::exception& error) {
     if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
-        if (system->code().category() == std::generic_category() ||
-            system->code().category() == std::system_category())
+        if (system->code().category() == std::generic_category() || system->code().category() == std::system_category())
             return system->code().value();
     }
     return 0;
@@ -77,14 +76,11 @@ public:
         if (::close(fd) < 0 && errno != EINTR) fail("close");
     }
 
-    void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
-                         const std::string& to) override {
-        if (::renameat2(fromDirectory, from.c_str(), toDirectory, to.c_str(), RENAME_NOREPLACE) < 0)
-            fail("renameat2");
+    void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override {
+        if (::renameat2(fromDirectory, from.c_str(), toDirectory, to.c_str(), RENAME_NOREPLACE) < 0) fail("renameat2");
     }
 
-    void renameReplacing(int fromDirectory, const std::string& from, int toDirectory,
-                         const std::string& to) override {
+    void renameReplacing(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override {
         if (::renameat(fromDirectory, from.c_str(), toDirectory, to.c_str()) < 0) fail("renameat");
     }
 
@@ -246,17 +242,18 @@ public:
     }
 
     void changeOwner(int directory, const std::string& path, uid_t owner, gid_t group, int flags) override {
-        const int result = path.empty() ? ::fchown(directory, owner, group)
-                                        : ::fchownat(directory, path.c_str(), owner, group, flags);
+        const int result =
+            path.empty() ? ::fchown(directory, owner, group) : ::fchownat(directory, path.c_str(), owner, group, flags);
         if (result < 0) fail("fchownat");
     }
 
     void setTimes(int directory, const std::string& path, const FileTime& accessed, const FileTime& modified,
                   int flags) override {
-        const struct timespec times[2] = {{static_cast<time_t>(accessed.seconds), static_cast<long>(accessed.nanoseconds)},
-                                          {static_cast<time_t>(modified.seconds), static_cast<long>(modified.nanoseconds)}};
-        const int result = path.empty() ? ::futimens(directory, times)
-                                        : ::utimensat(directory, path.c_str(), times, flags);
+        const struct timespec times[2] = {
+            {static_cast<time_t>(accessed.seconds), static_cast<long>(accessed.nanoseconds)},
+            {static_cast<time_t>(modified.seconds), static_cast<long>(modified.nanoseconds)}};
+        const int result =
+            path.empty() ? ::futimens(directory, times) : ::utimensat(directory, path.c_str(), times, flags);
         if (result < 0) fail("utimensat");
     }
 };
@@ -291,8 +288,7 @@ void FileDescriptor::reset() noexcept {
     if (fd_ < 0) return;
     try {
         fileSystem_->close(std::exchange(fd_, -1));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 FileDescriptor openFile(FileSystem& fileSystem, int directory, const std::string& path, int flags, mode_t mode) {

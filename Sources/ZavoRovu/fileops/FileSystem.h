@@ -114,8 +114,8 @@ public:
     // fchownat(2) and utimensat(2) with AT_SYMLINK_NOFOLLOW where asked; an empty path
     // changes the descriptor itself.
     virtual void changeOwner(int directory, const std::string& path, uid_t owner, gid_t group, int flags) = 0;
-    virtual void setTimes(int directory, const std::string& path, const FileTime& accessed,
-                          const FileTime& modified, int flags) = 0;
+    virtual void setTimes(int directory, const std::string& path, const FileTime& accessed, const FileTime& modified,
+                          int flags) = 0;
 
     // The real Linux calls. Stateless; shared by every caller that injects nothing.
     static FileSystem& system();
@@ -145,8 +145,7 @@ private:
 };
 
 // openat through the seam, owned.
-FileDescriptor openFile(FileSystem& fileSystem, int directory, const std::string& path, int flags,
-                        mode_t mode = 0);
+FileDescriptor openFile(FileSystem& fileSystem, int directory, const std::string& path, int flags, mode_t mode = 0);
 // Writes all bytes, calling write as often as needed.
 void writeAll(FileSystem& fileSystem, int fd, std::string_view bytes);
 // Reads until the end of the file or `limit` bytes, whichever comes first.

@@ -12,7 +12,7 @@ namespace zavorovu {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> phaseNames = {"waiting",  "preparing",  "copying",         "verifying",
+constexpr std::array<std::string_view, 7> phaseNames = {"waiting",   "preparing",  "copying",         "verifying",
                                                         "finishing", "cancelling", "waitingForChoice"};
 
 // Walks what lies below a folder, depth first, links not followed.

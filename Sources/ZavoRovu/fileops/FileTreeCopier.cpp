@@ -1,10 +1,10 @@
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,9 +153,9 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         throw ConfigError::invalid(LF("不能复制套接字或设备文件：%@", topSourceName_ + relative));
     }
     if (linked && !earlierCopies_.contains({status.device, status.inode})) {
-        earlierCopies_.emplace(std::pair(status.device, status.inode),
-                               EarlierCopy{relative, FileEntryIdentity::of(fs.status(targetDirectory, targetName,
-                                                                                     AT_SYMLINK_NOFOLLOW))});
+        earlierCopies_.emplace(
+            std::pair(status.device, status.inode),
+            EarlierCopy{relative, FileEntryIdentity::of(fs.status(targetDirectory, targetName, AT_SYMLINK_NOFOLLOW))});
     }
     context_.reach(faults::transfer::entry);
 }

@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderCopyJournalFaults.h"
@@ -11,7 +12,6 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,7 +55,8 @@ FileStatus directoryStatus(FileSystem& fs, const std::string& path) {
 FileDescriptor openDirectory(FileSystem& fs, const std::string& path, const FileStatus& expected) {
     FileDescriptor folder = openFile(fs, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     const FileStatus opened = fs.status(folder.get(), "", AT_EMPTY_PATH);
-    if (opened.device != expected.device || opened.inode != expected.inode) refuse("恢复目录不可用或已被替换成符号链接");
+    if (opened.device != expected.device || opened.inode != expected.inode)
+        refuse("恢复目录不可用或已被替换成符号链接");
     return folder;
 }
 

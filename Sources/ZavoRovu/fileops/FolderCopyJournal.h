@@ -52,9 +52,9 @@ public:
     };
 
     struct Recovery {
-        int cleaned = 0;          // staging items found and removed
-        int alreadyFinished = 0;  // records whose staging item was already gone
-        int active = 0;           // records locked by a running copy, left alone
+        int cleaned = 0;                   // staging items found and removed
+        int alreadyFinished = 0;           // records whose staging item was already gone
+        int active = 0;                    // records locked by a running copy, left alone
         std::vector<std::string> pending;  // "<record>：<problem>" for the user's report
 
         friend bool operator==(const Recovery&, const Recovery&) = default;

@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropAliasFaults.h"
@@ -12,7 +13,6 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -108,8 +108,7 @@ FolderDropAlias::Result FolderDropAlias::make(const std::string& source, const F
         handle.reset();
         try {
             removeRecordFile(fs, directory, record.id);
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
     // `keepRecord`: the alias's name may not be durable yet, and the record makes the
@@ -187,7 +186,8 @@ FolderDropAlias::Sweep FolderDropAlias::sweep(const std::string& directory, cons
                 continue;
             }
             const AliasRecord record = AliasRecord::fromJson(nlohmann::json::parse(*bytes));
-            if (record.id != *id || !validParent(record.parent)) throw ConfigError::invalid(L(texts::invalidAliasRecord));
+            if (record.id != *id || !validParent(record.parent))
+                throw ConfigError::invalid(L(texts::invalidAliasRecord));
 
             FileDescriptor parent;
             try {

@@ -24,8 +24,8 @@ class FileTransferControl;
 class FolderDropAlias {
 public:
     struct Sweep {
-        int removed = 0;  // staging folders (or records) of interrupted aliases cleaned up
-        int active = 0;   // records locked by an alias being made, left alone
+        int removed = 0;                    // staging folders (or records) of interrupted aliases cleaned up
+        int active = 0;                     // records locked by an alias being made, left alone
         std::vector<std::string> problems;  // "<record>：<problem>"
 
         friend bool operator==(const Sweep&, const Sweep&) = default;

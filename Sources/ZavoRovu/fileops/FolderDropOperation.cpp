@@ -31,8 +31,7 @@ std::string_view nameOf(const std::array<std::pair<Value, std::string_view>, N>&
 }
 
 template <typename Value, std::size_t N>
-std::optional<Value> valueNamed(const std::array<std::pair<Value, std::string_view>, N>& table,
-                                std::string_view raw) {
+std::optional<Value> valueNamed(const std::array<std::pair<Value, std::string_view>, N>& table, std::string_view raw) {
     for (const auto& [value, name] : table)
         if (name == raw) return value;
     return std::nullopt;

@@ -1,17 +1,17 @@
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 
 #include "ZavoRovu/fileops/BrowserDuplicate.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
-#include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderTransfer.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <set>
 
@@ -130,8 +130,7 @@ FolderDropPlan::Result FolderDropPlan::transfer(const std::string& source, const
         }
         case FolderDropOperation::alias: {
             auto made = FolderDropAlias::make(source, state, target, control, data, context);
-            return Result{std::move(made.url), false, std::nullopt, std::move(made.durabilityWarning),
-                          std::nullopt};
+            return Result{std::move(made.url), false, std::nullopt, std::move(made.durabilityWarning), std::nullopt};
         }
     }
     throw FolderDropFailure::sourceChanged();

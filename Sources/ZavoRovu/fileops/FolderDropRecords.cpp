@@ -19,8 +19,8 @@ std::string temporaryRecordName(const Uuid& id) { return id.text() + std::string
 bool isTemporaryRecord(const std::string& name) { return recordId(name, temporarySuffix).has_value(); }
 
 FileDescriptor createLockedRecord(const FileEngineContext& context, const std::string& journal, const Uuid& id,
-                                  std::string_view bytes, std::string_view createdPoint,
-                                  std::string_view writtenPoint, std::string_view publishedPoint) {
+                                  std::string_view bytes, std::string_view createdPoint, std::string_view writtenPoint,
+                                  std::string_view publishedPoint) {
     FileDescriptor folder = openFile(context.fs(), AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     FileDescriptor handle;
     writeLockedRecord(context, folder.get(),

@@ -24,8 +24,8 @@ bool isTemporaryRecord(const std::string& name);
 // temporary file is locked, still empty), `writtenPoint` (its bytes are synced),
 // `publishedPoint` (it has its final name).
 FileDescriptor createLockedRecord(const FileEngineContext& context, const std::string& journal, const Uuid& id,
-                                  std::string_view bytes, std::string_view createdPoint,
-                                  std::string_view writtenPoint, std::string_view publishedPoint);
+                                  std::string_view bytes, std::string_view createdPoint, std::string_view writtenPoint,
+                                  std::string_view publishedPoint);
 
 // Removes the temporary file `name` of a record that was never published, unless the
 // operation writing it holds its lock or it is gone already; whether it was removed.

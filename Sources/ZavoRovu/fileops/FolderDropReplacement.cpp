@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
@@ -12,7 +13,6 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -54,8 +54,7 @@ std::optional<std::string> completeOrWarn(FolderDropReplacement::Ticket& ticket,
         try {
             inPlace = FileEntryIdentity::read(ticket.entry.target(), context.fs()) == placed &&
                       FileEntryIdentity::read(ticket.entry.backup(), context.fs()) == moved;
-        } catch (...) {
-        }
+        } catch (...) {}
         if (inPlace) return LF("文件已放入，旧版本和恢复记录仍需核对。%@", problem);
         throw;
     }
@@ -97,10 +96,9 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
     entry.operation = operation;
 
     const std::string path = paths::join(journal, entry.id.text() + std::string(recordSuffix));
-    FileDescriptor handle =
-        folderdrop::createLockedRecord(context, journal, entry.id, entry.toJson().dump(),
-                                       faults::replacement::recordCreated, faults::replacement::recordTemporaryWritten,
-                                       faults::replacement::recordPublished);
+    FileDescriptor handle = folderdrop::createLockedRecord(
+        context, journal, entry.id, entry.toJson().dump(), faults::replacement::recordCreated,
+        faults::replacement::recordTemporaryWritten, faults::replacement::recordPublished);
     context.reach(faults::replacement::begun);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle), path, data);
 }
@@ -108,7 +106,8 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
 void FolderDropReplacement::stage(Ticket& ticket, const MoveContext& context) {
     FileSystem& fs = context.fs();
     const Entry& entry = ticket.entry;
-    if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity) throw FolderDropFailure::destinationChanged();
+    if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity)
+        throw FolderDropFailure::destinationChanged();
     if (FileEntrySnapshot::optional(entry.target(), fs) != entry.old) throw FolderDropFailure::destinationChanged();
     FolderMove::moveResult(entry.target(), entry.backup(), entry.old.identity, nullptr, ticket.data, context);
     context.reach(faults::replacement::staged);
@@ -118,7 +117,8 @@ void FolderDropReplacement::complete(Ticket& ticket, const FileEntryIdentity& id
     FileSystem& fs = context.fs();
     const Entry& entry = ticket.entry;
     if (FileEntryIdentity::read(entry.target(), fs) != identity) throw FolderDropFailure::destinationChanged();
-    if (FileEntryIdentity::read(entry.backup(), fs) != entry.old.identity) throw FolderDropFailure::destinationChanged();
+    if (FileEntryIdentity::read(entry.backup(), fs) != entry.old.identity)
+        throw FolderDropFailure::destinationChanged();
 
     const std::string journal = paths::parent(ticket.path);
     const std::string stem = stemOf(paths::lastComponent(ticket.path));
@@ -152,7 +152,8 @@ void FolderDropReplacement::removeRecord(const std::string& path, const MoveCont
 void FolderDropReplacement::restoreIncomplete(Ticket& ticket, const MoveContext& context) {
     FileSystem& fs = context.fs();
     const Entry& entry = ticket.entry;
-    if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity) throw FolderDropFailure::destinationChanged();
+    if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity)
+        throw FolderDropFailure::destinationChanged();
     const auto backup = FileEntrySnapshot::optional(entry.backup(), fs);
     if (backup) {
         if (backup->identity != entry.old.identity) throw FolderDropFailure::destinationChanged();
@@ -171,13 +172,10 @@ void FolderDropReplacement::restoreIncomplete(Ticket& ticket, const MoveContext&
     removeRecord(ticket.path, context);
 }
 
-FolderDropReplacement::Result FolderDropReplacement::replace(const std::string& source,
-                                                             const FileEntrySnapshot& state, const std::string& target,
-                                                             const FileEntrySnapshot& expected,
-                                                             const FileEntryIdentity& parent,
-                                                             FolderDropOperation operation,
-                                                             FileTransferControl* control, const std::string& data,
-                                                             const MoveContext& context) {
+FolderDropReplacement::Result FolderDropReplacement::replace(
+    const std::string& source, const FileEntrySnapshot& state, const std::string& target,
+    const FileEntrySnapshot& expected, const FileEntryIdentity& parent, FolderDropOperation operation,
+    FileTransferControl* control, const std::string& data, const MoveContext& context) {
     FileSystem& fs = context.fs();
     checkCancelled(control);
     if (source == target) throw FolderDropFailure::sourceChanged();
@@ -204,8 +202,10 @@ FolderDropReplacement::Result FolderDropReplacement::replace(const std::string& 
 FolderDropReplacement::Result FolderDropReplacement::restore(const Entry& entry, const std::string& directory,
                                                              FileTransferControl* control, const MoveContext& context) {
     FileSystem& fs = context.fs();
-    if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity) throw FolderDropFailure::destinationChanged();
-    if (FileEntryIdentity::read(entry.backup(), fs) != entry.old.identity) throw FolderDropFailure::destinationChanged();
+    if (FileEntryIdentity::read(entry.parent, fs) != entry.parentIdentity)
+        throw FolderDropFailure::destinationChanged();
+    if (FileEntryIdentity::read(entry.backup(), fs) != entry.old.identity)
+        throw FolderDropFailure::destinationChanged();
     const FileEntrySnapshot kept = FileEntrySnapshot::read(entry.backup(), fs);
     const FileEntrySnapshot current = FileEntrySnapshot::read(entry.target(), fs);
     checkCancelled(control);

@@ -1,10 +1,10 @@
 #include "ZavoRovu/fileops/FolderDropReplacementRecords.h"
 
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/RecordFields.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <nlohmann/json.hpp>
 #include <unordered_set>

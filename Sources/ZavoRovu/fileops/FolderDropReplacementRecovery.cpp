@@ -1,12 +1,12 @@
 #include "ZavoRovu/fileops/FolderDropReplacementRecovery.h"
 
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FolderDropRecords.h"
 #include "ZavoRovu/fileops/FolderDropReplacementRecords.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -113,8 +113,7 @@ private:
             return {};
         }
         const FolderDropReplacement::Entry entry = decodeEntry(*bytes);
-        if (!validName(entry.name) || !validParent(entry.parent) ||
-            name != entry.id.text() + std::string(recordSuffix))
+        if (!validName(entry.name) || !validParent(entry.parent) || name != entry.id.text() + std::string(recordSuffix))
             throw FolderDropFailure::destinationChanged();
         accepted = entry;
 

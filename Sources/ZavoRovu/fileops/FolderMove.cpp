@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderMoveFaults.h"
@@ -11,14 +12,12 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
 #include <nlohmann/json.hpp>
 
 namespace zavorovu {
-
 
 namespace {
 
@@ -43,7 +42,8 @@ int renameBetween(const MoveContext& context, const std::string& from, const std
     if (!toIdentity.isDirectory()) refuse("恢复目录不是普通文件夹");
     if (toIdentity != targetParent) refuse("文件夹已改变，移动已停止");
     // Ties the verified folders to the descriptors the rename uses.
-    for (const auto& [fd, identity] : {std::pair{fromFolder.get(), fromIdentity}, std::pair{toFolder.get(), toIdentity}}) {
+    for (const auto& [fd, identity] :
+         {std::pair{fromFolder.get(), fromIdentity}, std::pair{toFolder.get(), toIdentity}}) {
         FileStatus status;
         try {
             status = fs.status(fd, "", AT_EMPTY_PATH);
@@ -203,25 +203,24 @@ std::optional<std::string> FolderMove::restore(Ticket& ticket, const MoveContext
         // Only a copy that is really at the target makes two places to tell about.
         bool copyAtTarget = false;
         try {
-            copyAtTarget = moves::sameEntry(receipt->destination, FileEntryIdentity::read(entry.target(), fs),
-                                            receipt->destinationVolumeID,
-                                            context.volumes->volumeID(entry.targetParent));
-        } catch (const std::exception&) {
-        }
+            copyAtTarget =
+                moves::sameEntry(receipt->destination, FileEntryIdentity::read(entry.target(), fs),
+                                 receipt->destinationVolumeID, context.volumes->volumeID(entry.targetParent));
+        } catch (const std::exception&) {}
         if (copyAtTarget) {
             // Putting the item back never waits on the notice: a notice that cannot be
             // written is reported, and the journal and receipt stay to record it later.
             try {
-                MoveRecoveryNotices::prepare(ticket.journaledEntry.value_or(entry), *receipt, ticket.recoveryDirectory(), context);
+                MoveRecoveryNotices::prepare(ticket.journaledEntry.value_or(entry), *receipt,
+                                             ticket.recoveryDirectory(), context);
             } catch (const std::exception& error) {
                 unrecorded = failureText(error);
             }
             context.reach(faults::folderMove::noticePrepared);
         }
     }
-    const int syncError =
-        renameBetween(context, entry.stage(), entry.source(), entry.sourceDirectory, entry.sourceDirectory,
-                      faults::folderMove::restored);
+    const int syncError = renameBetween(context, entry.stage(), entry.source(), entry.sourceDirectory,
+                                        entry.sourceDirectory, faults::folderMove::restored);
     if (syncError != 0) throw posixError(syncError, "fsync");
     return unrecorded;
 }

@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/CrossVolumeMoveFaults.h"
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
@@ -11,14 +12,12 @@
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
 #include <nlohmann/json.hpp>
 
 namespace zavorovu {
-
 
 namespace {
 
@@ -96,8 +95,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         if (published && !synchronized) return;
         try {
             FolderCopyJournal::finish(*copyTicket, directory, context);
-        } catch (...) {
-        }
+        } catch (...) {}
     };
     try {
         if (copyTicket->entry().device != entry.targetDirectory.device ||
@@ -191,8 +189,7 @@ std::string FolderMove::completeCopiedMove(Ticket& ticket, FileTransferControl* 
     context.reach(faults::crossVolumeMove::stageRemoved);
     try {
         fs.fsync(sourceFolder.get());
-    } catch (...) {
-    }
+    } catch (...) {}
     return entry.target();
 }
 

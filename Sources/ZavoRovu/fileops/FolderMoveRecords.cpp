@@ -4,9 +4,9 @@
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/RecordFields.h"
 
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 

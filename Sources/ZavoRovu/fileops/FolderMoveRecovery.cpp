@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderMove.h"
 
 #include "ZavoRovu/fileops/FileContentDigest.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderMoveRecovery.h"
@@ -11,7 +12,6 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
@@ -57,15 +57,15 @@ namespace {
 
 std::string recoveryMessage(const std::exception& error) {
     switch (errorCodeOf(error)) {
-    case EPERM:
-    case EACCES:
-        return L("无法访问原文件或目标文件夹，请检查访问权限后重新检查");
-    case ENOENT:
-        return L("原磁盘尚未连接，或文件夹已移动；请连接磁盘后重新检查");
-    case EEXIST:
-        return L("原位置已有同名文件，请先核对原位置、目标和暂存文件；没有覆盖文件");
-    default:
-        return failureText(error);
+        case EPERM:
+        case EACCES:
+            return L("无法访问原文件或目标文件夹，请检查访问权限后重新检查");
+        case ENOENT:
+            return L("原磁盘尚未连接，或文件夹已移动；请连接磁盘后重新检查");
+        case EEXIST:
+            return L("原位置已有同名文件，请先核对原位置、目标和暂存文件；没有覆盖文件");
+        default:
+            return failureText(error);
     }
 }
 
@@ -134,8 +134,8 @@ private:
 
         FolderMove::Ticket ticket(entry, std::move(record), paths::join(FolderMove::folder(directory_), name));
         ticket.journaledEntry = entry;
-        Turn turn{name, ticket, entry, context_.volumes->volumeID(entry.sourceParent), std::nullopt, std::nullopt,
-                  std::nullopt};
+        Turn turn{name,         ticket,       entry,       context_.volumes->volumeID(entry.sourceParent),
+                  std::nullopt, std::nullopt, std::nullopt};
         FolderMove::Entry& working = ticket.entry;
         const FileEntryIdentity sourceFolder = moves::directoryIdentity(fs_, entry.sourceParent);
         if (!sameEntry(entry.sourceDirectory, sourceFolder, entry.sourceVolumeID, turn.sourceVolume))
@@ -150,8 +150,7 @@ private:
             if (current.isDirectory() &&
                 sameEntry(entry.targetDirectory, current, entry.targetVolumeID, turn.targetVolume))
                 turn.targetFolder = current;
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         if (turn.targetFolder) working.targetDirectory = *turn.targetFolder;
 
         moveRecovery::JournalObservation seen;

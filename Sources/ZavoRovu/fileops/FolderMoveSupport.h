@@ -10,7 +10,6 @@
 
 namespace zavorovu::moves {
 
-
 // Identity of a folder the engine relies on; "恢复目录不是普通文件夹" unless a directory.
 FileEntryIdentity directoryIdentity(FileSystem& fs, const std::string& path);
 

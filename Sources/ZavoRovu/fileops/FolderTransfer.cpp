@@ -1,6 +1,7 @@
 #include "ZavoRovu/fileops/FolderTransfer.h"
 
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
@@ -8,15 +9,12 @@
 #include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 
 namespace zavorovu {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 FolderTransfer::Result FolderTransfer::copyInto(const std::string& source, const std::string& folder,
                                                 FileTransferControl* control,
@@ -29,12 +27,10 @@ FolderTransfer::Result FolderTransfer::copyInto(const std::string& source, const
 FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const std::string& destinationPath,
                                             FileTransferControl* control,
                                             const std::optional<std::string>& recoveryDirectory,
-                                            const std::optional<std::string>& displayName,
-                                            const MoveContext& context) {
+                                            const std::optional<std::string>& displayName, const MoveContext& context) {
     if (control != nullptr) control->begin(sourcePath, displayName);
     for (const auto* path : {&sourcePath, &destinationPath})
-        if (path->empty() || path->front() != '/' || path->find('\0') != std::string::npos)
-            refuse("只能拖入本机文件");
+        if (path->empty() || path->front() != '/' || path->find('\0') != std::string::npos) refuse("只能拖入本机文件");
     FileSystem& fs = context.fs();
 
     const std::string source = paths::trimmed(sourcePath);
@@ -65,7 +61,8 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
     const FileEntryIdentity sourceIdentity = FileEntryIdentity::of(sourceStatus);
 
     const bool targetTaken = existsAt(folder.get(), targetName, fs);
-    if (targetTaken && FileEntryIdentity::of(fs.status(folder.get(), targetName, AT_SYMLINK_NOFOLLOW)) == sourceIdentity)
+    if (targetTaken &&
+        FileEntryIdentity::of(fs.status(folder.get(), targetName, AT_SYMLINK_NOFOLLOW)) == sourceIdentity)
         refuse("不能将文件夹复制到自身或其子目录");
     if (sourceStatus.isDirectory() && folderLiesWithin(folder.get(), sourceIdentity, fs))
         refuse("不能将文件夹复制到自身或其子目录");
@@ -104,8 +101,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
         if (ticket && (!published || synchronized)) {
             try {
                 FolderCopyJournal::finish(*ticket, *recoveryDirectory, context);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         ticket.reset();
     };
@@ -120,8 +116,7 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
         try {
             fs.renameNoReplace(folder.get(), staging, folder.get(), targetName);
         } catch (const std::system_error& error) {
-            if (error.code().value() == EEXIST)
-                throw ConfigError::invalid(LF(texts::nameTaken, sourceName));
+            if (error.code().value() == EEXIST) throw ConfigError::invalid(LF(texts::nameTaken, sourceName));
             rethrowNamingFullDisk(sourceName, folderPath);
         }
         published = true;

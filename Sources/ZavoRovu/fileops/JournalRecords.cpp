@@ -40,8 +40,7 @@ void publish(const FileEngineContext& context, int folder, const RecordWrite& wr
         if (published && holder != nullptr) holder->reset();
         try {
             fs.unlink(folder, published ? write.name : write.temporary, 0);
-        } catch (...) {
-        }
+        } catch (...) {}
         throw;
     }
 }

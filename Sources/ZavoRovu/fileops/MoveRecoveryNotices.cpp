@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
@@ -12,7 +13,6 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
-#include "ZavoRovu/fileops/FileOperationTexts.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>
@@ -24,7 +24,6 @@
 #include <variant>
 
 namespace zavorovu {
-
 
 namespace {
 
@@ -93,8 +92,8 @@ std::optional<Record> readRecord(FileSystem& fs, const std::string& name, int di
 }
 
 FolderMove::PendingMove pending(const Record& record, const std::string& text) {
-    return FolderMove::PendingMove{record.entry.id, record.entry.source(), record.entry.target(),
-                                   record.entry.stage(), moves::problemLine(record.entry.id.text() + ".json", text)};
+    return FolderMove::PendingMove{record.entry.id, record.entry.source(), record.entry.target(), record.entry.stage(),
+                                   moves::problemLine(record.entry.id.text() + ".json", text)};
 }
 
 FileDescriptor openNoticeFolder(FileSystem& fs, const std::string& path) {
@@ -145,8 +144,7 @@ private:
 
 // Whether one place still holds exactly what was verified.
 bool examine(const std::string& path, const FileEntryIdentity& folder, const FileEntryIdentity& item,
-             const std::optional<std::string>& recordedVolume, const std::string& content,
-             const MoveContext& context) {
+             const std::optional<std::string>& recordedVolume, const std::string& content, const MoveContext& context) {
     FileSystem& fs = context.fs();
     try {
         const FileEntryIdentity currentFolder = FileEntryIdentity::read(paths::parent(path), fs);
@@ -271,8 +269,10 @@ public:
                 break;
             }
             verified[side] = examined(place, record);
-            if (stamp) examiner_->cache_[key] = MoveNoticeExaminer::Cached{*stamp, verified[side], now_};
-            else examiner_->cache_.erase(key);
+            if (stamp)
+                examiner_->cache_[key] = MoveNoticeExaminer::Cached{*stamp, verified[side], now_};
+            else
+                examiner_->cache_.erase(key);
         }
         if (checkedAt) {
             copy.checkedAt = checkedAt;
@@ -294,9 +294,7 @@ private:
         return examine(place.path, place.folder, place.item, place.volume, record.copy.content, context_);
     }
 
-    bool budgetLeft() const {
-        return !budgeted_ || examiner_->uptime_() - started_ < examiner_->budgetSeconds_;
-    }
+    bool budgetLeft() const { return !budgeted_ || examiner_->uptime_() - started_ < examiner_->budgetSeconds_; }
 
     MoveNoticeExaminer* examiner_;
     FolderMove::Date now_;
@@ -332,8 +330,8 @@ void MoveRecoveryNotices::prepare(const FolderMove::Entry& entry, const FolderMo
     json["entry"] = entry.toJson();
     json["copy"] = copy.toJson();
     if (const auto volume = context.volumes->volumeID(entry.sourceParent)) json["sourceVolumeID"] = *volume;
-    if (const auto volume = copy.destinationVolumeID ? copy.destinationVolumeID
-                                                     : context.volumes->volumeID(entry.targetParent))
+    if (const auto volume =
+            copy.destinationVolumeID ? copy.destinationVolumeID : context.volumes->volumeID(entry.targetParent))
         json["destinationVolumeID"] = *volume;
     moves::publishFile(context, notices.get(), name, json.dump(), faults::moveNotices::temporary,
                        faults::moveNotices::published);

@@ -14,8 +14,7 @@ public:
 
 // Whether `error` is a cancellation.
 inline bool isCancellation(const std::exception_ptr& error) noexcept {
-    if (!error)
-        return false;
+    if (!error) return false;
     try {
         std::rethrow_exception(error);
     } catch (const CancellationError&) {

@@ -34,7 +34,8 @@ std::optional<double> parseDouble(std::string_view text) {
     text = withoutPlus(text);
     if (text.empty()) return std::nullopt;
     double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (end != text.data() + text.size()) return std::nullopt;
     if (error == std::errc::result_out_of_range) {
         // Overflow reads as infinity and underflow as zero, keeping the sign.
@@ -72,8 +73,8 @@ std::string formatShortest(double value) {
 
 std::string formatFixed(double value, int fractionDigits) {
     std::array<char, 512> buffer{};
-    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
-                                            fractionDigits < 0 ? 0 : fractionDigits);
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                            std::chars_format::fixed, fractionDigits < 0 ? 0 : fractionDigits);
     if (error != std::errc()) return formatShortest(value);
     return std::string(buffer.data(), end);
 }

@@ -17,7 +17,9 @@ template <typename Enumeration>
 struct RawValues;
 
 template <typename Enumeration>
-concept HasRawValues = requires { RawValues<Enumeration>::cases; };
+concept HasRawValues = requires {
+    RawValues<Enumeration>::cases;
+};
 
 template <HasRawValues Enumeration>
 constexpr std::string_view rawValue(Enumeration value) {

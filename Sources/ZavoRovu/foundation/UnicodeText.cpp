@@ -15,7 +15,8 @@ namespace {
 icu::BreakIterator& characterIterator() {
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
         if (U_FAILURE(status)) it.reset();
         return it;
     }();
@@ -49,7 +50,8 @@ bool isValidUtf8(std::string_view text) {
 
 std::size_t characterCount(std::string_view text) {
     if (text.empty()) return 0;
-    const auto string = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    const auto string =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
     auto& iterator = characterIterator();
     iterator.setText(string);
     std::size_t count = 0;
@@ -60,7 +62,8 @@ std::size_t characterCount(std::string_view text) {
 
 std::string characterPrefix(std::string_view text, std::size_t count) {
     if (count == 0) return {};
-    const auto string = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    const auto string =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
     auto& iterator = characterIterator();
     iterator.setText(string);
     std::int32_t end = iterator.first();
@@ -74,9 +77,7 @@ std::string characterPrefix(std::string_view text, std::size_t count) {
     return out;
 }
 
-bool isWhitespaceOrNewline(char32_t scalar) {
-    return u_isUWhiteSpace(static_cast<UChar32>(scalar));
-}
+bool isWhitespaceOrNewline(char32_t scalar) { return u_isUWhiteSpace(static_cast<UChar32>(scalar)); }
 
 std::string trimmingWhitespaceAndNewlines(std::string_view text) {
     std::size_t start = 0;

@@ -39,14 +39,29 @@ enum class Component { path, query, fragment };
 bool standsUnescaped(char c, Component component) {
     if (isAsciiAlpha(c) || isAsciiDigit(c)) return true;
     switch (c) {
-    case '-': case '.': case '_': case '~':
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
-    case ':': case '@': case '/':
-        return true;
-    case '?':
-        return component != Component::path;
-    default:
-        return false;
+        case '-':
+        case '.':
+        case '_':
+        case '~':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+        case ':':
+        case '@':
+        case '/':
+            return true;
+        case '?':
+            return component != Component::path;
+        default:
+            return false;
     }
 }
 
@@ -78,7 +93,8 @@ std::string parseScheme(std::string_view scheme) {
     std::string out;
     out.reserve(scheme.size());
     for (const char c : scheme) {
-        if (!(isAsciiAlpha(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.')) throw Failure{UrlError::invalidScheme};
+        if (!(isAsciiAlpha(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.'))
+            throw Failure{UrlError::invalidScheme};
         out.push_back(asciiLower(c));
     }
     return out;
@@ -147,7 +163,8 @@ bool isCanonicalIPv4(std::string_view text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = text.find('.', start);
-        const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view part =
+            text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         if (part.empty() || part.size() > 3) return false;
         for (const char c : part) {
             if (!isAsciiDigit(c)) return false;
@@ -185,12 +202,14 @@ bool endsInNumber(std::string_view host) {
 void parseHost(std::string_view text, Url& url) {
     if (text.empty()) throw Failure{UrlError::emptyHost};
     if (text.front() == '[') {
-        if (text.size() < 3 || text.back() != ']' || text.size() > 2 + INET6_ADDRSTRLEN) throw Failure{UrlError::invalidHost};
+        if (text.size() < 3 || text.back() != ']' || text.size() > 2 + INET6_ADDRSTRLEN)
+            throw Failure{UrlError::invalidHost};
         const std::string literal(text.substr(1, text.size() - 2));
         in6_addr address{};
         if (inet_pton(AF_INET6, literal.c_str(), &address) != 1) throw Failure{UrlError::invalidHost};
         std::array<char, INET6_ADDRSTRLEN> canonical{};
-        if (inet_ntop(AF_INET6, &address, canonical.data(), canonical.size()) == nullptr) throw Failure{UrlError::invalidHost};
+        if (inet_ntop(AF_INET6, &address, canonical.data(), canonical.size()) == nullptr)
+            throw Failure{UrlError::invalidHost};
         url.host = canonical.data();
         url.hostKind = Url::HostKind::ipv6;
         return;
@@ -202,7 +221,8 @@ void parseHost(std::string_view text, Url& url) {
     auto ascii = convertName(text, IdnaDirection::toAscii);
     if (!ascii || ascii->empty() || *ascii == ".") throw Failure{UrlError::invalidHost};
     for (const char c : *ascii) {
-        if (!(isAsciiAlpha(c) || isAsciiDigit(c) || c == '-' || c == '_' || c == '.')) throw Failure{UrlError::invalidHost};
+        if (!(isAsciiAlpha(c) || isAsciiDigit(c) || c == '-' || c == '_' || c == '.'))
+            throw Failure{UrlError::invalidHost};
     }
     if (endsInNumber(*ascii)) {
         if (!isCanonicalIPv4(*ascii)) throw Failure{UrlError::invalidHost};

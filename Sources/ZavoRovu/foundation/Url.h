@@ -10,12 +10,12 @@ namespace zavorovu {
 enum class UrlError {
     none,
     invalidUtf8,
-    invalidCharacter,        // a control character or white space anywhere
-    invalidScheme,           // missing, empty or with characters a scheme may not hold
-    missingAuthority,        // the scheme is not followed by "//"
-    userInfoNotAllowed,      // "user@" or "user:password@" before the host
+    invalidCharacter,    // a control character or white space anywhere
+    invalidScheme,       // missing, empty or with characters a scheme may not hold
+    missingAuthority,    // the scheme is not followed by "//"
+    userInfoNotAllowed,  // "user@" or "user:password@" before the host
     emptyHost,
-    invalidHost,             // bad name, IDNA failure, bad IPv4 or IPv6 literal
+    invalidHost,  // bad name, IDNA failure, bad IPv4 or IPv6 literal
     invalidPort,
     invalidPercentEncoding,  // "%" not followed by two hexadecimal digits
 };

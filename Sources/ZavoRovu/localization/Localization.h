@@ -38,8 +38,8 @@ std::string L(std::string_view key);
 std::string LF(std::string_view format, const std::vector<std::string>& arguments);
 
 template <typename... Arguments>
-    requires(std::is_convertible_v<const Arguments&, std::string_view> && ...)
-std::string LF(std::string_view format, const Arguments&... arguments) {
+requires(std::is_convertible_v<const Arguments&, std::string_view>&&...) std::string
+    LF(std::string_view format, const Arguments&... arguments) {
     return LF(format, std::vector<std::string>{std::string(std::string_view(arguments))...});
 }
 

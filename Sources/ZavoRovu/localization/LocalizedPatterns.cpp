@@ -35,7 +35,8 @@ LocalizedPatterns::LocalizedPatterns(std::shared_ptr<const LocalizationResources
     if (!bytes) return;
     auto entries = readPropertyListDictionary(*bytes);
     if (!entries) return;
-    if (!std::all_of(entries->begin(), entries->end(), [](const auto& entry) { return entry.text.has_value(); })) return;
+    if (!std::all_of(entries->begin(), entries->end(), [](const auto& entry) { return entry.text.has_value(); }))
+        return;
 
     std::vector<std::pair<std::size_t, PropertyListEntry*>> byLength;
     byLength.reserve(entries->size());

@@ -29,13 +29,10 @@ std::uint64_t bigEndian(std::string_view bytes, std::size_t at, std::size_t leng
 // when the object is cut short.
 std::optional<std::pair<std::uint64_t, std::size_t>> binaryLength(std::string_view bytes, std::size_t at) {
     const unsigned marker = static_cast<unsigned char>(bytes[at]) & 0xF;
-    if (marker != 0xF)
-        return std::pair{std::uint64_t{marker}, at + 1};
-    if (at + 2 > bytes.size() || (static_cast<unsigned char>(bytes[at + 1]) >> 4) != 0x1)
-        return std::nullopt;
+    if (marker != 0xF) return std::pair{std::uint64_t{marker}, at + 1};
+    if (at + 2 > bytes.size() || (static_cast<unsigned char>(bytes[at + 1]) >> 4) != 0x1) return std::nullopt;
     const std::size_t size = std::size_t{1} << (static_cast<unsigned char>(bytes[at + 1]) & 0xF);
-    if (size > 8 || at + 2 + size > bytes.size())
-        return std::nullopt;
+    if (size > 8 || at + 2 + size > bytes.size()) return std::nullopt;
     return std::pair{bigEndian(bytes, at + 2, size), at + 2 + size};
 }
 
@@ -44,32 +41,26 @@ std::optional<std::pair<std::uint64_t, std::size_t>> binaryLength(std::string_vi
 // What the trailer does not describe soundly is left for the reader to refuse.
 bool binaryObjectsAcceptable(std::string_view bytes) {
     constexpr std::size_t trailerSize = 32;
-    if (bytes.size() < 8 + trailerSize)
-        return true;
+    if (bytes.size() < 8 + trailerSize) return true;
     const std::size_t trailer = bytes.size() - trailerSize;
     const std::size_t offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
     const std::uint64_t objects = bigEndian(bytes, trailer + 8, 8);
     const std::uint64_t table = bigEndian(bytes, trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || table > trailer || objects > (trailer - table) / offsetSize)
-        return true;
+    if (offsetSize < 1 || offsetSize > 8 || table > trailer || objects > (trailer - table) / offsetSize) return true;
     std::size_t containers = 0;
     for (std::uint64_t object = 0; object < objects; ++object) {
-        const std::uint64_t offset = bigEndian(bytes, static_cast<std::size_t>(table + object * offsetSize), offsetSize);
-        if (offset >= bytes.size())
-            continue;
+        const std::uint64_t offset =
+            bigEndian(bytes, static_cast<std::size_t>(table + object * offsetSize), offsetSize);
+        if (offset >= bytes.size()) continue;
         const auto at = static_cast<std::size_t>(offset);
         const unsigned kind = static_cast<unsigned char>(bytes[at]) >> 4;
-        if (kind >= 0xA && kind <= 0xD && ++containers > maximumNesting)
-            return false;
-        if (kind != 0x6)
-            continue;
+        if (kind >= 0xA && kind <= 0xD && ++containers > maximumNesting) return false;
+        if (kind != 0x6) continue;
         const auto length = binaryLength(bytes, at);
-        if (!length || length->first > (bytes.size() - length->second) / 2)
-            continue;
+        if (!length || length->first > (bytes.size() - length->second) / 2) continue;
         const std::string_view text = bytes.substr(length->second, static_cast<std::size_t>(length->first * 2));
         for (std::size_t index = 0; index < text.size(); index += 2) {
-            if (text[index] == 0 && text[index + 1] == 0)
-                return false;
+            if (text[index] == 0 && text[index + 1] == 0) return false;
         }
     }
     return true;
@@ -83,15 +74,14 @@ bool xmlNestingAcceptable(std::string_view bytes) {
         const bool closing = tag.starts_with('/');
         const std::string_view name = closing ? tag.substr(1) : tag;
         const std::size_t length = name.starts_with("array") ? 5 : name.starts_with("dict") ? 4 : 0;
-        if (length == 0 || (name.size() > length && name[length] != '>' && name[length] != '/' &&
-                            name[length] != ' ' && name[length] != '\t' && name[length] != '\n' && name[length] != '\r'))
+        if (length == 0 || (name.size() > length && name[length] != '>' && name[length] != '/' && name[length] != ' ' &&
+                            name[length] != '\t' && name[length] != '\n' && name[length] != '\r'))
             continue;
         const std::size_t end = name.find('>');
         if (closing) {
             depth -= depth > 0 ? 1 : 0;
         } else if (end == std::string_view::npos || end == 0 || name[end - 1] != '/') {
-            if (++depth > maximumNesting)
-                return false;
+            if (++depth > maximumNesting) return false;
         }
     }
     return true;
@@ -109,8 +99,7 @@ struct CFree {
 
 std::optional<std::vector<PropertyListEntry>> readPropertyListDictionary(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-    const bool acceptable =
-        bytes.starts_with("bplist") ? binaryObjectsAcceptable(bytes) : xmlNestingAcceptable(bytes);
+    const bool acceptable = bytes.starts_with("bplist") ? binaryObjectsAcceptable(bytes) : xmlNestingAcceptable(bytes);
     if (!acceptable) return std::nullopt;
     plist_t parsed = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);

@@ -36,9 +36,9 @@ struct AppConfig {
 
     // Preference keys that validation removes; nothing reads them any more.
     static constexpr std::array<std::string_view, 15> retiredWindowPreviewPreferences{
-        "previewLabels",   "previewCompact",      "previewMinimized", "previewHidden",      "previewQuality",
-        "previewAspect",   "previewRows",         "previewControls",  "previewDismissDelay", "previewOtherSpaces",
-        "previewSort",     "previewColumns",      "previewWidth",     "previewExcluded",    "previewTitleFilter",
+        "previewLabels", "previewCompact", "previewMinimized", "previewHidden",       "previewQuality",
+        "previewAspect", "previewRows",    "previewControls",  "previewDismissDelay", "previewOtherSpaces",
+        "previewSort",   "previewColumns", "previewWidth",     "previewExcluded",     "previewTitleFilter",
     };
     static bool isRetiredWindowPreviewPreference(std::string_view key);
 

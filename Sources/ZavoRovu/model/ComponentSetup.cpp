@@ -29,18 +29,18 @@ DockItem prepared(const DockItem& item) {
     if (result.name.empty()) result.name = title(item.kind);
 
     switch (item.kind) {
-    case ItemKind::folderStack:
-        if (result.target.empty() && result.files.empty()) throw ConfigError::invalid(L("请先选择至少一个文件夹"));
-        break;
-    case ItemKind::link: {
-        const auto address = webAddress(item.target);
-        if (!address) throw ConfigError::invalid(L("请输入有效网页地址，例如 https://www.example.com"));
-        result.target = address->text();
-        if (result.name == title(ItemKind::link)) result.name = address->displayHost();
-        break;
-    }
-    default:
-        break;
+        case ItemKind::folderStack:
+            if (result.target.empty() && result.files.empty()) throw ConfigError::invalid(L("请先选择至少一个文件夹"));
+            break;
+        case ItemKind::link: {
+            const auto address = webAddress(item.target);
+            if (!address) throw ConfigError::invalid(L("请输入有效网页地址，例如 https://www.example.com"));
+            result.target = address->text();
+            if (result.name == title(ItemKind::link)) result.name = address->displayHost();
+            break;
+        }
+        default:
+            break;
     }
     return result;
 }

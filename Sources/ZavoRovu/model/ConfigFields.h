@@ -21,8 +21,8 @@ namespace zavorovu::configfields {
 // ---------------------------------------------------------------- how a value is coded
 
 struct Boolean {};
-struct Real {};        // a finite double
-struct Integer {};     // signed 64-bit
+struct Real {};     // a finite double
+struct Integer {};  // signed 64-bit
 struct Unsigned32 {};
 struct Unsigned64 {};
 struct Text {};
@@ -194,11 +194,10 @@ struct Schema<DockBehavior> {
         // Absent, these follow from the fields read before them.
         field<&DockBehavior::reserveSpace, Boolean>(
             "reserveSpace", Derived{[](const DockBehavior& b, UuidGenerator&) { return !b.autoHide; }}),
-        field<&DockBehavior::level, Text>("level", Derived{[](const DockBehavior& b, UuidGenerator&) {
-                                              return std::string(rawValue(b.reserveSpace && !b.autoHide
-                                                                              ? DockLevel::dock
-                                                                              : DockLevel::floating));
-                                          }}),
+        field<&DockBehavior::level, Text>(
+            "level", Derived{[](const DockBehavior& b, UuidGenerator&) {
+                return std::string(rawValue(b.reserveSpace && !b.autoHide ? DockLevel::dock : DockLevel::floating));
+            }}),
         field<&DockBehavior::frontClick, Text>("frontClick"),
         field<&DockBehavior::shortcutKey, Integer>("shortcutKey"),
         field<&DockBehavior::shortcutModifiers, Unsigned32>("shortcutModifiers"),
@@ -209,8 +208,7 @@ struct Schema<DockBehavior> {
         field<&DockBehavior::handlePosition, Text>("handlePosition"),
         // Absent, these follow from the handle position.
         field<&DockBehavior::floatingHandleVisible, Boolean>(
-            "floatingHandleVisible",
-            Derived{[](const DockBehavior& b, UuidGenerator&) {
+            "floatingHandleVisible", Derived{[](const DockBehavior& b, UuidGenerator&) {
                 return b.setting<HandlePosition>() != HandlePosition::hidden;
             }}),
         field<&DockBehavior::floatingHandleSide, Text>(
@@ -293,8 +291,9 @@ inline constexpr std::size_t fieldCount = std::tuple_size_v<std::remove_cvref_t<
 template <typename Record>
 constexpr std::array<std::size_t, fieldCount<Record>> sortedFieldOrder() {
     constexpr std::size_t count = fieldCount<Record>;
-    const auto keys = std::apply(
-        [](const auto&... fields) { return std::array<std::string_view, count>{fields.key...}; }, Schema<Record>::fields);
+    const auto keys =
+        std::apply([](const auto&... fields) { return std::array<std::string_view, count>{fields.key...}; },
+                   Schema<Record>::fields);
     std::array<std::size_t, count> order{};
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
@@ -312,15 +311,15 @@ template <typename Record, typename Visit>
 constexpr void forEachFieldAsWritten(Visit&& visit) {
     [&visit]<std::size_t... i>(std::index_sequence<i...>) {
         (visit(std::get<writtenOrder<Record>[i]>(Schema<Record>::fields)), ...);
-    }(std::make_index_sequence<fieldCount<Record>>{});
+    }
+    (std::make_index_sequence<fieldCount<Record>>{});
 }
 
 // Calls `visit` with each field from position `first` on, in the order they are read.
 template <typename Record, std::size_t first = 0, typename Visit>
 constexpr void forEachFieldAsRead(Visit&& visit) {
-    [&visit]<std::size_t... i>(std::index_sequence<i...>) {
-        (visit(std::get<first + i>(Schema<Record>::fields)), ...);
-    }(std::make_index_sequence<fieldCount<Record> - first>{});
+    [&visit]<std::size_t... i>(std::index_sequence<i...>) { (visit(std::get<first + i>(Schema<Record>::fields)), ...); }
+    (std::make_index_sequence<fieldCount<Record> - first>{});
 }
 
 // A record of defaults only, for the coders to fill in; it draws no ids.

@@ -67,8 +67,8 @@ private:
 
     bool open(json::value_t type) {
         if (open_.size() >= static_cast<std::size_t>(maximumConfigDocumentDepth)) {
-            return refuse("the document is nested deeper than " +
-                          decimal::formatInteger(maximumConfigDocumentDepth) + " levels");
+            return refuse("the document is nested deeper than " + decimal::formatInteger(maximumConfigDocumentDepth) +
+                          " levels");
         }
         // Only the innermost open container grows, so pointers to the others hold.
         open_.push_back(place(json(type)));

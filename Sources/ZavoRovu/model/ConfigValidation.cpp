@@ -20,7 +20,6 @@ namespace zavorovu {
 
 namespace {
 
-
 [[noreturn]] void refuse(std::string_view sourceText) { throw ConfigError::invalid(L(sourceText)); }
 
 template <BehaviorSetting Setting>
@@ -137,7 +136,8 @@ AppConfig AppConfig::validated() const& { return AppConfig(*this).validated(); }
 
 // Repairs in place: a configuration just decoded is not copied again.
 AppConfig AppConfig::validated() && {
-    if (version != currentVersion) throw ConfigError::invalid(LF("不支持的配置版本 %@", decimal::formatInteger(version)));
+    if (version != currentVersion)
+        throw ConfigError::invalid(LF("不支持的配置版本 %@", decimal::formatInteger(version)));
     if (docks.size() > maximumDocks) refuse("Dock 数量或 ID 不合法");
     {
         std::set<Uuid> dockIDs;

@@ -18,9 +18,9 @@ namespace zavorovu {
 
 namespace {
 
+using configcoding::fail;
 using configcoding::json;
 using configcoding::Path;
-using configcoding::fail;
 
 // Writes the document straight to text, in the layout of nlohmann's dump(2): two
 // spaces per level, "key": value, the keys of every object in byte order. Building
@@ -250,13 +250,27 @@ private:
             const char c = value.front();
             value.remove_prefix(1);
             switch (c) {
-                case '"': out_ += "\\\""; break;
-                case '\\': out_ += "\\\\"; break;
-                case '\b': out_ += "\\b"; break;
-                case '\f': out_ += "\\f"; break;
-                case '\n': out_ += "\\n"; break;
-                case '\r': out_ += "\\r"; break;
-                case '\t': out_ += "\\t"; break;
+                case '"':
+                    out_ += "\\\"";
+                    break;
+                case '\\':
+                    out_ += "\\\\";
+                    break;
+                case '\b':
+                    out_ += "\\b";
+                    break;
+                case '\f':
+                    out_ += "\\f";
+                    break;
+                case '\n':
+                    out_ += "\\n";
+                    break;
+                case '\r':
+                    out_ += "\\r";
+                    break;
+                case '\t':
+                    out_ += "\\t";
+                    break;
                 default: {
                     constexpr char hex[] = "0123456789abcdef";
                     out_ += "\\u00";

@@ -78,15 +78,24 @@ private:
     // The member that holds the setting's text.
     template <BehaviorSetting Setting>
     static constexpr auto settingText() {
-        if constexpr (std::is_same_v<Setting, CollapseAnchor>) return &DockBehavior::collapseAnchor;
-        else if constexpr (std::is_same_v<Setting, HandlePosition>) return &DockBehavior::handlePosition;
-        else if constexpr (std::is_same_v<Setting, FloatingHandleSide>) return &DockBehavior::floatingHandleSide;
-        else if constexpr (std::is_same_v<Setting, ExpandTrigger>) return &DockBehavior::expandTrigger;
-        else if constexpr (std::is_same_v<Setting, ExpandUsing>) return &DockBehavior::expandUsing;
-        else if constexpr (std::is_same_v<Setting, RevealMode>) return &DockBehavior::revealMode;
-        else if constexpr (std::is_same_v<Setting, RevealArea>) return &DockBehavior::revealArea;
-        else if constexpr (std::is_same_v<Setting, NotchIdle>) return &DockBehavior::notchIdle;
-        else if constexpr (std::is_same_v<Setting, DockLevel>) return &DockBehavior::level;
+        if constexpr (std::is_same_v<Setting, CollapseAnchor>)
+            return &DockBehavior::collapseAnchor;
+        else if constexpr (std::is_same_v<Setting, HandlePosition>)
+            return &DockBehavior::handlePosition;
+        else if constexpr (std::is_same_v<Setting, FloatingHandleSide>)
+            return &DockBehavior::floatingHandleSide;
+        else if constexpr (std::is_same_v<Setting, ExpandTrigger>)
+            return &DockBehavior::expandTrigger;
+        else if constexpr (std::is_same_v<Setting, ExpandUsing>)
+            return &DockBehavior::expandUsing;
+        else if constexpr (std::is_same_v<Setting, RevealMode>)
+            return &DockBehavior::revealMode;
+        else if constexpr (std::is_same_v<Setting, RevealArea>)
+            return &DockBehavior::revealArea;
+        else if constexpr (std::is_same_v<Setting, NotchIdle>)
+            return &DockBehavior::notchIdle;
+        else if constexpr (std::is_same_v<Setting, DockLevel>)
+            return &DockBehavior::level;
     }
 };
 

@@ -14,10 +14,9 @@ enum class DockDisplayMode { persistent, automatic, floating };
 
 template <>
 struct RawValues<DockDisplayMode> {
-    static constexpr std::array cases{
-        std::pair{DockDisplayMode::persistent, std::string_view("persistent")},
-        std::pair{DockDisplayMode::automatic, std::string_view("automatic")},
-        std::pair{DockDisplayMode::floating, std::string_view("floating")}};
+    static constexpr std::array cases{std::pair{DockDisplayMode::persistent, std::string_view("persistent")},
+                                      std::pair{DockDisplayMode::automatic, std::string_view("automatic")},
+                                      std::pair{DockDisplayMode::floating, std::string_view("floating")}};
 };
 
 inline constexpr std::array allDockDisplayModes = allCases<DockDisplayMode>();

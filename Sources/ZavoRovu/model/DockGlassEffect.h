@@ -12,10 +12,9 @@ enum class DockGlassEffect { system, clear, frosted };
 
 template <>
 struct RawValues<DockGlassEffect> {
-    static constexpr std::array cases{
-        std::pair{DockGlassEffect::system, std::string_view("system")},
-        std::pair{DockGlassEffect::clear, std::string_view("clear")},
-        std::pair{DockGlassEffect::frosted, std::string_view("frosted")}};
+    static constexpr std::array cases{std::pair{DockGlassEffect::system, std::string_view("system")},
+                                      std::pair{DockGlassEffect::clear, std::string_view("clear")},
+                                      std::pair{DockGlassEffect::frosted, std::string_view("frosted")}};
 };
 
 }  // namespace zavorovu

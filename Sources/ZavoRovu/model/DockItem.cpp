@@ -26,10 +26,10 @@ std::optional<std::string> DockItem::finderFolder() const {
 
 void DockItem::applyDefaultRunningAppsScope(ItemsMode mode, bool onlySpace, bool sharedListsAllDisplays) {
     if (kind != ItemKind::runningApps) return;
-    if (options.contains(std::string(displayOnlyOption)) || options.contains(std::string(activeSpaceOnlyOption))) return;
+    if (options.contains(std::string(displayOnlyOption)) || options.contains(std::string(activeSpaceOnlyOption)))
+        return;
     if (onlySpace) return;
-    options[std::string(displayOnlyOption)] =
-        (mode == ItemsMode::shared && sharedListsAllDisplays) ? "false" : "true";
+    options[std::string(displayOnlyOption)] = (mode == ItemsMode::shared && sharedListsAllDisplays) ? "false" : "true";
 }
 
 }  // namespace zavorovu

@@ -25,8 +25,8 @@ enum class ItemKind {
 };
 
 inline constexpr std::array<ItemKind, 12> allItemKinds{
-    ItemKind::app,    ItemKind::file,    ItemKind::folder,      ItemKind::link,
-    ItemKind::finder, ItemKind::trash,   ItemKind::spacer,      ItemKind::divider,
+    ItemKind::app,         ItemKind::file,        ItemKind::folder,    ItemKind::link,
+    ItemKind::finder,      ItemKind::trash,       ItemKind::spacer,    ItemKind::divider,
     ItemKind::folderStack, ItemKind::runningApps, ItemKind::spaceApps, ItemKind::unknown,
 };
 

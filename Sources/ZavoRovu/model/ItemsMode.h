@@ -13,9 +13,8 @@ enum class ItemsMode { shared, separate };
 
 template <>
 struct RawValues<ItemsMode> {
-    static constexpr std::array cases{
-        std::pair{ItemsMode::shared, std::string_view("shared")},
-        std::pair{ItemsMode::separate, std::string_view("separate")}};
+    static constexpr std::array cases{std::pair{ItemsMode::shared, std::string_view("shared")},
+                                      std::pair{ItemsMode::separate, std::string_view("separate")}};
 };
 
 }  // namespace zavorovu

@@ -31,8 +31,7 @@ public:
             expect(in_.at_ == in_.end_);
             return config;
         } catch (const Mismatch&) {
-        } catch (const ConfigCodingError&) {
-        }
+        } catch (const ConfigCodingError&) {}
         return std::nullopt;
     }
 

@@ -10,11 +10,16 @@ namespace zavorovu {
 
 std::optional<std::string> ComponentAvailability::message() const {
     switch (case_) {
-        case Case::available: return std::nullopt;
-        case Case::missingDock: return L(texts::dockRemoved);
-        case Case::missingItem: return L("这个组件已移除，请重新选择。");
-        case Case::full: return L("每个 Dock 最多 256 个组件。");
-        case Case::alreadyPresent: return L("每个 Dock 只能有一个废纸篓。");
+        case Case::available:
+            return std::nullopt;
+        case Case::missingDock:
+            return L(texts::dockRemoved);
+        case Case::missingItem:
+            return L("这个组件已移除，请重新选择。");
+        case Case::full:
+            return L("每个 Dock 最多 256 个组件。");
+        case Case::alreadyPresent:
+            return L("每个 Dock 只能有一个废纸篓。");
     }
     return std::nullopt;
 }
@@ -25,7 +30,8 @@ ComponentAvailability availability(ItemKind kind, const DockConfig* dock, const 
     if (!dock) return ComponentAvailability::missingDock();
     const auto& items = dock->items;
     if (replacing) {
-        auto replaced = std::find_if(items.begin(), items.end(), [&](const DockItem& item) { return item.id == *replacing; });
+        auto replaced =
+            std::find_if(items.begin(), items.end(), [&](const DockItem& item) { return item.id == *replacing; });
         if (replaced == items.end()) return ComponentAvailability::missingItem();
         if (replaced->kind == kind) return ComponentAvailability::available();
     }

@@ -18,7 +18,9 @@ public:
     static ComponentAvailability missingDock() { return ComponentAvailability(Case::missingDock, std::nullopt); }
     static ComponentAvailability missingItem() { return ComponentAvailability(Case::missingItem, std::nullopt); }
     static ComponentAvailability full() { return ComponentAvailability(Case::full, std::nullopt); }
-    static ComponentAvailability alreadyPresent(ItemKind kind) { return ComponentAvailability(Case::alreadyPresent, kind); }
+    static ComponentAvailability alreadyPresent(ItemKind kind) {
+        return ComponentAvailability(Case::alreadyPresent, kind);
+    }
 
     Case verdict() const { return case_; }
     // The kind already present, for `alreadyPresent`.

@@ -23,7 +23,8 @@ struct SelectedItem {
 AppConfig transferringItems(const AppConfig& config, const std::set<Uuid>& itemIDs, const std::set<Uuid>& targetDockIDs,
                             bool move, UuidGenerator& uuids) {
     const bool targetsExist = std::all_of(targetDockIDs.begin(), targetDockIDs.end(), [&](const Uuid& id) {
-        return std::any_of(config.docks.begin(), config.docks.end(), [&](const DockConfig& dock) { return dock.id == id; });
+        return std::any_of(config.docks.begin(), config.docks.end(),
+                           [&](const DockConfig& dock) { return dock.id == id; });
     });
     if (itemIDs.empty() || targetDockIDs.empty() || !targetsExist) {
         throw ConfigError::invalid(L("请选择有效的目标 Dock"));
@@ -50,7 +51,8 @@ AppConfig transferringItems(const AppConfig& config, const std::set<Uuid>& itemI
         if (!targetDockIDs.contains(dock.id)) continue;
         for (const SelectedItem& selected : selection) {
             if (move && selected.sourceDockID == dock.id) continue;
-            const ComponentAvailability verdict = ComponentInsertion::availability(selected.item.kind, &dock, std::nullopt);
+            const ComponentAvailability verdict =
+                ComponentInsertion::availability(selected.item.kind, &dock, std::nullopt);
             if (auto message = verdict.message()) throw ConfigError::invalid(*message);
 
             DockItem copy = selected.item;
@@ -78,7 +80,8 @@ void reorderDock(AppConfig& config, const Uuid& dockID, const std::optional<Uuid
     docks.erase(found);
     auto destination = docks.end();
     if (before) {
-        destination = std::find_if(docks.begin(), docks.end(), [&](const DockConfig& dock) { return dock.id == *before; });
+        destination =
+            std::find_if(docks.begin(), docks.end(), [&](const DockConfig& dock) { return dock.id == *before; });
     }
     docks.insert(destination, std::move(moving));
 }

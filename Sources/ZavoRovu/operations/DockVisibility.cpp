@@ -14,18 +14,20 @@ FullscreenBehavior fullscreenBehavior(const DockConfig& dock, const std::string&
     auto own = dock.screenPlacements.find(display);
     const Placement& stored = own != dock.screenPlacements.end() ? own->second : dock.placement;
     return dock.presentedPlacement(stored).edge == Edge::floating ? FullscreenBehavior::normal
-                                                                   : FullscreenBehavior::edgeReveal;
+                                                                  : FullscreenBehavior::edgeReveal;
 }
 
 bool shouldShow(const DockConfig& dock, const std::string& display, bool globallyHidden, bool individuallyHidden,
                 const DesktopPresentation& presentation, bool fullscreenRevealed) {
     if (!dock.enabled || globallyHidden || individuallyHidden) return false;
     switch (fullscreenBehavior(dock, display, presentation)) {
-        case FullscreenBehavior::hidden: return false;
+        case FullscreenBehavior::hidden:
+            return false;
         case FullscreenBehavior::edgeReveal:
             if (!fullscreenRevealed) return false;
             break;
-        case FullscreenBehavior::normal: break;
+        case FullscreenBehavior::normal:
+            break;
     }
     if (dock.behavior.allSpaces || !dock.behavior.spaceID || presentation.currentSpaces.empty()) return true;
     auto current = presentation.currentSpaces.find(display);

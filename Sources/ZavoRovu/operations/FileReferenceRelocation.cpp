@@ -30,8 +30,8 @@ public:
         for (const Usable& entry : usable_) {
             const FileReferenceRelocation& relocation = *entry.relocation;
             if (path == relocation.source) return relocation.target;
-            if (relocation.directory && path.size() > relocation.source.size() &&
-                path.starts_with(relocation.source) && path[relocation.source.size()] == '/') {
+            if (relocation.directory && path.size() > relocation.source.size() && path.starts_with(relocation.source) &&
+                path[relocation.source.size()] == '/') {
                 return relocation.target + path.substr(relocation.source.size());
             }
         }
@@ -49,7 +49,8 @@ public:
         std::size_t start = 0;
         while (true) {
             const std::size_t end = text.find('\n', start);
-            result += (*this)(std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
+            result += (*this)(
+                std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
             if (end == std::string_view::npos) break;
             result += '\n';
             start = end + 1;

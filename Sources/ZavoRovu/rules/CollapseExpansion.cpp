@@ -46,8 +46,8 @@ bool autoCollapses(const DockBehavior& behavior, bool notch) {
     return behavior.setting<ExpandTrigger>() != ExpandTrigger::hover;
 }
 
-bool contains(const Point& point, const Rect& surface, const std::optional<Rect>& control,
-              const DockBehavior& behavior, bool expanded, const std::optional<Rect>& expandedSurface) {
+bool contains(const Point& point, const Rect& surface, const std::optional<Rect>& control, const DockBehavior& behavior,
+              bool expanded, const std::optional<Rect>& expandedSurface) {
     Rect area = surface;
     if (!expanded) {
         const auto part = behavior.setting<ExpandUsing>();

@@ -23,8 +23,8 @@ bool autoCollapses(const DockBehavior& behavior, bool notch);
 
 // Whether the pointer is over the Dock: its surface, or while collapsed the handle
 // ("handle") or the expanded surface ("dock") when given, grown by extraHoverArea.
-bool contains(const Point& point, const Rect& surface, const std::optional<Rect>& control,
-              const DockBehavior& behavior, bool expanded, const std::optional<Rect>& expandedSurface);
+bool contains(const Point& point, const Rect& surface, const std::optional<Rect>& control, const DockBehavior& behavior,
+              bool expanded, const std::optional<Rect>& expandedSurface);
 
 }  // namespace CollapseExpansion
 

@@ -13,13 +13,17 @@ Rect frame(const Rect& expanded, bool vertical, std::string_view anchor, double 
     const auto at = fromRawValue<CollapseAnchor>(anchor);
     if (!vertical) {
         double x = expanded.x;
-        if (at == CollapseAnchor::center) x += room / 2;
-        else if (at == CollapseAnchor::end) x += room;
+        if (at == CollapseAnchor::center)
+            x += room / 2;
+        else if (at == CollapseAnchor::end)
+            x += room;
         return {x, expanded.y, collapsed, expanded.h};
     }
     double y = expanded.y + room;  // the top
-    if (at == CollapseAnchor::center) y = expanded.y + room / 2;
-    else if (at == CollapseAnchor::end) y = expanded.y;
+    if (at == CollapseAnchor::center)
+        y = expanded.y + room / 2;
+    else if (at == CollapseAnchor::end)
+        y = expanded.y;
     return {expanded.x, y, expanded.w, collapsed};
 }
 

@@ -38,7 +38,8 @@ std::map<std::uint32_t, std::string> resolve(const std::vector<Observation>& obs
         for (const Observation& observation : group) {
             std::string id = uuid;
             if (observation.unit != owner) id += "-unit-" + decimal::formatInteger(observation.unit);
-            if (!unitsSeen.insert(observation.unit).second) id += "-display-" + decimal::formatInteger(observation.number);
+            if (!unitsSeen.insert(observation.unit).second)
+                id += "-display-" + decimal::formatInteger(observation.number);
             ids[observation.number] = std::move(id);
         }
     }

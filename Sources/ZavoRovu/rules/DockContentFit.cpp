@@ -45,7 +45,9 @@ DockContentFit DockContentFit::layout(const std::vector<DockItem>& items, const 
     auto controlsAt = [&](double scale) {
         return (handle ? handleLength : 0) + (collapse ? collapseLengthFor(style.iconSize * scale, characters) : 0);
     };
-    auto lengthAt = [&](double scale) { return style.padding + controlsAt(scale) + scale * (sum + style.spacing * gaps); };
+    auto lengthAt = [&](double scale) {
+        return style.padding + controlsAt(scale) + scale * (sum + style.spacing * gaps);
+    };
 
     const double minimumScale = style.iconSize >= smallestIcon ? std::min(smallestIcon / style.iconSize, 1.0) : 1;
     double scale = 1;
@@ -54,8 +56,10 @@ DockContentFit DockContentFit::layout(const std::vector<DockItem>& items, const 
         double high = 1;
         for (int step = 0; step < kBisectionSteps; ++step) {
             const double middle = (low + high) / 2;
-            if (lengthAt(middle) <= limit) low = middle;
-            else high = middle;
+            if (lengthAt(middle) <= limit)
+                low = middle;
+            else
+                high = middle;
         }
         scale = low;
     }
@@ -68,8 +72,8 @@ DockContentFit DockContentFit::layout(const std::vector<DockItem>& items, const 
         visible = 0;
         if (!items.empty()) {
             const double controlGaps = 1 + (handle ? 1 : 0) + (collapse ? 1 : 0);
-            double length = scale * style.spacing * controlGaps + style.padding + controls + overflowLength +
-                            scale * natural[0];
+            double length =
+                scale * style.spacing * controlGaps + style.padding + controls + overflowLength + scale * natural[0];
             if (length <= limit) {
                 visible = 1;
                 while (visible < items.size()) {

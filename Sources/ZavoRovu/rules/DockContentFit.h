@@ -25,8 +25,8 @@ struct DockContentFit {
 
     double crossSize() const;
 
-    static DockContentFit layout(const std::vector<DockItem>& items, const DockStyle& style, bool vertical,
-                                 bool handle, bool collapse, double limit, std::string_view collapseText);
+    static DockContentFit layout(const std::vector<DockItem>& items, const DockStyle& style, bool vertical, bool handle,
+                                 bool collapse, double limit, std::string_view collapseText);
 
     static double collapseControlLength(const DockStyle& style, std::string_view text);
 

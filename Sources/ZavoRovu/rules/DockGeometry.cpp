@@ -45,11 +45,16 @@ Sides frameDistances(const Rect& f, const Rect& s) {
 
 double pointerToSide(Edge edge, const Point& p, const Rect& s) {
     switch (edge) {
-        case Edge::left: return std::abs(p.x - s.x);
-        case Edge::right: return std::abs(s.maxX() - p.x);
-        case Edge::bottom: return std::abs(p.y - s.y);
-        case Edge::top: return std::abs(s.maxY() - p.y);
-        case Edge::floating: break;
+        case Edge::left:
+            return std::abs(p.x - s.x);
+        case Edge::right:
+            return std::abs(s.maxX() - p.x);
+        case Edge::bottom:
+            return std::abs(p.y - s.y);
+        case Edge::top:
+            return std::abs(s.maxY() - p.y);
+        case Edge::floating:
+            break;
     }
     return 0;
 }
@@ -64,9 +69,9 @@ std::optional<SideDistance> nearest(const Sides& sides, double limit, const std:
             continue;
         }
         const bool nearTie = std::abs(side.distance - best->distance) < kTieTolerance;
-        const bool better = nearTie && pointer
-                                ? pointerToSide(side.edge, *pointer, screen) < pointerToSide(best->edge, *pointer, screen)
-                                : side.distance < best->distance;
+        const bool better = nearTie && pointer ? pointerToSide(side.edge, *pointer, screen) <
+                                                     pointerToSide(best->edge, *pointer, screen)
+                                               : side.distance < best->distance;
         if (better) best = side;
     }
     return best;

@@ -31,17 +31,22 @@ bool preferredEnd(std::string_view mode, const Rect& bar, const Rect& screen, bo
     const double startRoom = vertical ? screen.maxY() - bar.maxY() : bar.x - screen.x;
     const double endRoom = vertical ? bar.y - screen.y : screen.maxX() - bar.maxX();
     switch (fromRawValue<FloatingHandleSide>(mode).value_or(FloatingHandleSide::automatic)) {
-        case FloatingHandleSide::start: return false;
-        case FloatingHandleSide::end: return true;
-        case FloatingHandleSide::edge: return endRoom < startRoom;
-        case FloatingHandleSide::inward: return startRoom < endRoom;
-        case FloatingHandleSide::automatic: break;
+        case FloatingHandleSide::start:
+            return false;
+        case FloatingHandleSide::end:
+            return true;
+        case FloatingHandleSide::edge:
+            return endRoom < startRoom;
+        case FloatingHandleSide::inward:
+            return startRoom < endRoom;
+        case FloatingHandleSide::automatic:
+            break;
     }
     return startRoom < kNeeded && endRoom >= kNeeded;
 }
 
-std::optional<HoverHandlePlacement> hover(std::string_view mode, const Rect& bar, const Rect& screen,
-                                          bool vertical, const std::optional<Rect>& occupiedArea) {
+std::optional<HoverHandlePlacement> hover(std::string_view mode, const Rect& bar, const Rect& screen, bool vertical,
+                                          const std::optional<Rect>& occupiedArea) {
     const Rect occupied = occupiedArea.value_or(bar);
     if (!finite(bar) || !finite(screen) || !finite(occupied)) return std::nullopt;
     if (!(bar.w > 0 && bar.h > 0 && occupied.w > 0 && occupied.h > 0)) return std::nullopt;

@@ -12,8 +12,8 @@ namespace zavorovu {
 
 // Where the 32-point hover handle that moves a whole Dock sits.
 struct HoverHandlePlacement {
-    Rect frame;           // always 32 × 32
-    bool atEnd = false;   // belongs to the end of the bar: right of a row, bottom of a column
+    Rect frame;                  // always 32 × 32
+    bool atEnd = false;          // belongs to the end of the bar: right of a row, bottom of a column
     bool crossFallback = false;  // beside the occupied area rather than before or after the bar
 
     friend bool operator==(const HoverHandlePlacement&, const HoverHandlePlacement&) = default;
@@ -29,8 +29,8 @@ bool preferredEnd(std::string_view mode, const Rect& bar, const Rect& screen, bo
 
 // The hover handle beside the bar, keeping 4 points from it; none when it fits nowhere.
 // An absent occupied area counts as the bar itself.
-std::optional<HoverHandlePlacement> hover(std::string_view mode, const Rect& bar, const Rect& screen,
-                                          bool vertical, const std::optional<Rect>& occupied);
+std::optional<HoverHandlePlacement> hover(std::string_view mode, const Rect& bar, const Rect& screen, bool vertical,
+                                          const std::optional<Rect>& occupied);
 
 // Whether the Dock is floating on some display; never for a notch Dock.
 bool hasFloatingPlacement(const DockConfig& dock);

@@ -32,8 +32,7 @@ double eased(double from, double to, double t) { return from + (to - from) * t; 
 
 PreparedDockMagnification::PreparedDockMagnification(const std::vector<double>& lengths,
                                                      const std::vector<bool>& scalable, double spacing,
-                                                     double iconSize_, double maximumScale,
-                                                     double lengthLimit_)
+                                                     double iconSize_, double maximumScale, double lengthLimit_)
     : iconSize(iconSize_), lengthLimit(lengthLimit_) {
     const std::size_t count = lengths.size();
     gap = spacing >= 0 ? spacing : 0;  // negative or NaN
@@ -153,8 +152,8 @@ MagnifiedStrip MagnifiedStrip::interpolated(const MagnifiedStrip& target, double
 
 double MagnifiedStrip::distance(const MagnifiedStrip& other) const {
     if (items.size() != other.items.size()) return std::numeric_limits<double>::infinity();
-    double largest = std::max({std::abs(length - other.length), std::abs(crossSize - other.crossSize),
-                               std::abs(offset - other.offset)});
+    double largest = std::max(
+        {std::abs(length - other.length), std::abs(crossSize - other.crossSize), std::abs(offset - other.offset)});
     for (std::size_t i = 0; i < items.size(); ++i) {
         largest = std::max({largest, std::abs(items[i].center - other.items[i].center),
                             std::abs(items[i].length - other.items[i].length),
@@ -167,26 +166,29 @@ namespace DockMagnification {
 
 MagnifiedStrip layout(const std::vector<double>& lengths, const std::vector<bool>& scalable, double spacing,
                       double iconSize, double maximumScale, std::optional<double> pointer, double lengthLimit) {
-    return PreparedDockMagnification(lengths, scalable, spacing, iconSize, maximumScale, lengthLimit)
-        .layout(pointer);
+    return PreparedDockMagnification(lengths, scalable, spacing, iconSize, maximumScale, lengthLimit).layout(pointer);
 }
 
-Rect frame(const Rect& resting, double alongGrowth, double alongOffset, double crossGrowth, bool vertical,
-           Edge edge, const Rect& screen) {
+Rect frame(const Rect& resting, double alongGrowth, double alongOffset, double crossGrowth, bool vertical, Edge edge,
+           const Rect& screen) {
     const double along = alongGrowth > 0 ? alongGrowth : 0;  // NaN too
     const double cross = crossGrowth > 0 ? crossGrowth : 0;
     if (!vertical) {
         const double height = std::min(screen.h, resting.h + cross);
         double candidate = resting.y;
-        if (edge == Edge::top) candidate = resting.y - cross;
-        else if (edge == Edge::floating) candidate = resting.y - cross / 2;
+        if (edge == Edge::top)
+            candidate = resting.y - cross;
+        else if (edge == Edge::floating)
+            candidate = resting.y - cross / 2;
         const double y = std::min(screen.maxY() - height, std::max(screen.y, candidate));
         return {resting.x - along / 2 + alongOffset, y, resting.w + along, height};
     }
     const double width = std::min(screen.w, resting.w + cross);
     double candidate = resting.x;
-    if (edge == Edge::right) candidate = resting.x - cross;
-    else if (edge == Edge::floating) candidate = resting.x - cross / 2;
+    if (edge == Edge::right)
+        candidate = resting.x - cross;
+    else if (edge == Edge::floating)
+        candidate = resting.x - cross / 2;
     const double x = std::min(screen.maxX() - width, std::max(screen.x, candidate));
     // Along a column the offset runs downward, in item order.
     return {x, resting.y - alongOffset - along / 2, width, resting.h + along};

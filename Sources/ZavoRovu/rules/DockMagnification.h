@@ -48,8 +48,8 @@ struct PreparedDockMagnification {
     // growing items take room.
     std::vector<double> fieldStart;
 
-    PreparedDockMagnification(const std::vector<double>& lengths, const std::vector<bool>& scalable,
-                              double spacing, double iconSize, double maximumScale, double lengthLimit);
+    PreparedDockMagnification(const std::vector<double>& lengths, const std::vector<bool>& scalable, double spacing,
+                              double iconSize, double maximumScale, double lengthLimit);
 
     MagnifiedStrip layout(std::optional<double> pointer) const;
     double fieldPointer(double pointer) const;
@@ -63,8 +63,8 @@ MagnifiedStrip layout(const std::vector<double>& lengths, const std::vector<bool
 // The panel frame of a bar whose strip is magnified: it grows by alongGrowth along the bar
 // (shifted by alongOffset) and by crossGrowth away from its edge, staying on the screen
 // across the bar.
-Rect frame(const Rect& resting, double alongGrowth, double alongOffset, double crossGrowth, bool vertical,
-           Edge edge, const Rect& screen);
+Rect frame(const Rect& resting, double alongGrowth, double alongOffset, double crossGrowth, bool vertical, Edge edge,
+           const Rect& screen);
 
 // The most that a strip can grow on one side of the pointer.
 double maximumEndGrowth(double iconSize, double maximumScale);

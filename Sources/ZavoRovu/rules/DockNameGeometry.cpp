@@ -10,8 +10,7 @@ constexpr double kScreenInset = 4;
 constexpr double kIconGap = 1;
 }  // namespace
 
-Rect frame(const Rect& icon, double width, double height, Edge edge, const std::optional<Rect>& screen,
-           double scale) {
+Rect frame(const Rect& icon, double width, double height, Edge edge, const std::optional<Rect>& screen, double scale) {
     const double availableWidth = screen ? screen->w : width + 2 * kScreenInset;
     const double availableHeight = screen ? screen->h : height + 2 * kScreenInset;
     const double w = std::min(width, std::max(availableWidth - 2 * kScreenInset, 1.0));
@@ -21,8 +20,11 @@ Rect frame(const Rect& icon, double width, double height, Edge edge, const std::
     double y = icon.maxY() + kIconGap;
     switch (edge) {
         case Edge::bottom:
-        case Edge::floating: break;
-        case Edge::top: y = icon.y - h - kIconGap; break;
+        case Edge::floating:
+            break;
+        case Edge::top:
+            y = icon.y - h - kIconGap;
+            break;
         case Edge::left:
             x = icon.maxX() + kIconGap;
             y = icon.midY() - h / 2;

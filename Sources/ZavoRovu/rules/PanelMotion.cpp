@@ -12,13 +12,18 @@ double lerp(double from, double to, double e) { return from + (to - from) * e; }
 }  // namespace
 
 PanelMotion::PanelMotion(const PanelPose& from, const PanelPose& to, double at, double duration, Curve curve)
-    : start(from), end(to), startedAt(at), duration(std::isfinite(duration) && duration > 0 ? duration : 0),
+    : start(from),
+      end(to),
+      startedAt(at),
+      duration(std::isfinite(duration) && duration > 0 ? duration : 0),
       curve(curve) {}
 
 double PanelMotion::eased(Curve curve, double p) {
     switch (curve) {
-        case Curve::smoothStep: return p * p * (3 - 2 * p);
-        case Curve::placement: break;
+        case Curve::smoothStep:
+            return p * p * (3 - 2 * p);
+        case Curve::placement:
+            break;
     }
     const double q = 1 - p;
     return std::clamp(1 - (1 + 5 * p + 15 * p * p) * q * q * q * q * q, 0.0, 1.0);
@@ -42,11 +47,21 @@ PanelPose PanelMotion::pose(double now) const {
 Rect PanelMotion::hiddenFrame(const Rect& frame, Edge edge) {
     Rect hidden = frame;
     switch (edge) {
-        case Edge::bottom: hidden.y -= 10; break;
-        case Edge::top: hidden.y += 10; break;
-        case Edge::left: hidden.x -= 10; break;
-        case Edge::right: hidden.x += 10; break;
-        case Edge::floating: hidden.y -= 6; break;
+        case Edge::bottom:
+            hidden.y -= 10;
+            break;
+        case Edge::top:
+            hidden.y += 10;
+            break;
+        case Edge::left:
+            hidden.x -= 10;
+            break;
+        case Edge::right:
+            hidden.x += 10;
+            break;
+        case Edge::floating:
+            hidden.y -= 6;
+            break;
     }
     return hidden;
 }

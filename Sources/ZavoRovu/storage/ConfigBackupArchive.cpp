@@ -375,8 +375,7 @@ void ConfigBackupArchive::prepareVersion(const AppConfig& config, const std::str
     try {
         const std::string bytes = files_.read(marker);
         if (unicode::isValidUtf8(bytes)) previous = unicode::trimmingWhitespaceAndNewlines(bytes);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     if (previous == current) return;
     if (hasSavedConfiguration) {
         saveSafety(config, ConfigBackupReason::beforeUpgrade, date, previous ? previous : applicationVersion_);
@@ -443,8 +442,7 @@ std::optional<std::pair<AppConfig, ConfigBackupRecord>> ConfigBackupArchive::rec
             if (std::find(group.begin(), group.end(), record.reason) == group.end()) continue;
             try {
                 return std::make_pair(load(record.url), record);
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
     }
     return std::nullopt;
@@ -455,8 +453,7 @@ ConfigBackupRecovery ConfigBackupArchive::recoverDamagedConfiguration(const Back
     try {
         return ConfigBackupRecovery{decodeAppConfig(files_.read(configURL_), uuids).validated(), std::nullopt,
                                     std::nullopt, false};
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     auto candidate = recoveryCandidate(calendar);
     auto emptyConfiguration = [&] {
         AppConfig config = AppConfig::starter(uuids);

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "ZavoRovu/storage/BackupCalendar.h"
 #include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/storage/BackupCalendar.h"
 #include "ZavoRovu/storage/StorageFiles.h"
 
 namespace zavorovu {

@@ -51,8 +51,7 @@ std::vector<BackupCleanupProblem> ConfigFile::save(const AppConfig& config, doub
         std::optional<AppConfig> old;
         try {
             old = decodeAppConfig(oldBytes, files.uuids()).validated();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
 
         if (!old) {
             files.writeNew(url_ + ".damaged-" + files.newUuidText(), oldBytes, oldMode);

@@ -94,8 +94,7 @@ void StorageFiles::writeAtomically(const std::string& path, std::string_view byt
             // The rename replaces the link, but readers saw the file behind it.
             try {
                 mode &= permissions(path);
-            } catch (const std::system_error&) {
-            }
+            } catch (const std::system_error&) {}
         }
     }
     const std::string temporary =
@@ -128,8 +127,7 @@ void StorageFiles::remove(const std::string& path) const { fileSystem_->unlink(A
 void StorageFiles::removeIgnoringErrors(const std::string& path) const noexcept {
     try {
         remove(path);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::vector<std::string> StorageFiles::names(const std::string& folder) const {

@@ -25,9 +25,7 @@ struct Heard {
     bool operator==(const Heard&) const = default;
 };
 
-void PrintTo(const Heard& heard, std::ostream* out) {
-    *out << heard.element << " " << heard.notification;
-}
+void PrintTo(const Heard& heard, std::ostream* out) { *out << heard.element << " " << heard.notification; }
 
 class DesktopAccessibilityTest : public ::testing::Test {
 protected:
@@ -112,8 +110,7 @@ TEST_F(DesktopAccessibilityTest, ResponseTimesCanDifferPerAttributeActionOrMembe
 // The shape of the budgeted reads of the runtime model: one element after another, each
 // with a short time-out, until a deadline. A hung application spends the whole budget.
 TEST_F(DesktopAccessibilityTest, AHungApplicationSpendsABudgetInTimeOuts) {
-    for (int index = 0; index < 40; ++index)
-        desktop.openWindow({.pid = app->pid()});
+    for (int index = 0; index < 40; ++index) desktop.openWindow({.pid = app->pid()});
     const auto windows = ax().attribute(application(), ax::attribute::windows, 0.02);
     ASSERT_TRUE(windows.ok());
     const auto* elements = ax::as<std::vector<ax::Element>>(windows.value());
@@ -125,8 +122,7 @@ TEST_F(DesktopAccessibilityTest, AHungApplicationSpendsABudgetInTimeOuts) {
     const double deadline = scheduler.uptime() + 0.35;
     int asked = 0;
     for (const auto& window : *elements) {
-        if (scheduler.uptime() >= deadline)
-            break;
+        if (scheduler.uptime() >= deadline) break;
         EXPECT_EQ(ax().attribute(window, ax::attribute::minimized, 0.02).error(), Error::cannotComplete);
         ++asked;
     }
@@ -143,7 +139,9 @@ TEST_F(DesktopAccessibilityTest, ScriptedFailuresMatchWhatTheyNameAndRunOut) {
     const auto other = desktop.windowElement(desktop.openWindow({.pid = app->pid(), .title = "Other"}));
     desktop.setResponseTime(app->pid(), 0.01);
     desktop.scriptFailure({.element = window, .call = "attribute", .name = "AXTitle", .error = Error::noValue});
-    desktop.scriptFailure({.pid = app->pid(), .call = "performAction", .error = Error::failure,
+    desktop.scriptFailure({.pid = app->pid(),
+                           .call = "performAction",
+                           .error = Error::failure,
                            .times = Desktop::AccessibilityFailure::always});
     desktop.scriptFailure({.name = "AXMinimized", .error = Error::cannotComplete, .times = 2});
 
@@ -204,9 +202,11 @@ TEST_F(DesktopAccessibilityTest, ElementsOfAQuitProcessStayDeadWhenItsPidComesBa
 
 TEST_F(DesktopAccessibilityTest, WindowElementsReadAndDriveTheirWindows) {
     const auto back = desktop.openWindow({.pid = app->pid(), .title = "Back", .bounds = {10, 20, 300, 200}});
-    const auto front = desktop.openWindow(
-        {.pid = app->pid(), .bounds = {50, 60, 400, 300}, .subrole = "AXDialog", .document = "/tmp/a.txt",
-         .minimizable = false});
+    const auto front = desktop.openWindow({.pid = app->pid(),
+                                           .bounds = {50, 60, 400, 300},
+                                           .subrole = "AXDialog",
+                                           .document = "/tmp/a.txt",
+                                           .minimizable = false});
     const auto hiddenFromAccessibility = desktop.openWindow({.pid = app->pid(), .accessible = false});
     desktop.minimize(back);
     const auto backElement = desktop.windowElement(back);
@@ -215,8 +215,7 @@ TEST_F(DesktopAccessibilityTest, WindowElementsReadAndDriveTheirWindows) {
     const auto value = [&](const ax::Element& element, std::string_view name) {
         return ax().attribute(element, name, 1);
     };
-    EXPECT_EQ(value(application(), ax::attribute::windows).value(),
-              (ax::Value{std::vector{frontElement, backElement}}))
+    EXPECT_EQ(value(application(), ax::attribute::windows).value(), (ax::Value{std::vector{frontElement, backElement}}))
         << "front to back, minimized windows included, " << hiddenFromAccessibility << " left out";
     EXPECT_EQ(value(application(), ax::attribute::focusedWindow).value(), ax::Value{frontElement});
     EXPECT_EQ(value(application(), ax::attribute::title).value(), ax::Value{std::string("Editor")});
@@ -310,8 +309,7 @@ TEST_F(DesktopAccessibilityTest, ObserversHearTheirRegistrationsOnTheMainThreadL
         << "a registration on the application hears every window, once per observer";
 
     heard.clear();
-    EXPECT_EQ(observer->removeNotification(application(), ax::notification::windowMiniaturized, 1),
-              Error::success);
+    EXPECT_EQ(observer->removeNotification(application(), ax::notification::windowMiniaturized, 1), Error::success);
     desktop.deminimize(first);
     desktop.minimize(first);
     desktop.minimize(desktop.openWindow({.pid = app->pid()}));
@@ -342,8 +340,7 @@ TEST_F(DesktopAccessibilityTest, AnInvalidatedOrReleasedObserverDropsWhatIsOnIts
     EXPECT_TRUE(invalidated.empty());
     EXPECT_TRUE(released.empty());
     EXPECT_EQ(desktop.observerCount(app->pid()), 1u);
-    EXPECT_EQ(invalidates->addNotification(application(), ax::notification::moved, 1),
-              Error::invalidUIElementObserver);
+    EXPECT_EQ(invalidates->addNotification(application(), ax::notification::moved, 1), Error::invalidUIElementObserver);
 }
 
 TEST_F(DesktopAccessibilityTest, AnObserverOfAQuitProcessHearsNothingFromTheNextOneWithItsPid) {
@@ -368,12 +365,12 @@ TEST_F(DesktopAccessibilityTest, CustomTreesAnswerAndAnnounceTheirEnd) {
     const auto dock = desktop.launch({"/opt/dock.desktop", "org.example.dock", "Dock"});
     const auto dockElement = ax().applicationElement(dock->pid());
     const auto list = desktop.addElement(dockElement, {.attributes = {{"AXRole", ax::Value{std::string("AXList")}}}});
-    const auto tile = desktop.addElement(
-        list, {.attributes = {{"AXSubrole", ax::Value{std::string("AXApplicationDockItem")}},
-                              {"AXURL", ax::Value{ax::Url{"file:///opt/mail.desktop"}}},
-                              {"AXStatusLabel", ax::Value{std::string("3")}}},
-               .settable = {"AXSelected"},
-               .actions = {"AXShowMenu"}});
+    const auto tile =
+        desktop.addElement(list, {.attributes = {{"AXSubrole", ax::Value{std::string("AXApplicationDockItem")}},
+                                                 {"AXURL", ax::Value{ax::Url{"file:///opt/mail.desktop"}}},
+                                                 {"AXStatusLabel", ax::Value{std::string("3")}}},
+                                  .settable = {"AXSelected"},
+                                  .actions = {"AXShowMenu"}});
     EXPECT_EQ(ax().attribute(dockElement, ax::attribute::children, 1).value(), ax::Value{std::vector{list}});
     EXPECT_EQ(ax().attribute(list, ax::attribute::children, 1).value(), ax::Value{std::vector{tile}});
     EXPECT_EQ(ax().attribute(tile, ax::attribute::url, 1).value(), ax::Value{ax::Url{"file:///opt/mail.desktop"}});

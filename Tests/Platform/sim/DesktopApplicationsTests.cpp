@@ -7,21 +7,17 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/ReportedFailures.h"
 #include "Platform/Cancellable.h"
+#include "Platform/ReportedFailures.h"
 
 namespace platform::sim {
 namespace {
 
 using Spec = Desktop::ApplicationSpec;
 
-Spec editor() {
-    return Spec{"/usr/share/applications/editor.desktop", "org.example.Editor", "Editor"};
-}
+Spec editor() { return Spec{"/usr/share/applications/editor.desktop", "org.example.Editor", "Editor"}; }
 
-Spec browser() {
-    return Spec{"/usr/share/applications/browser.desktop", "org.example.Browser", "Browser"};
-}
+Spec browser() { return Spec{"/usr/share/applications/browser.desktop", "org.example.Browser", "Browser"}; }
 
 // What a subscriber heard: the event and the pid of the application it named (0: none).
 struct Heard {
@@ -127,8 +123,8 @@ TEST_F(DesktopApplicationsTest, EventsArriveOnTheMainThreadAfterTheChangeNotInsi
 TEST_F(DesktopApplicationsTest, HidingTheActiveApplicationActivatesTheOwnerOfTheFrontWindow) {
     const auto editorApp = desktop.launch(editor());
     const auto browserApp = desktop.launch(browser());
-    const auto helper = desktop.launch(Spec{"/opt/helper.desktop", "org.example.Helper", "Helper",
-                                            ActivationPolicy::accessory});
+    const auto helper =
+        desktop.launch(Spec{"/opt/helper.desktop", "org.example.Helper", "Helper", ActivationPolicy::accessory});
     desktop.openWindow({.pid = browserApp->pid()});
     desktop.openWindow({.pid = helper->pid()});  // frontmost, but not a regular application
     desktop.openWindow({.pid = editorApp->pid()});
@@ -142,30 +138,30 @@ TEST_F(DesktopApplicationsTest, HidingTheActiveApplicationActivatesTheOwnerOfThe
     EXPECT_FALSE(editorApp->isActive());
     EXPECT_TRUE(browserApp->isActive());
     EXPECT_EQ(desktop.workspace().frontmostApplication(), browserApp);
-    EXPECT_EQ(heard, (std::vector<Heard>{{"hide", editorApp->pid()},
-                                         {"deactivate", editorApp->pid()},
-                                         {"activate", browserApp->pid()}}));
+    EXPECT_EQ(heard,
+              (std::vector<Heard>{
+                  {"hide", editorApp->pid()}, {"deactivate", editorApp->pid()}, {"activate", browserApp->pid()}}));
 
     heard.clear();
     desktop.activate(editorApp);  // activating a hidden application shows it
     scheduler.runPending();
     EXPECT_FALSE(editorApp->isHidden());
-    EXPECT_EQ(heard, (std::vector<Heard>{{"unhide", editorApp->pid()},
-                                         {"deactivate", browserApp->pid()},
-                                         {"activate", editorApp->pid()}}));
+    EXPECT_EQ(heard,
+              (std::vector<Heard>{
+                  {"unhide", editorApp->pid()}, {"deactivate", browserApp->pid()}, {"activate", editorApp->pid()}}));
 }
 
 TEST_F(DesktopApplicationsTest, ACancelledSubscriptionHearsNothingMoreEvenOfEventsOnTheirWay) {
     int launches = 0;
     int terminations = 0;
-    ScopedCancellable launchesHeard = desktop.workspace().subscribe(
-        WorkspaceEvent::didLaunchApplication, [&](const RunningApplicationPtr&) { ++launches; });
+    ScopedCancellable launchesHeard = desktop.workspace().subscribe(WorkspaceEvent::didLaunchApplication,
+                                                                    [&](const RunningApplicationPtr&) { ++launches; });
     Cancellable terminationsHeard;
-    terminationsHeard = desktop.workspace().subscribe(WorkspaceEvent::didTerminateApplication,
-                                                      [&](const RunningApplicationPtr&) {
-                                                          ++terminations;
-                                                          terminationsHeard.cancel();  // from inside itself
-                                                      });
+    terminationsHeard =
+        desktop.workspace().subscribe(WorkspaceEvent::didTerminateApplication, [&](const RunningApplicationPtr&) {
+            ++terminations;
+            terminationsHeard.cancel();  // from inside itself
+        });
     const auto app = desktop.launch(editor());
     launchesHeard.cancel();
     scheduler.runPending();

@@ -18,8 +18,7 @@ constexpr char displayB[] = "B0B0B0B0-0000-0000-0000-00000000000B";
 std::vector<std::uint32_t> numbers(const std::optional<std::vector<WindowListEntry>>& list) {
     std::vector<std::uint32_t> found;
     if (list)
-        for (const auto& entry : *list)
-            found.push_back(entry.number.value_or(0));
+        for (const auto& entry : *list) found.push_back(entry.number.value_or(0));
     return found;
 }
 
@@ -54,7 +53,7 @@ TEST_F(DesktopWindowsTest, TheListRunsFrontToBackByLevelThenOrder) {
     EXPECT_EQ(numbers(onScreen()), (std::vector{status, floating, first, third, second}));
     desktop.lower(third);
     EXPECT_EQ(numbers(onScreen()), (std::vector{status, floating, first, second, third}));
-    desktop.raise(status);  // already in front of its level
+    desktop.raise(status);        // already in front of its level
     desktop.setLayer(second, 3);  // joins the floating level at its front
     EXPECT_EQ(numbers(onScreen()), (std::vector{status, second, floating, first, third}));
     desktop.focus(third);
@@ -156,8 +155,8 @@ TEST_F(DesktopWindowsTest, TheWindowAtAPointIsTheFrontmostOnScreenThatHoldsIt) {
 
 TEST_F(DesktopWindowsTest, AFullScreenWindowTakesASpaceOfItsOwnAndGivesItBack) {
     int spaceChanges = 0;
-    ScopedCancellable listening = desktop.workspace().subscribe(
-        WorkspaceEvent::activeSpaceDidChange, [&](const RunningApplicationPtr& none) {
+    ScopedCancellable listening =
+        desktop.workspace().subscribe(WorkspaceEvent::activeSpaceDidChange, [&](const RunningApplicationPtr& none) {
             EXPECT_EQ(none, nullptr);
             ++spaceChanges;
         });

@@ -21,8 +21,7 @@ using Callback = std::pair<DisplayNumber, DisplayChanges>;
 
 std::string describe(const std::vector<Callback>& callbacks) {
     std::string text;
-    for (const auto& [display, changes] : callbacks)
-        text += std::to_string(display) + ":" + describe(changes) + " ";
+    for (const auto& [display, changes] : callbacks) text += std::to_string(display) + ":" + describe(changes) + " ";
     return text;
 }
 
@@ -36,8 +35,13 @@ Uuid uuid(std::uint8_t last) {
 class SimDisplaysTest : public ::testing::Test {
 protected:
     SimDisplaysTest() {
-        displays.addDisplay({.uuid = uuid(1), .unit = 1, .name = "Built-in", .frame = {0, 0, 1440, 900},
-                             .visibleFrame = {0, 0, 1440, 875}, .backingScale = 2, .maximumFramesPerSecond = 120,
+        displays.addDisplay({.uuid = uuid(1),
+                             .unit = 1,
+                             .name = "Built-in",
+                             .frame = {0, 0, 1440, 900},
+                             .visibleFrame = {0, 0, 1440, 875},
+                             .backingScale = 2,
+                             .maximumFramesPerSecond = 120,
                              .topSafeAreaInset = 32});
         displays.addDisplay({.uuid = uuid(2), .unit = 2, .name = "Studio", .frame = {1440, 0, 1920, 1080}});
         scheduler.runPending();
@@ -54,8 +58,7 @@ protected:
 
     std::vector<Rect> frames() {
         std::vector<Rect> found;
-        for (const auto& screen : displays.screens())
-            found.push_back(screen.frame);
+        for (const auto& screen : displays.screens()) found.push_back(screen.frame);
         return found;
     }
 
@@ -71,10 +74,15 @@ protected:
 TEST_F(SimDisplaysTest, PresentsItsScreensPrimaryFirst) {
     const auto screens = displays.screens();
     ASSERT_EQ(screens.size(), 2u);
-    EXPECT_EQ(screens[0],
-              (Screen{.number = 1, .uuid = uuid(1), .unit = 1, .name = "Built-in", .frame = {0, 0, 1440, 900},
-                      .visibleFrame = {0, 0, 1440, 875}, .backingScale = 2, .maximumFramesPerSecond = 120,
-                      .topSafeAreaInset = 32}));
+    EXPECT_EQ(screens[0], (Screen{.number = 1,
+                                  .uuid = uuid(1),
+                                  .unit = 1,
+                                  .name = "Built-in",
+                                  .frame = {0, 0, 1440, 900},
+                                  .visibleFrame = {0, 0, 1440, 875},
+                                  .backingScale = 2,
+                                  .maximumFramesPerSecond = 120,
+                                  .topSafeAreaInset = 32}));
     EXPECT_EQ(screens[1].number, 2u);
     EXPECT_EQ(screens[1].visibleFrame, (Rect{1440, 0, 1920, 1080})) << "no visible frame given: the whole frame";
     EXPECT_EQ(displays.primaryScreen()->number, 1u);
@@ -83,7 +91,8 @@ TEST_F(SimDisplaysTest, PresentsItsScreensPrimaryFirst) {
 
     displays.setVisibleInsets(2, {.left = 0, .bottom = 70, .right = 0, .top = 25});
     displays.moveDisplay(2, {1440, -200});
-    EXPECT_EQ(displays.screens()[1].visibleFrame, (Rect{1440, -130, 1920, 985})) << "the visible frame follows the frame";
+    EXPECT_EQ(displays.screens()[1].visibleFrame, (Rect{1440, -130, 1920, 985}))
+        << "the visible frame follows the frame";
 }
 
 TEST_F(SimDisplaysTest, EachChangeIsOneReconfigurationWithItsFlags) {
@@ -97,7 +106,9 @@ TEST_F(SimDisplaysTest, EachChangeIsOneReconfigurationWithItsFlags) {
     const Rect second{1440, 0, 1920, 1080};
     const std::vector<Case> table{
         {"a display is added",
-         [](SimDisplays& d) { d.addDisplay({.frame = {-1280, 0, 1280, 1024}}); },
+         [](SimDisplays& d) {
+             d.addDisplay({.frame = {-1280, 0, 1280, 1024}});
+         },
          {{3, beginConfiguration}, {3, added | desktopShapeChanged}},
          {first, second, {-1280, 0, 1280, 1024}}},
         {"a display is removed",
@@ -105,7 +116,9 @@ TEST_F(SimDisplaysTest, EachChangeIsOneReconfigurationWithItsFlags) {
          {{2, beginConfiguration}, {2, removed | desktopShapeChanged}},
          {first}},
         {"a display is moved",
-         [](SimDisplays& d) { d.moveDisplay(2, {1440, 100}); },
+         [](SimDisplays& d) {
+             d.moveDisplay(2, {1440, 100});
+         },
          {{2, beginConfiguration}, {2, moved | desktopShapeChanged}},
          {first, {1440, 100, 1920, 1080}}},
         {"a display gets a larger mode",
@@ -168,7 +181,9 @@ TEST_F(SimDisplaysTest, EachChangeIsOneReconfigurationWithItsFlags) {
          {},
          {first, second}},
         {"a change that changes nothing calls nothing",
-         [](SimDisplays& d) { d.moveDisplay(2, {1440, 0}); },
+         [](SimDisplays& d) {
+             d.moveDisplay(2, {1440, 0});
+         },
          {},
          {first, second}},
     };
@@ -179,24 +194,20 @@ TEST_F(SimDisplaysTest, EachChangeIsOneReconfigurationWithItsFlags) {
         sim.addDisplay({.frame = first});
         sim.addDisplay({.frame = second});
         std::vector<Callback> callbacks;
-        ScopedCancellable listening =
-            sim.addReconfigurationCallback([&](DisplayNumber display, DisplayChanges changes) {
-                callbacks.emplace_back(display, changes);
-            });
+        ScopedCancellable listening = sim.addReconfigurationCallback(
+            [&](DisplayNumber display, DisplayChanges changes) { callbacks.emplace_back(display, changes); });
         c.change(sim);
         EXPECT_EQ(describe(callbacks), describe(c.callbacks));
         std::vector<Rect> found;
-        for (const auto& screen : sim.screens())
-            found.push_back(screen.frame);
+        for (const auto& screen : sim.screens()) found.push_back(screen.frame);
         EXPECT_EQ(found, c.frames);
     }
 }
 
 TEST_F(SimDisplaysTest, TheBeginCallbackSeesTheDisplaysBeforeTheChangeAndTheOthersAfterIt) {
     std::vector<std::size_t> counts;
-    registration = displays.addReconfigurationCallback([&](DisplayNumber, DisplayChanges) {
-        counts.push_back(displays.screens().size());
-    });
+    registration = displays.addReconfigurationCallback(
+        [&](DisplayNumber, DisplayChanges) { counts.push_back(displays.screens().size()); });
     displays.addDisplay({.frame = {0, 900, 800, 600}});
     EXPECT_EQ(counts, (std::vector<std::size_t>{2, 3}));
 }
@@ -274,8 +285,7 @@ TEST_F(SimDisplaysTest, ABurstFromAForeignThreadReachesTheMainThreadOnlyThroughT
 
     EXPECT_TRUE(forwarded.empty()) << "nothing ran on the main thread yet";
     ASSERT_EQ(callbackThreads.size(), 7u);
-    for (const auto& thread : callbackThreads)
-        EXPECT_NE(thread, std::this_thread::get_id());
+    for (const auto& thread : callbackThreads) EXPECT_NE(thread, std::this_thread::get_id());
 
     scheduler.runPending();
     EXPECT_EQ(describe(forwarded), describe({{2, beginConfiguration},
@@ -307,8 +317,7 @@ TEST_F(SimDisplaysTest, ACancelledCallbackIsNotCalledAgainAndARefusedRegistratio
 
     std::vector<std::string> names;
     for (const auto& call : log.callsTo("Displays"))
-        if (call.name.find("Callback") != std::string::npos)
-            names.push_back(call.name);
+        if (call.name.find("Callback") != std::string::npos) names.push_back(call.name);
     EXPECT_EQ(names, (std::vector<std::string>{"addReconfigurationCallback", "removeReconfigurationCallback",
                                                "addReconfigurationCallback"}));
 }

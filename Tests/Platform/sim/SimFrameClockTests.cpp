@@ -45,8 +45,7 @@ TEST_F(SimFrameClockTest, AStoppedClockGetsNoFramesAndStartsAndStopsAreRecorded)
     int ticks = 0;
     ScopedCancellable clock = frames.start(2, 60, [&](const DisplayFrame&) {
         ++ticks;
-        if (ticks == 2)
-            clock.cancel();  // a callback may stop its own clock
+        if (ticks == 2) clock.cancel();  // a callback may stop its own clock
     });
     frames.tick(2);
     scheduler.advance(0.5);

@@ -17,8 +17,8 @@ protected:
 };
 
 TEST_F(SimPermissionsTest, NothingIsGrantedUntilTheTestGrantsIt) {
-    for (auto permission : {Permission::accessibility, Permission::screenRecording, Permission::listenEvents,
-                            Permission::postEvents}) {
+    for (auto permission :
+         {Permission::accessibility, Permission::screenRecording, Permission::listenEvents, Permission::postEvents}) {
         SCOPED_TRACE(describe(permission));
         EXPECT_FALSE(permissions.isGranted(permission));
         permissions.grant(permission);

@@ -61,10 +61,14 @@ TEST_F(SimPointerTest, EventsGoToTheApplicationUnderThePointerAndDragsStayWithTh
     };
     const std::vector<Case> table{
         {"moving over another application",
-         [](SimPointer& p) { p.moveTo({500, 500}); },
+         [](SimPointer& p) {
+             p.moveTo({500, 500});
+         },
          {{"global", mouseMoved, {500, 500}, 0}}},
         {"moving over our window",
-         [](SimPointer& p) { p.moveTo({50, 50}); },
+         [](SimPointer& p) {
+             p.moveTo({50, 50});
+         },
          {{"local", mouseMoved, {50, 50}, 0}}},
         {"a drag out of our window stays ours until the release",
          [](SimPointer& p) {
@@ -186,9 +190,8 @@ TEST_F(SimPointerTest, APathIsWalkedInVirtualTime) {
 
 TEST_F(SimPointerTest, MonitorsSeeOnlyTheirMaskAndALocalMonitorMayConsume) {
     std::vector<std::string> heard;
-    global = pointer.addGlobalMonitor(leftMouseDown | leftMouseUp, [&](const PointerEvent& e) {
-        heard.push_back("global " + describe(e.type));
-    });
+    global = pointer.addGlobalMonitor(leftMouseDown | leftMouseUp,
+                                      [&](const PointerEvent& e) { heard.push_back("global " + describe(e.type)); });
     local = pointer.addLocalMonitor(leftMouseDown, [&](const PointerEvent&) {
         heard.push_back("first local");
         return LocalEventDisposition::consume;

@@ -16,9 +16,9 @@ using enum SleepWakeEvent;
 class SimSleepWakeTest : public ::testing::Test {
 protected:
     void observeAll() {
-        for (auto [event, name] : {std::pair{willSleep, "willSleep"}, std::pair{didWake, "didWake"},
-                                   std::pair{screensDidSleep, "screensDidSleep"},
-                                   std::pair{screensDidWake, "screensDidWake"}})
+        for (auto [event, name] :
+             {std::pair{willSleep, "willSleep"}, std::pair{didWake, "didWake"},
+              std::pair{screensDidSleep, "screensDidSleep"}, std::pair{screensDidWake, "screensDidWake"}})
             observing.emplace_back(power.observe(event, [this, name = std::string(name)] { heard.push_back(name); }));
     }
 

@@ -11,9 +11,8 @@ namespace {
 class RuntimeClockTest : public ::testing::Test {
 protected:
     RuntimeClockTest() {
-        QObject::connect(&clock, &RuntimeClock::objectWillChange, [this] {
-            heard.push_back("will change from " + std::to_string(clock.now()));
-        });
+        QObject::connect(&clock, &RuntimeClock::objectWillChange,
+                         [this] { heard.push_back("will change from " + std::to_string(clock.now())); });
         QObject::connect(&clock, &RuntimeClock::nowChanged, [this](const double& value) {
             heard.push_back("now " + std::to_string(value) + " while holding " + std::to_string(clock.now()));
         });

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "VeskaDock/settings/ItemSettingsResources.h"
-#include "ZavoRovu/model/ConfigError.h"
 #include "VeskaDockApp/store/TestImages.h"
+#include "ZavoRovu/model/ConfigError.h"
 
 namespace veskadock {
 namespace {
@@ -48,8 +48,7 @@ TEST(ItemSettingsResources, RefusesWhatIsNoUsablePicture) {
         {"large image behind an icon's directory", iconFile({encodedImage(16, 16), encodedImage(5000, 5000)})},
         {"icon entry beyond the file", iconFile({encodedImage(16, 16)}).substr(0, 30)},
     };
-    for (const auto& entry : cases)
-        EXPECT_EQ(refusal(entry.bytes), invalidImage) << entry.name;
+    for (const auto& entry : cases) EXPECT_EQ(refusal(entry.bytes), invalidImage) << entry.name;
 }
 
 TEST(ItemSettingsResources, CountsBytesBeforeLookingAtThem) {

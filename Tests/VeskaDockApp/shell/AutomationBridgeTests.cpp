@@ -42,7 +42,9 @@ protected:
 TEST_F(AutomationBridgeTest, RefusesUnknownDocksBeforeChangingAnything) {
     for (Action action : allDockVisibilityActions) {
         SCOPED_TRACE(rawValue(action));
-        EXPECT_EQ(refusal([&] { bridge.set(action, std::set<Uuid>{a, Uuid::random()}, Source::shortcut); }),
+        EXPECT_EQ(refusal([&] {
+                      bridge.set(action, std::set<Uuid>{a, Uuid::random()}, Source::shortcut);
+                  }),
                   "自动化引用的 Dock 已不存在");
     }
     EXPECT_TRUE(store->hiddenDocks().empty());

@@ -40,7 +40,9 @@ std::vector<std::string> tree(const fs::path& root) {
 class CustomIconFilesTest : public ::testing::Test {
 protected:
     fs::path data() const { return fs::path(directory_.path().toStdString()); }
-    CustomIconFiles icons() { return CustomIconFiles(data().string(), zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids_)); }
+    CustomIconFiles icons() {
+        return CustomIconFiles(data().string(), zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids_));
+    }
 
     QTemporaryDir directory_;
     zavorovu::SequentialUuidGenerator uuids_;
@@ -100,8 +102,7 @@ TEST_F(CustomIconFilesTest, WritesNothingForABadOrOversizedImage) {
 class FailAfterWriting final : public zavorovu::FaultPoints {
 public:
     void reach(std::string_view name) override {
-        if (name == zavorovu::faults::storageFiles::temporaryWritten)
-            throw std::runtime_error("stopped");
+        if (name == zavorovu::faults::storageFiles::temporaryWritten) throw std::runtime_error("stopped");
     }
 };
 
@@ -123,9 +124,9 @@ TEST_F(CustomIconFilesTest, ListsRegularFilesOfSubfoldersButNoLinksOrTemporaries
     fs::create_symlink(folder / "b.png", folder / "link.png");
     fs::create_directory_symlink(folder / "Library", folder / "LinkedFolder");
 
-    EXPECT_EQ(icons().list(), (std::vector<std::string>{(folder / ".hidden").string(),
-                                                         (folder / "Library" / "Deep" / "a.png").string(),
-                                                         (folder / "b.png").string()}));
+    EXPECT_EQ(icons().list(),
+              (std::vector<std::string>{(folder / ".hidden").string(), (folder / "Library" / "Deep" / "a.png").string(),
+                                        (folder / "b.png").string()}));
 }
 
 }  // namespace

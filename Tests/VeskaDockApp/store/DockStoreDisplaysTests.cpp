@@ -345,8 +345,9 @@ TEST_F(DockStoreDisplaysTest, SeparatingFillsOnlyMissingRunningApplicationScopes
 }
 
 TEST_F(DockStoreDisplaysTest, SharedModeGivesANewDisplayTheSharedList) {
-    start({boundDock("Main", {"A"}, {item(ItemKind::app, "Mail", ItemsMode::shared),
-                                     item(ItemKind::runningApps, "Running", ItemsMode::shared)})},
+    start({boundDock("Main", {"A"},
+                     {item(ItemKind::app, "Mail", ItemsMode::shared),
+                      item(ItemKind::runningApps, "Running", ItemsMode::shared)})},
           ItemsMode::shared);
     connect({display("A", "Main"), display("B", "Display B", 1440)});
     scheduler.advance(1);

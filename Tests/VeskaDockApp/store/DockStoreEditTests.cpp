@@ -110,7 +110,8 @@ TEST_F(DockStoreEditTest, AddItemRefusesWithTheReasonAndChangesNothing) {
         store = makeStore();
         if (c.fill) {
             store->mutate([&](AppConfig& config) {
-                for (std::size_t index = 0; index < c.fill; ++index) config.docks[0].items.push_back(newItem(ItemKind::spacer));
+                for (std::size_t index = 0; index < c.fill; ++index)
+                    config.docks[0].items.push_back(newItem(ItemKind::spacer));
             });
             ASSERT_EQ(dock(0).items.size(), 256u);
         }
@@ -166,7 +167,8 @@ TEST_F(DockStoreEditTest, AddDockFromATemplateTakenFromADockSharesNothingWithIt)
     ASSERT_EQ(config().docks.size(), 3u);
     EXPECT_NE(added.id, original.id);
     EXPECT_EQ(kinds(added), kinds(original));
-    for (std::size_t index = 0; index < added.items.size(); ++index) EXPECT_NE(added.items[index].id, original.items[index].id);
+    for (std::size_t index = 0; index < added.items.size(); ++index)
+        EXPECT_NE(added.items[index].id, original.items[index].id);
     EXPECT_EQ(added.behavior.shortcutKey, -1);
     EXPECT_EQ(added.behavior.shortcutLabel, "");
     // A hiding Dock keeps the template's placement.
@@ -358,8 +360,8 @@ TEST_F(DockStoreEditTest, AddURLsTurnsPathsIntoItemsInOrder) {
     std::filesystem::create_directories(path("Projects/"));
     write("Letters/draft.txt", "x");
     const std::vector<std::string> paths{
-        "/usr/share/applications/firefox.desktop", path("Projects"), path("Projects") + "/",
-        path("missing/Report.final.pdf"), "/opt/Tool.DESKTOP", path("Letters/draft.txt"),
+        "/usr/share/applications/firefox.desktop", path("Projects"),    path("Projects") + "/",
+        path("missing/Report.final.pdf"),          "/opt/Tool.DESKTOP", path("Letters/draft.txt"),
     };
     const Uuid trash = dock(0).items[1].id;
     expectOneUndoStep([&] { store->addURLs(paths, std::nullopt, trash); });
@@ -369,8 +371,8 @@ TEST_F(DockStoreEditTest, AddURLsTurnsPathsIntoItemsInOrder) {
     EXPECT_EQ(items.front().name, "Mail");
     EXPECT_EQ(items.back().id, trash);
     const std::vector<std::pair<ItemKind, std::string>> expected{
-        {ItemKind::app, "firefox"}, {ItemKind::folder, "Projects"}, {ItemKind::folder, "Projects"},
-        {ItemKind::file, "Report.final"}, {ItemKind::app, "Tool"}, {ItemKind::file, "draft"},
+        {ItemKind::app, "firefox"},       {ItemKind::folder, "Projects"}, {ItemKind::folder, "Projects"},
+        {ItemKind::file, "Report.final"}, {ItemKind::app, "Tool"},        {ItemKind::file, "draft"},
     };
     for (std::size_t index = 0; index < expected.size(); ++index) {
         SCOPED_TRACE(paths[index]);
@@ -438,9 +440,8 @@ TEST_F(DockStoreEditTest, EditItemChecksTheChangedKindAgainstTheOtherItems) {
     expectNoChange([&] { store->editItem(dock(0).id, trash, [](DockItem&) {}); });
     expectNoChange([&] { store->editItem(dock(1).id, mail, [](DockItem& item) { item.name = "X"; }); });
 
-    expectOneUndoStep([&] {
-        store->editItem(dock(0).id, trash, [](DockItem& item) { item.options["hidden"] = "true"; });
-    });
+    expectOneUndoStep(
+        [&] { store->editItem(dock(0).id, trash, [](DockItem& item) { item.options["hidden"] = "true"; }); });
     EXPECT_EQ(dock(0).items[1].options.at("hidden"), "true");
 }
 
@@ -491,12 +492,16 @@ TEST_F(DockStoreSharedSettingsTest, ADockOutsideTheGroupIsEditedAlone) {
     EXPECT_EQ(kinds(dock(2)), (std::vector{ItemKind::app, ItemKind::divider, ItemKind::trash}));
     EXPECT_EQ(dock(0), first);
     EXPECT_EQ(dock(1), second);
-    expectNoChange([&] { store->editDockSettings(Uuid::random(), [](DockConfig& dock) { dock.style.iconSize = 30; }); });
+    expectNoChange(
+        [&] { store->editDockSettings(Uuid::random(), [](DockConfig& dock) { dock.style.iconSize = 30; }); });
 }
 
 TEST_F(DockStoreEditTest, EditDockSettingsWithSeparateItemsEditsOneDock) {
     const DockConfig second = dock(1);
-    expectOneUndoStep([&] { store->editDockSettings(dock(0).id, [](DockConfig& dock) { dock.style.magnification = !dock.style.magnification; }); });
+    expectOneUndoStep([&] {
+        store->editDockSettings(dock(0).id,
+                                [](DockConfig& dock) { dock.style.magnification = !dock.style.magnification; });
+    });
     EXPECT_EQ(dock(1), second);
 }
 

@@ -22,8 +22,9 @@ using DockStoreEnvironmentTest = DockStoreTest;
 TEST_F(DockStoreEnvironmentTest, NewIdsComeFromTheEnvironmentsGenerator) {
     writeSettled(settledConfig(1));
     RecordingUuids uuids;
-    DockStore store(DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), volumes, false},
-                    directory);
+    DockStore store(
+        DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), volumes, false},
+        directory);
     const auto handedOut = [&](const Uuid& id) { return uuids.handedOut.contains(id); };
 
     EXPECT_TRUE(handedOut(store.dockEditRevision().dockEditRevision()));

@@ -190,10 +190,9 @@ TEST_F(DockStoreFileRecoveryTest, InterruptedOperationsAreSettledAtStartAndRepor
     EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
               std::vector<std::string>{LF("副本：%@", "notes.txt：" + L("无法识别的恢复记录"))});
     EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 1);
-    EXPECT_EQ(store->message(), LF("已将 %@ 个中断的移动恢复到原处。", "1") +
-                                    LF("已清理 %@ 个未完成副本，原文件保留。", "1") +
-                                    LF("已还原 %@ 个中断的替换。", "1") +
-                                    LF("还有 %@ 项需要检查；文件和恢复记录已保留。", "1"));
+    EXPECT_EQ(store->message(),
+              LF("已将 %@ 个中断的移动恢复到原处。", "1") + LF("已清理 %@ 个未完成副本，原文件保留。", "1") +
+                  LF("已还原 %@ 个中断的替换。", "1") + LF("还有 %@ 项需要检查；文件和恢复记录已保留。", "1"));
 }
 
 // Leftovers that no other journal accompanies are still found and swept.

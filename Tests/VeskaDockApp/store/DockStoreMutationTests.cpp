@@ -21,9 +21,8 @@ protected:
         writeSettled(settledConfig());
         savedBytes = read("config.json");
         store = makeStore();
-        QObject::connect(store.get(), &DockStore::configChanged, [this](const AppConfig& config) {
-            published.push_back(config);
-        });
+        QObject::connect(store.get(), &DockStore::configChanged,
+                         [this](const AppConfig& config) { published.push_back(config); });
     }
 
     void rename(const std::string& name) {
@@ -318,7 +317,8 @@ TEST_F(DockStoreMutationTest, UndeletableOldBackupsAreLoggedAndTheFirstIsShownOn
     const std::string description = "Input/output error";
     const auto logged = [&] {
         std::vector<std::string> paths;
-        for (const auto& event : zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events) {
+        for (const auto& event :
+             zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events) {
             EXPECT_EQ(event.kind, "backup-cleanup");
             EXPECT_EQ(event.date, clock.date);
             EXPECT_EQ(event.details.at("error"), description);
@@ -386,7 +386,8 @@ TEST_F(DockStoreMutationTest, AFailedDurableCommitStillLogsTheBackupItCouldNotDe
 
     EXPECT_TRUE(published.empty());
     EXPECT_EQ(store->message(), "");
-    const auto events = zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events;
+    const auto events =
+        zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events;
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].details.at("path"), path("Backups/Daily/2026-12-01.json"));
 }

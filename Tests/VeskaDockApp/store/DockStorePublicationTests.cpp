@@ -1,14 +1,14 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
-#include "VeskaDock/drops/DockDropState.h"
 #include "VeskaDock/browser/FileTransferState.h"
+#include "VeskaDock/drops/DockDropState.h"
 #include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/hover/DockIconResizeState.h"
-#include "VeskaDock/settings/SettingsRequestState.h"
-#include "VeskaDock/windows/WindowFeedbackState.h"
 #include "VeskaDock/settings/CustomIconImportService.h"
 #include "VeskaDock/settings/FaviconRefreshService.h"
+#include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/windows/WindowFeedbackState.h"
 
 namespace veskadock::test {
 namespace {
@@ -27,9 +27,8 @@ protected:
 TEST_F(DockStorePublicationTest, SubscribersHearEveryAssignmentBeforeItHolds) {
     std::vector<std::string> events;
     QObject::connect(store.get(), &DockStore::objectWillChange, [&] { events.push_back("will:" + store->message()); });
-    QObject::connect(store.get(), &DockStore::messageChanged, [&](const std::string& value) {
-        events.push_back("old:" + store->message() + " new:" + value);
-    });
+    QObject::connect(store.get(), &DockStore::messageChanged,
+                     [&](const std::string& value) { events.push_back("old:" + store->message() + " new:" + value); });
 
     store->setMessage("A");
     store->setMessage("A");
@@ -48,15 +47,25 @@ TEST_F(DockStorePublicationTest, SharedStateAnnouncesOnTheStoresChangeSignalToo)
         std::function<bool()> holds;
     };
     const std::vector<Case> cases = {
-        {"dockEditSession", [&] { store->dockEditSession().setDockEditSession(DockEditSession{dock, "display"}); },
+        {"dockEditSession",
+         [&] {
+             store->dockEditSession().setDockEditSession(DockEditSession{dock, "display"});
+         },
          [&] { return store->dockEditSession().dockEditSession().has_value(); }},
-        {"dockEditHint", [&] { store->dockEditHint().setDockEditHint(DockEditHint{dock, "hint"}); },
+        {"dockEditHint",
+         [&] {
+             store->dockEditHint().setDockEditHint(DockEditHint{dock, "hint"});
+         },
          [&] { return store->dockEditHint().dockEditHint().has_value(); }},
-        {"dockDirectRemoval", [&] { store->dockDirectRemoval().setDockDirectRemoval(DockDirectRemoval{dock, dock}); },
+        {"dockDirectRemoval",
+         [&] {
+             store->dockDirectRemoval().setDockDirectRemoval(DockDirectRemoval{dock, dock});
+         },
          [&] { return store->dockDirectRemoval().dockDirectRemoval().has_value(); }},
         {"dockApplicationDropFeedback",
          [&] {
-             store->dockApplicationDropFeedback().setDockApplicationDropFeedback(DockApplicationDropFeedback{dock, dock});
+             store->dockApplicationDropFeedback().setDockApplicationDropFeedback(
+                 DockApplicationDropFeedback{dock, dock});
          },
          [&] { return store->dockApplicationDropFeedback().dockApplicationDropFeedback().has_value(); }},
         {"trashFull", [&] { store->trashFull().setTrashFull(true); }, [&] { return store->trashFull().trashFull(); }},
@@ -72,15 +81,20 @@ TEST_F(DockStorePublicationTest, SharedStateAnnouncesOnTheStoresChangeSignalToo)
          [&] { return store->copyRecoveryInProgress().copyRecoveryInProgress(); }},
         {"fileRecoveryReport", [&] { store->fileRecoveryReport().setFileRecoveryReport(FileRecoveryReport{}); },
          [&] { return store->fileRecoveryReport().fileRecoveryReport().has_value(); }},
-        {"windowOpeningFeedback", [&] { store->windowOpeningFeedback().setWindowOpeningFeedback(WindowOpeningFeedback{}); },
+        {"windowOpeningFeedback",
+         [&] { store->windowOpeningFeedback().setWindowOpeningFeedback(WindowOpeningFeedback{}); },
          [&] { return store->windowOpeningFeedback().windowOpeningFeedback().has_value(); }},
         {"managerPageRequest", [&] { store->managerPageRequest().setManagerPageRequest(4); },
          [&] { return store->managerPageRequest().managerPageRequest() == 4; }},
-        {"requestedEditor", [&] { store->requestedEditor().setRequestedEditor(ItemEditorRequest{dock, dock}); },
+        {"requestedEditor",
+         [&] {
+             store->requestedEditor().setRequestedEditor(ItemEditorRequest{dock, dock});
+         },
          [&] { return store->requestedEditor().requestedEditor().has_value(); }},
         {"iconImportDestinations",
          [&] {
-             store->iconImportDestinations().setIconImportDestinations({CustomIconImportService::Destination::library()});
+             store->iconImportDestinations().setIconImportDestinations(
+                 {CustomIconImportService::Destination::library()});
          },
          [&] { return !store->iconImportDestinations().iconImportDestinations().empty(); }},
     };

@@ -86,7 +86,11 @@ TEST_F(DockStoreSettingsTest, PreviewDelayIsStoredRoundedToTwentieths) {
         double read;
     };
     for (const Case& c : std::vector<Case>{
-             {0.437, "0.45", 0.45}, {1.5, "1.5", 1.5}, {0.3, "0.3", 0.3}, {0.02, "0", 0.1}, {2.4, "2.4", 1.5},
+             {0.437, "0.45", 0.45},
+             {1.5, "1.5", 1.5},
+             {0.3, "0.3", 0.3},
+             {0.02, "0", 0.1},
+             {2.4, "2.4", 1.5},
          }) {
         SCOPED_TRACE(c.slider);
         EXPECT_DOUBLE_EQ(store->setWindowPreviewDelay(c.slider), c.read);
@@ -136,7 +140,8 @@ TEST_F(DockStoreSettingsTest, FinishingFirstRunSetupWritesItsChoicesAtOnce) {
 
         EXPECT_FALSE(store->setupPending());
         EXPECT_FALSE(store->hasPendingSave());
-        for (auto value : {stored("macOSDockDisplay"), saved("macOSDockDisplay")}) EXPECT_EQ(value, c.systemDockDisplay);
+        for (auto value : {stored("macOSDockDisplay"), saved("macOSDockDisplay")})
+            EXPECT_EQ(value, c.systemDockDisplay);
         for (auto value : {stored("macOSDockLockDisplay"), saved("macOSDockLockDisplay")}) EXPECT_EQ(value, c.lock);
         EXPECT_EQ(saved("permissionIntroduction"), "1");
         EXPECT_EQ(saved("setupPending"), std::nullopt);
@@ -173,9 +178,13 @@ TEST_F(DockStoreSettingsTest, ContentsNoteCountGrowsAndNeverOverflows) {
         std::string after;
     };
     for (const Case& c : std::vector<Case>{
-             {std::nullopt, "1"}, {"2", "3"}, {"seven", "1"}, {"-4", "-3"},
+             {std::nullopt, "1"},
+             {"2", "3"},
+             {"seven", "1"},
+             {"-4", "-3"},
              {zavorovu::decimal::formatInteger(std::numeric_limits<std::int64_t>::max() - 1), largest},
-             {largest, largest}, {"99999999999999999999", "1"},
+             {largest, largest},
+             {"99999999999999999999", "1"},
          }) {
         SCOPED_TRACE(c.before.value_or("absent"));
         start(c.before ? Preferences{{"displaySwitcherContentsNotes", *c.before}} : Preferences{});

@@ -212,11 +212,11 @@ TEST_F(DockStoreStartupTest, IconsListsRegularFilesOfTheIconsFolder) {
 TEST_F(DockStoreStartupTest, LaunchRemovesTemporariesLeftByKilledSaves) {
     writeSettled(settledConfig());
     const auto temporary = [&](const std::string& folder, const std::string& target, double age) {
-        const std::string name = folder + "." + target + (target.empty() ? "" : ".") +
-                                 zavorovu::Uuid::random().text() + ".tmp";
+        const std::string name =
+            folder + "." + target + (target.empty() ? "" : ".") + zavorovu::Uuid::random().text() + ".tmp";
         write(name, "{}");
-        const timespec times[2] = {
-            {0, UTIME_OMIT}, {static_cast<time_t>(clock.date - age + zavorovu::referenceDateUnixSeconds), 0}};
+        const timespec times[2] = {{0, UTIME_OMIT},
+                                   {static_cast<time_t>(clock.date - age + zavorovu::referenceDateUnixSeconds), 0}};
         EXPECT_EQ(::utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0);
         return name;
     };
@@ -234,7 +234,8 @@ TEST_F(DockStoreStartupTest, LaunchRemovesTemporariesLeftByKilledSaves) {
     EXPECT_FALSE(exists(killedDaily));
     EXPECT_TRUE(exists(young));
     EXPECT_EQ(store->message(), "");
-    const auto events = zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events;
+    const auto events =
+        zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events;
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, "temporary-cleanup");
     EXPECT_TRUE(exists(events[0].details.at("path").substr(directory.size() + 1)));

@@ -37,7 +37,9 @@ public:
 class DockStoreTest : public ::testing::Test {
 protected:
     std::string path(const std::string& name) const { return directory + "/" + name; }
-    bool exists(const std::string& name) const { return std::filesystem::exists(std::filesystem::symlink_status(path(name))); }
+    bool exists(const std::string& name) const {
+        return std::filesystem::exists(std::filesystem::symlink_status(path(name)));
+    }
 
     std::string read(const std::string& name) const {
         std::ifstream in(path(name), std::ios::binary);

@@ -19,10 +19,8 @@ struct DownloadOutcome {
 
     // "bytes", the refusal's message, "url error <code>" or "cancelled".
     std::string summary() const {
-        if (!done)
-            return "running";
-        if (!error)
-            return "bytes";
+        if (!done) return "running";
+        if (!error) return "bytes";
         try {
             std::rethrow_exception(error);
         } catch (const zavorovu::ConfigError& refusal) {

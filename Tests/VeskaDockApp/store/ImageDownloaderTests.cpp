@@ -67,7 +67,8 @@ TEST_F(ImageDownloaderTest, AcceptsBodiesBelowTenMillionBytes) {
     };
     for (const auto& entry : cases) {
         Client client(scheduler_);
-        client.respond(image, script(head(200, image, entry.announced), Client::Body{entry.size, 65'536}, Client::Finish{}));
+        client.respond(image,
+                       script(head(200, image, entry.announced), Client::Body{entry.size, 65'536}, Client::Finish{}));
         DownloadOutcome outcome;
         platform::start(scheduler_, test::capture(ImageDownloader(scheduler_, client).download(image), outcome));
         scheduler_.advance(1);
@@ -110,16 +111,19 @@ TEST_F(ImageDownloaderTest, JudgesTheStatusAndEveryAddressOnTheWay) {
     } cases[] = {
         {"200 at https", image, Client::ok(image, "png"), "bytes"},
         {"404", image, script(head(404, image), Client::Data{"not found"}, Client::Finish{}), failedOrTooLarge},
-        {"301 then 200 at https", image, script(Client::Redirect{moved}, head(200, moved), Client::Data{"png"}, Client::Finish{}),
-         "bytes"},
-        {"http redirected to https", http, script(Client::Redirect{moved}, head(200, moved), Client::Data{"png"}, Client::Finish{}),
-         "bytes"},
-        {"https redirected to http", image, script(Client::Redirect{http}, head(200, http), Client::Finish{}), failedOrTooLarge},
+        {"301 then 200 at https", image,
+         script(Client::Redirect{moved}, head(200, moved), Client::Data{"png"}, Client::Finish{}), "bytes"},
+        {"http redirected to https", http,
+         script(Client::Redirect{moved}, head(200, moved), Client::Data{"png"}, Client::Finish{}), "bytes"},
+        {"https redirected to http", image, script(Client::Redirect{http}, head(200, http), Client::Finish{}),
+         failedOrTooLarge},
         {"back to http after a hop", image,
-         script(Client::Redirect{moved}, Client::Redirect{http}, Client::Redirect{moved}, head(200, moved), Client::Finish{}),
+         script(Client::Redirect{moved}, Client::Redirect{http}, Client::Redirect{moved}, head(200, moved),
+                Client::Finish{}),
          failedOrTooLarge},
         {"answered over http", http, Client::ok(http, "png"), failedOrTooLarge},
-        {"redirected to a file", http, script(Client::Redirect{"file:///etc/passwd"}, Client::Finish{}), failedOrTooLarge},
+        {"redirected to a file", http, script(Client::Redirect{"file:///etc/passwd"}, Client::Finish{}),
+         failedOrTooLarge},
         {"five redirects", image, hops(5), "bytes"},
         {"six redirects", image, hops(6), failedOrTooLarge},
         {"no HTTP answer", image, script(Client::Data{"?"}, Client::Finish{}), failedOrTooLarge},
@@ -150,8 +154,10 @@ TEST_F(ImageDownloaderTest, PassesTheServiceErrorOnUnchanged) {
     EXPECT_EQ(download(image).summary(), urlError(UrlLoadingError::Code::cannotConnect));  // nothing scripted
 
     const std::string broken = "https://icons.example/broken.png";
-    client_.respond(broken, script(head(200, broken), Client::Data{"partial"},
-                             Client::Finish{UrlLoadingError(UrlLoadingError::Code::failed, "The network connection was lost.")}));
+    client_.respond(
+        broken,
+        script(head(200, broken), Client::Data{"partial"},
+               Client::Finish{UrlLoadingError(UrlLoadingError::Code::failed, "The network connection was lost.")}));
     const auto outcome = download(broken);
     ASSERT_EQ(outcome.summary(), urlError(UrlLoadingError::Code::failed));
     try {
@@ -167,11 +173,13 @@ TEST_F(ImageDownloaderTest, FifteenSecondsBoundTheWholeDownload) {
         std::vector<Client::Step> script;
         std::string outcome;
     } cases[] = {
-        {"no answer", script(Client::Wait{20}, head(200, image), Client::Finish{}), urlError(UrlLoadingError::Code::timedOut)},
+        {"no answer", script(Client::Wait{20}, head(200, image), Client::Finish{}),
+         urlError(UrlLoadingError::Code::timedOut)},
         // No gap is longer than a fifth of a second, yet the body takes 20 s.
         {"a trickle", script(head(200, image), Client::Body{100, 1, 0.2}, Client::Finish{}),
          urlError(UrlLoadingError::Code::timedOut)},
-        {"done in 14.9 s", script(Client::Wait{14}, head(200, image), Client::Body{9, 1, 0.1}, Client::Finish{}), "bytes"},
+        {"done in 14.9 s", script(Client::Wait{14}, head(200, image), Client::Body{9, 1, 0.1}, Client::Finish{}),
+         "bytes"},
     };
     for (const auto& entry : cases) {
         Client client(scheduler_);

@@ -26,8 +26,7 @@ using Extension = std::unique_ptr<X509_EXTENSION, Deleter<X509_EXTENSION, X509_E
 using Bio = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
 
 void require(bool condition, const char* what) {
-    if (!condition)
-        throw std::runtime_error(what);
+    if (!condition) throw std::runtime_error(what);
 }
 
 void addExtension(X509* certificate, int nid, const char* value) {
@@ -48,14 +47,14 @@ QByteArray pem(const std::function<int(BIO*)>& write) {
 
 QByteArray reasonOf(int status) {
     switch (status) {
-    case 200:
-        return "OK";
-    case 301:
-        return "Moved Permanently";
-    case 404:
-        return "Not Found";
-    default:
-        return "Status";
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 404:
+            return "Not Found";
+        default:
+            return "Status";
     }
 }
 
@@ -73,8 +72,8 @@ LoopbackCertificate LoopbackCertificate::make() {
             "validity");
     require(X509_set_pubkey(x509, key.get()) == 1, "public key");
     X509_NAME* name = X509_get_subject_name(x509);
-    require(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                       reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0) == 1,
+    require(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"),
+                                       -1, -1, 0) == 1,
             "name");
     require(X509_set_issuer_name(x509, name) == 1, "issuer");
     addExtension(x509, NID_basic_constraints, "critical,CA:FALSE");
@@ -99,8 +98,7 @@ LocalHttpsServer::LocalHttpsServer() : identity_(LoopbackCertificate::make()) {
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients bring no certificate
     server_.setSslConfiguration(configuration);
     QObject::connect(&server_, &QSslServer::pendingConnectionAvailable, &server_, [this] {
-        while (server_.hasPendingConnections())
-            serve(static_cast<QSslSocket*>(server_.nextPendingConnection()));
+        while (server_.hasPendingConnections()) serve(static_cast<QSslSocket*>(server_.nextPendingConnection()));
     });
     server_.listen(QHostAddress::LocalHost, 0);
 }
@@ -114,19 +112,19 @@ void LocalHttpsServer::serve(QSslSocket* socket) {
     auto request = std::make_shared<QByteArray>();
     QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, request] {
         request->append(socket->readAll());
-        if (!request->contains("\r\n\r\n"))
-            return;
+        if (!request->contains("\r\n\r\n")) return;
         ++requests_;
         const QList<QByteArray> line = request->left(request->indexOf("\r\n")).split(' ');
         request->clear();
         const QString path = line.size() >= 2 ? QString::fromLatin1(line[1]) : QString();
         const auto found = routes_.constFind(path);
         const Response response = found != routes_.constEnd() ? *found : Response{404, "missing", {}, {}};
-        QByteArray answer = "HTTP/1.1 " + QByteArray::number(response.status) + " " + reasonOf(response.status) + "\r\n";
-        answer += "Content-Length: " + QByteArray::number(response.contentLength.value_or(response.body.size())) + "\r\n";
+        QByteArray answer =
+            "HTTP/1.1 " + QByteArray::number(response.status) + " " + reasonOf(response.status) + "\r\n";
+        answer +=
+            "Content-Length: " + QByteArray::number(response.contentLength.value_or(response.body.size())) + "\r\n";
         answer += "Connection: close\r\n";
-        for (const auto& [name, value] : response.headers)
-            answer += name + ": " + value + "\r\n";
+        for (const auto& [name, value] : response.headers) answer += name + ": " + value + "\r\n";
         answer += "\r\n" + response.body;
         socket->write(answer);
         socket->disconnectFromHost();

@@ -43,8 +43,7 @@ protected:
 
 TEST_F(QtHttpClientTest, DownloadsFromALocalHttpsServer) {
     QByteArray image(300'000, '\0');
-    for (qsizetype index = 0; index < image.size(); ++index)
-        image[index] = static_cast<char>(index * 7);
+    for (qsizetype index = 0; index < image.size(); ++index) image[index] = static_cast<char>(index * 7);
     server_.route("/icon.png", {200, image, {}, {}});
     server_.route("/moved", {301, "<a href=/icon.png>moved</a>", {{"Location", "/icon.png"}}, {}});
     server_.route("/huge", {200, "tiny", {}, 10'000'000});

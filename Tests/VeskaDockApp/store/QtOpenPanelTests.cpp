@@ -38,10 +38,12 @@ TEST(QtOpenPanel, DialogIsSetUpForTheRequest) {
     OpenPanelRequest applications = request(true, true, true);
     applications.directory = start.path().toStdString();
     const std::vector<Case> cases{
-        {"files and folders", request(true, true, false), QFileDialog::Directory, false, QAbstractItemView::ExtendedSelection},
+        {"files and folders", request(true, true, false), QFileDialog::Directory, false,
+         QAbstractItemView::ExtendedSelection},
         {"folders", request(false, true, false), QFileDialog::Directory, true, QAbstractItemView::ExtendedSelection},
         {"applications", applications, QFileDialog::ExistingFiles, false, QAbstractItemView::ExtendedSelection},
-        {"one file", request(true, false, false, false), QFileDialog::ExistingFile, false, QAbstractItemView::SingleSelection},
+        {"one file", request(true, false, false, false), QFileDialog::ExistingFile, false,
+         QAbstractItemView::SingleSelection},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,8 +50,7 @@ inline std::string iconFile(const std::vector<std::string>& images) {
         put32(offset);
         offset += static_cast<std::uint32_t>(image.size());
     }
-    for (const auto& image : images)
-        file += image;
+    for (const auto& image : images) file += image;
     return file;
 }
 

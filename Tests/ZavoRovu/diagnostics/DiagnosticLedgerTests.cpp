@@ -27,8 +27,7 @@ TEST(DiagnosticLedger, AppendKeepsTheWindowAroundNow) {
         bool kept;
     };
     const Case cases[] = {
-        {-86'400, true},  {-86'401, false}, {60, true},    {61, false},
-        {0, true},        {-86'399.5, true}, {60.25, false},
+        {-86'400, true}, {-86'401, false}, {60, true}, {61, false}, {0, true}, {-86'399.5, true}, {60.25, false},
     };
     for (const Case& c : cases) {
         DiagnosticLedger ledger;
@@ -124,8 +123,8 @@ using zavorovu::test::TemporaryDirectory;
 
 // On the real file system; the temporary names are random.
 DiagnosticLedgerFile ledgerFile(const std::string& dataDirectory) {
-    return DiagnosticLedgerFile(dataDirectory,
-                                zavorovu::StorageFiles(zavorovu::FileSystem::system(), zavorovu::UuidGenerator::system()));
+    return DiagnosticLedgerFile(
+        dataDirectory, zavorovu::StorageFiles(zavorovu::FileSystem::system(), zavorovu::UuidGenerator::system()));
 }
 
 DiagnosticLedger sampleLedger() {
@@ -144,8 +143,7 @@ TEST(DiagnosticLedgerFile, WritesAndReadsBackTheSameLedger) {
     EXPECT_TRUE(file.load().events.empty());
     file.save(sampleLedger());
     EXPECT_EQ(file.load(), sampleLedger());
-    EXPECT_EQ(zavorovu::test::directoryNames(directory / "Data/Diagnostics"),
-              std::vector<std::string>{"events.json"});
+    EXPECT_EQ(zavorovu::test::directoryNames(directory / "Data/Diagnostics"), std::vector<std::string>{"events.json"});
 }
 
 TEST(DiagnosticLedgerFile, AnEventWithoutAFiniteDateCostsNoOtherEvent) {

@@ -121,8 +121,7 @@ CrashLoopOutcome runCrashLoop(const CrashLoop& loop) {
         const std::string report = readFully(pipeFds[0]);
         ::close(pipeFds[0]);
         int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
         if (!WIFEXITED(status)) {
             ADD_FAILURE() << "child " << n << " ended abnormally";
             return outcome;

@@ -26,9 +26,12 @@ std::map<std::string, std::string> DropFixture::tree() const {
             it.disable_recursion_pending();
             continue;
         }
-        if (it->is_symlink()) entries[relative] = "->" + fs::read_symlink(it->path()).string();
-        else if (it->is_directory()) entries[relative] = "/";
-        else entries[relative] = readTextFile(it->path().string());
+        if (it->is_symlink())
+            entries[relative] = "->" + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            entries[relative] = "/";
+        else
+            entries[relative] = readTextFile(it->path().string());
     }
     return entries;
 }

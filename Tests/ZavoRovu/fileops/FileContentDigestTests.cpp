@@ -5,8 +5,8 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
@@ -17,8 +17,8 @@
 namespace zavorovu {
 namespace {
 
-using test::TemporaryDirectory;
 using test::messageOf;
+using test::TemporaryDirectory;
 
 void makeTree(const std::string& root) {
     test::makeDirectoryAt(root);
@@ -50,13 +50,15 @@ TEST(FileContentDigest, EachKindOfChangeBelowTheItemChangesContent) {
         {"rename", [](const std::string& r) { ::rename((r + "/sub/b").c_str(), (r + "/sub/c").c_str()); }},
         {"mode", [](const std::string& r) { ::chmod((r + "/a.txt").c_str(), 0600); }},
         {"byte", [](const std::string& r) { test::writeTextFile(r + "/a.txt", "alphA"); }},
-        {"link", [](const std::string& r) {
+        {"link",
+         [](const std::string& r) {
              ::unlink((r + "/sub/link").c_str());
              ::symlink("../b.txt", (r + "/sub/link").c_str());
          }},
         {"xattr", [](const std::string& r) { ::setxattr((r + "/a.txt").c_str(), "user.tag", "blue", 4, 0); }},
         {"new xattr", [](const std::string& r) { ::setxattr((r + "/sub").c_str(), "user.more", "", 0, 0); }},
-        {"file for folder", [](const std::string& r) {
+        {"file for folder",
+         [](const std::string& r) {
              ::unlink((r + "/sub/b").c_str());
              ::mkdir((r + "/sub/b").c_str(), 0600);
          }},
@@ -90,9 +92,9 @@ TEST(FileContentDigest, ADigestWithoutNamedAttributesIsThatOfATreeWithoutThem) {
     ASSERT_EQ(::removexattr((root / "without/a.txt").c_str(), "user.tag"), 0);
     const auto plain = FileContentDigest::read(root / "without", nullptr, false, FileSystem::system()).content;
     EXPECT_NE(FileContentDigest::read(root / "with", nullptr, false, FileSystem::system()).content, plain);
-    EXPECT_EQ(FileContentDigest::readWithout(root / "with", {"user.tag", "user.more"}, nullptr,
-                                             FileSystem::system()).content,
-              plain);
+    EXPECT_EQ(
+        FileContentDigest::readWithout(root / "with", {"user.tag", "user.more"}, nullptr, FileSystem::system()).content,
+        plain);
     EXPECT_NE(FileContentDigest::readWithout(root / "with", {"user.tag"}, nullptr, FileSystem::system()).content,
               plain);
 }

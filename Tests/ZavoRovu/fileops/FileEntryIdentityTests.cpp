@@ -4,11 +4,11 @@
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
 #include "ZavoRovu/model/ConfigError.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 namespace zavorovu {
 namespace {
@@ -42,7 +42,8 @@ TEST(FileEntryIdentity, RecordsBirthTimeWhenTheFileSystemKeepsIt) {
 }
 
 TEST(FileEntryIdentity, RefusesPathsThatAreNotLocalBeforeAnyCall) {
-    for (const std::string& path : std::vector<std::string>{std::string("relative/x"), std::string(""), std::string("/tmp/a\0b", 8)}) {
+    for (const std::string& path :
+         std::vector<std::string>{std::string("relative/x"), std::string(""), std::string("/tmp/a\0b", 8)}) {
         try {
             FileEntryIdentity::read(path, FileSystem::system());
             ADD_FAILURE() << "accepted " << path;
@@ -68,11 +69,15 @@ TEST(FileEntryIdentity, JsonRoundTripsAndRefusesMissingOrOutOfRangeFields) {
 }
 
 TEST(FileEntryIdentity, NamesAndParents) {
-    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "a/b", std::string("a\0b", 3)}) EXPECT_FALSE(validName(bad)) << bad;
-    for (const std::string& good : std::vector<std::string>{"...", ".hidden", "a b", "caf\xC3\xA9"}) EXPECT_TRUE(validName(good)) << good;
-    for (const std::string& bad : std::vector<std::string>{"relative", "/a/./b", "/a/../b", "/a/", "/a//b", "", std::string("/a\0", 3)})
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "a/b", std::string("a\0b", 3)})
+        EXPECT_FALSE(validName(bad)) << bad;
+    for (const std::string& good : std::vector<std::string>{"...", ".hidden", "a b", "caf\xC3\xA9"})
+        EXPECT_TRUE(validName(good)) << good;
+    for (const std::string& bad :
+         std::vector<std::string>{"relative", "/a/./b", "/a/../b", "/a/", "/a//b", "", std::string("/a\0", 3)})
         EXPECT_FALSE(validParent(bad)) << bad;
-    for (const std::string& good : std::vector<std::string>{"/", "/a", "/a/b c/...", "/.hidden"}) EXPECT_TRUE(validParent(good)) << good;
+    for (const std::string& good : std::vector<std::string>{"/", "/a", "/a/b c/...", "/.hidden"})
+        EXPECT_TRUE(validParent(good)) << good;
 }
 
 TEST(FileEntryIdentity, ExistsCountsADanglingLinkAndNeverReadsAFailureAsAbsence) {

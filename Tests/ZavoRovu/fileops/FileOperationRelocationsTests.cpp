@@ -36,8 +36,8 @@ TEST(FileOperationRelocations, StoredPathsFollowWhatADropMovedAndOnlyThat) {
         const char* name;
         FolderDropOperation operation;
         FolderDropChoice choice;
-        bool clash;                  // the drop folder already has a "pack"
-        const char* movedTo;         // name in the drop folder; nullptr: nothing follows
+        bool clash;           // the drop folder already has a "pack"
+        const char* movedTo;  // name in the drop folder; nullptr: nothing follows
     };
     const std::vector<Case> cases{
         {"moved to a free name", FolderDropOperation::move, FolderDropChoice::proceed, false, "pack"},
@@ -53,17 +53,15 @@ TEST(FileOperationRelocations, StoredPathsFollowWhatADropMovedAndOnlyThat) {
         test::makeDirectoryAt(f.sources + "/pack");
         writeTextFile(f.sources + "/pack/inner.txt", "inner");
         if (c.clash) test::makeDirectoryAt(f.folder + "/pack");
-        const auto plan =
-            FolderDropPlan::prepare({f.sources + "/pack"}, f.folder, c.operation, test::systemContext());
+        const auto plan = FolderDropPlan::prepare({f.sources + "/pack"}, f.folder, c.operation, test::systemContext());
         FileTransferControl control([](const auto&) {}, [] { return 0.0; });
-        const auto result =
-            plan.perform(plan.items[0], c.choice, plan.collision(plan.items[0], test::systemContext()), control,
-                         f.data, test::systemContext());
+        const auto result = plan.perform(plan.items[0], c.choice, plan.collision(plan.items[0], test::systemContext()),
+                                         control, f.data, test::systemContext());
         const auto relocation = relocationAfter(plan.items[0], result);
 
         const AppConfig before = configPointingInto(f);
-        const AppConfig after =
-            relocatingFileReferences(before, relocation ? std::vector{*relocation} : std::vector<FileReferenceRelocation>{});
+        const AppConfig after = relocatingFileReferences(
+            before, relocation ? std::vector{*relocation} : std::vector<FileReferenceRelocation>{});
         if (c.movedTo == nullptr) {
             EXPECT_FALSE(relocation.has_value());
             EXPECT_EQ(after, before);

@@ -52,13 +52,8 @@ TEST(FilePaths, JoinsWithOneSlash) {
         std::string name;
         std::string joined;
     } cases[] = {
-        {"/a", "b", "/a/b"},
-        {"/", "b", "/b"},
-        {"", "b", "/b"},
-        {"/a/", "b", "/a/b"},
-        {"a", "b", "a/b"},
-        {"/a", "", "/a/"},
-        {"/a", "..", "/a/.."},
+        {"/a", "b", "/a/b"}, {"/", "b", "/b"},  {"", "b", "/b"},       {"/a/", "b", "/a/b"},
+        {"a", "b", "a/b"},   {"/a", "", "/a/"}, {"/a", "..", "/a/.."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.parent + "\" + \"" + c.name + "\"");
@@ -75,8 +70,8 @@ TEST(FilePaths, LiesBelowByWholeComponents) {
         std::string folder;
         bool below;
     } cases[] = {
-        {"/a/b", "/a", true},   {"/a/b/c", "/a", true}, {"/a", "/", true},  {"/a", "/a", false},
-        {"/ab", "/a", false},   {"/", "/", false},      {"/a/", "/a", false}, {"/b/a", "/a", false},
+        {"/a/b", "/a", true}, {"/a/b/c", "/a", true}, {"/a", "/", true},    {"/a", "/a", false},
+        {"/ab", "/a", false}, {"/", "/", false},      {"/a/", "/a", false}, {"/b/a", "/a", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " in " + c.folder);

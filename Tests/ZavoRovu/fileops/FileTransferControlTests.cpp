@@ -2,8 +2,8 @@
 
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

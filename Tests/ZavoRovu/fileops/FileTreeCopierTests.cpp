@@ -18,10 +18,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <cstring>
 #include <filesystem>
 #include <set>
-#include <fcntl.h>
 
 namespace zavorovu {
 namespace {
@@ -40,7 +40,7 @@ struct stat lstatOf(const std::string& path) {
 void makeSocketAt(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     ASSERT_LT(path.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -85,10 +85,9 @@ TEST(FileTreeCopier, CopiesNamedPipesWithTheirModeOwnerAndTimes) {
 // A socket or a device at `special` below the tree is refused by name, in a tree and as
 // the item itself, and nothing stays behind.
 void expectRefusedByName(CopyFixture& f) {
-    EXPECT_EQ(messageOf([&] {
-                  FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, test::systemContext());
-              }),
-              LF("不能复制套接字或设备文件：%@", "tree/sub/special"));
+    EXPECT_EQ(
+        messageOf([&] { FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, test::systemContext()); }),
+        LF("不能复制套接字或设备文件：%@", "tree/sub/special"));
     EXPECT_EQ(messageOf([&] {
                   FolderTransfer::copy(f.source + "/sub/special", f.destination + "/special", nullptr, f.data,
                                        std::nullopt, test::systemContext());
@@ -111,7 +110,9 @@ TEST(FileTreeCopier, RefusesADeviceByName) {
     expectRefusedByName(f);
 }
 
-std::int64_t allocatedBytes(const std::string& path) { return static_cast<std::int64_t>(lstatOf(path).st_blocks) * 512; }
+std::int64_t allocatedBytes(const std::string& path) {
+    return static_cast<std::int64_t>(lstatOf(path).st_blocks) * 512;
+}
 
 // A file of `size` bytes that holds data only in `ranges` (offset, length); the rest are
 // holes.
@@ -266,8 +267,7 @@ TEST(FileTreeCopier, EveryFailingCallOfALinkedCopyLeavesNothingBehind) {
         fs.failCall(n, EIO);
         try {
             FolderTransfer::copyInto(t.tree, t.destination, nullptr, t.data, context);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         SCOPED_TRACE("call " + std::to_string(n) + " " + fileSystemCallName(fs.log()[n - 1]));
         EXPECT_EQ(FolderCopyJournal::recover(t.data, test::systemContext()).pending, std::vector<std::string>{});
         const auto names = test::directoryNames(t.destination);
@@ -304,10 +304,9 @@ TEST(FileTreeCopier, AMoveAcrossVolumesStillRefusesANamedPipe) {
     test::makeDirectoryAt(other.path + "/to");
     ASSERT_EQ(::mkfifo((f.source + "/pipe").c_str(), 0600), 0);
     const auto identity = f.identity();
-    EXPECT_EQ(messageOf([&] {
-                  FolderMove::move(f.source, other.path + "/to/item", identity, nullptr, f.data, f.context());
-              }),
-              L("目录中包含不支持移动的特殊文件，原文件保留"));
+    EXPECT_EQ(
+        messageOf([&] { FolderMove::move(f.source, other.path + "/to/item", identity, nullptr, f.data, f.context()); }),
+        L("目录中包含不支持移动的特殊文件，原文件保留"));
     EXPECT_TRUE(S_ISFIFO(lstatOf(f.source + "/pipe").st_mode));
     EXPECT_EQ(test::directoryNames(other.path + "/to"), std::vector<std::string>{});
 }

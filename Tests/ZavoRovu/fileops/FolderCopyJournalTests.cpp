@@ -4,15 +4,15 @@
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FolderCopyJournalRecovery.h"
 #include "ZavoRovu/fileops/MoveFixture.h"
-#include "ZavoRovu/fileops/TemporaryDirectory.h"
 #include "ZavoRovu/fileops/SystemContext.h"
+#include "ZavoRovu/fileops/TemporaryDirectory.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 
@@ -77,9 +77,12 @@ TEST(FolderCopyJournal, RecordsRefuseFieldsThatWouldReadBackWrapped) {
     const auto read = FolderCopyJournal::Entry::fromJson(nlohmann::json::parse(json.dump()));
     EXPECT_EQ(read.device, entry.device);
     EXPECT_EQ(read.parentBirth->seconds, -5);
-    for (const auto& [key, value] : std::vector<std::pair<std::string, nlohmann::json>>{
-             {"parentBirthSeconds", 18446744073709551615ull}, {"parentBirthNanoseconds", 1.5},
-             {"parentBirthSeconds", nullptr}, {"inode", -1}, {"device", "1"}}) {
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, nlohmann::json>>{{"parentBirthSeconds", 18446744073709551615ull},
+                                                             {"parentBirthNanoseconds", 1.5},
+                                                             {"parentBirthSeconds", nullptr},
+                                                             {"inode", -1},
+                                                             {"device", "1"}}) {
         auto broken = json;
         broken[key] = value;
         EXPECT_THROW(FolderCopyJournal::Entry::fromJson(broken), std::invalid_argument) << key << "=" << value;
@@ -156,8 +159,7 @@ TEST(FolderCopyJournal, ARecordWhoseFolderWasReplacedKeepsEverything) {
     test::makeDirectoryAt(f.target);
     test::makeDirectoryAt(f.target + "/.veskadock-copy-" + id);
     const auto recovery = FolderCopyJournal::recover(f.data, test::systemContext());
-    EXPECT_EQ(recovery.pending,
-              std::vector<std::string>{id + ".json：目标目录身份已改变，未清理任何文件"});
+    EXPECT_EQ(recovery.pending, std::vector<std::string>{id + ".json：目标目录身份已改变，未清理任何文件"});
     EXPECT_TRUE(test::pathExists(f.target + "/.veskadock-copy-" + id));
     EXPECT_TRUE(test::pathExists(f.records + "/" + id + ".json"));
 }
@@ -232,12 +234,11 @@ TEST(FolderCopyJournal, UnusableRecordsAreReportedOneByOneAndTheRestSettled) {
     const std::string lower = "00000000-0000-4000-8000-0000000000ab.json";
     test::writeTextFile(f.records + "/" + lower, "{}");
     const std::string mismatched = "00000000-0000-4000-8000-0000000000BB.json";
-    test::writeTextFile(f.records + "/" + mismatched,
-                           R"({"id":"00000000-0000-4000-8000-0000000000CC","parent":")" + f.target +
-                               R"(","device":1,"inode":2})");
+    test::writeTextFile(f.records + "/" + mismatched, R"({"id":"00000000-0000-4000-8000-0000000000CC","parent":")" +
+                                                          f.target + R"(","device":1,"inode":2})");
     const std::string relative = "00000000-0000-4000-8000-0000000000DD.json";
     test::writeTextFile(f.records + "/" + relative,
-                           R"({"id":"00000000-0000-4000-8000-0000000000DD","parent":"a/../b","device":1,"inode":2})");
+                        R"({"id":"00000000-0000-4000-8000-0000000000DD","parent":"a/../b","device":1,"inode":2})");
     const std::string link = "00000000-0000-4000-8000-0000000000EE.json";
     ASSERT_EQ(::symlink("notes.txt", (f.records + "/" + link).c_str()), 0);
     const auto recovery = FolderCopyJournal::recover(f.data, test::systemContext());

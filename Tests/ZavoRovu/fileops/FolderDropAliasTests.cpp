@@ -9,11 +9,11 @@
 #include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/localization/Localization.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <nlohmann/json.hpp>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -104,9 +104,9 @@ TEST(FolderDropAlias, ACrashWhileTheRecordIsMadeLeavesNoneOrAWholeOne) {
     };
     const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    for (const std::string_view point : {faults::alias::recordCreated, faults::alias::recordTemporaryWritten,
-                                         faults::alias::recordPublished, faults::alias::recordWritten,
-                                         faults::alias::linkMade})
+    for (const std::string_view point :
+         {faults::alias::recordCreated, faults::alias::recordTemporaryWritten, faults::alias::recordPublished,
+          faults::alias::recordWritten, faults::alias::linkMade})
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
     EXPECT_GT(std::count(outcome.points.begin(), outcome.points.end(), "write"), 2);
 }
@@ -192,8 +192,8 @@ TEST(FolderDropAlias, SweepKeepsWhatItDidNotMake) {
     test::makeDirectoryAt(FolderDropAlias::folder(f.data));
     const auto identity = FileEntryIdentity::read(f.folder, FileSystem::system());
     test::writeTextFile(FolderDropAlias::folder(f.data) + "/" + id.text() + ".json",
-                           "{\"id\":\"" + id.text() + "\",\"parent\":\"" + f.folder +
-                               "\",\"parentIdentity\":" + identity.toJson().dump() + "}");
+                        "{\"id\":\"" + id.text() + "\",\"parent\":\"" + f.folder +
+                            "\",\"parentIdentity\":" + identity.toJson().dump() + "}");
     const auto sweep = FolderDropAlias::sweep(f.data, test::systemContext());
     EXPECT_EQ(sweep.problems,
               std::vector<std::string>{id.text() + ".json：" + L("替身暂存文件夹中有其他项目，已保留")});

@@ -47,18 +47,15 @@ TEST(FolderDropPlan, PrepareRefusesBadDrops) {
     const std::vector<Case> cases{
         {"nothing", [](DropFixture&) { return std::vector<std::string>{}; }, intoDrop, FolderDropOperation::copy,
          L("一次可拖入 1 至 128 个项目")},
-        {"129 items",
-         [](DropFixture& f) { return std::vector<std::string>(129, f.source); }, intoDrop,
+        {"129 items", [](DropFixture& f) { return std::vector<std::string>(129, f.source); }, intoDrop,
          FolderDropOperation::copy, L("一次可拖入 1 至 128 个项目")},
         {"relative path", [](DropFixture&) { return std::vector<std::string>{"sources/a.txt"}; }, intoDrop,
          FolderDropOperation::copy, L("一次最多处理 128 个本机文件")},
         {"relative folder", [](DropFixture& f) { return std::vector<std::string>{f.source}; },
-         [](DropFixture&) { return std::string("drop"); }, FolderDropOperation::copy,
-         L("一次最多处理 128 个本机文件")},
+         [](DropFixture&) { return std::string("drop"); }, FolderDropOperation::copy, L("一次最多处理 128 个本机文件")},
         {"file as folder", [](DropFixture& f) { return std::vector<std::string>{f.source}; },
          [](DropFixture& f) { return f.target; }, FolderDropOperation::copy, L("请选择普通文件夹作为目标")},
-        {"application bundle",
-         [](DropFixture& f) { return std::vector<std::string>{f.source}; },
+        {"application bundle", [](DropFixture& f) { return std::vector<std::string>{f.source}; },
          [](DropFixture& f) {
              test::makeDirectoryAt(f.root / "Tool.aPp");
              return f.root / "Tool.aPp";
@@ -117,8 +114,7 @@ TEST(FolderDropPlan, PrepareRefusesAFolderDroppedIntoItselfThroughAnotherPath) {
     const auto expectRefused = [&](const std::string& folderThere) {
         for (const auto operation : {FolderDropOperation::move, FolderDropOperation::copy}) {
             EXPECT_EQ(outcomeOf([&] {
-                          FolderDropPlan::prepare({f.folder}, folderThere + "/inner", operation,
-                                                  test::systemContext());
+                          FolderDropPlan::prepare({f.folder}, folderThere + "/inner", operation, test::systemContext());
                       }),
                       L("不能将文件夹放入自身或其子目录"))
                 << folderThere;
@@ -157,13 +153,11 @@ TEST(FolderDropPlan, PreparePlansResolvedFoldersAndKeepsDroppedLinks) {
 
 TEST(FolderDropPlan, ValidateNoticesChangedFolderAndSource) {
     DropFixture f;
-    const auto plan =
-        FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy, test::systemContext());
+    const auto plan = FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy, test::systemContext());
     EXPECT_EQ(*plan.collision(plan.items[0], test::systemContext()),
               FileEntrySnapshot::read(f.target, FileSystem::system()));
     writeTextFile(f.source, "edited");
-    EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0], test::systemContext()); }),
-              L("源项目已改变，请重新拖入。"));
+    EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0], test::systemContext()); }), L("源项目已改变，请重新拖入。"));
     ASSERT_EQ(::rename(f.folder.c_str(), (f.root / "elsewhere").c_str()), 0);
     test::makeDirectoryAt(f.folder);
     EXPECT_EQ(outcomeOf([&] { plan.validate(plan.items[0], test::systemContext()); }),
@@ -188,32 +182,123 @@ TEST(FolderDropPlan, PerformFollowsTheChoiceAndNeverOverwrites) {
     const auto destinationChanged = L("目标项目已改变，请重新选择处理方式。");
     const std::string duplicate = "a" + L(" 副本") + ".txt";
     const std::vector<Case> cases{
-        {"copy to a free name", copy, FolderDropChoice::proceed, Target::free, false, "ok", "a.txt", false,
+        {"copy to a free name",
+         copy,
+         FolderDropChoice::proceed,
+         Target::free,
+         false,
+         "ok",
+         "a.txt",
+         false,
          {{"drop/a.txt", "new"}, {"sources/a.txt", "new"}}},
-        {"move to a free name", move, FolderDropChoice::proceed, Target::free, false, "ok", "a.txt", false,
+        {"move to a free name",
+         move,
+         FolderDropChoice::proceed,
+         Target::free,
+         false,
+         "ok",
+         "a.txt",
+         false,
          {{"drop/a.txt", "new"}, {"sources/a.txt", ""}}},
-        {"replace whose target went away, nothing expected", copy, FolderDropChoice::replace, Target::free, false,
-         "ok", "a.txt", false, {{"drop/a.txt", "new"}}},
-        {"keep both", copy, FolderDropChoice::keepBoth, Target::seen, false, "ok", duplicate, false,
+        {"replace whose target went away, nothing expected",
+         copy,
+         FolderDropChoice::replace,
+         Target::free,
+         false,
+         "ok",
+         "a.txt",
+         false,
+         {{"drop/a.txt", "new"}}},
+        {"keep both",
+         copy,
+         FolderDropChoice::keepBoth,
+         Target::seen,
+         false,
+         "ok",
+         duplicate,
+         false,
          {{"drop/a.txt", "old"}, {"drop/" + duplicate, "new"}}},
-        {"replace", move, FolderDropChoice::replace, Target::seen, false, "ok", "a.txt", true,
+        {"replace",
+         move,
+         FolderDropChoice::replace,
+         Target::seen,
+         false,
+         "ok",
+         "a.txt",
+         true,
          {{"drop/a.txt", "new"}, {"sources/a.txt", ""}}},
-        {"proceed onto a name taken after the check", copy, FolderDropChoice::proceed, Target::takenLater, false,
-         destinationChanged, std::nullopt, false, {{"drop/a.txt", "late"}}},
-        {"proceed onto a taken name", copy, FolderDropChoice::proceed, Target::seen, false, destinationChanged,
-         std::nullopt, false, {{"drop/a.txt", "old"}}},
-        {"replace a name freed after the check", copy, FolderDropChoice::replace, Target::freedLater, false,
-         destinationChanged, std::nullopt, false, {{"drop/a.txt", ""}}},
-        {"replace an entry changed after the check", move, FolderDropChoice::replace, Target::changedLater, false,
-         destinationChanged, std::nullopt, false, {{"drop/a.txt", "changed!"}, {"sources/a.txt", "new"}}},
-        {"skip", move, FolderDropChoice::skip, Target::seen, false, "ok", std::nullopt, false,
+        {"proceed onto a name taken after the check",
+         copy,
+         FolderDropChoice::proceed,
+         Target::takenLater,
+         false,
+         destinationChanged,
+         std::nullopt,
+         false,
+         {{"drop/a.txt", "late"}}},
+        {"proceed onto a taken name",
+         copy,
+         FolderDropChoice::proceed,
+         Target::seen,
+         false,
+         destinationChanged,
+         std::nullopt,
+         false,
+         {{"drop/a.txt", "old"}}},
+        {"replace a name freed after the check",
+         copy,
+         FolderDropChoice::replace,
+         Target::freedLater,
+         false,
+         destinationChanged,
+         std::nullopt,
+         false,
+         {{"drop/a.txt", ""}}},
+        {"replace an entry changed after the check",
+         move,
+         FolderDropChoice::replace,
+         Target::changedLater,
+         false,
+         destinationChanged,
+         std::nullopt,
+         false,
+         {{"drop/a.txt", "changed!"}, {"sources/a.txt", "new"}}},
+        {"skip",
+         move,
+         FolderDropChoice::skip,
+         Target::seen,
+         false,
+         "ok",
+         std::nullopt,
+         false,
          {{"drop/a.txt", "old"}, {"sources/a.txt", "new"}}},
-        {"skip when cancelled", move, FolderDropChoice::skip, Target::seen, true, "cancelled", std::nullopt, false,
+        {"skip when cancelled",
+         move,
+         FolderDropChoice::skip,
+         Target::seen,
+         true,
+         "cancelled",
+         std::nullopt,
+         false,
          {{"drop/a.txt", "old"}}},
-        {"cancel", copy, FolderDropChoice::cancel, Target::seen, false, "cancelled", std::nullopt, false,
+        {"cancel",
+         copy,
+         FolderDropChoice::cancel,
+         Target::seen,
+         false,
+         "cancelled",
+         std::nullopt,
+         false,
          {{"drop/a.txt", "old"}}},
-        {"proceed when cancelled", copy, FolderDropChoice::proceed, Target::free, true, "cancelled", std::nullopt,
-         false, {{"drop/a.txt", ""}}},
+        {"proceed when cancelled",
+         copy,
+         FolderDropChoice::proceed,
+         Target::free,
+         true,
+         "cancelled",
+         std::nullopt,
+         false,
+         {{"drop/a.txt", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,8 +317,7 @@ TEST(FolderDropPlan, PerformFollowsTheChoiceAndNeverOverwrites) {
         if (c.cancelled) control.cancel();
         FolderDropPlan::Result result;
         EXPECT_EQ(outcomeOf([&] {
-                      result =
-                          plan.perform(plan.items[0], c.choice, expected, control, f.data, test::systemContext());
+                      result = plan.perform(plan.items[0], c.choice, expected, control, f.data, test::systemContext());
                   }),
                   c.outcome);
         if (c.destination) {
@@ -254,8 +338,8 @@ TEST(FolderDropPlan, PerformFollowsTheChoiceAndNeverOverwrites) {
         }
         if (c.replaced) {
             const auto backups = f.namesStartingWith(FolderDropReplacement::backupPrefix);
-            ASSERT_EQ(backups, std::vector<std::string>{FolderDropReplacement::backupPrefix +
-                                                        result.replacement->text()});
+            ASSERT_EQ(backups,
+                      std::vector<std::string>{FolderDropReplacement::backupPrefix + result.replacement->text()});
             EXPECT_EQ(readTextFile(f.folder + "/" + backups[0]), "old");
         }
     }
@@ -265,8 +349,7 @@ TEST(FolderDropPlan, ItemAlreadyInTheFolderIsLeftByAMoveAndDuplicatedByACopy) {
     DropFixture f;
     writeTextFile(f.folder + "/a" + L(" 副本") + ".txt", "first duplicate");
     auto control = quietControl();
-    const auto move =
-        FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::move, test::systemContext());
+    const auto move = FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::move, test::systemContext());
     const auto before = f.tree();
     EXPECT_TRUE(move.perform(move.items[0], FolderDropChoice::replace,
                              move.collision(move.items[0], test::systemContext()), control, f.data,
@@ -274,8 +357,7 @@ TEST(FolderDropPlan, ItemAlreadyInTheFolderIsLeftByAMoveAndDuplicatedByACopy) {
                     .unchanged());
     EXPECT_EQ(f.tree(), before);
 
-    const auto copy =
-        FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::copy, test::systemContext());
+    const auto copy = FolderDropPlan::prepare({f.target}, f.folder, FolderDropOperation::copy, test::systemContext());
     const auto result =
         copy.perform(copy.items[0], FolderDropChoice::proceed, copy.collision(copy.items[0], test::systemContext()),
                      control, f.data, test::systemContext());
@@ -287,8 +369,7 @@ TEST(FolderDropPlan, ItemAlreadyInTheFolderIsLeftByAMoveAndDuplicatedByACopy) {
 TEST(FolderDropPlan, ACopyInPlaceWhoseFolderCannotBeSyncedIsDoneWithAWarning) {
     DropFixture f;
     ASSERT_EQ(::unlink(f.target.c_str()), 0);
-    const auto plan =
-        FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy, test::systemContext());
+    const auto plan = FolderDropPlan::prepare({f.source}, f.folder, FolderDropOperation::copy, test::systemContext());
     FailingFileSystem fs;
     // The copy record's publication is the first rename; the copy's own is the second.
     int renames = 0;

@@ -16,16 +16,16 @@
 #include "ZavoRovu/localization/FakeLocalizationResources.h"
 #include "ZavoRovu/localization/Localization.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <set>
 #include <filesystem>
+#include <set>
 
 namespace zavorovu {
 namespace {
@@ -234,8 +234,10 @@ TEST(FolderDropReplacement, AFailureAfterStagingPutsTheOldVersionBackOnlyOntoAFr
         HookedFaultPoints points;
         points.onReach = [&](std::string_view name) {
             if (name != faults::replacement::staged) return;
-            if (cancel) control.cancel();
-            else writeTextFile(f.source, "edited");
+            if (cancel)
+                control.cancel();
+            else
+                writeTextFile(f.source, "edited");
         };
         MoveContext context = test::systemContext();
         context.faultPoints = &points;
@@ -316,9 +318,13 @@ TEST(FolderDropReplacement, AWarningOfTheItemBroughtInIsPassedOn) {
     };
     const std::vector<Case> cases{
         {FolderDropOperation::copy, faults::transfer::published,
-         [](const DropFixture& f) { return LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", f.target); }},
+         [](const DropFixture& f) {
+             return LF("副本已放好，但未能确认已写入磁盘，下次启动时会再次核对：%@", f.target);
+         }},
         {FolderDropOperation::alias, faults::folderMove::renamed,
-         [&](const DropFixture&) { return LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@", unsynced); }},
+         [&](const DropFixture&) {
+             return LF("替身已创建，但文件夹未能同步到磁盘，下次启动时会再核对：%@", unsynced);
+         }},
     };
     for (const auto& c : cases) {
         for (const bool throughThePlan : {false, true}) {
@@ -377,21 +383,30 @@ TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
              std::filesystem::create_directories(FolderDropReplacement::folder(f.data));
              writeTextFile(FolderDropReplacement::folder(f.data) + "/" + Uuid::random().text() + ".json", "");
          },
-         1, {}, "old", false},
+         1,
+         {},
+         "old",
+         false},
         {"staged", staged, 1, {}, "old", false},
         {"staged, name taken meanwhile",
          [&](DropFixture& f) {
              staged(f);
              writeTextFile(f.target, "other");
          },
-         0, {{false, unsettled}}, "other", true},
+         0,
+         {{false, unsettled}},
+         "other",
+         true},
         {"neither item in place",
          [&](DropFixture& f) {
              staged(f);
              const auto backups = f.namesStartingWith(FolderDropReplacement::backupPrefix);
              ASSERT_EQ(::rename((f.folder + "/" + backups[0]).c_str(), (f.root / "moved-off").c_str()), 0);
          },
-         0, {{false, unsettled}}, "", true},
+         0,
+         {{false, unsettled}},
+         "",
+         true},
         {"completed", [](DropFixture& f) { replaceIn(f, FolderDropOperation::copy); }, 0, {{true, ""}}, "new", true},
         {"completed, then the new item changed",
          [](DropFixture& f) {
@@ -399,7 +414,10 @@ TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
              ASSERT_EQ(::unlink(f.target.c_str()), 0);
              writeTextFile(f.target, "newer");
          },
-         0, {{false, L("旧版本或目标已改变，请核对两处位置")}}, "newer", true},
+         0,
+         {{false, L("旧版本或目标已改变，请核对两处位置")}},
+         "newer",
+         true},
         {"completion of another replacement",
          [](DropFixture& f) {
              const Uuid id = replaceIn(f, FolderDropOperation::copy);
@@ -408,7 +426,10 @@ TEST(FolderDropReplacement, RecoveryDecidesFromWhatIsOnDisk) {
              completion.id = Uuid::random();
              writeTextFile(done, completion.toJson().dump());
          },
-         0, {{false, L("替换完成记录不匹配")}}, "new", true},
+         0,
+         {{false, L("替换完成记录不匹配")}},
+         "new",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -537,7 +558,8 @@ void expectRecovered(const DropFixture& f, FolderDropOperation operation, const 
     }
     ASSERT_EQ(olds.size(), 1u) << "the old version must be exactly once";
     std::vector<std::string> retainedBackups;
-    for (const auto& r : recovery.retained) retainedBackups.push_back("drop/" + std::string(FolderDropReplacement::backupPrefix) + r.entry.id.text());
+    for (const auto& r : recovery.retained)
+        retainedBackups.push_back("drop/" + std::string(FolderDropReplacement::backupPrefix) + r.entry.id.text());
     if (olds[0] == "drop/a.txt") {
         EXPECT_TRUE(recovery.retained.empty());
         EXPECT_EQ(journal(f), std::vector<std::string>{});
@@ -591,9 +613,9 @@ TEST(FolderDropReplacement, EveryCrashOfAReplacementIsRecovered) {
         loop.check = [&](const std::string& point) { expectRecovered(*f, operation, point); };
         const auto outcome = test::runCrashLoop(loop);
         EXPECT_TRUE(outcome.completed) << outcome.failure;
-        for (const std::string_view point : {faults::replacement::begun, faults::replacement::staged,
-                                             faults::replacement::transferred, faults::replacement::completed,
-                                             faults::folderMove::staged})
+        for (const std::string_view point :
+             {faults::replacement::begun, faults::replacement::staged, faults::replacement::transferred,
+              faults::replacement::completed, faults::folderMove::staged})
             EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), point), outcome.points.end()) << point;
     }
 }

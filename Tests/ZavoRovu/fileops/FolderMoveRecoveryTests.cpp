@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <filesystem>
 
 namespace zavorovu {
 namespace {
@@ -62,11 +62,11 @@ TEST(FolderMoveRecoveryTest, SettlesEachInterruptedStateAsItsTableSays) {
          },
          0, 0, L("暂存文件身份已改变，恢复记录保留"), Where::stage},
         {"item gone from both places", Step::begun,
-         [](MoveFixture& g, const FolderMove::Entry&) { std::filesystem::rename(g.source, g.root / "elsewhere"); },
-         0, 0, L("无法确认移动结果，请检查源和目标，恢复记录保留"), Where::stage},
+         [](MoveFixture& g, const FolderMove::Entry&) { std::filesystem::rename(g.source, g.root / "elsewhere"); }, 0,
+         0, L("无法确认移动结果，请检查源和目标，恢复记录保留"), Where::stage},
         {"disk not connected", Step::staged,
-         [](MoveFixture& g, const FolderMove::Entry&) { std::filesystem::rename(g.sourceFolder, g.root / "away"); },
-         0, 0, L("原磁盘尚未连接，或文件夹已移动；请连接磁盘后重新检查"), Where::stage},
+         [](MoveFixture& g, const FolderMove::Entry&) { std::filesystem::rename(g.sourceFolder, g.root / "away"); }, 0,
+         0, L("原磁盘尚未连接，或文件夹已移动；请连接磁盘后重新检查"), Where::stage},
         {"source folder replaced", Step::staged,
          [](MoveFixture& g, const FolderMove::Entry&) {
              std::filesystem::rename(g.sourceFolder, g.root / "away");
@@ -97,19 +97,19 @@ TEST(FolderMoveRecoveryTest, SettlesEachInterruptedStateAsItsTableSays) {
             EXPECT_EQ(FolderMove::recover(f.data, someDate, nullptr, f.context()).pending, recovery.pending);
         }
         switch (c.where) {
-        case Where::source:
-            EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content,
-                      f.original.content);
-            break;
-        case Where::target:
-            EXPECT_EQ(FileContentDigest::read(f.target, nullptr, false, FileSystem::system()).content,
-                      f.original.content);
-            break;
-        case Where::sourceAndStage:
-            EXPECT_EQ(test::readTextFile(f.source), "new");
-            [[fallthrough]];
-        case Where::stage:
-            break;
+            case Where::source:
+                EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content,
+                          f.original.content);
+                break;
+            case Where::target:
+                EXPECT_EQ(FileContentDigest::read(f.target, nullptr, false, FileSystem::system()).content,
+                          f.original.content);
+                break;
+            case Where::sourceAndStage:
+                EXPECT_EQ(test::readTextFile(f.source), "new");
+                [[fallthrough]];
+            case Where::stage:
+                break;
         }
     }
 }
@@ -131,30 +131,106 @@ TEST(FolderMoveRecoveryTest, DecidesEachJournalFromWhatItLooksAt) {
     };
     const std::vector<Case> cases{
         {"another entry staged", Staged::other, false, true, true, true, true, {}, JournalAction::keepStagedChanged},
-        {"another entry staged while removing", Staged::other, true, true, true, true, true, {},
+        {"another entry staged while removing",
+         Staged::other,
+         true,
+         true,
+         true,
+         true,
+         true,
+         {},
          JournalAction::keepStagedChanged},
         {"staged", Staged::item, false, false, false, true, true, {}, JournalAction::rollBack},
-        {"removing, no receipt", Staged::item, true, false, false, false, false, {Look::receipt},
+        {"removing, no receipt",
+         Staged::item,
+         true,
+         false,
+         false,
+         false,
+         false,
+         {Look::receipt},
          JournalAction::keepStagedUnproven},
-        {"removing, the copy proven", Staged::item, true, false, false, true, true,
-         {Look::receipt, Look::copyAtTarget}, JournalAction::finishStageRemoval},
-        {"removing, the copy away or changed", Staged::item, true, false, false, true, false,
-         {Look::receipt, Look::copyAtTarget}, JournalAction::keepStagedUnproven},
-        {"renamed to the target", Staged::nothing, false, false, true, true, true,
-         {Look::itemAtSource, Look::itemAtTarget}, JournalAction::confirm},
-        {"never left the source", Staged::nothing, false, true, false, false, false,
-         {Look::itemAtSource, Look::itemAtTarget, Look::receipt}, JournalAction::confirm},
-        {"nowhere, no receipt", Staged::nothing, false, false, false, false, false,
-         {Look::itemAtSource, Look::itemAtTarget, Look::receipt}, JournalAction::keepUnproven},
-        {"copied and put back", Staged::nothing, false, true, false, true, true,
+        {"removing, the copy proven",
+         Staged::item,
+         true,
+         false,
+         false,
+         true,
+         true,
+         {Look::receipt, Look::copyAtTarget},
+         JournalAction::finishStageRemoval},
+        {"removing, the copy away or changed",
+         Staged::item,
+         true,
+         false,
+         false,
+         true,
+         false,
+         {Look::receipt, Look::copyAtTarget},
+         JournalAction::keepStagedUnproven},
+        {"renamed to the target",
+         Staged::nothing,
+         false,
+         false,
+         true,
+         true,
+         true,
+         {Look::itemAtSource, Look::itemAtTarget},
+         JournalAction::confirm},
+        {"never left the source",
+         Staged::nothing,
+         false,
+         true,
+         false,
+         false,
+         false,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt},
+         JournalAction::confirm},
+        {"nowhere, no receipt",
+         Staged::nothing,
+         false,
+         false,
+         false,
+         false,
+         false,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt},
+         JournalAction::keepUnproven},
+        {"copied and put back",
+         Staged::nothing,
+         false,
+         true,
+         false,
+         true,
+         true,
          {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget},
          JournalAction::recordCopyAndConfirm},
-        {"copied, the staged item deleted", Staged::nothing, true, false, false, true, true,
-         {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget}, JournalAction::confirm},
-        {"put back, the copy changed", Staged::nothing, false, true, false, true, false,
-         {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget}, JournalAction::confirm},
-        {"nowhere, the copy changed", Staged::nothing, false, false, false, true, false,
-         {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget}, JournalAction::keepUnproven},
+        {"copied, the staged item deleted",
+         Staged::nothing,
+         true,
+         false,
+         false,
+         true,
+         true,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget},
+         JournalAction::confirm},
+        {"put back, the copy changed",
+         Staged::nothing,
+         false,
+         true,
+         false,
+         true,
+         false,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget},
+         JournalAction::confirm},
+        {"nowhere, the copy changed",
+         Staged::nothing,
+         false,
+         false,
+         false,
+         true,
+         false,
+         {Look::itemAtSource, Look::itemAtTarget, Look::receipt, Look::copyAtTarget},
+         JournalAction::keepUnproven},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,10 +248,18 @@ TEST(FolderMoveRecoveryTest, DecidesEachJournalFromWhatItLooksAt) {
             const Look look = std::get<Look>(step);
             looks.push_back(look);
             switch (look) {
-                case Look::itemAtSource: seen.itemAtSource = c.atSource; break;
-                case Look::itemAtTarget: seen.itemAtTarget = c.atTarget; break;
-                case Look::receipt: seen.hasReceipt = c.receipt; break;
-                case Look::copyAtTarget: seen.copyAtTarget = c.copy; break;
+                case Look::itemAtSource:
+                    seen.itemAtSource = c.atSource;
+                    break;
+                case Look::itemAtTarget:
+                    seen.itemAtTarget = c.atTarget;
+                    break;
+                case Look::receipt:
+                    seen.hasReceipt = c.receipt;
+                    break;
+                case Look::copyAtTarget:
+                    seen.copyAtTarget = c.copy;
+                    break;
             }
         }
         EXPECT_EQ(looks, c.looks);
@@ -272,8 +356,8 @@ TEST(FolderMoveRecoveryTest, RecognisesARepluggedDiskByItsVolume) {
             EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content,
                       f.original.content);
         } else {
-            EXPECT_EQ(recovery.pending, std::vector<std::string>{journalName(entry) + "：" +
-                                                                 L("源目录已改变，恢复记录保留")});
+            EXPECT_EQ(recovery.pending,
+                      std::vector<std::string>{journalName(entry) + "：" + L("源目录已改变，恢复记录保留")});
             EXPECT_TRUE(pathExists(entry.stage()));
         }
     }

@@ -33,8 +33,8 @@
 namespace zavorovu {
 namespace {
 
-using test::MoveFixture;
 using test::messageOf;
+using test::MoveFixture;
 using test::pathExists;
 
 const FolderMove::Date someDate = FolderMove::Date(std::chrono::seconds(1'800'000'000));
@@ -63,7 +63,8 @@ TEST(FolderMoveTest, MovesWithinAVolumeByRenameAndLeavesNoRecords) {
     MoveFixture f;
     const FileEntryIdentity expected = f.identity();
     FileTransferControl control(nullptr, [] { return 0.0; });
-    const auto result = FolderMove::moveResult(f.source, f.root / "to/renamed", expected, &control, f.data, f.context());
+    const auto result =
+        FolderMove::moveResult(f.source, f.root / "to/renamed", expected, &control, f.data, f.context());
     EXPECT_EQ(result.url, f.root / "to/renamed");
     EXPECT_EQ(result.identity, expected);
     EXPECT_EQ(FileEntryIdentity::read(f.root / "to/renamed", FileSystem::system()), expected);
@@ -103,8 +104,7 @@ TEST(FolderMoveTest, RefusesBadMovesBeforeWritingAJournal) {
     stale.inode += 1;
     EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, f.root / "to/x", stale, nullptr, f.data, f.context()); }),
               L("剪切后的源文件已被替换，请重新剪切"));
-    EXPECT_FALSE(pathExists(FolderMove::folder(f.data)) &&
-                 !test::directoryNames(FolderMove::folder(f.data)).empty());
+    EXPECT_FALSE(pathExists(FolderMove::folder(f.data)) && !test::directoryNames(FolderMove::folder(f.data)).empty());
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()), before);
 }
 
@@ -237,7 +237,8 @@ TEST(FolderMoveTest, StageGivesBackAnEntryThatArrivedUnderTheSourceName) {
     fs.beforeCall = [&](FileSystemCall call) {
         if (call != FileSystemCall::renameNoReplace || swapped || !pathExists(FolderMove::folder(f.data))) return;
         if (test::directoryNames(FolderMove::folder(f.data)).size() != 1 ||
-            test::directoryNames(FolderMove::folder(f.data))[0].starts_with(".")) return;
+            test::directoryNames(FolderMove::folder(f.data))[0].starts_with("."))
+            return;
         swapped = true;
         std::filesystem::rename(f.source, f.root / "aside");
         test::writeTextFile(f.source, "intruder");
@@ -349,8 +350,7 @@ TEST(FolderMoveTest, CrashAnywhereInASameVolumeMoveIsRecovered) {
     loop.check = [&](const std::string& point) {
         const auto recovery = recoverAll(f);
         test::expectSettled(f, f.target, recovery);
-        if (point.empty() || point == faults::folderMove::published ||
-            point == faults::folderMove::publishedSynced) {
+        if (point.empty() || point == faults::folderMove::published || point == faults::folderMove::publishedSynced) {
             EXPECT_TRUE(pathExists(f.target)) << point;
         }
         const auto before = FileContentDigest::read(f.root.path(), nullptr, false, FileSystem::system());
@@ -498,9 +498,9 @@ TEST_F(CrossVolumeMoveTest, ATargetThatRefusesAnAttributeIsNamedAndTheItemStays)
         f.reset(otherFolder);
         FailingFileSystem fs;
         fs.failCall(1, EOPNOTSUPP, FileSystemCall::setAttribute);
-        expectAttributeRefusal(f, otherFolder, fs, sourceChanges,
-                               sourceChanges ? L("复制时源内容发生变化或校验不符，未清理原件")
-                                             : LF(attributeRefusedText, "user.note"));
+        expectAttributeRefusal(
+            f, otherFolder, fs, sourceChanges,
+            sourceChanges ? L("复制时源内容发生变化或校验不符，未清理原件") : LF(attributeRefusedText, "user.note"));
         if (IsSkipped()) return;
         EXPECT_TRUE(fs.failed());
     }
@@ -524,8 +524,9 @@ TEST(FolderMoveTest, AFileSystemWithoutAttributesIsNamedAndTheItemStays) {
 TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
     FileTransferControl control(nullptr, [] { return 0.0; });
     CancelAt points{&control, faults::crossVolumeMove::copySettled};
-    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
-              keptCopyMessage(target));
+    EXPECT_EQ(
+        messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
+        keptCopyMessage(target));
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
     EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content, f.original.content);
     const auto notices = MoveRecoveryNotices::read(f.data, someDate, nullptr, test::systemContext());
@@ -538,12 +539,14 @@ TEST_F(CrossVolumeMoveTest, CancellationAfterTheCopyKeepsItWithANotice) {
 // The kept copy's sentence is one frame: nothing trails it when a cancellation gives no
 // reason.
 TEST_F(CrossVolumeMoveTest, AKeptCopyIsReportedInOneSentenceFrame) {
-    const test::InstalledTable english({{"已取消移动。", "Cancelled. "},
-                                           {"原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", "Kept a copy at %@."}});
+    const test::InstalledTable english(
+        {{"已取消移动。", "Cancelled. "},
+         {"原文件已恢复；已生成的副本保留在：%@，请核对后再使用。", "Kept a copy at %@."}});
     FileTransferControl control(nullptr, [] { return 0.0; });
     CancelAt points{&control, faults::crossVolumeMove::copySettled};
-    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
-              "Cancelled. Kept a copy at " + target + ".");
+    EXPECT_EQ(
+        messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
+        "Cancelled. Kept a copy at " + target + ".");
 }
 
 // The notice cannot be written (the cap is reached): the item goes back all the same,
@@ -554,8 +557,9 @@ TEST_F(CrossVolumeMoveTest, ANoticeThatCannotBeWrittenDoesNotKeepTheItemStaged) 
     for (int i = 0; i < 256; ++i) test::writeTextFile(notices + "/" + Uuid::random().text() + ".json", "{}");
     FileTransferControl control(nullptr, [] { return 0.0; });
     CancelAt points{&control, faults::crossVolumeMove::copySettled};
-    EXPECT_EQ(messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
-              keptCopyMessage(target));
+    EXPECT_EQ(
+        messageOf([&] { FolderMove::move(f.source, target, f.identity(), &control, f.data, f.context(&points)); }),
+        keptCopyMessage(target));
     EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, f.original.content);
     ASSERT_EQ(test::directoryNames(FolderMove::folder(f.data)).size(), 1u);
     const std::string record = test::directoryNames(FolderMove::folder(f.data))[0];
@@ -816,9 +820,9 @@ TEST_F(CrossVolumeMoveTest, CrashAnywhereInARestoreIsRecovered) {
     };
     const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed) << outcome.failure;
-    for (const auto kind : {faults::moveNotices::temporary, faults::moveNotices::published,
-                            faults::folderMove::noticePrepared, faults::folderMove::restored,
-                            faults::folderMove::rolledBack})
+    for (const auto kind :
+         {faults::moveNotices::temporary, faults::moveNotices::published, faults::folderMove::noticePrepared,
+          faults::folderMove::restored, faults::folderMove::rolledBack})
         EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
 }
 
@@ -842,8 +846,7 @@ void everyFailingCallIsRecovered(MoveFixture& f, const std::string& target, cons
         context.fileSystem = &fs;
         try {
             FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         if (!fs.failed()) break;
         FolderCopyJournal::recover(f.data, test::systemContext());
         const auto recovery = FolderMove::recover(f.data, someDate, nullptr, f.context());

@@ -3,8 +3,8 @@
 #include "ZavoRovu/fileops/CopyFixture.h"
 #include "ZavoRovu/fileops/CrashLoop.h"
 #include "ZavoRovu/fileops/DropFixture.h"
-#include "ZavoRovu/fileops/FailureMessage.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/fileops/FailureMessage.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderCopyJournalFaults.h"
@@ -49,7 +49,8 @@ TEST(FolderTransfer, CopiesATreeWithModesTimesLinksAndAttributes) {
         FolderTransfer::copyInto(f.source, f.destination, &control, f.data, test::systemContext()).path;
     EXPECT_EQ(published, f.destination + "/tree");
     expectAllowedState(f, published);
-    struct stat copied {}, original {};
+    struct stat copied {
+    }, original{};
     ASSERT_EQ(::lstat((published + "/sub/b.bin").c_str(), &copied), 0);
     ASSERT_EQ(::lstat((f.source + "/sub/b.bin").c_str(), &original), 0);
     EXPECT_EQ(copied.st_mtim.tv_sec, original.st_mtim.tv_sec);
@@ -116,8 +117,7 @@ TEST(FolderTransfer, RefusesBeforeWritingAnything) {
                   }),
                   c.message)
             << c.name;
-        EXPECT_EQ(test::directoryNames(f.destination),
-                  (std::vector<std::string>{"dangling", "sentinel.txt"}))
+        EXPECT_EQ(test::directoryNames(f.destination), (std::vector<std::string>{"dangling", "sentinel.txt"}))
             << c.name;
         EXPECT_FALSE(test::pathExists(f.data + "/PendingCopies/")) << c.name;
     }
@@ -130,8 +130,7 @@ TEST(FolderTransfer, IntoItselfIsCaughtThroughABindMount) {
     if (::mount(f.source.c_str(), (f.root / "mount").c_str(), nullptr, MS_BIND, nullptr) != 0)
         GTEST_SKIP() << "bind mounts are not allowed here";
     const std::string message = messageOf([&] {
-        FolderTransfer::copy(f.source, f.root / "mount/sub/tree", nullptr, f.data, std::nullopt,
-                             test::systemContext());
+        FolderTransfer::copy(f.source, f.root / "mount/sub/tree", nullptr, f.data, std::nullopt, test::systemContext());
     });
     ::umount2((f.root / "mount").c_str(), MNT_DETACH);
     EXPECT_EQ(message, "不能将文件夹复制到自身或其子目录");
@@ -201,8 +200,7 @@ TEST(FolderTransfer, FallsBackToReadAndWriteWhereTheKernelRefusesToCopy) {
         fs.failCall(2, code, FileSystemCall::copyFileRange);  // after a first chunk
         MoveContext context = test::systemContext();
         context.fileSystem = &fs;
-        const std::string published =
-            FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context).path;
+        const std::string published = FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context).path;
         EXPECT_TRUE(fs.failed());
         EXPECT_TRUE(expectAllowedState(f, published)) << code;
     }
@@ -271,8 +269,8 @@ TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
     const char* full = "磁盘空间不足，未能将「%@」复制到「%@」";
     const char* quota = "已超出磁盘配额，未能将「%@」复制到「%@」";
     const std::vector<Case> cases = {
-        {FileSystemCall::copyFileRange, 1, ENOSPC, full},     {FileSystemCall::copyFileRange, 2, EDQUOT, quota},
-        {FileSystemCall::makeDirectory, 2, ENOSPC, full},     {FileSystemCall::setAttribute, 1, EDQUOT, quota},
+        {FileSystemCall::copyFileRange, 1, ENOSPC, full},   {FileSystemCall::copyFileRange, 2, EDQUOT, quota},
+        {FileSystemCall::makeDirectory, 2, ENOSPC, full},   {FileSystemCall::setAttribute, 1, EDQUOT, quota},
         {FileSystemCall::renameNoReplace, 1, ENOSPC, full},
     };
     for (const auto& c : cases) {
@@ -368,10 +366,14 @@ TEST(FolderTransfer, CrashAtEveryFaultPointIsRecovered) {
             continue;
         }
         EXPECT_TRUE(outcome.completed) << outcome.failure;
-        const std::vector<std::string_view> expectedKinds = {
-            faults::copyJournal::temporaryWritten, faults::copyJournal::published, faults::transfer::journalWritten,
-            faults::transfer::data,                faults::transfer::entry,        faults::transfer::beforePublish,
-            faults::transfer::published,           faults::transfer::folderSynced};
+        const std::vector<std::string_view> expectedKinds = {faults::copyJournal::temporaryWritten,
+                                                             faults::copyJournal::published,
+                                                             faults::transfer::journalWritten,
+                                                             faults::transfer::data,
+                                                             faults::transfer::entry,
+                                                             faults::transfer::beforePublish,
+                                                             faults::transfer::published,
+                                                             faults::transfer::folderSynced};
         for (const auto& kind : expectedKinds)
             EXPECT_NE(std::find(outcome.points.begin(), outcome.points.end(), kind), outcome.points.end()) << kind;
     }
@@ -399,9 +401,8 @@ TEST(FolderTransfer, CrashDuringRecoveryIsRecoveredByTheNextStart) {
     };
     const auto outcome = test::runCrashLoop(loop);
     EXPECT_TRUE(outcome.completed);
-    EXPECT_EQ(outcome.points,
-              (std::vector<std::string>{std::string(faults::copyJournal::beforeStagingRemoved),
-                                        std::string(faults::copyJournal::beforeRecordRemoved)}));
+    EXPECT_EQ(outcome.points, (std::vector<std::string>{std::string(faults::copyJournal::beforeStagingRemoved),
+                                                        std::string(faults::copyJournal::beforeRecordRemoved)}));
 }
 
 }  // namespace

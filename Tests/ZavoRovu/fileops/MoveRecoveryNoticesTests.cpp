@@ -18,8 +18,8 @@
 namespace zavorovu {
 namespace {
 
-using test::MoveFixture;
 using test::messageOf;
+using test::MoveFixture;
 using test::pathExists;
 
 const FolderMove::Date firstDate = FolderMove::Date(std::chrono::seconds(1'800'000'000));
@@ -178,8 +178,9 @@ TEST(MoveRecoveryNoticesTest, KeepsTheCapAndReportsTooManyNotices) {
     // 256 are read (each is a problem here, being empty records); one more is too many.
     EXPECT_EQ(MoveRecoveryNotices::read(f.data, firstDate, nullptr, f.context()).problems.size(), 256u);
     test::writeTextFile(folder + "/" + Uuid::random().text() + ".json", "{}");
-    EXPECT_EQ(MoveRecoveryNotices::read(f.data, firstDate, nullptr, f.context()).problems,
-              std::vector<std::string>{L("文件恢复提示尚未载入：") + L("恢复提示过多，请保留记录并检查应用数据文件夹")});
+    EXPECT_EQ(
+        MoveRecoveryNotices::read(f.data, firstDate, nullptr, f.context()).problems,
+        std::vector<std::string>{L("文件恢复提示尚未载入：") + L("恢复提示过多，请保留记录并检查应用数据文件夹")});
 }
 
 TEST(MoveRecoveryNoticesTest, ReportsNoticesItCannotReadAndLeavesThem) {
@@ -189,7 +190,8 @@ TEST(MoveRecoveryNoticesTest, ReportsNoticesItCannotReadAndLeavesThem) {
     const std::string folder = MoveRecoveryNotices::folder(f.data);
     std::string lower = Uuid::random().text();
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return c >= 'A' && c <= 'F' ? c + 32 : c; });
-    test::writeTextFile(folder + "/" + lower + ".json", test::readTextFile(folder + "/" + kept.entry.id.text() + ".json"));
+    test::writeTextFile(folder + "/" + lower + ".json",
+                        test::readTextFile(folder + "/" + kept.entry.id.text() + ".json"));
     const std::string large = Uuid::random().text() + ".json";
     test::writeTextFile(folder + "/" + large, std::string(32769, ' '));
     const auto snapshot = MoveRecoveryNotices::read(f.data, firstDate, nullptr, f.context());

@@ -4,8 +4,8 @@
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
-#include "ZavoRovu/fileops/TemporaryDirectory.h"
 #include "ZavoRovu/fileops/SystemContext.h"
+#include "ZavoRovu/fileops/TemporaryDirectory.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -33,10 +33,16 @@ json optionalJson(const std::optional<T>& value) {
 }
 
 TEST(RecordFields, ChecksEveryTypeAndRangeExplicitly) {
-    const json record = {{"text", "a"},           {"null", nullptr},         {"one", 1},
-                         {"minusOne", -1},        {"float", 1.0},            {"true", true},
-                         {"big", 65536},          {"huge", 18446744073709551615ull},
-                         {"id", "00000000-0000-4000-8000-00000000000a"}, {"lowerId", "00000000-0000-4000-8000-00000000000a"}};
+    const json record = {{"text", "a"},
+                         {"null", nullptr},
+                         {"one", 1},
+                         {"minusOne", -1},
+                         {"float", 1.0},
+                         {"true", true},
+                         {"big", 65536},
+                         {"huge", 18446744073709551615ull},
+                         {"id", "00000000-0000-4000-8000-00000000000a"},
+                         {"lowerId", "00000000-0000-4000-8000-00000000000a"}};
     const RecordFields fields(record);
     const struct {
         const char* key;
@@ -118,14 +124,26 @@ TEST(RecordFields, EachRecordKeepsItsRuleForNull) {
         std::vector<const char*> optionalKeys;
         bool nullIsAbsent;
     } cases[] = {
-        {"move journal", [&] { return move.toJson(); }, [](const json& j) { FolderMove::Entry::fromJson(j); },
-         {"sourceVolumeID", "targetVolumeID", "removingStage"}, false},
-        {"copy receipt", [&] { return receipt.toJson(); }, [](const json& j) { FolderMove::CopyReceipt::fromJson(j); },
-         {"destinationVolumeID"}, false},
-        {"copy journal", [&] { return copy.toJson(); }, [](const json& j) { FolderCopyJournal::Entry::fromJson(j); },
-         {"volumeID", "parentBirthSeconds", "parentBirthNanoseconds"}, false},
-        {"replacement journal", [&] { return replacement.toJson(); },
-         [](const json& j) { FolderDropReplacement::Entry::fromJson(j); }, {"source", "operation"}, true},
+        {"move journal",
+         [&] { return move.toJson(); },
+         [](const json& j) { FolderMove::Entry::fromJson(j); },
+         {"sourceVolumeID", "targetVolumeID", "removingStage"},
+         false},
+        {"copy receipt",
+         [&] { return receipt.toJson(); },
+         [](const json& j) { FolderMove::CopyReceipt::fromJson(j); },
+         {"destinationVolumeID"},
+         false},
+        {"copy journal",
+         [&] { return copy.toJson(); },
+         [](const json& j) { FolderCopyJournal::Entry::fromJson(j); },
+         {"volumeID", "parentBirthSeconds", "parentBirthNanoseconds"},
+         false},
+        {"replacement journal",
+         [&] { return replacement.toJson(); },
+         [](const json& j) { FolderDropReplacement::Entry::fromJson(j); },
+         {"source", "operation"},
+         true},
     };
     for (const auto& c : cases) {
         for (const char* key : c.optionalKeys) {

@@ -62,57 +62,61 @@ std::string codeOnly(const std::string& source) {
             if (code[at] != '\n') code[at] = ' ';
         };
         switch (state) {
-        case State::code:
-            if (c == '/' && next == '/') {
-                state = State::line;
-                blank(i);
-            } else if (c == '/' && next == '*') {
-                state = State::block;
-                blank(i);
-            } else if (c == 'R' && next == '"' && (i == 0 || !std::isalnum(static_cast<unsigned char>(code[i - 1])))) {
-                const std::size_t open = code.find('(', i + 2);
-                rawEnd = ")" + code.substr(i + 2, open - (i + 2)) + "\"";
-                state = State::raw;
-                i = open;
-            } else if (c == '"') {
-                state = State::text;
-            } else if (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(code[i - 1])))) {
-                state = State::character;
-            }
-            break;
-        case State::line:
-            if (c == '\n') state = State::code;
-            else blank(i);
-            break;
-        case State::block:
-            if (c == '*' && next == '/') {
-                blank(i);
-                blank(i + 1);
-                ++i;
-                state = State::code;
-            } else {
-                blank(i);
-            }
-            break;
-        case State::text:
-        case State::character:
-            if (c == '\\') {
-                blank(i);
-                if (i + 1 < code.size()) blank(++i);
-            } else if ((state == State::text && c == '"') || (state == State::character && c == '\'') || c == '\n') {
-                state = State::code;
-            } else {
-                blank(i);
-            }
-            break;
-        case State::raw:
-            if (code.compare(i, rawEnd.size(), rawEnd) == 0) {
-                i += rawEnd.size() - 1;
-                state = State::code;
-            } else {
-                blank(i);
-            }
-            break;
+            case State::code:
+                if (c == '/' && next == '/') {
+                    state = State::line;
+                    blank(i);
+                } else if (c == '/' && next == '*') {
+                    state = State::block;
+                    blank(i);
+                } else if (c == 'R' && next == '"' &&
+                           (i == 0 || !std::isalnum(static_cast<unsigned char>(code[i - 1])))) {
+                    const std::size_t open = code.find('(', i + 2);
+                    rawEnd = ")" + code.substr(i + 2, open - (i + 2)) + "\"";
+                    state = State::raw;
+                    i = open;
+                } else if (c == '"') {
+                    state = State::text;
+                } else if (c == '\'' && !(i > 0 && std::isxdigit(static_cast<unsigned char>(code[i - 1])))) {
+                    state = State::character;
+                }
+                break;
+            case State::line:
+                if (c == '\n')
+                    state = State::code;
+                else
+                    blank(i);
+                break;
+            case State::block:
+                if (c == '*' && next == '/') {
+                    blank(i);
+                    blank(i + 1);
+                    ++i;
+                    state = State::code;
+                } else {
+                    blank(i);
+                }
+                break;
+            case State::text:
+            case State::character:
+                if (c == '\\') {
+                    blank(i);
+                    if (i + 1 < code.size()) blank(++i);
+                } else if ((state == State::text && c == '"') || (state == State::character && c == '\'') ||
+                           c == '\n') {
+                    state = State::code;
+                } else {
+                    blank(i);
+                }
+                break;
+            case State::raw:
+                if (code.compare(i, rawEnd.size(), rawEnd) == 0) {
+                    i += rawEnd.size() - 1;
+                    state = State::code;
+                } else {
+                    blank(i);
+                }
+                break;
         }
     }
     return code;

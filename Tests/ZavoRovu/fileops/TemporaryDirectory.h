@@ -24,7 +24,7 @@ private:
 void writeTextFile(const std::string& path, const std::string& bytes, unsigned mode = 0644);
 std::string readTextFile(const std::string& path);
 void makeDirectoryAt(const std::string& path, unsigned mode = 0755);
-bool pathExists(const std::string& path);  // lstat
+bool pathExists(const std::string& path);                          // lstat
 std::vector<std::string> directoryNames(const std::string& path);  // sorted
 
 }  // namespace zavorovu::test

@@ -39,9 +39,10 @@ TEST(DecimalText, ParsesWholeTextsOnly) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"0.45", 0.45}, {"-2", -2.0}, {"+1.5", 1.5}, {"1e3", 1000.0}, {".5", 0.5},
-        {"", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt}, {"1,5", std::nullopt},
-        {"0x10", std::nullopt}, {"+-1", std::nullopt}, {"1.2.3", std::nullopt}, {"abc", std::nullopt},
+        {"0.45", 0.45},        {"-2", -2.0},           {"+1.5", 1.5},         {"1e3", 1000.0},
+        {".5", 0.5},           {"", std::nullopt},     {" 1", std::nullopt},  {"1 ", std::nullopt},
+        {"1,5", std::nullopt}, {"0x10", std::nullopt}, {"+-1", std::nullopt}, {"1.2.3", std::nullopt},
+        {"abc", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(decimal::parseDouble(c.text), c.value) << c.text;
     EXPECT_TRUE(std::isinf(*decimal::parseDouble("1e400")));

@@ -12,11 +12,13 @@ TEST(UnicodeText, CountsUserPerceivedCharacters) {
         {"", 0},
         {"abc", 3},
         {"每个 Dock", 7},
-        {"e\xCC\x81", 1},                                      // e + combining acute
+        {"e\xCC\x81", 1},                                     // e + combining acute
         {"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB", 1},  // ZWJ sequence
         {"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 1},              // flag
         {"\r\n", 1},
-        {"a\xFF" "b", 3},                                      // invalid byte counts once
+        {"a\xFF"
+         "b",
+         3},  // invalid byte counts once
     };
     for (const auto& c : cases) EXPECT_EQ(unicode::characterCount(c.text), c.count) << c.text;
 }
@@ -40,7 +42,7 @@ TEST(UnicodeText, TrimsUnicodeWhitespaceAndNewlines) {
 
 TEST(UnicodeText, ValidatesUtf8) {
     EXPECT_TRUE(unicode::isValidUtf8("每个 Dock"));
-    EXPECT_FALSE(unicode::isValidUtf8("\xC0\xAF"));  // overlong
+    EXPECT_FALSE(unicode::isValidUtf8("\xC0\xAF"));      // overlong
     EXPECT_FALSE(unicode::isValidUtf8("\xED\xA0\x80"));  // surrogate
-    EXPECT_FALSE(unicode::isValidUtf8("\xE6\xAF"));  // truncated
+    EXPECT_FALSE(unicode::isValidUtf8("\xE6\xAF"));      // truncated
 }

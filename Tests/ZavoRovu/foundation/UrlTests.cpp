@@ -16,7 +16,8 @@ TEST(Url, ParsesAndNormalisesValidAddresses) {
     };
     const Case cases[] = {
         {"https://example.com", "https://example.com", "example.com", Url::HostKind::domain},
-        {"HTTPS://Example.COM/Path/To?Q=1#Top", "https://example.com/Path/To?Q=1#Top", "example.com", Url::HostKind::domain},
+        {"HTTPS://Example.COM/Path/To?Q=1#Top", "https://example.com/Path/To?Q=1#Top", "example.com",
+         Url::HostKind::domain},
         {"hTtP://host:8080/a", "http://host:8080/a", "host", Url::HostKind::domain},
         {"https://host:0080/", "https://host:80/", "host", Url::HostKind::domain},
         {"https://host:/x", "https://host/x", "host", Url::HostKind::domain},
@@ -30,8 +31,9 @@ TEST(Url, ParsesAndNormalisesValidAddresses) {
         {"https://[2001:DB8:0:0:0:0:0:1]:443/x", "https://[2001:db8::1]:443/x", "2001:db8::1", Url::HostKind::ipv6},
         {"https://[::ffff:192.0.2.1]", "https://[::ffff:192.0.2.1]", "::ffff:192.0.2.1", Url::HostKind::ipv6},
         {"https://Bücher.example/", "https://xn--bcher-kva.example/", "xn--bcher-kva.example", Url::HostKind::domain},
-        {"https://例子.测试/路径?查=询#片", "https://xn--fsqu00a.xn--0zwm56d/%E8%B7%AF%E5%BE%84?%E6%9F%A5=%E8%AF%A2#%E7%89%87",
-         "xn--fsqu00a.xn--0zwm56d", Url::HostKind::domain},
+        {"https://例子.测试/路径?查=询#片",
+         "https://xn--fsqu00a.xn--0zwm56d/%E8%B7%AF%E5%BE%84?%E6%9F%A5=%E8%AF%A2#%E7%89%87", "xn--fsqu00a.xn--0zwm56d",
+         Url::HostKind::domain},
         // Full-width dot and letters map to their ASCII forms.
         {"https://ＥＸＡＭＰＬＥ。com", "https://example.com", "example.com", Url::HostKind::domain},
         // Non-transitional processing keeps sharp s.

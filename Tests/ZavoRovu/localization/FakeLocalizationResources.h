@@ -18,10 +18,14 @@ inline std::string xmlStringDictionary(const std::vector<std::pair<std::string, 
     auto escaped = [](std::string_view text) {
         std::string out;
         for (char c : text) {
-            if (c == '&') out += "&amp;";
-            else if (c == '<') out += "&lt;";
-            else if (c == '>') out += "&gt;";
-            else out.push_back(c);
+            if (c == '&')
+                out += "&amp;";
+            else if (c == '<')
+                out += "&lt;";
+            else if (c == '>')
+                out += "&gt;";
+            else
+                out.push_back(c);
         }
         return out;
     };

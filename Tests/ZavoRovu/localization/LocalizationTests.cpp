@@ -52,7 +52,7 @@ TEST(TextFormatTests, OnlyTextConversionsAreFilled) {
         {"%@ → %@", {"a", "b"}, "a → b"},
         {"%2$@ → %1$@", {"a", "b"}, "b → a"},
         {"%1$@ %1$@", {"a"}, "a a"},
-        {"%@ and %@", {"a"}, "a and %@"},                 // never reads past the arguments
+        {"%@ and %@", {"a"}, "a and %@"},  // never reads past the arguments
         {"%@", {}, "%@"},
         {"%0$@ %12$@", {"a"}, "%0$@ %12$@"},
         {"%@", {"a", "b"}, "a"},

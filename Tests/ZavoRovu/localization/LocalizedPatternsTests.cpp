@@ -15,8 +15,9 @@ namespace {
 using test::FakeLocalizationResources;
 using test::xmlStringDictionary;
 
-std::shared_ptr<FakeLocalizationResources> resourcesWith(const std::vector<std::pair<std::string, std::string>>& templates,
-                                                         std::map<std::string, std::string, std::less<>> table = {}) {
+std::shared_ptr<FakeLocalizationResources> resourcesWith(
+    const std::vector<std::pair<std::string, std::string>>& templates,
+    std::map<std::string, std::string, std::less<>> table = {}) {
     auto resources = std::make_shared<FakeLocalizationResources>();
     resources->patterns = xmlStringDictionary(templates);
     resources->table = std::move(table);
@@ -46,7 +47,8 @@ TEST(LocalizedPatternsTests, ResourcesThatAreNotATableOfTextsGiveNoTemplates) {
         {"empty", std::string(), 0},
         {"not a property list", std::string("复制到 {} = Copy to {}"), 0},
         {"cut short", xmlStringDictionary({{"复制到 {}", "Copy to {}"}}).substr(0, 200), 0},
-        {"root is an array", std::string("<plist version=\"1.0\"><array><string>复制到 {}</string></array></plist>"), 0},
+        {"root is an array", std::string("<plist version=\"1.0\"><array><string>复制到 {}</string></array></plist>"),
+         0},
         {"a value is not a text",
          std::string("<plist version=\"1.0\"><dict><key>复制到 {}</key><string>Copy to {}</string>"
                      "<key>替换：{}</key><integer>1</integer></dict></plist>"),
@@ -83,7 +85,8 @@ TEST(LocalizedPatternsTests, LengthIsCountedInUserPerceivedCharacters) {
 }
 
 TEST(LocalizedPatternsTests, CapturedValuesAreTranslatedThroughTheStringTableOnly) {
-    const LocalizedPatterns patterns(resourcesWith({{"打开失败：{}", "Couldn’t open: {}"}}, {{"权限不足", "permission denied"}}));
+    const LocalizedPatterns patterns(
+        resourcesWith({{"打开失败：{}", "Couldn’t open: {}"}}, {{"权限不足", "permission denied"}}));
     EXPECT_EQ(patterns.translate("打开失败：权限不足"), "Couldn’t open: permission denied");
     EXPECT_EQ(patterns.translate("打开失败：磁盘已满"), "Couldn’t open: 磁盘已满");
     // A value that a template would translate goes in as it was captured.
@@ -99,9 +102,9 @@ TEST(LocalizedPatternsTests, HolesOfTheOutputAreFilledInOrder) {
     };
     const std::vector<Case> cases = {
         {"把{}移到{}", "Move {} to {}", "把甲移到乙", "Move 甲 to 乙"},
-        {"把{}移到{}", "Moved {}", "把甲移到乙", "Moved 甲"},                 // surplus captures are dropped
-        {"移动{}", "Move {} to {}", "移动甲", "Move 甲 to {}"},               // surplus holes stay as written
-        {"把{}移到{}", "{} ← {}", "把{}移到乙", "{} ← 乙"},                  // a value holding "{}" keeps it
+        {"把{}移到{}", "Moved {}", "把甲移到乙", "Moved 甲"},    // surplus captures are dropped
+        {"移动{}", "Move {} to {}", "移动甲", "Move 甲 to {}"},  // surplus holes stay as written
+        {"把{}移到{}", "{} ← {}", "把{}移到乙", "{} ← 乙"},      // a value holding "{}" keeps it
         {"错误：{}", "Error: {}", "错误：一\n二", "Error: 一\n二"},
     };
     for (const auto& testCase : cases) {

@@ -11,10 +11,8 @@ namespace {
 // <dict><key>a</key> followed by `depth` nested arrays.
 std::string nestedXml(int depth) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>a</key>";
-    for (int level = 0; level < depth; ++level)
-        xml += "<array>";
-    for (int level = 0; level < depth; ++level)
-        xml += "</array>";
+    for (int level = 0; level < depth; ++level) xml += "<array>";
+    for (int level = 0; level < depth; ++level) xml += "</array>";
     return xml + "<key>b</key><string>c</string></dict></plist>";
 }
 
@@ -23,8 +21,7 @@ std::string nestedBinary(int depth) {
     std::string bytes = "bplist00";
     std::string offsets;
     const auto append32 = [](std::string& out, std::uint64_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.push_back(static_cast<char>(value >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
     };
     const std::uint64_t count = static_cast<std::uint64_t>(depth) + 2;
     append32(offsets, bytes.size());
@@ -32,7 +29,9 @@ std::string nestedBinary(int depth) {
     append32(bytes, 1);
     append32(bytes, 2);
     append32(offsets, bytes.size());
-    bytes += "\x51" "a";
+    bytes +=
+        "\x51"
+        "a";
     for (std::uint64_t index = 2; index < count; ++index) {
         append32(offsets, bytes.size());
         if (index + 1 == count) {

@@ -33,7 +33,8 @@ Values regexValues(std::string_view key, std::string_view text) {
         const auto piece = key.substr(start, found == std::string_view::npos ? std::string_view::npos : found - start);
         unicode::forEachScalar(piece, [&](char32_t scalar) {
             std::array<char, 16> digits{};
-            const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<unsigned>(scalar), 16).ptr;
+            const auto end =
+                std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<unsigned>(scalar), 16).ptr;
             pattern += "\\x{" + std::string(digits.data(), end) + "}";
         });
         if (found == std::string_view::npos) break;
@@ -71,25 +72,29 @@ TEST(TemplateMatcherTests, MatchesAsTheAnchoredExpressionDoes) {
     };
     const std::vector<Case> cases = {
         {"打开失败：{}", "打开失败：权限不足", std::vector<std::string>{"权限不足"}},
-        {"打开失败：{}", "打开失败：", std::nullopt},                          // a hole is never empty
-        {"打开失败：{}", "无法打开失败：x", std::nullopt},                     // anchored at the start
-        {"{}失败", "保存失败了", std::nullopt},                                // and at the end
-        {"{}{}", "甲乙丙", std::vector<std::string>{"甲", "乙丙"}},             // the first of two adjacent holes takes one character
+        {"打开失败：{}", "打开失败：", std::nullopt},       // a hole is never empty
+        {"打开失败：{}", "无法打开失败：x", std::nullopt},  // anchored at the start
+        {"{}失败", "保存失败了", std::nullopt},             // and at the end
+        {"{}{}", "甲乙丙",
+         std::vector<std::string>{"甲", "乙丙"}},  // the first of two adjacent holes takes one character
         {"把 {} 移到 {}", "把 a 移到 b 移到 c", std::vector<std::string>{"a", "b 移到 c"}},
         {"错误：{}。", "错误：第一行\n第二行。", std::vector<std::string>{"第一行\n第二行"}},
-        {"错误：{}", "错误：\r\n", std::vector<std::string>{"\r\n"}},            // a CR LF pair is one character
-        {"a{}\nb", "a\r\nb", std::nullopt},                                  // so no hole ends inside it
-        {"复制到 {}", "复制到 桌面\n", std::vector<std::string>{"桌面"}},        // "$" before a final line break
+        {"错误：{}", "错误：\r\n", std::vector<std::string>{"\r\n"}},      // a CR LF pair is one character
+        {"a{}\nb", "a\r\nb", std::nullopt},                                // so no hole ends inside it
+        {"复制到 {}", "复制到 桌面\n", std::vector<std::string>{"桌面"}},  // "$" before a final line break
         {"复制到 {}", "复制到 桌面\n\n", std::vector<std::string>{"桌面\n"}},
         {"复制到 {}", "复制到 桌面\r\n", std::vector<std::string>{"桌面"}},
         {"{}x{}", "axbx\n", std::vector<std::string>{"a", "bx"}},
-        {"Ab{}", "ab!", std::nullopt},                                       // case-sensitive
+        {"Ab{}", "ab!", std::nullopt},  // case-sensitive
         {"🇩🇪{}", "🇩🇪🇫🇷", std::vector<std::string>{"🇫🇷"}},
-        {"e{}", "e\u0301\u0301", std::vector<std::string>{"\u0301\u0301"}},   // holes count scalars, not user-perceived characters
+        {"e{}", "e\u0301\u0301",
+         std::vector<std::string>{"\u0301\u0301"}},  // holes count scalars, not user-perceived characters
     };
     for (const auto& testCase : cases) {
-        EXPECT_EQ(matchValues(testCase.key, testCase.text), testCase.expected) << testCase.key << " / " << testCase.text;
-        EXPECT_EQ(regexValues(testCase.key, testCase.text), testCase.expected) << testCase.key << " / " << testCase.text;
+        EXPECT_EQ(matchValues(testCase.key, testCase.text), testCase.expected)
+            << testCase.key << " / " << testCase.text;
+        EXPECT_EQ(regexValues(testCase.key, testCase.text), testCase.expected)
+            << testCase.key << " / " << testCase.text;
     }
 }
 

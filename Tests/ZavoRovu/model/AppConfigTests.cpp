@@ -10,14 +10,16 @@ namespace {
 // New ids come only from a generator the caller hands in: no call that makes records
 // has a generator of its own to fall back on.
 template <typename Config, typename Bytes, typename Json>
-concept makesIdsOfItsOwn = requires(const Config& config, Bytes bytes, const Json& value) { Config::starter(); } ||
-                           requires(const Config& config) { config.duplicateDock(Uuid()); } ||
-                           requires(Bytes bytes) { decodeAppConfig(bytes); } ||
-                           requires(const Json& value) { decodeAppConfigJson(value); } ||
-                           requires(const Json& value) { decodeDockConfigJson(value); } ||
-                           requires(const Json& value) { decodeDockItemJson(value); } ||
-                           std::is_constructible_v<DockConfig, std::string> ||
-                           std::is_constructible_v<DockItem, ItemKind, std::optional<std::string>, std::string, ItemsMode>;
+concept makesIdsOfItsOwn = requires(const Config& config, Bytes bytes, const Json& value) {
+    Config::starter();
+}
+|| requires(const Config& config) { config.duplicateDock(Uuid()); }
+|| requires(Bytes bytes) { decodeAppConfig(bytes); }
+|| requires(const Json& value) { decodeAppConfigJson(value); }
+|| requires(const Json& value) { decodeDockConfigJson(value); }
+|| requires(const Json& value) { decodeDockItemJson(value); }
+|| std::is_constructible_v<DockConfig, std::string> ||
+    std::is_constructible_v<DockItem, ItemKind, std::optional<std::string>, std::string, ItemsMode>;
 static_assert(!makesIdsOfItsOwn<AppConfig, std::string_view, nlohmann::json>);
 
 }  // namespace
@@ -40,9 +42,12 @@ TEST(AppConfig, EmptyAndStarterConfigurations) {
     const DockConfig& dock = starter.docks[0];
     EXPECT_EQ(dock.name, "日常工作");
     const std::vector<std::pair<ItemKind, std::string>> expected = {
-        {ItemKind::finder, "Finder"},  {ItemKind::app, "Safari"},
-        {ItemKind::app, "终端"},        {ItemKind::divider, "Separator"},
-        {ItemKind::runningApps, "Open on this display"}, {ItemKind::trash, "Trash"},
+        {ItemKind::finder, "Finder"},
+        {ItemKind::app, "Safari"},
+        {ItemKind::app, "终端"},
+        {ItemKind::divider, "Separator"},
+        {ItemKind::runningApps, "Open on this display"},
+        {ItemKind::trash, "Trash"},
     };
     ASSERT_EQ(dock.items.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -5,8 +5,8 @@
 #include "ZavoRovu/model/SettingsFixture.h"
 
 #include <optional>
-#include <string>
 #include <set>
+#include <string>
 
 namespace prefs = zavorovu::AppPreferences;
 namespace keys = zavorovu::PreferenceKeys;
@@ -19,9 +19,9 @@ TEST(AppPreferences, WindowPreviewDelayClampsAndFallsBack) {
         double seconds;
     };
     const Case cases[] = {
-        {std::nullopt, 0.55}, {"0.3", 0.3},   {"2", 1.5},    {"0", 0.1},       {"-5", 0.1},   {"1.5", 1.5},
-        {"abc", 0.55},        {"nan", 0.55},  {"inf", 0.55}, {"-inf", 0.55},   {"1e400", 0.55}, {"", 0.55},
-        {" 0.3", 0.55},       {"0,3", 0.55},  {"+0.2", 0.2}, {"0.3s", 0.55},
+        {std::nullopt, 0.55}, {"0.3", 0.3},  {"2", 1.5},    {"0", 0.1},     {"-5", 0.1},     {"1.5", 1.5},
+        {"abc", 0.55},        {"nan", 0.55}, {"inf", 0.55}, {"-inf", 0.55}, {"1e400", 0.55}, {"", 0.55},
+        {" 0.3", 0.55},       {"0,3", 0.55}, {"+0.2", 0.2}, {"0.3s", 0.55},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.value_or("(absent)"));
@@ -38,9 +38,17 @@ TEST(AppPreferences, GlobalShortcutModifiersParseAsUnsigned32BitDecimal) {
         std::optional<std::uint32_t> parsed;
     };
     const Case cases[] = {
-        {std::nullopt, 6400u}, {"6400", 6400u},     {"4096", 4096u},        {"0", 0u},
-        {"4294967295", 4294967295u},               {"4294967296", std::nullopt}, {"-256", std::nullopt},
-        {"256.0", std::nullopt}, {"", std::nullopt}, {" 256", std::nullopt}, {"abc", std::nullopt},
+        {std::nullopt, 6400u},
+        {"6400", 6400u},
+        {"4096", 4096u},
+        {"0", 0u},
+        {"4294967295", 4294967295u},
+        {"4294967296", std::nullopt},
+        {"-256", std::nullopt},
+        {"256.0", std::nullopt},
+        {"", std::nullopt},
+        {" 256", std::nullopt},
+        {"abc", std::nullopt},
         {"0x100", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -55,8 +63,9 @@ TEST(AppPreferences, ChoicesFallBackOnAnyOtherText) {
     using Mode = prefs::DisplaySwitcherMode;
     EXPECT_EQ(prefs::displaySwitcher(settingsWith(keys::displaySwitcher, "option")), Mode::option);
     EXPECT_EQ(prefs::displaySwitcher(settingsWith(keys::displaySwitcher, "command")), Mode::command);
-    for (const std::optional<std::string>& other : {std::optional<std::string>(), std::optional<std::string>("off"),
-                                                   std::optional<std::string>(""), std::optional<std::string>("Option")}) {
+    for (const std::optional<std::string>& other :
+         {std::optional<std::string>(), std::optional<std::string>("off"), std::optional<std::string>(""),
+          std::optional<std::string>("Option")}) {
         EXPECT_EQ(prefs::displaySwitcher(settingsWith(keys::displaySwitcher, other)), Mode::off);
     }
 

@@ -78,11 +78,11 @@ TEST(ComponentSetup, LinksAreNormalisedAndNamedAfterTheirHost) {
 }
 
 TEST(ComponentSetup, InvalidLinksAreRefusedAndTheItemIsUnchanged) {
-    for (const char* target : {"exa mple.com", "https://example.com/a b", "ftp://example.com", "file:///etc/passwd",
-                               "javascript://alert(1)", "https://", "https:///path", "", "   ",
-                               "https://user@example.com", "https://user:pw@example.com/", "user:pw@example.com",
-                               "mailto:someone@example.com", "https://exa%mple.com", "https://[::1",
-                               "example.com/redirect?to=https://other.example"}) {
+    for (const char* target :
+         {"exa mple.com", "https://example.com/a b", "ftp://example.com", "file:///etc/passwd", "javascript://alert(1)",
+          "https://", "https:///path", "", "   ", "https://user@example.com", "https://user:pw@example.com/",
+          "user:pw@example.com", "mailto:someone@example.com", "https://exa%mple.com", "https://[::1",
+          "example.com/redirect?to=https://other.example"}) {
         SCOPED_TRACE(target);
         const auto item = makeItem(ItemKind::link, "Mine", target);
         const auto before = item;

@@ -38,9 +38,15 @@ std::string mutated(std::string text, std::string_view alphabet, std::size_t edi
         const std::size_t at = below(text.size());
         const char byte = alphabet[below(alphabet.size())];
         switch (below(3)) {
-            case 0: text[at] = byte; break;
-            case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte); break;
-            case 2: text.erase(at, 1); break;
+            case 0:
+                text[at] = byte;
+                break;
+            case 1:
+                text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte);
+                break;
+            case 2:
+                text.erase(at, 1);
+                break;
         }
     }
     return text;
@@ -69,7 +75,8 @@ bool sameTree(const json& a, const json& b) {
             const double y = b.get<double>();
             return std::memcmp(&x, &y, sizeof x) == 0;
         }
-        default: return a == b;
+        default:
+            return a == b;
     }
 }
 
@@ -84,8 +91,7 @@ bool refusedForRepeatOrDepth(const ConfigCodingError& error) {
     std::optional<json> expected;
     try {
         expected = json::parse(text);
-    } catch (const json::parse_error&) {
-    }
+    } catch (const json::parse_error&) {}
     try {
         const json tree = parseConfigJson(text);
         if (!expected) return ::testing::AssertionFailure() << "accepted what the library refuses";
@@ -98,7 +104,6 @@ bool refusedForRepeatOrDepth(const ConfigCodingError& error) {
     return ::testing::AssertionSuccess();
 }
 
-
 class Randomness {
 public:
     explicit Randomness(std::uint64_t seed) : engine_(seed) {}
@@ -108,10 +113,42 @@ public:
     // Any finite double, most often one from the list of awkward ones.
     double number() {
         static const double awkward[] = {
-            0.0, -0.0, 0.1, 0.2, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 0.22, 1.22, 100.0, 1e15, 1e16, 1e17, 1e21, 1e22,
-            123456789012345.0, 1234567890123456.0, 9007199254740993.0, 0.001, 0.0001, 0.00001, 1.5e-7, 1e-300,
-            5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
-            std::numeric_limits<double>::epsilon(), 4.35, 0.3, 299792458.0, -12.5, 1e100, 8.41e21, 5e-5, 0.8,
+            0.0,
+            -0.0,
+            0.1,
+            0.2,
+            0.1 + 0.2,
+            1.0 / 3.0,
+            2.0 / 3.0,
+            0.22,
+            1.22,
+            100.0,
+            1e15,
+            1e16,
+            1e17,
+            1e21,
+            1e22,
+            123456789012345.0,
+            1234567890123456.0,
+            9007199254740993.0,
+            0.001,
+            0.0001,
+            0.00001,
+            1.5e-7,
+            1e-300,
+            5e-324,
+            2.2250738585072014e-308,
+            std::numeric_limits<double>::max(),
+            -std::numeric_limits<double>::max(),
+            std::numeric_limits<double>::epsilon(),
+            4.35,
+            0.3,
+            299792458.0,
+            -12.5,
+            1e100,
+            8.41e21,
+            5e-5,
+            0.8,
         };
         if (below(3) != 0) return awkward[below(std::size(awkward))];
         for (;;) {
@@ -123,8 +160,11 @@ public:
     // Texts with everything that needs escaping and UTF-8 of every length.
     std::string text() {
         static const std::vector<std::string> pieces = {
-            "a", "Z", " ", "/", "\"", "\\", "\n", "\r", "\t", "\b", "\f", std::string(1, '\0'), "\x01", "\x1f",
-            "\x7f", "é", "✓", "中文", "😀", "\u2028", "\ufeff", "\U0010FFFF", "%@", "{}", "[]", ":", ",",
+            "a",    "Z",      " ",      "/",          "\"", "\\",
+            "\n",   "\r",     "\t",     "\b",         "\f", std::string(1, '\0'),
+            "\x01", "\x1f",   "\x7f",   "é",          "✓",  "中文",
+            "😀",    "\u2028", "\ufeff", "\U0010FFFF", "%@", "{}",
+            "[]",   ":",      ",",
         };
         std::string result;
         const std::size_t length = below(12);
@@ -171,9 +211,9 @@ std::optional<double> numberLine(std::string_view line) {
 }
 
 void scramble(Placement& placement, Randomness& random) {
-    for (double* value : {&placement.alignment, &placement.gap, &placement.x, &placement.y, &placement.offset,
-                          &placement.topPadding, &placement.rightPadding, &placement.bottomPadding,
-                          &placement.leftPadding}) {
+    for (double* value :
+         {&placement.alignment, &placement.gap, &placement.x, &placement.y, &placement.offset, &placement.topPadding,
+          &placement.rightPadding, &placement.bottomPadding, &placement.leftPadding}) {
         *value = random.number();
     }
 }
@@ -193,8 +233,8 @@ void scramble(DockConfig& dock, Randomness& random) {
     s.tint = random.text();
     s.theme = random.text();
     DockBehavior& b = dock.behavior;
-    for (double* value : {&b.hideDelay, &b.revealDelay, &b.floatingRevealDistance, &b.notchWidth, &b.notchHeight,
-                          &b.extraHoverArea}) {
+    for (double* value :
+         {&b.hideDelay, &b.revealDelay, &b.floatingRevealDistance, &b.notchWidth, &b.notchHeight, &b.extraHoverArea}) {
         *value = random.number();
     }
     b.collapseSymbol = random.text();
@@ -300,7 +340,6 @@ TEST(ConfigJsonReading, MutatedDocumentsReadAsTheLibraryReadsThem) {
         ASSERT_TRUE(readsAsTheLibrary(text)) << "round " << round;
     }
 }
-
 
 TEST(ConfigWriting, BytesAreTheLibrarysPrettyPrinting) {
     SequentialUuidGenerator uuids;

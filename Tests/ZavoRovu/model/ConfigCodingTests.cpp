@@ -304,9 +304,16 @@ TEST(ConfigCoding, WrongTypesMakeTheWholeDocumentUnreadable) {
         {"launchAtLogin as text", [](json& d) { d["launchAtLogin"] = "true"; }},
         {"launchAtLogin as number", [](json& d) { d["launchAtLogin"] = 1; }},
         {"samplingInterval as text", [](json& d) { d["samplingInterval"] = "2"; }},
-        {"preference value as number", [](json& d) { d["preferences"] = json{{"a", 1}}; }},
-        {"preference value null", [](json& d) { d["preferences"] = json{{"a", nullptr}}; }},
-        {"defaults without items", [](json& d) {
+        {"preference value as number",
+         [](json& d) {
+             d["preferences"] = json{{"a", 1}};
+         }},
+        {"preference value null",
+         [](json& d) {
+             d["preferences"] = json{{"a", nullptr}};
+         }},
+        {"defaults without items",
+         [](json& d) {
              d["defaults"] = d["docks"][0];
              d["defaults"].erase("items");
          }},
@@ -315,8 +322,14 @@ TEST(ConfigCoding, WrongTypesMakeTheWholeDocumentUnreadable) {
         {"Dock with null name", [dock](json& d) { dock(d)["name"] = nullptr; }},
         {"Dock id not a UUID", [dock](json& d) { dock(d)["id"] = "not-a-uuid"; }},
         {"display id as number", [dock](json& d) { dock(d)["displayIDs"] = json::array({1}); }},
-        {"screen placement as array", [dock](json& d) { dock(d)["screenPlacements"] = json{{"a", json::array()}}; }},
-        {"screen placement null", [dock](json& d) { dock(d)["screenPlacements"] = json{{"a", nullptr}}; }},
+        {"screen placement as array",
+         [dock](json& d) {
+             dock(d)["screenPlacements"] = json{{"a", json::array()}};
+         }},
+        {"screen placement null",
+         [dock](json& d) {
+             dock(d)["screenPlacements"] = json{{"a", nullptr}};
+         }},
         {"placement gap as text", [dock](json& d) { dock(d)["placement"]["gap"] = "6"; }},
         {"unknown edge", [dock](json& d) { dock(d)["placement"]["edge"] = "Bottom"; }},
         {"style without labels", [dock](json& d) { dock(d)["style"].erase("labels"); }},
@@ -337,7 +350,10 @@ TEST(ConfigCoding, WrongTypesMakeTheWholeDocumentUnreadable) {
         {"fractional span", [item](json& d) { item(d)["span"] = 1.5; }},
         {"span as text", [item](json& d) { item(d)["span"] = "1"; }},
         {"showLabel as number", [item](json& d) { item(d)["showLabel"] = 0; }},
-        {"option value as Boolean", [item](json& d) { item(d)["options"] = json{{"a", true}}; }},
+        {"option value as Boolean",
+         [item](json& d) {
+             item(d)["options"] = json{{"a", true}};
+         }},
         {"files as object", [item](json& d) { item(d)["files"] = json::object(); }},
         {"file as null", [item](json& d) { item(d)["files"] = json::array({nullptr}); }},
         {"item id in lower-case braces", [item](json& d) { item(d)["id"] = "{0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d}"; }},
@@ -438,9 +454,28 @@ TEST(ConfigCoding, NumbersAreWrittenAsTheJsonLibraryWritesThem) {
     SequentialUuidGenerator uuids;
     AppConfig config(uuids);
     config.docks.push_back(DockConfig("Numbers", uuids));
-    for (double value : {5000.0, -5000.0, 100000.0, 0.0, -0.0, 0.1, 0.22, 1.22, 123.456, 0.001, 0.0001, 0.00001,
-                         1e15, 1e16, 123456789012345.0, 1234567890123456.0, 1.5e-7, 1e300, -2.5e-300, 5e-324,
-                         std::numeric_limits<double>::max(), 1.0 / 3.0}) {
+    for (double value : {5000.0,
+                         -5000.0,
+                         100000.0,
+                         0.0,
+                         -0.0,
+                         0.1,
+                         0.22,
+                         1.22,
+                         123.456,
+                         0.001,
+                         0.0001,
+                         0.00001,
+                         1e15,
+                         1e16,
+                         123456789012345.0,
+                         1234567890123456.0,
+                         1.5e-7,
+                         1e300,
+                         -2.5e-300,
+                         5e-324,
+                         std::numeric_limits<double>::max(),
+                         1.0 / 3.0}) {
         config.docks[0].placement.offset = value;
         const std::string bytes = encodeAppConfig(config);
         EXPECT_NE(bytes.find("\"offset\": " + json(value).dump() + ",\n"), std::string::npos) << json(value).dump();

@@ -21,7 +21,8 @@ AppConfig baseConfiguration(UuidGenerator& uuids) {
     AppConfig config(uuids);
     for (const char* name : {"One", "Two"}) {
         DockConfig dock(name, uuids);
-        dock.items.push_back(DockItem(ItemKind::app, std::nullopt, "/Applications/Mail.app", ItemsMode::separate, uuids));
+        dock.items.push_back(
+            DockItem(ItemKind::app, std::nullopt, "/Applications/Mail.app", ItemsMode::separate, uuids));
         config.docks.push_back(std::move(dock));
     }
     return config;
@@ -85,8 +86,10 @@ TEST(ConfigValidation, RefusesInCheckOrderWithItsMessages) {
         {"外观含非有限数字", [](AppConfig& c, UuidGenerator&) { c.docks[0].style.thickness = notANumber; }},
         {"位置含非有限数字", [](AppConfig& c, UuidGenerator&) { c.docks[0].placement.leftPadding = infinity; }},
         {"位置含非有限数字", [](AppConfig& c, UuidGenerator&) { c.docks[0].screenPlacements["bad"].x = notANumber; }},
-        {"唤出区域或 Notch 尺寸不合法", [](AppConfig& c, UuidGenerator&) { c.docks[0].behavior.notchHeight = notANumber; }},
-        {"展开悬停区域含非有限数字", [](AppConfig& c, UuidGenerator&) { c.docks[0].behavior.extraHoverArea = -infinity; }},
+        {"唤出区域或 Notch 尺寸不合法",
+         [](AppConfig& c, UuidGenerator&) { c.docks[0].behavior.notchHeight = notANumber; }},
+        {"展开悬停区域含非有限数字",
+         [](AppConfig& c, UuidGenerator&) { c.docks[0].behavior.extraHoverArea = -infinity; }},
         {"组件文件或选项过多",
          [](AppConfig& c, UuidGenerator&) {
              auto& options = c.docks[0].items[0].options;
@@ -96,7 +99,8 @@ TEST(ConfigValidation, RefusesInCheckOrderWithItsMessages) {
         {"外观含非有限数字", [](AppConfig& c, UuidGenerator&) { c.defaults.style.iconSize = infinity; }},
         {"快捷键或偏好不合法", [](AppConfig& c, UuidGenerator&) { c.shortcutKeyCode = 128; }},
         {"快捷键或偏好不合法", [](AppConfig& c, UuidGenerator&) { c.preferences["excludedApps"] = characters(20001); }},
-        {"全局快捷键修饰键不合法", [](AppConfig& c, UuidGenerator&) { c.preferences["globalShortcutModifiers"] = "abc"; }},
+        {"全局快捷键修饰键不合法",
+         [](AppConfig& c, UuidGenerator&) { c.preferences["globalShortcutModifiers"] = "abc"; }},
         {"快捷键需包含 Command、Control 或 Option，且键码有效",
          [](AppConfig& c, UuidGenerator&) { c.preferences["globalShortcutModifiers"] = "512"; }},
     };
@@ -123,7 +127,8 @@ TEST(ConfigValidation, LimitsAreInclusive) {
     }
     auto& files = config.docks[1].items[0].files;
     for (int i = 0; files.size() < 4096; ++i) files.push_back("/f" + std::to_string(i));
-    config.preferences["excludedApps"] = characters(20000, "👨‍👩‍👧");  // counted as user-perceived characters
+    config.preferences["excludedApps"] =
+        characters(20000, "👨‍👩‍👧");  // counted as user-perceived characters
     // The same item id in a Dock and in the template is no clash.
     config.defaults.items.push_back(config.docks[0].items[0]);
     EXPECT_EQ(refusal(config), "<accepted>");
@@ -137,8 +142,8 @@ TEST(ConfigValidation, RetiredPreferencesAreDroppedBeforeTheirLengthCounts) {
     config.preferences["unknownFutureKey"] = "kept";
     config.preferences["globalShortcutModifiers"] = "06400";
     const AppConfig validated = config.validated();
-    EXPECT_EQ(validated.preferences, (std::map<std::string, std::string>{
-                                         {"globalShortcutModifiers", "06400"}, {"unknownFutureKey", "kept"}}));
+    EXPECT_EQ(validated.preferences,
+              (std::map<std::string, std::string>{{"globalShortcutModifiers", "06400"}, {"unknownFutureKey", "kept"}}));
 
     // 128 entries of which three are retired pass and come back with 125.
     config.preferences.clear();
@@ -156,20 +161,13 @@ TEST(ConfigValidation, GlobalShortcutModifiers) {
     const char* const badModifiers = "全局快捷键修饰键不合法";
     const char* const badShortcut = "快捷键需包含 Command、Control 或 Option，且键码有效";
     const Case cases[] = {
-        {std::nullopt, 2, "<accepted>"},
-        {"4096", 2, "<accepted>"},
-        {"512", 2, badShortcut},
-        {"512", -1, "<accepted>"},
-        {"0", -1, "<accepted>"},
-        {"1", -1, badShortcut},  // a bit outside the four
-        {"letters", 2, badModifiers},
-        {"", 2, badModifiers},
-        {" 6400", 2, badModifiers},
-        {"6400.0", 2, badModifiers},
-        {"-256", 2, badModifiers},
-        {"4294967296", 2, badModifiers},
-        {"4294967295", 2, badShortcut},
-        {"6400", -2, "快捷键或偏好不合法"},
+        {std::nullopt, 2, "<accepted>"}, {"4096", 2, "<accepted>"},
+        {"512", 2, badShortcut},         {"512", -1, "<accepted>"},
+        {"0", -1, "<accepted>"},         {"1", -1, badShortcut},  // a bit outside the four
+        {"letters", 2, badModifiers},    {"", 2, badModifiers},
+        {" 6400", 2, badModifiers},      {"6400.0", 2, badModifiers},
+        {"-256", 2, badModifiers},       {"4294967296", 2, badModifiers},
+        {"4294967295", 2, badShortcut},  {"6400", -2, "快捷键或偏好不合法"},
     };
     for (const Case& c : cases) {
         SequentialUuidGenerator uuids;
@@ -213,23 +211,29 @@ TEST(ConfigValidation, ClampsAndCutsDockBehaviour) {
         std::function<bool(const DockBehavior&)> repaired;
     };
     const Case cases[] = {
-        {"hide delay below 0", [](DockBehavior& b) { b.hideDelay = -3; }, [](const DockBehavior& b) { return b.hideDelay == 0; }},
-        {"hide delay above 30", [](DockBehavior& b) { b.hideDelay = 45; }, [](const DockBehavior& b) { return b.hideDelay == 30; }},
-        {"reveal delay above 5", [](DockBehavior& b) { b.revealDelay = 9; }, [](const DockBehavior& b) { return b.revealDelay == 5; }},
-        {"notch width below", [](DockBehavior& b) { b.notchWidth = 10; }, [](const DockBehavior& b) { return b.notchWidth == 32; }},
-        {"notch width above", [](DockBehavior& b) { b.notchWidth = 1000; }, [](const DockBehavior& b) { return b.notchWidth == 600; }},
-        {"notch height above", [](DockBehavior& b) { b.notchHeight = 200; }, [](const DockBehavior& b) { return b.notchHeight == 120; }},
-        {"notch height below", [](DockBehavior& b) { b.notchHeight = 2; }, [](const DockBehavior& b) { return b.notchHeight == 8; }},
-        {"reveal distance", [](DockBehavior& b) { b.floatingRevealDistance = -1; }, [](const DockBehavior& b) { return b.floatingRevealDistance == 0; }},
-        {"hover area", [](DockBehavior& b) { b.extraHoverArea = 500; }, [](const DockBehavior& b) { return b.extraHoverArea == 100; }},
-        {"collapse text of seven characters",
-         [](DockBehavior& b) { b.collapseText = "👨‍👩‍👧é1234567"; },
+        {"hide delay below 0", [](DockBehavior& b) { b.hideDelay = -3; },
+         [](const DockBehavior& b) { return b.hideDelay == 0; }},
+        {"hide delay above 30", [](DockBehavior& b) { b.hideDelay = 45; },
+         [](const DockBehavior& b) { return b.hideDelay == 30; }},
+        {"reveal delay above 5", [](DockBehavior& b) { b.revealDelay = 9; },
+         [](const DockBehavior& b) { return b.revealDelay == 5; }},
+        {"notch width below", [](DockBehavior& b) { b.notchWidth = 10; },
+         [](const DockBehavior& b) { return b.notchWidth == 32; }},
+        {"notch width above", [](DockBehavior& b) { b.notchWidth = 1000; },
+         [](const DockBehavior& b) { return b.notchWidth == 600; }},
+        {"notch height above", [](DockBehavior& b) { b.notchHeight = 200; },
+         [](const DockBehavior& b) { return b.notchHeight == 120; }},
+        {"notch height below", [](DockBehavior& b) { b.notchHeight = 2; },
+         [](const DockBehavior& b) { return b.notchHeight == 8; }},
+        {"reveal distance", [](DockBehavior& b) { b.floatingRevealDistance = -1; },
+         [](const DockBehavior& b) { return b.floatingRevealDistance == 0; }},
+        {"hover area", [](DockBehavior& b) { b.extraHoverArea = 500; },
+         [](const DockBehavior& b) { return b.extraHoverArea == 100; }},
+        {"collapse text of seven characters", [](DockBehavior& b) { b.collapseText = "👨‍👩‍👧é1234567"; },
          [](const DockBehavior& b) { return b.collapseText == "👨‍👩‍👧é123"; }},
-        {"collapse symbol of 100 characters",
-         [](DockBehavior& b) { b.collapseSymbol = characters(100, "s"); },
+        {"collapse symbol of 100 characters", [](DockBehavior& b) { b.collapseSymbol = characters(100, "s"); },
          [](const DockBehavior& b) { return b.collapseSymbol == characters(80, "s"); }},
-        {"collapse symbol of 80 characters stays",
-         [](DockBehavior& b) { b.collapseSymbol = characters(80, "中"); },
+        {"collapse symbol of 80 characters stays", [](DockBehavior& b) { b.collapseSymbol = characters(80, "中"); },
          [](const DockBehavior& b) { return b.collapseSymbol == characters(80, "中"); }},
         {"level and front click are left alone",
          [](DockBehavior& b) {
@@ -254,14 +258,10 @@ TEST(ConfigValidation, ReplacesTextsOutsideTheirSets) {
         const char* replacement;
     };
     const Case cases[] = {
-        {&DockBehavior::collapseAnchor, "center", "start"},
-        {&DockBehavior::expandUsing, "handle", "automatic"},
-        {&DockBehavior::handlePosition, "hidden", "start"},
-        {&DockBehavior::floatingHandleSide, "inward", "automatic"},
-        {&DockBehavior::expandTrigger, "both", "hover"},
-        {&DockBehavior::revealMode, "near", "edge"},
-        {&DockBehavior::revealArea, "wide", "standard"},
-        {&DockBehavior::notchIdle, "hidden", "pill"},
+        {&DockBehavior::collapseAnchor, "center", "start"}, {&DockBehavior::expandUsing, "handle", "automatic"},
+        {&DockBehavior::handlePosition, "hidden", "start"}, {&DockBehavior::floatingHandleSide, "inward", "automatic"},
+        {&DockBehavior::expandTrigger, "both", "hover"},    {&DockBehavior::revealMode, "near", "edge"},
+        {&DockBehavior::revealArea, "wide", "standard"},    {&DockBehavior::notchIdle, "hidden", "pill"},
     };
     for (const Case& c : cases) {
         SequentialUuidGenerator uuids;

@@ -19,8 +19,8 @@ TEST(ItemOptions, GridColumnsAndIconSizeClamp) {
         std::optional<std::string> text;
         int value;
     };
-    for (const auto& c : {Columns{std::nullopt, 4}, Columns{"0", 3}, Columns{"12", 8}, Columns{"+5", 5}, Columns{"-3", 3},
-                          Columns{"abc", 4}, Columns{"", 4}, Columns{"5.5", 4}, Columns{" 5", 4},
+    for (const auto& c : {Columns{std::nullopt, 4}, Columns{"0", 3}, Columns{"12", 8}, Columns{"+5", 5},
+                          Columns{"-3", 3}, Columns{"abc", 4}, Columns{"", 4}, Columns{"5.5", 4}, Columns{" 5", 4},
                           Columns{"99999999999999999999", 4}, Columns{"9223372036854775807", 8}}) {
         SCOPED_TRACE(c.text.value_or("(absent)"));
         EXPECT_EQ(options::columns(settingsWith(optionKeys::columns, c.text)), c.value);
@@ -54,4 +54,3 @@ TEST(ItemOptions, TextsWithFallbacks) {
     EXPECT_EQ(options::faviconTarget(settingsWith(optionKeys::faviconTarget, "")), "");
     EXPECT_EQ(options::faviconTarget(settingsWith(optionKeys::faviconTarget, std::nullopt)), std::nullopt);
 }
-

@@ -22,7 +22,8 @@ inline AppConfig richConfiguration(UuidGenerator& uuids) {
     config.preferences = {{"optionClick", "minimize"}, {"excludedApps", "a,b\nc"}, {"note", "\"quoted\" \\ \u00e9 ✓"}};
 
     const DockGlassEffect effects[] = {DockGlassEffect::system, DockGlassEffect::clear, DockGlassEffect::frosted};
-    const DockDisplayMode modes[] = {DockDisplayMode::persistent, DockDisplayMode::automatic, DockDisplayMode::floating};
+    const DockDisplayMode modes[] = {DockDisplayMode::persistent, DockDisplayMode::automatic,
+                                     DockDisplayMode::floating};
     std::size_t index = 0;
     for (Edge edge : allEdges) {
         DockConfig dock("Dock " + std::string(rawValue(edge)), uuids);
@@ -144,7 +145,7 @@ private:
 namespace zavorovu {
 
 template <typename Record>
-    requires requires(const Record& record) { encodeJson(record); }
+requires requires(const Record& record) { encodeJson(record); }
 void PrintTo(const Record& record, std::ostream* out) {
     try {
         *out << encodeJson(record).dump();

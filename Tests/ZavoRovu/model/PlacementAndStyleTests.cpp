@@ -44,9 +44,9 @@ TEST(Placement, NormalisationClampsAndRefusesNonFiniteNumbers) {
     EXPECT_EQ(normalized.topPadding, 0);
     EXPECT_EQ(normalized.leftPadding, 500);
 
-    for (double Placement::*field : {&Placement::alignment, &Placement::gap, &Placement::x, &Placement::y,
-                                     &Placement::offset, &Placement::topPadding, &Placement::rightPadding,
-                                     &Placement::bottomPadding, &Placement::leftPadding}) {
+    for (double Placement::*field :
+         {&Placement::alignment, &Placement::gap, &Placement::x, &Placement::y, &Placement::offset,
+          &Placement::topPadding, &Placement::rightPadding, &Placement::bottomPadding, &Placement::leftPadding}) {
         Placement broken;
         broken.*field = std::numeric_limits<double>::infinity();
         EXPECT_EQ(refusal(broken), "位置含非有限数字");
@@ -62,12 +62,9 @@ TEST(Placement, AttachesToTheNearestEdgeWithTiesInEdgeOrder) {
         double alignment;
     };
     const Case cases[] = {
-        {0.5, 0.5, Edge::bottom, 0.5},  // all four tie
-        {0.9, 0.3, Edge::right, 0.3},
-        {0.9, 0.5, Edge::right, 0.5},
-        {0.1, 0.1, Edge::bottom, 0.1},  // tie with left
-        {0.5, 0.95, Edge::top, 0.5},
-        {0.05, 0.6, Edge::left, 0.6},
+        {0.5, 0.5, Edge::bottom, 0.5},                                                               // all four tie
+        {0.9, 0.3, Edge::right, 0.3},  {0.9, 0.5, Edge::right, 0.5}, {0.1, 0.1, Edge::bottom, 0.1},  // tie with left
+        {0.5, 0.95, Edge::top, 0.5},   {0.05, 0.6, Edge::left, 0.6},
     };
     for (const Case& c : cases) {
         Placement placement = floatingAt(c.x, c.y);

@@ -78,7 +78,8 @@ TEST(SettingValue, ListsSplitAndDropEmptyEntries) {
     const auto apps = settingsWith(keys::excludedApps, " com.a.one , com.b\n\ncom.c\r\n,\u2028com.d\u3000,");
     const std::vector<std::string> expectedApps{"com.a.one", "com.b", "com.c", "com.d"};
     EXPECT_EQ(prefs::excludedApps(apps), expectedApps);
-    EXPECT_EQ(options::excludedApps(settingsWith(optionKeys::excludedApps, " com.a.one , com.b\n\ncom.c\r\n,\u2028com.d\u3000,")),
+    EXPECT_EQ(options::excludedApps(
+                  settingsWith(optionKeys::excludedApps, " com.a.one , com.b\n\ncom.c\r\n,\u2028com.d\u3000,")),
               expectedApps);
     EXPECT_TRUE(prefs::excludedApps(settingsWith(keys::excludedApps, std::nullopt)).empty());
     EXPECT_TRUE(prefs::excludedApps(settingsWith(keys::excludedApps, " , \n ")).empty());
@@ -88,4 +89,3 @@ TEST(SettingValue, ListsSplitAndDropEmptyEntries) {
     const std::vector<std::string> expectedPaths{"/Apps/A, B.app", " /Apps/C.app ", "/Apps/\xff.app"};
     EXPECT_EQ(options::excludedPaths(paths), expectedPaths);
 }
-

@@ -62,7 +62,8 @@ TEST(ComponentAvailability, AdmitsAndRefusesByTheFixedRules) {
             EXPECT_EQ(verdict.presentKind(), ItemKind::trash) << c.name;
         }
     }
-    EXPECT_EQ(ComponentInsertion::availability(ItemKind::app, nullptr, std::nullopt), ComponentAvailability::missingDock());
+    EXPECT_EQ(ComponentInsertion::availability(ItemKind::app, nullptr, std::nullopt),
+              ComponentAvailability::missingDock());
 }
 
 TEST(ComponentAvailability, MessagesAreTheLocalizedSourceTexts) {
@@ -80,7 +81,9 @@ TEST(ComponentAvailability, MessagesAreTheLocalizedSourceTexts) {
             if (key == "每个 Dock 最多 256 个组件。") return std::string("At most 256 items per Dock.");
             return std::nullopt;
         }
-        std::optional<std::string> resourceData(std::string_view, std::string_view) const override { return std::nullopt; }
+        std::optional<std::string> resourceData(std::string_view, std::string_view) const override {
+            return std::nullopt;
+        }
     };
     installLocalizationResources(std::make_shared<Table>());
     const auto translated = ComponentAvailability::full().message();

@@ -258,7 +258,8 @@ void expectInStep(const AppConfig& config, int step) {
         }
         ASSERT_EQ(dock->items.size(), group.front()->items.size()) << "step " << step;
         for (std::size_t i = 0; i < dock->items.size(); ++i) {
-            ASSERT_EQ(comparable(dock->items[i]), comparable(group.front()->items[i])) << "step " << step << " item " << i;
+            ASSERT_EQ(comparable(dock->items[i]), comparable(group.front()->items[i]))
+                << "step " << step << " item " << i;
         }
     }
 }
@@ -323,8 +324,8 @@ public:
                 break;
             case 8: {
                 // Displays come and go: a Dock joins or leaves the group.
-                static const std::vector<std::vector<std::string>> choices = {
-                    {"D1"}, {"D2"}, {"D3"}, {"D4"}, {"*"}, {}, {"D1", "D2"}};
+                static const std::vector<std::vector<std::string>> choices = {{"D1"}, {"D2"}, {"D3"},      {"D4"},
+                                                                              {"*"},  {},     {"D1", "D2"}};
                 dock.displayIDs = choices[below(choices.size())];
                 break;
             }
@@ -335,9 +336,12 @@ public:
     // The source the store would pass: usually the edited Dock, sometimes none or another.
     std::optional<Uuid> source(const AppConfig& config, std::size_t edited) {
         switch (below(4)) {
-            case 0: return std::nullopt;
-            case 1: return config.docks[below(config.docks.size())].id;
-            default: return config.docks[edited].id;
+            case 0:
+                return std::nullopt;
+            case 1:
+                return config.docks[below(config.docks.size())].id;
+            default:
+                return config.docks[edited].id;
         }
     }
 
@@ -353,8 +357,8 @@ AppConfig randomStart(UuidGenerator& uuids, ItemsMode mode) {
     for (std::size_t i = 0; i < displays.size(); ++i) {
         std::vector<DockItem> items;
         for (std::size_t n = 0; n <= i % 3; ++n) {
-            items.push_back(DockItem(n == 1 ? ItemKind::runningApps : ItemKind::app, "start " + std::to_string(i),
-                                     "/s", mode, uuids));
+            items.push_back(DockItem(n == 1 ? ItemKind::runningApps : ItemKind::app, "start " + std::to_string(i), "/s",
+                                     mode, uuids));
         }
         config.docks.push_back(makeDock(uuids, "Dock " + std::to_string(i), displays[i], std::move(items)));
     }

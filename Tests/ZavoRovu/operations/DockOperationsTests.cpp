@@ -16,9 +16,10 @@ namespace {
 
 // Copies get their new ids only from a generator the caller hands in.
 template <typename Config>
-concept makesIdsOfItsOwn =
-    requires(const Config& config, const std::set<Uuid>& ids) { transferringItems(config, ids, ids, false); } ||
-    requires(Config& config, const Config& previous) { synchronizeDisplayItems(config, previous, std::nullopt); };
+concept makesIdsOfItsOwn = requires(const Config& config, const std::set<Uuid>& ids) {
+    transferringItems(config, ids, ids, false);
+}
+|| requires(Config& config, const Config& previous) { synchronizeDisplayItems(config, previous, std::nullopt); };
 static_assert(!makesIdsOfItsOwn<AppConfig>);
 
 struct TransferFixture {
@@ -66,7 +67,10 @@ TEST(TransferringItems, RefusalsNameTheProblemAndChangeNothing) {
         {"a target that is gone", {f.mail.id}, {f.dockID(1), f.uuids.next()}, true, "请选择有效的目标 Dock"},
         {"an item that is gone", {f.mail.id, f.uuids.next()}, {f.dockID(1)}, false, "所选组件已发生变化，请重新选择"},
         // The Trash fails in C after Mail was already placed: all or nothing.
-        {"a Trash into a Dock with one", {f.mail.id, f.trash.id}, {f.dockID(1), f.dockID(2)}, false,
+        {"a Trash into a Dock with one",
+         {f.mail.id, f.trash.id},
+         {f.dockID(1), f.dockID(2)},
+         false,
          "每个 Dock 只能有一个废纸篓。"},
         {"moving a Trash into a Dock with one", {f.trash.id}, {f.dockID(2)}, true, "每个 Dock 只能有一个废纸篓。"},
     };
@@ -137,12 +141,9 @@ TEST(ReorderDock, MovesBeforeTheTargetOrToTheEnd) {
         const char* expected;
     };
     const Case cases[] = {
-        {"before a later Dock", a, d, "BCAD"},
-        {"before an earlier Dock", d, a, "DABC"},
-        {"no target", a, std::nullopt, "BCDA"},
-        {"a target that is gone", c, uuids.next(), "ABDC"},
-        {"before itself", c, c, "ABCD"},
-        {"an unknown Dock", uuids.next(), a, "ABCD"},
+        {"before a later Dock", a, d, "BCAD"},  {"before an earlier Dock", d, a, "DABC"},
+        {"no target", a, std::nullopt, "BCDA"}, {"a target that is gone", c, uuids.next(), "ABDC"},
+        {"before itself", c, c, "ABCD"},        {"an unknown Dock", uuids.next(), a, "ABCD"},
     };
     for (const auto& kase : cases) {
         AppConfig changed = config;
@@ -171,7 +172,8 @@ TEST(DockSettingsClipboard, PastesLookAndBehaviourButNotPlaceOrShortcut) {
     source.behavior.shortcutLabel = "⌘Q";
     source.behavior.positionLocked = true;
 
-    DockConfig target = makeDock(uuids, "Target", {"D2"}, {DockItem(ItemKind::app, "x", "/x", ItemsMode::separate, uuids)});
+    DockConfig target =
+        makeDock(uuids, "Target", {"D2"}, {DockItem(ItemKind::app, "x", "/x", ItemsMode::separate, uuids)});
     target.placement.edge = Edge::left;
     const DockSettingsClipboard clipboard(source);
     const DockConfig pasted = clipboard.applying(target);

@@ -80,9 +80,15 @@ TEST(DockVisibility, ShouldShowTable) {
         {.name = "edge Dock in full screen", .fullscreen = true, .expected = false},
         {.name = "edge Dock revealed in full screen", .fullscreen = true, .revealed = true},
         {.name = "floating Dock in full screen", .edge = Edge::floating, .fullscreen = true},
-        {.name = "hidden in full screen even revealed", .hideFullscreen = true, .fullscreen = true, .revealed = true,
+        {.name = "hidden in full screen even revealed",
+         .hideFullscreen = true,
+         .fullscreen = true,
+         .revealed = true,
          .expected = false},
-        {.name = "floating hidden in full screen", .edge = Edge::floating, .hideFullscreen = true, .fullscreen = true,
+        {.name = "floating hidden in full screen",
+         .edge = Edge::floating,
+         .hideFullscreen = true,
+         .fullscreen = true,
          .expected = false},
         {.name = "revealed but disabled", .enabled = false, .fullscreen = true, .revealed = true, .expected = false},
         {.name = "on its Space", .allSpaces = false, .spaceID = 7, .spaces = {{"D", 7}}},
@@ -102,8 +108,9 @@ TEST(DockVisibility, ShouldShowTable) {
         DesktopPresentation presentation;
         if (c.fullscreen) presentation.fullscreenDisplays.insert("D");
         presentation.currentSpaces = c.spaces;
-        EXPECT_EQ(DockVisibility::shouldShow(dock, "D", c.globallyHidden, c.individuallyHidden, presentation, c.revealed),
-                  c.expected)
+        EXPECT_EQ(
+            DockVisibility::shouldShow(dock, "D", c.globallyHidden, c.individuallyHidden, presentation, c.revealed),
+            c.expected)
             << c.name;
     }
 }

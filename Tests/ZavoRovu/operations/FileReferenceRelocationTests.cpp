@@ -59,7 +59,8 @@ TEST(FileReferenceRelocation, RewritesEveryPathTheConfigurationHolds) {
     stack.files = {"/a/one.txt", "/q/keep.txt", "/a", "/ab/not-below.txt"};
     stack.icon = "/a/icon.png";
     DockItem folder = makeItem(uuids, ItemKind::folder, "Folder", "/elsewhere");
-    folder.options = {{"folderApp", "/a/Opener.app"}, {"scheduleFile", "/a/plan.ics"}, {"layout", "/a/not-a-path-option"}};
+    folder.options = {
+        {"folderApp", "/a/Opener.app"}, {"scheduleFile", "/a/plan.ics"}, {"layout", "/a/not-a-path-option"}};
     DockItem running = makeItem(uuids, ItemKind::runningApps, "Running");
     running.options["excludedPaths"] = "/a/x\n\n/q\n";
     DockItem link = makeItem(uuids, ItemKind::link, "Link", "https://example.org/a");

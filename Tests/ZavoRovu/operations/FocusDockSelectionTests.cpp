@@ -72,7 +72,8 @@ TEST(FocusDockSelection, ApplyingOnlyEnablesShownDocks) {
         config.docks.back().enabled = false;
     }
     config.docks.push_back(makeDock(uuids, "on", {}));
-    const FocusDockSelection selection(std::nullopt, {config.docks[0].id, config.docks[1].id}, {config.docks[1].id, config.docks[3].id});
+    const FocusDockSelection selection(std::nullopt, {config.docks[0].id, config.docks[1].id},
+                                       {config.docks[1].id, config.docks[3].id});
     const AppConfig presented = selection.applying(config);
     AppConfig expected = config;
     expected.docks[0].enabled = true;

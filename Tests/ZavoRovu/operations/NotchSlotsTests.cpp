@@ -11,8 +11,8 @@ using namespace zavorovu;
 using opstest::makeDock;
 
 TEST(NotchSlots, AlignmentsSnapToThreeSlots) {
-    const std::pair<double, double> cases[] = {{-1, 0},   {0, 0},   {0.2499, 0}, {0.25, 0.5}, {0.5, 0.5},
-                                               {0.75, 0.5}, {0.7501, 1}, {1, 1},   {3, 1}};
+    const std::pair<double, double> cases[] = {{-1, 0},     {0, 0},      {0.2499, 0}, {0.25, 0.5}, {0.5, 0.5},
+                                               {0.75, 0.5}, {0.7501, 1}, {1, 1},      {3, 1}};
     for (auto [alignment, slot] : cases) EXPECT_EQ(NotchSlots::slot(alignment), slot) << alignment;
     EXPECT_EQ(NotchSlots::slot(std::numeric_limits<double>::quiet_NaN()), 0.5);
 }

@@ -66,15 +66,14 @@ TEST(CollapseExpansion, ContainsGrowsTheAreaByTheBoundedMargin) {
         bool inside;
     };
     const Case cases[] = {
-        {0, {100, 0}, true},       {0, {500, 60}, true},      {0, {99.9, 30}, false},
-        {150, {0, 30}, true},      {150, {-0.1, 30}, false},  {150, {300, 160}, true},
-        {150, {300, 160.1}, false}, {20, {80, -20}, true},    {20, {79, 30}, false},
-        {-5, {99.9, 30}, false},   {nan, {99.9, 30}, false},  {inf, {99, 30}, false},
-        {nan, {100, 60}, true},    {0, {nan, 30}, false},
+        {0, {100, 0}, true},      {0, {500, 60}, true},    {0, {99.9, 30}, false},     {150, {0, 30}, true},
+        {150, {-0.1, 30}, false}, {150, {300, 160}, true}, {150, {300, 160.1}, false}, {20, {80, -20}, true},
+        {20, {79, 30}, false},    {-5, {99.9, 30}, false}, {nan, {99.9, 30}, false},   {inf, {99, 30}, false},
+        {nan, {100, 60}, true},   {0, {nan, 30}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CollapseExpansion::contains(c.point, surface, std::nullopt, behavior("automatic", "hover", true, c.extra),
-                                              true, std::nullopt),
+        EXPECT_EQ(CollapseExpansion::contains(c.point, surface, std::nullopt,
+                                              behavior("automatic", "hover", true, c.extra), true, std::nullopt),
                   c.inside)
             << "extra " << c.extra << " at " << c.point.x << "," << c.point.y;
     }
@@ -95,12 +94,11 @@ TEST(CollapseExpansion, CollapsedDockUsesItsHandleOrExpandedSurface) {
         bool beyondBarInside;
     };
     const Case cases[] = {
-        {"handle", false, true, true, false, false},     // only the handle counts
-        {"handle", false, false, true, true, false},     // no handle given: the surface
-        {"handle", true, true, true, true, false},       // expanded: the surface
-        {"dock", false, true, true, true, true},         // the whole expanded surface
-        {"dock", false, true, false, true, false},
-        {"automatic", false, true, true, true, false},
+        {"handle", false, true, true, false, false},  // only the handle counts
+        {"handle", false, false, true, true, false},  // no handle given: the surface
+        {"handle", true, true, true, true, false},    // expanded: the surface
+        {"dock", false, true, true, true, true},      // the whole expanded surface
+        {"dock", false, true, false, true, false},   {"automatic", false, true, true, true, false},
         {"click", false, true, true, true, false},
     };
     for (const Case& c : cases) {
@@ -127,10 +125,10 @@ TEST(CollapseExpansion, CollapseControlForCollapsingOrClickExpandedNotchDocks) {
         bool control;
     };
     const Case cases[] = {
-        {true, false, "show", "automatic", true},  {false, false, "pill", "click", false},
-        {false, true, "pill", "click", true},      {false, true, "hidden", "click", true},
-        {false, true, "show", "click", false},     {false, true, "pill", "automatic", false},
-        {false, true, "pill", "handle", false},    {true, true, "show", "dock", true},
+        {true, false, "show", "automatic", true}, {false, false, "pill", "click", false},
+        {false, true, "pill", "click", true},     {false, true, "hidden", "click", true},
+        {false, true, "show", "click", false},    {false, true, "pill", "automatic", false},
+        {false, true, "pill", "handle", false},   {true, true, "show", "dock", true},
     };
     for (const Case& c : cases) {
         zavorovu::DockConfig dock;

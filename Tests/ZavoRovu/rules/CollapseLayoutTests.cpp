@@ -23,7 +23,7 @@ TEST(CollapseLayoutTest, PlacesTheShortBarByAnchor) {
         {row, false, "middle", 80, {100, 10, 80, 60}},
         {column, true, "start", 80, {5, 520, 60, 80}},  // the top
         {column, true, "center", 80, {5, 360, 60, 80}},
-        {column, true, "end", 80, {5, 200, 60, 80}},    // the bottom
+        {column, true, "end", 80, {5, 200, 60, 80}},  // the bottom
         {column, true, "", 80, {5, 520, 60, 80}},
         {row, false, "start", 0, {100, 10, 1, 60}},
         {row, false, "end", 900, row},

@@ -42,8 +42,7 @@ TEST(DisplayIdentity, SameUnitTwiceGetsDisplaySuffix) {
     Owners owners;
     EXPECT_EQ(resolve({{U, 3, 9}, {U, 3, 4}}, owners, {}), (Ids{{4, U}, {9, U + "-display-9"}}));
     Owners recorded{{U, 1}};
-    EXPECT_EQ(resolve({{U, 3, 9}, {U, 3, 4}}, recorded, {}),
-              (Ids{{4, U + "-unit-3"}, {9, U + "-unit-3-display-9"}}));
+    EXPECT_EQ(resolve({{U, 3, 9}, {U, 3, 4}}, recorded, {}), (Ids{{4, U + "-unit-3"}, {9, U + "-unit-3-display-9"}}));
 }
 
 TEST(DisplayIdentity, GroupsDoNotInfluenceEachOther) {

@@ -67,7 +67,8 @@ TEST(DockContentFitTest, OverflowAtTheSmallestIcons) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DockContentFit fit = DockContentFit::layout(apps(10), DockStyle{}, false, c.handle, c.collapse, 200, c.text);
+        const DockContentFit fit =
+            DockContentFit::layout(apps(10), DockStyle{}, false, c.handle, c.collapse, 200, c.text);
         EXPECT_EQ(fit.scale, 0.5);
         EXPECT_TRUE(fit.hasOverflow);
         EXPECT_EQ(fit.visibleCount, c.visible);
@@ -126,7 +127,8 @@ TEST(DockContentFitTest, CollapseControlLength) {
         double expected;
     };
     const Case cases[] = {
-        {40, "abcdefghij", 72}, {20, "", 32}, {64, "ab", 64}, {32, "ab", 36}, {48, "日常工作", 60}, {24, "👍🏽👍🏽", 36},
+        {40, "abcdefghij", 72}, {20, "", 32},         {64, "ab", 64},
+        {32, "ab", 36},         {48, "日常工作", 60}, {24, "👍🏽👍🏽", 36},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DockContentFit::collapseControlLength(styleWithIcons(c.iconSize), c.text), c.expected) << c.text;

@@ -51,13 +51,19 @@ TEST(DockGeometryTest, PaddedBoundsKeepRoomFreeOnEachAxis) {
         Rect expected;
     };
     const Case cases[] = {
-        {"floating ignores paddings", [] { auto p = padded(Edge::floating, 50, 50, 50, 50); return p; }(), kScreen,
-         kScreen},
+        {"floating ignores paddings",
+         [] {
+             auto p = padded(Edge::floating, 50, 50, 50, 50);
+             return p;
+         }(),
+         kScreen, kScreen},
         {"plain paddings", padded(Edge::bottom, 10, 20, 30, 40), {100, 50, 1000, 800}, {140, 80, 940, 760}},
         {"oversized paddings shrink", padded(Edge::bottom, 500, 500, 500, 500), kScreen, {440, 340, 120, 120}},
         {"narrow display", padded(Edge::left, 0, 30, 0, 30), {0, 0, 100, 800}, {0, 0, 100, 800}},
-        {"NaN and negative count as 0", padded(Edge::top, kNaN, -5, std::numeric_limits<double>::infinity(), 10),
-         kScreen, {10, 0, 990, 800}},
+        {"NaN and negative count as 0",
+         padded(Edge::top, kNaN, -5, std::numeric_limits<double>::infinity(), 10),
+         kScreen,
+         {10, 0, 990, 800}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DockGeometry::paddedBounds(c.placement, c.screen), c.expected) << c.name;
@@ -160,12 +166,12 @@ TEST(DockGeometryTest, AlignedAfterResizeKeepsTheCentre) {
     const Placement left = edgePlacement(Edge::left, 6, 0.1);
     EXPECT_NEAR(DockGeometry::alignedAfterResize(left, {6, 200, 64, 400}, 64, 200, kScreen).alignment, 0.5, 1e-12);
     // The offset is taken out; the result stays within 0…1.
-    EXPECT_EQ(DockGeometry::alignedAfterResize(edgePlacement(Edge::bottom, 6, 0.5, 900), {300, 6, 400, 64}, 400,
-                                               64, kScreen)
-                  .alignment,
-              0);
-    const Placement keeps = DockGeometry::alignedAfterResize(edgePlacement(Edge::top, 9, 0.2, 3), {300, 6, 400, 64},
-                                                             400, 64, kScreen);
+    EXPECT_EQ(
+        DockGeometry::alignedAfterResize(edgePlacement(Edge::bottom, 6, 0.5, 900), {300, 6, 400, 64}, 400, 64, kScreen)
+            .alignment,
+        0);
+    const Placement keeps =
+        DockGeometry::alignedAfterResize(edgePlacement(Edge::top, 9, 0.2, 3), {300, 6, 400, 64}, 400, 64, kScreen);
     EXPECT_EQ(keeps.edge, Edge::top);
     EXPECT_EQ(keeps.gap, 9);
     EXPECT_EQ(keeps.offset, 3);

@@ -93,8 +93,9 @@ TEST(DockMagnificationTest, InputsThatCannotMagnifyGiveTheRestingStrip) {
         std::optional<double> pointer;
     };
     const Case cases[] = {
-        {"scale 1", 1, 0.0},         {"scale below 1", 0.5, 0.0}, {"NaN scale", kNaN, 0.0},
-        {"no pointer", 2, std::nullopt}, {"NaN pointer", 2, kNaN},    {"infinite pointer", 2, kInf},
+        {"scale 1", 1, 0.0},      {"scale below 1", 0.5, 0.0},
+        {"NaN scale", kNaN, 0.0}, {"no pointer", 2, std::nullopt},
+        {"NaN pointer", 2, kNaN}, {"infinite pointer", 2, kInf},
     };
     for (const Case& c : cases) {
         const auto prepared = fiveIcons(10000, c.maximumScale);
@@ -193,7 +194,13 @@ TEST(DockMagnificationTest, PanelFrameGrowsAwayFromItsEdgeAndStaysOnScreen) {
         {"floating near the top", {300, 720, 400, 63}, 0, 0, 48, false, Edge::floating, {300, 689, 400, 111}},
         {"floating near the bottom", {300, 10, 400, 63}, 0, 0, 48, false, Edge::floating, {300, 0, 400, 111}},
         {"cross growth capped by the screen", {300, 6, 400, 63}, 0, 0, 2000, false, Edge::bottom, {300, 0, 400, 800}},
-        {"negative and NaN growth count as 0", {300, 6, 400, 63}, -5, 0, std::nan(""), false, Edge::bottom,
+        {"negative and NaN growth count as 0",
+         {300, 6, 400, 63},
+         -5,
+         0,
+         std::nan(""),
+         false,
+         Edge::bottom,
          {300, 6, 400, 63}},
         {"left column, offset runs down", {6, 200, 63, 400}, 100, 20, 48, true, Edge::left, {6, 130, 111, 500}},
         {"right column grows left", {931, 200, 63, 400}, 0, 0, 48, true, Edge::right, {883, 200, 111, 400}},

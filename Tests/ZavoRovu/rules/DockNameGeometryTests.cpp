@@ -12,11 +12,8 @@ TEST(DockNameGeometryTest, BubbleSitsAwayFromTheDocksEdge) {
         Rect expected;
     };
     const Case cases[] = {
-        {Edge::bottom, {74, 149, 100, 20}},
-        {Edge::floating, {74, 149, 100, 20}},
-        {Edge::top, {74, 79, 100, 20}},
-        {Edge::left, {149, 114, 100, 20}},
-        {Edge::right, {-1, 114, 100, 20}},
+        {Edge::bottom, {74, 149, 100, 20}}, {Edge::floating, {74, 149, 100, 20}}, {Edge::top, {74, 79, 100, 20}},
+        {Edge::left, {149, 114, 100, 20}},  {Edge::right, {-1, 114, 100, 20}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DockNameGeometry::frame(icon, 100, 20, c.edge, std::nullopt, 1), c.expected)

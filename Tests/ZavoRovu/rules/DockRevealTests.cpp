@@ -44,8 +44,7 @@ TEST(DockRevealTest, ZoneByModeAreaAndEdge) {
         {"right edge, too far in", {997, 400}, kLeftDock, Edge::right, "standard", "edge", 0, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DockReveal::contains(c.pointer, c.resting, kScreen, c.edge, c.area, 12, c.mode, c.minimum),
-                  c.inside)
+        EXPECT_EQ(DockReveal::contains(c.pointer, c.resting, kScreen, c.edge, c.area, 12, c.mode, c.minimum), c.inside)
             << c.name;
     }
 }

@@ -59,17 +59,10 @@ TEST(DockSharedEdge, ContainsLooksOnlyAlongTheEdge) {
         bool contained;
     };
     const Case cases[] = {
-        {{50, 3}, Edge::bottom, true},
-        {{50, 90}, Edge::bottom, true},  // distance from the edge is not examined
-        {{100, 3}, Edge::bottom, false},
-        {{150, 3}, Edge::bottom, false},
-        {{2, 49.9}, Edge::left, true},
-        {{2, 50}, Edge::left, false},
-        {{198, 60}, Edge::right, true},
-        {{198, 59}, Edge::right, false},
-        {{50, 98}, Edge::top, false},
-        {{50, 3}, Edge::floating, false},
-        {{nan, 3}, Edge::bottom, false},
+        {{50, 3}, Edge::bottom, true},   {{50, 90}, Edge::bottom, true},  // distance from the edge is not examined
+        {{100, 3}, Edge::bottom, false}, {{150, 3}, Edge::bottom, false},  {{2, 49.9}, Edge::left, true},
+        {{2, 50}, Edge::left, false},    {{198, 60}, Edge::right, true},   {{198, 59}, Edge::right, false},
+        {{50, 98}, Edge::top, false},    {{50, 3}, Edge::floating, false}, {{nan, 3}, Edge::bottom, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DockSharedEdge::contains(c.point, screen, c.edge, neighbors), c.contained)

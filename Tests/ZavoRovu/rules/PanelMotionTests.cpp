@@ -39,9 +39,9 @@ TEST(PanelMotion, CurvesAtKnownPoints) {
         double eased;
     };
     const Case cases[] = {
-        {PanelMotion::Curve::smoothStep, 0, 0},      {PanelMotion::Curve::smoothStep, 0.25, 0.15625},
-        {PanelMotion::Curve::smoothStep, 0.5, 0.5},  {PanelMotion::Curve::smoothStep, 1, 1},
-        {PanelMotion::Curve::placement, 0, 0},       {PanelMotion::Curve::placement, 0.1, 0.0256915},
+        {PanelMotion::Curve::smoothStep, 0, 0},          {PanelMotion::Curve::smoothStep, 0.25, 0.15625},
+        {PanelMotion::Curve::smoothStep, 0.5, 0.5},      {PanelMotion::Curve::smoothStep, 1, 1},
+        {PanelMotion::Curve::placement, 0, 0},           {PanelMotion::Curve::placement, 0.1, 0.0256915},
         {PanelMotion::Curve::placement, 0.5, 0.7734375}, {PanelMotion::Curve::placement, 1, 1},
     };
     for (const Case& c : cases) {
@@ -57,10 +57,10 @@ TEST(PanelMotion, PoseFollowsProgress) {
     };
     // Started at 10 s, lasting 0.4 s.
     const Case cases[] = {
-        {PanelMotion::Curve::smoothStep, 9, 0},   {PanelMotion::Curve::smoothStep, 10, 0},
+        {PanelMotion::Curve::smoothStep, 9, 0},      {PanelMotion::Curve::smoothStep, 10, 0},
         {PanelMotion::Curve::smoothStep, 10.2, 0.5}, {PanelMotion::Curve::placement, 10.2, 0.7734375},
-        {PanelMotion::Curve::smoothStep, 10.4, 1}, {PanelMotion::Curve::placement, 99, 1},
-        {PanelMotion::Curve::smoothStep, nan, 0}, {PanelMotion::Curve::placement, -inf, 0},
+        {PanelMotion::Curve::smoothStep, 10.4, 1},   {PanelMotion::Curve::placement, 99, 1},
+        {PanelMotion::Curve::smoothStep, nan, 0},    {PanelMotion::Curve::placement, -inf, 0},
         {PanelMotion::Curve::placement, inf, 1},
     };
     for (const Case& c : cases) {
@@ -100,7 +100,7 @@ TEST(PanelMotion, HiddenFrameLiesBeyondTheEdge) {
     };
     const Rect shown{200, 8, 640, 64};
     const Case cases[] = {
-        {Edge::bottom, {200, -2, 640, 64}}, {Edge::top, {200, 18, 640, 64}},   {Edge::left, {190, 8, 640, 64}},
+        {Edge::bottom, {200, -2, 640, 64}}, {Edge::top, {200, 18, 640, 64}},     {Edge::left, {190, 8, 640, 64}},
         {Edge::right, {210, 8, 640, 64}},   {Edge::floating, {200, 2, 640, 64}},
     };
     for (const Case& c : cases) {

@@ -57,10 +57,10 @@ TEST(WindowCycle, NextAndPreferredChooseTheirAnchorsInDifferentOrders) {
         Id preferred;
     };
     const Case cases[] = {
-        {"a", "c", std::nullopt, "a", "c"},          // wraps after the last element
-        {"b", std::nullopt, "a", "c", "a"},          // next follows lastSelected, preferred the main window
+        {"a", "c", std::nullopt, "a", "c"},                    // wraps after the last element
+        {"b", std::nullopt, "a", "c", "a"},                    // next follows lastSelected, preferred the main window
         {std::nullopt, std::nullopt, std::nullopt, "b", "a"},  // nothing known: the first window
-        {"b", "z", "z", "c", "b"},                   // unknown ids are skipped
+        {"b", "z", "z", "c", "b"},                             // unknown ids are skipped
         {std::nullopt, "z", "c", "a", "c"},
     };
     for (const Case& c : cases) {

@@ -49,12 +49,8 @@ TEST(WindowTargetMatcher, FrameToleranceIsBelowThreePoints) {
         bool matches;
     };
     const Case cases[] = {
-        {{102.9, 202.9, 802.9, 602.9}, true},
-        {{97.1, 197.1, 797.1, 597.1}, true},
-        {{103, 200, 800, 600}, false},
-        {{100, 197, 800, 600}, false},
-        {{100, 200, 803, 600}, false},
-        {{100, 200, 800, 597}, false},
+        {{102.9, 202.9, 802.9, 602.9}, true}, {{97.1, 197.1, 797.1, 597.1}, true}, {{103, 200, 800, 600}, false},
+        {{100, 197, 800, 600}, false},        {{100, 200, 803, 600}, false},       {{100, 200, 800, 597}, false},
         {{100, 200, 800, nan}, false},
     };
     for (const Case& c : cases) {

@@ -100,8 +100,8 @@ TEST_F(BackupArchiveTest, DatesThatAreNotFiniteAreRefusedAsValuesAndWriteNothing
         {"daily", [&] { handle.saveDaily(markedConfig("d"), infinity, utc); }, "date is not finite"},
         {"safety", [&] { handle.saveSafety(markedConfig("s"), ConfigBackupReason::beforeImport, nan, "1.0"); },
          "snapshot date is not finite"},
-        {"before upgrade",
-         [&] { handle.prepareVersion(markedConfig("u"), "2.0", true, -infinity); }, "snapshot date is not finite"},
+        {"before upgrade", [&] { handle.prepareVersion(markedConfig("u"), "2.0", true, -infinity); },
+         "snapshot date is not finite"},
     };
     for (const Case& c : cases) {
         try {
@@ -128,11 +128,13 @@ TEST_F(BackupArchiveTest, IdsThatDocumentsLackComeFromTheGivenGenerator) {
     };
     const Case cases[] = {
         {"configuration file", withoutIds, std::nullopt, [](const ConfigFile& file) { return file.load(); }},
-        {"plain backup", std::nullopt, withoutIds,
-         [&](const ConfigFile& file) { return file.backups().load(backup); }},
+        {"plain backup", std::nullopt, withoutIds, [&](const ConfigFile& file) { return file.backups().load(backup); }},
         {"snapshot", std::nullopt,
-         nlohmann::json{{"snapshotFormat", 1}, {"createdAt", noon}, {"reason", "revision"},
-                        {"config", nlohmann::json::parse(withoutIds)}}.dump(),
+         nlohmann::json{{"snapshotFormat", 1},
+                        {"createdAt", noon},
+                        {"reason", "revision"},
+                        {"config", nlohmann::json::parse(withoutIds)}}
+             .dump(),
          [&](const ConfigFile& file) { return file.backups().load(backup); }},
         {"readable file at recovery", withoutIds, std::nullopt,
          [](const ConfigFile& file) { return file.backups().recoverDamagedConfiguration(utc).config; }},

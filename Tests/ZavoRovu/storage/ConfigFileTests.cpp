@@ -56,12 +56,9 @@ TEST_F(ConfigFileTest, SavesWriteExactlyTheNamedFiles) {
 
     handle.save(markedConfig("two"), noon + 60, utc);
     const std::vector<std::string> afterSecond = {
-        "Backups",
-        "Backups/1709294460.000-00000000-0000-4000-8000-000000000003.json",
-        "Backups/Daily",
-        "Backups/Daily/2024-03-01.json",
-        "config.json",
-        "config.json.previous",
+        "Backups",       "Backups/1709294460.000-00000000-0000-4000-8000-000000000003.json",
+        "Backups/Daily", "Backups/Daily/2024-03-01.json",
+        "config.json",   "config.json.previous",
     };
     std::vector<std::string> names = treeNames(data);
     ASSERT_EQ(names.size(), afterSecond.size());
@@ -97,7 +94,8 @@ TEST_F(ConfigFileTest, KeepsTheTwentyNewestRevisionsAndNothingElseIsPruned) {
     makeDirectoryAt(backups + "/1.000-00000000-0000-4000-8000-0000000000BB.json");
     writeTextFile(directory / "outside.json", "keep");
     ASSERT_EQ(::symlink((directory / "outside.json").c_str(),
-                        (backups + "/2.000-00000000-0000-4000-8000-0000000000CC.json").c_str()), 0);
+                        (backups + "/2.000-00000000-0000-4000-8000-0000000000CC.json").c_str()),
+              0);
 
     for (int index = 0; index <= 20; ++index) {
         handle.save(markedConfig(std::to_string(index)), noon + index, utc);
@@ -322,9 +320,15 @@ TEST_F(ConfigFileTest, StaleTemporariesOfOurOwnNamingAreRemovedAndNothingElse) {
         const std::string at = data + "/" + entry.name;
         std::filesystem::create_directories(std::filesystem::path(at).parent_path());
         switch (entry.kind) {
-            case Kind::file: writeTextFile(at, "{}"); break;
-            case Kind::link: std::filesystem::create_symlink(path, at); break;
-            case Kind::folder: makeDirectoryAt(at); break;
+            case Kind::file:
+                writeTextFile(at, "{}");
+                break;
+            case Kind::link:
+                std::filesystem::create_symlink(path, at);
+                break;
+            case Kind::folder:
+                makeDirectoryAt(at);
+                break;
         }
         setModified(at, noon - entry.age);
     }

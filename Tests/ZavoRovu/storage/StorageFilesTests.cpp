@@ -21,8 +21,8 @@ TEST_F(StorageFilesTest, MakingFoldersTakesLinksToFoldersAndRefusesAnythingElse)
     struct Case {
         const char* name;
         std::function<void(const std::string& root)> arrange;
-        const char* wanted;           // below the case's root
-        std::optional<int> failure;   // the errno, or none when the folder is usable
+        const char* wanted;          // below the case's root
+        std::optional<int> failure;  // the errno, or none when the folder is usable
     };
     const std::vector<Case> cases = {
         {"a link to a folder as the last level",

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "ZavoRovu/fileops/TemporaryDirectory.h"
-#include "ZavoRovu/storage/StorageFiles.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/ConfigCoding.h"
+#include "ZavoRovu/storage/StorageFiles.h"
 
 namespace zavorovu::test {
 

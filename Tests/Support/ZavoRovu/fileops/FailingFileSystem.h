@@ -71,10 +71,8 @@ public:
     std::size_t write(int fd, const void* buffer, std::size_t length) override;
     void fsync(int fd) override;
     void close(int fd) override;
-    void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory,
-                         const std::string& to) override;
-    void renameReplacing(int fromDirectory, const std::string& from, int toDirectory,
-                         const std::string& to) override;
+    void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override;
+    void renameReplacing(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override;
     void unlink(int directory, const std::string& path, int flags) override;
     void makeDirectory(int directory, const std::string& path, mode_t mode) override;
     void makeSymbolicLink(const std::string& target, int directory, const std::string& path) override;
