@@ -4,14 +4,10 @@ namespace platform {
 
 std::string describe(Permission permission) {
     switch (permission) {
-        case Permission::accessibility:
-            return "accessibility";
-        case Permission::screenRecording:
-            return "screenRecording";
-        case Permission::listenEvents:
-            return "listenEvents";
-        case Permission::postEvents:
-            return "postEvents";
+        case Permission::accessibility: return "accessibility";
+        case Permission::screenRecording: return "screenRecording";
+        case Permission::listenEvents: return "listenEvents";
+        case Permission::postEvents: return "postEvents";
     }
     return "unknown";
 }

@@ -4,14 +4,10 @@ namespace platform {
 
 std::string_view name(WindowLevelKey key) {
     switch (key) {
-        case WindowLevelKey::dock:
-            return "dock";
-        case WindowLevelKey::popUpMenu:
-            return "popUpMenu";
-        case WindowLevelKey::screenSaver:
-            return "screenSaver";
-        case WindowLevelKey::desktopIcon:
-            return "desktopIcon";
+        case WindowLevelKey::dock: return "dock";
+        case WindowLevelKey::popUpMenu: return "popUpMenu";
+        case WindowLevelKey::screenSaver: return "screenSaver";
+        case WindowLevelKey::desktopIcon: return "desktopIcon";
     }
     return "unknown";
 }

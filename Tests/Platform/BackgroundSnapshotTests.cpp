@@ -136,27 +136,13 @@ TEST_F(BackgroundSnapshotTest, InterleavingsOfRequestsReadsAndResults) {
         makeReader();
         for (const auto& step : c.steps) {
             switch (step.kind) {
-                case request:
-                    reader->request(step.input, false);
-                    break;
-                case invalidate:
-                    reader->request(step.input, true);
-                    break;
-                case reset:
-                    reader->reset();
-                    break;
-                case runRead:
-                    this->runRead();
-                    break;
-                case deliver:
-                    this->deliver();
-                    break;
-                case finish:
-                    this->finish();
-                    break;
-                case release:
-                    reader.reset();
-                    break;
+                case request: reader->request(step.input, false); break;
+                case invalidate: reader->request(step.input, true); break;
+                case reset: reader->reset(); break;
+                case runRead: this->runRead(); break;
+                case deliver: this->deliver(); break;
+                case finish: this->finish(); break;
+                case release: reader.reset(); break;
             }
         }
         EXPECT_EQ(reads, c.reads);

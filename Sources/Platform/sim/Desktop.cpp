@@ -31,24 +31,15 @@ constexpr std::int32_t desktopIconLevel = -2147483603;
 
 std::string_view eventName(WorkspaceEvent event) {
     switch (event) {
-        case WorkspaceEvent::didLaunchApplication:
-            return "didLaunchApplication";
-        case WorkspaceEvent::didTerminateApplication:
-            return "didTerminateApplication";
-        case WorkspaceEvent::didActivateApplication:
-            return "didActivateApplication";
-        case WorkspaceEvent::didDeactivateApplication:
-            return "didDeactivateApplication";
-        case WorkspaceEvent::didHideApplication:
-            return "didHideApplication";
-        case WorkspaceEvent::didUnhideApplication:
-            return "didUnhideApplication";
-        case WorkspaceEvent::activeSpaceDidChange:
-            return "activeSpaceDidChange";
-        case WorkspaceEvent::didWake:
-            return "didWake";
-        case WorkspaceEvent::accessibilityDisplayOptionsDidChange:
-            return "accessibilityDisplayOptionsDidChange";
+        case WorkspaceEvent::didLaunchApplication: return "didLaunchApplication";
+        case WorkspaceEvent::didTerminateApplication: return "didTerminateApplication";
+        case WorkspaceEvent::didActivateApplication: return "didActivateApplication";
+        case WorkspaceEvent::didDeactivateApplication: return "didDeactivateApplication";
+        case WorkspaceEvent::didHideApplication: return "didHideApplication";
+        case WorkspaceEvent::didUnhideApplication: return "didUnhideApplication";
+        case WorkspaceEvent::activeSpaceDidChange: return "activeSpaceDidChange";
+        case WorkspaceEvent::didWake: return "didWake";
+        case WorkspaceEvent::accessibilityDisplayOptionsDidChange: return "accessibilityDisplayOptionsDidChange";
     }
     return "unknown";
 }

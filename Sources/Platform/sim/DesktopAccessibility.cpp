@@ -206,9 +206,7 @@ ax::Result<ax::Value> Desktop::attributeLocked(const Target& target, std::string
 std::vector<std::string> Desktop::attributeNamesLocked(const Target& target) const {
     std::vector<std::string> list;
     switch (target.kind) {
-        case Target::Kind::systemWide:
-            list = names({ax::attribute::role});
-            break;
+        case Target::Kind::systemWide: list = names({ax::attribute::role}); break;
         case Target::Kind::application:
             list = names({ax::attribute::role, ax::attribute::title, ax::attribute::windows, ax::attribute::children,
                           ax::attribute::focusedWindow, ax::attribute::mainWindow, ax::attribute::frontmost,
@@ -236,28 +234,22 @@ std::vector<std::string> Desktop::attributeNamesLocked(const Target& target) con
 
 bool Desktop::settableLocked(const Target& target, std::string_view name) const {
     switch (target.kind) {
-        case Target::Kind::systemWide:
-            return false;
-        case Target::Kind::application:
-            return name == ax::attribute::hidden || name == ax::attribute::frontmost;
+        case Target::Kind::systemWide: return false;
+        case Target::Kind::application: return name == ax::attribute::hidden || name == ax::attribute::frontmost;
         case Target::Kind::window:
             if (name == ax::attribute::minimized) return windows_.at(target.window).minimizable;
             return name == ax::attribute::position || name == ax::attribute::size || name == ax::attribute::main ||
                    name == ax::attribute::focused;
-        case Target::Kind::node:
-            return nodes_.at(target.reference).settable.contains(name);
+        case Target::Kind::node: return nodes_.at(target.reference).settable.contains(name);
     }
     return false;
 }
 
 std::vector<std::string> Desktop::actionNamesLocked(const Target& target) const {
     switch (target.kind) {
-        case Target::Kind::window:
-            return names({ax::action::raise});
-        case Target::Kind::node:
-            return nodes_.at(target.reference).actions;
-        default:
-            return {};
+        case Target::Kind::window: return names({ax::action::raise});
+        case Target::Kind::node: return nodes_.at(target.reference).actions;
+        default: return {};
     }
 }
 
@@ -511,17 +503,10 @@ ax::Element Desktop::addElement(const ax::Element& parent, ElementSpec spec) {
     const std::uint64_t reference = nextReference_++;
     nodes_.emplace(reference, std::move(node));
     switch (target->kind) {
-        case Target::Kind::application:
-            processes_.at(target->process).children.push_back(reference);
-            break;
-        case Target::Kind::window:
-            windows_.at(target->window).children.push_back(reference);
-            break;
-        case Target::Kind::node:
-            nodes_.at(target->reference).children.push_back(reference);
-            break;
-        case Target::Kind::systemWide:
-            break;
+        case Target::Kind::application: processes_.at(target->process).children.push_back(reference); break;
+        case Target::Kind::window: windows_.at(target->window).children.push_back(reference); break;
+        case Target::Kind::node: nodes_.at(target->reference).children.push_back(reference); break;
+        case Target::Kind::systemWide: break;
     }
     return ax::Element(target->pid, reference);
 }

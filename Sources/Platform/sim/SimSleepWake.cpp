@@ -6,14 +6,10 @@ namespace {
 
 const char* name(SleepWakeEvent event) {
     switch (event) {
-        case SleepWakeEvent::willSleep:
-            return "willSleep";
-        case SleepWakeEvent::didWake:
-            return "didWake";
-        case SleepWakeEvent::screensDidSleep:
-            return "screensDidSleep";
-        case SleepWakeEvent::screensDidWake:
-            return "screensDidWake";
+        case SleepWakeEvent::willSleep: return "willSleep";
+        case SleepWakeEvent::didWake: return "didWake";
+        case SleepWakeEvent::screensDidSleep: return "screensDidSleep";
+        case SleepWakeEvent::screensDidWake: return "screensDidWake";
     }
     return "unknown";
 }

@@ -43,29 +43,19 @@ void AutomationBridge::set(DockVisibilityAction action, const std::optional<std:
         const bool overrideFocus = source != DockVisibilitySource::shortcut && source != DockVisibilitySource::url;
         for (const Uuid& dockID : *dockIDs) {
             switch (action) {
-                case DockVisibilityAction::show:
-                    store.revealDock(dockID, overrideFocus);
-                    break;
-                case DockVisibilityAction::hide:
-                    store.hideDock(dockID, source);
-                    break;
-                case DockVisibilityAction::toggle:
-                    store.toggleDock(dockID, source);
-                    break;
+                case DockVisibilityAction::show: store.revealDock(dockID, overrideFocus); break;
+                case DockVisibilityAction::hide: store.hideDock(dockID, source); break;
+                case DockVisibilityAction::toggle: store.toggleDock(dockID, source); break;
             }
         }
     } else {
         switch (action) {
-            case DockVisibilityAction::show:
-                store.showAllDocks();
-                break;
+            case DockVisibilityAction::show: store.showAllDocks(); break;
             case DockVisibilityAction::hide:
                 store.setGloballyHidden(true);
                 store.setGlobalHiddenSource(source);
                 break;
-            case DockVisibilityAction::toggle:
-                store.toggleAllDocks(source);
-                break;
+            case DockVisibilityAction::toggle: store.toggleAllDocks(source); break;
         }
     }
     if (coordinator_.visibilityPass) coordinator_.visibilityPass();

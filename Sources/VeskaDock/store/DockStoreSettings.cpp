@@ -108,13 +108,9 @@ void DockStore::setDisplaySwitcher(zavorovu::AppPreferences::DisplaySwitcherMode
     using Mode = zavorovu::AppPreferences::DisplaySwitcherMode;
     mutate([mode](AppConfig& config) {
         switch (mode) {
-            case Mode::off:
-                remove(config, keys::displaySwitcher);
-                break;
+            case Mode::off: remove(config, keys::displaySwitcher); break;
             case Mode::option:
-            case Mode::command:
-                store(config, keys::displaySwitcher, std::string(rawValue(mode)));
-                break;
+            case Mode::command: store(config, keys::displaySwitcher, std::string(rawValue(mode))); break;
         }
     });
 }

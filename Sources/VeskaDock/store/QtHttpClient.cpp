@@ -17,19 +17,15 @@ constexpr qint64 chunkSize = 4096;
 
 UrlLoadingError::Code codeOf(QNetworkReply::NetworkError error) {
     switch (error) {
-        case QNetworkReply::TimeoutError:
-            return UrlLoadingError::Code::timedOut;
+        case QNetworkReply::TimeoutError: return UrlLoadingError::Code::timedOut;
         case QNetworkReply::ConnectionRefusedError:
         case QNetworkReply::RemoteHostClosedError:
         case QNetworkReply::HostNotFoundError:
         case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::NetworkSessionFailedError:
-        case QNetworkReply::UnknownNetworkError:
-            return UrlLoadingError::Code::cannotConnect;
-        case QNetworkReply::SslHandshakeFailedError:
-            return UrlLoadingError::Code::secureConnectionFailed;
-        default:
-            return UrlLoadingError::Code::failed;
+        case QNetworkReply::UnknownNetworkError: return UrlLoadingError::Code::cannotConnect;
+        case QNetworkReply::SslHandshakeFailedError: return UrlLoadingError::Code::secureConnectionFailed;
+        default: return UrlLoadingError::Code::failed;
     }
 }
 

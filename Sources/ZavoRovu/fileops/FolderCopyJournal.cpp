@@ -27,12 +27,9 @@ namespace copyRecovery {
 RecordAction decideRecord(const RecordObservation& seen) {
     if (!seen.folderIsRecorded) return RecordAction::keepChangedFolder;
     switch (seen.staging) {
-        case Staging::absent:
-            return RecordAction::removeRecord;
-        case Staging::present:
-            return RecordAction::removeStaging;
-        case Staging::olderThanRecord:
-            break;
+        case Staging::absent: return RecordAction::removeRecord;
+        case Staging::present: return RecordAction::removeStaging;
+        case Staging::olderThanRecord: break;
     }
     return RecordAction::keepChangedFolder;
 }
@@ -111,17 +108,14 @@ public:
                                                                  : copyRecovery::Staging::present;
         }
         switch (copyRecovery::decideRecord(seen)) {
-            case copyRecovery::RecordAction::keepChangedFolder:
-                refuse(texts::targetFolderChanged);
+            case copyRecovery::RecordAction::keepChangedFolder: refuse(texts::targetFolderChanged);
             case copyRecovery::RecordAction::removeStaging:
                 context_.reach(faults::copyJournal::beforeStagingRemoved);
                 removeTree(fs_, parent.get(), staging, FileEntryIdentity::of(*item));
                 fs_.fsync(parent.get());
                 ++recovery_.cleaned;
                 break;
-            case copyRecovery::RecordAction::removeRecord:
-                ++recovery_.alreadyFinished;
-                break;
+            case copyRecovery::RecordAction::removeRecord: ++recovery_.alreadyFinished; break;
         }
         context_.reach(faults::copyJournal::beforeRecordRemoved);
         fs_.unlink(folder_, name, 0);

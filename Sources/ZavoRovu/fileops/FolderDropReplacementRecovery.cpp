@@ -119,8 +119,7 @@ private:
 
         const auto kept = [&](const char* text) { return FolderDropReplacement::Retained{entry, false, L(text)}; };
         switch (replacementRecovery::decideRecord(observeRecord(entry, completionPathOf(path), fs_))) {
-            case RecordAction::folderChanged:
-                throw FolderDropFailure::destinationChanged();
+            case RecordAction::folderChanged: throw FolderDropFailure::destinationChanged();
             case RecordAction::removeRecord:
                 FolderDropReplacement::removeRecord(path, context_);
                 ++recovery_.restored;
@@ -131,14 +130,10 @@ private:
                 ++recovery_.restored;
                 return {};
             }
-            case RecordAction::retainUnsettled:
-                return kept("替换结果待核对；没有删除或覆盖任何保留文件");
-            case RecordAction::retainCompleted:
-                return FolderDropReplacement::Retained{entry, true, std::string()};
-            case RecordAction::retainForeignCompletion:
-                return kept("替换完成记录不匹配");
-            case RecordAction::retainChanged:
-                return kept("旧版本或目标已改变，请核对两处位置");
+            case RecordAction::retainUnsettled: return kept("替换结果待核对；没有删除或覆盖任何保留文件");
+            case RecordAction::retainCompleted: return FolderDropReplacement::Retained{entry, true, std::string()};
+            case RecordAction::retainForeignCompletion: return kept("替换完成记录不匹配");
+            case RecordAction::retainChanged: return kept("旧版本或目标已改变，请核对两处位置");
         }
         return {};
     }

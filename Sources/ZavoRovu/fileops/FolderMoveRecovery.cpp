@@ -28,16 +28,14 @@ namespace moveRecovery {
 
 JournalStep decideJournal(const JournalObservation& seen) {
     switch (seen.staged) {
-        case Staged::other:
-            return JournalAction::keepStagedChanged;
+        case Staged::other: return JournalAction::keepStagedChanged;
         case Staged::item:
             if (!seen.removingStage) return JournalAction::rollBack;
             if (!seen.hasReceipt) return Look::receipt;
             if (!*seen.hasReceipt) return JournalAction::keepStagedUnproven;
             if (!seen.copyAtTarget) return Look::copyAtTarget;
             return *seen.copyAtTarget ? JournalAction::finishStageRemoval : JournalAction::keepStagedUnproven;
-        case Staged::nothing:
-            break;
+        case Staged::nothing: break;
     }
     // Nothing staged: the move completed, or never left the source, or cannot be told.
     if (!seen.itemAtSource) return Look::itemAtSource;
@@ -58,14 +56,10 @@ namespace {
 std::string recoveryMessage(const std::exception& error) {
     switch (errorCodeOf(error)) {
         case EPERM:
-        case EACCES:
-            return L("无法访问原文件或目标文件夹，请检查访问权限后重新检查");
-        case ENOENT:
-            return L("原磁盘尚未连接，或文件夹已移动；请连接磁盘后重新检查");
-        case EEXIST:
-            return L("原位置已有同名文件，请先核对原位置、目标和暂存文件；没有覆盖文件");
-        default:
-            return failureText(error);
+        case EACCES: return L("无法访问原文件或目标文件夹，请检查访问权限后重新检查");
+        case ENOENT: return L("原磁盘尚未连接，或文件夹已移动；请连接磁盘后重新检查");
+        case EEXIST: return L("原位置已有同名文件，请先核对原位置、目标和暂存文件；没有覆盖文件");
+        default: return failureText(error);
     }
 }
 
@@ -229,12 +223,10 @@ private:
         const FolderMove::Entry& entry = turn.entry;
         FolderMove::Ticket& ticket = turn.ticket;
         switch (action) {
-            case moveRecovery::JournalAction::keepStagedChanged:
-                refuse("暂存文件身份已改变，恢复记录保留");
+            case moveRecovery::JournalAction::keepStagedChanged: refuse("暂存文件身份已改变，恢复记录保留");
             case moveRecovery::JournalAction::keepStagedUnproven:
                 refuse("源暂存内容已变化或部分清理，两处文件和恢复记录均保留，请检查");
-            case moveRecovery::JournalAction::keepUnproven:
-                refuse("无法确认移动结果，请检查源和目标，恢复记录保留");
+            case moveRecovery::JournalAction::keepUnproven: refuse("无法确认移动结果，请检查源和目标，恢复记录保留");
             case moveRecovery::JournalAction::finishStageRemoval: {
                 // The deletion began after the copy was proven; what is left of the item
                 // goes now that the copy is still found as its receipt says.

@@ -203,22 +203,16 @@ namespace noticeReading {
 
 NoticeStep decideNotice(const NoticeObservation& seen) {
     switch (seen.journal) {
-        case Journal::busy:
-            return NoticeAction::countActive;
-        case Journal::unreadable:
-            return NoticeAction::reportUncheckable;
+        case Journal::busy: return NoticeAction::countActive;
+        case Journal::unreadable: return NoticeAction::reportUncheckable;
         case Journal::absent:
-        case Journal::idle:
-            break;
+        case Journal::idle: break;
     }
     if (!seen.staging) return NoticeLook::staging;
     switch (*seen.staging) {
-        case Staging::unreadable:
-            return NoticeAction::reportUncheckable;
-        case Staging::present:
-            return NoticeAction::reportStaged;
-        case Staging::absent:
-            break;
+        case Staging::unreadable: return NoticeAction::reportUncheckable;
+        case Staging::present: return NoticeAction::reportStaged;
+        case Staging::absent: break;
     }
     return NoticeAction::examine;
 }
@@ -378,9 +372,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
             step = noticeReading::decideNotice(seen);
         }
         switch (std::get<noticeReading::NoticeAction>(step)) {
-            case noticeReading::NoticeAction::countActive:
-                ++snapshot.active;
-                break;
+            case noticeReading::NoticeAction::countActive: ++snapshot.active; break;
             case noticeReading::NoticeAction::reportUncheckable:
                 snapshot.pendingMoves.push_back(pending(*record, LF("恢复位置尚无法核对：%@", reason)));
                 break;
@@ -388,9 +380,7 @@ MoveRecoveryNotices::Snapshot MoveRecoveryNotices::read(const std::string& direc
                 snapshot.pendingMoves.push_back(
                     pending(*record, L("原件仍在暂存位置，尚未恢复；请重新检查或先核对位置冲突")));
                 break;
-            case noticeReading::NoticeAction::examine:
-                snapshot.copies.push_back(examination.of(*record));
-                break;
+            case noticeReading::NoticeAction::examine: snapshot.copies.push_back(examination.of(*record)); break;
         }
     }
     return snapshot;

@@ -56,12 +56,9 @@ bool standsUnescaped(char c, Component component) {
         case '=':
         case ':':
         case '@':
-        case '/':
-            return true;
-        case '?':
-            return component != Component::path;
-        default:
-            return false;
+        case '/': return true;
+        case '?': return component != Component::path;
+        default: return false;
     }
 }
 

@@ -21,12 +21,9 @@ enum class AttentionStyle { bounce, glow };
 // the other modes' reads as off.
 constexpr std::string_view rawValue(DisplaySwitcherMode mode) {
     switch (mode) {
-        case DisplaySwitcherMode::off:
-            return "off";
-        case DisplaySwitcherMode::option:
-            return "option";
-        case DisplaySwitcherMode::command:
-            return "command";
+        case DisplaySwitcherMode::off: return "off";
+        case DisplaySwitcherMode::option: return "option";
+        case DisplaySwitcherMode::command: return "command";
     }
     return "off";
 }

@@ -39,8 +39,7 @@ DockItem prepared(const DockItem& item) {
             if (result.name == title(ItemKind::link)) result.name = address->displayHost();
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return result;
 }

@@ -75,8 +75,7 @@ inline std::optional<double> integralFloat(const json& value) {
 
 inline std::int64_t int64Value(const json& value, const Path& path) {
     switch (value.type()) {
-        case json::value_t::number_integer:
-            return value.get<std::int64_t>();
+        case json::value_t::number_integer: return value.get<std::int64_t>();
         case json::value_t::number_unsigned: {
             const auto number = value.get<std::uint64_t>();
             if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -91,15 +90,13 @@ inline std::int64_t int64Value(const json& value, const Path& path) {
                 fail(path, "integer out of range");
             return static_cast<std::int64_t>(*number);
         }
-        default:
-            fail(path, "expected an integer");
+        default: fail(path, "expected an integer");
     }
 }
 
 inline std::uint64_t uint64Value(const json& value, const Path& path) {
     switch (value.type()) {
-        case json::value_t::number_unsigned:
-            return value.get<std::uint64_t>();
+        case json::value_t::number_unsigned: return value.get<std::uint64_t>();
         case json::value_t::number_integer: {
             const auto number = value.get<std::int64_t>();
             if (number < 0) fail(path, "expected an unsigned integer");
@@ -111,8 +108,7 @@ inline std::uint64_t uint64Value(const json& value, const Path& path) {
             if (*number < 0 || *number >= 18446744073709551616.0) fail(path, "integer out of range");
             return static_cast<std::uint64_t>(*number);
         }
-        default:
-            fail(path, "expected an unsigned integer");
+        default: fail(path, "expected an unsigned integer");
     }
 }
 
@@ -129,12 +125,9 @@ inline double doubleValue(const json& value, const Path& path) {
             if (!std::isfinite(number)) fail(path, "number out of range");
             return number;
         }
-        case json::value_t::number_integer:
-            return static_cast<double>(value.get<std::int64_t>());
-        case json::value_t::number_unsigned:
-            return static_cast<double>(value.get<std::uint64_t>());
-        default:
-            fail(path, "expected a number");
+        case json::value_t::number_integer: return static_cast<double>(value.get<std::int64_t>());
+        case json::value_t::number_unsigned: return static_cast<double>(value.get<std::uint64_t>());
+        default: fail(path, "expected a number");
     }
 }
 

@@ -38,24 +38,18 @@ private:
     bool value(json& out, int depth) {
         if (at_ == end_) return false;
         switch (*at_) {
-            case '{':
-                return object(out, depth + 1);
-            case '[':
-                return array(out, depth + 1);
+            case '{': return object(out, depth + 1);
+            case '[': return array(out, depth + 1);
             case '"': {
                 std::string text;
                 if (!string(text)) return false;
                 out = std::move(text);
                 return true;
             }
-            case 't':
-                return literal("true", out, true);
-            case 'f':
-                return literal("false", out, false);
-            case 'n':
-                return literal("null", out, nullptr);
-            default:
-                return number(out);
+            case 't': return literal("true", out, true);
+            case 'f': return literal("false", out, false);
+            case 'n': return literal("null", out, nullptr);
+            default: return number(out);
         }
     }
 
@@ -113,30 +107,14 @@ private:
             if (*at_++ == '"') break;
             if (at_ == end_) return false;
             switch (*at_++) {
-                case '"':
-                    out += '"';
-                    break;
-                case '\\':
-                    out += '\\';
-                    break;
-                case '/':
-                    out += '/';
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
                 case 'u': {
                     if (end_ - at_ < 4) return false;
                     std::uint32_t unit = 0;
@@ -146,8 +124,7 @@ private:
                     appendUtf8(out, unit);
                     break;
                 }
-                default:
-                    return false;
+                default: return false;
             }
         }
         return ascii || unicode::isValidUtf8(out);

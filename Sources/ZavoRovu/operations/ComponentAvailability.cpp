@@ -10,16 +10,11 @@ namespace zavorovu {
 
 std::optional<std::string> ComponentAvailability::message() const {
     switch (case_) {
-        case Case::available:
-            return std::nullopt;
-        case Case::missingDock:
-            return L(texts::dockRemoved);
-        case Case::missingItem:
-            return L("这个组件已移除，请重新选择。");
-        case Case::full:
-            return L("每个 Dock 最多 256 个组件。");
-        case Case::alreadyPresent:
-            return L("每个 Dock 只能有一个废纸篓。");
+        case Case::available: return std::nullopt;
+        case Case::missingDock: return L(texts::dockRemoved);
+        case Case::missingItem: return L("这个组件已移除，请重新选择。");
+        case Case::full: return L("每个 Dock 最多 256 个组件。");
+        case Case::alreadyPresent: return L("每个 Dock 只能有一个废纸篓。");
     }
     return std::nullopt;
 }

@@ -21,13 +21,11 @@ bool shouldShow(const DockConfig& dock, const std::string& display, bool globall
                 const DesktopPresentation& presentation, bool fullscreenRevealed) {
     if (!dock.enabled || globallyHidden || individuallyHidden) return false;
     switch (fullscreenBehavior(dock, display, presentation)) {
-        case FullscreenBehavior::hidden:
-            return false;
+        case FullscreenBehavior::hidden: return false;
         case FullscreenBehavior::edgeReveal:
             if (!fullscreenRevealed) return false;
             break;
-        case FullscreenBehavior::normal:
-            break;
+        case FullscreenBehavior::normal: break;
     }
     if (dock.behavior.allSpaces || !dock.behavior.spaceID || presentation.currentSpaces.empty()) return true;
     auto current = presentation.currentSpaces.find(display);

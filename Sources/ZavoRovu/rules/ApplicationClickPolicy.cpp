@@ -4,12 +4,9 @@ namespace zavorovu {
 
 std::string ApplicationClickPlan::text() const {
     switch (kind) {
-        case Case::frontAction:
-            return "frontAction(\"" + action + "\")";
-        case Case::keepFront:
-            return "keepFront";
-        case Case::activate:
-            break;
+        case Case::frontAction: return "frontAction(\"" + action + "\")";
+        case Case::keepFront: return "keepFront";
+        case Case::activate: break;
     }
     return "activate";
 }

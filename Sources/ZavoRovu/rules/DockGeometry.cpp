@@ -45,16 +45,11 @@ Sides frameDistances(const Rect& f, const Rect& s) {
 
 double pointerToSide(Edge edge, const Point& p, const Rect& s) {
     switch (edge) {
-        case Edge::left:
-            return std::abs(p.x - s.x);
-        case Edge::right:
-            return std::abs(s.maxX() - p.x);
-        case Edge::bottom:
-            return std::abs(p.y - s.y);
-        case Edge::top:
-            return std::abs(s.maxY() - p.y);
-        case Edge::floating:
-            break;
+        case Edge::left: return std::abs(p.x - s.x);
+        case Edge::right: return std::abs(s.maxX() - p.x);
+        case Edge::bottom: return std::abs(p.y - s.y);
+        case Edge::top: return std::abs(s.maxY() - p.y);
+        case Edge::floating: break;
     }
     return 0;
 }

@@ -31,16 +31,11 @@ bool preferredEnd(std::string_view mode, const Rect& bar, const Rect& screen, bo
     const double startRoom = vertical ? screen.maxY() - bar.maxY() : bar.x - screen.x;
     const double endRoom = vertical ? bar.y - screen.y : screen.maxX() - bar.maxX();
     switch (fromRawValue<FloatingHandleSide>(mode).value_or(FloatingHandleSide::automatic)) {
-        case FloatingHandleSide::start:
-            return false;
-        case FloatingHandleSide::end:
-            return true;
-        case FloatingHandleSide::edge:
-            return endRoom < startRoom;
-        case FloatingHandleSide::inward:
-            return startRoom < endRoom;
-        case FloatingHandleSide::automatic:
-            break;
+        case FloatingHandleSide::start: return false;
+        case FloatingHandleSide::end: return true;
+        case FloatingHandleSide::edge: return endRoom < startRoom;
+        case FloatingHandleSide::inward: return startRoom < endRoom;
+        case FloatingHandleSide::automatic: break;
     }
     return startRoom < kNeeded && endRoom >= kNeeded;
 }

@@ -20,11 +20,8 @@ Rect frame(const Rect& icon, double width, double height, Edge edge, const std::
     double y = icon.maxY() + kIconGap;
     switch (edge) {
         case Edge::bottom:
-        case Edge::floating:
-            break;
-        case Edge::top:
-            y = icon.y - h - kIconGap;
-            break;
+        case Edge::floating: break;
+        case Edge::top: y = icon.y - h - kIconGap; break;
         case Edge::left:
             x = icon.maxX() + kIconGap;
             y = icon.midY() - h / 2;

@@ -30,14 +30,10 @@ bool contains(const Point& p, const Rect& resting, const Rect& screen, Edge edge
     const bool alongRow = within(p.x, resting.x - zone.margin, resting.maxX() + zone.margin);
     const bool alongColumn = within(p.y, resting.y - zone.margin, resting.maxY() + zone.margin);
     switch (edge) {
-        case Edge::bottom:
-            return p.y <= screen.y + zone.depth && alongRow;
-        case Edge::top:
-            return p.y >= screen.maxY() - zone.depth && alongRow;
-        case Edge::left:
-            return p.x <= screen.x + zone.depth && alongColumn;
-        case Edge::right:
-            return p.x >= screen.maxX() - zone.depth && alongColumn;
+        case Edge::bottom: return p.y <= screen.y + zone.depth && alongRow;
+        case Edge::top: return p.y >= screen.maxY() - zone.depth && alongRow;
+        case Edge::left: return p.x <= screen.x + zone.depth && alongColumn;
+        case Edge::right: return p.x >= screen.maxX() - zone.depth && alongColumn;
         case Edge::floating:
             return within(p.x, resting.x - floatingDistance, resting.maxX() + floatingDistance) &&
                    within(p.y, resting.y - floatingDistance, resting.maxY() + floatingDistance);
@@ -48,16 +44,11 @@ bool contains(const Point& p, const Rect& resting, const Rect& screen, Edge edge
 bool containsEdgeGutter(const Point& p, const Rect& u, const Rect& screen, Edge edge) {
     if (!within(p.x, screen.x, screen.maxX()) || !within(p.y, screen.y, screen.maxY())) return false;
     switch (edge) {
-        case Edge::bottom:
-            return within(p.x, u.x, u.maxX()) && p.y <= u.y;
-        case Edge::top:
-            return within(p.x, u.x, u.maxX()) && p.y >= u.maxY();
-        case Edge::left:
-            return within(p.y, u.y, u.maxY()) && p.x <= u.x;
-        case Edge::right:
-            return within(p.y, u.y, u.maxY()) && p.x >= u.maxX();
-        case Edge::floating:
-            return false;
+        case Edge::bottom: return within(p.x, u.x, u.maxX()) && p.y <= u.y;
+        case Edge::top: return within(p.x, u.x, u.maxX()) && p.y >= u.maxY();
+        case Edge::left: return within(p.y, u.y, u.maxY()) && p.x <= u.x;
+        case Edge::right: return within(p.y, u.y, u.maxY()) && p.x >= u.maxX();
+        case Edge::floating: return false;
     }
     return false;
 }

@@ -10,16 +10,11 @@ bool horizontal(Edge edge) { return edge == Edge::bottom || edge == Edge::top; }
 
 std::optional<double> edgeLine(const Rect& screen, Edge edge) {
     switch (edge) {
-        case Edge::bottom:
-            return screen.minY();
-        case Edge::top:
-            return screen.maxY();
-        case Edge::left:
-            return screen.minX();
-        case Edge::right:
-            return screen.maxX();
-        case Edge::floating:
-            break;
+        case Edge::bottom: return screen.minY();
+        case Edge::top: return screen.maxY();
+        case Edge::left: return screen.minX();
+        case Edge::right: return screen.maxX();
+        case Edge::floating: break;
     }
     return std::nullopt;
 }
@@ -27,16 +22,11 @@ std::optional<double> edgeLine(const Rect& screen, Edge edge) {
 bool touches(const Rect& screen, Edge edge, const Rect& neighbor) {
     if (neighbor == screen || !(neighbor.w > 0) || !(neighbor.h > 0)) return false;
     switch (edge) {
-        case Edge::bottom:
-            return neighbor.maxY() == screen.minY();
-        case Edge::top:
-            return neighbor.minY() == screen.maxY();
-        case Edge::left:
-            return neighbor.maxX() == screen.minX();
-        case Edge::right:
-            return neighbor.minX() == screen.maxX();
-        case Edge::floating:
-            break;
+        case Edge::bottom: return neighbor.maxY() == screen.minY();
+        case Edge::top: return neighbor.minY() == screen.maxY();
+        case Edge::left: return neighbor.maxX() == screen.minX();
+        case Edge::right: return neighbor.minX() == screen.maxX();
+        case Edge::floating: break;
     }
     return false;
 }

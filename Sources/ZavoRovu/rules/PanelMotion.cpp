@@ -20,10 +20,8 @@ PanelMotion::PanelMotion(const PanelPose& from, const PanelPose& to, double at, 
 
 double PanelMotion::eased(Curve curve, double p) {
     switch (curve) {
-        case Curve::smoothStep:
-            return p * p * (3 - 2 * p);
-        case Curve::placement:
-            break;
+        case Curve::smoothStep: return p * p * (3 - 2 * p);
+        case Curve::placement: break;
     }
     const double q = 1 - p;
     return std::clamp(1 - (1 + 5 * p + 15 * p * p) * q * q * q * q * q, 0.0, 1.0);
@@ -47,21 +45,11 @@ PanelPose PanelMotion::pose(double now) const {
 Rect PanelMotion::hiddenFrame(const Rect& frame, Edge edge) {
     Rect hidden = frame;
     switch (edge) {
-        case Edge::bottom:
-            hidden.y -= 10;
-            break;
-        case Edge::top:
-            hidden.y += 10;
-            break;
-        case Edge::left:
-            hidden.x -= 10;
-            break;
-        case Edge::right:
-            hidden.x += 10;
-            break;
-        case Edge::floating:
-            hidden.y -= 6;
-            break;
+        case Edge::bottom: hidden.y -= 10; break;
+        case Edge::top: hidden.y += 10; break;
+        case Edge::left: hidden.x -= 10; break;
+        case Edge::right: hidden.x += 10; break;
+        case Edge::floating: hidden.y -= 6; break;
     }
     return hidden;
 }

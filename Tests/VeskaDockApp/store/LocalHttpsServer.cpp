@@ -47,14 +47,10 @@ QByteArray pem(const std::function<int(BIO*)>& write) {
 
 QByteArray reasonOf(int status) {
     switch (status) {
-        case 200:
-            return "OK";
-        case 301:
-            return "Moved Permanently";
-        case 404:
-            return "Not Found";
-        default:
-            return "Status";
+        case 200: return "OK";
+        case 301: return "Moved Permanently";
+        case 404: return "Not Found";
+        default: return "Status";
     }
 }
 

@@ -105,11 +105,8 @@ TEST(FolderMoveRecoveryTest, SettlesEachInterruptedStateAsItsTableSays) {
                 EXPECT_EQ(FileContentDigest::read(f.target, nullptr, false, FileSystem::system()).content,
                           f.original.content);
                 break;
-            case Where::sourceAndStage:
-                EXPECT_EQ(test::readTextFile(f.source), "new");
-                [[fallthrough]];
-            case Where::stage:
-                break;
+            case Where::sourceAndStage: EXPECT_EQ(test::readTextFile(f.source), "new"); [[fallthrough]];
+            case Where::stage: break;
         }
     }
 }
@@ -248,18 +245,10 @@ TEST(FolderMoveRecoveryTest, DecidesEachJournalFromWhatItLooksAt) {
             const Look look = std::get<Look>(step);
             looks.push_back(look);
             switch (look) {
-                case Look::itemAtSource:
-                    seen.itemAtSource = c.atSource;
-                    break;
-                case Look::itemAtTarget:
-                    seen.itemAtTarget = c.atTarget;
-                    break;
-                case Look::receipt:
-                    seen.hasReceipt = c.receipt;
-                    break;
-                case Look::copyAtTarget:
-                    seen.copyAtTarget = c.copy;
-                    break;
+                case Look::itemAtSource: seen.itemAtSource = c.atSource; break;
+                case Look::itemAtTarget: seen.itemAtTarget = c.atTarget; break;
+                case Look::receipt: seen.hasReceipt = c.receipt; break;
+                case Look::copyAtTarget: seen.copyAtTarget = c.copy; break;
             }
         }
         EXPECT_EQ(looks, c.looks);

@@ -38,15 +38,9 @@ std::string mutated(std::string text, std::string_view alphabet, std::size_t edi
         const std::size_t at = below(text.size());
         const char byte = alphabet[below(alphabet.size())];
         switch (below(3)) {
-            case 0:
-                text[at] = byte;
-                break;
-            case 1:
-                text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte);
-                break;
-            case 2:
-                text.erase(at, 1);
-                break;
+            case 0: text[at] = byte; break;
+            case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte); break;
+            case 2: text.erase(at, 1); break;
         }
     }
     return text;
@@ -75,8 +69,7 @@ bool sameTree(const json& a, const json& b) {
             const double y = b.get<double>();
             return std::memcmp(&x, &y, sizeof x) == 0;
         }
-        default:
-            return a == b;
+        default: return a == b;
     }
 }
 

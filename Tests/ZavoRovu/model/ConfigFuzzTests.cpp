@@ -75,21 +75,11 @@ std::string mutateBytes(std::string text, Dice& dice) {
     for (std::size_t i = 0; i < edits && !text.empty(); ++i) {
         const std::size_t at = dice.below(text.size());
         switch (dice.below(5)) {
-            case 0:
-                text[at] = static_cast<char>(dice.next());
-                break;
-            case 1:
-                text.erase(at, 1 + dice.below(16));
-                break;
-            case 2:
-                text.insert(at, fragments[dice.below(std::size(fragments))]);
-                break;
-            case 3:
-                text.insert(at, text.substr(dice.below(text.size()), dice.below(64)));
-                break;
-            case 4:
-                text.resize(at);
-                break;
+            case 0: text[at] = static_cast<char>(dice.next()); break;
+            case 1: text.erase(at, 1 + dice.below(16)); break;
+            case 2: text.insert(at, fragments[dice.below(std::size(fragments))]); break;
+            case 3: text.insert(at, text.substr(dice.below(text.size()), dice.below(64))); break;
+            case 4: text.resize(at); break;
         }
     }
     return text;
@@ -97,28 +87,19 @@ std::string mutateBytes(std::string text, Dice& dice) {
 
 json randomValue(Dice& dice) {
     switch (dice.below(10)) {
-        case 0:
-            return nullptr;
-        case 1:
-            return dice.oneIn(2);
-        case 2:
-            return static_cast<std::int64_t>(dice.next());
-        case 3:
-            return dice.next();
-        case 4:
-            return static_cast<double>(static_cast<std::int64_t>(dice.below(4001)) - 2000) / 8.0;
-        case 5:
-            return json::array({"a", 1});
-        case 6:
-            return json::object();
+        case 0: return nullptr;
+        case 1: return dice.oneIn(2);
+        case 2: return static_cast<std::int64_t>(dice.next());
+        case 3: return dice.next();
+        case 4: return static_cast<double>(static_cast<std::int64_t>(dice.below(4001)) - 2000) / 8.0;
+        case 5: return json::array({"a", 1});
+        case 6: return json::object();
         case 7: {
             const char* texts[] = {"", "app", "unknown", "floating", "hidden", "click", "6400", "512", "*", "名字"};
             return texts[dice.below(std::size(texts))];
         }
-        case 8:
-            return 0.8;
-        default:
-            return static_cast<std::int64_t>(dice.below(300)) - 10;
+        case 8: return 0.8;
+        default: return static_cast<std::int64_t>(dice.below(300)) - 10;
     }
 }
 
@@ -186,9 +167,7 @@ TEST(ConfigFuzz, MutatedDocumentsAndRandomBytes) {
     for (int round = 0; round < 3000; ++round) {
         std::string input;
         switch (round % 3) {
-            case 0:
-                input = mutateBytes(seed, dice);
-                break;
+            case 0: input = mutateBytes(seed, dice); break;
             case 1: {
                 json tree = seedTree;
                 const std::size_t edits = 1 + dice.below(3);

@@ -319,9 +319,7 @@ public:
                     }
                 }
                 break;
-            case 7:
-                dock.behavior.activeSpaceOnly = !dock.behavior.activeSpaceOnly;
-                break;
+            case 7: dock.behavior.activeSpaceOnly = !dock.behavior.activeSpaceOnly; break;
             case 8: {
                 // Displays come and go: a Dock joins or leaves the group.
                 static const std::vector<std::vector<std::string>> choices = {{"D1"}, {"D2"}, {"D3"},      {"D4"},
@@ -336,12 +334,9 @@ public:
     // The source the store would pass: usually the edited Dock, sometimes none or another.
     std::optional<Uuid> source(const AppConfig& config, std::size_t edited) {
         switch (below(4)) {
-            case 0:
-                return std::nullopt;
-            case 1:
-                return config.docks[below(config.docks.size())].id;
-            default:
-                return config.docks[edited].id;
+            case 0: return std::nullopt;
+            case 1: return config.docks[below(config.docks.size())].id;
+            default: return config.docks[edited].id;
         }
     }
 

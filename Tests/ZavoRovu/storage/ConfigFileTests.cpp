@@ -320,15 +320,9 @@ TEST_F(ConfigFileTest, StaleTemporariesOfOurOwnNamingAreRemovedAndNothingElse) {
         const std::string at = data + "/" + entry.name;
         std::filesystem::create_directories(std::filesystem::path(at).parent_path());
         switch (entry.kind) {
-            case Kind::file:
-                writeTextFile(at, "{}");
-                break;
-            case Kind::link:
-                std::filesystem::create_symlink(path, at);
-                break;
-            case Kind::folder:
-                makeDirectoryAt(at);
-                break;
+            case Kind::file: writeTextFile(at, "{}"); break;
+            case Kind::link: std::filesystem::create_symlink(path, at); break;
+            case Kind::folder: makeDirectoryAt(at); break;
         }
         setModified(at, noon - entry.age);
     }

@@ -6,60 +6,33 @@ namespace zavorovu {
 
 const char* fileSystemCallName(FileSystemCall call) {
     switch (call) {
-        case FileSystemCall::open:
-            return "open";
-        case FileSystemCall::read:
-            return "read";
-        case FileSystemCall::write:
-            return "write";
-        case FileSystemCall::fsync:
-            return "fsync";
-        case FileSystemCall::close:
-            return "close";
-        case FileSystemCall::renameNoReplace:
-            return "renameNoReplace";
-        case FileSystemCall::renameReplacing:
-            return "renameReplacing";
-        case FileSystemCall::unlink:
-            return "unlink";
-        case FileSystemCall::makeDirectory:
-            return "makeDirectory";
-        case FileSystemCall::makeSymbolicLink:
-            return "makeSymbolicLink";
-        case FileSystemCall::readSymbolicLink:
-            return "readSymbolicLink";
-        case FileSystemCall::realPath:
-            return "realPath";
-        case FileSystemCall::status:
-            return "status";
-        case FileSystemCall::listDirectory:
-            return "listDirectory";
-        case FileSystemCall::lock:
-            return "lock";
-        case FileSystemCall::listAttributes:
-            return "listAttributes";
-        case FileSystemCall::attribute:
-            return "attribute";
-        case FileSystemCall::setAttribute:
-            return "setAttribute";
-        case FileSystemCall::removeAttribute:
-            return "removeAttribute";
-        case FileSystemCall::copyFileRange:
-            return "copyFileRange";
-        case FileSystemCall::changeMode:
-            return "changeMode";
-        case FileSystemCall::changeOwner:
-            return "changeOwner";
-        case FileSystemCall::setTimes:
-            return "setTimes";
-        case FileSystemCall::seek:
-            return "seek";
-        case FileSystemCall::truncate:
-            return "truncate";
-        case FileSystemCall::makeFifo:
-            return "makeFifo";
-        case FileSystemCall::makeHardLink:
-            return "makeHardLink";
+        case FileSystemCall::open: return "open";
+        case FileSystemCall::read: return "read";
+        case FileSystemCall::write: return "write";
+        case FileSystemCall::fsync: return "fsync";
+        case FileSystemCall::close: return "close";
+        case FileSystemCall::renameNoReplace: return "renameNoReplace";
+        case FileSystemCall::renameReplacing: return "renameReplacing";
+        case FileSystemCall::unlink: return "unlink";
+        case FileSystemCall::makeDirectory: return "makeDirectory";
+        case FileSystemCall::makeSymbolicLink: return "makeSymbolicLink";
+        case FileSystemCall::readSymbolicLink: return "readSymbolicLink";
+        case FileSystemCall::realPath: return "realPath";
+        case FileSystemCall::status: return "status";
+        case FileSystemCall::listDirectory: return "listDirectory";
+        case FileSystemCall::lock: return "lock";
+        case FileSystemCall::listAttributes: return "listAttributes";
+        case FileSystemCall::attribute: return "attribute";
+        case FileSystemCall::setAttribute: return "setAttribute";
+        case FileSystemCall::removeAttribute: return "removeAttribute";
+        case FileSystemCall::copyFileRange: return "copyFileRange";
+        case FileSystemCall::changeMode: return "changeMode";
+        case FileSystemCall::changeOwner: return "changeOwner";
+        case FileSystemCall::setTimes: return "setTimes";
+        case FileSystemCall::seek: return "seek";
+        case FileSystemCall::truncate: return "truncate";
+        case FileSystemCall::makeFifo: return "makeFifo";
+        case FileSystemCall::makeHardLink: return "makeHardLink";
     }
     return "?";
 }
