@@ -52,26 +52,24 @@ void appendUnique(std::vector<std::string>& list, std::string value) {
     if (!value.empty() && std::find(list.begin(), list.end(), value) == list.end()) list.push_back(std::move(value));
 }
 
-// "de_DE.UTF-8@euro" -> "de-DE", "de_DE", "de".
-void appendCandidates(std::vector<std::string>& candidates, std::string_view locale) {
+// "de_DE.UTF-8@euro" -> "de-DE", "de_DE", "de". Whether the locale is one of traditional
+// Chinese characters.
+bool appendCandidates(std::vector<std::string>& candidates, std::string_view locale) {
     locale = locale.substr(0, locale.find_first_of(".@"));
-    if (locale.empty() || locale == "C" || locale == "POSIX") return;
+    if (locale.empty() || locale == "C" || locale == "POSIX") return false;
     const auto separator = locale.find_first_of("_-");
     const std::string language(locale.substr(0, separator));
     const std::string region =
         separator == std::string_view::npos ? std::string() : std::string(locale.substr(separator + 1));
-    if (language == "zh") {
-        if (region == "TW" || region == "HK" || region == "MO" || region.starts_with("Hant")) {
-            appendUnique(candidates, "zh-Hant");
-        } else if (region.empty() || region == "CN" || region == "SG" || region.starts_with("Hans")) {
-            appendUnique(candidates, "zh-Hans");
-        }
-    }
+    const bool traditional =
+        language == "zh" && (region == "TW" || region == "HK" || region == "MO" || region.starts_with("Hant"));
+    if (language == "zh") appendUnique(candidates, traditional ? "zh-Hant" : "zh-Hans");
     if (!region.empty()) {
         appendUnique(candidates, language + "-" + region);
         appendUnique(candidates, language + "_" + region);
     }
     appendUnique(candidates, language);
+    return traditional;
 }
 
 }  // namespace
@@ -86,17 +84,24 @@ Bundle::Environment Bundle::processEnvironment() {
 
 std::vector<std::string> Bundle::preferredLanguages(const Environment& environment) {
     std::vector<std::string> candidates;
+    // A reader of traditional characters is better served by simplified ones than by the
+    // next language asked for, so they follow the candidates of the same setting.
+    const auto thenSimplified = [&](bool traditional) {
+        if (traditional) appendUnique(candidates, "zh-Hans");
+    };
     if (auto list = environment.find("LANGUAGE"); list != environment.end()) {
+        bool traditional = false;
         std::string_view rest = list->second;
         while (!rest.empty()) {
             const auto colon = rest.find(':');
-            appendCandidates(candidates, rest.substr(0, colon));
+            traditional |= appendCandidates(candidates, rest.substr(0, colon));
             rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
         }
+        thenSimplified(traditional);
     }
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         if (auto value = environment.find(name); value != environment.end() && !value->second.empty()) {
-            appendCandidates(candidates, value->second);
+            thenSimplified(appendCandidates(candidates, value->second));
             break;
         }
     }
@@ -133,6 +138,9 @@ Bundle::Bundle(fs::path resourcesDirectory, const Environment& environment)
     const auto region = info_.find("CFBundleDevelopmentRegion");
     developmentRegion_ = region != info_.end() && !region->second.empty() ? region->second : "en";
 
+    // One localization for the process, as bundles do: the first preferred language the
+    // bundle has, else the development region. Tables are never chained across languages,
+    // so a text missing from the chosen table shows in the source language, not in a third one.
     auto wanted = preferredLanguages(environment);
     appendUnique(wanted, developmentRegion_);
     for (auto& name : wanted) {
@@ -141,8 +149,9 @@ Bundle::Bundle(fs::path resourcesDirectory, const Environment& environment)
         std::error_code error;
         const auto folder = resourcesDirectory_ / (name + ".lproj");
         if (!fs::is_directory(folder, error)) continue;
-        tables_.push_back(readTextDictionary(folder / "Localizable.strings"));
-        localizations_.push_back(std::move(name));
+        table_ = readTextDictionary(folder / "Localizable.strings");
+        localization_ = std::move(name);
+        break;
     }
 }
 
@@ -156,17 +165,15 @@ std::optional<fs::path> Bundle::resourcePath(std::string_view name, std::string_
     if (!extension.empty()) file += "." + std::string(extension);
     std::error_code error;
     if (auto path = resourcesDirectory_ / file; fs::is_regular_file(path, error)) return path;
-    for (const auto& localization : localizations_) {
-        if (auto path = resourcesDirectory_ / (localization + ".lproj") / file; fs::is_regular_file(path, error))
+    if (localization_) {
+        if (auto path = resourcesDirectory_ / (*localization_ + ".lproj") / file; fs::is_regular_file(path, error))
             return path;
     }
     return std::nullopt;
 }
 
 std::optional<std::string> Bundle::localizedString(std::string_view key) const {
-    for (const auto& table : tables_) {
-        if (auto found = table.find(key); found != table.end()) return found->second;
-    }
+    if (auto found = table_.find(key); found != table_.end()) return found->second;
     return std::nullopt;
 }
 

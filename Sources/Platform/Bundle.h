@@ -51,11 +51,11 @@ public:
     // "CFBundleDevelopmentRegion", else "en".
     const std::string& developmentRegion() const { return developmentRegion_; }
 
-    // The localizations whose string tables are in use, in the order they are asked:
-    // the preferred ones present in the bundle, then the development region's.
-    const std::vector<std::string>& localizations() const { return localizations_; }
+    // The one localization in use: the first preferred language the bundle has a folder
+    // for, else the development region's; none when the bundle has neither.
+    const std::optional<std::string>& localization() const { return localization_; }
 
-    // "<name>.<extension>" at the top of the bundle, else in the localizations' folders.
+    // "<name>.<extension>" at the top of the bundle, else in the localization's folder.
     std::optional<std::filesystem::path> resourcePath(std::string_view name, std::string_view extension) const;
 
     std::optional<std::string> localizedString(std::string_view key) const override;
@@ -67,8 +67,8 @@ private:
     std::filesystem::path resourcesDirectory_;
     Table info_;
     std::string developmentRegion_;
-    std::vector<std::string> localizations_;
-    std::vector<Table> tables_;
+    std::optional<std::string> localization_;
+    Table table_;
 };
 
 }  // namespace platform

@@ -62,8 +62,10 @@ TEST(BundleLanguageTests, PreferredLanguagesComeFromTheEnvironmentInOrder) {
          {"pt-BR", "pt_BR", "pt", "fr", "en", "de-DE", "de_DE", "de"}},
         {{{"LANG", "zh_CN.UTF-8"}}, {"zh-Hans", "zh-CN", "zh_CN", "zh"}},
         {{{"LANG", "zh_SG"}}, {"zh-Hans", "zh-SG", "zh_SG", "zh"}},
-        {{{"LANGUAGE", "zh_TW:zh_HK"}}, {"zh-Hant", "zh-TW", "zh_TW", "zh", "zh-HK", "zh_HK"}},
-        {{{"LANGUAGE", "zh-Hant"}}, {"zh-Hant", "zh_Hant", "zh"}},
+        {{{"LANGUAGE", "zh_TW:zh_HK"}}, {"zh-Hant", "zh-TW", "zh_TW", "zh", "zh-HK", "zh_HK", "zh-Hans"}},
+        {{{"LANGUAGE", "zh-Hant"}}, {"zh-Hant", "zh_Hant", "zh", "zh-Hans"}},
+        {{{"LANGUAGE", "zh_HK"}, {"LANG", "en_US"}},
+         {"zh-Hant", "zh-HK", "zh_HK", "zh", "zh-Hans", "en-US", "en_US", "en"}},
     };
     for (const auto& testCase : cases) {
         std::string described;
@@ -100,31 +102,54 @@ TEST_F(BundleTests, AMissingOrDamagedInformationListHasNoKeys) {
     }
 }
 
-TEST_F(BundleTests, StringTablesFollowThePreferredLanguagesThenTheDevelopmentRegion) {
+TEST_F(BundleTests, OneLocalizationIsChosenAndTablesAreNeverChained) {
     writeTable("en", {{"取消", "Cancel"}, {"打开", "Open"}});
     writeTable("de", {{"取消", "Abbrechen"}});
     writeTable("zh-Hans", {});
     fs::create_directories(resources / "fr.lproj");  // a localization without a table
 
     struct Case {
+        const char* name;
         Bundle::Environment environment;
-        std::vector<std::string> localizations;
+        std::optional<std::string> localization;
         std::optional<std::string> cancel;
+        std::optional<std::string> open;  // missing from every table but the English one
     };
     const std::vector<Case> cases = {
-        {{}, {"en"}, "Cancel"},
-        {{{"LANG", "de_AT.UTF-8"}}, {"de", "en"}, "Abbrechen"},
-        {{{"LANGUAGE", "fr:de"}}, {"fr", "de", "en"}, "Abbrechen"},
-        {{{"LANG", "zh_CN.UTF-8"}}, {"zh-Hans", "en"}, "Cancel"},
-        {{{"LANGUAGE", "../en:x/y"}, {"LANG", "C"}}, {"en"}, "Cancel"},
+        {"nothing set", {}, "en", "Cancel", "Open"},
+        {"a language the bundle has", {{"LANG", "de_AT.UTF-8"}}, "de", "Abbrechen", std::nullopt},
+        {"LC_ALL over LANG", {{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "de", "Abbrechen", std::nullopt},
+        {"LC_MESSAGES over LANG", {{"LC_MESSAGES", "de_DE"}, {"LANG", "zh_CN.UTF-8"}}, "de", "Abbrechen", std::nullopt},
+        {"the first of a LANGUAGE list", {{"LANGUAGE", "fr:de"}}, "fr", std::nullopt, std::nullopt},
+        {"a LANGUAGE list before LANG",
+         {{"LANGUAGE", "it:de"}, {"LANG", "en_US.UTF-8"}},
+         "de",
+         "Abbrechen",
+         std::nullopt},
+        {"an unknown language", {{"LANG", "sv_SE.UTF-8"}}, "en", "Cancel", "Open"},
+        {"C", {{"LANG", "C"}}, "en", "Cancel", "Open"},
+        {"POSIX", {{"LC_ALL", "POSIX"}}, "en", "Cancel", "Open"},
+        {"zh_CN", {{"LANG", "zh_CN.UTF-8"}}, "zh-Hans", std::nullopt, std::nullopt},
+        {"zh_SG", {{"LANG", "zh_SG.UTF-8"}}, "zh-Hans", std::nullopt, std::nullopt},
+        {"zh-Hans", {{"LANGUAGE", "zh-Hans"}}, "zh-Hans", std::nullopt, std::nullopt},
+        {"bare zh", {{"LANG", "zh"}}, "zh-Hans", std::nullopt, std::nullopt},
+        {"zh_TW without a traditional localization", {{"LANG", "zh_TW.UTF-8"}}, "zh-Hans", std::nullopt, std::nullopt},
+        {"zh_HK without a traditional localization", {{"LANG", "zh_HK.UTF-8"}}, "zh-Hans", std::nullopt, std::nullopt},
+        {"names that are not plain", {{"LANGUAGE", "../en:x/y"}, {"LANG", "C"}}, "en", "Cancel", "Open"},
     };
     for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
         const Bundle bundle(resources, testCase.environment);
-        EXPECT_EQ(bundle.localizations(), testCase.localizations);
+        EXPECT_EQ(bundle.localization(), testCase.localization);
         EXPECT_EQ(bundle.localizedString("取消"), testCase.cancel);
-        EXPECT_EQ(bundle.localizedString("打开"), "Open");  // missing in the preferred table
+        EXPECT_EQ(bundle.localizedString("打开"), testCase.open);
         EXPECT_EQ(bundle.localizedString("没有这条"), std::nullopt);
     }
+
+    writeTable("zh-Hant", {{"取消", "取消（繁）"}});
+    EXPECT_EQ(Bundle(resources, {{"LANG", "zh_TW.UTF-8"}}).localization(), "zh-Hant");
+    EXPECT_EQ(Bundle(resources, {{"LANG", "zh_HK.UTF-8"}}).localization(), "zh-Hant");
+    EXPECT_EQ(Bundle(resources, {{"LANG", "zh_CN.UTF-8"}}).localization(), "zh-Hans");
 }
 
 TEST_F(BundleTests, ResourcesAreFoundAtTheTopThenInTheLocalizations) {
@@ -132,7 +157,7 @@ TEST_F(BundleTests, ResourcesAreFoundAtTheTopThenInTheLocalizations) {
     write(resources / "de.lproj" / "Help.txt", "Hilfe");
     write(resources / "en.lproj" / "Help.txt", "Help");
     write(resources / "en.lproj" / "Patterns.plist", "not the one");
-    writeTable("en", {{"权限不足", "permission denied"}});
+    writeTable("de", {{"权限不足", "permission denied"}});
     auto bundle = std::make_shared<const Bundle>(resources, Bundle::Environment{{"LANG", "de_DE"}});
 
     EXPECT_EQ(bundle->resourceData("Help", "txt"), "Hilfe");
@@ -171,7 +196,7 @@ TEST(ShippedBundleTests, TheResourcesBesideTheExecutableAreWellFormed) {
         EXPECT_TRUE(bundle->infoString(key)) << key;
     }
     EXPECT_EQ(bundle->infoString("ProductURLScheme"), "wharfline");
-    EXPECT_EQ(bundle->localizations(), std::vector<std::string>{"en"});
+    EXPECT_EQ(bundle->localization(), "en");
     EXPECT_EQ(bundle->localizedString("取消"), "Cancel");
 
     const zavorovu::LocalizedPatterns patterns(bundle);
@@ -202,6 +227,46 @@ TEST(ShippedBundleTests, TheEnglishTableTranslatesTheApplicationsMessages) {
 
 // Messages that end a sentence after a composed part are translated as one frame, so
 // that English ends the sentence with its own full stop and nothing after it.
+// A Chinese desktop reads the source texts, composed ones included; English is the
+// default for every language the bundle lacks.
+TEST(ShippedBundleTests, MessagesReadInTheLanguageOfTheDesktop) {
+    const auto directory = Bundle::executableDirectory();
+    ASSERT_TRUE(directory);
+    const auto resources = Bundle::findResources(*directory);
+    ASSERT_TRUE(resources);
+
+    struct Case {
+        const char* lang;
+        const char* localization;
+        const char* message;
+        const char* composed;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {"zh_CN.UTF-8", "zh-Hans", "此快照由更新版本的 VeskaDock 保存，请更新后恢复", "复制到 桌面",
+         "目标已有同名文件，未覆盖：a.txt"},
+        {"zh_TW.UTF-8", "zh-Hans", "此快照由更新版本的 VeskaDock 保存，请更新后恢复", "复制到 桌面",
+         "目标已有同名文件，未覆盖：a.txt"},
+        {"en_US.UTF-8", "en",
+         "This snapshot was saved by a newer version of Wharfline. Update Wharfline, then restore it.", "Copy to 桌面",
+         "An item of the same name is already at the destination; nothing was overwritten: a.txt"},
+        {"de_DE.UTF-8", "en",
+         "This snapshot was saved by a newer version of Wharfline. Update Wharfline, then restore it.", "Copy to 桌面",
+         "An item of the same name is already at the destination; nothing was overwritten: a.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        auto bundle = std::make_shared<const Bundle>(*resources, Bundle::Environment{{"LANG", c.lang}});
+        EXPECT_EQ(bundle->localization(), c.localization);
+        zavorovu::installLocalizationResources(bundle);
+        EXPECT_EQ(zavorovu::L("此快照由更新版本的 VeskaDock 保存，请更新后恢复"), c.message);
+        // Composed texts go through the bundle's templates (one list per process, so read here directly).
+        EXPECT_EQ(zavorovu::LocalizedPatterns(bundle).translate("复制到 桌面").value_or("复制到 桌面"), c.composed);
+        EXPECT_EQ(zavorovu::LF("目标已有同名文件，未覆盖：%@", "a.txt"), c.frame);
+        zavorovu::installLocalizationResources(nullptr);
+    }
+}
+
 TEST(ShippedBundleTests, ComposedSentencesEndWithTheirLanguagesFullStop) {
     const auto directory = Bundle::executableDirectory();
     ASSERT_TRUE(directory);
