@@ -221,7 +221,7 @@ RunningApplicationPtr Desktop::ownApplication() const {
     return processes_.at(ownSerial_).application;
 }
 
-RunningApplicationPtr Desktop::launchLocked(ApplicationSpec spec, std::optional<std::int32_t> pid, Outbox& outbox) {
+RunningApplicationPtr Desktop::launchLocked(ApplicationSetup setup, std::optional<std::int32_t> pid, Outbox& outbox) {
     if (pid) {
         if (livePidLocked(*pid)) throw std::logic_error("process id " + decimal(*pid) + " is in use");
     } else {
@@ -230,11 +230,11 @@ RunningApplicationPtr Desktop::launchLocked(ApplicationSpec spec, std::optional<
     }
     const std::uint64_t serial = nextSerial_++;
     std::optional<Date> launched;
-    if (spec.reportsLaunchDate)
+    if (setup.reportsLaunchDate)
         launched = options_.dateAtZeroUptime +
                    std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(scheduler_.uptime()));
-    const double duration = spec.launchDuration;
-    auto application = std::make_shared<SimApplication>(*pid, std::move(spec), launched, !(duration > 0));
+    const double duration = setup.launchDuration;
+    auto application = std::make_shared<SimApplication>(*pid, std::move(setup), launched, !(duration > 0));
     processes_.emplace(serial, Process(application, serial));
     if (duration > 0)
         timers_.emplace_back(scheduler_.after(duration, "simulated launch", [weak = std::weak_ptr(application)] {
@@ -244,12 +244,12 @@ RunningApplicationPtr Desktop::launchLocked(ApplicationSpec spec, std::optional<
     return application;
 }
 
-RunningApplicationPtr Desktop::launch(ApplicationSpec spec, std::optional<std::int32_t> pid) {
+RunningApplicationPtr Desktop::launch(ApplicationSetup setup, std::optional<std::int32_t> pid) {
     Outbox outbox;
     RunningApplicationPtr application;
     {
         std::lock_guard lock(mutex_);
-        application = launchLocked(std::move(spec), pid, outbox);
+        application = launchLocked(std::move(setup), pid, outbox);
     }
     post(outbox);
     return application;
@@ -296,7 +296,7 @@ RunningApplicationPtr Desktop::relaunch(const RunningApplicationPtr& application
     {
         std::lock_guard lock(mutex_);
         if (auto* process = processLocked(*application)) quitLocked(*process, outbox);
-        relaunched = launchLocked(sim->spec(), samePid ? std::optional(sim->pid()) : std::nullopt, outbox);
+        relaunched = launchLocked(sim->setup(), samePid ? std::optional(sim->pid()) : std::nullopt, outbox);
     }
     post(outbox);
     return relaunched;
@@ -386,10 +386,10 @@ void Desktop::unhide(const RunningApplicationPtr& application) {
     post(outbox);
 }
 
-void Desktop::install(ApplicationSpec spec) {
-    if (!spec.bundlePath) throw std::invalid_argument("an installed application needs a path");
+void Desktop::install(ApplicationSetup setup) {
+    if (!setup.bundlePath) throw std::invalid_argument("an installed application needs a path");
     std::lock_guard lock(mutex_);
-    installed_[*spec.bundlePath] = std::move(spec);
+    installed_[*setup.bundlePath] = std::move(setup);
 }
 
 void Desktop::setURLHandler(const std::string& scheme, const std::string& applicationPath) {
@@ -524,33 +524,33 @@ void Desktop::refocusLocked(Process& process, Outbox& outbox) {
     setFocusLocked(process, std::nullopt, outbox);
 }
 
-std::uint32_t Desktop::openWindow(WindowSpec spec) {
+std::uint32_t Desktop::openWindow(WindowSetup setup) {
     Outbox outbox;
     std::uint32_t number = 0;
     {
         std::lock_guard lock(mutex_);
-        auto* process = livePidLocked(spec.pid);
-        if (!process) throw std::invalid_argument("no running process " + decimal(spec.pid) + " to own a window");
+        auto* process = livePidLocked(setup.pid);
+        if (!process) throw std::invalid_argument("no running process " + decimal(setup.pid) + " to own a window");
         Window window;
         window.number = number = nextWindowNumber_++;
         window.process = process->serial;
-        window.pid = spec.pid;
+        window.pid = setup.pid;
         window.reference = nextReference_++;
-        window.title = std::move(spec.title);
-        window.bounds = spec.bounds;
-        window.layer = spec.layer;
-        window.alpha = spec.alpha;
-        window.allSpaces = spec.allSpaces;
-        window.subrole = std::move(spec.subrole);
-        window.document = std::move(spec.document);
-        window.modal = spec.modal;
-        window.minimizable = spec.minimizable;
-        window.accessible = spec.accessible;
-        if (spec.space) {
-            if (!displayOfSpaceLocked(*spec.space))
-                throw std::out_of_range("the simulated desktop has no Space " + decimal(*spec.space));
-            window.spaces.insert(*spec.space);
-        } else if (!spec.allSpaces) {
+        window.title = std::move(setup.title);
+        window.bounds = setup.bounds;
+        window.layer = setup.layer;
+        window.alpha = setup.alpha;
+        window.allSpaces = setup.allSpaces;
+        window.subrole = std::move(setup.subrole);
+        window.document = std::move(setup.document);
+        window.modal = setup.modal;
+        window.minimizable = setup.minimizable;
+        window.accessible = setup.accessible;
+        if (setup.space) {
+            if (!displayOfSpaceLocked(*setup.space))
+                throw std::out_of_range("the simulated desktop has no Space " + decimal(*setup.space));
+            window.spaces.insert(*setup.space);
+        } else if (!setup.allSpaces) {
             for (const auto& display : displays_)
                 if (display.current) {
                     window.spaces.insert(*display.current);
@@ -561,8 +561,8 @@ std::uint32_t Desktop::openWindow(WindowSpec spec) {
             Node node;
             node.kind = kind;
             node.process = process->serial;
-            node.pid = spec.pid;
-            node.parent = ax::Element(spec.pid, window.reference);
+            node.pid = setup.pid;
+            node.parent = ax::Element(setup.pid, window.reference);
             node.window = number;
             node.attributes.emplace(std::string(ax::attribute::role), ax::Value{std::string(ax::role::button)});
             node.attributes.emplace(std::string(ax::attribute::subrole), ax::Value{std::string(subrole)});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -51,7 +52,7 @@ class Desktop {
 public:
     using Date = RunningApplication::Date;
 
-    struct ApplicationSpec {
+    struct ApplicationSetup {
         std::optional<std::string> bundlePath{};
         std::optional<std::string> bundleIdentifier{};
         std::optional<std::string> name{};
@@ -66,15 +67,15 @@ public:
 
     struct Options {
         std::int32_t ownPid = 100;
-        ApplicationSpec ownApplication{"/usr/share/applications/wharfline.desktop", "app.wharfline.Wharfline",
-                                       "Wharfline", ActivationPolicy::accessory};
+        ApplicationSetup ownApplication{"/usr/share/applications/wharfline.desktop", "app.wharfline.Wharfline",
+                                        "Wharfline", ActivationPolicy::accessory};
         // Process ids are handed out from here on, skipping those in use.
         std::int32_t firstPid = 500;
         // The wall-clock date at uptime 0; launch dates follow the virtual clock from it.
         Date dateAtZeroUptime = Date{} + std::chrono::seconds(1'767'225'600);  // 2026-01-01
     };
 
-    struct WindowSpec {
+    struct WindowSetup {
         // The owner: a running process.
         std::int32_t pid = 0;
         std::optional<std::string> title{};
@@ -112,7 +113,7 @@ public:
     };
 
     // A custom Accessibility element (a list, a Dock tile, a button).
-    struct ElementSpec {
+    struct ElementSetup {
         std::map<std::string, ax::Value> attributes{};
         std::set<std::string> settable{};
         std::vector<std::string> actions{};
@@ -175,7 +176,7 @@ public:
     RunningApplicationPtr ownApplication() const;
     // Starts a process of the application; with `pid`, under that id (which no running
     // process may hold), else under a fresh one.
-    RunningApplicationPtr launch(ApplicationSpec spec, std::optional<std::int32_t> pid = {});
+    RunningApplicationPtr launch(ApplicationSetup setup, std::optional<std::int32_t> pid = {});
     void finishLaunching(const RunningApplicationPtr& application);
     // The process ends: its windows and elements go, its pid is free again.
     void quit(const RunningApplicationPtr& application);
@@ -186,7 +187,7 @@ public:
     void hide(const RunningApplicationPtr& application);
     void unhide(const RunningApplicationPtr& application);
     // Makes the application known to `launchApplication` and `openFiles` by its path.
-    void install(ApplicationSpec spec);
+    void install(ApplicationSetup setup);
     // `openURL` hands URLs of this scheme ("https") to the installed application there.
     void setURLHandler(const std::string& scheme, const std::string& applicationPath);
     void setReduceMotion(bool reduceMotion);
@@ -211,7 +212,7 @@ public:
 
     // Opens the window in front of the windows of its level; it becomes its
     // application's focused window.
-    std::uint32_t openWindow(WindowSpec spec);
+    std::uint32_t openWindow(WindowSetup setup);
     void closeWindow(std::uint32_t window);
     // To the front, or the back, of the windows of its level.
     void raise(std::uint32_t window);
@@ -253,7 +254,7 @@ public:
     int trustPrompts() const;
     ax::Element windowElement(std::uint32_t window) const;
     // Adds an element below `parent` (an application element or another element).
-    ax::Element addElement(const ax::Element& parent, ElementSpec spec);
+    ax::Element addElement(const ax::Element& parent, ElementSetup setup);
     // The element goes and its observers hear that it was destroyed.
     void removeElement(const ax::Element& element);
     // From now on the attribute of that element answers as given, whatever it was.
@@ -275,6 +276,14 @@ public:
 private:
     friend class SimObserver;
 
+    struct Subscription;
+    struct Process;
+    struct Window;
+    struct Node;
+    struct DisplayRecord;
+    struct Target;
+    struct Outbox;
+
     class WorkspaceService final : public Workspace {
     public:
         explicit WorkspaceService(Desktop& desktop) : desktop_(desktop) {}
@@ -295,6 +304,11 @@ private:
         Cancellable subscribe(WorkspaceEvent event, WorkspaceHandler handler) override;
 
     private:
+        // Runs `action` on the process of `application`, if it still runs, and records the call.
+        bool withProcess(const RunningApplication& application, const char* call,
+                         const std::function<void(Process&, Outbox&)>& action);
+        bool launchInstalled(const std::string& applicationPath, const char* call, const std::string& argument);
+
         Desktop& desktop_;
     };
 
@@ -347,21 +361,13 @@ private:
         Desktop& desktop_;
     };
 
-    struct Subscription;
-    struct Process;
-    struct Window;
-    struct Node;
-    struct DisplayRecord;
-    struct Target;
-    struct Outbox;
-
     // Everything below is guarded by `mutex_`; the members ending in `Locked` expect it
     // held and collect what they announce in an `Outbox`, posted once it is released.
     Process* processLocked(const RunningApplication& application);
     Process* livePidLocked(std::int32_t pid);
     Window& windowLocked(std::uint32_t window);
     const Window& windowLocked(std::uint32_t window) const;
-    RunningApplicationPtr launchLocked(ApplicationSpec spec, std::optional<std::int32_t> pid, Outbox& outbox);
+    RunningApplicationPtr launchLocked(ApplicationSetup setup, std::optional<std::int32_t> pid, Outbox& outbox);
     void quitLocked(Process& process, Outbox& outbox);
     void activateLocked(Process& process, bool allWindows, Outbox& outbox);
     void hideLocked(Process& process, Outbox& outbox);
@@ -427,7 +433,7 @@ private:
     std::uint64_t ownSerial_ = 0;
     std::int32_t nextPid_ = 0;
     std::optional<std::uint64_t> active_;
-    std::map<std::string, ApplicationSpec> installed_;
+    std::map<std::string, ApplicationSetup> installed_;
     std::map<std::string, std::string> urlHandlers_;
     bool reduceMotion_ = false;
     std::vector<std::shared_ptr<Subscription>> subscriptions_;

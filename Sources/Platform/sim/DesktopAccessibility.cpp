@@ -488,7 +488,7 @@ ax::Element Desktop::windowElement(std::uint32_t window) const {
     return ax::Element(found.pid, found.reference);
 }
 
-ax::Element Desktop::addElement(const ax::Element& parent, ElementSpec spec) {
+ax::Element Desktop::addElement(const ax::Element& parent, ElementSetup setup) {
     std::lock_guard lock(mutex_);
     const auto target = resolveLocked(parent);
     if (!target || target->kind == Target::Kind::systemWide)
@@ -497,9 +497,9 @@ ax::Element Desktop::addElement(const ax::Element& parent, ElementSpec spec) {
     node.process = target->process;
     node.pid = target->pid;
     node.parent = parent;
-    for (auto& [name, value] : spec.attributes) node.attributes.emplace(name, std::move(value));
-    node.settable.insert(spec.settable.begin(), spec.settable.end());
-    node.actions = std::move(spec.actions);
+    for (auto& [name, value] : setup.attributes) node.attributes.emplace(name, std::move(value));
+    node.settable.insert(setup.settable.begin(), setup.settable.end());
+    node.actions = std::move(setup.actions);
     const std::uint64_t reference = nextReference_++;
     nodes_.emplace(reference, std::move(node));
     switch (target->kind) {

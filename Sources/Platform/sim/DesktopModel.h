@@ -20,21 +20,21 @@ namespace platform::sim {
 
 class SimApplication final : public RunningApplication {
 public:
-    SimApplication(std::int32_t pid, Desktop::ApplicationSpec spec, std::optional<Date> launchDate, bool finished)
-        : pid_(pid), spec_(std::move(spec)), launchDate_(launchDate), finished_(finished) {}
+    SimApplication(std::int32_t pid, Desktop::ApplicationSetup setup, std::optional<Date> launchDate, bool finished)
+        : pid_(pid), setup_(std::move(setup)), launchDate_(launchDate), finished_(finished) {}
 
     std::int32_t pid() const override { return pid_; }
-    std::optional<std::string> bundleIdentifier() const override { return spec_.bundleIdentifier; }
-    std::optional<std::string> bundlePath() const override { return spec_.bundlePath; }
-    std::optional<std::string> localizedName() const override { return spec_.name; }
-    ActivationPolicy activationPolicy() const override { return spec_.activationPolicy; }
+    std::optional<std::string> bundleIdentifier() const override { return setup_.bundleIdentifier; }
+    std::optional<std::string> bundlePath() const override { return setup_.bundlePath; }
+    std::optional<std::string> localizedName() const override { return setup_.name; }
+    ActivationPolicy activationPolicy() const override { return setup_.activationPolicy; }
     std::optional<Date> launchDate() const override { return launchDate_; }
     bool isFinishedLaunching() const override { return read(finished_); }
     bool isTerminated() const override { return read(terminated_); }
     bool isActive() const override { return read(active_); }
     bool isHidden() const override { return read(hidden_); }
 
-    const Desktop::ApplicationSpec& spec() const { return spec_; }
+    const Desktop::ApplicationSetup& setup() const { return setup_; }
     void setFinishedLaunching() { write(finished_, true); }
     void setTerminated() { write(terminated_, true); }
     void setActive(bool value) { write(active_, value); }
@@ -51,7 +51,7 @@ private:
     }
 
     const std::int32_t pid_;
-    const Desktop::ApplicationSpec spec_;
+    const Desktop::ApplicationSetup setup_;
     const std::optional<Date> launchDate_;
     mutable std::mutex mutex_;
     bool finished_;

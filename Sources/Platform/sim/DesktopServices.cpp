@@ -120,21 +120,17 @@ bool Desktop::WorkspaceService::openURL(const std::string& url) {
 }
 
 bool Desktop::WorkspaceService::openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) {
-    const double began = desktop_.scheduler_.uptime();
-    Outbox outbox;
-    bool handed = false;
-    {
-        std::lock_guard lock(desktop_.mutex_);
-        handed = desktop_.launchInstalledLocked(applicationPath, outbox);
-    }
-    desktop_.post(outbox);
     std::string argument = applicationPath;
     for (const auto& path : paths) argument += " " + path;
-    desktop_.record("Workspace", "openFiles", argument, began);
-    return handed;
+    return launchInstalled(applicationPath, "openFiles", argument);
 }
 
 bool Desktop::WorkspaceService::launchApplication(const std::string& applicationPath) {
+    return launchInstalled(applicationPath, "launchApplication", applicationPath);
+}
+
+bool Desktop::WorkspaceService::launchInstalled(const std::string& applicationPath, const char* call,
+                                                const std::string& argument) {
     const double began = desktop_.scheduler_.uptime();
     Outbox outbox;
     bool handed = false;
@@ -143,72 +139,47 @@ bool Desktop::WorkspaceService::launchApplication(const std::string& application
         handed = desktop_.launchInstalledLocked(applicationPath, outbox);
     }
     desktop_.post(outbox);
-    desktop_.record("Workspace", "launchApplication", applicationPath, began);
+    desktop_.record("Workspace", call, argument, began);
     return handed;
 }
 
 bool Desktop::WorkspaceService::activate(const RunningApplication& application, ActivationOptions options) {
-    const double began = desktop_.scheduler_.uptime();
-    Outbox outbox;
-    bool done = false;
-    {
-        std::lock_guard lock(desktop_.mutex_);
-        if (auto* process = desktop_.processLocked(application)) {
-            desktop_.activateLocked(*process, options.allWindows, outbox);
-            done = true;
-        }
-    }
-    desktop_.post(outbox);
-    desktop_.record("Workspace", "activate", decimal(application.pid()), began);
-    return done;
+    return withProcess(application, "activate", [&](Process& process, Outbox& outbox) {
+        desktop_.activateLocked(process, options.allWindows, outbox);
+    });
 }
 
 bool Desktop::WorkspaceService::hide(const RunningApplication& application) {
-    const double began = desktop_.scheduler_.uptime();
-    Outbox outbox;
-    bool done = false;
-    {
-        std::lock_guard lock(desktop_.mutex_);
-        if (auto* process = desktop_.processLocked(application)) {
-            desktop_.hideLocked(*process, outbox);
-            done = true;
-        }
-    }
-    desktop_.post(outbox);
-    desktop_.record("Workspace", "hide", decimal(application.pid()), began);
-    return done;
+    return withProcess(application, "hide",
+                       [&](Process& process, Outbox& outbox) { desktop_.hideLocked(process, outbox); });
 }
 
 bool Desktop::WorkspaceService::unhide(const RunningApplication& application) {
-    const double began = desktop_.scheduler_.uptime();
-    Outbox outbox;
-    bool done = false;
-    {
-        std::lock_guard lock(desktop_.mutex_);
-        if (auto* process = desktop_.processLocked(application)) {
-            desktop_.unhideLocked(*process, outbox);
-            done = true;
-        }
-    }
-    desktop_.post(outbox);
-    desktop_.record("Workspace", "unhide", decimal(application.pid()), began);
-    return done;
+    return withProcess(application, "unhide",
+                       [&](Process& process, Outbox& outbox) { desktop_.unhideLocked(process, outbox); });
 }
 
 bool Desktop::WorkspaceService::terminate(const RunningApplication& application) {
+    return withProcess(application, "terminate", [&](Process& process, Outbox& outbox) {
+        if (process.application->setup().quitsWhenAsked) desktop_.quitLocked(process, outbox);
+    });
+}
+
+bool Desktop::WorkspaceService::withProcess(const RunningApplication& application, const char* call,
+                                            const std::function<void(Process&, Outbox&)>& action) {
     const double began = desktop_.scheduler_.uptime();
     Outbox outbox;
-    bool asked = false;
+    bool found = false;
     {
         std::lock_guard lock(desktop_.mutex_);
         if (auto* process = desktop_.processLocked(application)) {
-            asked = true;
-            if (process->application->spec().quitsWhenAsked) desktop_.quitLocked(*process, outbox);
+            action(*process, outbox);
+            found = true;
         }
     }
     desktop_.post(outbox);
-    desktop_.record("Workspace", "terminate", decimal(application.pid()), began);
-    return asked;
+    desktop_.record("Workspace", call, decimal(application.pid()), began);
+    return found;
 }
 
 Cancellable Desktop::WorkspaceService::subscribe(WorkspaceEvent event, WorkspaceHandler handler) {

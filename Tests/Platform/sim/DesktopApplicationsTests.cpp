@@ -13,11 +13,11 @@
 namespace platform::sim {
 namespace {
 
-using Spec = Desktop::ApplicationSpec;
+using App = Desktop::ApplicationSetup;
 
-Spec editor() { return Spec{"/usr/share/applications/editor.desktop", "org.example.Editor", "Editor"}; }
+App editor() { return App{"/usr/share/applications/editor.desktop", "org.example.Editor", "Editor"}; }
 
-Spec browser() { return Spec{"/usr/share/applications/browser.desktop", "org.example.Browser", "Browser"}; }
+App browser() { return App{"/usr/share/applications/browser.desktop", "org.example.Browser", "Browser"}; }
 
 // What a subscriber heard: the event and the pid of the application it named (0: none).
 struct Heard {
@@ -124,7 +124,7 @@ TEST_F(DesktopApplicationsTest, HidingTheActiveApplicationActivatesTheOwnerOfThe
     const auto editorApp = desktop.launch(editor());
     const auto browserApp = desktop.launch(browser());
     const auto helper =
-        desktop.launch(Spec{"/opt/helper.desktop", "org.example.Helper", "Helper", ActivationPolicy::accessory});
+        desktop.launch(App{"/opt/helper.desktop", "org.example.Helper", "Helper", ActivationPolicy::accessory});
     desktop.openWindow({.pid = browserApp->pid()});
     desktop.openWindow({.pid = helper->pid()});  // frontmost, but not a regular application
     desktop.openWindow({.pid = editorApp->pid()});
@@ -175,7 +175,7 @@ TEST_F(DesktopApplicationsTest, ACancelledSubscriptionHearsNothingMoreEvenOfEven
 }
 
 TEST_F(DesktopApplicationsTest, LaunchingTakesItsTimeAndTheDateFollowsTheVirtualClock) {
-    Spec slow = editor();
+    App slow = editor();
     slow.launchDuration = 1.5;
     scheduler.advance(10);
     const auto app = desktop.launch(slow);
@@ -186,7 +186,7 @@ TEST_F(DesktopApplicationsTest, LaunchingTakesItsTimeAndTheDateFollowsTheVirtual
     EXPECT_TRUE(app->isFinishedLaunching());
     EXPECT_EQ(*app->launchDate(), Desktop::Options{}.dateAtZeroUptime + std::chrono::seconds(10));
 
-    Spec dateless = browser();
+    App dateless = browser();
     dateless.reportsLaunchDate = false;
     EXPECT_FALSE(desktop.launch(dateless)->launchDate());
 }
@@ -212,7 +212,7 @@ TEST_F(DesktopApplicationsTest, TheWorkspaceLaunchesOpensAndQuitsThroughWhatIsIn
     EXPECT_TRUE(desktop.workspace().openURL("https://example.org"));
     EXPECT_FALSE(desktop.workspace().openURL("mailto:someone@example.org"));
 
-    Spec stubborn = Spec{"/opt/stubborn.desktop", "org.example.Stubborn", "Stubborn"};
+    App stubborn = App{"/opt/stubborn.desktop", "org.example.Stubborn", "Stubborn"};
     stubborn.quitsWhenAsked = false;
     const auto refuses = desktop.launch(stubborn);
     EXPECT_TRUE(desktop.workspace().terminate(*refuses)) << "asked, though it does not quit";
