@@ -16,13 +16,7 @@ std::string describe(DisplayChanges changes) {
         {DisplayChange::unmirror, "unmirror"},
         {DisplayChange::desktopShapeChanged, "desktopShapeChanged"},
     };
-    std::string text;
-    for (const auto& [change, name] : names) {
-        if (!changes.contains(change)) continue;
-        if (!text.empty()) text += '|';
-        text += name;
-    }
-    return text.empty() ? "none" : text;
+    return describeFlags(changes, names);
 }
 
 std::optional<Screen> Displays::primaryScreen() const {

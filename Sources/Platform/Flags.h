@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 namespace platform {
 
@@ -38,5 +41,18 @@ public:
 private:
     Bits bits_ = 0;
 };
+
+// "a|b": the names of the flags of `flags`, in the order `names` lists them; "none" for
+// the empty set. For logs and test messages.
+template <class Flag, std::size_t Count>
+std::string describeFlags(Flags<Flag> flags, const std::pair<Flag, const char*> (&names)[Count], char separator = '|') {
+    std::string text;
+    for (const auto& [flag, name] : names) {
+        if (!flags.contains(flag)) continue;
+        if (!text.empty()) text += separator;
+        text += name;
+    }
+    return text.empty() ? "none" : text;
+}
 
 }  // namespace platform

@@ -19,13 +19,7 @@ std::string describe(PointerEventMask mask) {
         {PointerEventType::scrollWheel, "scrollWheel"},
         {PointerEventType::flagsChanged, "flagsChanged"},
     };
-    std::string text;
-    for (const auto& [type, name] : names) {
-        if (!mask.contains(type)) continue;
-        if (!text.empty()) text += '|';
-        text += name;
-    }
-    return text.empty() ? "none" : text;
+    return describeFlags(mask, names);
 }
 
 }  // namespace platform
