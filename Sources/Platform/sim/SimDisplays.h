@@ -11,8 +11,8 @@
 
 #include "Platform/Displays.h"
 #include "Platform/ManualScheduler.h"
+#include "Platform/Subscribers.h"
 #include "Platform/sim/CallLog.h"
-#include "Platform/sim/Subscribers.h"
 
 namespace platform::sim {
 

@@ -6,8 +6,8 @@
 
 #include "Platform/FrameClock.h"
 #include "Platform/ManualScheduler.h"
+#include "Platform/Subscribers.h"
 #include "Platform/sim/CallLog.h"
-#include "Platform/sim/Subscribers.h"
 
 namespace platform::sim {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Platform/SleepWake.h"
+#include "Platform/Subscribers.h"
 #include "Platform/sim/CallLog.h"
-#include "Platform/sim/Subscribers.h"
 
 namespace platform::sim {
 

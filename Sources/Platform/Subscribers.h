@@ -9,9 +9,9 @@
 
 #include "Platform/Cancellable.h"
 
-namespace platform::sim {
+namespace platform {
 
-// The subscribers of one simulated notification, callback or monitor. A delivery calls
+// The subscribers of one notification, callback or monitor. A delivery calls
 // the handlers subscribed when it began, in the order they subscribed, skipping those
 // cancelled meanwhile. Deliveries may come from any thread; cancelling waits for a
 // delivery running on another thread, so a handler is never called once its
@@ -83,4 +83,4 @@ private:
     std::vector<std::shared_ptr<Entry>> entries_;
 };
 
-}  // namespace platform::sim
+}  // namespace platform

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include <QGuiApplication>
+
+// These tests run on the private desktop of scripts/x11-fixture, which the test fixture
+// starts; its display is read from the fixture's state folder.
+int main(int argc, char** argv) {
+#ifdef WHARFLINE_TEST_LOCPATH
+    qputenv("LOCPATH", WHARFLINE_TEST_LOCPATH);
+#endif
+    bool listing = false;
+    for (int index = 1; index < argc; ++index) {
+        if (std::strncmp(argv[index], "--gtest_list_tests", 18) == 0) listing = true;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    if (listing) return RUN_ALL_TESTS();
+
+    std::ifstream file(std::string(WHARFLINE_X11_STATE) + "/display");
+    std::string display;
+    if (!(file >> display) || display.empty()) {
+        std::cerr << "no test X server: run these tests through ctest, whose fixture starts one "
+                     "(or start it with scripts/x11-fixture start " WHARFLINE_X11_STATE ")\n";
+        return 1;
+    }
+    qputenv("DISPLAY", display.c_str());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

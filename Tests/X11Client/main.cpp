@@ -1,0 +1,146 @@
+// A client of the tests' X server: opens real windows in its own process, so that the
+// backend sees them as it sees any other application's. It answers one command per line
+// on stdin with one line on stdout:
+//
+//   open KEY WIDTH HEIGHT normal|dialog|utility|above TITLE…   → opened KEY WINDOW-ID
+//   title KEY TEXT…  minimize KEY  restore KEY  raise KEY  activate KEY
+//   move KEY X Y  resize KEY WIDTH HEIGHT  close KEY                 → ok
+//   pid                                                              → pid N
+//   quit                                                             → exits
+//
+// Anything else answers "error …". With --class NAME the windows carry that WM_CLASS.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QSocketNotifier>
+
+namespace {
+
+class ClientWindow final : public QRasterWindow {
+public:
+    std::function<void()> onFirstExpose;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(), size()), QColor(70, 110, 160));
+    }
+    void exposeEvent(QExposeEvent* event) override {
+        QRasterWindow::exposeEvent(event);
+        if (isExposed() && onFirstExpose) std::exchange(onFirstExpose, nullptr)();
+    }
+};
+
+void answer(const std::string& line) {
+    std::cout << line << '\n' << std::flush;
+}
+
+std::string rest(std::istringstream& words) {
+    std::string text;
+    std::getline(words, text);
+    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string windowClass = "wharfline-x11-client";
+    for (int index = 1; index + 1 < argc; ++index) {
+        if (std::string(argv[index]) == "--class") windowClass = argv[index + 1];
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication application(argc, argv);
+    // Qt names WM_CLASS after the application.
+    QGuiApplication::setApplicationName(QString::fromStdString(windowClass));
+
+    std::map<std::string, std::unique_ptr<ClientWindow>> windows;
+    std::string pending;
+
+    auto handle = [&](const std::string& line) {
+        std::istringstream words(line);
+        std::string command, key;
+        words >> command;
+        if (command == "pid") return answer("pid " + std::to_string(::getpid()));
+        if (command == "quit") return QCoreApplication::quit();
+        words >> key;
+        if (command == "open") {
+            int width = 0, height = 0;
+            std::string type;
+            words >> width >> height >> type;
+            if (key.empty() || width <= 0 || height <= 0 || windows.count(key)) return answer("error open " + key);
+            auto window = std::make_unique<ClientWindow>();
+            Qt::WindowFlags flags = Qt::Window;
+            if (type == "dialog") flags = Qt::Dialog;
+            if (type == "utility") flags = Qt::Tool;
+            if (type == "above") flags |= Qt::WindowStaysOnTopHint;
+            window->setFlags(flags);
+            window->setTitle(QString::fromStdString(rest(words)));
+            window->resize(width, height);
+            auto* raw = window.get();
+            window->onFirstExpose = [key, raw] {
+                answer("opened " + key + " " + std::to_string(static_cast<unsigned long>(raw->winId())));
+            };
+            windows[key] = std::move(window);
+            raw->show();
+            return;
+        }
+        auto found = windows.find(key);
+        if (found == windows.end()) return answer("error no window " + key);
+        ClientWindow& window = *found->second;
+        if (command == "title") {
+            window.setTitle(QString::fromStdString(rest(words)));
+        } else if (command == "minimize") {
+            window.showMinimized();
+        } else if (command == "restore") {
+            window.showNormal();
+        } else if (command == "raise") {
+            window.raise();
+        } else if (command == "activate") {
+            window.requestActivate();
+        } else if (command == "move") {
+            int x = 0, y = 0;
+            words >> x >> y;
+            window.setFramePosition(QPoint(x, y));
+        } else if (command == "resize") {
+            int width = 0, height = 0;
+            words >> width >> height;
+            window.resize(width, height);
+        } else if (command == "close") {
+            windows.erase(found);
+        } else {
+            return answer("error unknown command " + command);
+        }
+        answer("ok");
+    };
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            // The test went away; so does its client.
+            input.setEnabled(false);
+            QCoreApplication::quit();
+            return;
+        }
+        pending.append(buffer, static_cast<std::size_t>(count));
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (!line.empty()) handle(line);
+        }
+    });
+    answer("ready");
+    return application.exec();
+}
