@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QObject>
+
+#include <xcb/xcb.h>
+
+#include "Platform/Cancellable.h"
+#include "Platform/Flags.h"
+#include "Platform/linux/XcbConnection.h"
+#include "ZavoRovu/rules/Rect.h"
+
+namespace platform::x11 {
+
+// One client window the window manager manages (an entry of _NET_CLIENT_LIST), as last
+// read from its properties.
+struct ClientWindow {
+    xcb_window_t id = 0;
+    // _NET_WM_PID; 0 when the client sets none.
+    std::int32_t pid = 0;
+    // WM_CLASS: the instance and the class name.
+    std::string instanceName{};
+    std::string className{};
+    // _NET_WM_NAME, else WM_NAME.
+    std::string name{};
+    // _NET_WM_WINDOW_TYPE and _NET_WM_STATE atoms.
+    std::vector<xcb_atom_t> types{};
+    std::vector<xcb_atom_t> states{};
+    // _NET_WM_DESKTOP; `allDesktops` for a window on every desktop.
+    std::optional<std::uint32_t> desktop{};
+    // The client area, and the window with its decoration (_NET_FRAME_EXTENTS), in
+    // window-server space.
+    zavorovu::Rect contentFrame{};
+    zavorovu::Rect frame{};
+    // _NET_WM_WINDOW_OPACITY as 0…1; nothing when the client sets none (opaque).
+    std::optional<double> opacity{};
+    bool mapped = false;
+    // WM_TRANSIENT_FOR; 0 for none.
+    xcb_window_t transientFor = 0;
+
+    static constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+
+    bool hasState(xcb_atom_t state) const;
+    bool hasType(xcb_atom_t type) const;
+    // On the desktop `current` (or on all of them).
+    bool isOnDesktop(std::uint32_t current) const;
+};
+
+// What changed of a window.
+enum class ClientChange : std::uint32_t {
+    name = 1u << 0,
+    state = 1u << 1,
+    geometry = 1u << 2,
+    desktop = 1u << 3,
+    opacity = 1u << 4,
+    mapping = 1u << 5,
+    type = 1u << 6,
+};
+using ClientChanges = Flags<ClientChange>;
+constexpr ClientChanges operator|(ClientChange a, ClientChange b) { return ClientChanges(a) | b; }
+
+// The managed client windows of the desktop, kept current from the X events of our
+// connection on the main thread. The queries give copies and may be made from any
+// thread; the signals are emitted on the main thread, after the state they announce
+// is in place.
+class ClientWindows final : public QObject {
+    Q_OBJECT
+
+public:
+    // Reads the desktop at once. Main thread.
+    explicit ClientWindows(XcbConnection& connection);
+    ~ClientWindows() override;
+
+    XcbConnection& connection() const { return connection_; }
+
+    // Front to back (_NET_CLIENT_LIST_STACKING, reversed).
+    std::vector<ClientWindow> windows() const;
+    std::optional<ClientWindow> window(xcb_window_t id) const;
+    // The windows of one process, front to back.
+    std::vector<ClientWindow> windowsOf(std::int32_t pid) const;
+    // _NET_ACTIVE_WINDOW; 0 for none.
+    xcb_window_t activeWindow() const;
+    std::uint32_t currentDesktop() const;
+    std::uint32_t numberOfDesktops() const;
+
+    // Reads every window again. Main thread.
+    void refresh();
+
+signals:
+    void windowAdded(const platform::x11::ClientWindow& window);
+    // With the window's last known state.
+    void windowRemoved(const platform::x11::ClientWindow& window);
+    void windowChanged(const platform::x11::ClientWindow& window, platform::x11::ClientChanges changes);
+    void activeWindowChanged(xcb_window_t previous, xcb_window_t current);
+    void stackingChanged();
+    // The current desktop or the number of desktops changed.
+    void desktopsChanged();
+
+private:
+    void readClientList();
+    void readStacking();
+    void readActiveWindow();
+    void readDesktops();
+    std::optional<ClientWindow> readWindow(xcb_window_t id);
+    void readGeometry(ClientWindow& window);
+    void update(xcb_window_t id, ClientChanges changes);
+    void onProperty(const xcb_generic_event_t& event);
+    void onConfigure(const xcb_generic_event_t& event);
+    void onMapping(const xcb_generic_event_t& event, bool mapped);
+
+    XcbConnection& connection_;
+    mutable std::mutex mutex_;
+    std::unordered_map<xcb_window_t, ClientWindow> windows_;
+    // Bottom to top, as the window manager lists them.
+    std::vector<xcb_window_t> stacking_;
+    xcb_window_t active_ = 0;
+    std::uint32_t currentDesktop_ = 0;
+    std::uint32_t numberOfDesktops_ = 1;
+    std::vector<ScopedCancellable> subscriptions_;
+};
+
+}  // namespace platform::x11
