@@ -25,11 +25,10 @@ TEST(XcbConnection, ReadsTheWindowManagersPropertiesAndHearsTheirChanges) {
 
     int clientListChanges = 0;
     connection.selectEvents(connection.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
-    ScopedCancellable subscription =
-        connection.onEvent(XCB_PROPERTY_NOTIFY, [&](const xcb_generic_event_t& event) {
-            const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-            if (notify.atom == connection.ewmh()->_NET_CLIENT_LIST) ++clientListChanges;
-        });
+    ScopedCancellable subscription = connection.onEvent(XCB_PROPERTY_NOTIFY, [&](const xcb_generic_event_t& event) {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (notify.atom == connection.ewmh()->_NET_CLIENT_LIST) ++clientListChanges;
+    });
 
     X11TestClient client;
     const std::uint32_t window = client.open("main", 300, 200, "Main");

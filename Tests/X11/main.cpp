@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     qputenv("DISPLAY", display.c_str());
+    // The desktop's own runtime folder, for Qt and the test clients.
+    qputenv("XDG_RUNTIME_DIR", WHARFLINE_X11_STATE "/runtime");
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication application(argc, argv);
     return RUN_ALL_TESTS();

@@ -41,9 +41,7 @@ protected:
     }
 };
 
-void answer(const std::string& line) {
-    std::cout << line << '\n' << std::flush;
-}
+void answer(const std::string& line) { std::cout << line << '\n' << std::flush; }
 
 std::string rest(std::istringstream& words) {
     std::string text;

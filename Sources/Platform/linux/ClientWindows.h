@@ -109,7 +109,7 @@ private:
     void readDesktops();
     std::optional<ClientWindow> readWindow(xcb_window_t id);
     void readGeometry(ClientWindow& window);
-    void update(xcb_window_t id, ClientChanges changes);
+    void update(xcb_window_t id);
     void onProperty(const xcb_generic_event_t& event);
     void onConfigure(const xcb_generic_event_t& event);
     void onMapping(const xcb_generic_event_t& event, bool mapped);

@@ -149,8 +149,8 @@ std::string XcbConnection::atomName(xcb_atom_t atom, double timeout) {
                        static_cast<std::size_t>(xcb_get_atom_name_name_length(answer.get())));
 }
 
-ReplyPtr<xcb_get_property_reply_t> XcbConnection::property(xcb_window_t window, xcb_atom_t property,
-                                                           xcb_atom_t type, double timeout) {
+ReplyPtr<xcb_get_property_reply_t> XcbConnection::property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                                           double timeout) {
     if (!isConnected()) return nullptr;
     // A length of a million 32-bit units reads any property of ours whole.
     const auto cookie = xcb_get_property(connection_, 0, window, property, type, 0, 1u << 20);
@@ -205,8 +205,7 @@ void XcbConnection::sendRootMessage(xcb_window_t window, xcb_atom_t type, std::u
     message.data.data32[2] = d2;
     message.data.data32[3] = d3;
     message.data.data32[4] = d4;
-    xcb_send_event(connection_, 0, root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(connection_, 0, root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
 }

@@ -1,0 +1,304 @@
+#include "Platform/linux/ClientWindows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <xcb/xcb_icccm.h>
+
+namespace platform::x11 {
+
+namespace {
+
+// What we hear of every client: its properties, and its moves, maps and unmaps.
+constexpr std::uint32_t clientEventMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+bool contains(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom) {
+    return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+// The two NUL-separated strings of WM_CLASS.
+std::pair<std::string, std::string> splitClass(const std::string& value) {
+    const auto end = value.find('\0');
+    if (end == std::string::npos) return {value, {}};
+    std::string className = value.substr(end + 1);
+    if (const auto second = className.find('\0'); second != std::string::npos) className.resize(second);
+    return {value.substr(0, end), className};
+}
+
+ClientChanges difference(const ClientWindow& before, const ClientWindow& after) {
+    ClientChanges changes;
+    if (before.name != after.name) changes |= ClientChange::name;
+    if (before.states != after.states) changes |= ClientChange::state;
+    if (before.frame != after.frame || before.contentFrame != after.contentFrame) changes |= ClientChange::geometry;
+    if (before.desktop != after.desktop) changes |= ClientChange::desktop;
+    if (before.opacity != after.opacity) changes |= ClientChange::opacity;
+    if (before.mapped != after.mapped) changes |= ClientChange::mapping;
+    if (before.types != after.types || before.transientFor != after.transientFor ||
+        before.instanceName != after.instanceName || before.className != after.className || before.pid != after.pid)
+        changes |= ClientChange::type;
+    return changes;
+}
+
+}  // namespace
+
+bool ClientWindow::hasState(xcb_atom_t state) const { return contains(states, state); }
+bool ClientWindow::hasType(xcb_atom_t type) const { return contains(types, type); }
+bool ClientWindow::isOnDesktop(std::uint32_t current) const {
+    return !desktop || *desktop == allDesktops || *desktop == current;
+}
+
+ClientWindows::ClientWindows(XcbConnection& connection) : connection_(connection) {
+    connection_.selectEvents(connection_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+    subscriptions_.emplace_back(connection_.onEvent(
+        XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) { onProperty(event); }));
+    subscriptions_.emplace_back(connection_.onEvent(
+        XCB_CONFIGURE_NOTIFY, [this](const xcb_generic_event_t& event) { onConfigure(event); }));
+    subscriptions_.emplace_back(
+        connection_.onEvent(XCB_MAP_NOTIFY, [this](const xcb_generic_event_t& event) { onMapping(event, true); }));
+    subscriptions_.emplace_back(connection_.onEvent(
+        XCB_UNMAP_NOTIFY, [this](const xcb_generic_event_t& event) { onMapping(event, false); }));
+    refresh();
+}
+
+ClientWindows::~ClientWindows() = default;
+
+std::vector<ClientWindow> ClientWindows::windows() const {
+    std::lock_guard lock(mutex_);
+    std::vector<ClientWindow> result;
+    result.reserve(windows_.size());
+    for (auto id = stacking_.rbegin(); id != stacking_.rend(); ++id) {
+        if (auto found = windows_.find(*id); found != windows_.end()) result.push_back(found->second);
+    }
+    // A window the stacking list does not know yet goes behind the others.
+    for (const auto& [id, window] : windows_) {
+        if (std::find(stacking_.begin(), stacking_.end(), id) == stacking_.end()) result.push_back(window);
+    }
+    return result;
+}
+
+std::optional<ClientWindow> ClientWindows::window(xcb_window_t id) const {
+    std::lock_guard lock(mutex_);
+    if (auto found = windows_.find(id); found != windows_.end()) return found->second;
+    return std::nullopt;
+}
+
+std::vector<ClientWindow> ClientWindows::windowsOf(std::int32_t pid) const {
+    auto all = windows();
+    std::erase_if(all, [pid](const ClientWindow& window) { return window.pid != pid; });
+    return all;
+}
+
+xcb_window_t ClientWindows::activeWindow() const {
+    std::lock_guard lock(mutex_);
+    return active_;
+}
+
+std::uint32_t ClientWindows::currentDesktop() const {
+    std::lock_guard lock(mutex_);
+    return currentDesktop_;
+}
+
+std::uint32_t ClientWindows::numberOfDesktops() const {
+    std::lock_guard lock(mutex_);
+    return numberOfDesktops_;
+}
+
+void ClientWindows::refresh() {
+    readDesktops();
+    readClientList();
+    {
+        std::vector<xcb_window_t> ids;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& entry : windows_) ids.push_back(entry.first);
+        }
+        for (const xcb_window_t id : ids) update(id);
+    }
+    readStacking();
+    readActiveWindow();
+}
+
+void ClientWindows::readClientList() {
+    const auto listed =
+        XcbConnection::values32(connection_.property(connection_.root(), connection_.ewmh()->_NET_CLIENT_LIST).get());
+    std::vector<ClientWindow> removed;
+    std::vector<xcb_window_t> added;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto entry = windows_.begin(); entry != windows_.end();) {
+            if (std::find(listed.begin(), listed.end(), entry->first) == listed.end()) {
+                removed.push_back(std::move(entry->second));
+                entry = windows_.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+        for (const xcb_window_t id : listed) {
+            if (!windows_.count(id)) added.push_back(id);
+        }
+    }
+    for (const auto& window : removed) connection_.forgetWindow(window.id);
+    std::vector<ClientWindow> fresh;
+    for (const xcb_window_t id : added) {
+        auto window = readWindow(id);
+        if (!window) continue;  // gone before we could read it
+        std::lock_guard lock(mutex_);
+        windows_[id] = *window;
+        fresh.push_back(std::move(*window));
+    }
+    for (const auto& window : removed) emit windowRemoved(window);
+    for (const auto& window : fresh) emit windowAdded(window);
+}
+
+void ClientWindows::readStacking() {
+    const auto stacking = XcbConnection::values32(
+        connection_.property(connection_.root(), connection_.ewmh()->_NET_CLIENT_LIST_STACKING).get());
+    {
+        std::lock_guard lock(mutex_);
+        if (stacking == stacking_) return;
+        stacking_ = stacking;
+    }
+    emit stackingChanged();
+}
+
+void ClientWindows::readActiveWindow() {
+    const auto values = XcbConnection::values32(
+        connection_.property(connection_.root(), connection_.ewmh()->_NET_ACTIVE_WINDOW).get());
+    const xcb_window_t active = values.empty() ? 0 : values.front();
+    xcb_window_t previous = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (active == active_) return;
+        previous = std::exchange(active_, active);
+    }
+    emit activeWindowChanged(previous, active);
+}
+
+void ClientWindows::readDesktops() {
+    auto* ewmh = connection_.ewmh();
+    auto answers =
+        connection_.properties(connection_.root(), {ewmh->_NET_CURRENT_DESKTOP, ewmh->_NET_NUMBER_OF_DESKTOPS});
+    const auto current = XcbConnection::values32(answers[0].get());
+    const auto count = XcbConnection::values32(answers[1].get());
+    {
+        std::lock_guard lock(mutex_);
+        const std::uint32_t newCurrent = current.empty() ? 0 : current.front();
+        const std::uint32_t newCount = count.empty() ? 1 : std::max<std::uint32_t>(1, count.front());
+        if (newCurrent == currentDesktop_ && newCount == numberOfDesktops_) return;
+        currentDesktop_ = newCurrent;
+        numberOfDesktops_ = newCount;
+    }
+    emit desktopsChanged();
+}
+
+std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
+    // Select first, then read: a change between the two is heard, not lost.
+    connection_.selectEvents(id, clientEventMask);
+    auto* ewmh = connection_.ewmh();
+    auto* raw = connection_.raw();
+    const auto attributes = xcb_get_window_attributes(raw, id);
+    const auto geometry = xcb_get_geometry(raw, id);
+    const auto position = xcb_translate_coordinates(raw, id, connection_.root(), 0, 0);
+    auto answers = connection_.properties(
+        id, {ewmh->_NET_WM_PID, XCB_ATOM_WM_CLASS, ewmh->_NET_WM_NAME, XCB_ATOM_WM_NAME, ewmh->_NET_WM_WINDOW_TYPE,
+             ewmh->_NET_WM_STATE, ewmh->_NET_WM_DESKTOP, ewmh->_NET_FRAME_EXTENTS,
+             connection_.atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_WM_TRANSIENT_FOR});
+    auto attributesReply = connection_.reply<xcb_get_window_attributes_reply_t>(attributes.sequence);
+    auto geometryReply = connection_.reply<xcb_get_geometry_reply_t>(geometry.sequence);
+    auto positionReply = connection_.reply<xcb_translate_coordinates_reply_t>(position.sequence);
+    if (!attributesReply || !geometryReply || !positionReply) return std::nullopt;
+
+    ClientWindow window;
+    window.id = id;
+    if (const auto pid = XcbConnection::values32(answers[0].get()); !pid.empty())
+        window.pid = static_cast<std::int32_t>(pid.front());
+    std::tie(window.instanceName, window.className) = splitClass(XcbConnection::text(answers[1].get()));
+    window.name = answers[2] ? XcbConnection::text(answers[2].get()) : XcbConnection::text(answers[3].get());
+    window.types = XcbConnection::values32(answers[4].get());
+    window.states = XcbConnection::values32(answers[5].get());
+    if (const auto desktop = XcbConnection::values32(answers[6].get()); !desktop.empty())
+        window.desktop = desktop.front();
+    const double x = positionReply->dst_x;
+    const double y = positionReply->dst_y;
+    const double width = geometryReply->width;
+    const double height = geometryReply->height;
+    window.contentFrame = zavorovu::Rect{x, y, width, height};
+    window.frame = window.contentFrame;
+    if (const auto extents = XcbConnection::values32(answers[7].get()); extents.size() >= 4) {
+        // left, right, top, bottom
+        window.frame = zavorovu::Rect{x - extents[0], y - extents[2], width + extents[0] + extents[1],
+                                      height + extents[2] + extents[3]};
+    }
+    if (const auto opacity = XcbConnection::values32(answers[8].get()); !opacity.empty())
+        window.opacity = static_cast<double>(opacity.front()) / 0xFFFFFFFFu;
+    window.mapped = attributesReply->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (const auto transient = XcbConnection::values32(answers[9].get()); !transient.empty())
+        window.transientFor = transient.front();
+    return window;
+}
+
+void ClientWindows::update(xcb_window_t id) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!windows_.count(id)) return;
+    }
+    auto fresh = readWindow(id);
+    if (!fresh) return;  // going away; the client list tells
+    ClientChanges changes;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = windows_.find(id);
+        if (found == windows_.end()) return;
+        changes = difference(found->second, *fresh);
+        found->second = *fresh;
+    }
+    if (!changes.isEmpty()) emit windowChanged(*fresh, changes);
+}
+
+void ClientWindows::onProperty(const xcb_generic_event_t& event) {
+    const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    auto* ewmh = connection_.ewmh();
+    if (notify.window == connection_.root()) {
+        if (notify.atom == ewmh->_NET_CLIENT_LIST) {
+            readClientList();
+        } else if (notify.atom == ewmh->_NET_CLIENT_LIST_STACKING) {
+            readStacking();
+        } else if (notify.atom == ewmh->_NET_ACTIVE_WINDOW) {
+            readActiveWindow();
+        } else if (notify.atom == ewmh->_NET_CURRENT_DESKTOP || notify.atom == ewmh->_NET_NUMBER_OF_DESKTOPS) {
+            readDesktops();
+        }
+        return;
+    }
+    static const std::vector<xcb_atom_t> ignored = {XCB_ATOM_WM_ICON_NAME, XCB_ATOM_WM_HINTS,
+                                                    XCB_ATOM_WM_NORMAL_HINTS};
+    if (contains(ignored, notify.atom) || notify.atom == ewmh->_NET_WM_ICON ||
+        notify.atom == ewmh->_NET_WM_USER_TIME)
+        return;
+    update(notify.window);
+}
+
+void ClientWindows::onConfigure(const xcb_generic_event_t& event) {
+    const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+    // Structure events of a client come with event == window.
+    if (notify.event != notify.window) return;
+    update(notify.window);
+}
+
+void ClientWindows::onMapping(const xcb_generic_event_t& event, bool mapped) {
+    xcb_window_t window = 0;
+    xcb_window_t eventWindow = 0;
+    if (mapped) {
+        const auto& notify = reinterpret_cast<const xcb_map_notify_event_t&>(event);
+        window = notify.window;
+        eventWindow = notify.event;
+    } else {
+        const auto& notify = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
+        window = notify.window;
+        eventWindow = notify.event;
+    }
+    if (window != eventWindow) return;
+    update(window);
+}
+
+}  // namespace platform::x11

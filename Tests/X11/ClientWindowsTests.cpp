@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Platform/linux/ClientWindows.h"
+#include "X11/X11TestClient.h"
+
+namespace platform::test {
+namespace {
+
+using x11::ClientChange;
+using x11::ClientWindow;
+using x11::ClientWindows;
+using x11::XcbConnection;
+
+struct Heard {
+    std::vector<xcb_window_t> added;
+    std::vector<xcb_window_t> removed;
+    std::vector<std::pair<xcb_window_t, x11::ClientChanges>> changed;
+
+    bool changedWith(xcb_window_t window, ClientChange change) const {
+        return std::any_of(changed.begin(), changed.end(),
+                           [&](const auto& entry) { return entry.first == window && entry.second.contains(change); });
+    }
+};
+
+TEST(ClientWindows, FollowsTheWindowsOfAnotherProcess) {
+    XcbConnection connection;
+    ClientWindows clients(connection);
+    Heard heard;
+    QObject::connect(&clients, &ClientWindows::windowAdded,
+                     [&](const ClientWindow& window) { heard.added.push_back(window.id); });
+    QObject::connect(&clients, &ClientWindows::windowRemoved,
+                     [&](const ClientWindow& window) { heard.removed.push_back(window.id); });
+    QObject::connect(&clients, &ClientWindows::windowChanged,
+                     [&](const ClientWindow& window, x11::ClientChanges changes) {
+                         heard.changed.emplace_back(window.id, changes);
+                     });
+
+    X11TestClient client("tracked-client");
+    const xcb_window_t first = client.open("first", 320, 240, "First window");
+    const xcb_window_t second = client.open("second", 200, 150, "Second window");
+    ASSERT_TRUE(waitUntil([&] { return clients.window(first) && clients.window(second) && clients.window(second)->mapped; }));
+    EXPECT_TRUE(std::count(heard.added.begin(), heard.added.end(), first) == 1);
+
+    const ClientWindow window = *clients.window(first);
+    EXPECT_EQ(window.pid, client.pid());
+    EXPECT_EQ(window.name, "First window");
+    EXPECT_EQ(window.className, "tracked-client");
+    EXPECT_EQ(window.contentFrame.w, 320);
+    EXPECT_EQ(window.contentFrame.h, 240);
+    // openbox decorates its clients: the frame holds the content.
+    EXPECT_LE(window.frame.x, window.contentFrame.x);
+    EXPECT_LT(window.frame.y, window.contentFrame.y);
+    EXPECT_GT(window.frame.h, window.contentFrame.h);
+    EXPECT_TRUE(window.isOnDesktop(clients.currentDesktop()));
+    EXPECT_EQ(clients.windowsOf(client.pid()).size(), 2u);
+    // The window opened last is in front.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto all = clients.windowsOf(client.pid());
+        return all.size() == 2 && all.front().id == second;
+    }));
+
+    client.command("title first Renamed");
+    EXPECT_TRUE(waitUntil([&] { return clients.window(first)->name == "Renamed"; }));
+    EXPECT_TRUE(heard.changedWith(first, ClientChange::name));
+
+    client.command("move first 400 300");
+    EXPECT_TRUE(waitUntil([&] { return clients.window(first)->frame.x == 400 && clients.window(first)->frame.y == 300; }))
+        << clients.window(first)->frame.x << "," << clients.window(first)->frame.y;
+    EXPECT_TRUE(heard.changedWith(first, ClientChange::geometry));
+
+    client.command("minimize first");
+    const xcb_atom_t hidden = connection.ewmh()->_NET_WM_STATE_HIDDEN;
+    EXPECT_TRUE(waitUntil([&] { return clients.window(first)->hasState(hidden); }));
+    EXPECT_TRUE(heard.changedWith(first, ClientChange::state));
+
+    client.command("activate second");
+    EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == second; }));
+
+    client.command("close second");
+    EXPECT_TRUE(waitUntil([&] { return !clients.window(second); }));
+    EXPECT_EQ(std::count(heard.removed.begin(), heard.removed.end(), second), 1);
+
+    client.kill();
+    EXPECT_TRUE(waitUntil([&] { return clients.windowsOf(window.pid).empty(); }));
+}
+
+}  // namespace
+}  // namespace platform::test
