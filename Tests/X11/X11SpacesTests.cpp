@@ -31,8 +31,8 @@ std::optional<std::uint32_t> currentDesktop(XcbConnection& connection) {
 class X11SpacesTest : public ::testing::Test {
 protected:
     X11SpacesTest() {
-        displays.addDisplay(Screen{.uuid = zavorovu::Uuid::parse(displayUuid), .name = "DUMMY0",
-                                   .frame = {0, 0, 1920, 1080}});
+        displays.addDisplay(
+            Screen{.uuid = zavorovu::Uuid::parse(displayUuid), .name = "DUMMY0", .frame = {0, 0, 1920, 1080}});
     }
     ~X11SpacesTest() override {
         // The next test finds the first desktop current, as the desktop starts.
@@ -67,8 +67,8 @@ using Ids = std::vector<std::uint64_t>;
 
 TEST_F(X11SpacesTest, TheWindowManagersDesktopsAreTheSpacesOfEveryDisplay) {
     ASSERT_EQ(currentDesktop(connection), 0u);
-    const std::vector<Space> four{{1, Space::desktopType}, {2, Space::desktopType}, {3, Space::desktopType},
-                                  {4, Space::desktopType}};
+    const std::vector<Space> four{
+        {1, Space::desktopType}, {2, Space::desktopType}, {3, Space::desktopType}, {4, Space::desktopType}};
     EXPECT_EQ(spaces.managedDisplaySpaces(),
               (std::vector<DisplaySpaces>{{displayUuid, Space{1, Space::desktopType}, four}}));
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/WindowLevels.h"
@@ -102,8 +103,7 @@ TEST_F(X11WindowServerTest, ListsTheClientsWindowsFrontToBackWithWhatTheySay) {
         const auto list = all();
         const auto a = entryOf(list, first);
         const auto b = entryOf(list, second);
-        return a && b && a->bounds && b->bounds && a->bounds->x == 100 && b->bounds->x == 700 &&
-               a->alpha != 1.0;
+        return a && b && a->bounds && b->bounds && a->bounds->x == 100 && b->bounds->x == 700 && a->alpha != 1.0;
     }));
     ASSERT_EQ(alpha.command("activate main"), "ok");
     EXPECT_TRUE(waitUntil([&] { return orderOf(all(), {first, second}) == std::vector{first, second}; }));
@@ -111,6 +111,9 @@ TEST_F(X11WindowServerTest, ListsTheClientsWindowsFrontToBackWithWhatTheySay) {
     EXPECT_TRUE(waitUntil([&] { return orderOf(all(), {first, second}) == std::vector{second, first}; }));
 
     const auto list = onScreen();
+    std::optional<std::vector<WindowListEntry>> readElsewhere;
+    std::thread([&] { readElsewhere = server.windowList({.onScreenOnly = true}); }).join();
+    EXPECT_EQ(readElsewhere, list) << "read on another thread";
     const auto a = entryOf(list, first);
     const auto b = entryOf(list, second);
     ASSERT_TRUE(a && b);

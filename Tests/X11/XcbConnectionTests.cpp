@@ -76,8 +76,8 @@ TEST(XcbConnection, DeliversAnEventThatAReplyBroughtAlongOnAnyThread) {
         // socket has nothing more to announce.
         const int before = heard;
         const std::uint32_t value = 1;
-        xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                            1, &value);
+        xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 1,
+                            &value);
         bool synced = false;
         if (elsewhere) {
             std::thread reader([&] { synced = connection.sync(); });

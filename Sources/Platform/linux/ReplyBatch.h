@@ -17,9 +17,8 @@ class ReplyBatch {
 public:
     explicit ReplyBatch(XcbConnection& connection, double timeout = defaultRoundTripTimeout)
         : connection_(connection),
-          deadline_(std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(timeout))) {}
+          deadline_(std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(timeout))) {}
 
     // The reply, or null: then `gone` is set when the server answered with an error (the
     // window went), and the batch counts as failed when it did not answer in time.

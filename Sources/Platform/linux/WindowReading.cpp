@@ -49,7 +49,8 @@ std::vector<WindowListEntry> windowListEntries(const std::vector<WindowReading>&
         if (reading->gone) continue;
         const bool isDesktop = windowLayer(reading->types, {}, atoms) == windowLevels::desktopIcon;
         if (options.excludeDesktopElements && isDesktop) continue;
-        const bool onDesktop = !currentDesktop || !reading->desktop || *reading->desktop == everyDesktop ||
+        const bool onDesktop = !currentDesktop || !reading->desktop ||
+                               *reading->desktop == desktopMembership::allDesktops ||
                                *reading->desktop == *currentDesktop;
         const bool onScreen = reading->viewable && !holds(reading->states, atoms.hiddenState) && onDesktop;
         if (options.onScreenOnly && !onScreen) continue;

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include "Platform/WindowServer.h"
+#include "Platform/linux/DesktopMembership.h"
 #include "ZavoRovu/rules/Rect.h"
 
 namespace platform::x11 {
@@ -38,12 +39,10 @@ struct WindowReading {
     std::optional<std::uint32_t> opacity{};
     std::vector<xcb_atom_t> types{};
     std::vector<xcb_atom_t> states{};
-    // _NET_WM_DESKTOP; 0xFFFFFFFF for every desktop.
+    // _NET_WM_DESKTOP; desktopMembership::allDesktops for every desktop.
     std::optional<std::uint32_t> desktop{};
     bool viewable = false;
 };
-
-inline constexpr std::uint32_t everyDesktop = 0xFFFFFFFF;
 
 // The level of a window of these types (the first one known decides, as EWMH says) and
 // states: the desktop window at the desktop-icon level, docks at the Dock level, windows

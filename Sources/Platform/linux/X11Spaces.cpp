@@ -32,7 +32,8 @@ std::optional<X11Spaces::Reading> X11Spaces::read(const std::vector<std::uint32_
     const unsigned int current = askProperty(connection_, root, ewmh._NET_CURRENT_DESKTOP);
     std::vector<unsigned int> desktops;
     desktops.reserve(windows.size());
-    for (const std::uint32_t window : windows) desktops.push_back(askProperty(connection_, window, ewmh._NET_WM_DESKTOP));
+    for (const std::uint32_t window : windows)
+        desktops.push_back(askProperty(connection_, window, ewmh._NET_WM_DESKTOP));
 
     ReplyBatch batch(connection_);
     const auto countReply = batch.property(count);
@@ -105,9 +106,9 @@ bool X11Spaces::change(const std::vector<std::uint32_t>& windows, const std::vec
     for (std::size_t index = 0; index < windows.size(); ++index) {
         const auto& value = reading->desktops[index];
         if (!value) continue;  // gone, or not managed
-        const auto change = adding ? desktopMembership::afterAdding(*value, desktops, reading->count, reading->current)
-                                   : desktopMembership::afterRemoving(*value, desktops, reading->count,
-                                                                      reading->current);
+        const auto change = adding
+                                ? desktopMembership::afterAdding(*value, desktops, reading->count, reading->current)
+                                : desktopMembership::afterRemoving(*value, desktops, reading->count, reading->current);
         if (!change.possible) return false;
         if (change.desktop) moves.emplace_back(windows[index], *change.desktop);
     }

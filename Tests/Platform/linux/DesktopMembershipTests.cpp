@@ -55,14 +55,10 @@ TEST(DesktopMembership, RemovingUnpinsOrIsRefused) {
         Change change;
     };
     const std::vector<Case> cases{
-        {allDesktops, {0}, 2, Change::to(2)},
-        {allDesktops, {0, 2}, 2, Change::to(1)},
-        {allDesktops, {1, 2, 3}, 2, Change::to(0)},
-        {allDesktops, {0, 1, 2, 3}, 2, Change::refused()},
-        {allDesktops, {}, 2, Change::none()},
-        {1, {1}, 0, Change::refused()},
-        {1, {0, 1}, 0, Change::refused()},
-        {1, {0, 2}, 0, Change::none()},
+        {allDesktops, {0}, 2, Change::to(2)},       {allDesktops, {0, 2}, 2, Change::to(1)},
+        {allDesktops, {1, 2, 3}, 2, Change::to(0)}, {allDesktops, {0, 1, 2, 3}, 2, Change::refused()},
+        {allDesktops, {}, 2, Change::none()},       {1, {1}, 0, Change::refused()},
+        {1, {0, 1}, 0, Change::refused()},          {1, {0, 2}, 0, Change::none()},
     };
     for (std::size_t index = 0; index < cases.size(); ++index) {
         const auto& each = cases[index];

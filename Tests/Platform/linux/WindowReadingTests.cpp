@@ -55,8 +55,7 @@ TEST(WindowReading, TheFrameIsTheClientAreaGrownByTheWindowManagersFrame) {
 }
 
 WindowReading reading(xcb_window_t id) {
-    return WindowReading{
-        .id = id, .clientArea = zavorovu::Rect{10, 20, 30, 40}, .desktop = 0, .viewable = true};
+    return WindowReading{.id = id, .clientArea = zavorovu::Rect{10, 20, 30, 40}, .desktop = 0, .viewable = true};
 }
 
 std::vector<std::uint32_t> numbers(const std::vector<WindowListEntry>& entries) {
@@ -116,7 +115,7 @@ TEST(WindowReading, OnScreenIsViewableNotHiddenAndOnTheCurrentDesktop) {
         {false, {}, 1, 1, false},
         {true, {hidden}, 1, 1, false},
         {true, {sticky}, 2, 1, false},
-        {true, {}, everyDesktop, 1, true},
+        {true, {}, desktopMembership::allDesktops, 1, true},
         // Without desktops of the window manager, or of the window, every window is on it.
         {true, {}, 2, std::nullopt, true},
         {true, {}, std::nullopt, 1, true},
