@@ -9,9 +9,10 @@ namespace {
 
 // The requests of one window, all sent before any reply is awaited.
 struct WindowRequests {
-    xcb_window_t id = 0;
-    unsigned int pid = 0, wmClass = 0, netName = 0, wmName = 0, frameExtents = 0, opacity = 0, types = 0, states = 0,
-                 desktop = 0, attributes = 0, geometry = 0, position = 0;
+    unsigned int pid = 0, wmClass = 0, netName = 0, wmName = 0, frameExtents = 0, types = 0, states = 0, desktop = 0,
+                 attributes = 0, geometry = 0, position = 0;
+    // Not asked while the server has not named the atom.
+    std::optional<unsigned int> opacity;
 };
 
 std::optional<std::uint32_t> first32(const xcb_get_property_reply_t* reply) {
@@ -66,19 +67,19 @@ std::optional<X11WindowServer::Desktop> X11WindowServer::read() {
     for (const auto& reading : desktop.bottomToTop) {
         const xcb_window_t id = reading.id;
         requests.push_back(WindowRequests{
-            .id = id,
             .pid = askProperty(connection_, id, ewmh._NET_WM_PID),
             .wmClass = askProperty(connection_, id, XCB_ATOM_WM_CLASS),
             .netName = askProperty(connection_, id, ewmh._NET_WM_NAME),
             .wmName = askProperty(connection_, id, XCB_ATOM_WM_NAME),
             .frameExtents = askProperty(connection_, id, ewmh._NET_FRAME_EXTENTS),
-            .opacity = opacityAtom == XCB_ATOM_NONE ? 0u : askProperty(connection_, id, opacityAtom),
             .types = askProperty(connection_, id, ewmh._NET_WM_WINDOW_TYPE),
             .states = askProperty(connection_, id, ewmh._NET_WM_STATE),
             .desktop = askProperty(connection_, id, ewmh._NET_WM_DESKTOP),
             .attributes = xcb_get_window_attributes(raw, id).sequence,
             .geometry = xcb_get_geometry(raw, id).sequence,
             .position = xcb_translate_coordinates(raw, id, root, 0, 0).sequence,
+            .opacity =
+                opacityAtom == XCB_ATOM_NONE ? std::nullopt : std::optional(askProperty(connection_, id, opacityAtom)),
         });
     }
 
@@ -104,8 +105,8 @@ std::optional<X11WindowServer::Desktop> X11WindowServer::read() {
         }
         if (auto extents = batch.property(asked.frameExtents, gone))
             reading.frameExtents = XcbConnection::values32(extents.get());
-        if (asked.opacity != 0) {
-            if (auto opacity = batch.property(asked.opacity, gone)) reading.opacity = first32(opacity.get());
+        if (asked.opacity) {
+            if (auto opacity = batch.property(*asked.opacity, gone)) reading.opacity = first32(opacity.get());
         }
         if (auto types = batch.property(asked.types, gone)) reading.types = XcbConnection::values32(types.get());
         if (auto states = batch.property(asked.states, gone)) reading.states = XcbConnection::values32(states.get());
