@@ -261,23 +261,54 @@ TEST_F(X11DisplaysTest, ACancelledCallbackIsNotCalledAgain) {
     EXPECT_EQ(cancelledObservations, 0);
 }
 
-// Frames as a clock delivered them, with the uptime of each delivery.
+// The Qt scheduler's clock, remembering the last time it told: the moment a frame
+// clock read the time for the frame it is about to send.
+class ReadClock final : public Scheduler {
+public:
+    explicit ReadClock(Scheduler& inner) : Scheduler(failTestOnReport()), inner_(inner) {}
+
+    using Scheduler::after;
+    using Scheduler::every;
+    using Scheduler::post;
+
+    double uptime() const override { return lastRead_ = inner_.uptime(); }
+    void post(std::string label, std::function<void()> work) override {
+        inner_.post(std::move(label), std::move(work));
+    }
+    Cancellable after(double seconds, std::string label, std::function<void()> work) override {
+        return inner_.after(seconds, std::move(label), std::move(work));
+    }
+    Cancellable every(double interval, std::string label, std::function<void()> work) override {
+        return inner_.every(interval, std::move(label), std::move(work));
+    }
+
+    double lastRead() const { return lastRead_; }
+
+private:
+    Scheduler& inner_;
+    mutable double lastRead_ = 0;
+};
+
+// Frames as a clock delivered them, each with the time the clock read for it.
 struct Frames {
     std::vector<DisplayFrame> frames;
-    std::vector<double> deliveredAt;
+    std::vector<double> readAt;
 
-    std::function<void(const DisplayFrame&)> recorder(const Scheduler& scheduler) {
-        return [this, &scheduler](const DisplayFrame& frame) {
+    std::function<void(const DisplayFrame&)> recorder(const ReadClock& clock) {
+        return [this, &clock](const DisplayFrame& frame) {
             frames.push_back(frame);
-            deliveredAt.push_back(scheduler.uptime());
+            readAt.push_back(clock.lastRead());
         };
     }
     std::size_t count() const { return frames.size(); }
+    // How far ahead of the moment it was sent frame `index` was aimed.
+    double lead(std::size_t index) const { return frames[index].targetTime - readAt[index]; }
 };
 
 class X11FrameClockTest : public X11DisplaysTest {
 protected:
-    QtScheduler scheduler{failTestOnReport()};
+    QtScheduler qtScheduler{failTestOnReport()};
+    ReadClock scheduler{qtScheduler};
     X11Displays displays{connection};
     X11FrameClock clock{displays, scheduler};
 };
@@ -300,15 +331,58 @@ TEST_F(X11FrameClockTest, DeliversFramesAtItsRateAimedOneIntervalAhead) {
         const double interval = 1.0 / c.rate;
         for (std::size_t index = 0; index < frames.count(); ++index) {
             EXPECT_EQ(frames.frames[index].display, display);
-            EXPECT_NEAR(frames.frames[index].targetTime - frames.deliveredAt[index], interval, 0.002) << c.asked;
+            EXPECT_NEAR(frames.lead(index), interval, 1e-9) << c.asked;
             if (index > 0) {
                 EXPECT_GT(frames.frames[index].targetTime, frames.frames[index - 1].targetTime);
             }
             // Never ahead of its rate: frame n comes n intervals after the start at the earliest.
-            EXPECT_GE(frames.deliveredAt[index] - started, double(index + 1) * interval - 0.001)
+            EXPECT_GE(frames.readAt[index] - started, double(index + 1) * interval - 1e-9)
                 << c.asked << " fps, frame " << index;
         }
     }
+}
+
+// A mode of its own at half the refresh rate of the fixture's modes, removed again
+// however the test ends.
+class SlowMode {
+public:
+    static constexpr const char* name = "wharfline-30hz";
+
+    SlowMode() {
+        remove();
+        EXPECT_TRUE(xrandr({"--newmode", name, "35.50", "1280", "1328", "1360", "1440", "800", "803", "809", "823",
+                            "+hsync", "-vsync"}));
+        EXPECT_TRUE(xrandr({"--addmode", "DUMMY0", name}));
+    }
+    ~SlowMode() {
+        restoreLayout();
+        remove();
+    }
+    SlowMode(const SlowMode&) = delete;
+    SlowMode& operator=(const SlowMode&) = delete;
+
+private:
+    static void remove() {
+        xrandr({"--delmode", "DUMMY0", name});
+        xrandr({"--rmmode", name});
+    }
+};
+
+TEST_F(X11FrameClockTest, FollowsItsDisplayToASlowerRefreshRate) {
+    SlowMode mode;
+    const DisplayNumber display = displays.screens().front().number;
+    Frames frames;
+    ScopedCancellable running = clock.start(display, 60, frames.recorder(scheduler));
+    ASSERT_TRUE(waitUntil([&] { return frames.count() >= 3; }));
+    EXPECT_NEAR(frames.lead(frames.count() - 1), 1.0 / 60, 1e-9);
+
+    ASSERT_TRUE(xrandr({"--output", "DUMMY0", "--mode", SlowMode::name}));
+    ASSERT_TRUE(waitUntil([&] { return displays.screens().front().maximumFramesPerSecond == 30; }));
+    const std::size_t before = frames.count();
+    ASSERT_TRUE(waitUntil([&] { return frames.count() >= before + 4; }));
+    for (std::size_t index = before; index < frames.count(); ++index)
+        EXPECT_NEAR(frames.lead(index), 1.0 / 30, 1e-9) << index;
+    EXPECT_TRUE(running.isPending());
 }
 
 TEST_F(X11FrameClockTest, StopsWhenCancelledAndWhenItsDisplayGoesAway) {

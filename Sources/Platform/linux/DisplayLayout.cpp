@@ -62,6 +62,15 @@ const Screen* findScreen(const std::vector<Screen>& screens, DisplayNumber numbe
     return nullptr;
 }
 
+// Whether Qt's screen shows the output's CRTC as RandR has it now. Qt keeps a screen's
+// top-left corner in device pixels and divides its size by the scale.
+bool showsCrtcOf(const QtScreenReading& qt, const OutputReading& output) {
+    const double scale = qt.devicePixelRatio > 0 ? qt.devicePixelRatio : 1;
+    const auto near = [&](double points, double pixels) { return std::abs(points * scale - pixels) < scale + 0.5; };
+    return qt.geometry.x == output.frame.x && qt.geometry.y == output.frame.y && near(qt.geometry.w, output.frame.w) &&
+           near(qt.geometry.h, output.frame.h);
+}
+
 int roundedRate(double hertz) { return hertz > 0 ? static_cast<int>(std::lround(hertz)) : 60; }
 
 // Numbers displays that share a UUID apart, in the order given.
@@ -150,37 +159,44 @@ DisplaySnapshot makeSnapshot(const std::vector<OutputReading>& outputs, std::opt
     }
     if (!primary) primary = online.front();
 
-    const auto windowServerFrame = [&](const OutputReading& output) {
-        const auto* qt = qtScreenOf(output);
-        return qt ? qt->geometry : output.frame;
-    };
-    const CoordinateFlip flip(windowServerFrame(*primary).maxY());
     // Screens Qt does not show yet take the scale of the primary display.
     const auto* primaryQt = qtScreenOf(*primary);
     const double defaultScale = primaryQt           ? primaryQt->devicePixelRatio
                                 : qtScreens.empty() ? 1.0
                                                     : qtScreens.front().devicePixelRatio;
+    // How each output appears, in window-server space. Qt reads the server on its own
+    // connection and may not have caught up with what RandR just told us; then RandR's
+    // frame stands, in points of Qt's last scale, until Qt's own change comes.
+    struct Presented {
+        Rect geometry;
+        Rect availableGeometry;
+        double scale = 1;
+        double refreshRate = 0;
+    };
+    const auto present = [&](const OutputReading& output) {
+        const auto* qt = qtScreenOf(output);
+        if (qt && showsCrtcOf(*qt, output))
+            return Presented{qt->geometry, qt->availableGeometry, qt->devicePixelRatio,
+                             qt->refreshRate > 0 ? qt->refreshRate : output.refreshRate};
+        const double scale = qt && qt->devicePixelRatio > 0 ? qt->devicePixelRatio : defaultScale;
+        const Rect geometry{output.frame.x, output.frame.y, output.frame.w / scale, output.frame.h / scale};
+        return Presented{geometry, geometry, scale, output.refreshRate};
+    };
+    const CoordinateFlip flip(present(*primary).geometry.maxY());
 
     std::vector<const OutputReading*> ordered{primary};
     for (const auto* output : online)
         if (output != primary) ordered.push_back(output);
     for (const auto* output : ordered) {
-        Screen screen{
-            .number = output->id,
-            .uuid = displayUuid(output->edid, output->name, output->widthMillimetres, output->heightMillimetres),
-            .name = output->name};
-        if (const auto* qt = qtScreenOf(*output)) {
-            screen.frame = flip.screenRect(qt->geometry);
-            screen.visibleFrame = flip.screenRect(qt->availableGeometry);
-            screen.backingScale = qt->devicePixelRatio;
-            screen.maximumFramesPerSecond = roundedRate(qt->refreshRate > 0 ? qt->refreshRate : output->refreshRate);
-        } else {
-            screen.frame = flip.screenRect(output->frame);
-            screen.visibleFrame = screen.frame;
-            screen.backingScale = defaultScale;
-            screen.maximumFramesPerSecond = roundedRate(output->refreshRate);
-        }
-        snapshot.screens.push_back(std::move(screen));
+        const auto presented = present(*output);
+        snapshot.screens.push_back(
+            {.number = output->id,
+             .uuid = displayUuid(output->edid, output->name, output->widthMillimetres, output->heightMillimetres),
+             .name = output->name,
+             .frame = flip.screenRect(presented.geometry),
+             .visibleFrame = flip.screenRect(presented.availableGeometry),
+             .backingScale = presented.scale,
+             .maximumFramesPerSecond = roundedRate(presented.refreshRate)});
     }
 
     std::vector<DisplayNumber> order;

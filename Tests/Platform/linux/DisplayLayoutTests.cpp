@@ -45,10 +45,13 @@ OutputReading unplugged(DisplayNumber id, std::string name) {
     return {.id = id, .name = std::move(name), .connected = false};
 }
 
+// The screen as Qt shows an output: its top-left corner in device pixels, its size in
+// points.
 QtScreenReading qtScreen(const OutputReading& output, double scale = 1, double refreshRate = 59.93) {
+    const Rect geometry{output.frame.x, output.frame.y, output.frame.w / scale, output.frame.h / scale};
     return {.name = output.name,
-            .geometry = output.frame,
-            .availableGeometry = output.frame,
+            .geometry = geometry,
+            .availableGeometry = geometry,
             .devicePixelRatio = scale,
             .refreshRate = refreshRate};
 }
@@ -131,7 +134,7 @@ TEST(DisplaySnapshot, TakesQtsScreenParametersAndRandrsIdentities) {
                                              output(71, "DP-2", {2560, 0, 1920, 1080}, 2)};
     auto built = qtScreen(outputs[0], 2, 143.86);
     // A panel along the bottom edge.
-    built.availableGeometry = {0, 0, 2560, 1400};
+    built.availableGeometry = {0, 0, 1280, 700};
     const auto snapshot = makeSnapshot(outputs, 70, {built, qtScreen(outputs[1])});
 
     ASSERT_EQ(snapshot.screens.size(), 2u);
@@ -139,11 +142,11 @@ TEST(DisplaySnapshot, TakesQtsScreenParametersAndRandrsIdentities) {
                                            .uuid = displayUuid({}, "DP-1", 530, 300),
                                            .unit = 0,
                                            .name = "DP-1",
-                                           .frame = {0, 0, 2560, 1440},
-                                           .visibleFrame = {0, 40, 2560, 1400},
+                                           .frame = {0, 0, 1280, 720},
+                                           .visibleFrame = {0, 20, 1280, 700},
                                            .backingScale = 2,
                                            .maximumFramesPerSecond = 144}));
-    EXPECT_EQ(snapshot.screens[1].frame, (Rect{2560, 360, 1920, 1080}));
+    EXPECT_EQ(snapshot.screens[1].frame, (Rect{2560, -360, 1920, 1080}));
     EXPECT_EQ(snapshot.screens[1].maximumFramesPerSecond, 60);
 }
 
@@ -160,6 +163,9 @@ TEST(DisplaySnapshot, ListsTheOnlineOutputsPrimaryFirst) {
     const auto middle = output(71, "DP-2", {1920, 0, 1920, 1080}, 2);
     const auto right = output(72, "DP-3", {3840, 0, 1920, 1080}, 3);
     auto off = output(73, "DP-4", {}, 0);
+    // Still driven by a CRTC after its cable was pulled: it shows nothing.
+    auto drivenUnplugged = output(75, "DP-6", {5760, 0, 1920, 1080}, 5);
+    drivenUnplugged.connected = false;
     const std::vector<Case> cases{
         {"the server's primary output, then output order",
          {left, middle, right},
@@ -176,7 +182,12 @@ TEST(DisplaySnapshot, ListsTheOnlineOutputsPrimaryFirst) {
          {70, 71, 72}},
         {"a primary output that is off counts as none", {left, middle, off}, 73, {"DP-2", "DP-1"}, {71, 70}, {70, 71}},
         {"without Qt's screens, the first online output", {off, middle, left}, std::nullopt, {}, {71, 70}, {71, 70}},
-        {"connected and off, or unplugged, is offline", {left, off, unplugged(74, "DP-5")}, 70, {"DP-1"}, {70}, {70}},
+        {"connected and off, unplugged, or unplugged while still driven, is offline",
+         {left, off, unplugged(74, "DP-5"), drivenUnplugged},
+         70,
+         {"DP-1", "DP-6"},
+         {70},
+         {70}},
         {"a screen Qt still shows for an output that is off is gone", {left, off}, 70, {"DP-1", "DP-4"}, {70}, {70}},
         {"an output Qt does not show yet is there", {left, middle}, 70, {"DP-1"}, {70, 71}, {70, 71}},
         {"nothing online", {off, unplugged(74, "DP-5")}, std::nullopt, {"DP-4"}, {}, {}},
@@ -201,15 +212,40 @@ TEST(DisplaySnapshot, AScreenQtDoesNotShowYetComesFromRandr) {
     auto later = output(71, "DP-2", {1920, 0, 1280, 800}, 2);
     later.refreshRate = 74.97;
     const auto primary = output(70, "DP-1", {0, 0, 1920, 1080}, 1);
-    const auto snapshot = makeSnapshot({primary, later}, 70, {qtScreen(primary, 1.5)});
+    const auto snapshot = makeSnapshot({primary, later}, 70, {qtScreen(primary, 2)});
     ASSERT_EQ(snapshot.screens.size(), 2u);
+    // In points of the primary display's scale.
     EXPECT_EQ(snapshot.screens[1], (Screen{.number = 71,
                                            .uuid = displayUuid({}, "DP-2", 530, 300),
                                            .name = "DP-2",
-                                           .frame = {1920, 280, 1280, 800},
-                                           .visibleFrame = {1920, 280, 1280, 800},
-                                           .backingScale = 1.5,
+                                           .frame = {1920, 140, 640, 400},
+                                           .visibleFrame = {1920, 140, 640, 400},
+                                           .backingScale = 2,
                                            .maximumFramesPerSecond = 75}));
+}
+
+TEST(DisplaySnapshot, AScreenQtHasNotCaughtUpWithComesFromRandr) {
+    // RandR has a new mode for the primary display and has moved the other one left;
+    // Qt still shows the old layout, with a panel on the primary display.
+    auto primary = output(70, "DP-1", {0, 0, 1280, 800}, 1);
+    primary.refreshRate = 74.97;
+    const auto other = output(71, "DP-2", {1280, 0, 1920, 1080}, 2);
+    const QtScreenReading stalePrimary{.name = "DP-1",
+                                       .geometry = {0, 0, 1920, 1080},
+                                       .availableGeometry = {0, 0, 1920, 1040},
+                                       .devicePixelRatio = 1,
+                                       .refreshRate = 59.93};
+    const QtScreenReading staleOther{.name = "DP-2",
+                                     .geometry = {1920, 0, 1920, 1080},
+                                     .availableGeometry = {1920, 0, 1920, 1080},
+                                     .devicePixelRatio = 1,
+                                     .refreshRate = 59.93};
+    const auto snapshot = makeSnapshot({primary, other}, 70, {stalePrimary, staleOther});
+    ASSERT_EQ(snapshot.screens.size(), 2u);
+    EXPECT_EQ(snapshot.screens[0].frame, (Rect{0, 0, 1280, 800}));
+    EXPECT_EQ(snapshot.screens[0].visibleFrame, (Rect{0, 0, 1280, 800})) << "Qt's work area is of the old mode";
+    EXPECT_EQ(snapshot.screens[0].maximumFramesPerSecond, 75);
+    EXPECT_EQ(snapshot.screens[1].frame, (Rect{1280, -280, 1920, 1080}));
 }
 
 TEST(DisplaySnapshot, NumbersUnitsOfIdenticalMonitorsInOutputOrder) {
@@ -319,7 +355,10 @@ TEST(DisplayChanges, DiffsTwoSnapshotsIntoWhatHappenedToEachDisplay) {
          {{primary, smaller}},
          {{71, DisplayChange::moved | setMode | desktopShapeChanged}}},
         {"a faster refresh", {{primary, right}}, {{primary, faster}}, {{71, setMode}}},
-        {"another scale", {{primary, right}}, {{primary, right}, 70, 2}, {{71, setMode}}},
+        {"another scale: the same pixels are fewer points",
+         {{primary, right}},
+         {{primary, right}, 70, 2},
+         {{71, DisplayChange::moved | setMode | desktopShapeChanged}}},
         {"another primary display of the same size",
          {{primary, right}, 70},
          {{primary, right}, 71},
@@ -337,9 +376,10 @@ TEST(DisplayChanges, DiffsTwoSnapshotsIntoWhatHappenedToEachDisplay) {
         {"unmirrored", {{primary, mirroring}}, {{primary, right}}, {{71, unmirror | desktopShapeChanged}}},
     };
     const auto snapshotOf = [](const Layout& layout) {
-        auto qt = qtScreens(layout.outputs);
-        for (auto& screen : qt)
-            if (screen.name == "DP-2") screen.devicePixelRatio = layout.secondScale;
+        std::vector<QtScreenReading> qt;
+        for (const auto& output : layout.outputs)
+            if (output.online())
+                qt.push_back(qtScreen(output, output.name == "DP-2" ? layout.secondScale : 1, output.refreshRate));
         return makeSnapshot(layout.outputs, layout.primary, qt);
     };
     for (const auto& c : cases) {
