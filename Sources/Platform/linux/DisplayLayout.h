@@ -85,12 +85,14 @@ zavorovu::Uuid displayUuid(const std::vector<std::uint8_t>& edid, std::string_vi
 
 // Joins the outputs (in the server's order) with Qt's screens by name. The screens are
 // the online outputs, the primary one first (`primaryOutput` when it is online, else the
-// output of Qt's first screen, else the first online output), then in output order; an
-// online output Qt does not show yet is taken from RandR alone, and a screen whose
-// output is off is left out. Outputs whose frames are equal form a mirror set (one CRTC,
-// or several showing the same area). Frames are flipped into screen space about the
-// bottom of the primary display. Without any output (a server without RandR) the
-// screens are Qt's, numbered from 1.
+// output of Qt's first screen, else the first online output), then in output order. An
+// online output that Qt does not show yet, or shows where its CRTC no longer is (Qt reads
+// the server on its own connection and catches up later), is taken from RandR, in points
+// of Qt's scale; a screen whose output is off is left out. Outputs whose frames are
+// equal form a mirror set (one CRTC, or several showing the same area). Frames are
+// flipped into screen space about the bottom of the primary display; x stays the X root
+// window's. Without any output (a server without RandR) the screens are Qt's, numbered
+// from 1.
 DisplaySnapshot makeSnapshot(const std::vector<OutputReading>& outputs, std::optional<DisplayNumber> primaryOutput,
                              const std::vector<QtScreenReading>& qtScreens);
 
