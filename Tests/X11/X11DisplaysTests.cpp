@@ -239,6 +239,32 @@ TEST_F(X11DisplaysTest, SeesMirroringAndAnotherPrimaryDisplay) {
     EXPECT_EQ(displays.primaryScreen()->frame, (Rect{1920, 0, 1920, 1080}));
 }
 
+TEST_F(X11DisplaysTest, APanelShrinksTheVisibleFrameWithoutAReconfiguration) {
+    X11Displays displays(connection);
+    const DisplayNumber main = displays.screens().front().number;
+    Heard heard(displays);
+
+    // Another application's panel along the bottom edge, as the window manager learns of
+    // it: a strut of 40 pixels.
+    X11TestClient client;
+    const xcb_window_t panel = client.open("panel", 1920, 40, "Panel");
+    const std::uint32_t strut[12] = {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919};
+    xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, panel, connection.ewmh()->_NET_WM_STRUT_PARTIAL,
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, panel, connection.ewmh()->_NET_WM_STRUT,
+                        XCB_ATOM_CARDINAL, 32, 4, strut);
+    connection.flush();
+    ASSERT_TRUE(waitUntil([&] {
+        return displays.screens().front().visibleFrame == Rect{0, 40, 1920, 1040} && !heard.events.empty();
+    })) << heard.text();
+    EXPECT_EQ(displays.screens().front().frame, (Rect{0, 0, 1920, 1080}));
+    EXPECT_TRUE(heard.of(main).empty()) << heard.text();
+    EXPECT_EQ(heard.events.back().display, 0u) << "the observers heard of it";
+
+    client.command("close panel");
+    ASSERT_TRUE(waitUntil([&] { return displays.screens().front().visibleFrame == Rect{0, 0, 1920, 1080}; }));
+}
+
 TEST_F(X11DisplaysTest, ACancelledCallbackIsNotCalledAgain) {
     X11Displays displays(connection);
     int cancelledCalls = 0;
