@@ -29,7 +29,8 @@ namespace platform::x11 {
 // one reconfiguration once the events stop for a moment: a begin-configuration callback
 // for each display it touches, the new snapshot, one callback per touched display with
 // what happened to it, then the screen-parameter observers. Callbacks run on the main
-// thread.
+// thread. RandR keeps one event selection per client and window, so this is the one
+// RandR listener of its connection: another selection on the same root replaces its own.
 class X11Displays final : public Displays {
 public:
     // Reads the displays at once. Main thread, with a QGuiApplication.
