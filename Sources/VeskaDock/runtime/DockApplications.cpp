@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/model/ItemOptions.h"
 #include "ZavoRovu/rules/RunningAppsScope.h"
 
@@ -12,7 +12,7 @@ namespace veskadock::DockApplications {
 namespace {
 
 std::string lastComponent(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return zavorovu::paths::lastComponent(zavorovu::paths::trimmed(path));
 }
 
 bool isGroup(zavorovu::ItemKind kind) {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <utility>
+
+#include <system_error>
 
 #include <QPointer>
 
@@ -65,6 +66,7 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
     : QObject(parent),
       scheduler_(environment.scheduler),
       platform_(environment.platform),
+      fileSystem_(environment.fileSystem),
       backgroundTest_(environment.backgroundTest),
       injections_(std::move(injections)),
       clock_(new RuntimeClock(std::move(environment.currentDate), this)) {
@@ -426,13 +428,41 @@ RuntimeService::Application RuntimeService::presentedApplication(const zavorovu:
 
 // ---- Launch bounces and attention -----------------------------------------------------
 
-std::string RuntimeService::pathKey(const std::string& path) {
-    std::filesystem::path key = std::filesystem::path(path).lexically_normal();
-    std::error_code error;
-    if (auto resolved = std::filesystem::weakly_canonical(key, error); !error) key = std::move(resolved);
-    std::string text = key.string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
+std::string RuntimeService::standardized(const std::string& path) {
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+            } else if (!absolute) {
+                parts.push_back(part);
+            }
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string result = absolute ? "/" : "";
+    for (const std::string& part : parts) {
+        if (!result.empty() && result.back() != '/') result += '/';
+        result += part;
+    }
+    return result.empty() ? std::string(".") : result;
+}
+
+std::string RuntimeService::pathKey(const std::string& path) const {
+    std::string key = standardized(path);
+    try {
+        key = fileSystem_.realPath(key);
+    } catch (const std::system_error&) {
+        // A path that does not exist (yet) keeps its standard form.
+    }
+    return key;
 }
 
 void RuntimeService::beginLaunchBounce(const std::string& path) {
@@ -553,12 +583,13 @@ void RuntimeService::refreshWindows() {
     // than a sliver.
     const auto read = [this](bool onScreenOnly) {
         Windows kept;
-        const auto list = platform_.windowServer().windowList({.onScreenOnly = onScreenOnly, .excludeDesktopElements = true});
+        auto list = platform_.windowServer().windowList({.onScreenOnly = onScreenOnly, .excludeDesktopElements = true});
         if (!list) return kept;
-        for (const auto& entry : *list) {
+        kept.reserve(list->size());
+        for (auto& entry : *list) {
             if (!entry.number || !entry.ownerPid || entry.layer != 0 || !entry.bounds) continue;
             if (!(entry.bounds->w > 40) || !(entry.bounds->h > 40)) continue;
-            kept.push_back(entry);
+            kept.push_back(std::move(entry));
         }
         return kept;
     };

@@ -20,6 +20,7 @@
 #include "VeskaDock/docks/RuntimeClock.h"
 #include "VeskaDock/runtime/ApplicationInstances.h"
 #include "VeskaDock/runtime/RunningApplicationInstances.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/DockItem.h"
 #include "ZavoRovu/rules/Rect.h"
@@ -60,6 +61,8 @@ struct RuntimeEnvironment {
     platform::Platform& platform;
     // Instance tokens and reference identifiers.
     zavorovu::UuidGenerator& uuids;
+    // Resolves the links in application paths.
+    zavorovu::FileSystem& fileSystem;
     // The wall clock, for the published date and launch dates; every hold and budget
     // reads the scheduler's uptime instead.
     RuntimeClock::DateSource currentDate;
@@ -194,8 +197,10 @@ public:
     void finishLaunchBounce(const std::string& path);
     void setAttention(Attention value);
 
-    // The path as bounces are keyed: standardized, symbolic links resolved.
-    static std::string pathKey(const std::string& path);
+    // The path as bounces are keyed: standardized, then its links resolved where it exists.
+    std::string pathKey(const std::string& path) const;
+    // Without ".", "..", repeated and trailing slashes, by the text alone.
+    static std::string standardized(const std::string& path);
 
 signals:
     void objectWillChange();
@@ -248,6 +253,7 @@ private:
 
     platform::Scheduler& scheduler_;
     platform::Platform& platform_;
+    zavorovu::FileSystem& fileSystem_;
     const bool backgroundTest_;
     const RuntimeInjections injections_;
     RuntimeClock* clock_;

@@ -145,8 +145,16 @@ TEST_F(RuntimeBounceTest, BouncesAreKeyedByTheResolvedPath) {
     EXPECT_TRUE(service->bounces().contains(real));
     EXPECT_TRUE(service->bounce((folder / "apps" / ".." / "apps" / "real.desktop").string()));
     EXPECT_TRUE(service->bounce(real + "/"));
-    EXPECT_EQ(RuntimeService::pathKey("/no/such/../place.desktop"), "/no/place.desktop");
+    EXPECT_EQ(service->pathKey("/no/such/../place.desktop"), "/no/place.desktop");
     std::filesystem::remove_all(folder);
+}
+
+TEST(RuntimePaths, StandardForms) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/a/b/../c", "/a/c"},   {"/a/./b//c/", "/a/b/c"}, {"/..", "/"},     {"/../a", "/a"}, {"/", "/"},
+        {"a/../../b", "../b"},   {"", "."},                {"a/..", "."},    {"//a", "/a"},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(RuntimeService::standardized(path), expected) << path;
 }
 
 TEST_F(RuntimeBounceTest, AClockStepKeepsNoBounceAlive) {

@@ -27,7 +27,7 @@ protected:
 
     RuntimeService& make(RuntimeInjections injections = {}, bool backgroundTest = false) {
         service = std::make_unique<RuntimeService>(
-            RuntimeEnvironment{scheduler, platform, uuids, [this] { return wallDate; }, backgroundTest,
+            RuntimeEnvironment{scheduler, platform, uuids, zavorovu::FileSystem::system(), [this] { return wallDate; }, backgroundTest,
                                std::string("org.example.Files")},
             std::move(injections));
         QObject::connect(service.get(), &RuntimeService::layoutChanges, [this] { heard.push_back("layout"); });
