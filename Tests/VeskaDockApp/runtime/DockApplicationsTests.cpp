@@ -41,7 +41,7 @@ TEST(DockApplications, WhatTheEnabledDocksNeed) {
         ConfigurationNeeds expected;
     };
     const auto clock = fakeApplication(5, "/Applications/Clock.app");
-    const auto other = fakeApplication(6, "/usr/share/applications/editor.desktop");
+    const auto other = fakeApplication(6, "/wharfline-test/applications/editor.desktop");
     DockItem customIcon = item(ItemKind::app, "/Applications/Calendar.app");
     customIcon.icon = "/icons/calendar.png";
     const std::vector<Case> cases = {

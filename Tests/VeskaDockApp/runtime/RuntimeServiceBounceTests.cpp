@@ -27,7 +27,7 @@ protected:
     }
 
     std::optional<LaunchBounce> bounceOf(const std::string& name = "Slow") const {
-        return service->bounce("/usr/share/applications/" + name + ".desktop");
+        return service->bounce("/wharfline-test/applications/" + name + ".desktop");
     }
 
     // The time the watch of `application` ended, stepping in quarters of the watch step.
@@ -92,7 +92,7 @@ TEST_F(RuntimeBounceTest, WhatEndsAWatch) {
         ASSERT_TRUE(ended);
         EXPECT_GE(*ended - start, each.earliest - 0.001);
         EXPECT_LE(*ended - start, each.latest + 0.001);
-        const auto bounce = service->bounces().at("/usr/share/applications/" + name + ".desktop");
+        const auto bounce = service->bounces().at("/wharfline-test/applications/" + name + ".desktop");
         if (each.bounceEnds) {
             EXPECT_NEAR(bounce.start, start, 1e-9);
             EXPECT_NEAR(bounce.end - start, *each.bounceEnds, 1e-9);
@@ -106,7 +106,7 @@ TEST_F(RuntimeBounceTest, WhatEndsAWatch) {
 
 TEST_F(RuntimeBounceTest, ALaunchFromADockItemKeepsItsBounceWhenTheWorkspaceReportsIt) {
     scheduler.advance(3);
-    service->beginLaunchBounce("/usr/share/applications/Slow.desktop");
+    service->beginLaunchBounce("/wharfline-test/applications/Slow.desktop");
     scheduler.advance(0.5);
     const auto application = launch(30);
     EXPECT_EQ(*bounceOf(), (LaunchBounce{3, 11}));
@@ -167,7 +167,7 @@ TEST_F(RuntimeBounceTest, AClockStepKeepsNoBounceAlive) {
     scheduler.advance(1);
     EXPECT_FALSE(bounceOf());
     wallDate += 7200;
-    service->beginLaunchBounce("/usr/share/applications/Slow.desktop");
+    service->beginLaunchBounce("/wharfline-test/applications/Slow.desktop");
     scheduler.advance(8.001);
     EXPECT_FALSE(bounceOf()) << "nor does a step forward end one early";
 }

@@ -148,7 +148,7 @@ TEST_F(RuntimeScopeTest, Scopes) {
         {"an item limited to the Space", ItemKind::runningApps, false, second, {{"activeSpaceOnly", "true"}},
          {"Right"}},
         {"exclusions apply before the windows", ItemKind::runningApps, false, first,
-         {{"displayOnly", "true"}, {"excludedApps", "x"}, {"excludedPaths", "/usr/share/applications/Edge.desktop"}},
+         {{"displayOnly", "true"}, {"excludedApps", "x"}, {"excludedPaths", "/wharfline-test/applications/Edge.desktop"}},
          {"Left"}},
     };
     for (const auto& each : cases) {
@@ -160,7 +160,9 @@ TEST_F(RuntimeScopeTest, Scopes) {
 TEST_F(RuntimeScopeTest, TheSpaceTestUsesTheSpacesWithAccessibility) {
     const std::uint64_t one = desktop.addSpace("A");
     const std::uint64_t two = desktop.addSpace("A");
-    desktop.moveToSpace(desktop.stackingOrder().front(), two);  // the newest window: Hidden's
+    const auto newest = desktop.stackingOrder().front();
+    ASSERT_EQ(desktop.window(newest).pid, hidden->pid());
+    desktop.moveToSpace(newest, two);
     const auto elsewhere = desktop.openWindow({.pid = left->pid(), .bounds = {2000, 600, 300, 300}, .space = two});
     desktop.moveToSpace(elsewhere, two);
     for (const auto number : desktop.stackingOrder())
@@ -203,10 +205,10 @@ TEST_F(RuntimeServiceTest, PresentedApplications) {
     fileManager.kind = ItemKind::finder;
     zavorovu::DockItem mailItem;
     mailItem.kind = ItemKind::app;
-    mailItem.target = "/usr/share/applications/Mail.desktop";
+    mailItem.target = "/wharfline-test/applications/Mail.desktop";
     zavorovu::DockItem folder;
     folder.kind = ItemKind::folder;
-    folder.target = "/usr/share/applications/Mail.desktop";
+    folder.target = "/wharfline-test/applications/Mail.desktop";
 
     EXPECT_EQ(service->presentedApplication(fileManager, nullptr, false), files)
         << "equal launch dates: the lower pid";
@@ -215,7 +217,7 @@ TEST_F(RuntimeServiceTest, PresentedApplications) {
     EXPECT_EQ(service->presentedApplication(fileManager, nullptr, false), moreFiles) << "the active one";
     EXPECT_EQ(service->presentedApplication(mailItem, nullptr, false), mail);
     EXPECT_EQ(service->presentedApplication(folder, nullptr, false), nullptr);
-    mailItem.target = "/usr/share/applications/../applications/Mail.desktop";
+    mailItem.target = "/wharfline-test/applications/../applications/Mail.desktop";
     EXPECT_EQ(service->presentedApplication(mailItem, nullptr, false), nullptr) << "the target is taken as stored";
 
     EXPECT_EQ(service->presentedApplication(folder, mail, false), mail) << "a bound entry";

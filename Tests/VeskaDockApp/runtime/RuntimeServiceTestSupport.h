@@ -41,7 +41,7 @@ protected:
 
     static Setup app(std::string name, std::string identifier = {}) {
         Setup setup;
-        setup.bundlePath = "/usr/share/applications/" + name + ".desktop";
+        setup.bundlePath = "/wharfline-test/applications/" + name + ".desktop";
         if (!identifier.empty()) setup.bundleIdentifier = identifier;
         setup.name = std::move(name);
         return setup;
