@@ -26,9 +26,9 @@ struct BusyDesktop {
             setup.name = "App " + std::to_string((i * 7919) % 200);
             const auto application = desktop.launch(setup);
             for (int w = 0; w < 10; ++w) {
-                desktop.openWindow({.pid = application->pid(),
-                                    .bounds = {static_cast<double>(i * 11 % 2000), static_cast<double>(w * 97 % 1200),
-                                               640, 480}});
+                desktop.openWindow(
+                    {.pid = application->pid(),
+                     .bounds = {static_cast<double>(i * 11 % 2000), static_cast<double>(w * 97 % 1200), 640, 480}});
             }
         }
         scheduler.runPending();
@@ -36,8 +36,8 @@ struct BusyDesktop {
 
     std::unique_ptr<RuntimeService> makeService(veskadock::RuntimeInjections injections = {}) {
         auto service = std::make_unique<RuntimeService>(
-            veskadock::RuntimeEnvironment{scheduler, platform, uuids, zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false,
-                                          std::nullopt},
+            veskadock::RuntimeEnvironment{scheduler, platform, uuids, zavorovu::FileSystem::system(),
+                                          [] { return 800'000'000.0; }, false, std::nullopt},
             std::move(injections));
         service->setSurfacesVisible(true);
         scheduler.runPending();

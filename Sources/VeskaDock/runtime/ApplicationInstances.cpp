@@ -48,7 +48,8 @@ std::pair<zavorovu::Uuid, ApplicationInstanceOwner> ApplicationInstanceIDs::refe
     return {item->second, ApplicationInstanceOwner{snapshot.pid, entry.token}};
 }
 
-std::optional<ApplicationInstanceOwner> ApplicationInstanceIDs::owner(const ApplicationProcessSnapshot& snapshot) const {
+std::optional<ApplicationInstanceOwner> ApplicationInstanceIDs::owner(
+    const ApplicationProcessSnapshot& snapshot) const {
     const auto found = entries_.find(snapshot.pid);
     if (found == entries_.end() || !compatible(found->second.snapshot, snapshot)) return std::nullopt;
     return ApplicationInstanceOwner{snapshot.pid, found->second.token};

@@ -29,8 +29,8 @@ std::vector<RunningApplicationInstances::Application> RunningApplicationInstance
 
 bool RunningApplicationInstances::hasEnded(const std::vector<Application>& applications,
                                            const DepartingApplications& departing) {
-    return std::ranges::any_of(applications,
-                               [&](const Application& application) { return application && ended(*application, departing); });
+    return std::ranges::any_of(
+        applications, [&](const Application& application) { return application && ended(*application, departing); });
 }
 
 void RunningApplicationInstances::synchronize(const std::vector<Application>& applications,
@@ -102,16 +102,15 @@ std::optional<ApplicationInstanceOwner> RunningApplicationInstances::owner(const
     return found;
 }
 
-std::optional<std::int32_t> RunningApplicationInstances::choose(const std::vector<ApplicationProcessSnapshot>& candidates,
-                                                                const std::vector<std::int32_t>& visiblePIDs) const {
+std::optional<std::int32_t> RunningApplicationInstances::choose(
+    const std::vector<ApplicationProcessSnapshot>& candidates, const std::vector<std::int32_t>& visiblePIDs) const {
     if (activePID_ && std::ranges::any_of(candidates, [&](const auto& each) { return each.pid == *activePID_; }))
         return activePID_;
     return ApplicationInstanceIDs::preferred(candidates, visiblePIDs);
 }
 
-RunningApplicationInstances::Application RunningApplicationInstances::pinned(const std::string& path, bool fileManager,
-                                                                             const std::vector<std::int32_t>& visiblePIDs,
-                                                                             bool validate) const {
+RunningApplicationInstances::Application RunningApplicationInstances::pinned(
+    const std::string& path, bool fileManager, const std::vector<std::int32_t>& visiblePIDs, bool validate) const {
     const std::vector<ApplicationProcessSnapshot>* candidates = nullptr;
     if (fileManager) {
         candidates = &fileManagers_;

@@ -79,10 +79,9 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
     refreshApps();
 
     const QPointer<RuntimeService> self(this);
-    for (const WorkspaceEvent event :
-         {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
-          WorkspaceEvent::activeSpaceDidChange, WorkspaceEvent::didActivateApplication,
-          WorkspaceEvent::didHideApplication, WorkspaceEvent::didUnhideApplication}) {
+    for (const WorkspaceEvent event : {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
+                                       WorkspaceEvent::activeSpaceDidChange, WorkspaceEvent::didActivateApplication,
+                                       WorkspaceEvent::didHideApplication, WorkspaceEvent::didUnhideApplication}) {
         tokens_.emplace_back(workspace.subscribe(event, [self, event](const Application& application) {
             if (self) self->workspaceChanged(event, application);
         }));
@@ -140,8 +139,9 @@ void RuntimeService::setApplicationInventory(Applications list) {
         std::vector<Keyed> keyed;
         keyed.reserve(list.size());
         for (Application& application : list) {
-            keyed.push_back({zavorovu::unicode::canonicallyComposed(application->localizedName().value_or(std::string())),
-                             application->pid(), std::move(application)});
+            keyed.push_back(
+                {zavorovu::unicode::canonicallyComposed(application->localizedName().value_or(std::string())),
+                 application->pid(), std::move(application)});
         }
         std::ranges::sort(keyed, [](const Keyed& a, const Keyed& b) {
             if (a.name != b.name) return a.name < b.name;

@@ -105,8 +105,8 @@ std::string canonicallyComposed(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status)) throw std::runtime_error("ICU canonical composition is unavailable");
-    const icu::UnicodeString composed =
-        nfc->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size()))), status);
+    const icu::UnicodeString composed = nfc->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size()))), status);
     if (U_FAILURE(status)) throw std::runtime_error("ICU canonical composition failed");
     std::string result;
     composed.toUTF8String(result);

@@ -51,7 +51,10 @@ TEST(DockApplications, WhatTheEnabledDocksNeed) {
         {"a Space group", {dock({item(ItemKind::spaceApps)})}, {}, {true}},
         {"a group on a Space-only Dock", {dock({item(ItemKind::runningApps)}, true, true)}, {}, {true}},
         {"a group on a disabled Dock", {dock({item(ItemKind::spaceApps)}, false)}, {}, {}},
-        {"dimming asked for exactly", {dock({item(ItemKind::app, "/a", {{"dimMinimized", "true"}})})}, {}, {false, true}},
+        {"dimming asked for exactly",
+         {dock({item(ItemKind::app, "/a", {{"dimMinimized", "true"}})})},
+         {},
+         {false, true}},
         {"dimming written otherwise", {dock({item(ItemKind::app, "/a", {{"dimMinimized", "TRUE"}})})}, {}, {}},
         {"a calendar item", {dock({item(ItemKind::app, "/Applications/Calendar.app")})}, {}, {false, false, true}},
         {"a clock item with its live icon off",
@@ -77,8 +80,8 @@ TEST(DockApplications, WhatTheEnabledDocksNeed) {
 TEST(DockApplications, ThePollIntervalStaysBetweenTenSecondsAndAnHour) {
     const double infinity = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<double, double>> cases = {
-        {2, 10},        {10, 10},      {12, 12},           {3600, 3600}, {1e300, 3600}, {infinity, 3600},
-        {-infinity, 10}, {-5, 10}, {std::nan(""), 10},
+        {2, 10},          {10, 10},        {12, 12}, {3600, 3600},       {1e300, 3600},
+        {infinity, 3600}, {-infinity, 10}, {-5, 10}, {std::nan(""), 10},
     };
     for (const auto& [configured, expected] : cases) EXPECT_EQ(pollInterval(configured), expected) << configured;
 }
@@ -103,7 +106,11 @@ TEST(DockApplications, Exclusions) {
         {"by the item, written with spaces", {}, {{"excludedApps", " org.example.Notes ,\n"}}, {}, {mail, bare}},
         {"both together", {"org.example.Mail"}, {{"excludedApps", "org.example.Notes"}}, {}, {bare}},
         {"by path", {}, {{"excludedPaths", "/apps/mail.desktop\n\n/apps/notes.desktop"}}, {}, {bare}},
-        {"a path with a trailing space does not match", {}, {{"excludedPaths", "/apps/mail.desktop "}}, {}, {mail, notes, bare}},
+        {"a path with a trailing space does not match",
+         {},
+         {{"excludedPaths", "/apps/mail.desktop "}},
+         {},
+         {mail, notes, bare}},
         {"empty entries exclude no application without identifier or path",
          {},
          {{"excludedApps", ","}, {"excludedPaths", "\n"}},

@@ -47,8 +47,8 @@ TEST_F(RunningApplicationInstancesTest, TokensStayWhileTheInstanceStaysTheSame) 
          [](auto&) { return std::vector<Application>{fakeApplication(42, "/apps/a.desktop", std::nullopt)}; }, true},
         {"another launch date under the same pid",
          [](auto&) { return std::vector<Application>{fakeApplication(42, "/apps/a.desktop", 9)}; }, false},
-        {"another path",
-         [](auto&) { return std::vector<Application>{fakeApplication(42, "/apps/b.desktop", 0)}; }, false},
+        {"another path", [](auto&) { return std::vector<Application>{fakeApplication(42, "/apps/b.desktop", 0)}; },
+         false},
         {"a relaunch under the same pid",
          [](auto& app) {
              app->terminated = true;
@@ -140,13 +140,20 @@ TEST_F(RunningApplicationInstancesTest, PreferredInstance) {
          {Snapshot(1, dateAt(9), "/a"), Snapshot(2, dateAt(0), "/a", true), Snapshot(3, dateAt(0), "/a", true)},
          {1},
          2},
-        {"the first visible pid among them", {Snapshot(1, dateAt(9), "/a"), Snapshot(2, dateAt(0), "/a")}, {5, 2, 1}, 2},
+        {"the first visible pid among them",
+         {Snapshot(1, dateAt(9), "/a"), Snapshot(2, dateAt(0), "/a")},
+         {5, 2, 1},
+         2},
         {"the newest launch", {Snapshot(1, dateAt(0), "/a"), Snapshot(2, dateAt(9), "/a")}, {5}, 2},
         {"equal dates go to the lower pid", {Snapshot(8, dateAt(3), "/a"), Snapshot(4, dateAt(3), "/a")}, {}, 4},
-        {"a missing date loses to any dated one", {Snapshot(1, std::nullopt, "/a"), Snapshot(9, dateAt(-900), "/a")}, {},
+        {"a missing date loses to any dated one",
+         {Snapshot(1, std::nullopt, "/a"), Snapshot(9, dateAt(-900), "/a")},
+         {},
          9},
-        {"only missing dates go to the lower pid", {Snapshot(6, std::nullopt, "/a"), Snapshot(3, std::nullopt, "/a")},
-         {}, 3},
+        {"only missing dates go to the lower pid",
+         {Snapshot(6, std::nullopt, "/a"), Snapshot(3, std::nullopt, "/a")},
+         {},
+         3},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);

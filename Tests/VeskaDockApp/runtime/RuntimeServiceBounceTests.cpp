@@ -134,8 +134,8 @@ TEST_F(RuntimeBounceTest, BeginningABouncePurgesOnlyBouncesLongOver) {
 
 TEST_F(RuntimeBounceTest, BouncesAreKeyedByTheResolvedPath) {
     const auto folder = std::filesystem::temp_directory_path() /
-                        ("wharfline-bounce-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                         "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                        ("wharfline-bounce-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(folder / "apps");
     std::ofstream(folder / "apps" / "real.desktop") << "[Desktop Entry]\n";
     std::filesystem::create_symlink(folder / "apps" / "real.desktop", folder / "link.desktop");
@@ -151,8 +151,15 @@ TEST_F(RuntimeBounceTest, BouncesAreKeyedByTheResolvedPath) {
 
 TEST(RuntimePaths, StandardForms) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"/a/b/../c", "/a/c"},   {"/a/./b//c/", "/a/b/c"}, {"/..", "/"},     {"/../a", "/a"}, {"/", "/"},
-        {"a/../../b", "../b"},   {"", "."},                {"a/..", "."},    {"//a", "/a"},
+        {"/a/b/../c", "/a/c"},
+        {"/a/./b//c/", "/a/b/c"},
+        {"/..", "/"},
+        {"/../a", "/a"},
+        {"/", "/"},
+        {"a/../../b", "../b"},
+        {"", "."},
+        {"a/..", "."},
+        {"//a", "/a"},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(RuntimeService::standardized(path), expected) << path;
 }

@@ -135,20 +135,41 @@ TEST_F(RuntimeScopeTest, Scopes) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"all ignores the screen", ItemKind::runningApps, false, second, {{"displayOnly", "false"}},
+        {"all ignores the screen",
+         ItemKind::runningApps,
+         false,
+         second,
+         {{"displayOnly", "false"}},
          {"Edge", "Hidden", "Left", "Right"}},
         {"display without a screen", ItemKind::runningApps, false, std::nullopt, {{"displayOnly", "true"}}, {}},
-        {"the first display: a window touching its edge does not count", ItemKind::runningApps, false, first,
-         {{"displayOnly", "true"}}, {"Edge", "Left"}},
-        {"the second display counts minimized windows too", ItemKind::runningApps, false, second,
-         {{"displayOnly", "true"}}, {"Hidden", "Right"}},
+        {"the first display: a window touching its edge does not count",
+         ItemKind::runningApps,
+         false,
+         first,
+         {{"displayOnly", "true"}},
+         {"Edge", "Left"}},
+        {"the second display counts minimized windows too",
+         ItemKind::runningApps,
+         false,
+         second,
+         {{"displayOnly", "true"}},
+         {"Hidden", "Right"}},
         {"the Space on the first display", ItemKind::spaceApps, false, first, {}, {"Edge", "Left"}},
         {"the Space of a Space-only Dock", ItemKind::runningApps, true, second, {}, {"Right"}},
         {"the Space on any screen", ItemKind::spaceApps, false, std::nullopt, {}, {"Edge", "Left", "Right"}},
-        {"an item limited to the Space", ItemKind::runningApps, false, second, {{"activeSpaceOnly", "true"}},
+        {"an item limited to the Space",
+         ItemKind::runningApps,
+         false,
+         second,
+         {{"activeSpaceOnly", "true"}},
          {"Right"}},
-        {"exclusions apply before the windows", ItemKind::runningApps, false, first,
-         {{"displayOnly", "true"}, {"excludedApps", "x"}, {"excludedPaths", "/wharfline-test/applications/Edge.desktop"}},
+        {"exclusions apply before the windows",
+         ItemKind::runningApps,
+         false,
+         first,
+         {{"displayOnly", "true"},
+          {"excludedApps", "x"},
+          {"excludedPaths", "/wharfline-test/applications/Edge.desktop"}},
          {"Left"}},
     };
     for (const auto& each : cases) {
@@ -210,8 +231,7 @@ TEST_F(RuntimeServiceTest, PresentedApplications) {
     folder.kind = ItemKind::folder;
     folder.target = "/wharfline-test/applications/Mail.desktop";
 
-    EXPECT_EQ(service->presentedApplication(fileManager, nullptr, false), files)
-        << "equal launch dates: the lower pid";
+    EXPECT_EQ(service->presentedApplication(fileManager, nullptr, false), files) << "equal launch dates: the lower pid";
     desktop.activate(moreFiles);
     scheduler.runPending();
     EXPECT_EQ(service->presentedApplication(fileManager, nullptr, false), moreFiles) << "the active one";

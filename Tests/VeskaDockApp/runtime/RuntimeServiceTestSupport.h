@@ -27,8 +27,8 @@ protected:
 
     RuntimeService& make(RuntimeInjections injections = {}, bool backgroundTest = false) {
         service = std::make_unique<RuntimeService>(
-            RuntimeEnvironment{scheduler, platform, uuids, zavorovu::FileSystem::system(), [this] { return wallDate; }, backgroundTest,
-                               std::string("org.example.Files")},
+            RuntimeEnvironment{scheduler, platform, uuids, zavorovu::FileSystem::system(), [this] { return wallDate; },
+                               backgroundTest, std::string("org.example.Files")},
             std::move(injections));
         QObject::connect(service.get(), &RuntimeService::layoutChanges, [this] { heard.push_back("layout"); });
         QObject::connect(service.get(), &RuntimeService::cellChanges, [this] { heard.push_back("cell"); });
