@@ -7,6 +7,7 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/Displays.h"
+#include "Platform/PointerInput.h"
 #include "ZavoRovu/rules/Rect.h"
 
 namespace veskadock {
@@ -75,6 +76,11 @@ public:
     // Called after the window moved, and after it went to another display (or to none).
     virtual platform::Cancellable addMoveObserver(std::function<void()> observer) = 0;
     virtual platform::Cancellable addScreenObserver(std::function<void()> observer) = 0;
+
+    // Sees every pointer event that reaches the window before its content does; an
+    // event it answers true for goes no further.
+    using EventHandler = std::function<bool(const platform::PointerEvent&)>;
+    virtual void setEventHandler(EventHandler handler) = 0;
 
     // Takes the window off screen for good.
     virtual void close() = 0;

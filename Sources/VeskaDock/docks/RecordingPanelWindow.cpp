@@ -13,6 +13,7 @@ RecordingPanelWindow::RecordingPanelWindow(const platform::Scheduler& clock, Scr
 void RecordingPanelWindow::record(Change change) {
     change.time = clock_.uptime();
     changes_.push_back(change);
+    if (onChange) onChange(*this, change);
 }
 
 void RecordingPanelWindow::setFrame(const Rect& frame) {
@@ -109,6 +110,12 @@ platform::Cancellable RecordingPanelWindow::addMoveObserver(std::function<void()
 
 platform::Cancellable RecordingPanelWindow::addScreenObserver(std::function<void()> observer) {
     return screenObservers_.add(std::move(observer));
+}
+
+bool RecordingPanelWindow::deliver(const platform::PointerEvent& event) {
+    if (eventHandler_ && eventHandler_(event)) return false;
+    delivered_.push_back(event);
+    return true;
 }
 
 void RecordingPanelWindow::close() {

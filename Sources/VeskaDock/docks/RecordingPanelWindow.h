@@ -65,11 +65,20 @@ public:
     std::optional<platform::DisplayNumber> screenNumber() const override { return screen_; }
     platform::Cancellable addMoveObserver(std::function<void()> observer) override;
     platform::Cancellable addScreenObserver(std::function<void()> observer) override;
+    void setEventHandler(EventHandler handler) override { eventHandler_ = std::move(handler); }
     void close() override;
 
+    // Scripting: the pointer event reaches the window; whether its content got it.
+    bool deliver(const platform::PointerEvent& event);
+    // The events that reached the content, in order.
+    const std::vector<platform::PointerEvent>& delivered() const { return delivered_; }
     // Scripting: the window server moved the window to another display (or to none).
     void setScreenNumber(std::optional<platform::DisplayNumber> screen);
     bool isClosed() const { return closed_; }
+
+    // Told of every change as it is recorded, so a test can order the changes of
+    // several windows.
+    std::function<void(const RecordingPanelWindow&, const Change&)> onChange;
 
     const std::vector<Change>& changes() const { return changes_; }
     std::vector<Change> changes(Kind kind) const;
@@ -98,6 +107,8 @@ private:
     std::optional<platform::DisplayNumber> screen_;
     bool closed_ = false;
     std::vector<Change> changes_;
+    EventHandler eventHandler_;
+    std::vector<platform::PointerEvent> delivered_;
     platform::Subscribers<std::function<void()>> moveObservers_;
     platform::Subscribers<std::function<void()>> screenObservers_;
 };
