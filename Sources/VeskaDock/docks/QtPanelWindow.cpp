@@ -1,0 +1,403 @@
+#include "VeskaDock/docks/QtPanelWindow.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <cmath>
+#include <utility>
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include "Platform/Modifiers.h"
+#include "VeskaDock/docks/PanelGeometry.h"
+#include "Platform/WindowLevels.h"
+
+namespace veskadock {
+
+using zavorovu::Rect;
+namespace geo = panelGeometry;
+
+namespace {
+
+// Every desktop, in _NET_WM_DESKTOP.
+constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+
+}  // namespace
+
+// The top-level widget; it tells its owner of moves and routes pointer events through it.
+class QtPanelWidget final : public QWidget {
+public:
+    explicit QtPanelWidget(QtPanelWindow& owner) : owner_(owner) {}
+
+protected:
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        owner_.windowMoved();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return owner_.filter(watched, event) || QWidget::eventFilter(watched, event);
+    }
+    bool event(QEvent* event) override { return owner_.filter(this, event) || QWidget::event(event); }
+
+private:
+    QtPanelWindow& owner_;
+};
+
+// What the panel says to the X server, on Qt's own connection so that it reaches the
+// server in order with Qt's requests for the same window (the states before the map).
+class QtPanelWindow::X11 {
+public:
+    explicit X11(xcb_connection_t* connection) : connection_(connection) {
+        const char* names[] = {"_NET_WM_STATE",       "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                               "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE",  "_NET_WM_STATE_BELOW",
+                               "_NET_WM_DESKTOP"};
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t index = 0; index < std::size(names); ++index)
+            cookies[index] =
+                xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(names[index])), names[index]);
+        xcb_atom_t* atoms[] = {&state, &sticky, &skipTaskbar, &skipPager, &above, &below, &desktop};
+        for (std::size_t index = 0; index < std::size(names); ++index) {
+            auto* reply = xcb_intern_atom_reply(connection_, cookies[index], nullptr);
+            *atoms[index] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+            std::free(reply);
+        }
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        root_ = xcb_setup_roots_iterator(setup).data->root;
+    }
+
+    // The states of an unmapped window, which the window manager reads when it maps it.
+    void writeStates(xcb_window_t window, const std::vector<xcb_atom_t>& states) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(states.size()), states.data());
+    }
+    void writeDesktop(xcb_window_t window, std::optional<std::uint32_t> value) {
+        if (value)
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                                &*value);
+        else
+            xcb_delete_property(connection_, window, desktop);
+    }
+    // Asks the window manager to change the state of a mapped window.
+    void sendState(xcb_window_t window, bool add, xcb_atom_t which) {
+        send(window, state, {add ? 1u : 0u, which, 0, 1, 0});
+    }
+    void sendDesktop(xcb_window_t window, std::uint32_t value) { send(window, desktop, {value, 1, 0, 0, 0}); }
+
+    // Input only inside `rectangles` (window pixels); nothing: the whole window.
+    void setInputShape(xcb_window_t window, const std::optional<std::vector<xcb_rectangle_t>>& rectangles) {
+        if (!rectangles) {
+            xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_PIXMAP_NONE);
+        } else {
+            xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window,
+                                 0, 0, static_cast<std::uint32_t>(rectangles->size()), rectangles->data());
+        }
+    }
+
+    void flush() { xcb_flush(connection_); }
+
+    xcb_atom_t state = XCB_ATOM_NONE, sticky = XCB_ATOM_NONE, skipTaskbar = XCB_ATOM_NONE, skipPager = XCB_ATOM_NONE,
+               above = XCB_ATOM_NONE, below = XCB_ATOM_NONE, desktop = XCB_ATOM_NONE;
+
+private:
+    void send(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = type;
+        for (std::size_t index = 0; index < data.size(); ++index) event.data.data32[index] = data[index];
+        xcb_send_event(connection_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+};
+
+QtPanelWindow::QtPanelWindow(platform::Displays& displays, Options options)
+    : displays_(displays), options_(std::move(options)), widget_(std::make_unique<QtPanelWidget>(*this)) {
+    widget_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                            Qt::NoDropShadowWindowHint);
+    widget_->setAttribute(Qt::WA_TranslucentBackground);
+    widget_->setAttribute(Qt::WA_ShowWithoutActivating);
+    widget_->setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    widget_->setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    widget_->setFocusPolicy(Qt::NoFocus);
+    widget_->setMouseTracking(true);
+    widget_->setWindowTitle(options_.title);
+    auto* x11 = qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    if (x11 && x11->connection()) {
+        x11_ = std::make_unique<X11>(x11->connection());
+        widget_->winId();
+    }
+}
+
+QtPanelWindow::~QtPanelWindow() {
+    if (content_) content_->removeEventFilter(widget_.get());
+}
+
+QWidget* QtPanelWindow::widget() const { return widget_.get(); }
+
+std::uint32_t QtPanelWindow::nativeWindow() const {
+    return x11_ ? static_cast<std::uint32_t>(widget_->winId()) : 0;
+}
+
+bool QtPanelWindow::isMapped() const { return widget_->isVisible(); }
+
+QRect QtPanelWindow::qtRect(const Rect& screenRect) const {
+    const auto flip = displays_.coordinateFlip().value_or(platform::CoordinateFlip(0));
+    const Rect server = flip.windowServerRect(screenRect);
+    return QRect(static_cast<int>(std::lround(server.x)), static_cast<int>(std::lround(server.y)),
+                 static_cast<int>(std::lround(server.w)), static_cast<int>(std::lround(server.h)));
+}
+
+zavorovu::Point QtPanelWindow::screenPoint(const QPointF& global) const {
+    const auto flip = displays_.coordinateFlip().value_or(platform::CoordinateFlip(0));
+    return flip.screenPoint({global.x(), global.y()});
+}
+
+void QtPanelWindow::setFrame(const Rect& frame) {
+    if (closed_) return;
+    const bool moved = frame.x != frame_.x || frame.y != frame_.y;
+    frame_ = frame;
+    widget_->setGeometry(qtRect(frame));
+    placeContent();
+    updateInputShape();
+    if (moved) windowMoved();
+}
+
+void QtPanelWindow::windowMoved() {
+    moveObservers_.forEach([](const auto& observer) {
+        observer();
+        return true;
+    });
+    updateScreen();
+}
+
+void QtPanelWindow::updateScreen() {
+    std::optional<platform::DisplayNumber> best;
+    double bestArea = 0;
+    for (const auto& screen : displays_.screens()) {
+        const Rect common = geo::intersection(screen.frame, frame_);
+        const double area = common.w * common.h;
+        if (area > bestArea) {
+            bestArea = area;
+            best = screen.number;
+        }
+    }
+    if (best == screen_) return;
+    screen_ = best;
+    screenObservers_.forEach([](const auto& observer) {
+        observer();
+        return true;
+    });
+}
+
+void QtPanelWindow::setAlpha(double alpha) {
+    alpha_ = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
+    if (compositor_) widget_->setWindowOpacity(alpha_);
+    updateMapping();
+    updateInputShape();
+}
+
+bool QtPanelWindow::wantsMapped() const { return orderedIn_ && !closed_ && (compositor_ || alpha_ > 0); }
+
+void QtPanelWindow::updateMapping() {
+    const bool mapped = widget_->isVisible();
+    const bool wanted = wantsMapped();
+    if (mapped == wanted) return;
+    if (!wanted) {
+        widget_->hide();
+        return;
+    }
+    if (x11_) {
+        // A withdrawn window has no states; the window manager reads these when it maps it.
+        const auto window = static_cast<xcb_window_t>(widget_->winId());
+        std::vector<xcb_atom_t> states{x11_->skipTaskbar, x11_->skipPager};
+        const bool sticky = behavior_ & panelBehavior::canJoinAllSpaces;
+        if (sticky) states.push_back(x11_->sticky);
+        if (level_ > platform::windowLevels::normal) states.push_back(x11_->above);
+        if (level_ < platform::windowLevels::normal) states.push_back(x11_->below);
+        x11_->writeStates(window, states);
+        x11_->writeDesktop(window, sticky ? std::optional(allDesktops) : desktop_);
+        x11_->flush();
+    }
+    widget_->setWindowOpacity(compositor_ ? alpha_ : 1.0);
+    widget_->show();
+    updateInputShape();
+}
+
+void QtPanelWindow::orderFront() {
+    if (closed_) return;
+    compositor_ = options_.compositorRunning && options_.compositorRunning();
+    orderedIn_ = true;
+    updateMapping();
+}
+
+void QtPanelWindow::orderOut() {
+    orderedIn_ = false;
+    updateMapping();
+}
+
+void QtPanelWindow::setLevel(std::int32_t level) {
+    const std::int32_t previous = std::exchange(level_, level);
+    if (!x11_ || !widget_->isVisible()) return;
+    const auto window = static_cast<xcb_window_t>(widget_->winId());
+    const bool wasAbove = previous > platform::windowLevels::normal, isAbove = level > platform::windowLevels::normal;
+    const bool wasBelow = previous < platform::windowLevels::normal, isBelow = level < platform::windowLevels::normal;
+    if (wasAbove != isAbove) x11_->sendState(window, isAbove, x11_->above);
+    if (wasBelow != isBelow) x11_->sendState(window, isBelow, x11_->below);
+    x11_->flush();
+}
+
+void QtPanelWindow::setBehavior(std::uint32_t behavior) {
+    const bool wasSticky = behavior_ & panelBehavior::canJoinAllSpaces;
+    behavior_ = behavior;
+    const bool sticky = behavior_ & panelBehavior::canJoinAllSpaces;
+    if (!x11_ || !widget_->isVisible() || wasSticky == sticky) return;
+    const auto window = static_cast<xcb_window_t>(widget_->winId());
+    x11_->sendState(window, sticky, x11_->sticky);
+    if (sticky)
+        x11_->sendDesktop(window, allDesktops);
+    else if (desktop_)
+        x11_->sendDesktop(window, *desktop_);
+    x11_->flush();
+}
+
+void QtPanelWindow::setPinnedDesktop(std::optional<std::uint32_t> desktop) {
+    desktop_ = desktop;
+    if (!x11_ || !widget_->isVisible() || !desktop || (behavior_ & panelBehavior::canJoinAllSpaces)) return;
+    x11_->sendDesktop(static_cast<xcb_window_t>(widget_->winId()), *desktop);
+    x11_->flush();
+}
+
+void QtPanelWindow::setIgnoresMouseEvents(bool ignores) {
+    ignoresMouse_ = ignores;
+    updateInputShape();
+}
+
+void QtPanelWindow::setInputRegion(const std::optional<Rect>& region) {
+    inputRegion_ = region;
+    updateInputShape();
+}
+
+void QtPanelWindow::updateInputShape() {
+    if (!x11_ || !widget_->testAttribute(Qt::WA_WState_Created)) return;
+    const auto window = static_cast<xcb_window_t>(widget_->winId());
+    std::optional<std::vector<xcb_rectangle_t>> rectangles;
+    // A transparent window takes no clicks, as on a desktop where clicks pass through
+    // what is not drawn.
+    if (ignoresMouse_ || alpha_ <= 0) {
+        rectangles.emplace();
+    } else if (inputRegion_) {
+        rectangles.emplace();
+        const Rect region = geo::intersection(*inputRegion_, frame_);
+        if (!geo::isEmpty(region)) {
+            const QRect window = qtRect(frame_);
+            const QRect inside = qtRect(region).translated(-window.topLeft());
+            const double ratio = widget_->devicePixelRatioF();
+            rectangles->push_back(xcb_rectangle_t{static_cast<std::int16_t>(std::lround(inside.x() * ratio)),
+                                                  static_cast<std::int16_t>(std::lround(inside.y() * ratio)),
+                                                  static_cast<std::uint16_t>(std::lround(inside.width() * ratio)),
+                                                  static_cast<std::uint16_t>(std::lround(inside.height() * ratio))});
+        }
+    }
+    x11_->setInputShape(window, rectangles);
+    x11_->flush();
+}
+
+void QtPanelWindow::setContentFrame(const Rect& frame) {
+    contentFrame_ = frame;
+    placeContent();
+}
+
+void QtPanelWindow::placeContent() {
+    if (!content_) return;
+    // Window coordinates grow upward from the bottom-left corner; Qt's grow downward.
+    const QRect window = qtRect(frame_);
+    content_->setGeometry(static_cast<int>(std::lround(contentFrame_.x)),
+                          static_cast<int>(std::lround(window.height() - contentFrame_.maxY())),
+                          static_cast<int>(std::lround(contentFrame_.w)), static_cast<int>(std::lround(contentFrame_.h)));
+}
+
+void QtPanelWindow::setContent(QWidget* content) {
+    if (content_) content_->removeEventFilter(widget_.get());
+    content_ = content;
+    if (!content_) return;
+    content_->setParent(widget_.get());
+    content_->setMouseTracking(true);
+    content_->installEventFilter(widget_.get());
+    placeContent();
+    content_->show();
+}
+
+void QtPanelWindow::addChild(PanelWindow* child) {
+    if (child && std::find(children_.begin(), children_.end(), child) == children_.end()) children_.push_back(child);
+}
+
+void QtPanelWindow::removeChild(PanelWindow* child) {
+    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
+platform::Cancellable QtPanelWindow::addMoveObserver(std::function<void()> observer) {
+    return moveObservers_.add(std::move(observer));
+}
+
+platform::Cancellable QtPanelWindow::addScreenObserver(std::function<void()> observer) {
+    return screenObservers_.add(std::move(observer));
+}
+
+void QtPanelWindow::close() {
+    closed_ = true;
+    orderedIn_ = false;
+    widget_->hide();
+}
+
+bool QtPanelWindow::filter(QObject*, QEvent* event) {
+    using platform::PointerEventType;
+    if (!eventHandler_) return false;
+    const auto type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonDblClick)
+        return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    const auto button = mouse->button();
+    const int number = button == Qt::LeftButton ? platform::leftMouseButton
+                       : button == Qt::RightButton ? platform::rightMouseButton
+                       : button == Qt::NoButton    ? 0
+                                                   : platform::middleMouseButton;
+    platform::PointerEvent pointer{.location = screenPoint(mouse->globalPosition()),
+                                   .modifiers = platform::modifierFlags(mouse->modifiers())};
+    if (type == QEvent::MouseMove) {
+        const auto held = mouse->buttons();
+        pointer.type = held & Qt::LeftButton    ? PointerEventType::leftMouseDragged
+                       : held & Qt::RightButton ? PointerEventType::rightMouseDragged
+                       : held != Qt::NoButton   ? PointerEventType::otherMouseDragged
+                                                : PointerEventType::mouseMoved;
+    } else {
+        const bool down = type != QEvent::MouseButtonRelease;
+        pointer.buttonNumber = number;
+        pointer.clickCount = type == QEvent::MouseButtonDblClick ? 2 : 1;
+        if (number == platform::leftMouseButton)
+            pointer.type = down ? PointerEventType::leftMouseDown : PointerEventType::leftMouseUp;
+        else if (number == platform::rightMouseButton)
+            pointer.type = down ? PointerEventType::rightMouseDown : PointerEventType::rightMouseUp;
+        else
+            pointer.type = down ? PointerEventType::otherMouseDown : PointerEventType::otherMouseUp;
+    }
+    pointer.timestamp = static_cast<double>(mouse->timestamp()) / 1000;
+    return eventHandler_(pointer);
+}
+
+}  // namespace veskadock

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "Platform/Displays.h"
+#include "Platform/Subscribers.h"
+#include "VeskaDock/docks/PanelWindow.h"
+
+namespace veskadock {
+
+class QtPanelWidget;
+
+// A Dock panel window of Qt: a frameless top-level widget with a translucent background
+// that never takes focus. On X11 it is a dock window (_NET_WM_WINDOW_TYPE_DOCK) that
+// skips the taskbar and the pager, sits above normal windows (below them at a desktop
+// level), is sticky when it joins every desktop and pinned through _NET_WM_DESKTOP
+// otherwise; its input shape lets clicks outside its input region through, and its
+// opacity is _NET_WM_WINDOW_OPACITY where a compositor runs, else a transparent window is
+// unmapped. Main thread only.
+class QtPanelWindow final : public PanelWindow {
+public:
+    struct Options {
+        QString title;
+        // Whether a compositor draws the desktop, asked when the panel is ordered front;
+        // without one every opacity above zero shows as opaque.
+        std::function<bool()> compositorRunning;
+    };
+
+    // `displays` gives the primary display for the conversion to Qt's coordinates and
+    // tells which display a frame is on.
+    QtPanelWindow(platform::Displays& displays, Options options);
+    ~QtPanelWindow() override;
+
+    // The top-level widget.
+    QWidget* widget() const;
+    // The X window, once created; 0 on other platforms.
+    std::uint32_t nativeWindow() const;
+    // The hosted content, placed at the content frame.
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+    // Whether the window is mapped now (false while transparent without a compositor).
+    bool isMapped() const;
+
+    zavorovu::Rect frame() const override { return frame_; }
+    void setFrame(const zavorovu::Rect& frame) override;
+    double alpha() const override { return alpha_; }
+    void setAlpha(double alpha) override;
+    bool isVisible() const override { return orderedIn_; }
+    void orderFront() override;
+    void orderOut() override;
+    std::int32_t level() const override { return level_; }
+    void setLevel(std::int32_t level) override;
+    std::uint32_t behavior() const override { return behavior_; }
+    void setBehavior(std::uint32_t behavior) override;
+    std::optional<std::uint32_t> pinnedDesktop() const override { return desktop_; }
+    void setPinnedDesktop(std::optional<std::uint32_t> desktop) override;
+    bool ignoresMouseEvents() const override { return ignoresMouse_; }
+    void setIgnoresMouseEvents(bool ignores) override;
+    std::optional<zavorovu::Rect> inputRegion() const override { return inputRegion_; }
+    void setInputRegion(const std::optional<zavorovu::Rect>& region) override;
+    zavorovu::Rect contentFrame() const override { return contentFrame_; }
+    void setContentFrame(const zavorovu::Rect& frame) override;
+    bool clipsContent() const override { return clips_; }
+    void setClipsContent(bool clips) override { clips_ = clips; }
+    std::vector<PanelWindow*> children() const override { return children_; }
+    void addChild(PanelWindow* child) override;
+    void removeChild(PanelWindow* child) override;
+    std::optional<platform::DisplayNumber> screenNumber() const override { return screen_; }
+    platform::Cancellable addMoveObserver(std::function<void()> observer) override;
+    platform::Cancellable addScreenObserver(std::function<void()> observer) override;
+    void setEventHandler(EventHandler handler) override { eventHandler_ = std::move(handler); }
+    void close() override;
+
+private:
+    friend class QtPanelWidget;
+    class X11;
+
+    QRect qtRect(const zavorovu::Rect& screenRect) const;
+    zavorovu::Point screenPoint(const QPointF& global) const;
+    void placeContent();
+    void updateMapping();
+    void updateInputShape();
+    void updateScreen();
+    void windowMoved();
+    bool filter(QObject* watched, QEvent* event);
+    bool wantsMapped() const;
+
+    platform::Displays& displays_;
+    Options options_;
+    std::unique_ptr<QtPanelWidget> widget_;
+    std::unique_ptr<X11> x11_;
+    QPointer<QWidget> content_;
+    zavorovu::Rect frame_{};
+    double alpha_ = 1;
+    bool orderedIn_ = false;
+    bool closed_ = false;
+    bool compositor_ = false;
+    std::int32_t level_ = 0;
+    std::uint32_t behavior_ = 0;
+    std::optional<std::uint32_t> desktop_;
+    bool ignoresMouse_ = false;
+    std::optional<zavorovu::Rect> inputRegion_;
+    zavorovu::Rect contentFrame_{};
+    bool clips_ = false;
+    std::vector<PanelWindow*> children_;
+    std::optional<platform::DisplayNumber> screen_;
+    EventHandler eventHandler_;
+    platform::Subscribers<std::function<void()>> moveObservers_;
+    platform::Subscribers<std::function<void()>> screenObservers_;
+};
+
+}  // namespace veskadock

@@ -1,0 +1,128 @@
+#include "VeskaDock/docks/QtPanelWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/sim/CallLog.h"
+#include "Platform/sim/SimDisplays.h"
+
+namespace veskadock {
+namespace {
+
+using zavorovu::Rect;
+
+// Counts the presses that reach it.
+class PressCounter final : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+class QtPanelWindowTest : public ::testing::Test {
+protected:
+    QtPanelWindowTest() {
+        primary = displays.addDisplay({.name = "Main", .frame = {0, 0, 1000, 800}});
+        side = displays.addDisplay({.name = "Side", .frame = {1000, 0, 800, 600}});
+    }
+
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    platform::sim::CallLog log{scheduler};
+    platform::sim::SimDisplays displays{scheduler, log};
+    platform::DisplayNumber primary = 0;
+    platform::DisplayNumber side = 0;
+    bool compositor = false;
+    QtPanelWindow window{displays, {.title = "Dock", .compositorRunning = [this] { return compositor; }}};
+};
+
+TEST_F(QtPanelWindowTest, AFramelessWindowThatNeverTakesFocus) {
+    const auto flags = window.widget()->windowFlags();
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(window.widget()->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(window.widget()->testAttribute(Qt::WA_ShowWithoutActivating));
+    EXPECT_TRUE(window.widget()->testAttribute(Qt::WA_X11NetWmWindowTypeDock));
+    EXPECT_EQ(window.widget()->windowTitle(), "Dock");
+}
+
+TEST_F(QtPanelWindowTest, FramesAndContentInQtsCoordinates) {
+    PressCounter content;
+    window.setContent(&content);
+    window.setFrame({100, 0, 200, 60});
+    EXPECT_EQ(window.widget()->geometry(), QRect(100, 740, 200, 60)) << "y grows downward from the top";
+    window.setContentFrame({10, 5, 100, 40});
+    EXPECT_EQ(content.geometry(), QRect(10, 15, 100, 40));
+    EXPECT_EQ(window.screenNumber(), primary);
+
+    std::vector<std::string> heard;
+    auto moves = window.addMoveObserver([&] { heard.push_back("moved"); });
+    auto screens = window.addScreenObserver([&] { heard.push_back("screen"); });
+    window.setFrame({1100, 0, 200, 60});
+    EXPECT_EQ(window.screenNumber(), side);
+    EXPECT_EQ(heard, (std::vector<std::string>{"moved", "screen"}));
+    window.setContent(nullptr);
+}
+
+TEST_F(QtPanelWindowTest, TransparentWithoutACompositorMeansUnmapped) {
+    window.setFrame({100, 0, 200, 60});
+    window.orderFront();
+    EXPECT_TRUE(window.isMapped());
+    window.setAlpha(0);
+    EXPECT_TRUE(window.isVisible()) << "still ordered in";
+    EXPECT_FALSE(window.isMapped());
+    window.setAlpha(0.4);
+    EXPECT_TRUE(window.isMapped());
+    EXPECT_EQ(window.widget()->windowOpacity(), 1) << "no compositor to blend it";
+    window.orderOut();
+    EXPECT_FALSE(window.isMapped());
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(QtPanelWindowTest, WithACompositorOpacityIsBlended) {
+    compositor = true;
+    window.setFrame({100, 0, 200, 60});
+    window.orderFront();
+    window.setAlpha(0);
+    EXPECT_TRUE(window.isMapped());
+    window.setAlpha(0.25);
+    EXPECT_NEAR(window.widget()->windowOpacity(), 0.25, 0.01);
+}
+
+TEST_F(QtPanelWindowTest, PointerEventsReachTheHandlerFirst) {
+    PressCounter content;
+    window.setContent(&content);
+    window.setFrame({100, 0, 200, 60});
+    window.setContentFrame({0, 0, 200, 60});
+    std::vector<platform::PointerEvent> seen;
+    bool consume = true;
+    window.setEventHandler([&](const platform::PointerEvent& event) {
+        seen.push_back(event);
+        return consume;
+    });
+    const auto press = [&](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(120, 770), button, button, modifiers);
+        QApplication::sendEvent(&content, &event);
+    };
+    press(Qt::RightButton, Qt::NoModifier);
+    EXPECT_EQ(content.presses, 0) << "consumed";
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, platform::PointerEventType::rightMouseDown);
+    EXPECT_EQ(seen[0].location, (zavorovu::Point{120, 30})) << "in screen space";
+    consume = false;
+    press(Qt::LeftButton, Qt::MetaModifier);
+    EXPECT_EQ(content.presses, 1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].type, platform::PointerEventType::leftMouseDown);
+    EXPECT_TRUE(seen[1].modifiers.contains(platform::Modifier::control)) << "the model's Control is Qt's Meta";
+    window.setContent(nullptr);
+}
+
+}  // namespace
+}  // namespace veskadock
