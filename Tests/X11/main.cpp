@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 // These tests run on the private desktop of scripts/x11-fixture, which the test fixture
 // starts; its display is read from the fixture's state folder.
@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     // The desktop's own runtime folder, for Qt and the test clients.
     qputenv("XDG_RUNTIME_DIR", WHARFLINE_X11_STATE "/runtime");
     qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication application(argc, argv);
+    // Widgets, for the Dock panels.
+    QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,8 @@
 //   open KEY WIDTH HEIGHT normal|dialog|utility|above TITLE…   → opened KEY WINDOW-ID
 //   title KEY TEXT…  minimize KEY  restore KEY  raise KEY  activate KEY
 //   move KEY X Y  resize KEY WIDTH HEIGHT  opacity KEY 0…1  close KEY → ok
+//   clicks KEY                   → clicks N X Y (presses so far, the last one's place in
+//                                  the window; -1 -1 before the first)
 //   pid                                                              → pid N
 //   quit                                                             → exits
 //
@@ -21,6 +23,7 @@
 #include <string>
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QSocketNotifier>
@@ -30,11 +33,17 @@ namespace {
 class ClientWindow final : public QRasterWindow {
 public:
     std::function<void()> onFirstExpose;
+    int presses = 0;
+    QPoint lastPress{-1, -1};
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(QRect(QPoint(), size()), QColor(70, 110, 160));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        lastPress = event->position().toPoint();
     }
     void exposeEvent(QExposeEvent* event) override {
         QRasterWindow::exposeEvent(event);
@@ -97,6 +106,10 @@ int main(int argc, char** argv) {
         auto found = windows.find(key);
         if (found == windows.end()) return answer("error no window " + key);
         ClientWindow& window = *found->second;
+        if (command == "clicks") {
+            return answer("clicks " + std::to_string(window.presses) + " " + std::to_string(window.lastPress.x()) + " " +
+                          std::to_string(window.lastPress.y()));
+        }
         if (command == "title") {
             window.setTitle(QString::fromStdString(rest(words)));
         } else if (command == "minimize") {

@@ -58,12 +58,12 @@ public:
     explicit X11(xcb_connection_t* connection) : connection_(connection) {
         const char* names[] = {"_NET_WM_STATE",       "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
                                "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE",  "_NET_WM_STATE_BELOW",
-                               "_NET_WM_DESKTOP"};
+                               "_NET_WM_DESKTOP", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (std::size_t index = 0; index < std::size(names); ++index)
             cookies[index] =
                 xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(names[index])), names[index]);
-        xcb_atom_t* atoms[] = {&state, &sticky, &skipTaskbar, &skipPager, &above, &below, &desktop};
+        xcb_atom_t* atoms[] = {&state, &sticky, &skipTaskbar, &skipPager, &above, &below, &desktop, &type, &dock};
         for (std::size_t index = 0; index < std::size(names); ++index) {
             auto* reply = xcb_intern_atom_reply(connection_, cookies[index], nullptr);
             *atoms[index] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
@@ -77,6 +77,11 @@ public:
     void writeStates(xcb_window_t window, const std::vector<xcb_atom_t>& states) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32,
                             static_cast<std::uint32_t>(states.size()), states.data());
+    }
+    // A dock window: no frame, no focus, above normal windows; the window manager reads
+    // the type when it maps the window.
+    void writeDockType(xcb_window_t window) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, type, XCB_ATOM_ATOM, 32, 1, &dock);
     }
     void writeDesktop(xcb_window_t window, std::optional<std::uint32_t> value) {
         if (value)
@@ -104,7 +109,8 @@ public:
     void flush() { xcb_flush(connection_); }
 
     xcb_atom_t state = XCB_ATOM_NONE, sticky = XCB_ATOM_NONE, skipTaskbar = XCB_ATOM_NONE, skipPager = XCB_ATOM_NONE,
-               above = XCB_ATOM_NONE, below = XCB_ATOM_NONE, desktop = XCB_ATOM_NONE;
+               above = XCB_ATOM_NONE, below = XCB_ATOM_NONE, desktop = XCB_ATOM_NONE, type = XCB_ATOM_NONE,
+               dock = XCB_ATOM_NONE;
 
 private:
     void send(xcb_window_t window, xcb_atom_t type, std::array<std::uint32_t, 5> data) {
@@ -229,6 +235,7 @@ void QtPanelWindow::updateMapping() {
         if (sticky) states.push_back(x11_->sticky);
         if (level_ > platform::windowLevels::normal) states.push_back(x11_->above);
         if (level_ < platform::windowLevels::normal) states.push_back(x11_->below);
+        x11_->writeDockType(window);
         x11_->writeStates(window, states);
         x11_->writeDesktop(window, sticky ? std::optional(allDesktops) : desktop_);
         x11_->flush();

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include "Platform/WindowLevels.h"
+#include "Platform/linux/X11Displays.h"
+#include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/docks/DockPanel.h"
+#include "VeskaDock/docks/PanelGeometry.h"
+#include "VeskaDock/docks/QtPanelWindow.h"
+#include "X11/X11TestClient.h"
+
+namespace platform::test {
+namespace {
+
+using veskadock::DockPanel;
+using veskadock::QtPanelWindow;
+using x11::X11Displays;
+using x11::XcbConnection;
+using zavorovu::Rect;
+
+const QColor dockColor(200, 40, 40);
+// What the test client paints its windows with.
+const QColor clientColor(70, 110, 160);
+
+// Paints the Dock's plate where the panel rests it inside the hosted content.
+class PlateWidget final : public QWidget {
+public:
+    QRect plate;
+    int presses = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(plate, dockColor);
+    }
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+// A bar whose hover input is its plate and which magnifies 40 points up and 20 aside.
+class Bar final : public veskadock::DockPanelContent {
+public:
+    explicit Bar(Rect plate) : plate_(plate) {}
+    bool containsHoverInput(zavorovu::Point point) const override {
+        return veskadock::panelGeometry::contains(plate_, point);
+    }
+    std::optional<Rect> hoverInputBounds() const override { return plate_; }
+    Rect maximumWindowFrame(const Rect& resting) const override {
+        return {resting.x - 20, resting.y, resting.w + 40, resting.h + 40};
+    }
+    void layoutNow() override {}
+    void synchronizeGeometry() override {}
+
+private:
+    Rect plate_;
+};
+
+bool compositorRunning(XcbConnection& connection) {
+    const xcb_atom_t selection = connection.atom("_NET_WM_CM_S" + std::to_string(connection.screenNumber()));
+    auto reply = connection.reply<xcb_get_selection_owner_reply_t>(
+        xcb_get_selection_owner(connection.raw(), selection).sequence, 1.0);
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+class DockPanelWindowTest : public ::testing::Test {
+protected:
+    // On the fixture's 1920 × 1080 display: the Dock rests at the bottom, centred.
+    static constexpr Rect resting{760, 0, 400, 80};
+
+    DockPanelWindowTest() {
+        auto owned = std::make_unique<QtPanelWindow>(
+            displays, QtPanelWindow::Options{.title = "Dock · Test",
+                                             .compositorRunning = [this] { return compositorRunning(connection); }});
+        window = owned.get();
+        panel = std::make_unique<DockPanel>(std::move(owned), DockPanel::Environment{});
+        const auto screen = displays.primaryScreen();
+        EXPECT_TRUE(screen);
+        if (!screen) return;
+        panel->bindPresentationDisplay({.id = "main",
+                                        .name = screen->name,
+                                        .frame = screen->frame,
+                                        .visibleFrame = screen->visibleFrame,
+                                        .scale = screen->backingScale,
+                                        .number = screen->number,
+                                        .primary = true},
+                                       [](std::uint32_t, bool) { return true; });
+        window->setContent(&content);
+        panel->setContent(&bar);
+        window->setLevel(windowLevels::dock);
+        window->setBehavior(veskadock::panelBehavior::canJoinAllSpaces | veskadock::panelBehavior::stationary |
+                            veskadock::panelBehavior::ignoresCycle | veskadock::panelBehavior::fullScreenAuxiliary);
+        panel->setFrame(resting, false);
+        panel->orderFrontRegardless();
+        // Magnified: the window grows into its envelope around the resting Dock.
+        panel->setHoverContentFrame(resting, true);
+        const Rect envelope = *panel->hoverEnvelope();
+        const Rect logical = panel->logicalFrame();
+        content.plate = QRect(static_cast<int>(logical.x), static_cast<int>(envelope.h - logical.maxY()),
+                              static_cast<int>(logical.w), static_cast<int>(logical.h));
+        content.update();
+    }
+    ~DockPanelWindowTest() override {
+        panel->close();
+        window->setContent(nullptr);
+    }
+
+    // The top-level window of the panel in the stacking order, once the window manager has
+    // mapped it.
+    std::vector<std::uint32_t> stacking() {
+        return XcbConnection::values32(
+            connection.property(connection.root(), connection.ewmh()->_NET_CLIENT_LIST_STACKING).get());
+    }
+    std::vector<std::string> atomNames(xcb_atom_t property) {
+        std::vector<std::string> names;
+        for (const auto atom : XcbConnection::values32(connection.property(window->nativeWindow(), property).get()))
+            names.push_back(connection.atomName(atom));
+        return names;
+    }
+    bool mapped() {
+        const auto list = stacking();
+        return std::find(list.begin(), list.end(), window->nativeWindow()) != list.end();
+    }
+
+    // A click of the left button at a point of the root window, as a user makes it.
+    void click(int x, int y) {
+        auto* raw = connection.raw();
+        xcb_test_fake_input(raw, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(), static_cast<std::int16_t>(x),
+                            static_cast<std::int16_t>(y), 0);
+        xcb_test_fake_input(raw, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(raw, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+    }
+
+    QImage grabRoot() {
+        const auto& screen = connection.screen();
+        auto reply = connection.reply<xcb_get_image_reply_t>(
+            xcb_get_image(connection.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.root(), 0, 0, screen.width_in_pixels,
+                          screen.height_in_pixels, ~0u)
+                .sequence);
+        if (!reply || reply->depth != 24) return {};
+        const QImage view(xcb_get_image_data(reply.get()), screen.width_in_pixels, screen.height_in_pixels,
+                          QImage::Format_RGB32);
+        return view.copy();
+    }
+
+    static bool near(QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+               std::abs(a.blue() - b.blue()) <= 8;
+    }
+
+    XcbConnection connection;
+    X11Displays displays{connection};
+    QtPanelWindow* window = nullptr;
+    std::unique_ptr<DockPanel> panel;
+    PlateWidget content;
+    Bar bar{resting};
+};
+
+TEST_F(DockPanelWindowTest, MapsAsAStickyDockWindowAboveOthersThatSkipsTaskbarAndPager) {
+    ASSERT_TRUE(compositorRunning(connection)) << "the fixture runs a compositor";
+    ASSERT_TRUE(waitUntil([&] { return mapped(); }));
+    const auto types = atomNames(connection.ewmh()->_NET_WM_WINDOW_TYPE);
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DOCK");
+    // A window manager that keeps stickiness in the desktop alone (openbox) drops the
+    // state it does not list as supported.
+    std::vector<std::string> supported;
+    for (const auto atom : XcbConnection::values32(
+             connection.property(connection.root(), connection.ewmh()->_NET_SUPPORTED).get()))
+        supported.push_back(connection.atomName(atom));
+    const bool stickyState =
+        std::find(supported.begin(), supported.end(), "_NET_WM_STATE_STICKY") != supported.end();
+    std::vector<std::string> states;
+    EXPECT_TRUE(waitUntil([&] {
+        states = atomNames(connection.ewmh()->_NET_WM_STATE);
+        const auto has = [&](const char* name) { return std::find(states.begin(), states.end(), name) != states.end(); };
+        return (has("_NET_WM_STATE_STICKY") || !stickyState) && has("_NET_WM_STATE_SKIP_TASKBAR") &&
+               has("_NET_WM_STATE_SKIP_PAGER") && has("_NET_WM_STATE_ABOVE");
+    })) << ::testing::PrintToString(states);
+    const auto desktop = XcbConnection::values32(connection.property(window->nativeWindow(), connection.ewmh()->_NET_WM_DESKTOP).get());
+    EXPECT_EQ(desktop, std::vector<std::uint32_t>{0xFFFFFFFF}) << "on every desktop";
+}
+
+TEST_F(DockPanelWindowTest, StaysAboveANormalWindowAndPassesClicksOutsideItsHoverRegionToIt) {
+    ASSERT_TRUE(waitUntil([&] { return mapped(); }));
+    X11TestClient client;
+    const auto below = client.open("below", 800, 400, "Below the Dock");
+    // Under the whole envelope (root x 740…1180, y 960…1080).
+    EXPECT_EQ(client.command("move below 560 700"), "ok");
+    EXPECT_EQ(client.command("activate below"), "ok");
+    EXPECT_EQ(client.command("raise below"), "ok");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto list = stacking();
+        const auto panelAt = std::find(list.begin(), list.end(), window->nativeWindow());
+        const auto belowAt = std::find(list.begin(), list.end(), below);
+        return panelAt != list.end() && belowAt != list.end() && belowAt < panelAt;
+    })) << "the panel stays above the raised window";
+
+    // In the envelope but outside the bar: the click reaches the window below.
+    click(750, 970);
+    std::string clicks;
+    EXPECT_TRUE(waitUntil([&] {
+        clicks = client.command("clicks below");
+        return clicks.rfind("clicks 1 ", 0) == 0;
+    })) << clicks;
+    EXPECT_EQ(content.presses, 0);
+    // On the bar: the panel takes it.
+    click(900, 1040);
+    EXPECT_TRUE(waitUntil([&] { return content.presses == 1; }));
+    EXPECT_EQ(client.command("clicks below").rfind("clicks 1 ", 0), 0u);
+}
+
+TEST_F(DockPanelWindowTest, TheScreenshotShowsTheDockOverTheWindowBelow) {
+    ASSERT_TRUE(waitUntil([&] { return mapped(); }));
+    X11TestClient client;
+    client.open("below", 800, 400, "Below the Dock");
+    EXPECT_EQ(client.command("move below 560 700"), "ok");
+    QImage shot;
+    const auto pixel = [&](int x, int y) { return QColor(shot.pixel(x, y)); };
+    const bool shown = waitUntil([&] {
+        shot = grabRoot();
+        if (shot.isNull()) return false;
+        // The plate (root 760…1160 × 1000…1080), the envelope beside it showing the window
+        // below through the translucent panel, and the desktop beyond the window.
+        return near(pixel(960, 1040), dockColor) && near(pixel(762, 1002), dockColor) &&
+               near(pixel(1157, 1077), dockColor) && near(pixel(750, 1040), clientColor) &&
+               near(pixel(960, 970), clientColor) && !near(pixel(1500, 1040), dockColor);
+    });
+    const QString path = WHARFLINE_BUILD_DIR "/dock-panel-screenshot.png";
+    if (!shot.isNull()) shot.save(path);
+    EXPECT_TRUE(shown) << "see " << path.toStdString();
+    // The plate's edges are where the panel put them, to the pixel.
+    EXPECT_FALSE(near(pixel(759, 1040), dockColor));
+    EXPECT_FALSE(near(pixel(1160, 1040), dockColor));
+    EXPECT_FALSE(near(pixel(960, 999), dockColor));
+}
+
+}  // namespace
+}  // namespace platform::test
