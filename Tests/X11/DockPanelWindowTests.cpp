@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -134,6 +135,28 @@ protected:
         return std::find(list.begin(), list.end(), window->nativeWindow()) != list.end();
     }
 
+    // The input shape of the window manager's frame around the panel, which is what the
+    // server hit-tests; nothing while the panel has no frame.
+    std::optional<std::vector<xcb_rectangle_t>> frameInputShape() {
+        auto tree = connection.reply<xcb_query_tree_reply_t>(
+            xcb_query_tree(connection.raw(), window->nativeWindow()).sequence);
+        if (!tree || tree->parent == connection.root()) return std::nullopt;
+        auto shape = connection.reply<xcb_shape_get_rectangles_reply_t>(
+            xcb_shape_get_rectangles(connection.raw(), tree->parent, XCB_SHAPE_SK_INPUT).sequence);
+        if (!shape) return std::nullopt;
+        const auto* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+        return std::vector<xcb_rectangle_t>(rectangles,
+                                            rectangles + xcb_shape_get_rectangles_rectangles_length(shape.get()));
+    }
+    static std::vector<std::string> describe(const std::optional<std::vector<xcb_rectangle_t>>& shape) {
+        std::vector<std::string> texts;
+        if (!shape) return {"no frame"};
+        for (const auto& rectangle : *shape)
+            texts.push_back(std::to_string(rectangle.x) + "," + std::to_string(rectangle.y) + " " +
+                            std::to_string(rectangle.width) + "x" + std::to_string(rectangle.height));
+        return texts;
+    }
+
     // A click of the left button at a point of the root window, as a user makes it.
     void click(int x, int y) {
         auto* raw = connection.raw();
@@ -209,6 +232,11 @@ TEST_F(DockPanelWindowTest, StaysAboveANormalWindowAndPassesClicksOutsideItsHove
         return panelAt != list.end() && belowAt != list.end() && belowAt < panelAt;
     })) << "the panel stays above the raised window";
 
+    // The window manager gives its frame the panel's input shape: the bar only (root
+    // 760…1160 × 1000…1080, 20 and 40 pixels into the envelope).
+    EXPECT_TRUE(waitUntil([&] { return describe(frameInputShape()) == std::vector<std::string>{"20,40 400x80"}; }))
+        << ::testing::PrintToString(describe(frameInputShape()));
+
     // In the envelope but outside the bar: the click reaches the window below.
     click(750, 970);
     std::string clicks;
@@ -221,6 +249,42 @@ TEST_F(DockPanelWindowTest, StaysAboveANormalWindowAndPassesClicksOutsideItsHove
     click(900, 1040);
     EXPECT_TRUE(waitUntil([&] { return content.presses == 1; }));
     EXPECT_EQ(client.command("clicks below").rfind("clicks 1 ", 0), 0u);
+
+    // Transparent, it takes no click anywhere, also where the compositor keeps it mapped.
+    window->setAlpha(0);
+    EXPECT_TRUE(waitUntil([&] { return describe(frameInputShape()).empty(); }))
+        << ::testing::PrintToString(describe(frameInputShape()));
+    click(900, 1040);
+    EXPECT_TRUE(waitUntil([&] {
+        clicks = client.command("clicks below");
+        return clicks.rfind("clicks 2 ", 0) == 0;
+    })) << clicks;
+    EXPECT_EQ(content.presses, 1) << "no click reached the transparent panel";
+}
+
+TEST_F(DockPanelWindowTest, APanelOfOneDesktopIsPinnedToIt) {
+    const auto desktops = XcbConnection::values32(
+        connection.property(connection.root(), connection.ewmh()->_NET_NUMBER_OF_DESKTOPS).get());
+    ASSERT_FALSE(desktops.empty());
+    ASSERT_GE(desktops.front(), 2u) << "the fixture's window manager keeps several desktops";
+    ASSERT_TRUE(waitUntil([&] { return mapped(); }));
+    const auto desktopOf = [&] {
+        return XcbConnection::values32(
+            connection.property(window->nativeWindow(), connection.ewmh()->_NET_WM_DESKTOP).get());
+    };
+    // While shown: it leaves every desktop for the one it is pinned to.
+    window->setBehavior(veskadock::panelBehavior::stationary | veskadock::panelBehavior::ignoresCycle);
+    window->setPinnedDesktop(1);
+    EXPECT_TRUE(waitUntil([&] { return desktopOf() == std::vector<std::uint32_t>{1}; }))
+        << ::testing::PrintToString(desktopOf());
+    // Shown anew: the pin is there from the start.
+    panel->orderOut();
+    ASSERT_TRUE(waitUntil([&] { return !mapped(); }));
+    window->setPinnedDesktop(0);
+    panel->orderFrontRegardless();
+    ASSERT_TRUE(waitUntil([&] { return mapped(); }));
+    EXPECT_TRUE(waitUntil([&] { return desktopOf() == std::vector<std::uint32_t>{0}; }))
+        << ::testing::PrintToString(desktopOf());
 }
 
 TEST_F(DockPanelWindowTest, TheScreenshotShowsTheDockOverTheWindowBelow) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "VeskaDock/docks/PanelGeometry.h"
+#include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/rules/DockReveal.h"
 
 namespace veskadock {
@@ -35,6 +36,14 @@ DockPanel::DockPanel(std::unique_ptr<PanelWindow> window, Environment environmen
 }
 
 DockPanel::~DockPanel() { window_->setEventHandler({}); }
+
+std::string DockPanel::title(const std::optional<std::string>& displayName,
+                             const std::optional<std::string>& bundleName, const std::string& dockName) {
+    const std::string product = displayName && !displayName->empty() ? *displayName
+                                : bundleName && !bundleName->empty() ? *bundleName
+                                                                     : std::string("Wharfline");
+    return zavorovu::LF("%@ · %@", product, dockName);
+}
 
 std::string DockPanel::describe(Point point) { return "{" + number(point.x) + ", " + number(point.y) + "}"; }
 

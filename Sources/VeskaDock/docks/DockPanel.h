@@ -161,6 +161,10 @@ public:
     // pointer at the very edge still hits the panel.
     static zavorovu::Rect coveringEdgeGutter(const zavorovu::Rect& rect, zavorovu::Edge edge,
                                              const std::optional<DisplayInfo>& display);
+    // The window title: the product's display name (else its bundle name, else
+    // "Wharfline") and the Dock's name.
+    static std::string title(const std::optional<std::string>& displayName, const std::optional<std::string>& bundleName,
+                             const std::string& dockName);
     // "{x, y}", as the activation log writes points.
     static std::string describe(zavorovu::Point point);
 

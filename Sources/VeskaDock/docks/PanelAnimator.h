@@ -29,6 +29,13 @@ public:
         bool slides = true;
         // The surface never takes mouse input.
         bool passiveInput = false;
+
+        // A Dock panel; it orders front unless in the background test mode without the
+        // display review.
+        static Options dockPanel(bool orderingAllowed) { return {orderingAllowed, 0.24, 0.18, true, false}; }
+        // The name label fades on its own clock and never takes input.
+        static Options nameLabel() { return {true, 0.1, 0.08, false, true}; }
+        static Options hoverGrip(bool orderingAllowed) { return {orderingAllowed, 0.14, 0.1, false, false}; }
     };
 
     // Without a surface every operation does nothing.

@@ -403,6 +403,12 @@ TEST_F(DockPanelTest, SecondaryClicksOpenTheMenuOfWhatTheyHit) {
                                                 "dock-secondary-down at={500, 500} hit=none"}));
 }
 
+TEST(DockPanelTitleTest, TheProductAndTheDock) {
+    EXPECT_EQ(DockPanel::title("Wharf", "VeskaDock", "Work"), "Wharf · Work");
+    EXPECT_EQ(DockPanel::title(std::nullopt, "VeskaDock", "Work"), "VeskaDock · Work");
+    EXPECT_EQ(DockPanel::title("", std::nullopt, "Work"), "Wharfline · Work");
+}
+
 TEST_F(DockPanelTest, CloseIsFinal) {
     bind(display(1, {0, 0, 1000, 800}));
     panel->setFrame({100, 0, 200, 60}, false);
