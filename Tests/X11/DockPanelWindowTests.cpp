@@ -138,8 +138,8 @@ protected:
     // The input shape of the window manager's frame around the panel, which is what the
     // server hit-tests; nothing while the panel has no frame.
     std::optional<std::vector<xcb_rectangle_t>> frameInputShape() {
-        auto tree = connection.reply<xcb_query_tree_reply_t>(
-            xcb_query_tree(connection.raw(), window->nativeWindow()).sequence);
+        auto tree =
+            connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), window->nativeWindow()).sequence);
         if (!tree || tree->parent == connection.root()) return std::nullopt;
         auto shape = connection.reply<xcb_shape_get_rectangles_reply_t>(
             xcb_shape_get_rectangles(connection.raw(), tree->parent, XCB_SHAPE_SK_INPUT).sequence);
@@ -160,8 +160,8 @@ protected:
     // A click of the left button at a point of the root window, as a user makes it.
     void click(int x, int y) {
         auto* raw = connection.raw();
-        xcb_test_fake_input(raw, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(), static_cast<std::int16_t>(x),
-                            static_cast<std::int16_t>(y), 0);
+        xcb_test_fake_input(raw, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
         xcb_test_fake_input(raw, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_test_fake_input(raw, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         connection.sync();
@@ -201,19 +201,21 @@ TEST_F(DockPanelWindowTest, MapsAsAStickyDockWindowAboveOthersThatSkipsTaskbarAn
     // A window manager that keeps stickiness in the desktop alone (openbox) drops the
     // state it does not list as supported.
     std::vector<std::string> supported;
-    for (const auto atom : XcbConnection::values32(
-             connection.property(connection.root(), connection.ewmh()->_NET_SUPPORTED).get()))
+    for (const auto atom :
+         XcbConnection::values32(connection.property(connection.root(), connection.ewmh()->_NET_SUPPORTED).get()))
         supported.push_back(connection.atomName(atom));
-    const bool stickyState =
-        std::find(supported.begin(), supported.end(), "_NET_WM_STATE_STICKY") != supported.end();
+    const bool stickyState = std::find(supported.begin(), supported.end(), "_NET_WM_STATE_STICKY") != supported.end();
     std::vector<std::string> states;
     EXPECT_TRUE(waitUntil([&] {
         states = atomNames(connection.ewmh()->_NET_WM_STATE);
-        const auto has = [&](const char* name) { return std::find(states.begin(), states.end(), name) != states.end(); };
+        const auto has = [&](const char* name) {
+            return std::find(states.begin(), states.end(), name) != states.end();
+        };
         return (has("_NET_WM_STATE_STICKY") || !stickyState) && has("_NET_WM_STATE_SKIP_TASKBAR") &&
                has("_NET_WM_STATE_SKIP_PAGER") && has("_NET_WM_STATE_ABOVE");
     })) << ::testing::PrintToString(states);
-    const auto desktop = XcbConnection::values32(connection.property(window->nativeWindow(), connection.ewmh()->_NET_WM_DESKTOP).get());
+    const auto desktop =
+        XcbConnection::values32(connection.property(window->nativeWindow(), connection.ewmh()->_NET_WM_DESKTOP).get());
     EXPECT_EQ(desktop, std::vector<std::uint32_t>{0xFFFFFFFF}) << "on every desktop";
 }
 

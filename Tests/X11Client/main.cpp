@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
         if (found == windows.end()) return answer("error no window " + key);
         ClientWindow& window = *found->second;
         if (command == "clicks") {
-            return answer("clicks " + std::to_string(window.presses) + " " + std::to_string(window.lastPress.x()) + " " +
-                          std::to_string(window.lastPress.y()));
+            return answer("clicks " + std::to_string(window.presses) + " " + std::to_string(window.lastPress.x()) +
+                          " " + std::to_string(window.lastPress.y()));
         }
         if (command == "title") {
             window.setTitle(QString::fromStdString(rest(words)));

@@ -256,9 +256,8 @@ void DockPanel::setFrame(const Rect& frame, bool display) {
 
 void DockPanel::setHoverContentFrame(const Rect& frame, bool retainingEnvelope) {
     if (!retainingEnvelope || !hasViewport_) return setFrame(frame, false);
-    const double scale =
-        usableScale(content_ && content_->preferredBackingScale() ? *content_->preferredBackingScale()
-                                                                  : windowScreenScale().value_or(1));
+    const double scale = usableScale(content_ && content_->preferredBackingScale() ? *content_->preferredBackingScale()
+                                                                                   : windowScreenScale().value_or(1));
     const Rect aligned = alignedDockFrame(frame, contentEdge, scale);
     requestedLogicalFrame_ = aligned;
     const auto onDisplay = [this](const Rect& envelope) {
@@ -274,7 +273,8 @@ void DockPanel::setHoverContentFrame(const Rect& frame, bool retainingEnvelope) 
         hoverEnvelope_ = coveringEdgeGutter(content_->maximumWindowFrame(aligned), contentEdge, display_);
         commitWindowFrame(onDisplay(*hoverEnvelope_));
     } else if (resizeEnvelope && !geo::contains(*hoverEnvelope_, aligned)) {
-        const Rect grown = geo::integral(geo::united(*hoverEnvelope_, geo::insetBy(aligned, -aligned.w / 4, -aligned.h / 4)));
+        const Rect grown =
+            geo::integral(geo::united(*hoverEnvelope_, geo::insetBy(aligned, -aligned.w / 4, -aligned.h / 4)));
         hoverEnvelope_ = coveringEdgeGutter(grown, contentEdge, display_);
         commitWindowFrame(onDisplay(grown));
     }
@@ -380,7 +380,8 @@ DockMenuAnchor* DockPanel::secondaryMenuAnchor(Point point) {
     }
     const auto hit = content_->hitTest(point);
     if (environment_.log)
-        environment_.log("dock-secondary-down at=" + describe(point) + " hit=" + (hit.view.empty() ? "none" : hit.view));
+        environment_.log("dock-secondary-down at=" + describe(point) +
+                         " hit=" + (hit.view.empty() ? "none" : hit.view));
     return hit.anchor;
 }
 

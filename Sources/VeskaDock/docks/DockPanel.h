@@ -134,8 +134,7 @@ public:
     void setFrameOrigin(zavorovu::Point origin);
     // The frame a move of the whole window to `proposed` (on the display `screen`, when
     // known) may take.
-    zavorovu::Rect constrainFrameRect(const zavorovu::Rect& proposed,
-                                      std::optional<platform::DisplayNumber> screen);
+    zavorovu::Rect constrainFrameRect(const zavorovu::Rect& proposed, std::optional<platform::DisplayNumber> screen);
     bool shouldBlockMove(const zavorovu::Rect& rect, std::optional<platform::DisplayNumber> screen);
     void orderFrontRegardless();
     void orderOut();
@@ -163,8 +162,8 @@ public:
                                              const std::optional<DisplayInfo>& display);
     // The window title: the product's display name (else its bundle name, else
     // "Wharfline") and the Dock's name.
-    static std::string title(const std::optional<std::string>& displayName, const std::optional<std::string>& bundleName,
-                             const std::string& dockName);
+    static std::string title(const std::optional<std::string>& displayName,
+                             const std::optional<std::string>& bundleName, const std::string& dockName);
     // "{x, y}", as the activation log writes points.
     static std::string describe(zavorovu::Point point);
 

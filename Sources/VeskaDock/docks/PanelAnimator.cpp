@@ -63,7 +63,8 @@ void PanelAnimator::start(double duration, PanelMotion::Curve curve) {
     const double startOpacity = surface_->alphaValue();
     // A Dock sliding to its edge slides out opaque.
     const double endOpacity = wantsVisible_ || slidesAlongDock() ? 1 : 0;
-    motion_ = PanelMotion(PanelPose{from, startOpacity}, PanelPose{to, endOpacity}, now(), std::max(duration, 0.0), curve);
+    motion_ =
+        PanelMotion(PanelPose{from, startOpacity}, PanelPose{to, endOpacity}, now(), std::max(duration, 0.0), curve);
     timer_ = scheduler_.every(1.0 / 120, "panel.animation", [this] { tick(); });
 }
 

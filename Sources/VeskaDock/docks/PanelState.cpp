@@ -77,8 +77,9 @@ void PanelState::hover(bool inside, const DockConfig& config, std::optional<doub
     const Token presentation = presentationEpoch_;
     const Token hover = hoverEpoch_;
     if (inside) {
-        revealWork_ = scheduler_.after(revealDelay.value_or(config.behavior.revealDelay), "dock.reveal",
-                                       [this, presentation, hover, config] { revealFired(presentation, hover, config); });
+        revealWork_ =
+            scheduler_.after(revealDelay.value_or(config.behavior.revealDelay), "dock.reveal",
+                             [this, presentation, hover, config] { revealFired(presentation, hover, config); });
     } else {
         hideWork_ = scheduler_.after(config.behavior.hideDelay, "dock.hide",
                                      [this, presentation, hover, config] { hideFired(presentation, hover, config); });
@@ -140,11 +141,10 @@ std::optional<PanelState::Token> PanelState::beginContextMenu(const DockConfig& 
     if (!presentationAllowed || !panelVisible_ || !revealed_ || isMoving || repositioning || desktopPointerBlocked_ ||
         windowOccluded || isCollapsed(config, false)) {
         if (hooks_.log) {
-            hooks_.log(std::string("menu-refused allowed=") + text(presentationAllowed) +
-                       " visible=" + text(panelVisible_) + " revealed=" + text(revealed_) + " moving=" +
-                       text(isMoving) + " repositioning=" + text(repositioning) +
-                       " pointerBlocked=" + text(desktopPointerBlocked_) + " occluded=" + text(windowOccluded) +
-                       " expanded=" + text(expanded_));
+            hooks_.log(std::string("menu-refused allowed=") + text(presentationAllowed) + " visible=" +
+                       text(panelVisible_) + " revealed=" + text(revealed_) + " moving=" + text(isMoving) +
+                       " repositioning=" + text(repositioning) + " pointerBlocked=" + text(desktopPointerBlocked_) +
+                       " occluded=" + text(windowOccluded) + " expanded=" + text(expanded_));
         }
         return std::nullopt;
     }
@@ -239,8 +239,8 @@ void PanelState::suspendInteraction(const DockConfig* config) {
 
 bool PanelState::synchronizeOverview(bool active, const DockConfig& config) {
     if (overviewActive_ == active) return false;
-    const auto keptRestoration = active ? std::optional<Restoration>(Restoration{revealed_, expanded_})
-                                        : overviewRestoration_;
+    const auto keptRestoration =
+        active ? std::optional<Restoration>(Restoration{revealed_, expanded_}) : overviewRestoration_;
     const bool keptPointer = pointerInside_;
     const bool keptAllowed = presentationAllowed;
     if (active) overviewRestoration_ = keptRestoration;

@@ -2,23 +2,23 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
 #include <utility>
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include "Platform/Modifiers.h"
-#include "VeskaDock/docks/PanelGeometry.h"
 #include "Platform/WindowLevels.h"
+#include "VeskaDock/docks/PanelGeometry.h"
 
 namespace veskadock {
 
@@ -56,9 +56,15 @@ private:
 class QtPanelWindow::X11 {
 public:
     explicit X11(xcb_connection_t* connection) : connection_(connection) {
-        const char* names[] = {"_NET_WM_STATE",       "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                               "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE",  "_NET_WM_STATE_BELOW",
-                               "_NET_WM_DESKTOP", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"};
+        const char* names[] = {"_NET_WM_STATE",
+                               "_NET_WM_STATE_STICKY",
+                               "_NET_WM_STATE_SKIP_TASKBAR",
+                               "_NET_WM_STATE_SKIP_PAGER",
+                               "_NET_WM_STATE_ABOVE",
+                               "_NET_WM_STATE_BELOW",
+                               "_NET_WM_DESKTOP",
+                               "_NET_WM_WINDOW_TYPE",
+                               "_NET_WM_WINDOW_TYPE_DOCK"};
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (std::size_t index = 0; index < std::size(names); ++index)
             cookies[index] =
@@ -85,8 +91,7 @@ public:
     }
     void writeDesktop(xcb_window_t window, std::optional<std::uint32_t> value) {
         if (value)
-            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1,
-                                &*value);
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, desktop, XCB_ATOM_CARDINAL, 32, 1, &*value);
         else
             xcb_delete_property(connection_, window, desktop);
     }
@@ -120,8 +125,7 @@ private:
         event.window = window;
         event.type = type;
         for (std::size_t index = 0; index < data.size(); ++index) event.data.data32[index] = data[index];
-        xcb_send_event(connection_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
     }
 
@@ -155,9 +159,7 @@ QtPanelWindow::~QtPanelWindow() {
 
 QWidget* QtPanelWindow::widget() const { return widget_.get(); }
 
-std::uint32_t QtPanelWindow::nativeWindow() const {
-    return x11_ ? static_cast<std::uint32_t>(widget_->winId()) : 0;
-}
+std::uint32_t QtPanelWindow::nativeWindow() const { return x11_ ? static_cast<std::uint32_t>(widget_->winId()) : 0; }
 
 bool QtPanelWindow::isMapped() const { return widget_->isVisible(); }
 
@@ -335,7 +337,8 @@ void QtPanelWindow::placeContent() {
     const QRect window = qtRect(frame_);
     content_->setGeometry(static_cast<int>(std::lround(contentFrame_.x)),
                           static_cast<int>(std::lround(window.height() - contentFrame_.maxY())),
-                          static_cast<int>(std::lround(contentFrame_.w)), static_cast<int>(std::lround(contentFrame_.h)));
+                          static_cast<int>(std::lround(contentFrame_.w)),
+                          static_cast<int>(std::lround(contentFrame_.h)));
 }
 
 void QtPanelWindow::setContent(QWidget* content) {
@@ -380,7 +383,7 @@ bool QtPanelWindow::filter(QObject*, QEvent* event) {
         return false;
     const auto* mouse = static_cast<const QMouseEvent*>(event);
     const auto button = mouse->button();
-    const int number = button == Qt::LeftButton ? platform::leftMouseButton
+    const int number = button == Qt::LeftButton    ? platform::leftMouseButton
                        : button == Qt::RightButton ? platform::rightMouseButton
                        : button == Qt::NoButton    ? 0
                                                    : platform::middleMouseButton;

@@ -20,7 +20,8 @@ void RecordingPanelWindow::setFrame(const Rect& frame) {
     const bool moved = frame.x != frame_.x || frame.y != frame_.y;
     frame_ = frame;
     record({.kind = Kind::frame, .rect = frame});
-    if (moved) moveObservers_.forEach([](const auto& observer) {
+    if (moved)
+        moveObservers_.forEach([](const auto& observer) {
             observer();
             return true;
         });
@@ -68,7 +69,8 @@ void RecordingPanelWindow::setBehavior(std::uint32_t behavior) {
 
 void RecordingPanelWindow::setPinnedDesktop(std::optional<std::uint32_t> desktop) {
     desktop_ = desktop;
-    record({.kind = Kind::desktop, .value = desktop ? static_cast<double>(*desktop) : 0, .present = desktop.has_value()});
+    record(
+        {.kind = Kind::desktop, .value = desktop ? static_cast<double>(*desktop) : 0, .present = desktop.has_value()});
 }
 
 void RecordingPanelWindow::setIgnoresMouseEvents(bool ignores) {

@@ -25,16 +25,19 @@ protected:
 
     std::unique_ptr<DockAnimationClock> makeClock(bool backgroundTest = false) {
         auto clock = std::make_unique<DockAnimationClock>(
-            DockAnimationClock::Environment{.frameClock = &frames,
-                                            .displays = &displays,
-                                            .scheduler = &scheduler,
-                                            .backgroundTest = backgroundTest,
-                                            .trace = [this](const nlohmann::json& record) { traces.push_back(record); }},
+            DockAnimationClock::Environment{
+                .frameClock = &frames,
+                .displays = &displays,
+                .scheduler = &scheduler,
+                .backgroundTest = backgroundTest,
+                .trace = [this](const nlohmann::json& record) { traces.push_back(record); }},
             [this] {
                 heard.push_back("begin activity");
                 return ++activities;
             },
-            [this](DockAnimationClock::ActivityToken token) { heard.push_back("end activity " + std::to_string(token)); });
+            [this](DockAnimationClock::ActivityToken token) {
+                heard.push_back("end activity " + std::to_string(token));
+            });
         clock->callback = [this] { ++callbacks; };
         return clock;
     }
@@ -91,7 +94,8 @@ TEST_F(DockAnimationClockTest, RatesFollowTheScreen) {
 }
 
 TEST_F(DockAnimationClockTest, BindingMovesARunningClockToTheNewWindowsDisplay) {
-    const auto second = displays.addDisplay({.name = "Side", .frame = {1000, 0, 800, 600}, .maximumFramesPerSecond = 30});
+    const auto second =
+        displays.addDisplay({.name = "Side", .frame = {1000, 0, 800, 600}, .maximumFramesPerSecond = 30});
     RecordingPanelWindow other(scheduler);
     window.setScreenNumber(primary);
     other.setScreenNumber(second);

@@ -35,16 +35,22 @@ struct AnimatorRig {
         auto owned = std::make_unique<RecordingPanelWindow>(scheduler);
         window = owned.get();
         panel = std::make_unique<DockPanel>(std::move(owned), DockPanel::Environment{});
-        panel->bindPresentationDisplay(
-            {.id = "main", .name = "Main", .frame = screenFrame, .visibleFrame = screenFrame, .scale = 1, .number = 1, .primary = true},
-            [](std::uint32_t, bool) { return true; });
-        animator = std::make_unique<PanelAnimator>(std::make_unique<NativePanelSurface>(*panel, false), scheduler,
-                                                   options);
+        panel->bindPresentationDisplay({.id = "main",
+                                        .name = "Main",
+                                        .frame = screenFrame,
+                                        .visibleFrame = screenFrame,
+                                        .scale = 1,
+                                        .number = 1,
+                                        .primary = true},
+                                       [](std::uint32_t, bool) { return true; });
+        animator =
+            std::make_unique<PanelAnimator>(std::make_unique<NativePanelSurface>(*panel, false), scheduler, options);
         animator->completed = [this](bool visible) { completions.push_back({scheduler.uptime(), visible}); };
     }
 
     DockEdgeSlide slide(std::vector<Rect> neighbors = {}) const {
-        return {.edge = Edge::bottom, .screen = screenFrame, .neighbors = std::move(neighbors), .restingFrame = resting};
+        return {
+            .edge = Edge::bottom, .screen = screenFrame, .neighbors = std::move(neighbors), .restingFrame = resting};
     }
 
     // Shown at rest at `frame`, with no change recorded yet.
@@ -167,13 +173,16 @@ TEST_F(PanelAnimatorTest, FrameRequests) {
     };
     const Rect moved{300, 0, 200, 60};
     const Case cases[] = {
-        {"shown: an animated move runs over the given duration", [](PanelAnimator&) {},
+        {"shown: an animated move runs over the given duration",
+         [](PanelAnimator&) {},
          [&](PanelAnimator& a) { a.setFrame(moved, Edge::bottom, true, 0.3, std::nullopt, false); },
          {true, 0.3, resting}},
-        {"shown: a move without animation is placed at once", [](PanelAnimator&) {},
+        {"shown: a move without animation is placed at once",
+         [](PanelAnimator&) {},
          [&](PanelAnimator& a) { a.setFrame(moved, Edge::bottom, false, 0.3, std::nullopt, false); },
          {false, 0, moved}},
-        {"tucking takes the hide duration", [](PanelAnimator&) {},
+        {"tucking takes the hide duration",
+         [](PanelAnimator&) {},
          [&](PanelAnimator& a) { a.setFrame(moved, Edge::bottom, true, 0.3, std::nullopt, true); },
          {true, 0.18, resting}},
         {"the same request animated during a motion leaves it alone",
@@ -184,10 +193,14 @@ TEST_F(PanelAnimatorTest, FrameRequests) {
          [&](PanelAnimator& a) { a.setFrame(moved, Edge::bottom, true, 0.3, std::nullopt, false); },
          [&](PanelAnimator& a) { a.setFrame(moved, Edge::bottom, false, 0.3, std::nullopt, false); },
          {false, 0, moved}},
-        {"another axis without a motion is placed at once", [](PanelAnimator&) {},
-         [](PanelAnimator& a) { a.setFrame({0, 300, 60, 200}, Edge::left, true, 0.3, std::nullopt, false); },
+        {"another axis without a motion is placed at once",
+         [](PanelAnimator&) {},
+         [](PanelAnimator& a) {
+             a.setFrame({0, 300, 60, 200}, Edge::left, true, 0.3, std::nullopt, false);
+         },
          {false, 0, {0, 300, 60, 200}}},
-        {"hidden: a new frame is placed at once", [](PanelAnimator& a) { a.setVisible(false, false, false); },
+        {"hidden: a new frame is placed at once",
+         [](PanelAnimator& a) { a.setVisible(false, false, false); },
          [&](PanelAnimator& a) { a.setFrame(moved, Edge::bottom, true, 0.3, std::nullopt, false); },
          {false, 0, moved}},
         {"hiding: the hide restarts toward the new hidden frame",

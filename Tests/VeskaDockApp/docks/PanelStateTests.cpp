@@ -26,9 +26,7 @@ DockConfig autoHiding(double revealDelay = 0.15, double hideDelay = 0.5) {
 class PanelStateTest : public ::testing::Test {
 protected:
     PanelStateTest() {
-        state.refresh = [this] {
-            refreshes.push_back(Sample{scheduler.uptime(), state.revealed(), state.expanded()});
-        };
+        state.refresh = [this] { refreshes.push_back(Sample{scheduler.uptime(), state.revealed(), state.expanded()}); };
         state.setPanelVisible(true);
     }
 
@@ -46,7 +44,10 @@ protected:
                 .clearFileDropHover = [this] { heard.push_back("clear drop hover"); },
                 .withdrawGrip = [this] { heard.push_back("withdraw grip"); },
                 .log = [this](const std::string& line) { logged.push_back(line); },
-                .mouseLocation = [] { return zavorovu::Point{12, 3}; }};
+                .mouseLocation =
+                    [] {
+                        return zavorovu::Point{12, 3};
+                    }};
     }
 
     struct Sample {
@@ -88,7 +89,11 @@ TEST_F(PanelStateTest, RevealAndHideTiming) {
          {{0, enter()}, {0.2, leave}},
          {{0.7, false, false}}},
         {"a given delay of 0 reveals on the next turn", autoHiding(0.3), false, {{0, enter(0.0)}}, {{0, true, true}}},
-        {"a revealed Dock tucks after the hide delay", autoHiding(0.15, 0.5), true, {{1, leave}}, {{1.5, false, false}}},
+        {"a revealed Dock tucks after the hide delay",
+         autoHiding(0.15, 0.5),
+         true,
+         {{1, leave}},
+         {{1.5, false, false}}},
         {"only the last transition within a delay counts",
          autoHiding(0.15, 0.5),
          true,

@@ -69,7 +69,8 @@ TEST(RecordingPanelWindowTest, MovesAndDisplayChangesReachTheObservers) {
     });
     std::vector<std::string> heard;
     auto moves = window.addMoveObserver([&] { heard.push_back("moved"); });
-    auto screens = window.addScreenObserver([&] { heard.push_back("screen " + std::to_string(*window.screenNumber())); });
+    auto screens =
+        window.addScreenObserver([&] { heard.push_back("screen " + std::to_string(*window.screenNumber())); });
 
     window.setFrame({10, 0, 100, 50});
     window.setFrame({10, 0, 120, 50});  // resized in place: no move
