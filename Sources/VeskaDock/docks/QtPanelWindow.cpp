@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -32,7 +33,9 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 
 }  // namespace
 
-// The top-level widget; it tells its owner of moves and routes pointer events through it.
+// The top-level widget; it tells its owner of moves. Pointer events are routed where
+// they enter the window, before any widget of it sees them (each event once), and go on
+// to the widgets unless the owner consumes them.
 class QtPanelWidget final : public QWidget {
 public:
     explicit QtPanelWidget(QtPanelWindow& owner) : owner_(owner) {}
@@ -43,9 +46,8 @@ protected:
         owner_.windowMoved();
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        return owner_.filter(watched, event) || QWidget::eventFilter(watched, event);
+        return (watched == windowHandle() && owner_.filter(watched, event)) || QWidget::eventFilter(watched, event);
     }
-    bool event(QEvent* event) override { return owner_.filter(this, event) || QWidget::event(event); }
 
 private:
     QtPanelWindow& owner_;
@@ -147,15 +149,12 @@ QtPanelWindow::QtPanelWindow(platform::Displays& displays, Options options)
     auto* x11 = qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")
                     ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                     : nullptr;
-    if (x11 && x11->connection()) {
-        x11_ = std::make_unique<X11>(x11->connection());
-        widget_->winId();
-    }
+    if (x11 && x11->connection()) x11_ = std::make_unique<X11>(x11->connection());
+    widget_->winId();
+    if (auto* handle = widget_->windowHandle()) handle->installEventFilter(widget_.get());
 }
 
-QtPanelWindow::~QtPanelWindow() {
-    if (content_) content_->removeEventFilter(widget_.get());
-}
+QtPanelWindow::~QtPanelWindow() { setContent(nullptr); }
 
 QWidget* QtPanelWindow::widget() const { return widget_.get(); }
 
@@ -342,12 +341,15 @@ void QtPanelWindow::placeContent() {
 }
 
 void QtPanelWindow::setContent(QWidget* content) {
-    if (content_) content_->removeEventFilter(widget_.get());
+    // The content belongs to whoever set it; the previous one is given back unparented.
+    if (content_ && content_ != content) {
+        content_->hide();
+        content_->setParent(nullptr);
+    }
     content_ = content;
     if (!content_) return;
     content_->setParent(widget_.get());
     content_->setMouseTracking(true);
-    content_->installEventFilter(widget_.get());
     placeContent();
     content_->show();
 }

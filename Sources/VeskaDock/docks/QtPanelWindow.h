@@ -43,7 +43,7 @@ public:
     QWidget* widget() const;
     // The X window, once created; 0 on other platforms.
     std::uint32_t nativeWindow() const;
-    // The hosted content, placed at the content frame.
+    // The hosted content, placed at the content frame; the panel does not own it.
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
     // Whether the window is mapped now (false while transparent without a compositor).

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
@@ -95,20 +96,24 @@ TEST_F(QtPanelWindowTest, WithACompositorOpacityIsBlended) {
     EXPECT_NEAR(window.widget()->windowOpacity(), 0.25, 0.01);
 }
 
-TEST_F(QtPanelWindowTest, PointerEventsReachTheHandlerFirst) {
+TEST_F(QtPanelWindowTest, PointerEventsReachTheHandlerOnceBeforeTheContent) {
     PressCounter content;
+    QWidget inner(&content);  // ignores presses: they go on to its parent
+    inner.setGeometry(0, 0, 50, 60);
     window.setContent(&content);
     window.setFrame({100, 0, 200, 60});
     window.setContentFrame({0, 0, 200, 60});
+    window.orderFront();
     std::vector<platform::PointerEvent> seen;
     bool consume = true;
     window.setEventHandler([&](const platform::PointerEvent& event) {
         seen.push_back(event);
         return consume;
     });
+    // As the platform delivers it: to the window, at a window and a global position.
     const auto press = [&](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
         QMouseEvent event(QEvent::MouseButtonPress, QPointF(20, 30), QPointF(120, 770), button, button, modifiers);
-        QApplication::sendEvent(&content, &event);
+        QApplication::sendEvent(window.widget()->windowHandle(), &event);
     };
     press(Qt::RightButton, Qt::NoModifier);
     EXPECT_EQ(content.presses, 0) << "consumed";
@@ -117,11 +122,12 @@ TEST_F(QtPanelWindowTest, PointerEventsReachTheHandlerFirst) {
     EXPECT_EQ(seen[0].location, (zavorovu::Point{120, 30})) << "in screen space";
     consume = false;
     press(Qt::LeftButton, Qt::MetaModifier);
-    EXPECT_EQ(content.presses, 1);
-    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(content.presses, 1) << "passed on through the inner widget";
+    ASSERT_EQ(seen.size(), 2u) << "the handler sees each event once";
     EXPECT_EQ(seen[1].type, platform::PointerEventType::leftMouseDown);
     EXPECT_TRUE(seen[1].modifiers.contains(platform::Modifier::control)) << "the model's Control is Qt's Meta";
     window.setContent(nullptr);
+    EXPECT_EQ(content.parent(), nullptr) << "given back";
 }
 
 }  // namespace
