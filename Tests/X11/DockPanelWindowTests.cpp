@@ -5,6 +5,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -104,9 +105,10 @@ protected:
         window->setBehavior(veskadock::panelBehavior::canJoinAllSpaces | veskadock::panelBehavior::stationary |
                             veskadock::panelBehavior::ignoresCycle | veskadock::panelBehavior::fullScreenAuxiliary);
         panel->setFrame(resting, false);
-        panel->orderFrontRegardless();
-        // Magnified: the window grows into its envelope around the resting Dock.
+        // Magnified: the window grows into its envelope around the resting Dock. Its input
+        // shape is set before the window manager takes the window on.
         panel->setHoverContentFrame(resting, true);
+        panel->orderFrontRegardless();
         const Rect envelope = *panel->hoverEnvelope();
         const Rect logical = panel->logicalFrame();
         content.plate = QRect(static_cast<int>(logical.x), static_cast<int>(envelope.h - logical.maxY()),
@@ -217,6 +219,21 @@ TEST_F(DockPanelWindowTest, MapsAsAStickyDockWindowAboveOthersThatSkipsTaskbarAn
     const auto desktop =
         XcbConnection::values32(connection.property(window->nativeWindow(), connection.ewmh()->_NET_WM_DESKTOP).get());
     EXPECT_EQ(desktop, std::vector<std::uint32_t>{0xFFFFFFFF}) << "on every desktop";
+
+    // Under the compositor its opacity is the window's, and it stays mapped when transparent.
+    const xcb_atom_t opacity = connection.atom("_NET_WM_WINDOW_OPACITY");
+    const auto opacityOf = [&] {
+        return XcbConnection::values32(connection.property(window->nativeWindow(), opacity).get());
+    };
+    window->setAlpha(0.5);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto value = opacityOf();
+        return value.size() == 1 && std::abs(static_cast<double>(value[0]) / 0xFFFFFFFF - 0.5) < 0.01;
+    })) << ::testing::PrintToString(opacityOf());
+    window->setAlpha(0);
+    EXPECT_TRUE(waitUntil([&] { return opacityOf() == std::vector<std::uint32_t>{0}; }))
+        << ::testing::PrintToString(opacityOf());
+    EXPECT_TRUE(mapped());
 }
 
 TEST_F(DockPanelWindowTest, StaysAboveANormalWindowAndPassesClicksOutsideItsHoverRegionToIt) {

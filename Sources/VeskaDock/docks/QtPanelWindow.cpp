@@ -378,8 +378,14 @@ void QtPanelWindow::close() {
 
 bool QtPanelWindow::filter(QObject*, QEvent* event) {
     using platform::PointerEventType;
-    if (!eventHandler_) return false;
     const auto type = event->type();
+    if (type == QEvent::Expose) {
+        // The window manager learns of shape changes only once it manages the window, so
+        // a shape set while it was taking the window on is set again once it shows.
+        updateInputShape();
+        return false;
+    }
+    if (!eventHandler_) return false;
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
         type != QEvent::MouseButtonDblClick)
         return false;
