@@ -152,6 +152,8 @@ QtPanelWindow::QtPanelWindow(platform::Displays& displays, Options options)
     if (x11 && x11->connection()) x11_ = std::make_unique<X11>(x11->connection());
     widget_->winId();
     if (auto* handle = widget_->windowHandle()) handle->installEventFilter(widget_.get());
+    // A display that goes away takes the window's screen with it, with no move.
+    screensChanged_ = displays_.addScreenParametersObserver([this] { updateScreen(); });
 }
 
 QtPanelWindow::~QtPanelWindow() { setContent(nullptr); }

@@ -115,6 +115,7 @@ private:
     EventHandler eventHandler_;
     platform::Subscribers<std::function<void()>> moveObservers_;
     platform::Subscribers<std::function<void()>> screenObservers_;
+    platform::ScopedCancellable screensChanged_;
 };
 
 }  // namespace veskadock

@@ -68,6 +68,13 @@ TEST_F(QtPanelWindowTest, FramesAndContentInQtsCoordinates) {
     window.setFrame({1100, 0, 200, 60});
     EXPECT_EQ(window.screenNumber(), side);
     EXPECT_EQ(heard, (std::vector<std::string>{"moved", "screen"}));
+
+    // Unplugged under the window: it is on no display, though it did not move.
+    heard.clear();
+    displays.removeDisplay(side);
+    scheduler.runPending();
+    EXPECT_EQ(window.screenNumber(), std::nullopt);
+    EXPECT_EQ(heard, std::vector<std::string>{"screen"});
     window.setContent(nullptr);
 }
 
