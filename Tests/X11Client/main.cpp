@@ -9,6 +9,7 @@
 //   quit                                                             → exits
 //
 // Anything else answers "error …". With --class NAME the windows carry that WM_CLASS.
+// A window the window manager closes goes away; the process keeps running.
 
 #include <unistd.h>
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication application(argc, argv);
+    // A window the window manager closes goes; the process stays for the next command.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     // Qt names WM_CLASS after the application.
     QGuiApplication::setApplicationName(QString::fromStdString(windowClass));
 
