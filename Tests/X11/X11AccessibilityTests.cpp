@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -403,6 +404,69 @@ TEST_F(X11AccessibilityTest, ElementsOfAKilledClientFail) {
     EXPECT_EQ(accessibility.performAction(*close, ax::action::press, timeout), ax::Error::invalidUIElement);
     EXPECT_EQ(observer->addNotification(application, ax::notification::windowCreated, timeout),
               ax::Error::invalidUIElement);
+}
+
+TEST_F(X11AccessibilityTest, AWindowThatNamesAnotherProcessMovesOver) {
+    X11TestClient client("ax-first-owner");
+    X11TestClient other("ax-second-owner");
+    const xcb_window_t window = client.open("main", 240, 160, "Main");
+    ASSERT_TRUE(shown(window));
+    std::vector<Heard> lost, gained;
+    const auto losing = accessibility
+                            .createObserver(client.pid(), [&](const ax::Element& element, const std::string& name) {
+                                lost.push_back({element, name});
+                            })
+                            .value();
+    const auto gaining = accessibility
+                             .createObserver(other.pid(), [&](const ax::Element& element, const std::string& name) {
+                                 gained.push_back({element, name});
+                             })
+                             .value();
+    ASSERT_EQ(losing->addNotification(accessibility.applicationElement(client.pid()), ax::notification::elementDestroyed,
+                                      timeout),
+              ax::Error::success);
+    ASSERT_EQ(gaining->addNotification(accessibility.applicationElement(other.pid()), ax::notification::windowCreated,
+                                       timeout),
+              ax::Error::success);
+
+    const auto pid = static_cast<std::uint32_t>(other.pid());
+    xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, window, connection.ewmh()->_NET_WM_PID,
+                        XCB_ATOM_CARDINAL, 32, 1, &pid);
+    connection.flush();
+    const ax::Element before(client.pid(), encodeReference(window));
+    const ax::Element after(other.pid(), encodeReference(window));
+    EXPECT_TRUE(eventually([&] {
+        return has(lost, before, ax::notification::elementDestroyed) && has(gained, after, ax::notification::windowCreated);
+    }));
+    EXPECT_EQ(errorOf(before, ax::attribute::role), ax::Error::invalidUIElement);
+    EXPECT_EQ(read<std::string>(after, ax::attribute::role), std::string(ax::role::window));
+}
+
+TEST_F(X11AccessibilityTest, AServerThatDoesNotAnswerCostsTheTimeOut) {
+    X11TestClient client("ax-stalled");
+    const xcb_window_t window = client.open("main", 240, 160, "Main");
+    ASSERT_TRUE(shown(window));
+    const ax::Element element = windowElement(client, window);
+    const ax::Element application = accessibility.applicationElement(client.pid());
+
+    // While another connection holds the server, ours gets no answers.
+    XcbConnection holder;
+    xcb_grab_server(holder.raw());
+    ASSERT_TRUE(holder.sync());
+    const double shortTimeout = 0.2;
+    for (const auto& each : {element, application}) {
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_EQ(accessibility.attribute(each, ax::attribute::role, shortTimeout).error(), ax::Error::cannotComplete);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        EXPECT_GE(took, shortTimeout);
+        EXPECT_LT(took, 1.5) << "the call outlasted its time-out";
+    }
+    EXPECT_EQ(accessibility.setAttribute(element, ax::attribute::minimized, ax::Value{true}, shortTimeout),
+              ax::Error::cannotComplete);
+    xcb_ungrab_server(holder.raw());
+    ASSERT_TRUE(holder.sync());
+
+    EXPECT_EQ(read<std::string>(element, ax::attribute::role), std::string(ax::role::window));
 }
 
 }  // namespace

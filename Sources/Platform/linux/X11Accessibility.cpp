@@ -561,10 +561,12 @@ void X11Accessibility::onChanged(const ClientWindow& window, ClientChanges chang
     Known& known = found->second;
     const auto reference = encodeReference(window.id);
     if (changes.contains(ClientChange::type) && known.pid != window.pid) {
-        // A client that names its process late: its windows move over.
+        // A client that names its process late, or anew: the window moves over.
         const std::int32_t before = known.pid;
         known.pid = window.pid;
+        notify(before, reference, ax::notification::elementDestroyed);
         updateHidden(before);
+        notify(known.pid, reference, ax::notification::windowCreated);
     }
     const std::int32_t pid = known.pid;
     if (changes.contains(ClientChange::name)) notify(pid, reference, ax::notification::titleChanged);
