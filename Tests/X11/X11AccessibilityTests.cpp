@@ -98,7 +98,8 @@ TEST_F(X11AccessibilityTest, ReadsAnApplicationsWindowsWithTheirRolesTitlesAndFr
     EXPECT_EQ(errorOf(mainWindow, "AXNoSuchAttribute"), ax::Error::attributeUnsupported);
 
     // The frame with its decoration, in window-server space.
-    EXPECT_TRUE(eventually([&] { return clients.window(main)->frame.x == 100 && clients.window(main)->frame.y == 100; }));
+    EXPECT_TRUE(
+        eventually([&] { return clients.window(main)->frame.x == 100 && clients.window(main)->frame.y == 100; }));
     const ClientWindow tracked = *clients.window(main);
     EXPECT_EQ(read<ax::Point>(mainWindow, ax::attribute::position), (ax::Point{100, 100}));
     EXPECT_EQ(read<ax::Size>(mainWindow, ax::attribute::size), (ax::Size{tracked.frame.w, tracked.frame.h}));
@@ -114,7 +115,8 @@ TEST_F(X11AccessibilityTest, ReadsAnApplicationsWindowsWithTheirRolesTitlesAndFr
     EXPECT_EQ(read<std::string>(*close, ax::attribute::subrole), std::string(ax::subrole::closeButton));
     EXPECT_EQ(read<std::string>(*minimize, ax::attribute::subrole), std::string(ax::subrole::minimizeButton));
     EXPECT_EQ(read<ax::Element>(*close, ax::attribute::parent), mainWindow);
-    EXPECT_EQ(accessibility.actionNames(*close, timeout).optional(), std::optional(std::vector<std::string>{"AXPress"}));
+    EXPECT_EQ(accessibility.actionNames(*close, timeout).optional(),
+              std::optional(std::vector<std::string>{"AXPress"}));
     EXPECT_EQ(accessibility.actionNames(mainWindow, timeout).optional(),
               std::optional(std::vector<std::string>{"AXRaise"}));
 
@@ -142,20 +144,20 @@ TEST_F(X11AccessibilityTest, ReadsAnApplicationsWindowsWithTheirRolesTitlesAndFr
     ASSERT_TRUE(shown(foreign));
     EXPECT_EQ(errorOf(ax::Element(client.pid(), encodeReference(foreign)), ax::attribute::role),
               ax::Error::invalidUIElement);
-    EXPECT_EQ(errorOf(ax::Element(client.pid(), encodeReference(foreign, ElementPart::closeButton)),
-                      ax::attribute::role),
-              ax::Error::invalidUIElement);
+    EXPECT_EQ(
+        errorOf(ax::Element(client.pid(), encodeReference(foreign, ElementPart::closeButton)), ax::attribute::role),
+        ax::Error::invalidUIElement);
     EXPECT_EQ(errorOf(ax::Element(client.pid(), encodeReference(connection.root())), ax::attribute::role),
               ax::Error::invalidUIElement);
-    EXPECT_EQ(accessibility.elementAtPosition(application, ax::Point{clients.window(foreign)->frame.x + 5,
-                                                                     clients.window(foreign)->frame.y + 5},
-                                              timeout)
+    EXPECT_EQ(accessibility
+                  .elementAtPosition(
+                      application,
+                      ax::Point{clients.window(foreign)->frame.x + 5, clients.window(foreign)->frame.y + 5}, timeout)
                   .error(),
               ax::Error::noValue)
         << "another process's window is no element of this application";
     EXPECT_EQ(accessibility.attribute(mainWindow, ax::attribute::role, 0).error(), ax::Error::illegalArgument);
-    EXPECT_EQ(accessibility.attribute(ax::Element(), ax::attribute::role, timeout).error(),
-              ax::Error::illegalArgument);
+    EXPECT_EQ(accessibility.attribute(ax::Element(), ax::attribute::role, timeout).error(), ax::Error::illegalArgument);
     EXPECT_TRUE(accessibility.isProcessTrusted());
     EXPECT_TRUE(accessibility.checkTrust(true));
 }
@@ -179,14 +181,18 @@ TEST_F(X11AccessibilityTest, DrivesWindowsThroughTheWindowManager) {
 
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::position, ax::Value{ax::Point{300, 200}}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(
-        eventually([&] { return read<ax::Point>(mainWindow, ax::attribute::position) == ax::Point{300, 200}; }))
-        << clients.window(main)->frame.x << "," << clients.window(main)->frame.y;
+    EXPECT_TRUE(eventually([&] {
+        return read<ax::Point>(mainWindow, ax::attribute::position) == ax::Point{300, 200};
+    })) << clients.window(main)->frame.x
+        << "," << clients.window(main)->frame.y;
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::size, ax::Value{ax::Size{500, 400}}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] { return read<ax::Size>(mainWindow, ax::attribute::size) == ax::Size{500, 400}; }))
-        << clients.window(main)->frame.w << "x" << clients.window(main)->frame.h;
-    EXPECT_EQ(read<ax::Point>(mainWindow, ax::attribute::position), (ax::Point{300, 200})) << "resizing kept the corner";
+    EXPECT_TRUE(eventually([&] {
+        return read<ax::Size>(mainWindow, ax::attribute::size) == ax::Size{500, 400};
+    })) << clients.window(main)->frame.w
+        << "x" << clients.window(main)->frame.h;
+    EXPECT_EQ(read<ax::Point>(mainWindow, ax::attribute::position), (ax::Point{300, 200}))
+        << "resizing kept the corner";
 
     // Raising activates: the window becomes the focused one of the frontmost application.
     const xcb_window_t second = client.open("second", 200, 150, "Second");
@@ -213,7 +219,8 @@ TEST_F(X11AccessibilityTest, DrivesWindowsThroughTheWindowManager) {
     EXPECT_TRUE(eventually([&] { return !clients.window(second); }));
     EXPECT_EQ(errorOf(secondWindow, ax::attribute::role), ax::Error::invalidUIElement);
     EXPECT_EQ(accessibility.performAction(*closeButton, ax::action::press, timeout), ax::Error::invalidUIElement);
-    EXPECT_EQ(read<std::vector<ax::Element>>(application, ax::attribute::windows), std::vector<ax::Element>{mainWindow});
+    EXPECT_EQ(read<std::vector<ax::Element>>(application, ax::attribute::windows),
+              std::vector<ax::Element>{mainWindow});
 
     // Changes the element does not take.
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::minimized, ax::Value{1.0}, timeout),
@@ -237,9 +244,8 @@ TEST_F(X11AccessibilityTest, HidesAndShowsAnApplication) {
     EXPECT_TRUE(clients.window(first)->hasState(hidden) && clients.window(second)->hasState(hidden));
     EXPECT_EQ(accessibility.setAttribute(application, ax::attribute::hidden, ax::Value{false}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] {
-        return !clients.window(first)->hasState(hidden) && !clients.window(second)->hasState(hidden);
-    }));
+    EXPECT_TRUE(eventually(
+        [&] { return !clients.window(first)->hasState(hidden) && !clients.window(second)->hasState(hidden); }));
     EXPECT_EQ(read<bool>(application, ax::attribute::hidden), false);
 }
 
@@ -249,9 +255,8 @@ struct Heard {
 };
 
 bool has(const std::vector<Heard>& heard, const ax::Element& element, std::string_view notification) {
-    return std::any_of(heard.begin(), heard.end(), [&](const Heard& each) {
-        return each.element == element && each.notification == notification;
-    });
+    return std::any_of(heard.begin(), heard.end(),
+                       [&](const Heard& each) { return each.element == element && each.notification == notification; });
 }
 
 std::size_t count(const std::vector<Heard>& heard, const ax::Element& element, std::string_view notification) {
@@ -268,8 +273,9 @@ TEST_F(X11AccessibilityTest, AnObserverHearsTheWindowsOfItsProcessOnly) {
     const ax::Element application = accessibility.applicationElement(client.pid());
 
     std::vector<Heard> heard;
-    auto created = accessibility.createObserver(
-        client.pid(), [&](const ax::Element& element, const std::string& name) { heard.push_back({element, name}); });
+    auto created = accessibility.createObserver(client.pid(), [&](const ax::Element& element, const std::string& name) {
+        heard.push_back({element, name});
+    });
     ASSERT_TRUE(created.ok());
     const auto observer = created.value();
     EXPECT_EQ(observer->pid(), client.pid());
@@ -285,8 +291,8 @@ TEST_F(X11AccessibilityTest, AnObserverHearsTheWindowsOfItsProcessOnly) {
               ax::Error::notificationUnsupported);
     EXPECT_EQ(observer->removeNotification(application, ax::notification::moved, timeout),
               ax::Error::notificationNotRegistered);
-    EXPECT_EQ(observer->addNotification(accessibility.applicationElement(other.pid()),
-                                        ax::notification::windowCreated, timeout),
+    EXPECT_EQ(observer->addNotification(accessibility.applicationElement(other.pid()), ax::notification::windowCreated,
+                                        timeout),
               ax::Error::illegalArgument)
         << "an observer hears one process";
     EXPECT_EQ(observer->addNotification(application, ax::notification::moved, 0), ax::Error::illegalArgument);
@@ -318,8 +324,10 @@ TEST_F(X11AccessibilityTest, AnObserverHearsTheWindowsOfItsProcessOnly) {
 
     // After invalidation nothing more arrives, while another observer still hears.
     std::vector<Heard> witness;
-    auto second_observer = accessibility.createObserver(
-        client.pid(), [&](const ax::Element& element, const std::string& name) { witness.push_back({element, name}); });
+    auto second_observer =
+        accessibility.createObserver(client.pid(), [&](const ax::Element& element, const std::string& name) {
+            witness.push_back({element, name});
+        });
     ASSERT_TRUE(second_observer.ok());
     ASSERT_EQ(second_observer.value()->addNotification(application, ax::notification::titleChanged, timeout),
               ax::Error::success);
@@ -388,10 +396,12 @@ TEST_F(X11AccessibilityTest, ElementsOfAKilledClientFail) {
     ASSERT_TRUE(close);
 
     std::vector<Heard> heard;
-    const auto observer =
-        accessibility
-            .createObserver(pid, [&](const ax::Element& each, const std::string& name) { heard.push_back({each, name}); })
-            .value();
+    const auto observer = accessibility
+                              .createObserver(pid,
+                                              [&](const ax::Element& each, const std::string& name) {
+                                                  heard.push_back({each, name});
+                                              })
+                              .value();
     ASSERT_EQ(observer->addNotification(application, ax::notification::elementDestroyed, timeout), ax::Error::success);
 
     client->kill();
@@ -413,17 +423,19 @@ TEST_F(X11AccessibilityTest, AWindowThatNamesAnotherProcessMovesOver) {
     ASSERT_TRUE(shown(window));
     std::vector<Heard> lost, gained;
     const auto losing = accessibility
-                            .createObserver(client.pid(), [&](const ax::Element& element, const std::string& name) {
-                                lost.push_back({element, name});
-                            })
+                            .createObserver(client.pid(),
+                                            [&](const ax::Element& element, const std::string& name) {
+                                                lost.push_back({element, name});
+                                            })
                             .value();
     const auto gaining = accessibility
-                             .createObserver(other.pid(), [&](const ax::Element& element, const std::string& name) {
-                                 gained.push_back({element, name});
-                             })
+                             .createObserver(other.pid(),
+                                             [&](const ax::Element& element, const std::string& name) {
+                                                 gained.push_back({element, name});
+                                             })
                              .value();
-    ASSERT_EQ(losing->addNotification(accessibility.applicationElement(client.pid()), ax::notification::elementDestroyed,
-                                      timeout),
+    ASSERT_EQ(losing->addNotification(accessibility.applicationElement(client.pid()),
+                                      ax::notification::elementDestroyed, timeout),
               ax::Error::success);
     ASSERT_EQ(gaining->addNotification(accessibility.applicationElement(other.pid()), ax::notification::windowCreated,
                                        timeout),
@@ -436,7 +448,8 @@ TEST_F(X11AccessibilityTest, AWindowThatNamesAnotherProcessMovesOver) {
     const ax::Element before(client.pid(), encodeReference(window));
     const ax::Element after(other.pid(), encodeReference(window));
     EXPECT_TRUE(eventually([&] {
-        return has(lost, before, ax::notification::elementDestroyed) && has(gained, after, ax::notification::windowCreated);
+        return has(lost, before, ax::notification::elementDestroyed) &&
+               has(gained, after, ax::notification::windowCreated);
     }));
     EXPECT_EQ(errorOf(before, ax::attribute::role), ax::Error::invalidUIElement);
     EXPECT_EQ(read<std::string>(after, ax::attribute::role), std::string(ax::role::window));

@@ -55,8 +55,8 @@ bool isSupported(std::string_view notification) {
     namespace n = ax::notification;
     for (const std::string_view supported :
          {n::windowCreated, n::focusedWindowChanged, n::mainWindowChanged, n::windowMiniaturized,
-          n::windowDeminiaturized, n::elementDestroyed, n::moved, n::resized, n::titleChanged,
-          n::applicationActivated, n::applicationDeactivated, n::applicationHidden, n::applicationShown})
+          n::windowDeminiaturized, n::elementDestroyed, n::moved, n::resized, n::titleChanged, n::applicationActivated,
+          n::applicationDeactivated, n::applicationHidden, n::applicationShown})
         if (notification == supported) return true;
     return false;
 }
@@ -82,8 +82,7 @@ public:
     ax::Error addNotification(const ax::Element& element, std::string_view notification, double timeout) override {
         return change(element, notification, timeout, true);
     }
-    ax::Error removeNotification(const ax::Element& element, std::string_view notification,
-                                 double timeout) override {
+    ax::Error removeNotification(const ax::Element& element, std::string_view notification, double timeout) override {
         return change(element, notification, timeout, false);
     }
     void invalidate() override { invalid_ = true; }
@@ -221,8 +220,7 @@ ax::Result<X11Accessibility::Target> X11Accessibility::resolve(const ax::Element
 
 // --- Reading
 
-ax::Result<ax::Value> X11Accessibility::attribute(const ax::Element& element, std::string_view name,
-                                                  double timeout) {
+ax::Result<ax::Value> X11Accessibility::attribute(const ax::Element& element, std::string_view name, double timeout) {
     const auto target = resolve(element, timeout);
     if (!target.ok()) return target.error();
     switch (target->kind) {
@@ -270,7 +268,8 @@ ax::Result<ax::Value> X11Accessibility::windowAttribute(const Target& target, st
     if (target.kind != Target::Kind::window) {
         const bool minimize = target.kind == Target::Kind::minimizeButton;
         if (name == ax::attribute::role) return text(ax::role::button);
-        if (name == ax::attribute::subrole) return text(minimize ? ax::subrole::minimizeButton : ax::subrole::closeButton);
+        if (name == ax::attribute::subrole)
+            return text(minimize ? ax::subrole::minimizeButton : ax::subrole::closeButton);
         if (name == ax::attribute::parent) return ax::Value{windowElement};
         return ax::Error::attributeUnsupported;
     }
@@ -309,8 +308,8 @@ std::vector<std::string> X11Accessibility::attributeNamesOf(const Target& target
     switch (target.kind) {
         case Target::Kind::systemWide: return names({a::role});
         case Target::Kind::application:
-            return names({a::role, a::title, a::windows, a::children, a::focusedWindow, a::mainWindow, a::frontmost,
-                          a::hidden});
+            return names(
+                {a::role, a::title, a::windows, a::children, a::focusedWindow, a::mainWindow, a::frontmost, a::hidden});
         case Target::Kind::window:
             return names({a::role, a::subrole, a::title, a::parent, a::children, a::position, a::size, a::minimized,
                           a::main, a::focused, a::fullScreen, a::modal, a::document, a::url, a::minimizeButton,
@@ -365,8 +364,7 @@ ax::Result<std::vector<std::string>> X11Accessibility::actionNames(const ax::Ele
     return actionNamesOf(target.value());
 }
 
-ax::Result<ax::Element> X11Accessibility::elementAtPosition(const ax::Element& root, ax::Point point,
-                                                            double timeout) {
+ax::Result<ax::Element> X11Accessibility::elementAtPosition(const ax::Element& root, ax::Point point, double timeout) {
     const auto target = resolve(root, timeout);
     if (!target.ok()) return target.error();
     if (target->kind != Target::Kind::systemWide && target->kind != Target::Kind::application)
@@ -455,9 +453,10 @@ ax::Error X11Accessibility::setWindowAttribute(const Target& target, std::string
             y = static_cast<std::int32_t>(std::lround(point->y));
         } else if (const auto* size = ax::as<ax::Size>(value); size && name == ax::attribute::size) {
             flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
-            width = std::max(1, static_cast<std::int32_t>(std::lround(size->width - (window.frame.w - window.contentFrame.w))));
-            height =
-                std::max(1, static_cast<std::int32_t>(std::lround(size->height - (window.frame.h - window.contentFrame.h))));
+            width = std::max(
+                1, static_cast<std::int32_t>(std::lround(size->width - (window.frame.w - window.contentFrame.w))));
+            height = std::max(
+                1, static_cast<std::int32_t>(std::lround(size->height - (window.frame.h - window.contentFrame.h))));
         } else {
             return ax::Error::illegalArgument;
         }
@@ -526,14 +525,16 @@ void X11Accessibility::notify(std::int32_t pid, std::uint64_t reference, std::st
         std::lock_guard lock(observersMutex_);
         std::erase_if(observers_, [](const auto& weak) { return weak.expired(); });
         for (const auto& weak : observers_)
-            if (auto observer = weak.lock(); observer && observer->pid() == pid) receivers.push_back(std::move(observer));
+            if (auto observer = weak.lock(); observer && observer->pid() == pid)
+                receivers.push_back(std::move(observer));
     }
     if (receivers.empty()) return;
     const auto process = readProcessStat(pid);
     const ax::Element element(pid, reference);
     const std::string name(notification);
     for (const auto& receiver : receivers)
-        if (receiver->isOwnProcess(process) && receiver->hears(reference, notification)) receiver->deliver(element, name);
+        if (receiver->isOwnProcess(process) && receiver->hears(reference, notification))
+            receiver->deliver(element, name);
 }
 
 void X11Accessibility::onAdded(const ClientWindow& window) {
@@ -573,14 +574,12 @@ void X11Accessibility::onChanged(const ClientWindow& window, ClientChanges chang
     if (changes.contains(ClientChange::geometry)) {
         const zavorovu::Rect before = std::exchange(known.frame, window.frame);
         if (before.x != window.frame.x || before.y != window.frame.y) notify(pid, reference, ax::notification::moved);
-        if (before.w != window.frame.w || before.h != window.frame.h)
-            notify(pid, reference, ax::notification::resized);
+        if (before.w != window.frame.w || before.h != window.frame.h) notify(pid, reference, ax::notification::resized);
     }
     const bool hidden = window.hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN);
     if (hidden != known.hidden) {
         known.hidden = hidden;
-        notify(pid, reference,
-               hidden ? ax::notification::windowMiniaturized : ax::notification::windowDeminiaturized);
+        notify(pid, reference, hidden ? ax::notification::windowMiniaturized : ax::notification::windowDeminiaturized);
     }
     updateHidden(pid);
 }

@@ -32,11 +32,11 @@ TEST(X11AccessibilityReferences, KeepWindowsAndTheirButtonsApart) {
 TEST(X11AccessibilitySubroles, FollowTheWindowTypes) {
     xcb_ewmh_connection_t atoms{};
     xcb_atom_t next = 100;
-    for (xcb_atom_t* atom : {&atoms._NET_WM_WINDOW_TYPE_NORMAL, &atoms._NET_WM_WINDOW_TYPE_DIALOG,
-                             &atoms._NET_WM_WINDOW_TYPE_UTILITY, &atoms._NET_WM_WINDOW_TYPE_TOOLBAR,
-                             &atoms._NET_WM_WINDOW_TYPE_MENU, &atoms._NET_WM_WINDOW_TYPE_DOCK,
-                             &atoms._NET_WM_WINDOW_TYPE_SPLASH, &atoms._NET_WM_WINDOW_TYPE_DESKTOP,
-                             &atoms._NET_WM_WINDOW_TYPE_NOTIFICATION})
+    for (xcb_atom_t* atom :
+         {&atoms._NET_WM_WINDOW_TYPE_NORMAL, &atoms._NET_WM_WINDOW_TYPE_DIALOG, &atoms._NET_WM_WINDOW_TYPE_UTILITY,
+          &atoms._NET_WM_WINDOW_TYPE_TOOLBAR, &atoms._NET_WM_WINDOW_TYPE_MENU, &atoms._NET_WM_WINDOW_TYPE_DOCK,
+          &atoms._NET_WM_WINDOW_TYPE_SPLASH, &atoms._NET_WM_WINDOW_TYPE_DESKTOP,
+          &atoms._NET_WM_WINDOW_TYPE_NOTIFICATION})
         *atom = next++;
     const xcb_atom_t unknown = 900;  // another desktop's own type, listed before the standard one
 
