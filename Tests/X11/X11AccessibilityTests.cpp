@@ -92,6 +92,13 @@ TEST_F(X11AccessibilityTest, ReadsAnApplicationsWindowsWithTheirRolesTitlesAndFr
     EXPECT_EQ(read<ax::Element>(mainWindow, ax::attribute::parent), application);
     EXPECT_EQ(read<bool>(mainWindow, ax::attribute::minimized), false);
     EXPECT_EQ(read<bool>(mainWindow, ax::attribute::modal), false);
+    const xcb_window_t modal = client.open("modal", 200, 120, "A modal dialog", "modal");
+    ASSERT_TRUE(shown(modal));
+    EXPECT_EQ(read<bool>(windowElement(client, modal), ax::attribute::modal), true);
+    EXPECT_EQ(read<std::string>(windowElement(client, modal), ax::attribute::subrole),
+              std::string(ax::subrole::dialog));
+    client.command("close modal");
+    ASSERT_TRUE(eventually([&] { return !clients.window(modal); }));
     EXPECT_EQ(read<bool>(mainWindow, ax::attribute::fullScreen), false);
     EXPECT_EQ(errorOf(mainWindow, ax::attribute::document), ax::Error::noValue);
     EXPECT_EQ(errorOf(mainWindow, ax::attribute::url), ax::Error::noValue);
@@ -193,6 +200,16 @@ TEST_F(X11AccessibilityTest, DrivesWindowsThroughTheWindowManager) {
         << "x" << clients.window(main)->frame.h;
     EXPECT_EQ(read<ax::Point>(mainWindow, ax::attribute::position), (ax::Point{300, 200}))
         << "resizing kept the corner";
+
+    EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::fullScreen, ax::Value{true}, timeout),
+              ax::Error::success);
+    EXPECT_TRUE(eventually([&] { return read<bool>(mainWindow, ax::attribute::fullScreen) == true; }));
+    EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::fullScreen, ax::Value{false}, timeout),
+              ax::Error::success);
+    EXPECT_TRUE(eventually([&] {
+        return read<bool>(mainWindow, ax::attribute::fullScreen) == false &&
+               read<ax::Size>(mainWindow, ax::attribute::size) == ax::Size{500, 400};
+    }));
 
     // Raising activates: the window becomes the focused one of the frontmost application.
     const xcb_window_t second = client.open("second", 200, 150, "Second");

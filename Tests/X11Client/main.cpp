@@ -2,7 +2,7 @@
 // backend sees them as it sees any other application's. It answers one command per line
 // on stdin with one line on stdout:
 //
-//   open KEY WIDTH HEIGHT normal|dialog|utility|above TITLE…   → opened KEY WINDOW-ID
+//   open KEY WIDTH HEIGHT normal|dialog|modal|utility|above TITLE…   → opened KEY WINDOW-ID
 //   title KEY TEXT…  minimize KEY  restore KEY  raise KEY  activate KEY
 //   move KEY X Y  resize KEY WIDTH HEIGHT  close KEY                 → ok
 //   pid                                                              → pid N
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
             if (key.empty() || width <= 0 || height <= 0 || windows.count(key)) return answer("error open " + key);
             auto window = std::make_unique<ClientWindow>();
             Qt::WindowFlags flags = Qt::Window;
-            if (type == "dialog") flags = Qt::Dialog;
+            if (type == "dialog" || type == "modal") flags = Qt::Dialog;
+            if (type == "modal") window->setModality(Qt::ApplicationModal);
             if (type == "utility") flags = Qt::Tool;
             if (type == "above") flags |= Qt::WindowStaysOnTopHint;
             window->setFlags(flags);
