@@ -108,10 +108,7 @@ TEST(ClientWindows, HearsANewWindowWhoseIdWasListedWhileNothingHadIt) {
         const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         if (notify.window == connection.root() && notify.atom == mark) heardMarker = true;
     });
-    ASSERT_TRUE(waitUntil([&] {
-        connection.dispatchPending();
-        return heardMarker;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return heardMarker; }));
     ASSERT_FALSE(clients.window(id));
 
     const auto& screen = creator.screen();
@@ -122,25 +119,17 @@ TEST(ClientWindows, HearsANewWindowWhoseIdWasListedWhileNothingHadIt) {
                         connection.ewmh()->UTF8_STRING, 8, static_cast<std::uint32_t>(first.size()), first.data());
     xcb_map_window(creator.raw(), id);
     creator.flush();
-    ASSERT_TRUE(waitUntil([&] {
-        connection.dispatchPending();
-        return clients.window(id) && clients.window(id)->mapped;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->mapped; }));
 
     const std::string renamed = "Renamed";
     xcb_change_property(creator.raw(), XCB_PROP_MODE_REPLACE, id, connection.ewmh()->_NET_WM_NAME,
                         connection.ewmh()->UTF8_STRING, 8, static_cast<std::uint32_t>(renamed.size()), renamed.data());
     creator.flush();
-    EXPECT_TRUE(waitUntil([&] {
-        connection.dispatchPending();
-        return clients.window(id) && clients.window(id)->name == renamed;
-    })) << "the window's changes went unheard";
+    EXPECT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->name == renamed; }))
+        << "the window's changes went unheard";
     xcb_destroy_window(creator.raw(), id);
     creator.flush();
-    EXPECT_TRUE(waitUntil([&] {
-        connection.dispatchPending();
-        return !clients.window(id);
-    }));
+    EXPECT_TRUE(waitUntil([&] { return !clients.window(id); }));
 }
 
 }  // namespace

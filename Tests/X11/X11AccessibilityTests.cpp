@@ -29,16 +29,6 @@ protected:
     ClientWindows clients{connection};
     X11Accessibility accessibility{clients};
 
-    // Our calls on the main thread read the server's replies, and with them the events
-    // that came first, which then wait in the connection's queue; the condition takes them.
-    template <class Condition>
-    bool eventually(Condition condition) {
-        return waitUntil([&] {
-            connection.dispatchPending();
-            return condition();
-        });
-    }
-
     template <class T>
     std::optional<T> read(const ax::Element& element, std::string_view name) {
         const auto result = accessibility.attribute(element, name, timeout);
@@ -51,7 +41,7 @@ protected:
     }
     // Waits until the tracker has the window mapped and decorated.
     std::optional<ClientWindow> shown(xcb_window_t id) {
-        eventually([&] {
+        waitUntil([&] {
             const auto window = clients.window(id);
             return window && window->mapped && window->frame.h > window->contentFrame.h;
         });
@@ -75,13 +65,13 @@ TEST_F(X11AccessibilityTest, ReadsAnApplicationsWindowsWithTheirRolesTitlesAndFr
     const ax::Element dialogWindow = windowElement(client, dialog);
 
     // Front to back: the dialog came last.
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return read<std::vector<ax::Element>>(application, ax::attribute::windows) ==
                std::vector<ax::Element>{dialogWindow, mainWindow};
     }));
     EXPECT_EQ(read<std::string>(application, ax::attribute::role), std::string(ax::role::application));
     EXPECT_EQ(read<std::string>(application, ax::attribute::title), "ax-client");
-    EXPECT_TRUE(eventually([&] { return read<bool>(application, ax::attribute::frontmost) == true; }));
+    EXPECT_TRUE(waitUntil([&] { return read<bool>(application, ax::attribute::frontmost) == true; }));
     EXPECT_EQ(read<bool>(application, ax::attribute::hidden), false);
 
     EXPECT_EQ(read<std::string>(mainWindow, ax::attribute::role), std::string(ax::role::window));
@@ -98,7 +88,7 @@ TEST_F(X11AccessibilityTest, ReadsAnApplicationsWindowsWithTheirRolesTitlesAndFr
     EXPECT_EQ(read<std::string>(windowElement(client, modal), ax::attribute::subrole),
               std::string(ax::subrole::dialog));
     client.command("close modal");
-    ASSERT_TRUE(eventually([&] { return !clients.window(modal); }));
+    ASSERT_TRUE(waitUntil([&] { return !clients.window(modal); }));
     EXPECT_EQ(read<bool>(mainWindow, ax::attribute::fullScreen), false);
     EXPECT_EQ(errorOf(mainWindow, ax::attribute::document), ax::Error::noValue);
     EXPECT_EQ(errorOf(mainWindow, ax::attribute::url), ax::Error::noValue);
@@ -106,7 +96,7 @@ TEST_F(X11AccessibilityTest, ReadsAnApplicationsWindowsWithTheirRolesTitlesAndFr
 
     // The frame with its decoration, in window-server space.
     EXPECT_TRUE(
-        eventually([&] { return clients.window(main)->frame.x == 100 && clients.window(main)->frame.y == 100; }));
+        waitUntil([&] { return clients.window(main)->frame.x == 100 && clients.window(main)->frame.y == 100; }));
     const ClientWindow tracked = *clients.window(main);
     EXPECT_EQ(read<ax::Point>(mainWindow, ax::attribute::position), (ax::Point{100, 100}));
     EXPECT_EQ(read<ax::Size>(mainWindow, ax::attribute::size), (ax::Size{tracked.frame.w, tracked.frame.h}));
@@ -179,22 +169,22 @@ TEST_F(X11AccessibilityTest, DrivesWindowsThroughTheWindowManager) {
 
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::minimized, ax::Value{true}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] { return minimized() == true; }));
+    EXPECT_TRUE(waitUntil([&] { return minimized() == true; }));
     EXPECT_EQ(read<bool>(application, ax::attribute::hidden), true) << "every window of it is minimized";
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::minimized, ax::Value{false}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] { return minimized() == false; }));
+    EXPECT_TRUE(waitUntil([&] { return minimized() == false; }));
     EXPECT_EQ(read<bool>(application, ax::attribute::hidden), false);
 
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::position, ax::Value{ax::Point{300, 200}}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return read<ax::Point>(mainWindow, ax::attribute::position) == ax::Point{300, 200};
     })) << clients.window(main)->frame.x
         << "," << clients.window(main)->frame.y;
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::size, ax::Value{ax::Size{500, 400}}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return read<ax::Size>(mainWindow, ax::attribute::size) == ax::Size{500, 400};
     })) << clients.window(main)->frame.w
         << "x" << clients.window(main)->frame.h;
@@ -203,10 +193,10 @@ TEST_F(X11AccessibilityTest, DrivesWindowsThroughTheWindowManager) {
 
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::fullScreen, ax::Value{true}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] { return read<bool>(mainWindow, ax::attribute::fullScreen) == true; }));
+    EXPECT_TRUE(waitUntil([&] { return read<bool>(mainWindow, ax::attribute::fullScreen) == true; }));
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::fullScreen, ax::Value{false}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return read<bool>(mainWindow, ax::attribute::fullScreen) == false &&
                read<ax::Size>(mainWindow, ax::attribute::size) == ax::Size{500, 400};
     }));
@@ -215,12 +205,12 @@ TEST_F(X11AccessibilityTest, DrivesWindowsThroughTheWindowManager) {
     const xcb_window_t second = client.open("second", 200, 150, "Second");
     ASSERT_TRUE(shown(second));
     const ax::Element secondWindow = windowElement(client, second);
-    EXPECT_TRUE(eventually([&] { return read<bool>(secondWindow, ax::attribute::focused) == true; }));
+    EXPECT_TRUE(waitUntil([&] { return read<bool>(secondWindow, ax::attribute::focused) == true; }));
     EXPECT_EQ(accessibility.performAction(mainWindow, ax::action::raise, timeout), ax::Error::success);
-    EXPECT_TRUE(eventually([&] { return read<bool>(mainWindow, ax::attribute::main) == true; }));
+    EXPECT_TRUE(waitUntil([&] { return read<bool>(mainWindow, ax::attribute::main) == true; }));
     EXPECT_EQ(read<ax::Element>(application, ax::attribute::focusedWindow), mainWindow);
     EXPECT_EQ(read<bool>(secondWindow, ax::attribute::focused), false);
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return read<std::vector<ax::Element>>(application, ax::attribute::windows) ==
                std::vector<ax::Element>{mainWindow, secondWindow};
     }));
@@ -229,11 +219,11 @@ TEST_F(X11AccessibilityTest, DrivesWindowsThroughTheWindowManager) {
     const auto minimizeButton = read<ax::Element>(secondWindow, ax::attribute::minimizeButton);
     ASSERT_TRUE(minimizeButton);
     EXPECT_EQ(accessibility.performAction(*minimizeButton, ax::action::press, timeout), ax::Error::success);
-    EXPECT_TRUE(eventually([&] { return read<bool>(secondWindow, ax::attribute::minimized) == true; }));
+    EXPECT_TRUE(waitUntil([&] { return read<bool>(secondWindow, ax::attribute::minimized) == true; }));
     const auto closeButton = read<ax::Element>(secondWindow, ax::attribute::closeButton);
     ASSERT_TRUE(closeButton);
     EXPECT_EQ(accessibility.performAction(*closeButton, ax::action::press, timeout), ax::Error::success);
-    EXPECT_TRUE(eventually([&] { return !clients.window(second); }));
+    EXPECT_TRUE(waitUntil([&] { return !clients.window(second); }));
     EXPECT_EQ(errorOf(secondWindow, ax::attribute::role), ax::Error::invalidUIElement);
     EXPECT_EQ(accessibility.performAction(*closeButton, ax::action::press, timeout), ax::Error::invalidUIElement);
     EXPECT_EQ(read<std::vector<ax::Element>>(application, ax::attribute::windows),
@@ -257,11 +247,11 @@ TEST_F(X11AccessibilityTest, HidesAndShowsAnApplication) {
 
     EXPECT_EQ(accessibility.setAttribute(application, ax::attribute::hidden, ax::Value{true}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] { return read<bool>(application, ax::attribute::hidden) == true; }));
+    EXPECT_TRUE(waitUntil([&] { return read<bool>(application, ax::attribute::hidden) == true; }));
     EXPECT_TRUE(clients.window(first)->hasState(hidden) && clients.window(second)->hasState(hidden));
     EXPECT_EQ(accessibility.setAttribute(application, ax::attribute::hidden, ax::Value{false}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually(
+    EXPECT_TRUE(waitUntil(
         [&] { return !clients.window(first)->hasState(hidden) && !clients.window(second)->hasState(hidden); }));
     EXPECT_EQ(read<bool>(application, ax::attribute::hidden), false);
 }
@@ -320,15 +310,15 @@ TEST_F(X11AccessibilityTest, AnObserverHearsTheWindowsOfItsProcessOnly) {
     other.command("minimize foreign");
     const xcb_window_t second = client.open("second", 200, 150, "Second");
     const ax::Element secondWindow = windowElement(client, second);
-    EXPECT_TRUE(eventually([&] { return has(heard, secondWindow, ax::notification::windowCreated); }));
+    EXPECT_TRUE(waitUntil([&] { return has(heard, secondWindow, ax::notification::windowCreated); }));
 
     client.command("title first Renamed");
     const ax::Element firstWindow = windowElement(client, first);
-    EXPECT_TRUE(eventually([&] { return has(heard, firstWindow, ax::notification::titleChanged); }));
+    EXPECT_TRUE(waitUntil([&] { return has(heard, firstWindow, ax::notification::titleChanged); }));
     client.command("minimize second");
-    EXPECT_TRUE(eventually([&] { return has(heard, secondWindow, ax::notification::windowMiniaturized); }));
+    EXPECT_TRUE(waitUntil([&] { return has(heard, secondWindow, ax::notification::windowMiniaturized); }));
     client.command("close second");
-    EXPECT_TRUE(eventually([&] { return has(heard, secondWindow, ax::notification::elementDestroyed); }));
+    EXPECT_TRUE(waitUntil([&] { return has(heard, secondWindow, ax::notification::elementDestroyed); }));
     EXPECT_EQ(errorOf(secondWindow, ax::attribute::role), ax::Error::invalidUIElement);
 
     EXPECT_EQ(count(heard, firstWindow, ax::notification::titleChanged), 1u);
@@ -351,7 +341,7 @@ TEST_F(X11AccessibilityTest, AnObserverHearsTheWindowsOfItsProcessOnly) {
     observer->invalidate();
     const std::size_t before = heard.size();
     client.command("title first Again");
-    EXPECT_TRUE(eventually([&] { return has(witness, firstWindow, ax::notification::titleChanged); }));
+    EXPECT_TRUE(waitUntil([&] { return has(witness, firstWindow, ax::notification::titleChanged); }));
     EXPECT_EQ(heard.size(), before) << "an invalidated observer heard " << heard.back().notification;
     EXPECT_EQ(observer->addNotification(application, ax::notification::moved, timeout),
               ax::Error::invalidUIElementObserver);
@@ -378,25 +368,25 @@ TEST_F(X11AccessibilityTest, AnObserverHearsGeometryFocusAndHiding) {
         ASSERT_EQ(observer->addNotification(application, name, timeout), ax::Error::success) << name;
 
     client.command("move first 150 120");
-    EXPECT_TRUE(eventually([&] { return has(heard, firstWindow, ax::notification::moved); }));
+    EXPECT_TRUE(waitUntil([&] { return has(heard, firstWindow, ax::notification::moved); }));
     client.command("resize first 300 200");
-    EXPECT_TRUE(eventually([&] { return has(heard, firstWindow, ax::notification::resized); }));
+    EXPECT_TRUE(waitUntil([&] { return has(heard, firstWindow, ax::notification::resized); }));
 
-    EXPECT_TRUE(eventually([&] { return clients.activeWindow() == second; }));
+    EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == second; }));
     ASSERT_EQ(accessibility.performAction(firstWindow, ax::action::raise, timeout), ax::Error::success);
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return has(heard, firstWindow, ax::notification::focusedWindowChanged) &&
                has(heard, firstWindow, ax::notification::mainWindowChanged);
     }));
 
     ASSERT_EQ(accessibility.setAttribute(application, ax::attribute::hidden, ax::Value{true}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] { return has(heard, application, ax::notification::applicationHidden); }));
+    EXPECT_TRUE(waitUntil([&] { return has(heard, application, ax::notification::applicationHidden); }));
     EXPECT_EQ(count(heard, application, ax::notification::applicationHidden), 1u)
         << "hidden once, when the last window went";
     ASSERT_EQ(accessibility.setAttribute(firstWindow, ax::attribute::minimized, ax::Value{false}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return has(heard, firstWindow, ax::notification::windowDeminiaturized) &&
                has(heard, application, ax::notification::applicationShown);
     }));
@@ -422,8 +412,8 @@ TEST_F(X11AccessibilityTest, ElementsOfAKilledClientFail) {
     ASSERT_EQ(observer->addNotification(application, ax::notification::elementDestroyed, timeout), ax::Error::success);
 
     client->kill();
-    EXPECT_TRUE(eventually([&] { return !clients.window(window); }));
-    EXPECT_TRUE(eventually([&] { return has(heard, element, ax::notification::elementDestroyed); }))
+    EXPECT_TRUE(waitUntil([&] { return !clients.window(window); }));
+    EXPECT_TRUE(waitUntil([&] { return has(heard, element, ax::notification::elementDestroyed); }))
         << "the windows of a process that quit go away";
     for (const auto& each : {application, element, *close})
         EXPECT_EQ(errorOf(each, ax::attribute::role), ax::Error::invalidUIElement)
@@ -464,7 +454,7 @@ TEST_F(X11AccessibilityTest, AWindowThatNamesAnotherProcessMovesOver) {
     connection.flush();
     const ax::Element before(client.pid(), encodeReference(window));
     const ax::Element after(other.pid(), encodeReference(window));
-    EXPECT_TRUE(eventually([&] {
+    EXPECT_TRUE(waitUntil([&] {
         return has(lost, before, ax::notification::elementDestroyed) &&
                has(gained, after, ax::notification::windowCreated);
     }));
