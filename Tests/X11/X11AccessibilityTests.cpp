@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,12 @@ TEST_F(X11AccessibilityTest, ReadsAnApplicationsWindowsWithTheirRolesTitlesAndFr
     EXPECT_EQ(read<std::string>(dialogWindow, ax::attribute::subrole), std::string(ax::subrole::dialog));
     EXPECT_EQ(read<std::string>(mainWindow, ax::attribute::title), "Main window");
     EXPECT_EQ(read<std::string>(dialogWindow, ax::attribute::title), "A dialog");
+    // The application calls from its background queues.
+    auto fromWorker = std::async(std::launch::async, [&] {
+        return accessibility.attribute(dialogWindow, ax::attribute::title, timeout).optional();
+    });
+    ASSERT_TRUE(waitUntil([&] { return fromWorker.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(fromWorker.get(), std::optional(ax::Value{std::string("A dialog")}));
     EXPECT_EQ(read<ax::Element>(mainWindow, ax::attribute::parent), application);
     EXPECT_EQ(read<bool>(mainWindow, ax::attribute::minimized), false);
     EXPECT_EQ(read<bool>(mainWindow, ax::attribute::modal), false);
