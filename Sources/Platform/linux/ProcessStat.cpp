@@ -43,4 +43,9 @@ std::optional<ProcessStat> readProcessStat(std::int32_t pid) {
     return parseProcessStat(text);
 }
 
+bool mayComeFrom(const std::optional<ProcessStat>& current, std::optional<std::uint64_t> startTime) {
+    if (!startTime) return false;
+    return !current || current->startTime == *startTime;
+}
+
 }  // namespace platform::x11

@@ -23,4 +23,9 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text);
 // Reads it; nothing when there is no such process.
 std::optional<ProcessStat> readProcessStat(std::int32_t pid);
 
+// Whether what happens under a pid now (`current`: nothing once the process is gone) may
+// come from the process that had it at `startTime` (nothing: it was gone already then).
+// Its windows outlive it by a moment; a later process given the same pid is another one.
+bool mayComeFrom(const std::optional<ProcessStat>& current, std::optional<std::uint64_t> startTime);
+
 }  // namespace platform::x11

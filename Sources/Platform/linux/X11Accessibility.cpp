@@ -90,10 +90,7 @@ public:
     // Whether a notification of process `pid` started at `current` (nothing: it has quit)
     // is for this observer's process.
     bool isOwnProcess(const std::optional<ProcessStat>& current) const {
-        if (invalid_ || !startTime_) return false;
-        // Windows outlive their process by a moment; a later process with its pid does not
-        // count as the same one.
-        return !current || current->startTime == *startTime_;
+        return !invalid_ && mayComeFrom(current, startTime_);
     }
     bool hears(std::uint64_t reference, std::string_view notification) const {
         std::lock_guard lock(stateMutex_);

@@ -109,5 +109,15 @@ TEST(ProcessStat, ReadsTheStateAndStartTimePastAnyName) {
     EXPECT_FALSE(readProcessStat(0).has_value());
 }
 
+TEST(ProcessStat, TellsAProcessFromALaterOneWithItsPid) {
+    const ProcessStat running{'S', 5000};
+    EXPECT_TRUE(mayComeFrom(running, 5000));
+    EXPECT_TRUE(mayComeFrom(ProcessStat{'Z', 5000}, 5000)) << "it has quit and not been reaped yet";
+    EXPECT_TRUE(mayComeFrom(std::nullopt, 5000)) << "its windows go after it";
+    EXPECT_FALSE(mayComeFrom(ProcessStat{'S', 7000}, 5000)) << "a later process with the same pid";
+    EXPECT_FALSE(mayComeFrom(running, std::nullopt)) << "it was gone before it was looked at";
+    EXPECT_FALSE(mayComeFrom(std::nullopt, std::nullopt));
+}
+
 }  // namespace
 }  // namespace platform::x11
