@@ -45,7 +45,7 @@ protected:
         config.preferences.insert(preferences.begin(), preferences.end());
         writeSettled(config.validated());
         store = makeStore();
-        service = std::make_unique<DisplayService>([this] { return screens; });
+        service = std::make_unique<DisplayService>([this] { return screens; }, scheduler);
         provisioning = std::make_unique<DisplayDockProvisioning>(*store, *service, wake, scheduler);
     }
 
