@@ -41,7 +41,7 @@ struct DisplayServiceEnvironment {
     // The local time of day, in the user's style, for the last refresh's stamp.
     std::function<std::string()> timeOfDay;
     // Then no reconfiguration callback is registered.
-    bool backgroundTest = false;
+    bool backgroundTest;
 };
 
 // The published list of the displays on which Docks may appear, with their collision-
@@ -86,6 +86,8 @@ public:
     // From the beginning of a reconfiguration until the publication after it.
     bool isReconfiguring() const { return isReconfiguring_; }
     bool reconfigurationCallbackRegistered() const { return reconfigurationCallbackRegistered_; }
+    // A delayed refresh is waiting.
+    bool hasPendingRefresh() const { return work_.isPending(); }
 
     // Called with the number of the display each reconfiguration callback names, after
     // the service handled it.

@@ -190,6 +190,7 @@ TEST_F(DisplayServiceTest, ABeginningCancelsThePendingRefresh) {
     scheduler.advance(1);
     EXPECT_EQ(screenReads(), reads);
     EXPECT_TRUE(service->isReconfiguring());
+    EXPECT_TRUE(service->hasPendingRefresh()) << "the fallback";
 
     displays().sendCallbacks({{studio, DisplayChange::setMode}});
     scheduler.advance(0.25);
