@@ -201,8 +201,9 @@ TEST_F(DisplayServiceTest, ABeginningCancelsThePendingRefresh) {
 TEST_F(DisplayServiceTest, AnUnchangedRefreshAssignsOnlyTheStampAndTheSpaces) {
     start();
     take();
+    QObject::connect(service.get(), &DisplayService::objectWillChange, [this] { heard.push_back("will change"); });
     service->refresh();
-    EXPECT_EQ(take(), (std::vector<std::string>{"stamp 12:00:02", "spaces 0"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"will change", "stamp 12:00:02", "will change", "spaces 0"}));
 }
 
 TEST_F(DisplayServiceTest, AReconfigurationIsPublishedOnceEvenWithTheSameDisplays) {
