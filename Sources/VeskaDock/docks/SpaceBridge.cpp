@@ -9,7 +9,9 @@ std::vector<std::uint64_t> SpaceBridge::desktopSpaces(const std::vector<platform
     std::vector<std::uint64_t> ids;
     for (const platform::DisplaySpaces& display : displays)
         for (const platform::Space& space : display.spaces)
-            if (space.type == platform::Space::desktopType) ids.push_back(space.id);
+            // Displays that share their Spaces may each list them.
+            if (space.type == platform::Space::desktopType && std::find(ids.begin(), ids.end(), space.id) == ids.end())
+                ids.push_back(space.id);
     return ids;
 }
 

@@ -33,7 +33,7 @@ public:
     // In the background test mode nothing is asked of the window manager about windows.
     SpaceBridge(platform::Spaces& spaces, bool backgroundTest) : spaces_(spaces), backgroundTest_(backgroundTest) {}
 
-    // The ids of the desktop Spaces of all displays, display by display.
+    // The ids of the desktop Spaces of all displays, display by display, each once.
     std::vector<std::uint64_t> list() const;
     // The current Space of each display, by the display's identifier (its UUID text).
     std::map<std::string, CurrentSpace> currentPresentation() const;

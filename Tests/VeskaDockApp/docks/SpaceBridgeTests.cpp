@@ -80,11 +80,11 @@ TEST_F(SpaceBridgeTest, WithoutSpacesEveryAnswerIsNeutral) {
     EXPECT_EQ(desktop.window(window).spaces, std::set<std::uint64_t>{second});
 }
 
-TEST_F(SpaceBridgeTest, OnlySpacesOfTheDesktopTypeAreListed) {
+TEST_F(SpaceBridgeTest, OnlySpacesOfTheDesktopTypeAreListedEachOnce) {
     ListedSpaces listed;
     listed.displays = std::vector<DisplaySpaces>{
         {left, Space{1, 0}, {Space{1, 0}, Space{2, 4}, Space{3, std::nullopt}}},
-        {right, std::nullopt, {Space{5, 0}}},
+        {right, std::nullopt, {Space{5, 0}, Space{1, 0}}},
     };
     EXPECT_EQ(SpaceBridge(listed, false).list(), (std::vector<std::uint64_t>{1, 5}));
 }
