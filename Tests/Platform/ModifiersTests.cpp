@@ -43,7 +43,8 @@ TEST(Modifiers, ModifiersWithoutAModelNameAreDropped) {
     EXPECT_EQ(modifierFlagsOfShortcut(0x400 | 0x100), ModifierFlags(Modifier::command));
     // Lock (Caps Lock), Mod2 (Num Lock), Mod3, Mod5 (AltGr) and the button bits of a
     // pointer state.
-    EXPECT_EQ(modifierFlagsOfX11State(0x2 | 0x10 | 0x20 | 0x80 | 0x100 | 0x400 | 0x4), ModifierFlags(Modifier::command));
+    EXPECT_EQ(modifierFlagsOfX11State(0x2 | 0x10 | 0x20 | 0x80 | 0x100 | 0x400 | 0x4),
+              ModifierFlags(Modifier::command));
 }
 
 }  // namespace

@@ -68,12 +68,13 @@ void X11PointerInput::selectRawEvents() {
     if (!connection_.check(xcb_input_xi_select_events_checked(connection_.raw(), connection_.root(), 1, &mask.head)))
         return;
 
-    subscriptions_.emplace_back(
-        connection_.onGenericEvent(*opcode, XCB_INPUT_RAW_MOTION, [this](const xcb_generic_event_t&) { onRawMotion(); }));
+    subscriptions_.emplace_back(connection_.onGenericEvent(*opcode, XCB_INPUT_RAW_MOTION,
+                                                           [this](const xcb_generic_event_t&) { onRawMotion(); }));
     subscriptions_.emplace_back(connection_.onGenericEvent(
         *opcode, XCB_INPUT_RAW_BUTTON_PRESS, [this](const xcb_generic_event_t& event) { onRawButton(event, true); }));
-    subscriptions_.emplace_back(connection_.onGenericEvent(
-        *opcode, XCB_INPUT_RAW_BUTTON_RELEASE, [this](const xcb_generic_event_t& event) { onRawButton(event, false); }));
+    subscriptions_.emplace_back(
+        connection_.onGenericEvent(*opcode, XCB_INPUT_RAW_BUTTON_RELEASE,
+                                   [this](const xcb_generic_event_t& event) { onRawButton(event, false); }));
     for (const std::uint16_t type : {std::uint16_t{XCB_INPUT_RAW_KEY_PRESS}, std::uint16_t{XCB_INPUT_RAW_KEY_RELEASE}})
         subscriptions_.emplace_back(
             connection_.onGenericEvent(*opcode, type, [this](const xcb_generic_event_t&) { onRawKey(); }));
@@ -228,8 +229,8 @@ void X11PointerInput::onRawButton(const xcb_generic_event_t& raw, bool press) {
     reportModifiers(false);
     auto sent = event(press ? downType(*number) : upType(*number), location());
     sent.buttonNumber = *number;
-    sent.clickCount = press ? globalClicks_.press(*number, windowServerLocation_, sent.timestamp,
-                                                  doubleClickInterval(), doubleClickDistance())
+    sent.clickCount = press ? globalClicks_.press(*number, windowServerLocation_, sent.timestamp, doubleClickInterval(),
+                                                  doubleClickDistance())
                             : globalClicks_.release(*number);
     sendGlobal(sent);
 }
@@ -252,20 +253,20 @@ bool X11PointerInput::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-            return filterMouse(event);
+        case QEvent::Wheel: return filterMouse(event);
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             if (localMonitors_.count() == 0 || !read()) return false;
             return reportModifiers(true) == LocalEventDisposition::consume;
-        default:
-            return false;
+        default: return false;
     }
 }
 
 bool X11PointerInput::filterMouse(QEvent* qtEvent) {
     if (localMonitors_.count() == 0) return false;
-    const auto consumed = [](LocalEventDisposition disposition) { return disposition == LocalEventDisposition::consume; };
+    const auto consumed = [](LocalEventDisposition disposition) {
+        return disposition == LocalEventDisposition::consume;
+    };
 
     if (qtEvent->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(qtEvent);
@@ -298,8 +299,8 @@ bool X11PointerInput::filterMouse(QEvent* qtEvent) {
     sent.buttonNumber = *number;
     if (qtEvent->type() == QEvent::MouseButtonPress) {
         sent.type = downType(*number);
-        sent.clickCount =
-            localClicks_.press(*number, windowServerPoint, sent.timestamp, doubleClickInterval(), doubleClickDistance());
+        sent.clickCount = localClicks_.press(*number, windowServerPoint, sent.timestamp, doubleClickInterval(),
+                                             doubleClickDistance());
         lastLocalPressConsumed_ = consumed(sendLocal(sent));
         return lastLocalPressConsumed_;
     }

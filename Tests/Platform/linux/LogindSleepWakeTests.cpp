@@ -56,16 +56,16 @@ private:
 };
 
 void emitPrepareForSleep(QDBusConnection& connection, bool sleeping) {
-    auto signal = QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                                             "PrepareForSleep");
+    auto signal =
+        QDBusMessage::createSignal("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep");
     signal << sleeping;
     ASSERT_TRUE(connection.send(signal));
 }
 
 // Waits until the bus handled everything `connection` sent before.
 void roundTrip(QDBusConnection& connection) {
-    const auto reply = connection.call(
-        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"));
+    const auto reply = connection.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                                      "org.freedesktop.DBus", "GetId"));
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
 }
 
