@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
@@ -220,14 +221,14 @@ TEST(X11PointerInput, EventsOverOurOwnWindowsGoToTheLocalMonitorsAlone) {
 
     Heard global;
     Heard local;
+    const auto mask =
+        Type::mouseMoved | Type::leftMouseDown | Type::leftMouseUp | Type::scrollWheel | Type::flagsChanged;
     ScopedCancellable globalMonitor =
-        pointer.input.addGlobalMonitor(Type::mouseMoved | Type::leftMouseDown | Type::leftMouseUp,
-                                       [&](const PointerEvent& event) { global.events.push_back(event); });
-    ScopedCancellable localMonitor = pointer.input.addLocalMonitor(
-        Type::mouseMoved | Type::leftMouseDown | Type::leftMouseUp, [&](const PointerEvent& event) {
-            local.events.push_back(event);
-            return event.type == Type::leftMouseDown ? LocalEventDisposition::consume : LocalEventDisposition::passOn;
-        });
+        pointer.input.addGlobalMonitor(mask, [&](const PointerEvent& event) { global.events.push_back(event); });
+    ScopedCancellable localMonitor = pointer.input.addLocalMonitor(mask, [&](const PointerEvent& event) {
+        local.events.push_back(event);
+        return event.type == Type::leftMouseDown ? LocalEventDisposition::consume : LocalEventDisposition::passOn;
+    });
 
     fake.moveTo(insideX, insideY);
     ASSERT_TRUE(waitUntil([&] { return local.has(Type::mouseMoved, inside); }));
@@ -241,12 +242,32 @@ TEST(X11PointerInput, EventsOverOurOwnWindowsGoToTheLocalMonitorsAlone) {
     EXPECT_NE(local.last(Type::leftMouseUp), nullptr);
     EXPECT_EQ(window.presses, 0) << "the consumed press reached the window";
 
+    // A wheel step over the window reads as it does over another application's.
+    fake.button(4, true);
+    fake.button(4, false);
+    ASSERT_TRUE(waitUntil([&] { return local.last(Type::scrollWheel) != nullptr; }));
+    EXPECT_EQ(local.last(Type::scrollWheel)->scrollDeltaY, x11::pointsPerWheelStep);
+    EXPECT_EQ(local.last(Type::scrollWheel)->location, inside);
+
+    // Keys go to the focused window: with ours focused, a modifier key is ours alone.
+    window.requestActivate();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == &window; }));
+    const std::uint8_t shift = fake.keycode(0xffe1);  // Shift_L
+    ASSERT_NE(shift, 0);
+    fake.key(shift, true);
+    ASSERT_TRUE(waitUntil([&] { return local.last(Type::flagsChanged) != nullptr; }));
+    EXPECT_EQ(local.last(Type::flagsChanged)->modifiers, ModifierFlags(Modifier::shift));
+    fake.key(shift, false);
+    ASSERT_TRUE(waitUntil([&] { return pointer.input.modifiers() == ModifierFlags(); }));
+
     // Out of the window the global monitor hears again; the events over it it never heard.
     fake.moveTo(200, 900);
     ASSERT_TRUE(waitUntil([&] { return global.has(Type::mouseMoved, {200, 180}); }));
     EXPECT_FALSE(global.has(Type::mouseMoved, inside));
     EXPECT_EQ(global.last(Type::leftMouseDown), nullptr);
     EXPECT_EQ(global.last(Type::leftMouseUp), nullptr);
+    EXPECT_EQ(global.last(Type::scrollWheel), nullptr);
+    EXPECT_EQ(global.last(Type::flagsChanged), nullptr);
     EXPECT_FALSE(local.has(Type::mouseMoved, {200, 180}));
 }
 
