@@ -41,15 +41,28 @@ public:
 };
 
 // Synthetic input through XTest, from a connection of its own, as a device would give it.
+// What it still holds at the end it releases, so that a failed test leaves no key or
+// button down for the next.
 class FakeInput {
 public:
+    ~FakeInput() {
+        for (const std::uint8_t key : heldKeys_) send(XCB_KEY_RELEASE, key);
+        for (const std::uint8_t button : heldButtons_) send(XCB_BUTTON_RELEASE, button);
+    }
+
     void moveTo(int x, int y) {
         xcb_test_fake_input(connection_.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection_.root(),
                             static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
         ASSERT_TRUE(connection_.sync());
     }
-    void button(std::uint8_t button, bool press) { send(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button); }
-    void key(std::uint8_t keycode, bool press) { send(press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode); }
+    void button(std::uint8_t button, bool press) {
+        hold(heldButtons_, button, press);
+        send(press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button);
+    }
+    void key(std::uint8_t keycode, bool press) {
+        hold(heldKeys_, keycode, press);
+        send(press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode);
+    }
 
     // The keycode of a keysym in the server's keymap; 0 when it has none.
     std::uint8_t keycode(xcb_keysym_t keysym) {
@@ -66,12 +79,18 @@ public:
     }
 
 private:
+    static void hold(std::vector<std::uint8_t>& held, std::uint8_t detail, bool press) {
+        std::erase(held, detail);
+        if (press) held.push_back(detail);
+    }
     void send(std::uint8_t type, std::uint8_t detail) {
         xcb_test_fake_input(connection_.raw(), type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection_.sync());
+        EXPECT_TRUE(connection_.sync());
     }
 
     XcbConnection connection_;
+    std::vector<std::uint8_t> heldKeys_;
+    std::vector<std::uint8_t> heldButtons_;
 };
 
 struct Heard {
@@ -195,11 +214,16 @@ class OwnWindow final : public QRasterWindow {
 public:
     int presses = 0;
     int releases = 0;
+    int enters = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), Qt::darkGreen); }
     void mousePressEvent(QMouseEvent*) override { ++presses; }
     void mouseReleaseEvent(QMouseEvent*) override { ++releases; }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Enter) ++enters;
+        return QRasterWindow::event(event);
+    }
 };
 
 TEST(X11PointerInput, EventsOverOurOwnWindowsGoToTheLocalMonitorsAlone) {
@@ -230,6 +254,11 @@ TEST(X11PointerInput, EventsOverOurOwnWindowsGoToTheLocalMonitorsAlone) {
         return event.type == Type::leftMouseDown ? LocalEventDisposition::consume : LocalEventDisposition::passOn;
     });
 
+    // Qt folds the motion events of one burst into the last and drops a move to where it
+    // last saw the pointer, which may be that point: the move that counts is one within
+    // the window, after Qt saw the pointer enter it.
+    fake.moveTo(insideX - 10, insideY - 10);
+    ASSERT_TRUE(waitUntil([&] { return window.enters > 0; }));
     fake.moveTo(insideX, insideY);
     ASSERT_TRUE(waitUntil([&] { return local.has(Type::mouseMoved, inside); }));
     fake.button(1, true);
