@@ -162,7 +162,17 @@ TEST(X11PointerInput, AGlobalMonitorHearsMotionAndButtonsInScreenSpaceUntilCance
     ASSERT_TRUE(waitUntil([&] { return heard.last(Type::otherMouseUp) != nullptr; }));
     EXPECT_EQ(pointer.input.pressedButtons(), 0u);
 
-    // A wheel step up and one down; no button event comes of them.
+    // A wheel step up and one down over another application's window (the window manager
+    // turns the desktop's pages with a wheel on the root); no button event comes of them.
+    X11TestClient client;
+    const auto other = pointer.connection.reply<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(pointer.connection.raw(), client.open("wheel", 300, 200, "Wheel"),
+                                  pointer.connection.root(), 0, 0)
+            .sequence);
+    ASSERT_NE(other, nullptr);
+    const Point overOther{other->dst_x + 150.0, 1080.0 - (other->dst_y + 100)};
+    fake.moveTo(other->dst_x + 150, other->dst_y + 100);
+    ASSERT_TRUE(waitUntil([&] { return heard.has(Type::mouseMoved, overOther); }));
     const auto buttonEvents = heard.events.size();
     fake.button(4, true);
     fake.button(4, false);
@@ -174,7 +184,7 @@ TEST(X11PointerInput, AGlobalMonitorHearsMotionAndButtonsInScreenSpaceUntilCance
         EXPECT_EQ(describe(PointerEventMask(wheel.type)), "scrollWheel");
         EXPECT_EQ(wheel.scrollDeltaY, deltaY);
         EXPECT_EQ(wheel.scrollDeltaX, 0);
-        EXPECT_EQ(wheel.location, (Point{340, 820}));
+        EXPECT_EQ(wheel.location, overOther);
     }
 
     monitor.cancel();
