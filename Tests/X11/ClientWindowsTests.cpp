@@ -40,7 +40,8 @@ TEST(ClientWindows, FollowsTheWindowsOfAnotherProcess) {
     X11TestClient client("tracked-client");
     const xcb_window_t first = client.open("first", 320, 240, "First window");
     const xcb_window_t second = client.open("second", 200, 150, "Second window");
-    ASSERT_TRUE(waitUntil([&] { return clients.window(first) && clients.window(second) && clients.window(second)->mapped; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return clients.window(first) && clients.window(second) && clients.window(second)->mapped; }));
     EXPECT_TRUE(std::count(heard.added.begin(), heard.added.end(), first) == 1);
 
     const ClientWindow window = *clients.window(first);
@@ -66,8 +67,10 @@ TEST(ClientWindows, FollowsTheWindowsOfAnotherProcess) {
     EXPECT_TRUE(heard.changedWith(first, ClientChange::name));
 
     client.command("move first 400 300");
-    EXPECT_TRUE(waitUntil([&] { return clients.window(first)->frame.x == 400 && clients.window(first)->frame.y == 300; }))
-        << clients.window(first)->frame.x << "," << clients.window(first)->frame.y;
+    EXPECT_TRUE(waitUntil([&] {
+        return clients.window(first)->frame.x == 400 && clients.window(first)->frame.y == 300;
+    })) << clients.window(first)->frame.x
+        << "," << clients.window(first)->frame.y;
     EXPECT_TRUE(heard.changedWith(first, ClientChange::geometry));
 
     client.command("minimize first");

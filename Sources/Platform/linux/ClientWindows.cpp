@@ -49,14 +49,16 @@ bool ClientWindow::isOnDesktop(std::uint32_t current) const {
 
 ClientWindows::ClientWindows(XcbConnection& connection) : connection_(connection) {
     connection_.selectEvents(connection_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
-    subscriptions_.emplace_back(connection_.onEvent(
-        XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) { onProperty(event); }));
-    subscriptions_.emplace_back(connection_.onEvent(
-        XCB_CONFIGURE_NOTIFY, [this](const xcb_generic_event_t& event) { onConfigure(event); }));
+    subscriptions_.emplace_back(
+        connection_.onEvent(XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) { onProperty(event); }));
+    subscriptions_.emplace_back(
+        connection_.onEvent(XCB_CONFIGURE_NOTIFY, [this](const xcb_generic_event_t& event) { onConfigure(event); }));
     subscriptions_.emplace_back(
         connection_.onEvent(XCB_MAP_NOTIFY, [this](const xcb_generic_event_t& event) { onMapping(event, true); }));
-    subscriptions_.emplace_back(connection_.onEvent(
-        XCB_UNMAP_NOTIFY, [this](const xcb_generic_event_t& event) { onMapping(event, false); }));
+    subscriptions_.emplace_back(
+        connection_.onEvent(XCB_UNMAP_NOTIFY, [this](const xcb_generic_event_t& event) { onMapping(event, false); }));
+    // Frames are kept in window-server space, which moves with the primary display.
+    connect(&connection_, &XcbConnection::rootOriginChanged, this, &ClientWindows::refresh);
     refresh();
 }
 
@@ -162,8 +164,8 @@ void ClientWindows::readStacking() {
 }
 
 void ClientWindows::readActiveWindow() {
-    const auto values = XcbConnection::values32(
-        connection_.property(connection_.root(), connection_.ewmh()->_NET_ACTIVE_WINDOW).get());
+    const auto values =
+        XcbConnection::values32(connection_.property(connection_.root(), connection_.ewmh()->_NET_ACTIVE_WINDOW).get());
     const xcb_window_t active = values.empty() ? 0 : values.front();
     xcb_window_t previous = 0;
     {
@@ -222,8 +224,10 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     window.states = XcbConnection::values32(answers[5].get());
     if (const auto desktop = XcbConnection::values32(answers[6].get()); !desktop.empty())
         window.desktop = desktop.front();
-    const double x = positionReply->dst_x;
-    const double y = positionReply->dst_y;
+    const auto corner = connection_.windowServerPoint(
+        {static_cast<double>(positionReply->dst_x), static_cast<double>(positionReply->dst_y)});
+    const double x = corner.x;
+    const double y = corner.y;
     const double width = geometryReply->width;
     const double height = geometryReply->height;
     window.contentFrame = zavorovu::Rect{x, y, width, height};
@@ -274,10 +278,8 @@ void ClientWindows::onProperty(const xcb_generic_event_t& event) {
         }
         return;
     }
-    static const std::vector<xcb_atom_t> ignored = {XCB_ATOM_WM_ICON_NAME, XCB_ATOM_WM_HINTS,
-                                                    XCB_ATOM_WM_NORMAL_HINTS};
-    if (contains(ignored, notify.atom) || notify.atom == ewmh->_NET_WM_ICON ||
-        notify.atom == ewmh->_NET_WM_USER_TIME)
+    static const std::vector<xcb_atom_t> ignored = {XCB_ATOM_WM_ICON_NAME, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_NORMAL_HINTS};
+    if (contains(ignored, notify.atom) || notify.atom == ewmh->_NET_WM_ICON || notify.atom == ewmh->_NET_WM_USER_TIME)
         return;
     update(notify.window);
 }

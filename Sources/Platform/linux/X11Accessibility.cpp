@@ -446,8 +446,9 @@ ax::Error X11Accessibility::setWindowAttribute(const Target& target, std::string
         std::int32_t x = 0, y = 0, width = 0, height = 0;
         if (const auto* point = ax::as<ax::Point>(value); point && name == ax::attribute::position) {
             flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
-            x = static_cast<std::int32_t>(std::lround(point->x));
-            y = static_cast<std::int32_t>(std::lround(point->y));
+            const auto root = connection_.rootPoint(*point);
+            x = static_cast<std::int32_t>(std::lround(root.x));
+            y = static_cast<std::int32_t>(std::lround(root.y));
         } else if (const auto* size = ax::as<ax::Size>(value); size && name == ax::attribute::size) {
             flags |= XCB_EWMH_MOVERESIZE_WINDOW_WIDTH | XCB_EWMH_MOVERESIZE_WINDOW_HEIGHT;
             width = std::max(

@@ -108,7 +108,8 @@ bool X11PointerInput::read() {
     if (!answer) return false;
     // On another X screen the position is not ours to read; the buttons and keys are.
     if (answer->same_screen) {
-        windowServerLocation_ = {static_cast<double>(answer->root_x), static_cast<double>(answer->root_y)};
+        windowServerLocation_ =
+            connection_.windowServerPoint({static_cast<double>(answer->root_x), static_cast<double>(answer->root_y)});
         childUnderPointer_ = answer->child;
     } else {
         childUnderPointer_ = XCB_NONE;
@@ -271,7 +272,9 @@ bool X11PointerInput::filterMouse(QEvent* qtEvent) {
     if (qtEvent->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(qtEvent);
         const QPointF global = wheel->globalPosition();
-        auto sent = event(PointerEventType::scrollWheel, screenPoint({global.x(), global.y()}));
+        // Qt's global positions are X root coordinates.
+        auto sent =
+            event(PointerEventType::scrollWheel, screenPoint(connection_.windowServerPoint({global.x(), global.y()})));
         sent.modifiers = modifierFlags(wheel->modifiers());
         // Qt's eighths of a degree: 120 are one step of a wheel.
         sent.scrollDeltaX = wheel->angleDelta().x() / 120.0 * pointsPerWheelStep;
@@ -284,7 +287,7 @@ bool X11PointerInput::filterMouse(QEvent* qtEvent) {
     if (qtEvent->type() == QEvent::MouseButtonDblClick) return lastLocalPressConsumed_;
 
     const QPointF global = mouse->globalPosition();
-    const zavorovu::Point windowServerPoint{global.x(), global.y()};
+    const zavorovu::Point windowServerPoint = connection_.windowServerPoint({global.x(), global.y()});
     auto sent = event(PointerEventType::mouseMoved, screenPoint(windowServerPoint));
     sent.modifiers = modifierFlags(mouse->modifiers());
     if (qtEvent->type() == QEvent::MouseMove) {

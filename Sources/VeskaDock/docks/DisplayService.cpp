@@ -72,9 +72,9 @@ void DisplayService::start() {
         reconfigurationCallback_ = std::move(registration);
     }
 
-    observers_.emplace_back(environment.workspace.subscribe(
-        platform::WorkspaceEvent::activeSpaceDidChange,
-        whileAlive([](DisplayService& service) { service.refreshSpaces(); })));
+    observers_.emplace_back(
+        environment.workspace.subscribe(platform::WorkspaceEvent::activeSpaceDidChange,
+                                        whileAlive([](DisplayService& service) { service.refreshSpaces(); })));
     observers_.emplace_back(environment.sleepWake.observe(
         platform::SleepWakeEvent::screensDidWake, whileAlive([](DisplayService& service) { service.schedule(); })));
 }
@@ -138,8 +138,8 @@ void DisplayService::handleReconfiguration(DisplayNumber display, platform::Disp
     if (changes.contains(platform::DisplayChange::beginConfiguration)) {
         // The end of the reconfiguration schedules the refresh; should it never be
         // reported, this one ends the reconfiguration all the same.
-        work_ = scheduler_.after(reconfigurationFallbackDelay, "displays.reconfiguration fallback",
-                                 [this] { refresh(); });
+        work_ =
+            scheduler_.after(reconfigurationFallbackDelay, "displays.reconfiguration fallback", [this] { refresh(); });
         isReconfiguring_ = true;
     } else {
         schedule();

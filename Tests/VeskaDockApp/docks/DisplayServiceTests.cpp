@@ -59,10 +59,12 @@ protected:
     platform::sim::SimDisplays& displays() { return desktop.displays(); }
 
     DisplayServiceEnvironment environment(bool backgroundTest = false) {
-        return DisplayServiceEnvironment{scheduler,  displays(),
+        return DisplayServiceEnvironment{scheduler,
+                                         displays(),
                                          desktop.workspace(),
                                          desktop.sleepWake(),
-                                         bridge,     identities,
+                                         bridge,
+                                         identities,
                                          [this] { return dockState; },
                                          [this] {
                                              ++stamps;
@@ -86,9 +88,8 @@ protected:
         });
         QObject::connect(s, &DisplayService::displaysChanged,
                          [this](const std::vector<DisplayInfo>& value) { heard.push_back("displays " + ids(value)); });
-        QObject::connect(s, &DisplayService::spacesChanged, [this](const auto& value) {
-            heard.push_back("spaces " + std::to_string(value.size()));
-        });
+        QObject::connect(s, &DisplayService::spacesChanged,
+                         [this](const auto& value) { heard.push_back("spaces " + std::to_string(value.size())); });
         QObject::connect(s, &DisplayService::lastEventChanged,
                          [this](const std::string& value) { heard.push_back("stamp " + value); });
     }
@@ -147,7 +148,9 @@ TEST_F(DisplayServiceTest, MirroredDisplaysFoldIntoOne) {
          {info("B", shared, true), info("X", beside)}},
         {"a primary one stays", {info("B", shared, true), info("A", shared)}, {info("B", shared, true)}},
         {"else the smallest identity", {info("C", shared), info("A", shared), info("B", shared)}, {info("A", shared)}},
-        {"frames that differ stay apart", {info("A", shared), info("B", beside)}, {info("A", shared), info("B", beside)}},
+        {"frames that differ stay apart",
+         {info("A", shared), info("B", beside)},
+         {info("A", shared), info("B", beside)}},
         {"nothing", {}, {}},
     };
     for (const Case& c : cases) {
@@ -246,10 +249,12 @@ TEST_F(DisplayServiceTest, APluggedDisplayIsPublishedOnceAtTheScreenNotice) {
 
     const std::string all = uuid(1).text() + "," + uuid(2).text() + "," + uuid(3).text();
     const std::vector<std::string> expected{
-        "event " + std::to_string(added) + " reconfiguring", "event " + std::to_string(added) + " reconfiguring",
-        "changing to " + all + " from " + uuid(1).text() + "," + uuid(2).text() + " reconfiguring", "displays " + all,
-                                            "stamp 12:00:02",
-                                            "spaces 0"};
+        "event " + std::to_string(added) + " reconfiguring",
+        "event " + std::to_string(added) + " reconfiguring",
+        "changing to " + all + " from " + uuid(1).text() + "," + uuid(2).text() + " reconfiguring",
+        "displays " + all,
+        "stamp 12:00:02",
+        "spaces 0"};
     std::vector<std::string> events = take();
     // Only the displays whose frames moved are named besides the new one.
     std::erase_if(events, [&](const std::string& line) {
@@ -309,8 +314,8 @@ TEST_F(DisplayServiceTest, ACallbackFromAnotherThreadIsHandledOnTheMainThread) {
 }
 
 TEST_F(DisplayServiceTest, NoCallbackReachesADestroyedService) {
-    for (const auto thread : {platform::sim::SimDisplays::CallbackThread::caller,
-                              platform::sim::SimDisplays::CallbackThread::foreign}) {
+    for (const auto thread :
+         {platform::sim::SimDisplays::CallbackThread::caller, platform::sim::SimDisplays::CallbackThread::foreign}) {
         SCOPED_TRACE(thread == platform::sim::SimDisplays::CallbackThread::caller ? "caller" : "foreign");
         start();
         displays().setCallbackThread(thread);
@@ -343,8 +348,8 @@ TEST_F(DisplayServiceTest, ADisplayCanPresentWhenOnlineAndMirroringNone) {
         bool expected;
     };
     const std::vector<Case> cases{
-        {builtIn, true, true}, {builtIn, false, true},    {studio, true, false}, {studio, false, false},
-        {mirroring, true, false}, {mirroring, false, false}, {99, true, false},   {99, false, false},
+        {builtIn, true, true},    {builtIn, false, true},    {studio, true, false}, {studio, false, false},
+        {mirroring, true, false}, {mirroring, false, false}, {99, true, false},     {99, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.display) + (c.checkScreens ? " checking the screens" : ""));
@@ -382,9 +387,9 @@ TEST_F(DisplayServiceTest, DisplaysOfOneUuidKeepDistinctIdentitiesAcrossARestart
     displays().removeDisplay(builtIn);
     scheduler.runPending();
     SpaceBridge spaces(desktop.spaces(), false);
-    DisplayService again(DisplayServiceEnvironment{scheduler, displays(), desktop.workspace(), desktop.sleepWake(), spaces,
-                                                   restarted, [] { return SystemDockReservation::State::unknown; },
-                                                   [] { return std::string(); }, false});
+    DisplayService again(DisplayServiceEnvironment{
+        scheduler, displays(), desktop.workspace(), desktop.sleepWake(), spaces, restarted,
+        [] { return SystemDockReservation::State::unknown; }, [] { return std::string(); }, false});
 
     EXPECT_EQ(ids(again.displays()), uuid(1).text() + "-unit-2");
     EXPECT_TRUE(logged.empty());

@@ -66,8 +66,9 @@ protected:
 
 TEST_F(SpaceBridgeTest, ListsTheDesktopSpacesAndTheCurrentOneOfEachDisplay) {
     EXPECT_EQ(bridge.list(), (std::vector<std::uint64_t>{first, second, third}));
-    EXPECT_EQ(bridge.currentPresentation(), (std::map<std::string, CurrentSpace>{{left, {first, Space::desktopType}},
-                                                                                  {right, {third, Space::desktopType}}}));
+    EXPECT_EQ(bridge.currentPresentation(),
+              (std::map<std::string, CurrentSpace>{{left, {first, Space::desktopType}},
+                                                   {right, {third, Space::desktopType}}}));
 }
 
 TEST_F(SpaceBridgeTest, WithoutSpacesEveryAnswerIsNeutral) {
@@ -99,7 +100,8 @@ TEST_F(SpaceBridgeTest, TheCurrentSpaceTakesItsTypeFromTheListWhenItGivesNone) {
         {"its own type first", {{left, Space{7, 4}, {Space{7, 0}}}}, {{left, {7, 4}}}},
         {"else the listed one's", {{left, Space{7, std::nullopt}, {Space{6, 4}, Space{7, 0}}}}, {{left, {7, 0}}}},
         {"else none", {{left, Space{7, std::nullopt}, {Space{6, 4}}}}, {{left, {7, std::nullopt}}}},
-        {"no current Space, no entry", {{left, std::nullopt, {Space{6, 0}}}, {right, Space{8, 0}, {}}},
+        {"no current Space, no entry",
+         {{left, std::nullopt, {Space{6, 0}}}, {right, Space{8, 0}, {}}},
          {{right, {8, 0}}}},
         {"a display listed again replaces itself in place",
          {{left, Space{1, 0}, {}}, {right, Space{2, 0}, {}}, {left, Space{3, 0}, {}}},
