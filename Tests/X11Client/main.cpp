@@ -9,6 +9,8 @@
 //   quit                                                             → exits
 //
 // Anything else answers "error …". With --class NAME the windows carry that WM_CLASS.
+// The process keeps running when its windows close (by command or by the window
+// manager); it ends on "quit" or when its stdin closes.
 
 #include <unistd.h>
 
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication application(argc, argv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     // Qt names WM_CLASS after the application.
     QGuiApplication::setApplicationName(QString::fromStdString(windowClass));
 

@@ -181,9 +181,21 @@ X11Workspace::Key X11Workspace::keyOf(const ClientWindow& window) const {
 
 bool X11Workspace::isRegular(const ClientWindow& window) const {
     auto* ewmh = connection_.ewmh();
-    // A client without a type is normal, or a dialog when it is transient (EWMH).
-    if (window.types.empty()) return true;
-    return window.hasType(ewmh->_NET_WM_WINDOW_TYPE_NORMAL) || window.hasType(ewmh->_NET_WM_WINDOW_TYPE_DIALOG);
+    // The list is in order of preference, with fallbacks (a utility window of Qt also
+    // says normal): the first type the window manager knows is the one.
+    const xcb_atom_t known[] = {
+        ewmh->_NET_WM_WINDOW_TYPE_NORMAL,  ewmh->_NET_WM_WINDOW_TYPE_DIALOG,        ewmh->_NET_WM_WINDOW_TYPE_DESKTOP,
+        ewmh->_NET_WM_WINDOW_TYPE_DOCK,    ewmh->_NET_WM_WINDOW_TYPE_TOOLBAR,       ewmh->_NET_WM_WINDOW_TYPE_MENU,
+        ewmh->_NET_WM_WINDOW_TYPE_UTILITY, ewmh->_NET_WM_WINDOW_TYPE_SPLASH,        ewmh->_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
+        ewmh->_NET_WM_WINDOW_TYPE_POPUP_MENU, ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP,   ewmh->_NET_WM_WINDOW_TYPE_NOTIFICATION,
+        ewmh->_NET_WM_WINDOW_TYPE_COMBO,   ewmh->_NET_WM_WINDOW_TYPE_DND,
+    };
+    for (const xcb_atom_t type : window.types) {
+        if (std::find(std::begin(known), std::end(known), type) == std::end(known)) continue;
+        return type == ewmh->_NET_WM_WINDOW_TYPE_NORMAL || type == ewmh->_NET_WM_WINDOW_TYPE_DIALOG;
+    }
+    // A client without a known type is normal, or a dialog when it is transient (EWMH).
+    return true;
 }
 
 std::shared_ptr<X11Workspace::Tracked> X11Workspace::track(const Key& key, const std::vector<ClientWindow>& windows) {
