@@ -65,6 +65,13 @@ protected:
         return found;
     }
 
+    // The workspace acts on the windows the tracker knows.
+    bool tracked(const std::vector<xcb_window_t>& windows) const {
+        return waitUntil([&] {
+            return std::all_of(windows.begin(), windows.end(), [&](xcb_window_t id) { return clients_.window(id).has_value(); });
+        });
+    }
+
     std::size_t count(WorkspaceEvent event, const RunningApplicationPtr& application) const {
         return static_cast<std::size_t>(std::count_if(heard_.begin(), heard_.end(), [&](const auto& each) {
             return each.event == event && each.application == application;
@@ -182,6 +189,7 @@ TEST_F(X11WorkspaceTest, HidesAndUnhidesEveryWindow) {
     X11Workspace& workspace = start();
     const auto application = applicationOf(client);
     ASSERT_TRUE(application);
+    ASSERT_TRUE(tracked({one, two}));
     EXPECT_FALSE(application->isHidden());
 
     const xcb_atom_t hidden = connection_.ewmh()->_NET_WM_STATE_HIDDEN;
@@ -215,6 +223,7 @@ TEST_F(X11WorkspaceTest, ActivatesTheFrontWindowOrEveryWindow) {
     const auto firstApplication = applicationOf(first);
     const auto secondApplication = applicationOf(second);
     ASSERT_TRUE(firstApplication && secondApplication);
+    ASSERT_TRUE(tracked({back, front, other}));
 
     ASSERT_TRUE(workspace.activate(*secondApplication, {}));
     ASSERT_TRUE(waitUntil([&] { return workspace.frontmostApplication() == secondApplication; }));
@@ -286,9 +295,11 @@ TEST_F(X11WorkspaceTest, TerminateClosesEveryWindow) {
     X11Workspace& workspace = start();
     const auto application = applicationOf(client);
     ASSERT_TRUE(application);
+    ASSERT_TRUE(tracked({one, two}));
 
     ASSERT_TRUE(workspace.terminate(*application));
-    EXPECT_TRUE(waitUntil([&] { return !clients_.window(one) && !clients_.window(two); }));
+    EXPECT_TRUE(waitUntil([&] { return !clients_.window(one) && !clients_.window(two); }))
+        << "left: " << (clients_.window(one) ? "one " : "") << (clients_.window(two) ? "two" : "");
     EXPECT_TRUE(waitUntil([&] { return application->isTerminated(); }));
     EXPECT_EQ(count(WorkspaceEvent::didTerminateApplication, application), 1u);
     EXPECT_EQ(workspace.runningApplication(client.pid()), nullptr);
