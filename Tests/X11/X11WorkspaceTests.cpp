@@ -81,6 +81,15 @@ protected:
         return count(event, application) > 0;
     }
 
+    // For failure messages: what the tracker knows of a window.
+    std::string describe(xcb_window_t id) {
+        const auto window = clients_.window(id);
+        if (!window) return "not listed";
+        std::string text = window->mapped ? "mapped" : "unmapped";
+        for (const xcb_atom_t state : window->states) text += " " + connection_.atomName(state);
+        return text;
+    }
+
     // Front to back.
     std::vector<xcb_window_t> stacking() const {
         std::vector<xcb_window_t> ids;
@@ -194,8 +203,8 @@ TEST_F(X11WorkspaceTest, HidesAndUnhidesEveryWindow) {
 
     const xcb_atom_t hidden = connection_.ewmh()->_NET_WM_STATE_HIDDEN;
     auto isHidden = [&](xcb_window_t window) { return clients_.window(window) && clients_.window(window)->hasState(hidden); };
-    client.command("minimize one");
-    ASSERT_TRUE(waitUntil([&] { return isHidden(one); }));
+    ASSERT_EQ(client.command("minimize one"), "ok");
+    ASSERT_TRUE(waitUntil([&] { return isHidden(one); })) << describe(one);
     // One window of two is no hidden application.
     EXPECT_FALSE(application->isHidden());
     EXPECT_FALSE(heard(WorkspaceEvent::didHideApplication, application));

@@ -84,7 +84,13 @@ std::optional<std::string> executablePath(std::int32_t pid) {
     std::vector<char> buffer(4096);
     const ssize_t length = ::readlink(procPath(pid, "exe").c_str(), buffer.data(), buffer.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) return std::nullopt;
-    return std::string(buffer.data(), static_cast<std::size_t>(length));
+    std::string path(buffer.data(), static_cast<std::size_t>(length));
+    // A program replaced since it started (an upgrade) reads so; the path is still the one
+    // it was started from.
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return path;
 }
 
 bool exists(std::int32_t pid) {

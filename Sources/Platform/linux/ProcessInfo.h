@@ -26,8 +26,8 @@ Date launchDateFrom(std::uint64_t startTicks, std::int64_t bootTime, long ticksP
 // id differ in it, so it tells a reused id from the process seen before.
 std::optional<std::uint64_t> startTicks(std::int32_t pid);
 std::optional<Date> launchDate(std::int32_t pid);
-// The executable (the link /proc/<pid>/exe); nothing when it cannot be read (the
-// process is gone or belongs to another user).
+// The executable (the link /proc/<pid>/exe), also when the file was removed or replaced
+// since; nothing when it cannot be read (the process is gone or belongs to another user).
 std::optional<std::string> executablePath(std::int32_t pid);
 // A signal-0 probe: true also for a process of another user.
 bool exists(std::int32_t pid);

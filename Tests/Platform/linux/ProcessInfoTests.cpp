@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+#include <QTemporaryDir>
 
 #include "Platform/linux/ProcessInfo.h"
 
@@ -54,6 +59,26 @@ TEST(ProcessStat, DescribesThisProcess) {
     EXPECT_LE(*launched, now + std::chrono::seconds(2));
     EXPECT_GT(*launched, now - std::chrono::hours(24));
     EXPECT_TRUE(process::startTicks(pid));
+}
+
+// After an upgrade the running program's file is gone or replaced: the path it was
+// started from still names it.
+TEST(ProcessStat, KeepsThePathOfAProgramReplacedSinceItStarted) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path program = folder.path().toStdString() + "/waiting";
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    pid_t child = 0;
+    char name[] = "waiting";
+    char seconds[] = "600";
+    char* argv[] = {name, seconds, nullptr};
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    std::filesystem::remove(program);
+    const auto path = process::executablePath(child);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(path, program.string());
 }
 
 }  // namespace
