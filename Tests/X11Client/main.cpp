@@ -4,7 +4,7 @@
 //
 //   open KEY WIDTH HEIGHT normal|dialog|utility|above TITLE…   → opened KEY WINDOW-ID
 //   title KEY TEXT…  minimize KEY  restore KEY  raise KEY  activate KEY
-//   move KEY X Y  resize KEY WIDTH HEIGHT  close KEY                 → ok
+//   move KEY X Y  resize KEY WIDTH HEIGHT  opacity KEY 0…1  close KEY → ok
 //   pid                                                              → pid N
 //   quit                                                             → exits
 //
@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -117,6 +118,14 @@ int main(int argc, char** argv) {
             int width = 0, height = 0;
             words >> width >> height;
             window.resize(width, height);
+        } else if (command == "opacity") {
+            // Qt sets _NET_WM_WINDOW_OPACITY on the client window.
+            std::string text;
+            words >> text;
+            double opacity = 1;
+            if (std::from_chars(text.data(), text.data() + text.size(), opacity).ec != std::errc())
+                return answer("error opacity " + text);
+            window.setOpacity(opacity);
         } else if (command == "close") {
             windows.erase(found);
         } else {

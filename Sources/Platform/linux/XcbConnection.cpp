@@ -90,6 +90,7 @@ void* XcbConnection::waitForReply(unsigned int sequence, double timeout, std::ui
         void* reply = nullptr;
         xcb_generic_error_t* failure = nullptr;
         if (xcb_poll_for_reply(connection_, sequence, &reply, &failure)) {
+            wakeMainThread();
             if (failure) {
                 if (error) *error = failure->error_code;
                 std::free(failure);
@@ -100,6 +101,7 @@ void* XcbConnection::waitForReply(unsigned int sequence, double timeout, std::ui
         const auto now = SteadyClock::now();
         if (now >= deadline) {
             xcb_discard_reply(connection_, sequence);
+            wakeMainThread();
             return nullptr;
         }
         // Short waits: another thread may read the socket meanwhile and queue our reply.
@@ -114,6 +116,7 @@ bool XcbConnection::check(xcb_void_cookie_t cookie, double timeout, std::uint8_t
     if (!sync(timeout)) return false;
     if (error) *error = 0;
     xcb_generic_error_t* failure = xcb_request_check(connection_, cookie);
+    wakeMainThread();
     if (!failure) return true;
     if (error) *error = failure->error_code;
     std::free(failure);
@@ -245,6 +248,18 @@ Cancellable XcbConnection::onGenericEvent(std::uint8_t extension, std::uint16_t 
     auto& subscribers = genericHandlers_[genericKey(extension, eventType)];
     if (!subscribers) subscribers = std::make_unique<Subscribers<EventHandler>>();
     return subscribers->add(std::move(handler));
+}
+
+void XcbConnection::wakeMainThread() {
+    if (wakePosted_.exchange(true)) return;
+    // Dropped with this object when it goes first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            wakePosted_ = false;
+            dispatchPending();
+        },
+        Qt::QueuedConnection);
 }
 
 void XcbConnection::dispatchPending() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -129,6 +130,9 @@ signals:
 
 private:
     void* waitForReply(unsigned int sequence, double timeout, std::uint8_t* error);
+    // A read on any thread may have queued events that the socket no longer announces:
+    // the main thread is asked, once until it has looked, to dispatch them.
+    void wakeMainThread();
     void dispatch(const xcb_generic_event_t& event);
 
     xcb_connection_t* connection_ = nullptr;
@@ -138,6 +142,7 @@ private:
     bool ewmhReady_ = false;
     QSocketNotifier* notifier_ = nullptr;
     bool reportedDisconnect_ = false;
+    std::atomic<bool> wakePosted_{false};
 
     std::mutex atomsMutex_;
     std::unordered_map<std::string, xcb_atom_t> atoms_;

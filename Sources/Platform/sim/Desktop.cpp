@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "Platform/WindowLevels.h"
 #include "Platform/sim/DesktopModel.h"
 
 namespace platform::sim {
-
-namespace {
-
-// The levels the simulated window server gives: the desktop icons just above the desktop
-// picture, far below every ordinary window.
-constexpr std::int32_t desktopIconLevel = -2147483603;
-
-}  // namespace
 
 std::string_view eventName(WorkspaceEvent event) {
     switch (event) {
@@ -46,10 +39,10 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       frameClock_(scheduler, calls_),
       permissions_(scheduler, calls_),
       nextPid_(options_.firstPid),
-      levels_{{WindowLevelKey::dock, 20},
-              {WindowLevelKey::popUpMenu, 101},
-              {WindowLevelKey::screenSaver, 1000},
-              {WindowLevelKey::desktopIcon, desktopIconLevel}} {
+      levels_{{WindowLevelKey::dock, windowLevels::dock},
+              {WindowLevelKey::popUpMenu, windowLevels::popUpMenu},
+              {WindowLevelKey::screenSaver, windowLevels::screenSaver},
+              {WindowLevelKey::desktopIcon, windowLevels::desktopIcon}} {
     // This application runs before anything is watched: nothing is announced.
     ownSerial_ = nextSerial_++;
     auto own =

@@ -1,11 +1,14 @@
 #include "ZavoRovu/foundation/UnicodeText.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace zavorovu::unicode {
 
@@ -93,6 +96,21 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text) {
         if (!isWhitespaceOrNewline(scalar)) end = offset;
     }
     return std::string(text.substr(start, end - start));
+}
+
+std::string canonicallyComposed(std::string_view text) {
+    // Plain ASCII is composed already, and most names are plain ASCII.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU canonical composition is unavailable");
+    const icu::UnicodeString composed = nfc->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size()))), status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU canonical composition failed");
+    std::string result;
+    composed.toUTF8String(result);
+    return result;
 }
 
 }  // namespace zavorovu::unicode

@@ -22,6 +22,10 @@ bool isWhitespaceOrNewline(char32_t scalar);
 
 bool isValidUtf8(std::string_view text);
 
+// The text in canonical composition (NFC), so that canonically equivalent texts are
+// equal as bytes and order by their scalar values.
+std::string canonicallyComposed(std::string_view text);
+
 // Calls `visit` with each scalar; invalid sequences yield U+FFFD.
 template <typename Visitor>
 void forEachScalar(std::string_view text, Visitor&& visit);

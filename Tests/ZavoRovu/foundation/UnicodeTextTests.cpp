@@ -40,6 +40,15 @@ TEST(UnicodeText, TrimsUnicodeWhitespaceAndNewlines) {
     EXPECT_EQ(unicode::trimmingWhitespaceAndNewlines("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");
 }
 
+TEST(UnicodeText, ComposesCanonically) {
+    // "e" with a combining acute accent, and the precomposed letter
+    EXPECT_EQ(unicode::canonicallyComposed("Cafe\xCC\x81"), "Caf\xC3\xA9");
+    EXPECT_EQ(unicode::canonicallyComposed("Caf\xC3\xA9"), "Caf\xC3\xA9");
+    EXPECT_EQ(unicode::canonicallyComposed("Dock"), "Dock");
+    EXPECT_EQ(unicode::canonicallyComposed(""), "");
+    EXPECT_EQ(unicode::canonicallyComposed("每个组件"), "每个组件");
+}
+
 TEST(UnicodeText, ValidatesUtf8) {
     EXPECT_TRUE(unicode::isValidUtf8("每个 Dock"));
     EXPECT_FALSE(unicode::isValidUtf8("\xC0\xAF"));      // overlong

@@ -1,0 +1,82 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/FailureReporter.h"
+#include "Platform/ManualScheduler.h"
+#include "Platform/Platform.h"
+#include "Platform/sim/Desktop.h"
+#include "VeskaDock/runtime/RuntimeService.h"
+
+namespace {
+
+using veskadock::RuntimeService;
+
+// A desktop with 200 regular applications of ten windows each, and the runtime model
+// on it with a Dock on screen, so that every refresh also reads the windows.
+struct BusyDesktop {
+    BusyDesktop() {
+        desktop.displays().addDisplay(platform::Screen{.frame = {0, 0, 2560, 1440}});
+        for (int i = 0; i < 200; ++i) {
+            platform::sim::Desktop::ApplicationSetup setup;
+            setup.bundlePath = "/usr/share/applications/app" + std::to_string(i) + ".desktop";
+            setup.bundleIdentifier = "org.example.App" + std::to_string(i);
+            setup.name = "App " + std::to_string((i * 7919) % 200);
+            const auto application = desktop.launch(setup);
+            for (int w = 0; w < 10; ++w) {
+                desktop.openWindow(
+                    {.pid = application->pid(),
+                     .bounds = {static_cast<double>(i * 11 % 2000), static_cast<double>(w * 97 % 1200), 640, 480}});
+            }
+        }
+        scheduler.runPending();
+    }
+
+    std::unique_ptr<RuntimeService> makeService(veskadock::RuntimeInjections injections = {}) {
+        auto service = std::make_unique<RuntimeService>(
+            veskadock::RuntimeEnvironment{scheduler, platform, uuids, zavorovu::FileSystem::system(),
+                                          [] { return 800'000'000.0; }, false, std::nullopt},
+            std::move(injections));
+        service->setSurfacesVisible(true);
+        scheduler.runPending();
+        return service;
+    }
+
+    platform::ManualScheduler scheduler{platform::loggingFailureReporter()};
+    platform::sim::Desktop desktop{scheduler};
+    platform::Platform platform{desktop.platformServices()};
+    zavorovu::SequentialUuidGenerator uuids;
+};
+
+}  // namespace
+
+// A refresh that finds the same 200 applications: the inventory read, sorted and
+// compared, the window owners rebuilt, and both window lists (2,000 windows) read.
+static void BM_RuntimeRefreshUnchanged(benchmark::State& state) {
+    BusyDesktop busy;
+    const auto service = busy.makeService();
+    for (auto _ : state) service->refreshApps();
+    state.counters["windows"] = static_cast<double>(service->allWindows().size());
+    state.counters["applications"] = static_cast<double>(service->running().size());
+}
+BENCHMARK(BM_RuntimeRefreshUnchanged)->Unit(benchmark::kMicrosecond);
+
+// A refresh in which one application came or went: the index of instances and its
+// tokens are rebuilt as well, and the Docks are told.
+static void BM_RuntimeRefreshChanged(benchmark::State& state) {
+    BusyDesktop busy;
+    const auto all = busy.desktop.workspace().runningApplications();
+    RuntimeService::Applications full, lessOne;
+    for (const auto& application : all)
+        if (application->activationPolicy() == platform::ActivationPolicy::regular) full.push_back(application);
+    lessOne.assign(full.begin(), full.end() - 1);
+    bool flip = false;
+    veskadock::RuntimeInjections injections;
+    injections.applicationInventory = [&] { return (flip = !flip) ? lessOne : full; };
+    const auto service = busy.makeService(std::move(injections));
+    for (auto _ : state) service->refreshApps();
+    state.counters["windows"] = static_cast<double>(service->allWindows().size());
+}
+BENCHMARK(BM_RuntimeRefreshChanged)->Unit(benchmark::kMicrosecond);

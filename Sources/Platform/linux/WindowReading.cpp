@@ -1,0 +1,106 @@
+#include "Platform/linux/WindowReading.h"
+
+#include <algorithm>
+
+#include "Platform/WindowLevels.h"
+
+namespace platform::x11 {
+
+namespace {
+
+bool holds(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom) {
+    return atom != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+}  // namespace
+
+std::int32_t windowLayer(const std::vector<xcb_atom_t>& types, const std::vector<xcb_atom_t>& states,
+                         const WindowLevelAtoms& atoms) {
+    std::int32_t level = windowLevels::normal;
+    for (const xcb_atom_t type : types) {
+        if (type == XCB_ATOM_NONE) continue;
+        if (type == atoms.dockType) {
+            level = windowLevels::dock;
+            break;
+        }
+        if (type == atoms.desktopType) {
+            level = windowLevels::desktopIcon;
+            break;
+        }
+        if (holds(atoms.ordinaryTypes, type)) break;
+        // A type of some other convention: the next one in the list is the fallback.
+    }
+    if (holds(states, atoms.aboveState)) level = std::max(level, windowLevels::floating);
+    return level;
+}
+
+zavorovu::Rect grownByFrame(const zavorovu::Rect& clientArea, const std::vector<std::uint32_t>& extents) {
+    if (extents.size() < 4) return clientArea;
+    const double left = extents[0], right = extents[1], top = extents[2], bottom = extents[3];
+    return {clientArea.x - left, clientArea.y - top, clientArea.w + left + right, clientArea.h + top + bottom};
+}
+
+std::vector<WindowListEntry> windowListEntries(const std::vector<WindowReading>& bottomToTop,
+                                               std::optional<std::uint32_t> currentDesktop,
+                                               const WindowLevelAtoms& atoms, WindowListOptions options) {
+    std::vector<WindowListEntry> entries;
+    entries.reserve(bottomToTop.size());
+    for (auto reading = bottomToTop.rbegin(); reading != bottomToTop.rend(); ++reading) {
+        if (reading->gone) continue;
+        const bool isDesktop = windowLayer(reading->types, {}, atoms) == windowLevels::desktopIcon;
+        if (options.excludeDesktopElements && isDesktop) continue;
+        const bool onDesktop = !currentDesktop || !reading->desktop ||
+                               *reading->desktop == desktopMembership::allDesktops ||
+                               *reading->desktop == *currentDesktop;
+        const bool onScreen = reading->viewable && !holds(reading->states, atoms.hiddenState) && onDesktop;
+        if (options.onScreenOnly && !onScreen) continue;
+
+        WindowListEntry entry;
+        entry.number = reading->id;
+        entry.ownerPid = reading->pid;
+        entry.ownerName = reading->className;
+        entry.name = reading->name;
+        entry.layer = windowLayer(reading->types, reading->states, atoms);
+        if (reading->clientArea) entry.bounds = grownByFrame(*reading->clientArea, reading->frameExtents);
+        entry.alpha = reading->opacity ? static_cast<double>(*reading->opacity) / 0xFFFFFFFFu : 1.0;
+        entry.onScreen = onScreen;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::optional<WindowListEntry> frontmostAt(const std::vector<WindowListEntry>& frontToBack, zavorovu::Point point) {
+    for (const auto& entry : frontToBack) {
+        if (entry.onScreen != true || !entry.bounds) continue;
+        const auto& frame = *entry.bounds;
+        if (point.x >= frame.minX() && point.x < frame.maxX() && point.y >= frame.minY() && point.y < frame.maxY())
+            return entry;
+    }
+    return std::nullopt;
+}
+
+std::string latin1ToUtf8(std::string_view text) {
+    std::string converted;
+    converted.reserve(text.size());
+    for (const char byte : text) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x80) {
+            converted += byte;
+        } else {
+            converted += static_cast<char>(0xC0 | (code >> 6));
+            converted += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return converted;
+}
+
+std::optional<std::string> wmClassName(std::string_view value) {
+    const auto end = value.find('\0');
+    if (end == std::string_view::npos) return std::nullopt;
+    std::string_view rest = value.substr(end + 1);
+    rest = rest.substr(0, rest.find('\0'));
+    if (rest.empty()) return std::nullopt;
+    return latin1ToUtf8(rest);
+}
+
+}  // namespace platform::x11

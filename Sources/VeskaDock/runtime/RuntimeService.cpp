@@ -1,0 +1,627 @@
+#include "VeskaDock/runtime/RuntimeService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include <system_error>
+
+#include <QPointer>
+
+#include "Platform/Displays.h"
+#include "Platform/Permissions.h"
+#include "Platform/Spaces.h"
+#include "Platform/Task.h"
+#include "VeskaDock/runtime/DockApplications.h"
+#include "VeskaDock/store/Published.h"
+#include "ZavoRovu/foundation/UnicodeText.h"
+#include "ZavoRovu/rules/AppVisibility.h"
+#include "ZavoRovu/rules/RunningAppsScope.h"
+
+namespace veskadock {
+
+namespace {
+
+using platform::WorkspaceEvent;
+
+// Dates of the runtime clock count from 2001-01-01 00:00:00 UTC.
+constexpr double referenceDateInUnixSeconds = 978'307'200;
+
+double referenceSeconds(platform::RunningApplication::Date date) {
+    return std::chrono::duration<double>(date.time_since_epoch()).count() - referenceDateInUnixSeconds;
+}
+
+// The identity under which the window side knows a process: pid, launch date and path.
+ApplicationProcessSnapshot processIdentity(const platform::RunningApplication& application) {
+    return ApplicationProcessSnapshot(application.pid(), application.launchDate(),
+                                      application.bundlePath().value_or(std::string()), false);
+}
+
+bool sameProcess(const ApplicationProcessSnapshot& a, const ApplicationProcessSnapshot& b) {
+    return a.pid == b.pid && a.launched == b.launched && a.path == b.path;
+}
+
+}  // namespace
+
+// The watch of one launching application, a task on the main thread that checks every
+// step until the application is visibly up.
+struct LaunchWatch {
+    static platform::Task<void> run(QPointer<RuntimeService> service, platform::Scheduler& scheduler,
+                                    RuntimeService::Application application, std::string path, double start) {
+        for (;;) {
+            if (!service) co_return;
+            if (service->holdNow() - start >= RuntimeService::launchWatchBudget || application->isTerminated()) break;
+            if (service->hasOnScreenWindow(application->pid())) break;
+            if (application->isFinishedLaunching() && service->holdNow() - start > RuntimeService::launchSettleTime)
+                break;
+            // A sleep cut short means the service is going; the next step sees it gone.
+            co_await scheduler.sleep(RuntimeService::launchWatchStep);
+        }
+        if (service) service->launchWatchEnded(application->pid(), path);
+    }
+};
+
+RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections injections, QObject* parent)
+    : QObject(parent),
+      scheduler_(environment.scheduler),
+      platform_(environment.platform),
+      fileSystem_(environment.fileSystem),
+      backgroundTest_(environment.backgroundTest),
+      injections_(std::move(injections)),
+      clock_(new RuntimeClock(std::move(environment.currentDate), this)) {
+    platform::Workspace& workspace = platform_.workspace();
+    ownPID_ = workspace.ownProcessIdentifier();
+    if (const auto own = workspace.runningApplication(ownPID_)) ownBundleIdentifier_ = own->bundleIdentifier();
+    instances_ = std::make_unique<RunningApplicationInstances>(environment.uuids, departing_,
+                                                               std::move(environment.fileManager));
+
+    refreshApps();
+
+    const QPointer<RuntimeService> self(this);
+    for (const WorkspaceEvent event : {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
+                                       WorkspaceEvent::activeSpaceDidChange, WorkspaceEvent::didActivateApplication,
+                                       WorkspaceEvent::didHideApplication, WorkspaceEvent::didUnhideApplication}) {
+        tokens_.emplace_back(workspace.subscribe(event, [self, event](const Application& application) {
+            if (self) self->workspaceChanged(event, application);
+        }));
+    }
+    tokens_.emplace_back(workspace.subscribe(WorkspaceEvent::didWake, [self](const Application&) {
+        if (self) self->refreshApps();
+    }));
+}
+
+RuntimeService::~RuntimeService() { watches_.cancel(); }
+
+double RuntimeService::holdNow() const { return scheduler_.uptime(); }
+
+bool RuntimeService::isApplicationHidden(std::int32_t pid) const {
+    const auto found = windowOwners_.find(pid);
+    return found != windowOwners_.end() && found->second.hidden;
+}
+
+// ---- Inventory ---------------------------------------------------------------------
+
+bool RuntimeService::isListable(const platform::RunningApplication& application) const {
+    if (application.activationPolicy() != platform::ActivationPolicy::regular) return false;
+    // By pid: this application may have no identifier, and then every application
+    // without one would look like this one.
+    if (application.pid() == ownPID_) return false;
+    return !ownBundleIdentifier_ || application.bundleIdentifier() != ownBundleIdentifier_;
+}
+
+std::optional<std::int32_t> RuntimeService::frontmostPID() const {
+    const auto frontmost = platform_.workspace().frontmostApplication();
+    return frontmost ? std::optional(frontmost->pid()) : std::nullopt;
+}
+
+void RuntimeService::refreshApps() {
+    refreshDockRecents();
+    clock_->stamp();
+    Applications inventory;
+    if (injections_.applicationInventory) {
+        inventory = injections_.applicationInventory();
+    } else {
+        for (const Application& application : platform_.workspace().runningApplications())
+            if (application && isListable(*application)) inventory.push_back(application);
+    }
+    setApplicationInventory(std::move(inventory));
+}
+
+void RuntimeService::setApplicationInventory(Applications list) {
+    list = RunningApplicationInstances::unique(list, departing_);
+    {
+        struct Keyed {
+            std::string name;
+            std::int32_t pid;
+            Application application;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(list.size());
+        for (Application& application : list) {
+            keyed.push_back(
+                {zavorovu::unicode::canonicallyComposed(application->localizedName().value_or(std::string())),
+                 application->pid(), std::move(application)});
+        }
+        std::ranges::sort(keyed, [](const Keyed& a, const Keyed& b) {
+            if (a.name != b.name) return a.name < b.name;
+            return a.pid < b.pid;
+        });
+        list.clear();
+        for (Keyed& each : keyed) list.push_back(std::move(each.application));
+    }
+
+    if (list == running_) {
+        refreshWindowOwners();
+        if (instances_->updateActivePID(frontmostPID())) announcePresentation();
+    } else {
+        setRunning(std::move(list));
+    }
+
+    Attention kept = attention_;
+    std::erase_if(kept, [this](const auto& entry) { return !windowOwners_.contains(entry.first); });
+    if (kept.size() != attention_.size()) setAttention(std::move(kept));
+    if (surfacesVisible_ || backgroundTest_) refreshWindows();
+}
+
+void RuntimeService::setRunning(Applications value) {
+    publish(*this, running_, std::move(value), &RuntimeService::runningChanged);
+    instances_->synchronize(running_, frontmostPID());
+    refreshWindowOwners();
+    emit layoutChanges();
+    emit applicationPresentationChanges();
+    emit cellChanges();
+}
+
+void RuntimeService::refreshWindowOwners() {
+    std::map<std::int32_t, WindowOwner> owners;
+    const auto& snapshots = instances_->snapshots();
+    for (const Application& application : instances_->ordered()) {
+        const auto snapshot = snapshots.find(application->pid());
+        if (snapshot == snapshots.end()) continue;
+        ApplicationProcessSnapshot identity(snapshot->second.pid, snapshot->second.launched, snapshot->second.path);
+        owners.emplace(application->pid(), WindowOwner{std::move(identity), application->isHidden()});
+    }
+    windowOwners_ = std::move(owners);
+}
+
+void RuntimeService::announcePresentation() {
+    emit applicationPresentationChanges();
+    emit cellChanges();
+}
+
+void RuntimeService::applicationsChanged() {
+    if (onApplicationsChanged_) onApplicationsChanged_();
+}
+
+bool RuntimeService::addApplication(const Application& application) {
+    if (!isListable(*application)) return false;
+    if (instances_->presented(application)) return false;
+    if (const auto owner = windowOwners_.find(application->pid());
+        owner != windowOwners_.end() && sameProcess(owner->second.identity, processIdentity(*application)))
+        return false;
+    Applications list;
+    for (const Application& each : running_)
+        if (each->pid() != application->pid()) list.push_back(each);
+    list.push_back(application);
+    setApplicationInventory(std::move(list));
+    return true;
+}
+
+bool RuntimeService::isLaunching(const platform::RunningApplication& application) const {
+    if (!isListable(application)) return false;
+    if (!application.isFinishedLaunching()) return true;
+    const auto launched = application.launchDate();
+    return launched && clock_->currentDate() - referenceSeconds(*launched) < recentLaunch;
+}
+
+void RuntimeService::workspaceChanged(platform::WorkspaceEvent event, const Application& application) {
+    switch (event) {
+        case WorkspaceEvent::didLaunchApplication: {
+            if (!application) return;
+            const bool changed = addApplication(application);
+            if (isListable(*application))
+                if (const auto path = application->bundlePath()) watchLaunch(application, *path);
+            if (changed) applicationsChanged();
+            return;
+        }
+        case WorkspaceEvent::didTerminateApplication:
+            if (application && beginDeparture(application)) return;
+            removeTerminated(application);
+            return;
+        case WorkspaceEvent::didActivateApplication: {
+            if (application && addApplication(application)) {
+                if (isLaunching(*application))
+                    if (const auto path = application->bundlePath()) watchLaunch(application, *path);
+                applicationsChanged();
+            }
+            if (instances_->updateActivePID(application ? std::optional(application->pid()) : std::nullopt))
+                announcePresentation();
+            if (application && attention_.contains(application->pid())) {
+                Attention kept = attention_;
+                kept.erase(application->pid());
+                setAttention(std::move(kept));
+            }
+            if (surfacesVisible_) refreshWindows();
+            return;
+        }
+        case WorkspaceEvent::didHideApplication:
+        case WorkspaceEvent::didUnhideApplication: {
+            const bool hidden = event == WorkspaceEvent::didHideApplication;
+            if (application) {
+                const auto owner = windowOwners_.find(application->pid());
+                if (owner != windowOwners_.end() && owner->second.hidden != hidden) {
+                    owner->second.hidden = hidden;
+                    emit cellChanges();
+                    applicationsChanged();
+                }
+            }
+            if (surfacesVisible_) refreshWindows();
+            return;
+        }
+        case WorkspaceEvent::activeSpaceDidChange:
+            if (usesWindowScopedItems_) emit layoutChanges();
+            if (surfacesVisible_) refreshWindows();
+            applicationsChanged();
+            return;
+        default: return;
+    }
+}
+
+void RuntimeService::addDepartureAnimator(const void* key, DepartureAnimator animator) {
+    departureAnimators_[key] = std::move(animator);
+}
+
+void RuntimeService::removeDepartureAnimator(const void* key) { departureAnimators_.erase(key); }
+
+bool RuntimeService::beginDeparture(const Application& application) {
+    const std::int32_t pid = application->pid();
+    if (departing_.contains(pid) || departureAnimators_.empty()) return false;
+    if (std::ranges::none_of(running_, [pid](const Application& each) { return each->pid() == pid; })) return false;
+    bool started = false;
+    // Every bar is asked, also after one has started its animation.
+    for (const auto& [key, animator] : departureAnimators_) started = animator(pid) || started;
+    if (!started) return false;
+    departing_.insert(pid);
+    departures_[pid] = scheduler_.after(departureDelay, "runtime.departure",
+                                        [self = QPointer<RuntimeService>(this), application, pid] {
+                                            if (!self) return;
+                                            self->departures_.erase(pid);
+                                            if (self->departing_.erase(pid) > 0) self->removeTerminated(application);
+                                        });
+    return true;
+}
+
+void RuntimeService::removeTerminated(const Application& application) {
+    if (application) {
+        const auto owner = windowOwners_.find(application->pid());
+        if (owner != windowOwners_.end()) {
+            const auto& recorded = owner->second.identity.launched;
+            const auto launched = application->launchDate();
+            if (instances_->presented(application) || !recorded || !launched || *recorded == *launched) {
+                Applications list;
+                for (const Application& each : running_)
+                    if (each->pid() != application->pid()) list.push_back(each);
+                setApplicationInventory(std::move(list));
+                applicationsChanged();
+                return;
+            }
+        }
+    }
+    // No owner of this very process: drop only what has really ended.
+    if (!RunningApplicationInstances::hasEnded(running_, departing_)) return;
+    Applications kept;
+    for (const Application& each : running_)
+        if (!RunningApplicationInstances::ended(*each, departing_)) kept.push_back(each);
+    setApplicationInventory(std::move(kept));
+    applicationsChanged();
+}
+
+// ---- Sampling ----------------------------------------------------------------------
+
+void RuntimeService::setSurfacesVisible(bool visible) {
+    if (visible == surfacesVisible_ || observationClosed_) return;
+    surfacesVisible_ = visible;
+    if (visible) {
+        ++observationGeneration_;
+        startPolling();
+        scheduler_.post("runtime.first sample", [self = QPointer<RuntimeService>(this)] {
+            if (self) self->poll();
+        });
+    } else {
+        pollTimer_.cancel();
+    }
+    updateClockTimer();
+}
+
+void RuntimeService::startPolling() {
+    pollTimer_ = scheduler_.every(DockApplications::pollInterval(samplingInterval_), "runtime.poll",
+                                  [self = QPointer<RuntimeService>(this)] {
+                                      if (self) self->poll();
+                                  });
+}
+
+void RuntimeService::poll() {
+    if (observationClosed_ || !surfacesVisible_) return;
+    refreshDockRecents();
+    refreshWindows();
+}
+
+void RuntimeService::shutdownObservation() {
+    observationClosed_ = true;
+    updateClockTimer();
+    pollTimer_.cancel();
+    tokens_.clear();
+}
+
+// ---- Applications a Dock shows ---------------------------------------------------------
+
+void RuntimeService::applyDockConfiguration(const zavorovu::AppConfig& config) {
+    const DockApplications::ConfigurationNeeds needs = DockApplications::configurationNeeds(config, running_);
+    usesWindowScopedItems_ = needs.usesWindowScopedItems;
+    needsMinimizedSampling_ = needs.needsMinimizedSampling;
+    needsClockUpdates_ = needs.needsClockUpdates;
+    updateClockTimer();
+
+    const double old = samplingInterval_;
+    samplingInterval_ = config.samplingInterval;
+    if (surfacesVisible_ && DockApplications::pollInterval(samplingInterval_) != DockApplications::pollInterval(old))
+        startPolling();
+
+    const auto preference = config.preferences.find("excludedApps");
+    BundleIdentifiers excluded =
+        zavorovu::AppVisibility::excluded(preference == config.preferences.end() ? "" : preference->second);
+    if (excluded != excludedApps_) setExcludedApps(std::move(excluded));
+}
+
+void RuntimeService::setExcludedApps(BundleIdentifiers value) {
+    const bool changed = value != excludedApps_;
+    publish(*this, excludedApps_, std::move(value), &RuntimeService::excludedAppsChanged);
+    if (changed) emit layoutChanges();
+}
+
+RuntimeService::Applications RuntimeService::apps(zavorovu::ItemKind kind, bool onlySpace,
+                                                  const std::optional<zavorovu::Rect>& screen,
+                                                  const Options& options) const {
+    const Applications candidates =
+        DockApplications::candidates(instances_->ordered(), departing_, excludedApps_, options);
+    std::optional<zavorovu::Rect> frame;
+    if (screen) {
+        const auto first = platform_.displays().primaryScreen();
+        frame = DockApplications::windowServerFrame(*screen, first ? std::optional(first->frame) : std::nullopt);
+    }
+
+    std::vector<zavorovu::WindowPresence> presences;
+    const auto present = [&](const platform::WindowListEntry& window) {
+        if (window.ownerPid && window.bounds) presences.push_back({*window.ownerPid, *window.bounds});
+    };
+    switch (zavorovu::resolveRunningAppsScope(kind, onlySpace, options)) {
+        case zavorovu::RunningAppsScope::all: return candidates;
+        case zavorovu::RunningAppsScope::display:
+            if (!frame) return {};
+            for (const auto& window : allWindows_) present(window);
+            break;
+        case zavorovu::RunningAppsScope::activeSpace:
+            if (backgroundTest_ || !platform_.permissions().isGranted(platform::Permission::accessibility)) {
+                for (const auto& window : windows_) present(window);
+            } else {
+                std::set<std::uint64_t> current;
+                if (const auto spaces = platform_.spaces().managedDisplaySpaces())
+                    for (const auto& display : *spaces)
+                        if (display.current) current.insert(display.current->id);
+                for (const auto& window : allWindows_) {
+                    const auto onSpace = window.number ? onCurrentSpace(*window.number, current) : std::nullopt;
+                    if (onSpace.value_or(window.onScreen.value_or(false))) present(window);
+                }
+            }
+            break;
+    }
+    return DockApplications::visible(candidates, presences, frame);
+}
+
+RuntimeService::Application RuntimeService::presentedApplication(const zavorovu::DockItem& item,
+                                                                 const Application& bound, bool instanceBound) const {
+    if (bound || instanceBound) return bound ? instances_->presented(bound) : nullptr;
+    if (item.kind != zavorovu::ItemKind::app && item.kind != zavorovu::ItemKind::finder) return nullptr;
+    return instances_->pinned(item.target, item.kind == zavorovu::ItemKind::finder, visibleWindowPIDs_, false);
+}
+
+// ---- Launch bounces and attention -----------------------------------------------------
+
+std::string RuntimeService::standardized(const std::string& path) {
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+            } else if (!absolute) {
+                parts.push_back(part);
+            }
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string result = absolute ? "/" : "";
+    for (const std::string& part : parts) {
+        if (!result.empty() && result.back() != '/') result += '/';
+        result += part;
+    }
+    return result.empty() ? std::string(".") : result;
+}
+
+std::string RuntimeService::pathKey(const std::string& path) const {
+    std::string key = standardized(path);
+    try {
+        key = fileSystem_.realPath(key);
+    } catch (const std::system_error&) {
+        // A path that does not exist (yet) keeps its standard form.
+    }
+    return key;
+}
+
+void RuntimeService::beginLaunchBounce(const std::string& path) {
+    const double now = holdNow();
+    Bounces kept = bounces_;
+    std::erase_if(kept, [now](const auto& entry) { return !(entry.second.end > now - bouncePurgeAge); });
+    kept[pathKey(path)] = LaunchBounce{now, now + bounceLength};
+    setBounces(std::move(kept));
+}
+
+std::optional<LaunchBounce> RuntimeService::bounce(const std::optional<std::string>& path) const {
+    if (bounces_.empty() || !path) return std::nullopt;
+    const auto found = bounces_.find(pathKey(*path));
+    if (found == bounces_.end() || !(found->second.end > holdNow())) return std::nullopt;
+    return found->second;
+}
+
+void RuntimeService::watchLaunch(const Application& application, const std::string& path) {
+    if (!application || !launchWatches_.insert(application->pid()).second) return;
+    const double now = holdNow();
+    const std::string key = pathKey(path);
+    if (const auto running = bounces_.find(key); running == bounces_.end() || !(running->second.end > now)) {
+        Bounces next = bounces_;
+        next[key] = LaunchBounce{now, now + bounceLength};
+        setBounces(std::move(next));
+    }
+    platform::start(scheduler_, LaunchWatch::run(QPointer<RuntimeService>(this), scheduler_, application, path, now),
+                    watches_);
+}
+
+void RuntimeService::launchWatchEnded(std::int32_t pid, const std::string& path) {
+    launchWatches_.erase(pid);
+    finishLaunchBounce(path);
+}
+
+void RuntimeService::finishLaunchBounce(const std::string& path) {
+    const double now = holdNow();
+    const std::string key = pathKey(path);
+    Bounces next = bounces_;
+    const auto found = next.find(key);
+    if (found != next.end() && found->second.end > now) {
+        // Stop at the end of the cycle in progress, after at least one whole cycle.
+        const double cycles = std::max(std::ceil((now - found->second.start) / bounceCycle), 1.0);
+        found->second.end = found->second.start + cycles * bounceCycle;
+    } else {
+        next[key] = LaunchBounce{now, now + bounceCycle};
+    }
+    setBounces(std::move(next));
+}
+
+void RuntimeService::setBounces(Bounces value) {
+    const bool changed = value != bounces_;
+    publish(*this, bounces_, std::move(value), &RuntimeService::bouncesChanged);
+    if (changed) emit cellChanges();
+}
+
+void RuntimeService::setAttention(Attention value) {
+    const Attention old = attention_;
+    publish(*this, attention_, std::move(value), &RuntimeService::attentionChanged);
+    if (old.empty() != attention_.empty()) updateClockTimer();
+    if (old != attention_) emit cellChanges();
+}
+
+// ---- Clock and recents ---------------------------------------------------------------
+
+void RuntimeService::updateClockTimer() {
+    const bool shouldRun = !observationClosed_ && surfacesVisible_ && (needsClockUpdates_ || !attention_.empty());
+    if (!shouldRun) {
+        clockTimer_.cancel();
+        return;
+    }
+    if (clockTimer_.isPending()) return;
+    clockTimer_ = scheduler_.every(clockInterval, "runtime.clock", [self = QPointer<RuntimeService>(this)] {
+        if (self) self->clockTick();
+    });
+}
+
+void RuntimeService::clockTick() {
+    const double now = holdNow();
+    Attention kept = attention_;
+    std::erase_if(kept, [now](const auto& entry) { return !(entry.second > now); });
+    if (kept.size() != attention_.size()) setAttention(std::move(kept));
+    if (needsClockUpdates_) clock_->stamp();
+}
+
+void RuntimeService::refreshDockRecents() {
+    const bool shown = injections_.readShowRecents ? injections_.readShowRecents() : true;
+    std::vector<DockRecents::Application> list;
+    if (shown && injections_.readRecentApplications) {
+        for (zavorovu::DockItem item : injections_.readRecentApplications()) {
+            const auto known = std::ranges::find_if(dockRecents_.applications,
+                                                    [&](const auto& each) { return each.item.target == item.target; });
+            if (known != dockRecents_.applications.end()) {
+                // A recent application keeps its identity while its path stays listed.
+                item.id = known->item.id;
+                list.push_back({std::move(item), known->bundleID});
+                continue;
+            }
+            const auto identifier =
+                injections_.bundleIdentifierAt ? injections_.bundleIdentifierAt(item.target) : std::nullopt;
+            if (!identifier || identifier == ownBundleIdentifier_) continue;
+            list.push_back({std::move(item), *identifier});
+        }
+    }
+    if (shown == dockRecents_.shown && list == dockRecents_.applications) return;
+    setDockRecents(DockRecents{shown, std::move(list)});
+}
+
+void RuntimeService::setDockRecents(DockRecents value) {
+    publish(*this, dockRecents_, std::move(value), &RuntimeService::dockRecentsChanged);
+    emit layoutChanges();
+}
+
+// ---- Window data -----------------------------------------------------------------------
+
+void RuntimeService::refreshWindows() {
+    // The ordinary windows of the window list: numbered, owned, at level 0 and larger
+    // than a sliver.
+    const auto read = [this](bool onScreenOnly) {
+        Windows kept;
+        auto list = platform_.windowServer().windowList({.onScreenOnly = onScreenOnly, .excludeDesktopElements = true});
+        if (!list) return kept;
+        kept.reserve(list->size());
+        for (auto& entry : *list) {
+            if (!entry.number || !entry.ownerPid || entry.layer != 0 || !entry.bounds) continue;
+            if (!(entry.bounds->w > 40) || !(entry.bounds->h > 40)) continue;
+            kept.push_back(std::move(entry));
+        }
+        return kept;
+    };
+    Windows onScreen = read(true);
+    Windows all = read(false);
+    if (onScreen != windows_) windows_ = std::move(onScreen);
+    if (all != allWindows_) allWindows_ = std::move(all);
+
+    std::vector<std::int32_t> pids;
+    std::set<std::int32_t> seen;
+    for (const auto& window : windows_)
+        if (seen.insert(*window.ownerPid).second) pids.push_back(*window.ownerPid);
+    if (pids != visibleWindowPIDs_) {
+        visibleWindowPIDs_ = std::move(pids);
+        announcePresentation();
+    }
+}
+
+bool RuntimeService::hasOnScreenWindow(std::int32_t pid) const {
+    const auto list = platform_.windowServer().windowList({.onScreenOnly = true, .excludeDesktopElements = true});
+    if (!list) return false;
+    return std::ranges::any_of(*list, [pid](const platform::WindowListEntry& entry) {
+        return entry.ownerPid == pid && entry.layer == 0 && entry.bounds && entry.bounds->w > qualifyingWindowSide &&
+               entry.bounds->h > qualifyingWindowSide;
+    });
+}
+
+std::optional<bool> RuntimeService::onCurrentSpace(std::uint32_t window, const std::set<std::uint64_t>& current) const {
+    if (current.empty()) return std::nullopt;
+    const auto spaces = platform_.spaces().spacesForWindows({window});
+    if (!spaces || spaces->empty()) return std::nullopt;
+    return std::ranges::any_of(*spaces, [&](std::uint64_t space) { return current.contains(space); });
+}
+
+}  // namespace veskadock

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "VeskaDockApp/runtime/RuntimeServiceTestSupport.h"
+
+namespace veskadock {
+namespace {
+
+using testing::RuntimeServiceTest;
+using zavorovu::ItemKind;
+using zavorovu::Rect;
+
+class RuntimeSamplingTest : public RuntimeServiceTest {
+protected:
+    RuntimeService& makeCounting() {
+        RuntimeInjections injections;
+        injections.readShowRecents = [this] {
+            polls.push_back(scheduler.uptime());
+            return true;
+        };
+        return make(std::move(injections));
+    }
+
+    void configure(double samplingInterval) {
+        zavorovu::AppConfig config;
+        config.samplingInterval = samplingInterval;
+        service->applyDockConfiguration(config);
+    }
+
+    // The recents are read at creation, on the first sample and on every poll tick.
+    std::vector<double> polls;
+};
+
+TEST_F(RuntimeSamplingTest, SamplingStartsAndStopsWithTheSurfaces) {
+    makeCounting();
+    scheduler.advance(60);
+    EXPECT_EQ(polls, std::vector<double>{0}) << "no Dock on screen: no sampling";
+    EXPECT_FALSE(service->isPolling());
+
+    service->setSurfacesVisible(true);
+    scheduler.advance(25);
+    EXPECT_EQ(polls, (std::vector<double>{0, 60, 70, 80})) << "a first sample at once, then every 10 s";
+    service->setSurfacesVisible(true);
+    service->setSurfacesVisible(false);
+    scheduler.advance(60);
+    EXPECT_EQ(polls.size(), 4u);
+    EXPECT_FALSE(service->isPolling());
+}
+
+TEST_F(RuntimeSamplingTest, ThePollRestartsOnlyWhenItsIntervalChanges) {
+    makeCounting();
+    service->setSurfacesVisible(true);
+    scheduler.runPending();
+    polls.clear();
+    scheduler.advance(5);
+    configure(8);  // still 10 s
+    scheduler.advance(5);
+    EXPECT_EQ(polls, std::vector<double>{10});
+    scheduler.advance(2);
+    configure(12);  // restarts from now
+    scheduler.advance(20);
+    EXPECT_EQ(polls, (std::vector<double>{10, 24}));
+}
+
+TEST_F(RuntimeSamplingTest, AnEndlessSamplingIntervalStillPollsHourly) {
+    makeCounting();
+    configure(std::numeric_limits<double>::infinity());
+    service->setSurfacesVisible(true);
+    scheduler.runPending();
+    polls.clear();
+    scheduler.advance(3600);
+    EXPECT_EQ(polls, std::vector<double>{3600});
+    configure(std::nan(""));
+    scheduler.advance(10);
+    EXPECT_EQ(polls, (std::vector<double>{3600, 3610}));
+}
+
+TEST_F(RuntimeSamplingTest, VisibleSurfacesReadTheWindowsOnEveryChange) {
+    const auto mail = desktop.launch(app("Mail"));
+    make();
+    const std::size_t before = windowListReads();
+    desktop.openWindow({.pid = mail->pid(), .bounds = {10, 10, 400, 300}});
+    service->refreshApps();
+    EXPECT_EQ(windowListReads(), before) << "no Dock on screen: the windows are not read";
+    service->setSurfacesVisible(true);
+    take();
+    scheduler.runPending();
+    EXPECT_EQ(service->visibleWindowPIDs(), std::vector<std::int32_t>{mail->pid()});
+    EXPECT_EQ(take(), (std::vector<std::string>{"presentation", "cell"}));
+    service->refreshApps();
+    EXPECT_TRUE(take().empty());
+}
+
+// The window list of the scope tests: three applications, each with one window.
+class RuntimeScopeTest : public RuntimeServiceTest {
+protected:
+    RuntimeScopeTest() {
+        desktop.displays().addDisplay(platform::Screen{.frame = {1920, 0, 1280, 1024}});
+        left = desktop.launch(app("Left"));
+        edge = desktop.launch(app("Edge"));
+        right = desktop.launch(app("Right"));
+        hidden = desktop.launch(app("Hidden"));
+        // Window-server space: the second display spans x 1920...3200, y 56...1080 there.
+        desktop.openWindow({.pid = left->pid(), .bounds = {100, 100, 400, 300}});
+        desktop.openWindow({.pid = edge->pid(), .bounds = {1520, 100, 400, 300}});
+        desktop.openWindow({.pid = right->pid(), .bounds = {2000, 200, 400, 300}});
+        const auto window = desktop.openWindow({.pid = hidden->pid(), .bounds = {2100, 300, 400, 300}});
+        desktop.minimize(window);
+        make();
+        service->setSurfacesVisible(true);
+        scheduler.runPending();
+    }
+
+    std::vector<std::string> shown(ItemKind kind, bool onlySpace, std::optional<Rect> screen,
+                                   RuntimeService::Options options = {}) const {
+        std::vector<std::string> result;
+        for (const auto& each : service->apps(kind, onlySpace, screen, options))
+            result.push_back(*each->localizedName());
+        return result;
+    }
+
+    const Rect first{0, 0, 1920, 1080};
+    const Rect second{1920, 0, 1280, 1024};
+    Application left, edge, right, hidden;
+};
+
+TEST_F(RuntimeScopeTest, Scopes) {
+    struct Case {
+        const char* name;
+        ItemKind kind;
+        bool onlySpace;
+        std::optional<Rect> screen;
+        RuntimeService::Options options;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"all ignores the screen",
+         ItemKind::runningApps,
+         false,
+         second,
+         {{"displayOnly", "false"}},
+         {"Edge", "Hidden", "Left", "Right"}},
+        {"display without a screen", ItemKind::runningApps, false, std::nullopt, {{"displayOnly", "true"}}, {}},
+        {"the first display: a window touching its edge does not count",
+         ItemKind::runningApps,
+         false,
+         first,
+         {{"displayOnly", "true"}},
+         {"Edge", "Left"}},
+        {"the second display counts minimized windows too",
+         ItemKind::runningApps,
+         false,
+         second,
+         {{"displayOnly", "true"}},
+         {"Hidden", "Right"}},
+        {"the Space on the first display", ItemKind::spaceApps, false, first, {}, {"Edge", "Left"}},
+        {"the Space of a Space-only Dock", ItemKind::runningApps, true, second, {}, {"Right"}},
+        {"the Space on any screen", ItemKind::spaceApps, false, std::nullopt, {}, {"Edge", "Left", "Right"}},
+        {"an item limited to the Space",
+         ItemKind::runningApps,
+         false,
+         second,
+         {{"activeSpaceOnly", "true"}},
+         {"Right"}},
+        {"exclusions apply before the windows",
+         ItemKind::runningApps,
+         false,
+         first,
+         {{"displayOnly", "true"},
+          {"excludedApps", "x"},
+          {"excludedPaths", "/wharfline-test/applications/Edge.desktop"}},
+         {"Left"}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(shown(each.kind, each.onlySpace, each.screen, each.options), each.expected);
+    }
+}
+
+TEST_F(RuntimeScopeTest, TheSpaceTestUsesTheSpacesWithAccessibility) {
+    const std::uint64_t one = desktop.addSpace("A");
+    const std::uint64_t two = desktop.addSpace("A");
+    const auto newest = desktop.stackingOrder().front();
+    ASSERT_EQ(desktop.window(newest).pid, hidden->pid());
+    desktop.moveToSpace(newest, two);
+    const auto elsewhere = desktop.openWindow({.pid = left->pid(), .bounds = {2000, 600, 300, 300}, .space = two});
+    desktop.moveToSpace(elsewhere, two);
+    for (const auto number : desktop.stackingOrder())
+        if (number != elsewhere && desktop.window(number).spaces.empty()) desktop.moveToSpace(number, one);
+    scheduler.runPending();
+    service->refreshApps();
+    EXPECT_EQ(shown(ItemKind::spaceApps, false, second), std::vector<std::string>{"Right"})
+        << "without Accessibility, only the on-screen windows";
+    desktop.permissions().grant(platform::Permission::accessibility);
+    EXPECT_EQ(shown(ItemKind::spaceApps, false, second), std::vector<std::string>{"Right"});
+    desktop.switchToSpace(two);
+    service->refreshApps();
+    EXPECT_EQ(shown(ItemKind::spaceApps, false, second), (std::vector<std::string>{"Hidden", "Left"}))
+        << "a minimized window on the current Space counts, one on another Space does not";
+}
+
+TEST_F(RuntimeScopeTest, ExcludedApplicationsComeFromThePreference) {
+    zavorovu::AppConfig config;
+    config.preferences["excludedApps"] = " org.example.Left ,";
+    desktop.quit(left);
+    scheduler.runPending();
+    left = desktop.launch(app("Left", "org.example.Left"));
+    desktop.openWindow({.pid = left->pid(), .bounds = {100, 100, 400, 300}});
+    scheduler.runPending();
+    take();
+    service->applyDockConfiguration(config);
+    EXPECT_EQ(service->excludedApps(), std::set<std::string>{"org.example.Left"});
+    EXPECT_EQ(take(), std::vector<std::string>{"layout"});
+    service->applyDockConfiguration(config);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(shown(ItemKind::runningApps, false, first, {{"displayOnly", "true"}}), std::vector<std::string>{"Edge"});
+}
+
+TEST_F(RuntimeServiceTest, PresentedApplications) {
+    const auto files = desktop.launch(app("Files", "org.example.Files"));
+    const auto moreFiles = desktop.launch(app("Files", "org.example.Files"));
+    const auto mail = desktop.launch(app("Mail"));
+    make();
+    zavorovu::DockItem fileManager;
+    fileManager.kind = ItemKind::finder;
+    zavorovu::DockItem mailItem;
+    mailItem.kind = ItemKind::app;
+    mailItem.target = "/wharfline-test/applications/Mail.desktop";
+    zavorovu::DockItem folder;
+    folder.kind = ItemKind::folder;
+    folder.target = "/wharfline-test/applications/Mail.desktop";
+
+    EXPECT_EQ(service->presentedApplication(fileManager, nullptr, false), files) << "equal launch dates: the lower pid";
+    desktop.activate(moreFiles);
+    scheduler.runPending();
+    EXPECT_EQ(service->presentedApplication(fileManager, nullptr, false), moreFiles) << "the active one";
+    EXPECT_EQ(service->presentedApplication(mailItem, nullptr, false), mail);
+    EXPECT_EQ(service->presentedApplication(folder, nullptr, false), nullptr);
+    mailItem.target = "/wharfline-test/applications/../applications/Mail.desktop";
+    EXPECT_EQ(service->presentedApplication(mailItem, nullptr, false), nullptr) << "the target is taken as stored";
+
+    EXPECT_EQ(service->presentedApplication(folder, mail, false), mail) << "a bound entry";
+    EXPECT_EQ(service->presentedApplication(mailItem, nullptr, true), nullptr);
+    desktop.quit(mail);
+    scheduler.runPending();
+    EXPECT_EQ(service->presentedApplication(folder, mail, false), nullptr);
+}
+
+}  // namespace
+}  // namespace veskadock
