@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
+#include <QThread>
 
 namespace platform::test {
 
@@ -20,13 +20,8 @@ bool waitUntil(Condition condition, double timeout = 5.0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        // A loop that may wait tells the dispatcher it is about to block, and that is
-        // when our connection takes the events a round trip read into libxcb's queue
-        // (the socket does not signal them again); the timer ends the wait.
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.start(2);
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
     }
     return true;
 }
