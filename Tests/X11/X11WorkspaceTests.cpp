@@ -234,22 +234,29 @@ TEST_F(X11WorkspaceTest, ActivatesTheFrontWindowOrEveryWindow) {
     ASSERT_TRUE(firstApplication && secondApplication);
     ASSERT_TRUE(tracked({back, front, other}));
 
-    ASSERT_TRUE(workspace.activate(*secondApplication, {}));
-    ASSERT_TRUE(waitUntil([&] { return workspace.frontmostApplication() == secondApplication; }));
-    EXPECT_TRUE(secondApplication->isActive());
-    EXPECT_TRUE(heard(WorkspaceEvent::didActivateApplication, secondApplication));
-
+    // Whichever the window manager focused last, the front window of the one asked for.
     ASSERT_TRUE(workspace.activate(*firstApplication, {}));
     ASSERT_TRUE(waitUntil([&] { return workspace.frontmostApplication() == firstApplication; }));
     EXPECT_EQ(clients_.activeWindow(), front);
     EXPECT_TRUE(firstApplication->isActive());
     EXPECT_FALSE(secondApplication->isActive());
-    EXPECT_TRUE(heard(WorkspaceEvent::didDeactivateApplication, secondApplication));
-    EXPECT_TRUE(heard(WorkspaceEvent::didActivateApplication, firstApplication));
+
+    heard_.clear();
+    ASSERT_TRUE(workspace.activate(*secondApplication, {}));
+    ASSERT_TRUE(waitUntil([&] { return workspace.frontmostApplication() == secondApplication; }));
+    EXPECT_TRUE(secondApplication->isActive());
+    EXPECT_FALSE(firstApplication->isActive());
+    // The window manager may pass through no active window (or one it focused late) on
+    // the way: the announcements follow, and end where the focus ends.
+    EXPECT_TRUE(heard(WorkspaceEvent::didDeactivateApplication, firstApplication));
+    EXPECT_TRUE(heard(WorkspaceEvent::didActivateApplication, secondApplication));
+    ASSERT_FALSE(heard_.empty());
+    EXPECT_EQ(heard_.back().event, WorkspaceEvent::didActivateApplication);
+    EXPECT_EQ(heard_.back().application, secondApplication);
+    EXPECT_TRUE(waitUntil([&] { return stacking().size() >= 3 && stacking().front() == other; }));
 
     // Every window forward, the front one on top, in their order.
-    ASSERT_TRUE(workspace.activate(*secondApplication, {}));
-    ASSERT_TRUE(waitUntil([&] { return stacking().size() >= 3 && stacking().front() == other; }));
+    heard_.clear();
     ASSERT_TRUE(workspace.activate(*firstApplication, {.allWindows = true}));
     EXPECT_TRUE(waitUntil([&] {
         const auto order = stacking();
@@ -257,6 +264,7 @@ TEST_F(X11WorkspaceTest, ActivatesTheFrontWindowOrEveryWindow) {
     }));
     EXPECT_TRUE(waitUntil([&] { return clients_.activeWindow() == front; }));
     EXPECT_EQ(workspace.frontmostApplication(), firstApplication);
+    EXPECT_TRUE(heard(WorkspaceEvent::didActivateApplication, firstApplication));
 
     // Launching a running application activates it.
     launched_.clear();
