@@ -54,8 +54,10 @@ protected:
             return true;
         });
         for (const auto event : allEvents)
-            subscriptions_.emplace_back(workspace_->subscribe(
-                event, [this, event](const RunningApplicationPtr& application) { heard_.push_back({event, application}); }));
+            subscriptions_.emplace_back(
+                workspace_->subscribe(event, [this, event](const RunningApplicationPtr& application) {
+                    heard_.push_back({event, application});
+                }));
         return *workspace_;
     }
 
@@ -68,7 +70,8 @@ protected:
     // The workspace acts on the windows the tracker knows.
     bool tracked(const std::vector<xcb_window_t>& windows) const {
         return waitUntil([&] {
-            return std::all_of(windows.begin(), windows.end(), [&](xcb_window_t id) { return clients_.window(id).has_value(); });
+            return std::all_of(windows.begin(), windows.end(),
+                               [&](xcb_window_t id) { return clients_.window(id).has_value(); });
         });
     }
 
@@ -137,7 +140,8 @@ TEST_F(X11WorkspaceTest, ListsTheProcessesWithWindowsAndLeavesThisOneOut) {
     EXPECT_EQ(std::count(all.begin(), all.end(), secondApplication), 1);
     EXPECT_TRUE(std::none_of(all.begin(), all.end(), [&](const auto& each) { return each->pid() == ownPid; }));
     // The first started first.
-    EXPECT_LT(std::find(all.begin(), all.end(), firstApplication), std::find(all.begin(), all.end(), secondApplication));
+    EXPECT_LT(std::find(all.begin(), all.end(), firstApplication),
+              std::find(all.begin(), all.end(), secondApplication));
     // They ran before the workspace watched: no launch is announced.
     EXPECT_FALSE(heard(WorkspaceEvent::didLaunchApplication, firstApplication));
 
@@ -202,7 +206,9 @@ TEST_F(X11WorkspaceTest, HidesAndUnhidesEveryWindow) {
     EXPECT_FALSE(application->isHidden());
 
     const xcb_atom_t hidden = connection_.ewmh()->_NET_WM_STATE_HIDDEN;
-    auto isHidden = [&](xcb_window_t window) { return clients_.window(window) && clients_.window(window)->hasState(hidden); };
+    auto isHidden = [&](xcb_window_t window) {
+        return clients_.window(window) && clients_.window(window)->hasState(hidden);
+    };
     ASSERT_EQ(client.command("minimize one"), "ok");
     ASSERT_TRUE(waitUntil([&] { return isHidden(one); })) << describe(one);
     // One window of two is no hidden application.
@@ -221,8 +227,9 @@ TEST_F(X11WorkspaceTest, HidesAndUnhidesEveryWindow) {
 }
 
 TEST_F(X11WorkspaceTest, ActivatesTheFrontWindowOrEveryWindow) {
-    writeEntry("second.desktop",
-               "[Desktop Entry]\nType=Application\nName=Second\nExec=second\nStartupWMClass=wharfline-activate-second\n");
+    writeEntry(
+        "second.desktop",
+        "[Desktop Entry]\nType=Application\nName=Second\nExec=second\nStartupWMClass=wharfline-activate-second\n");
     X11TestClient first("wharfline-activate-first");
     const xcb_window_t back = first.open("back", 300, 200, "Back");
     const xcb_window_t front = first.open("front", 300, 200, "Front");
@@ -357,9 +364,8 @@ TEST_F(X11WorkspaceTest, LaunchesThroughTheEntryOrXdgOpenWithoutAShell) {
     // Without an application, and for URLs: xdg-open.
     EXPECT_TRUE(workspace.openURL("https://example.org/a?b=c&d"));
     EXPECT_TRUE(workspace.openFiles({"/tmp/a b", "-n"}, ""));
-    EXPECT_EQ(launched_, (Commands{{"xdg-open", "https://example.org/a?b=c&d"},
-                                   {"xdg-open", "/tmp/a b"},
-                                   {"xdg-open", "./-n"}}));
+    EXPECT_EQ(launched_,
+              (Commands{{"xdg-open", "https://example.org/a?b=c&d"}, {"xdg-open", "/tmp/a b"}, {"xdg-open", "./-n"}}));
     launched_.clear();
 
     // Refused, and nothing runs.

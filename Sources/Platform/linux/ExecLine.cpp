@@ -51,7 +51,8 @@ std::variant<ExecLine, ExecLine::Error> ExecLine::parse(std::string_view value) 
                     break;
                 }
                 if (quoted == '\\') {
-                    if (index + 1 >= value.size() || std::string_view("\"`$\\").find(value[index + 1]) == std::string_view::npos)
+                    if (index + 1 >= value.size() ||
+                        std::string_view("\"`$\\").find(value[index + 1]) == std::string_view::npos)
                         return Error{"a backslash that quotes nothing"};
                     literal(value[++index]);
                     continue;
@@ -76,13 +77,22 @@ std::variant<ExecLine, ExecLine::Error> ExecLine::parse(std::string_view value) 
             inWord = true;
             switch (code) {
                 case '%': literal('%'); break;
-                case 'f': case 'F': case 'u': case 'U': case 'i': case 'c': case 'k':
+                case 'f':
+                case 'F':
+                case 'u':
+                case 'U':
+                case 'i':
+                case 'c':
+                case 'k':
                     if (isTargetCode(code)) ++targetCodes;
                     word.push_back({code, {}});
                     break;
-                case 'd': case 'D': case 'n': case 'N': case 'v': case 'm':
-                    word.push_back({droppedCode, {}});
-                    break;
+                case 'd':
+                case 'D':
+                case 'n':
+                case 'N':
+                case 'v':
+                case 'm': word.push_back({droppedCode, {}}); break;
                 default: return Error{std::string("an unknown field code %") + code};
             }
             continue;

@@ -59,8 +59,8 @@ std::optional<std::int64_t> bootTimeFromStat(std::string_view stat) {
 }
 
 Date launchDateFrom(std::uint64_t startTicks, std::int64_t bootTime, long ticksPerSecond) {
-    const auto sinceBoot = std::chrono::duration<double>(static_cast<double>(startTicks) /
-                                                         static_cast<double>(ticksPerSecond > 0 ? ticksPerSecond : 100));
+    const auto sinceBoot = std::chrono::duration<double>(
+        static_cast<double>(startTicks) / static_cast<double>(ticksPerSecond > 0 ? ticksPerSecond : 100));
     return Date{} + std::chrono::seconds(bootTime) + std::chrono::duration_cast<Date::duration>(sinceBoot);
 }
 

@@ -42,9 +42,8 @@ bool hasScheme(const std::string& url) {
     if (colon == std::string::npos || colon == 0) return false;
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     if (!letter(url[0])) return false;
-    return std::all_of(url.begin() + 1, url.begin() + static_cast<std::ptrdiff_t>(colon), [&](char c) {
-        return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    });
+    return std::all_of(url.begin() + 1, url.begin() + static_cast<std::ptrdiff_t>(colon),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; });
 }
 
 int openPidfd(std::int32_t pid) {
@@ -141,12 +140,11 @@ X11Workspace::X11Workspace(ClientWindows& clients, DesktopEntries& entries, Comm
       entries_(entries),
       launcher_(std::move(launcher)),
       ownPid_(static_cast<std::int32_t>(::getpid())) {
-    for (const auto event :
-         {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
-          WorkspaceEvent::didActivateApplication, WorkspaceEvent::didDeactivateApplication,
-          WorkspaceEvent::didHideApplication, WorkspaceEvent::didUnhideApplication,
-          WorkspaceEvent::activeSpaceDidChange, WorkspaceEvent::didWake,
-          WorkspaceEvent::accessibilityDisplayOptionsDidChange})
+    for (const auto event : {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
+                             WorkspaceEvent::didActivateApplication, WorkspaceEvent::didDeactivateApplication,
+                             WorkspaceEvent::didHideApplication, WorkspaceEvent::didUnhideApplication,
+                             WorkspaceEvent::activeSpaceDidChange, WorkspaceEvent::didWake,
+                             WorkspaceEvent::accessibilityDisplayOptionsDidChange})
         subscribers_.try_emplace(event);
 
     auto changed = [this] { reconcile(true); };
@@ -184,11 +182,13 @@ bool X11Workspace::isRegular(const ClientWindow& window) const {
     // The list is in order of preference, with fallbacks (a utility window of Qt also
     // says normal): the first type the window manager knows is the one.
     const xcb_atom_t known[] = {
-        ewmh->_NET_WM_WINDOW_TYPE_NORMAL,  ewmh->_NET_WM_WINDOW_TYPE_DIALOG,        ewmh->_NET_WM_WINDOW_TYPE_DESKTOP,
-        ewmh->_NET_WM_WINDOW_TYPE_DOCK,    ewmh->_NET_WM_WINDOW_TYPE_TOOLBAR,       ewmh->_NET_WM_WINDOW_TYPE_MENU,
-        ewmh->_NET_WM_WINDOW_TYPE_UTILITY, ewmh->_NET_WM_WINDOW_TYPE_SPLASH,        ewmh->_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
-        ewmh->_NET_WM_WINDOW_TYPE_POPUP_MENU, ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP,   ewmh->_NET_WM_WINDOW_TYPE_NOTIFICATION,
-        ewmh->_NET_WM_WINDOW_TYPE_COMBO,   ewmh->_NET_WM_WINDOW_TYPE_DND,
+        ewmh->_NET_WM_WINDOW_TYPE_NORMAL,        ewmh->_NET_WM_WINDOW_TYPE_DIALOG,
+        ewmh->_NET_WM_WINDOW_TYPE_DESKTOP,       ewmh->_NET_WM_WINDOW_TYPE_DOCK,
+        ewmh->_NET_WM_WINDOW_TYPE_TOOLBAR,       ewmh->_NET_WM_WINDOW_TYPE_MENU,
+        ewmh->_NET_WM_WINDOW_TYPE_UTILITY,       ewmh->_NET_WM_WINDOW_TYPE_SPLASH,
+        ewmh->_NET_WM_WINDOW_TYPE_DROPDOWN_MENU, ewmh->_NET_WM_WINDOW_TYPE_POPUP_MENU,
+        ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP,       ewmh->_NET_WM_WINDOW_TYPE_NOTIFICATION,
+        ewmh->_NET_WM_WINDOW_TYPE_COMBO,         ewmh->_NET_WM_WINDOW_TYPE_DND,
     };
     for (const xcb_atom_t type : window.types) {
         if (std::find(std::begin(known), std::end(known), type) == std::end(known)) continue;
@@ -272,8 +272,8 @@ void X11Workspace::reconcile(bool announce) {
         std::lock_guard lock(mutex_);
         std::vector<std::shared_ptr<Tracked>> ended;
         for (const auto& tracked : applications_) {
-            const auto group =
-                std::find_if(groups.begin(), groups.end(), [&](const auto& each) { return each.first == tracked->key; });
+            const auto group = std::find_if(groups.begin(), groups.end(),
+                                            [&](const auto& each) { return each.first == tracked->key; });
             bool gone = group == groups.end();
             if (!gone && tracked->key.pid > 0) {
                 // A window the application did not have may be that of a new process
@@ -322,9 +322,9 @@ void X11Workspace::reconcile(bool announce) {
 
         std::shared_ptr<X11Application> nowActive;
         for (const auto& tracked : applications_) {
-            const auto& members =
-                std::find_if(groups.begin(), groups.end(), [&](const auto& each) { return each.first == tracked->key; })
-                    ->second;
+            const auto& members = std::find_if(groups.begin(), groups.end(), [&](const auto& each) {
+                                      return each.first == tracked->key;
+                                  })->second;
             tracked->windows.clear();
             bool regular = false, hidden = true;
             for (const auto& window : members) {
@@ -446,7 +446,8 @@ std::vector<ClientWindow> X11Workspace::windowsOf(const RunningApplication& appl
         key = tracked->key;
     }
     auto windows = clients_.windows();
-    std::erase_if(windows, [&](const ClientWindow& window) { return window.pid == ownPid_ || !(keyOf(window) == key); });
+    std::erase_if(windows,
+                  [&](const ClientWindow& window) { return window.pid == ownPid_ || !(keyOf(window) == key); });
     return windows;
 }
 
@@ -474,8 +475,7 @@ bool X11Workspace::hide(const RunningApplication& application) {
     const auto windows = windowsOf(application);
     if (windows.empty()) return false;
     const xcb_atom_t changeState = connection_.atom("WM_CHANGE_STATE");
-    for (const auto& window : windows)
-        connection_.sendRootMessage(window.id, changeState, XCB_ICCCM_WM_STATE_ICONIC);
+    for (const auto& window : windows) connection_.sendRootMessage(window.id, changeState, XCB_ICCCM_WM_STATE_ICONIC);
     return true;
 }
 

@@ -75,8 +75,8 @@ TEST(DesktopEntry, PicksTheNameOfTheUsersLanguage) {
         "Name[pt_BR]=Editor BR\nName[de]=\n");
     const std::map<std::string, std::string> cases = {
         {"zh_CN.UTF-8", "文本编辑器"}, {"zh_TW.UTF-8", "编辑器"}, {"sr_RS.UTF-8@latin", "Uredjivac"},
-        {"sr_RS", "Uređivač sr"},     {"pt_PT", "Editor"},      {"pt_BR.UTF-8", "Editor BR"},
-        {"de_DE.UTF-8", "Editor"},    {"C", "Editor"},          {"", "Editor"},
+        {"sr_RS", "Uređivač sr"},      {"pt_PT", "Editor"},       {"pt_BR.UTF-8", "Editor BR"},
+        {"de_DE.UTF-8", "Editor"},     {"C", "Editor"},           {"", "Editor"},
     };
     for (const auto& [locale, name] : cases) EXPECT_EQ(parseDesktopEntry(text, locale)->name, name) << locale;
 }
