@@ -128,5 +128,51 @@ TEST(ClientWindows, TellsANewWindowFromAGoneOneUnderTheSameId) {
     EXPECT_TRUE(waitUntil([&] { return !clients.window(id); }));
 }
 
+// The server hands the ids of a client that went to the next one. A window that was gone
+// when it was first read must be heard once its id names a new window.
+TEST(ClientWindows, HearsANewWindowWhoseIdWasListedWhileNothingHadIt) {
+    XcbConnection connection;
+    ClientWindows clients(connection);
+    XcbConnection creator;
+    const xcb_window_t id = xcb_generate_id(creator.raw());
+
+    // Listed before it exists, as a stale entry of the window manager's list is.
+    xcb_change_property(connection.raw(), XCB_PROP_MODE_APPEND, connection.root(), connection.ewmh()->_NET_CLIENT_LIST,
+                        XCB_ATOM_WINDOW, 32, 1, &id);
+    ASSERT_TRUE(connection.sync());
+    // A second change, heard after the first.
+    const xcb_atom_t mark = connection.atom("_WHARFLINE_TEST_MARK");
+    const std::uint32_t one = 1;
+    xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, connection.root(), mark, XCB_ATOM_CARDINAL, 32, 1,
+                        &one);
+    bool heardMarker = false;
+    ScopedCancellable subscription = connection.onEvent(XCB_PROPERTY_NOTIFY, [&](const xcb_generic_event_t& event) {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (notify.window == connection.root() && notify.atom == mark) heardMarker = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return heardMarker; }));
+    ASSERT_FALSE(clients.window(id));
+
+    const auto& screen = creator.screen();
+    xcb_create_window(creator.raw(), XCB_COPY_FROM_PARENT, id, screen.root, 0, 0, 200, 120, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual, 0, nullptr);
+    const std::string first = "Created";
+    xcb_change_property(creator.raw(), XCB_PROP_MODE_REPLACE, id, connection.ewmh()->_NET_WM_NAME,
+                        connection.ewmh()->UTF8_STRING, 8, static_cast<std::uint32_t>(first.size()), first.data());
+    xcb_map_window(creator.raw(), id);
+    creator.flush();
+    ASSERT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->mapped; }));
+
+    const std::string renamed = "Renamed";
+    xcb_change_property(creator.raw(), XCB_PROP_MODE_REPLACE, id, connection.ewmh()->_NET_WM_NAME,
+                        connection.ewmh()->UTF8_STRING, 8, static_cast<std::uint32_t>(renamed.size()), renamed.data());
+    creator.flush();
+    EXPECT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->name == renamed; }))
+        << "the window's changes went unheard";
+    xcb_destroy_window(creator.raw(), id);
+    creator.flush();
+    EXPECT_TRUE(waitUntil([&] { return !clients.window(id); }));
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -208,7 +208,11 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     auto attributesReply = connection_.reply<xcb_get_window_attributes_reply_t>(attributes.sequence);
     auto geometryReply = connection_.reply<xcb_get_geometry_reply_t>(geometry.sequence);
     auto positionReply = connection_.reply<xcb_translate_coordinates_reply_t>(position.sequence);
-    if (!attributesReply || !geometryReply || !positionReply) return std::nullopt;
+    if (!attributesReply || !geometryReply || !positionReply) {
+        // Its id may name a later window, which must be selected anew.
+        connection_.forgetWindow(id);
+        return std::nullopt;
+    }
 
     ClientWindow window;
     window.id = id;
