@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "Platform/linux/ProcessStat.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 
 namespace platform::x11::process {
@@ -25,25 +26,6 @@ std::optional<std::string> readFile(const std::string& path) {
 std::string procPath(std::int32_t pid, const char* name) { return "/proc/" + std::to_string(pid) + "/" + name; }
 
 }  // namespace
-
-std::optional<std::uint64_t> startTicksFromStat(std::string_view stat) {
-    const auto close = stat.rfind(')');
-    if (close == std::string_view::npos || stat.find('(') > close) return std::nullopt;
-    // After the name: field 3 (state) onwards, separated by single spaces.
-    std::string_view rest = stat.substr(close + 1);
-    int field = 2;
-    while (!rest.empty()) {
-        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
-        if (rest.empty()) break;
-        auto end = rest.find_first_of(" \n");
-        if (end == std::string_view::npos) end = rest.size();
-        ++field;
-        if (field == 22) return zavorovu::decimal::parseUInt64(rest.substr(0, end));
-        rest.remove_prefix(end);
-        if (!rest.empty() && rest.front() == '\n') break;
-    }
-    return std::nullopt;
-}
 
 std::optional<std::int64_t> bootTimeFromStat(std::string_view stat) {
     std::size_t start = 0;
@@ -65,9 +47,9 @@ Date launchDateFrom(std::uint64_t startTicks, std::int64_t bootTime, long ticksP
 }
 
 std::optional<std::uint64_t> startTicks(std::int32_t pid) {
-    if (pid <= 0) return std::nullopt;
-    const auto stat = readFile(procPath(pid, "stat"));
-    return stat ? startTicksFromStat(*stat) : std::nullopt;
+    const auto stat = readProcessStat(pid);
+    if (!stat || !stat->isRunning()) return std::nullopt;
+    return stat->startTime;
 }
 
 std::optional<Date> launchDate(std::int32_t pid) {

@@ -13,17 +13,14 @@ namespace process {
 
 using Date = std::chrono::system_clock::time_point;
 
-// The start time of /proc/<pid>/stat (its 22nd field, in clock ticks since boot). The
-// command name in the second field is in parentheses and may itself hold spaces and
-// parentheses, so the fields are counted from the last ')'.
-std::optional<std::uint64_t> startTicksFromStat(std::string_view stat);
 // The boot time of /proc/stat (its "btime" line, in seconds since the epoch).
 std::optional<std::int64_t> bootTimeFromStat(std::string_view stat);
 // The date a process started, from its start ticks and the boot time.
 Date launchDateFrom(std::uint64_t startTicks, std::int64_t bootTime, long ticksPerSecond);
 
-// The start ticks of a running process; nothing when it is gone. Two processes under one
-// id differ in it, so it tells a reused id from the process seen before.
+// The start time of a running process (/proc/<pid>/stat, clock ticks after boot); nothing
+// when it is gone or has quit and waits to be reaped. Two processes under one id differ
+// in it, so it tells a reused id from the process seen before.
 std::optional<std::uint64_t> startTicks(std::int32_t pid);
 std::optional<Date> launchDate(std::int32_t pid);
 // The executable (the link /proc/<pid>/exe), also when the file was removed or replaced

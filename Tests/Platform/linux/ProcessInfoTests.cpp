@@ -10,35 +10,12 @@
 #include <QTemporaryDir>
 
 #include "Platform/linux/ProcessInfo.h"
+#include "Platform/linux/ProcessStat.h"
 
 namespace platform::x11 {
 namespace {
 
-// Fields 3 to 21, then the start time (22) and a few more.
-const std::string middle = " S 1 1234 1234 0 -1 4194560 1459 0 0 0 12 3 0 0 20 0 1 0 ";
-const std::string tail = " 12345678 456 18446744073709551615 1 1 0 0 0 0 0 4096 0 0 0 17 3 0 0 0 0 0\n";
-
-TEST(ProcessStat, FindsTheStartTimeAfterTheCommandName) {
-    struct Case {
-        std::string stat;
-        std::optional<std::uint64_t> ticks;
-    };
-    const std::vector<Case> cases = {
-        {"1234 (editor)" + middle + "987654" + tail, 987654},
-        {"1234 (my editor)" + middle + "42" + tail, 42},
-        // The name may hold parentheses, closing ones too, and the fields' look.
-        {"1234 (a) S 1 2 3 (b))" + middle + "77" + tail, 77},
-        {"1234 ())))" + middle + "5" + tail, 5},
-        {"1234 ()" + middle + "6", 6},
-        {"1234 (editor)" + middle, std::nullopt},
-        {"1234 (editor)" + middle + "x1" + tail, std::nullopt},
-        {"1234 editor" + middle + "1" + tail, std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& each : cases) EXPECT_EQ(process::startTicksFromStat(each.stat), each.ticks) << each.stat;
-}
-
-TEST(ProcessStat, ReadsTheBootTime) {
+TEST(ProcessInfo, ReadsTheBootTime) {
     EXPECT_EQ(process::bootTimeFromStat("cpu  1 2 3\ncpu0 1 2 3\nintr 5\nctxt 9\nbtime 1767225600\nprocesses 12\n"),
               1767225600);
     EXPECT_EQ(process::bootTimeFromStat("cpu 1\nbtime x\n"), std::nullopt);
@@ -47,7 +24,7 @@ TEST(ProcessStat, ReadsTheBootTime) {
     EXPECT_EQ(date, process::Date{} + std::chrono::milliseconds(1'767'225'602'500));
 }
 
-TEST(ProcessStat, DescribesThisProcess) {
+TEST(ProcessInfo, DescribesThisProcess) {
     const auto pid = static_cast<std::int32_t>(::getpid());
     EXPECT_TRUE(process::exists(pid));
     EXPECT_TRUE(process::exists(1));  // another user's: the probe is refused, yet it exists
@@ -63,7 +40,7 @@ TEST(ProcessStat, DescribesThisProcess) {
 
 // After an upgrade the running program's file is gone or replaced: the path it was
 // started from still names it.
-TEST(ProcessStat, KeepsThePathOfAProgramReplacedSinceItStarted) {
+TEST(ProcessInfo, KeepsThePathOfAProgramReplacedSinceItStarted) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const std::filesystem::path program = folder.path().toStdString() + "/waiting";
@@ -79,6 +56,25 @@ TEST(ProcessStat, KeepsThePathOfAProgramReplacedSinceItStarted) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     EXPECT_EQ(path, program.string());
+}
+
+// A process that quit is no longer running while it waits to be reaped; its windows may
+// still be listed a moment.
+TEST(ProcessInfo, AProcessThatQuitHasNoStartTime) {
+    pid_t child = 0;
+    char name[] = "true";
+    char* argv[] = {name, nullptr};
+    ASSERT_EQ(::posix_spawn(&child, "/bin/true", nullptr, nullptr, argv, environ), 0);
+    siginfo_t info{};
+    // Waits for it to end without reaping it.
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    const auto stat = readProcessStat(child);
+    const auto ticks = process::startTicks(child);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->state, 'Z');
+    EXPECT_EQ(ticks, std::nullopt);
+    EXPECT_EQ(process::startTicks(child), std::nullopt);
 }
 
 }  // namespace
