@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include <QRasterWindow>
 #include <QTemporaryDir>
@@ -377,6 +379,37 @@ TEST_F(X11WorkspaceTest, LaunchesThroughTheEntryOrXdgOpenWithoutAShell) {
     EXPECT_FALSE(workspace.openURL("no scheme"));
     EXPECT_TRUE(launched_.empty());
     EXPECT_FALSE(workspace.accessibilityDisplayShouldReduceMotion());
+}
+
+// The state changes on the main thread while another one asks.
+TEST_F(X11WorkspaceTest, AnswersQueriesFromAnyThread) {
+    X11Workspace& workspace = start();
+    X11TestClient client("wharfline-queried");
+    std::atomic<bool> done = false;
+    std::atomic<std::int32_t> seenPid = 0;
+    std::atomic<bool> seenHidden = false;
+    std::thread asking([&] {
+        while (!done) {
+            for (const auto& application : workspace.runningApplications()) {
+                if (application->pid() != client.pid()) continue;
+                seenPid = application->pid();
+                if (application->isHidden()) seenHidden = true;
+                (void)application->activationPolicy();
+                (void)application->isActive();
+            }
+            (void)workspace.frontmostApplication();
+            (void)workspace.runningApplication(client.pid());
+        }
+    });
+    client.open("main", 200, 150, "Queried");
+    const auto application = applicationOf(client);
+    EXPECT_TRUE(application);
+    if (application) workspace.hide(*application);
+    EXPECT_TRUE(waitUntil([&] { return seenPid == client.pid() && seenHidden; }));
+    client.kill();
+    EXPECT_TRUE(waitUntil([&] { return application && application->isTerminated(); }));
+    done = true;
+    asking.join();
 }
 
 TEST_F(X11WorkspaceTest, TheCurrentDesktopIsTheActiveSpace) {

@@ -245,7 +245,12 @@ void X11Workspace::end(Tracked& tracked, std::vector<Announcement>& announcement
         application.setActive(false);
     }
     application.setTerminated();
-    if (tracked.exitNotifier) tracked.exitNotifier->setEnabled(false);
+    if (tracked.exitNotifier) {
+        // This may run inside the notifier's own signal: it goes once that returned. Off,
+        // it no longer watches the descriptor, which closes with the record.
+        tracked.exitNotifier->setEnabled(false);
+        tracked.exitNotifier.release()->deleteLater();
+    }
     announcements.push_back({WorkspaceEvent::didTerminateApplication, tracked.application});
 }
 
