@@ -89,6 +89,48 @@ TEST(ClientWindows, FollowsTheWindowsOfAnotherProcess) {
     EXPECT_TRUE(waitUntil([&] { return clients.windowsOf(window.pid).empty(); }));
 }
 
+// The server hands out the id of a destroyed window again (to a new window of the same
+// client, or to a client that took over a departed one's ids): the tracker must not take
+// the new window for the old one.
+TEST(ClientWindows, TellsANewWindowFromAGoneOneUnderTheSameId) {
+    XcbConnection connection;
+    ClientWindows clients(connection);
+    std::vector<std::string> removed;
+    QObject::connect(&clients, &ClientWindows::windowRemoved,
+                     [&](const ClientWindow& window) { removed.push_back(window.name); });
+
+    // A client of our own, so that it may reuse the id.
+    XcbConnection other;
+    const xcb_window_t id = xcb_generate_id(other.raw());
+    auto openWindow = [&](const std::string& title) {
+        xcb_create_window(other.raw(), XCB_COPY_FROM_PARENT, id, other.root(), 0, 0, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(other.raw(), XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(title.size()), title.data());
+        xcb_map_window(other.raw(), id);
+        other.flush();
+    };
+    openWindow("Old");
+    ASSERT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->name == "Old"; }));
+
+    // Gone and back under the same id before the tracker looks again.
+    xcb_destroy_window(other.raw(), id);
+    openWindow("New");
+    EXPECT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->name == "New"; }))
+        << (clients.window(id) ? clients.window(id)->name : "not listed");
+    EXPECT_EQ(removed, std::vector<std::string>{"Old"});
+
+    // The new one is followed like any other.
+    const std::string renamed = "Renamed";
+    xcb_change_property(other.raw(), XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(renamed.size()), renamed.data());
+    other.flush();
+    EXPECT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->name == renamed; }));
+    xcb_destroy_window(other.raw(), id);
+    other.flush();
+    EXPECT_TRUE(waitUntil([&] { return !clients.window(id); }));
+}
+
 // The server hands the ids of a client that went to the next one. A window that was gone
 // when it was first read must be heard once its id names a new window.
 TEST(ClientWindows, HearsANewWindowWhoseIdWasListedWhileNothingHadIt) {

@@ -57,6 +57,8 @@ ClientWindows::ClientWindows(XcbConnection& connection) : connection_(connection
         connection_.onEvent(XCB_MAP_NOTIFY, [this](const xcb_generic_event_t& event) { onMapping(event, true); }));
     subscriptions_.emplace_back(
         connection_.onEvent(XCB_UNMAP_NOTIFY, [this](const xcb_generic_event_t& event) { onMapping(event, false); }));
+    subscriptions_.emplace_back(
+        connection_.onEvent(XCB_DESTROY_NOTIFY, [this](const xcb_generic_event_t& event) { onDestroy(event); }));
     // Frames are kept in window-server space, which moves with the primary display.
     connect(&connection_, &XcbConnection::rootOriginChanged, this, &ClientWindows::refresh);
     refresh();
@@ -304,7 +306,35 @@ void ClientWindows::onMapping(const xcb_generic_event_t& event, bool mapped) {
         eventWindow = notify.event;
     }
     if (window != eventWindow) return;
-    update(window);
+    if (mapped) return update(window);
+    // An unmap is what a destroyed window tells first, and its id may already name a new
+    // window: nothing is read back, the unmap is all there is to know.
+    std::optional<ClientWindow> changed;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = windows_.find(window);
+        if (found == windows_.end() || !found->second.mapped) return;
+        found->second.mapped = false;
+        changed = found->second;
+    }
+    emit windowChanged(*changed, ClientChange::mapping);
+}
+
+void ClientWindows::onDestroy(const xcb_generic_event_t& event) {
+    const auto& notify = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+    if (notify.event != notify.window) return;
+    // Gone at once, not when the client list next says so: the server may hand its id
+    // to a new window before that, which must not pass for this one.
+    std::optional<ClientWindow> removed;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto found = windows_.find(notify.window); found != windows_.end()) {
+            removed = std::move(found->second);
+            windows_.erase(found);
+        }
+    }
+    connection_.forgetWindow(notify.window);
+    if (removed) emit windowRemoved(*removed);
 }
 
 }  // namespace platform::x11
