@@ -16,31 +16,15 @@
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/docks/NativeWindowScreens.h"
 #include "VeskaDock/docks/SpaceBridge.h"
+#include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
 
 namespace veskadock {
 namespace {
 
+using platform::test::restoreLayout;
 using platform::test::waitUntil;
-
-// Runs xrandr on the test desktop; whether it succeeded.
-bool xrandr(const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start("xrandr", arguments);
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// The fixture's layout: DUMMY0 alone at 1920 × 1080, primary.
-bool restoreLayout() {
-    return xrandr({"--output", "DUMMY0", "--mode", "1920x1080", "--pos", "0x0", "--primary", "--output", "DUMMY1",
-                   "--off", "--output", "DUMMY2", "--off", "--output", "DUMMY3", "--off"});
-}
+using platform::test::xrandr;
 
 // The display service on the real X desktop. Workspace and sleep notices come from a
 // simulated desktop that announces none: only the displays are under test here.

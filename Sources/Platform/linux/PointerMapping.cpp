@@ -51,24 +51,6 @@ std::optional<int> buttonNumberOfQtButton(Qt::MouseButton button) {
 
 MouseButtonMask buttonsOfQtButtons(Qt::MouseButtons buttons) { return static_cast<MouseButtonMask>(buttons.toInt()); }
 
-PointerEventType downType(int button) {
-    return button == leftMouseButton    ? Type::leftMouseDown
-           : button == rightMouseButton ? Type::rightMouseDown
-                                        : Type::otherMouseDown;
-}
-
-PointerEventType upType(int button) {
-    return button == leftMouseButton    ? Type::leftMouseUp
-           : button == rightMouseButton ? Type::rightMouseUp
-                                        : Type::otherMouseUp;
-}
-
-PointerEventType draggedType(int button) {
-    return button == leftMouseButton    ? Type::leftMouseDragged
-           : button == rightMouseButton ? Type::rightMouseDragged
-                                        : Type::otherMouseDragged;
-}
-
 std::optional<int> draggingButton(MouseButtonMask held) {
     if (held == 0) return std::nullopt;
     return std::countr_zero(held);

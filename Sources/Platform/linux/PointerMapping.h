@@ -39,9 +39,6 @@ MouseButtonMask buttonsOfX11State(std::uint32_t state);
 std::optional<int> buttonNumberOfQtButton(Qt::MouseButton button);
 MouseButtonMask buttonsOfQtButtons(Qt::MouseButtons buttons);
 
-PointerEventType downType(int button);
-PointerEventType upType(int button);
-PointerEventType draggedType(int button);
 // The button a drag belongs to: the lowest one held; nothing when none is.
 std::optional<int> draggingButton(MouseButtonMask held);
 

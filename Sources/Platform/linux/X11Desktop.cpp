@@ -25,8 +25,8 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     // window frame is read in.
     displays_ = std::make_unique<X11Displays>(*connection_);
     clients_ = std::make_unique<ClientWindows>(*connection_);
-    entries_ = std::make_unique<DesktopEntries>(DesktopEnvironment::fromEnvironment(
-        [](const char* name) -> std::optional<std::string> {
+    entries_ = std::make_unique<DesktopEntries>(
+        DesktopEnvironment::fromEnvironment([](const char* name) -> std::optional<std::string> {
             const char* value = std::getenv(name);
             if (!value) return std::nullopt;
             return std::string(value);
