@@ -8,6 +8,17 @@ using zavorovu::Edge;
 using zavorovu::Point;
 using zavorovu::Rect;
 
+namespace {
+
+// Calls a copy: a receiver may configure the grip again, replacing the callback it runs in.
+template <typename Callback, typename... Arguments>
+void report(const Callback& callback, const Arguments&... arguments) {
+    const Callback copy = callback;
+    if (copy) copy(arguments...);
+}
+
+}  // namespace
+
 Point shrinkOrigin(const Rect& f, double w, double h, bool vertical, Edge edge, bool handleAtEnd) {
     double x = 0;
     double y = 0;
@@ -56,7 +67,7 @@ void DragGripSession::cancelDrag(bool notify) {
     startEpoch_.reset();
     sessionWindow_.reset();
     didDrag_ = false;
-    if (started && notify && callbacks_.moving) callbacks_.moving(false);
+    if (started && notify) report(callbacks_.moving, false);
 }
 
 // A drag that has begun always reports its end, even when the panel it moved was
@@ -104,12 +115,12 @@ void DragGripSession::mouseDragged(const Point& point) {
             startFrame_ = window->frame();
         }
         didDrag_ = true;
-        if (callbacks_.moving) callbacks_.moving(true);
+        report(callbacks_.moving, true);
     }
     if (environment_.displayReview) return;
     const Rect current = window->frame();
     window->setFrame({startFrame_->x + dx, startFrame_->y + dy, current.w, current.h});
-    if (callbacks_.dragged) callbacks_.dragged(window->frame(), point);
+    report(callbacks_.dragged, window->frame(), point);
 }
 
 void DragGripSession::mouseUp(const std::optional<Point>& point) {
@@ -124,8 +135,9 @@ void DragGripSession::mouseUp(const std::optional<Point>& point) {
     const bool started = didDrag_;
     cancelDrag(false);
     if (!started) return;
-    if (callbacks_.moving) callbacks_.moving(false);
-    if (window && own && callbacks_.moved) callbacks_.moved(frame, at);
+    const auto moved = callbacks_.moved;  // the end of the drag may configure the grip anew
+    report(callbacks_.moving, false);
+    if (window && own) report(moved, frame, at);
 }
 
 void DragGripSession::removedFromWindow() { cancelDrag(true); }
