@@ -29,8 +29,7 @@ constexpr int kPortalTimeoutMilliseconds = 2000;
 
 std::optional<bool> portalPrefersDark(const QVariant& reply) {
     QVariant value = reply;
-    for (int depth = 0; depth < 3 && value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>();
-         ++depth)
+    for (int depth = 0; depth < 3 && value.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
         value = value.value<QDBusVariant>().variant();
     bool ok = false;
     const uint scheme = value.toUInt(&ok);
@@ -38,11 +37,11 @@ std::optional<bool> portalPrefersDark(const QVariant& reply) {
     return scheme == 1;
 }
 
-X11Appearance::X11Appearance(XcbConnection& connection) : connection_(connection) {
+X11Appearance::X11Appearance(XcbConnection& connection, QDBusConnection bus)
+    : connection_(connection), bus_(std::move(bus)) {
     refresh();
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return;
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+    if (!bus_.isConnected()) return;
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(settingChanged(QString, QString, QDBusVariant)));
     readPortal();
 }
@@ -55,7 +54,7 @@ void X11Appearance::readPortal() {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     message << kGroup << kKey;
     auto* watcher = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(message, kPortalTimeoutMilliseconds), this);
+        bus_.asyncCall(message, kPortalTimeoutMilliseconds), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         const QDBusPendingReply<QVariant> reply = *call;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QVariant>
 
@@ -30,7 +31,9 @@ class X11Appearance final : public QObject, public Appearance {
     Q_OBJECT
 
 public:
-    explicit X11Appearance(XcbConnection& connection);
+    // `bus`: the session bus, where the portal answers; a bus that is not connected
+    // leaves the appearance light.
+    X11Appearance(XcbConnection& connection, QDBusConnection bus);
 
     AppearanceState current() const override { return state_; }
     Cancellable observe(std::function<void(const AppearanceState&)> observer) override;
@@ -47,6 +50,7 @@ private:
     void update(AppearanceState state);
 
     XcbConnection& connection_;
+    QDBusConnection bus_;
     AppearanceState state_;
     Subscribers<std::function<void(const AppearanceState&)>> observers_;
 };
