@@ -203,6 +203,45 @@ Layout layout(const ViewRect& panel, const zavorovu::DockContentFit& fit, const 
     return result;
 }
 
+bool pointerTrackingEnabled(const ContentDecision& d, const PointerInputs& in) {
+    return in.panelVisible && !in.desktopPointerBlocked && !d.hidden && !d.foldedShown() && !in.isMoving &&
+           !in.overflowShown && !in.popoverOrMenuOpen && !in.draggingItem;
+}
+
+bool stripVisible(const ContentDecision& d, const PointerInputs& in) {
+    const bool pointerAllowed = !in.desktopPointerBlocked || in.popoverOrMenuOpen;
+    if (d.content == Content::nativeSurface) return in.panelVisible && in.revealed && pointerAllowed && !in.isMoving;
+    return !d.hidden && in.panelVisible && pointerAllowed && !in.isMoving;
+}
+
+std::optional<zavorovu::Rect> edgeScreen(const DockConfig& dock, const Placement& placement,
+                                         const std::optional<Screen>& screen, SystemDockReservation::State systemDock) {
+    if (!screen || dock.style.notch || placement.edge == Edge::floating) return std::nullopt;
+    return SystemDockReservation::usable(screen->visibleFrame, screen->frame, systemDock);
+}
+
+SurfaceHover surfaceHover(const DockConfig& dock, bool overflowShown, bool fullscreenRevealed) {
+    if (overflowShown) return SurfaceHover::ignored;
+    const auto& b = dock.behavior;
+    const bool handleShows = !zavorovu::DockHandleGeometry::hasFloatingPlacement(dock) || b.floatingHandleVisible;
+    const bool level = b.setting<zavorovu::DockLevel>() != zavorovu::DockLevel::desktop || b.reserveSpace;
+    if (!fullscreenRevealed && !b.autoHide && !b.collapse && !dock.style.notch && handleShows && level)
+        return SurfaceHover::panelHover;
+    return SurfaceHover::pointerChanged;
+}
+
+std::vector<std::string> acceptedDropTypes(Content content) {
+    const std::string editItem(editItemDropType);
+    if (content == Content::nativeSurface) return {"text/plain", editItem};
+    return {"text/uri-list", "text/plain", editItem};
+}
+
+bool closesOverflow(const ContentDecision& before, const ContentDecision& after, bool panelWasVisible,
+                    bool panelVisible) {
+    return (!before.hidden && after.hidden) || (!before.foldedShown() && after.foldedShown()) ||
+           (panelWasVisible && !panelVisible);
+}
+
 void applyMoving(bool moving, bool handleAtEnd, MovingState& state, const MovingHooks& hooks) {
     auto call = [](const auto& hook, auto... arguments) {
         if (hook) hook(arguments...);

@@ -136,6 +136,42 @@ struct Layout {
 Layout layout(const ViewRect& panel, const zavorovu::DockContentFit& fit, const std::vector<Chrome>& chrome,
               bool vertical, ViewEdge edge, double alignmentFraction);
 
+// The panel state the bar's pointer handling reads.
+struct PointerInputs {
+    bool panelVisible = true;
+    bool revealed = true;
+    bool desktopPointerBlocked = false;
+    bool isMoving = false;
+    bool overflowShown = false;
+    bool popoverOrMenuOpen = false;  // a popover owner or a context-menu owner exists
+    bool draggingItem = false;       // an item of the Dock is being dragged
+};
+// Whether the Dock's pointer tracking runs.
+bool pointerTrackingEnabled(const ContentDecision& decision, const PointerInputs& in);
+// Whether the icon strip shows its icons.
+bool stripVisible(const ContentDecision& decision, const PointerInputs& in);
+
+// The area the pointer tracking measures edge reveals against: the usable area of an
+// edge Dock's screen; none for a notch or floating Dock, or without a screen.
+std::optional<zavorovu::Rect> edgeScreen(const zavorovu::DockConfig& dock, const zavorovu::Placement& placement,
+                                         const std::optional<Screen>& screen, SystemDockReservation::State systemDock);
+
+// What the pointer entering or leaving the surface does.
+enum class SurfaceHover {
+    ignored,         // the overflow popover is open
+    panelHover,      // the panel reveals and hides by itself
+    pointerChanged,  // the coordinator re-evaluates reveal from the pointer
+};
+SurfaceHover surfaceHover(const zavorovu::DockConfig& dock, bool overflowShown, bool fullscreenRevealed);
+
+// The drag types the Dock accepts, in order.
+std::vector<std::string> acceptedDropTypes(Content content);
+inline constexpr std::string_view editItemDropType = "application/x-veskadock-edit-item";
+
+// Whether an open overflow popover closes: the Dock hid or folded, or its panel was hidden.
+bool closesOverflow(const ContentDecision& before, const ContentDecision& after, bool panelWasVisible,
+                    bool panelVisible);
+
 // What the grip's owner does when a drag of the whole Dock starts or ends.
 struct MovingHooks {
     std::function<void()> cancelPopoverInteractions;

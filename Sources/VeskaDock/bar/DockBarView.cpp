@@ -32,6 +32,7 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
     });
     connect(overflow_, &QAbstractButton::clicked, this, [this] {
         if (actions_.overflowPressed) actions_.overflowPressed();
+        setOverflowShown(!overflowShown_);
     });
     appearanceObserver_ = appearance_.observe([this](const platform::AppearanceState&) { applyAppearance(); });
     setActions({});
@@ -42,8 +43,17 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
 DockBarView::~DockBarView() = default;
 
 void DockBarView::setInputs(DockBarInputs inputs) {
+    const ContentDecision before = decision_;
+    const bool wasVisible = inputs_.panelVisible;
     inputs_ = std::move(inputs);
     recompute();
+    if (closesOverflow(before, decision_, wasVisible, inputs_.panelVisible)) setOverflowShown(false);
+}
+
+void DockBarView::setOverflowShown(bool shown) {
+    if (overflowShown_ == shown) return;
+    overflowShown_ = shown;
+    if (actions_.overflowShownChanged) actions_.overflowShownChanged(shown);
 }
 
 void DockBarView::setActions(DockBarActions actions) {

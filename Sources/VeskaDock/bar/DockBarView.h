@@ -51,7 +51,8 @@ struct DockBarActions {
     std::function<void(const zavorovu::Rect&, const zavorovu::Point&)> dragged;
     DockBarRules::MovingHooks moving;
     std::function<void(bool)> setExpanded;
-    std::function<void()> overflowPressed;
+    std::function<void()> overflowPressed;  // before the popover toggles: the hover resets
+    std::function<void(bool)> overflowShownChanged;
     std::function<std::optional<GripOwnerState>()> gripOwner;
 };
 
@@ -81,6 +82,7 @@ public:
     bool dark() const { return appearance_.current().dark; }
     bool effectVisible() const;
     bool animating() const { return animation_.isPending(); }
+    bool overflowShown() const { return overflowShown_; }
     // The plate drawn now, in the view; none while the panel shows nothing.
     std::optional<DockGlassShape> plateShape() const;
 
@@ -101,6 +103,7 @@ private:
     void updateAnimation();
     void updateBlur();
     void onMoving(bool moving);
+    void setOverflowShown(bool shown);
     void paintSnapIndicator(QPainter& painter);
 
     platform::Scheduler& scheduler_;
@@ -128,6 +131,7 @@ private:
     platform::ScopedCancellable appearanceObserver_;
     platform::ScopedCancellable animation_;
     bool blurRequested_ = false;
+    bool overflowShown_ = false;
 };
 
 }  // namespace veskadock

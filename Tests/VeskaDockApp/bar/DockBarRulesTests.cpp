@@ -326,3 +326,101 @@ TEST(DockBarRulesTest, MovingStartsAndEndsInOrder) {
 
 }  // namespace
 }  // namespace veskadock
+
+namespace veskadock {
+namespace {
+
+using namespace DockBarRules;
+
+TEST(DockBarPointerRulesTest, TrackingAndStripVisibility) {
+    const ContentDecision native{Content::nativeSurface, false};
+    const ContentDecision tucked{Content::nativeSurface, true};
+    const ContentDecision folded{Content::folded, false};
+    const ContentDecision stack{Content::stack, false};
+    struct Case {
+        const char* name;
+        ContentDecision decision;
+        PointerInputs in;
+        bool tracking, strip;
+    };
+    const std::vector<Case> cases{
+        {"shown", native, {}, true, true},
+        {"hidden", tucked, {.revealed = false}, false, false},
+        {"folded", folded, {}, false, true},
+        {"moving", native, {.isMoving = true}, false, false},
+        {"overflow open", native, {.overflowShown = true}, false, true},
+        {"item dragged", stack, {.draggingItem = true}, false, true},
+        {"pointer blocked", native, {.desktopPointerBlocked = true}, false, false},
+        {"pointer blocked with a popover", native, {.desktopPointerBlocked = true, .popoverOrMenuOpen = true}, false,
+         true},
+        {"panel hidden", stack, {.panelVisible = false}, false, false},
+        {"stack not revealed still shows", stack, {.revealed = false}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pointerTrackingEnabled(c.decision, c.in), c.tracking);
+        EXPECT_EQ(stripVisible(c.decision, c.in), c.strip);
+    }
+}
+
+TEST(DockBarPointerRulesTest, SurfaceHoverGoesToThePanelOnlyForPlainDocks) {
+    struct Case {
+        const char* name;
+        std::function<void(zavorovu::DockConfig&)> change;
+        bool overflow, fullscreen;
+        SurfaceHover expected;
+    };
+    const std::vector<Case> cases{
+        {"plain", [](auto&) {}, false, false, SurfaceHover::panelHover},
+        {"overflow open", [](auto&) {}, true, false, SurfaceHover::ignored},
+        {"full screen revealed", [](auto&) {}, false, true, SurfaceHover::pointerChanged},
+        {"auto-hide", [](auto& d) { d.behavior.autoHide = true; }, false, false, SurfaceHover::pointerChanged},
+        {"collapse", [](auto& d) { d.behavior.collapse = true; }, false, false, SurfaceHover::pointerChanged},
+        {"notch", [](auto& d) { d.style.notch = true; }, false, false, SurfaceHover::pointerChanged},
+        {"floating without handle",
+         [](auto& d) {
+             d.placement.edge = zavorovu::Edge::floating;
+             d.behavior.floatingHandleVisible = false;
+         },
+         false, false, SurfaceHover::pointerChanged},
+        {"floating with handle", [](auto& d) { d.placement.edge = zavorovu::Edge::floating; }, false, false,
+         SurfaceHover::panelHover},
+        {"desktop level, no reservation",
+         [](auto& d) {
+             d.behavior.level = "desktop";
+             d.behavior.reserveSpace = false;
+         },
+         false, false, SurfaceHover::pointerChanged},
+        {"desktop level, reserving", [](auto& d) { d.behavior.level = "desktop"; }, false, false,
+         SurfaceHover::panelHover},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zavorovu::DockConfig dock;
+        c.change(dock);
+        EXPECT_EQ(surfaceHover(dock, c.overflow, c.fullscreen), c.expected);
+    }
+}
+
+TEST(DockBarPointerRulesTest, EdgeScreenDropTypesAndOverflowClosing) {
+    const Screen screen{{0, 0, 1440, 900}, {0, 40, 1440, 835}};
+    zavorovu::DockConfig dock;
+    EXPECT_EQ(edgeScreen(dock, dock.placement, screen, SystemDockReservation::State::unknown),
+              (zavorovu::Rect{0, 40, 1440, 835}));
+    EXPECT_EQ(edgeScreen(dock, dock.placement, std::nullopt, SystemDockReservation::State::unknown), std::nullopt);
+    dock.placement.edge = zavorovu::Edge::floating;
+    EXPECT_EQ(edgeScreen(dock, dock.placement, screen, SystemDockReservation::State::unknown), std::nullopt);
+
+    EXPECT_EQ(acceptedDropTypes(Content::nativeSurface).size(), 2u);
+    EXPECT_EQ(acceptedDropTypes(Content::stack).front(), "text/uri-list");
+
+    const ContentDecision shown{Content::nativeSurface, false};
+    EXPECT_TRUE(closesOverflow(shown, {Content::nativeSurface, true}, true, true));
+    EXPECT_TRUE(closesOverflow(shown, {Content::folded, false}, true, true));
+    EXPECT_TRUE(closesOverflow(shown, shown, true, false));
+    EXPECT_FALSE(closesOverflow(shown, shown, true, true));
+    EXPECT_FALSE(closesOverflow({Content::folded, false}, {Content::folded, false}, true, true));
+}
+
+}  // namespace
+}  // namespace veskadock

@@ -262,6 +262,33 @@ TEST_F(DockBarViewTest, AmbientEffectAnimatesOnTheSchedulerWhileVisible) {
     EXPECT_FALSE(view->animating());
 }
 
+TEST_F(DockBarViewTest, TheOverflowControlTogglesItsPopoverAndHidingClosesIt) {
+    DockBarInputs in = inputsFor(Edge::bottom);
+    in.dock.behavior.collapse = false;
+    in.items.resize(40);
+    for (auto& item : in.items) item.kind = zavorovu::ItemKind::app;
+    in.screen = DockBarRules::Screen{{0, 0, 800, 600}, {0, 0, 800, 600}};
+    auto view = viewFor(in);
+    ASSERT_TRUE(view->fit().hasOverflow);
+    ASSERT_TRUE(view->overflowButton()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->overflowButton()->geometry(), frameOf(*view, Role::overflow));
+    EXPECT_EQ(view->overflowButton()->toolTip().toStdString(),
+              "更多：" + std::to_string(40 - view->fit().visibleCount) + " 个项目");
+    save(render(*view), "bar-overflow");
+
+    std::vector<std::string> calls;
+    DockBarActions actions;
+    actions.overflowPressed = [&] { calls.push_back("hover reset"); };
+    actions.overflowShownChanged = [&](bool shown) { calls.push_back(shown ? "shown" : "closed"); };
+    view->setActions(actions);
+    view->overflowButton()->click();
+    EXPECT_TRUE(view->overflowShown());
+    in.panelVisible = false;
+    view->setInputs(in);
+    EXPECT_FALSE(view->overflowShown());
+    EXPECT_EQ(calls, (std::vector<std::string>{"hover reset", "shown", "closed"}));
+}
+
 // A drag of the whole Dock through its grip, with real mouse events.
 class DockBarDragTest : public DockBarViewTest {
 protected:
