@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Accessibility.h"
+#include "Platform/Appearance.h"
 #include "Platform/Displays.h"
 #include "Platform/Permissions.h"
 #include "Platform/QtScheduler.h"
@@ -46,6 +47,8 @@ TEST(X11Desktop, BuildsEveryServiceOnOneConnection) {
     ASSERT_TRUE(spaces);
     EXPECT_EQ(spaces->size(), platform.displays().screens().size());
     EXPECT_TRUE(platform.permissions().isGranted(Permission::accessibility));
+    // The fixture runs xcompmgr.
+    EXPECT_TRUE(platform.appearance().current().compositing);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ X11Appearance::X11Appearance(XcbConnection& connection, QDBusConnection bus)
     refresh();
     if (!bus_.isConnected()) return;
     bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                 SLOT(settingChanged(QString, QString, QDBusVariant)));
     readPortal();
 }
 
@@ -53,8 +53,7 @@ Cancellable X11Appearance::observe(std::function<void(const AppearanceState&)> o
 void X11Appearance::readPortal() {
     QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     message << kGroup << kKey;
-    auto* watcher = new QDBusPendingCallWatcher(
-        bus_.asyncCall(message, kPortalTimeoutMilliseconds), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, kPortalTimeoutMilliseconds), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         call->deleteLater();
         const QDBusPendingReply<QVariant> reply = *call;
@@ -82,8 +81,8 @@ void X11Appearance::refresh() {
     const xcb_atom_t cm = connection_.atom(selection);
     next.compositing = false;
     if (cm != XCB_ATOM_NONE) {
-        const auto owner = connection_.reply<xcb_get_selection_owner_reply_t>(
-            xcb_get_selection_owner(connection_.raw(), cm).sequence);
+        const auto owner =
+            connection_.reply<xcb_get_selection_owner_reply_t>(xcb_get_selection_owner(connection_.raw(), cm).sequence);
         next.compositing = owner && owner->owner != XCB_WINDOW_NONE;
     }
     next.blurBehind = false;

@@ -9,6 +9,7 @@
 #include "Platform/linux/LinuxPermissions.h"
 #include "Platform/linux/LogindSleepWake.h"
 #include "Platform/linux/X11Accessibility.h"
+#include "Platform/linux/X11Appearance.h"
 #include "Platform/linux/X11Displays.h"
 #include "Platform/linux/X11FrameClock.h"
 #include "Platform/linux/X11PointerInput.h"
@@ -40,6 +41,8 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     sleepWake_ = std::make_unique<LogindSleepWake>(QDBusConnection::systemBus());
     frameClock_ = std::make_unique<X11FrameClock>(*displays_, scheduler);
     permissions_ = std::make_unique<LinuxPermissions>(*connection_);
+    // The appearance portal is on the session bus; without one the desktop is light.
+    appearance_ = std::make_unique<X11Appearance>(*connection_, QDBusConnection::sessionBus());
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -50,12 +53,14 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .sleepWake = sleepWake_.get(),
         .frameClock = frameClock_.get(),
         .permissions = permissions_.get(),
+        .appearance = appearance_.get(),
     });
 }
 
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    appearance_.reset();
     permissions_.reset();
     frameClock_.reset();
     sleepWake_.reset();

@@ -16,6 +16,7 @@ class DesktopEntries;
 class LinuxPermissions;
 class LogindSleepWake;
 class X11Accessibility;
+class X11Appearance;
 class X11Displays;
 class X11FrameClock;
 class X11PointerInput;
@@ -57,6 +58,7 @@ private:
     std::unique_ptr<LogindSleepWake> sleepWake_;
     std::unique_ptr<X11FrameClock> frameClock_;
     std::unique_ptr<LinuxPermissions> permissions_;
+    std::unique_ptr<X11Appearance> appearance_;
     std::unique_ptr<Platform> platform_;
 };
 

@@ -21,8 +21,7 @@ void ExpansionControls::add(CollapseControlAnchor* anchor) {
 
 CollapseControlAnchor* ExpansionControls::current(bool expanded) const {
     for (const auto& anchor : anchors_) {
-        if (anchor && anchor->folded() != expanded && anchor->window() && anchor->window()->isVisible())
-            return anchor;
+        if (anchor && anchor->folded() != expanded && anchor->window() && anchor->window()->isVisible()) return anchor;
     }
     return nullptr;
 }
@@ -169,7 +168,8 @@ void OverflowButton::setDark(bool dark) {
 
 void OverflowButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintSymbol(painter, QStringLiteral("ellipsis"), rect(), 16, dark_ ? QColor(255, 255, 255, 220) : QColor(0, 0, 0, 200));
+    paintSymbol(painter, QStringLiteral("ellipsis"), rect(), 16,
+                dark_ ? QColor(255, 255, 255, 220) : QColor(0, 0, 0, 200));
 }
 
 }  // namespace veskadock

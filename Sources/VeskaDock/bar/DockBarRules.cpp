@@ -51,8 +51,8 @@ CrossMeasures crossMeasures(const zavorovu::DockStyle& fitted, bool vertical) {
     return m;
 }
 
-double fitLimit(const DockConfig& dock, const Placement& placementIn, bool vertical, const std::optional<Screen>& screen,
-                SystemDockReservation::State systemDock) {
+double fitLimit(const DockConfig& dock, const Placement& placementIn, bool vertical,
+                const std::optional<Screen>& screen, SystemDockReservation::State systemDock) {
     if (!screen) return 800;
     const Placement placement = dock.style.notch ? placementIn.withoutPinnedAdjustments() : placementIn;
     const zavorovu::Rect usable = SystemDockReservation::usable(screen->visibleFrame, screen->frame, systemDock);

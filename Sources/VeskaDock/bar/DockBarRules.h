@@ -58,8 +58,8 @@ bool countsCollapseControl(const zavorovu::DockConfig& dock);
 // The permanent handle's side: true for the end (right of a row, bottom of a column).
 struct HandleSideInputs {
     bool isMoving = false;
-    std::optional<bool> dragHandleAtEnd;  // the side kept since the drag began
-    zavorovu::Rect restingFrame;          // screen space
+    std::optional<bool> dragHandleAtEnd;         // the side kept since the drag began
+    zavorovu::Rect restingFrame;                 // screen space
     std::optional<zavorovu::Rect> usableScreen;  // none: the screen is unknown
 };
 bool permanentHandleEnd(const zavorovu::DockConfig& dock, const zavorovu::Placement& placement, bool vertical,

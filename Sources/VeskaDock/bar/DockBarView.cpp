@@ -73,10 +73,10 @@ void DockBarView::recompute() {
         usable = SystemDockReservation::usable(inputs_.screen->visibleFrame, inputs_.screen->frame, inputs_.systemDock);
     handleAtEnd_ = permanentHandleEnd(dock, placement_, vertical_,
                                       {moving_.isMoving, moving_.dragHandleAtEnd, inputs_.restingFrame, usable});
-    fit_ = DockBarRules::fit(dock, placement_, inputs_.items, vertical_, showsHandle_, inputs_.screen,
-                             inputs_.systemDock);
-    decision_ = decideContent(dock, placement_, {inputs_.nativePresentation, inputs_.revealed, inputs_.expanded,
-                                                 inputs_.collapsed});
+    fit_ =
+        DockBarRules::fit(dock, placement_, inputs_.items, vertical_, showsHandle_, inputs_.screen, inputs_.systemDock);
+    decision_ = decideContent(dock, placement_,
+                              {inputs_.nativePresentation, inputs_.revealed, inputs_.expanded, inputs_.collapsed});
     chrome_ = chrome(dock, fit_, vertical_, showsHandle_, handleAtEnd_);
     layout_ = DockBarRules::layout({0, 0, double(width()), double(height())}, fit_, chrome_, vertical_, contentEdge_,
                                    fullAlignmentFraction(placement_.alignment));

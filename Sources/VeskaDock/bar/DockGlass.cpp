@@ -45,7 +45,8 @@ DockGlassShape DockGlassShape::inset(double amount) const {
     return copy;
 }
 
-std::optional<double> DockSurface::cornerRadius(const zavorovu::DockStyle& style, std::optional<double> overrideRadius) {
+std::optional<double> DockSurface::cornerRadius(const zavorovu::DockStyle& style,
+                                                std::optional<double> overrideRadius) {
     if (overrideRadius) return overrideRadius;
     if (style.notch) return notchCornerRadius;
     return std::nullopt;

@@ -36,18 +36,18 @@ TEST(DockBarRulesTest, ContentFollowsConcealmentCollapseAndNotch) {
          Content::nativeSurface, false, false},
         {"collapsed: folded control", false, false, false, true, true, true, false, true, "pill", Content::folded,
          false, false},
-        {"native presentation off: stack", false, false, false, false, false, true, true, false, "pill",
-         Content::stack, false, false},
+        {"native presentation off: stack", false, false, false, false, false, true, true, false, "pill", Content::stack,
+         false, false},
         {"notch Dock never native", false, true, false, false, true, true, true, false, "show", Content::stack, false,
          false},
         {"auto-hiding bottom Dock keeps its tucked surface", true, false, false, false, true, false, true, false,
          "pill", Content::nativeSurface, true, true},
         {"auto-hiding floating Dock without collapse: native, hidden", true, false, true, false, true, false, true,
          false, "pill", Content::nativeSurface, true, false},
-        {"auto-hiding floating Dock with collapse: nothing", true, false, true, true, true, false, true, false,
-         "pill", Content::empty, true, false},
-        {"auto-hiding, stack path, tucked and collapsed: folded", true, false, false, true, false, false, false,
-         true, "pill", Content::folded, true, true},
+        {"auto-hiding floating Dock with collapse: nothing", true, false, true, true, true, false, true, false, "pill",
+         Content::empty, true, false},
+        {"auto-hiding, stack path, tucked and collapsed: folded", true, false, false, true, false, false, false, true,
+         "pill", Content::folded, true, true},
         {"auto-hiding, stack path, tucked: stack", true, false, false, false, false, false, true, false, "pill",
          Content::stack, true, true},
         {"auto-hiding, stack path, floating: nothing", true, false, true, false, false, false, true, false, "pill",
@@ -86,10 +86,10 @@ TEST(DockBarRulesTest, ContentEdgeAndAlignmentFollowThePlacement) {
         ViewEdge content;
     };
     const std::vector<Case> cases{
-        {Edge::bottom, false, false, ViewEdge::bottom}, {Edge::top, false, false, ViewEdge::top},
-        {Edge::left, false, true, ViewEdge::leading},   {Edge::right, false, true, ViewEdge::trailing},
+        {Edge::bottom, false, false, ViewEdge::bottom},   {Edge::top, false, false, ViewEdge::top},
+        {Edge::left, false, true, ViewEdge::leading},     {Edge::right, false, true, ViewEdge::trailing},
         {Edge::floating, false, false, ViewEdge::bottom}, {Edge::top, true, true, ViewEdge::leading},
-        {Edge::bottom, true, true, ViewEdge::leading},  {Edge::floating, true, true, ViewEdge::leading},
+        {Edge::bottom, true, true, ViewEdge::leading},    {Edge::floating, true, true, ViewEdge::leading},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(zavorovu::rawValue(c.edge)) + (c.verticalStyle ? " vertical style" : ""));
@@ -122,10 +122,8 @@ TEST(DockBarRulesTest, CrossMeasuresComeFromTheFittedStyle) {
         CrossMeasures expected;
     };
     const std::vector<Case> cases{
-        {48, 7, 0, false, {63, 0, 48}},
-        {48, 7, 0, true, {63, 0.5, 49}},
-        {48, 7, 80, false, {80, 8.5, 65}},
-        {48, 7, 50, false, {63, 0, 48}},  // thinner than the icons: automatic
+        {48, 7, 0, false, {63, 0, 48}},         {48, 7, 0, true, {63, 0.5, 49}},
+        {48, 7, 80, false, {80, 8.5, 65}},      {48, 7, 50, false, {63, 0, 48}},  // thinner than the icons: automatic
         {24, 4, 40, true, {40, 0.5 + 3.5, 32}},
     };
     for (const Case& c : cases) {
@@ -246,19 +244,61 @@ TEST(DockBarRulesTest, HandleSide) {
     const std::vector<Case> cases{
         {"edge Dock, start", Edge::bottom, "start", "end", {600, 0, 200, 60}, false, std::nullopt, true, false},
         {"edge Dock, end", Edge::bottom, "end", "start", {600, 0, 200, 60}, false, std::nullopt, true, true},
-        {"floating near the left border: end", Edge::floating, "start", "automatic", {20, 300, 200, 60}, false,
-         std::nullopt, true, true},
-        {"floating in the middle: start", Edge::floating, "end", "automatic", {600, 300, 200, 60}, false,
-         std::nullopt, true, false},
-        {"floating, start mode ignores the room", Edge::floating, "end", "start", {20, 300, 200, 60}, false,
-         std::nullopt, true, false},
+        {"floating near the left border: end",
+         Edge::floating,
+         "start",
+         "automatic",
+         {20, 300, 200, 60},
+         false,
+         std::nullopt,
+         true,
+         true},
+        {"floating in the middle: start",
+         Edge::floating,
+         "end",
+         "automatic",
+         {600, 300, 200, 60},
+         false,
+         std::nullopt,
+         true,
+         false},
+        {"floating, start mode ignores the room",
+         Edge::floating,
+         "end",
+         "start",
+         {20, 300, 200, 60},
+         false,
+         std::nullopt,
+         true,
+         false},
         {"floating, end mode", Edge::floating, "start", "end", {600, 300, 200, 60}, false, std::nullopt, true, true},
-        {"unknown screen: start", Edge::floating, "start", "automatic", {20, 300, 200, 60}, false, std::nullopt,
-         false, false},
-        {"unknown screen, end mode", Edge::floating, "start", "end", {20, 300, 200, 60}, false, std::nullopt, false,
+        {"unknown screen: start",
+         Edge::floating,
+         "start",
+         "automatic",
+         {20, 300, 200, 60},
+         false,
+         std::nullopt,
+         false,
+         false},
+        {"unknown screen, end mode",
+         Edge::floating,
+         "start",
+         "end",
+         {20, 300, 200, 60},
+         false,
+         std::nullopt,
+         false,
          true},
         {"during a drag the side is kept", Edge::bottom, "end", "start", {600, 0, 200, 60}, true, false, true, false},
-        {"a kept side counts only while moving", Edge::bottom, "end", "start", {600, 0, 200, 60}, false, false, true,
+        {"a kept side counts only while moving",
+         Edge::bottom,
+         "end",
+         "start",
+         {600, 0, 200, 60},
+         false,
+         false,
+         true,
          true},
     };
     for (const Case& c : cases) {
@@ -275,8 +315,8 @@ TEST(DockBarRulesTest, LayoutPlacesPlateControlsAndStripAlongTheBar) {
     DockConfig dock = dockOn(Edge::bottom);
     std::vector<DockItem> items(3);
     for (auto& item : items) item.kind = ItemKind::app;
-    const zavorovu::DockContentFit f = fit(dock, dock.placement, items, false, true, std::nullopt,
-                                           SystemDockReservation::State::unknown);
+    const zavorovu::DockContentFit f =
+        fit(dock, dock.placement, items, false, true, std::nullopt, SystemDockReservation::State::unknown);
     const auto list = chrome(dock, f, false, true, false);
     // A panel taller than the plate: the plate hugs the bottom.
     const Layout l = layout({0, 0, f.barLength, 100}, f, list, false, ViewEdge::bottom, 0.5);
@@ -290,8 +330,8 @@ TEST(DockBarRulesTest, LayoutPlacesPlateControlsAndStripAlongTheBar) {
     const Layout top = layout({0, 0, f.barLength, 100}, f, list, false, ViewEdge::top, 0.5);
     EXPECT_EQ(top.plate.y, 0);
     DockConfig right = dockOn(Edge::right);
-    const auto column = fit(right, right.placement, items, true, true, std::nullopt,
-                            SystemDockReservation::State::unknown);
+    const auto column =
+        fit(right, right.placement, items, true, true, std::nullopt, SystemDockReservation::State::unknown);
     const Layout r = layout({0, 0, 100, column.barLength + 40}, column, chrome(right, column, true, true, true), true,
                             ViewEdge::trailing, 1);
     EXPECT_EQ(r.plate, (ViewRect{37, 0, 63, column.barLength + 40}));
@@ -351,7 +391,10 @@ TEST(DockBarPointerRulesTest, TrackingAndStripVisibility) {
         {"overflow open", native, {.overflowShown = true}, false, true},
         {"item dragged", stack, {.draggingItem = true}, false, true},
         {"pointer blocked", native, {.desktopPointerBlocked = true}, false, false},
-        {"pointer blocked with a popover", native, {.desktopPointerBlocked = true, .popoverOrMenuOpen = true}, false,
+        {"pointer blocked with a popover",
+         native,
+         {.desktopPointerBlocked = true, .popoverOrMenuOpen = true},
+         false,
          true},
         {"panel hidden", stack, {.panelVisible = false}, false, false},
         {"stack not revealed still shows", stack, {.revealed = false}, true, true},

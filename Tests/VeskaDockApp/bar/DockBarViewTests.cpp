@@ -201,8 +201,8 @@ TEST_F(DockBarViewTest, MaterialFollowsTheCompositorAndTheBlurOffer) {
         const auto region = appearance.blurRegion(view->winId());
         if (c.blur) {
             ASSERT_EQ(region.size(), 1u);
-            const QRect plate = toQt(view->plateShape()->plate({0, 0, double(view->width()), double(view->height())}))
-                                    .toAlignedRect();
+            const QRect plate =
+                toQt(view->plateShape()->plate({0, 0, double(view->width()), double(view->height())})).toAlignedRect();
             EXPECT_EQ(region[0], (platform::WindowRegionRect{plate.x(), plate.y(), plate.width(), plate.height()}));
         } else {
             EXPECT_TRUE(region.empty());

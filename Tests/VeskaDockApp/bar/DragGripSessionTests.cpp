@@ -169,10 +169,13 @@ TEST_F(DragGripSessionTest, ADragThatTurnsInvalidStillEndsMoving) {
         {"presentation disallowed", [](DragGripSessionTest& t) { t.owner->presentationAllowed = false; }, false},
         {"overview shown", [](DragGripSessionTest& t) { t.owner->overviewActive = true; }, true},
         {"window replaced",
-         [](DragGripSessionTest& t) { t.window = std::make_shared<FakeWindow>(Rect{0, 0, 10, 10}); }, false},
+         [](DragGripSessionTest& t) {
+             t.window = std::make_shared<FakeWindow>(Rect{0, 0, 10, 10});
+         },
+         false},
         {"window closed", [](DragGripSessionTest& t) { t.window.reset(); }, true},
-        {"removal after the session turned invalid",
-         [](DragGripSessionTest& t) { t.owner->presentationEpoch = 9; }, false},
+        {"removal after the session turned invalid", [](DragGripSessionTest& t) { t.owner->presentationEpoch = 9; },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

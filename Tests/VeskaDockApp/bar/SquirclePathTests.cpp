@@ -15,8 +15,8 @@ TEST(SquirclePathTest, ContinuousCornersStayInsideTheRectangle) {
     EXPECT_EQ(path.boundingRect(), rect);
     EXPECT_TRUE(path.contains(rect.center()));
     for (const QPointF corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
-        const QPointF inward = (rect.center() - corner) / std::hypot(rect.center().x() - corner.x(),
-                                                                     rect.center().y() - corner.y());
+        const QPointF inward =
+            (rect.center() - corner) / std::hypot(rect.center().x() - corner.x(), rect.center().y() - corner.y());
         EXPECT_FALSE(path.contains(corner + inward * 2)) << "the corner is cut";
         EXPECT_TRUE(path.contains(corner + inward * r)) << "but not more than a circle would";
     }
