@@ -17,31 +17,41 @@ constexpr const char* target = "/home/user/to/item";
 constexpr const char* otherTargetFolder = "/media/disk/to";
 constexpr const char* otherTarget = "/media/disk/to/item";
 
-// A small tree: files of several sizes, a folder with its own file, a link and an
-// attribute, so that every kind of step of a copy is logged.
-void makeItem(PowerLossFileSystem& fs) {
+// The item is a small tree (files of several sizes, a folder with its own file, a
+// second name of one file, a link and an attribute, so that every kind of step of a
+// copy is logged) or one file.
+enum class Item { tree, file };
+
+void makeItem(PowerLossFileSystem& fs, Item item) {
     fs.makeVolume("/media/disk", 2);
-    fs.makeFolders(source);
+    fs.makeFolders(sourceFolder);
     fs.makeFolders(targetFolder);
     fs.makeFolders(otherTargetFolder);
     fs.makeFolders(data);
+    if (item == Item::file) {
+        fs.writeFile(source, std::string(2500, 'f'), 0640);
+        return;
+    }
+    fs.makeFolders(source);
     fs.writeFile(std::string(source) + "/a.txt", "alpha alpha alpha");
     fs.writeFile(std::string(source) + "/b.bin", std::string(3000, 'b'), 0600);
     fs.makeFolders(std::string(source) + "/sub");
     fs.writeFile(std::string(source) + "/sub/c.txt", "charlie");
+    fs.makeHardLink(AT_FDCWD, std::string(source) + "/sub/c.txt", AT_FDCWD, std::string(source) + "/sub/d.txt");
     fs.makeSymbolicLink("a.txt", AT_FDCWD, std::string(source) + "/link");
+    // Enough files for their copies to persist in many different parts.
+    fs.makeFolders(std::string(source) + "/many");
+    for (char name = 'a'; name < 'a' + 10; ++name)
+        fs.writeFile(std::string(source) + "/many/" + name, std::string(1500, name));
     const int fd = fs.open(AT_FDCWD, std::string(source) + "/a.txt", O_RDONLY);
     fs.setAttribute(fd, "user.tag", "blue");
     fs.close(fd);
 }
 
-const std::string& originalTree() {
-    static const std::string tree = [] {
-        PowerLossFileSystem fs;
-        makeItem(fs);
-        return treeAt(fs.live(), source);
-    }();
-    return tree;
+std::string originalTree(Item item) {
+    PowerLossFileSystem fs;
+    makeItem(fs, item);
+    return treeAt(fs.live(), source);
 }
 
 // What every file operation must leave: no hidden staging item of the engine beside
@@ -61,11 +71,11 @@ FileEntryIdentity identityOf(PowerLossFileSystem& fs, const std::string& path) {
 // The user's item in full in exactly one of two places, or in both when recovery kept
 // the copy with a notice whose two sides were verified.
 std::optional<std::string> itemInOnePlace(const SimulatedImage& image, const std::string& to,
-                                          const EngineRecovery& recovery) {
+                                          const std::string& original, const EngineRecovery& recovery) {
     const std::string atSource = treeAt(image, source);
     const std::string atTarget = treeAt(image, to);
-    const bool fullAtSource = atSource == originalTree();
-    const bool fullAtTarget = atTarget == originalTree();
+    const bool fullAtSource = atSource == original;
+    const bool fullAtTarget = atTarget == original;
     if (!atSource.empty() && !fullAtSource) return "a partial item at the source:\n" + atSource;
     if (!atTarget.empty() && !fullAtTarget) return "a partial item at the target:\n" + atTarget;
     if (!fullAtSource && !fullAtTarget) return std::string("the item is lost");
@@ -79,58 +89,58 @@ std::optional<std::string> itemInOnePlace(const SimulatedImage& image, const std
     return noLeftovers(image);
 }
 
-// A plain copy publishes as cp does, without syncing the copied data: after a power
-// cut its name may hold less than the source (the source is still there). Nothing of
+enum class Operation { copy, sameVolumeMove, crossVolumeMove };
+
+struct EngineCase {
+    const char* name;
+    Operation operation;
+    Item item;
+    std::size_t randomPerCall;
+};
+
+class FileEnginePowerLoss : public testing::TestWithParam<EngineCase> {};
+
+// A move keeps the user's item whole in exactly one place (or in two, with a verified
+// notice). A plain copy publishes as cp does, without syncing the copied data: after
+// a power cut its name may hold less than the source, which is still there; nothing of
 // the source may be lost, no staging item may stay, and what the copy holds must be
 // part of the source.
-TEST(FileEnginePowerLoss, JournaledCopyLeavesTheSourceAndNoStagingItem) {
+TEST_P(FileEnginePowerLoss, KeepsTheItemWhole) {
+    const EngineCase& parameters = GetParam();
+    const std::string original = originalTree(parameters.item);
+    const std::string to = parameters.operation == Operation::crossVolumeMove ? otherTarget : target;
+    EngineRecovery recovery;
     PowerLossScenario scenario;
-    scenario.name = "journaled copy";
-    scenario.setUp = makeItem;
-    scenario.operation = [](PowerLossFileSystem& fs) {
+    scenario.name = parameters.name;
+    scenario.setUp = [&](PowerLossFileSystem& fs) { makeItem(fs, parameters.item); };
+    scenario.operation = [&](PowerLossFileSystem& fs) {
         fs.maximumWrite = 1024;
         SimulatedEngine engine(fs);
-        FolderTransfer::copy(source, target, nullptr, std::string(data), std::nullopt, engine.context);
+        if (parameters.operation == Operation::copy)
+            FolderTransfer::copy(source, to, nullptr, std::string(data), std::nullopt, engine.context);
+        else
+            FolderMove::move(source, to, identityOf(fs, source), nullptr, data, engine.context);
     };
-    scenario.recover = [](PowerLossFileSystem& fs) { recoverEngine(fs, data); };
-    scenario.check = [](PowerLossFileSystem& fs) -> std::optional<std::string> {
+    scenario.recover = [&](PowerLossFileSystem& fs) { recovery = recoverEngine(fs, data); };
+    scenario.check = [&](PowerLossFileSystem& fs) -> std::optional<std::string> {
         const SimulatedImage& image = fs.live();
-        if (treeAt(image, source) != originalTree()) return "the source changed:\n" + treeAt(image, source);
-        if (auto problem = partOfCopy(image, target, source)) return problem;
+        if (parameters.operation != Operation::copy) return itemInOnePlace(image, to, original, recovery);
+        if (treeAt(image, source) != original) return "the source changed:\n" + treeAt(image, source);
+        if (auto problem = partOfCopy(image, to, source)) return problem;
         return noLeftovers(image);
     };
-    expectNoLoss(scenario, 6);
+    expectNoLoss(scenario, parameters.randomPerCall);
 }
 
-TEST(FileEnginePowerLoss, SameVolumeMoveKeepsTheItemInOnePlace) {
-    EngineRecovery recovery;
-    PowerLossScenario scenario;
-    scenario.name = "same-volume move";
-    scenario.setUp = makeItem;
-    scenario.operation = [](PowerLossFileSystem& fs) {
-        fs.maximumWrite = 1024;
-        SimulatedEngine engine(fs);
-        FolderMove::move(source, target, identityOf(fs, source), nullptr, data, engine.context);
-    };
-    scenario.recover = [&](PowerLossFileSystem& fs) { recovery = recoverEngine(fs, data); };
-    scenario.check = [&](PowerLossFileSystem& fs) { return itemInOnePlace(fs.live(), target, recovery); };
-    expectNoLoss(scenario, 40);
-}
-
-TEST(FileEnginePowerLoss, CrossVolumeMoveKeepsTheItemInOnePlace) {
-    EngineRecovery recovery;
-    PowerLossScenario scenario;
-    scenario.name = "cross-volume move";
-    scenario.setUp = makeItem;
-    scenario.operation = [](PowerLossFileSystem& fs) {
-        fs.maximumWrite = 1024;
-        SimulatedEngine engine(fs);
-        FolderMove::move(source, otherTarget, identityOf(fs, source), nullptr, data, engine.context);
-    };
-    scenario.recover = [&](PowerLossFileSystem& fs) { recovery = recoverEngine(fs, data); };
-    scenario.check = [&](PowerLossFileSystem& fs) { return itemInOnePlace(fs.live(), otherTarget, recovery); };
-    expectNoLoss(scenario, 6);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Operations, FileEnginePowerLoss,
+    testing::Values(EngineCase{"journaled_copy_of_a_tree", Operation::copy, Item::tree, 200},
+                    EngineCase{"journaled_copy_of_a_file", Operation::copy, Item::file, 40},
+                    EngineCase{"same_volume_move_of_a_tree", Operation::sameVolumeMove, Item::tree, 40},
+                    EngineCase{"same_volume_move_of_a_file", Operation::sameVolumeMove, Item::file, 40},
+                    EngineCase{"cross_volume_move_of_a_tree", Operation::crossVolumeMove, Item::tree, 200},
+                    EngineCase{"cross_volume_move_of_a_file", Operation::crossVolumeMove, Item::file, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zavorovu::test

@@ -1,5 +1,6 @@
 #include "PowerLoss/PowerLossSupport.h"
 
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 #include "ZavoRovu/storage/ConfigFile.h"
@@ -52,22 +53,47 @@ void recoverConfiguration(PowerLossFileSystem& fs) {
     }
 }
 
-// The configuration is the old or the new document, and every backup is a whole
-// document of the old one.
-std::optional<std::string> configurationIsOldOrNew(PowerLossFileSystem& fs) {
+enum class Start { savedTheDayBefore, savedTheSameDay, nothingSaved, damaged };
+
+struct SaveCase {
+    const char* name;
+    Start start;
+};
+
+const std::string damagedBytes = "{\"version\": 1, \"docks\": [";
+
+// The configuration is the old or the new document (with nothing saved before, the new
+// one or none; with a damaged one, the new one or the damaged bytes, kept), and every
+// backup is a whole document of an earlier one.
+std::optional<std::string> configurationIsOldOrNew(PowerLossFileSystem& fs, Start start) {
     SequentialUuidGenerator uuids(900'000);
     const ConfigFile file = configFile(fs, uuids);
+    const SimulatedImage& image = fs.live();
+    if (start == Start::damaged) {
+        bool kept = false;
+        const std::string folder = paths::parent(configPath);
+        for (const auto& name : namesStartingWith(image, folder, "config.json"))
+            if (image.find(folder + "/" + name)->data == damagedBytes) kept = true;
+        std::string marker;
+        try {
+            marker = markerOf(file.load());
+        } catch (const std::exception&) {}
+        if (marker != "new" && !kept) return std::string("the damaged configuration is lost");
+        return std::nullopt;
+    }
+    if (start == Start::nothingSaved && image.find(configPath) == nullptr) return std::nullopt;
     std::string marker;
     try {
         marker = markerOf(file.load());
     } catch (const std::exception& error) {
         return std::string("the configuration cannot be read: ") + error.what();
     }
-    if (marker != "old" && marker != "new") return "the configuration is neither document: " + marker;
+    if (marker != "new" && (marker != "old" || start == Start::nothingSaved))
+        return "the configuration is neither document: " + marker;
     for (const auto& record : file.backups().records(calendar())) {
         try {
             const std::string kept = markerOf(file.backups().load(record.url));
-            if (kept != "old") return "the backup " + record.url + " holds " + kept;
+            if (kept != "old" && kept != "older") return "the backup " + record.url + " holds " + kept;
         } catch (const std::exception& error) {
             return "the backup " + record.url + " cannot be read: " + error.what();
         }
@@ -75,26 +101,44 @@ std::optional<std::string> configurationIsOldOrNew(PowerLossFileSystem& fs) {
     return std::nullopt;
 }
 
-TEST(ConfigSavePowerLoss, SaveWithItsDailyAndSafetyBackupsKeepsOldOrNew) {
+class ConfigSavePowerLoss : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(ConfigSavePowerLoss, SaveWithItsDailyAndSafetyBackupsKeepsOldOrNew) {
+    const Start start = GetParam().start;
     PowerLossScenario scenario;
-    scenario.name = "configuration save with backups";
-    scenario.setUp = [](PowerLossFileSystem& fs) {
+    scenario.name = std::string("configuration save, ") + GetParam().name;
+    scenario.setUp = [&](PowerLossFileSystem& fs) {
         SequentialUuidGenerator uuids(100);
-        configFile(fs, uuids).save(markedConfig("old"), firstDay, calendar());
+        if (start == Start::nothingSaved) return;
+        // The same day: an earlier save that day took the day's backup already.
+        if (start == Start::savedTheSameDay) configFile(fs, uuids).save(markedConfig("older"), firstDay, calendar());
+        configFile(fs, uuids).save(markedConfig("old"), start == Start::savedTheSameDay ? nextDay - 3600 : firstDay,
+                                   calendar());
+        if (start == Start::damaged) {
+            StorageFiles(fs, uuids).writeReplacing(configPath, damagedBytes);
+        }
     };
-    scenario.operation = [](PowerLossFileSystem& fs) {
+    scenario.operation = [&](PowerLossFileSystem& fs) {
         fs.maximumWrite = 512;
         SequentialUuidGenerator uuids(200);
         const ConfigFile file = configFile(fs, uuids);
         // As an import does: a safety backup of what is there, then the save, which
         // takes the day's backup, the previous copy and a revision of the old document.
-        file.backups().saveSafety(markedConfig("old"), ConfigBackupReason::beforeImport, nextDay, "1.0");
+        if (start != Start::nothingSaved && start != Start::damaged)
+            file.backups().saveSafety(markedConfig("old"), ConfigBackupReason::beforeImport, nextDay, "1.0");
         file.save(markedConfig("new"), nextDay, calendar());
     };
     scenario.recover = recoverConfiguration;
-    scenario.check = configurationIsOldOrNew;
-    expectNoLoss(scenario, 6);
+    scenario.check = [&](PowerLossFileSystem& fs) { return configurationIsOldOrNew(fs, start); };
+    expectNoLoss(scenario, 40);
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, ConfigSavePowerLoss,
+                         testing::Values(SaveCase{"saved_the_day_before", Start::savedTheDayBefore},
+                                         SaveCase{"saved_the_same_day", Start::savedTheSameDay},
+                                         SaveCase{"nothing_saved", Start::nothingSaved},
+                                         SaveCase{"damaged", Start::damaged}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zavorovu::test

@@ -727,8 +727,28 @@ SimulatedImage PowerLossFileSystem::crashImage(const std::vector<std::size_t>& c
 }
 
 SimulatedImage PowerLossFileSystem::randomCrashImage(std::mt19937_64& random) const {
+    // Each object persists whole with a probability drawn for the image, else up to a
+    // cut chosen uniformly along its own operations; an operation within the cuts of
+    // all its objects is chosen. (Choosing each operation by a coin would persist
+    // nearly every object almost whole, and uniform cuts alone would lose the images
+    // in which only a few objects fall short.)
+    std::map<std::uint64_t, std::size_t> lengths;
+    for (const auto& op : log_)
+        for (const auto object : op.objects) ++lengths[object];
+    const double whole = std::uniform_real_distribution<double>(0, 1)(random);
+    std::map<std::uint64_t, std::size_t> cuts;
+    for (const auto& [object, length] : lengths)
+        cuts[object] = std::uniform_real_distribution<double>(0, 1)(random) < whole
+                           ? length
+                           : std::uniform_int_distribution<std::size_t>(0, length)(random);
+    std::map<std::uint64_t, std::size_t> positions;
     std::vector<bool> marks(log_.size(), false);
-    for (std::size_t i = 0; i < log_.size(); ++i) marks[i] = (random() & 1) != 0;
+    for (std::size_t i = 0; i < log_.size(); ++i) {
+        bool within = true;
+        for (const auto object : log_[i].objects)
+            if (positions[object]++ >= cuts[object]) within = false;
+        marks[i] = within;
+    }
     return applied(closure(std::move(marks)));
 }
 

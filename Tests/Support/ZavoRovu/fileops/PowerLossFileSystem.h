@@ -90,7 +90,8 @@ public:
     // The image with the durable operations and the chosen ones (indices into the log;
     // their predecessors come along) applied.
     SimulatedImage crashImage(const std::vector<std::size_t>& chosen) const;
-    // Every pending operation is chosen with probability one half.
+    // A random choice of the pending operations: each object persists a random part of
+    // its own.
     SimulatedImage randomCrashImage(std::mt19937_64& random) const;
     // The first `count` operations, whether durable or not, with every durable one.
     SimulatedImage prefixCrashImage(std::size_t count) const;
