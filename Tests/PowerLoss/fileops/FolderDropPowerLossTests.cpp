@@ -1,6 +1,7 @@
 #include "PowerLoss/PowerLossSupport.h"
 
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,31 +12,34 @@ namespace {
 constexpr const char* data = "/home/user/data";
 constexpr const char* folder = "/home/user/drop";
 constexpr const char* source = "/home/user/sources/a.txt";
+// The same, on another volume.
+constexpr const char* otherSource = "/media/disk/sources/a.txt";
 constexpr const char* target = "/home/user/drop/a.txt";
 const std::string oldBytes(1500, 'o');
 const std::string newBytes(2500, 'n');
 
-void makeDrop(PowerLossFileSystem& fs) {
+void makeDrop(PowerLossFileSystem& fs, const std::string& dropped = source) {
+    fs.makeVolume("/media/disk", 2);
     fs.makeFolders(folder);
-    fs.makeFolders("/home/user/sources");
+    fs.makeFolders(paths::parent(dropped));
     fs.makeFolders(data);
     fs.writeFile(target, oldBytes);
-    fs.writeFile(source, newBytes);
+    fs.writeFile(dropped, newBytes);
 }
 
 FolderDropReplacement::Result replaceTarget(PowerLossFileSystem& fs, FolderDropOperation operation,
-                                            std::uint64_t firstUuid) {
+                                            std::uint64_t firstUuid, const std::string& source = zavorovu::test::source) {
     SimulatedEngine engine(fs, firstUuid);
     return FolderDropReplacement::replace(source, FileEntrySnapshot::read(source, fs), target,
                                           FileEntrySnapshot::read(target, fs), FileEntryIdentity::read(folder, fs),
                                           operation, nullptr, data, engine.context);
 }
 
-// Where the two versions are: the number of whole copies of each among the source,
-// the target and the hidden backups, and whether every hidden backup is one that
-// recovery reports to the user.
+// Where the two versions are: one whole copy of each among the source, the target and
+// the hidden backups (the new one twice where it was copied, or kept by a rolled-back
+// move with a verified notice), and every hidden backup one that recovery reports.
 std::optional<std::string> bothVersionsKept(const SimulatedImage& image, const EngineRecovery& recovery,
-                                            bool copied) {
+                                            bool copied, const std::string& source = zavorovu::test::source) {
     int olds = 0;
     int news = 0;
     const auto count = [&](const std::string& path) -> std::optional<std::string> {
@@ -64,8 +68,13 @@ std::optional<std::string> bothVersionsKept(const SimulatedImage& image, const E
     }
     if (image.find(target) == nullptr) return std::string("nothing at the target");
     if (olds != 1) return "the old version is there " + std::to_string(olds) + " times";
-    if (news != (copied && image.find(source) != nullptr && image.find(target)->data == newBytes ? 2 : 1))
-        return "the new version is there " + std::to_string(news) + " times";
+    // A move rolled back across volumes may keep its copy, with a verified notice.
+    const auto& kept = recovery.moves.retainedCopies;
+    const bool noticed = std::any_of(kept.begin(), kept.end(), [&](const FolderMove::RecoveredCopy& copy) {
+        return copy.source == source && copy.destination == target && copy.sourceVerified && copy.destinationVerified;
+    });
+    const bool twice = (copied || noticed) && image.find(source) != nullptr && image.find(target)->data == newBytes;
+    if (news != (twice ? 2 : 1)) return "the new version is there " + std::to_string(news) + " times";
     if (copied && image.find(source) == nullptr) return std::string("the copied source is gone");
     for (const auto& left : namesStartingWith(image, folder, ".veskadock-copy-"))
         return "a staging item is left: " + left;
@@ -77,6 +86,7 @@ std::optional<std::string> bothVersionsKept(const SimulatedImage& image, const E
 struct ReplacementCase {
     const char* name;
     FolderDropOperation operation;
+    const char* source;
 };
 
 class ReplacementPowerLoss : public testing::TestWithParam<ReplacementCase> {};
@@ -86,21 +96,24 @@ TEST_P(ReplacementPowerLoss, KeepsBothVersionsAndReportsTheHiddenOne) {
     EngineRecovery recovery;
     PowerLossScenario scenario;
     scenario.name = std::string("folder-drop replacement by ") + parameters.name;
-    scenario.setUp = makeDrop;
+    scenario.setUp = [&](PowerLossFileSystem& fs) { makeDrop(fs, parameters.source); };
     scenario.operation = [&](PowerLossFileSystem& fs) {
         fs.maximumWrite = 1024;
-        replaceTarget(fs, parameters.operation, 1);
+        replaceTarget(fs, parameters.operation, 1, parameters.source);
     };
     scenario.recover = [&](PowerLossFileSystem& fs) { recovery = recoverEngine(fs, data); };
     scenario.check = [&](PowerLossFileSystem& fs) {
-        return bothVersionsKept(fs.live(), recovery, parameters.operation == FolderDropOperation::copy);
+        return bothVersionsKept(fs.live(), recovery, parameters.operation == FolderDropOperation::copy,
+                                parameters.source);
     };
     expectNoLoss(scenario, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, ReplacementPowerLoss,
-                         testing::Values(ReplacementCase{"move", FolderDropOperation::move},
-                                         ReplacementCase{"copy", FolderDropOperation::copy}),
+                         testing::Values(ReplacementCase{"move", FolderDropOperation::move, source},
+                                         ReplacementCase{"copy", FolderDropOperation::copy, source},
+                                         ReplacementCase{"move_from_another_volume", FolderDropOperation::move,
+                                                         otherSource}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FolderDropPowerLoss, RestoreOfAReplacementKeepsBothVersions) {
