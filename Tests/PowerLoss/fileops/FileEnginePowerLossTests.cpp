@@ -129,6 +129,13 @@ TEST_P(FileEnginePowerLoss, KeepsTheItemWhole) {
         if (auto problem = partOfCopy(image, to, source)) return problem;
         return noLeftovers(image);
     };
+    // A copy or move that returned is durable at its target.
+    scenario.checkCompleted = [&](PowerLossFileSystem& fs) -> std::optional<std::string> {
+        if (fs.live().find(to) == nullptr) return std::string("nothing at the target");
+        if (parameters.operation != Operation::copy && treeAt(fs.live(), to) != original)
+            return "the moved item is not whole at the target:\n" + treeAt(fs.live(), to);
+        return std::nullopt;
+    };
     expectNoLoss(scenario, parameters.randomPerCall);
 }
 

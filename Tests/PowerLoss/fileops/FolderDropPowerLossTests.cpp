@@ -106,6 +106,13 @@ TEST_P(ReplacementPowerLoss, KeepsBothVersionsAndReportsTheHiddenOne) {
         return bothVersionsKept(fs.live(), recovery, parameters.operation == FolderDropOperation::copy,
                                 parameters.source);
     };
+    // A replacement that returned has the new version at the target.
+    scenario.checkCompleted = [&](PowerLossFileSystem& fs) -> std::optional<std::string> {
+        const SimulatedNode* placed = fs.live().find(target);
+        if (placed == nullptr || (placed->data != newBytes && parameters.operation != FolderDropOperation::copy))
+            return std::string("the new version is not at the target");
+        return std::nullopt;
+    };
     expectNoLoss(scenario, 12);
 }
 
@@ -133,6 +140,12 @@ TEST(FolderDropPowerLoss, RestoreOfAReplacementKeepsBothVersions) {
     };
     scenario.recover = [&](PowerLossFileSystem& fs) { recovery = recoverEngine(fs, data); };
     scenario.check = [&](PowerLossFileSystem& fs) { return bothVersionsKept(fs.live(), recovery, false); };
+    // A restore that returned has the old version back at the target.
+    scenario.checkCompleted = [](PowerLossFileSystem& fs) -> std::optional<std::string> {
+        const SimulatedNode* placed = fs.live().find(target);
+        if (placed == nullptr || placed->data != oldBytes) return std::string("the old version is not back");
+        return std::nullopt;
+    };
     expectNoLoss(scenario, 12);
 }
 
@@ -159,6 +172,11 @@ TEST(FolderDropPowerLoss, AliasIsWholeOrAbsentAndLeavesNoStagingFolder) {
         }
         for (const auto& left : namesStartingWith(image, folder, FolderDropAlias::stagingPrefix))
             return "a staging folder is left: " + left;
+        return std::nullopt;
+    };
+    // An alias that was made without a warning is durable.
+    scenario.checkCompleted = [](PowerLossFileSystem& fs) -> std::optional<std::string> {
+        if (fs.live().find(target) == nullptr) return std::string("the alias did not survive");
         return std::nullopt;
     };
     expectNoLoss(scenario, 12);

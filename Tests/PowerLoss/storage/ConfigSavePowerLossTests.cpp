@@ -130,6 +130,14 @@ TEST_P(ConfigSavePowerLoss, SaveWithItsDailyAndSafetyBackupsKeepsOldOrNew) {
     };
     scenario.recover = recoverConfiguration;
     scenario.check = [&](PowerLossFileSystem& fs) { return configurationIsOldOrNew(fs, start); };
+    // A save that returned is durable.
+    scenario.checkCompleted = [&](PowerLossFileSystem& fs) -> std::optional<std::string> {
+        SequentialUuidGenerator uuids(950'000);
+        try {
+            if (markerOf(configFile(fs, uuids).load()) == "new") return std::nullopt;
+        } catch (const std::exception&) {}
+        return std::string("the saved configuration did not survive");
+    };
     expectNoLoss(scenario, 40);
 }
 

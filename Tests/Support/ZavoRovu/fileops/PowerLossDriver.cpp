@@ -122,6 +122,22 @@ PowerLossReport explorePowerLoss(const PowerLossScenario& scenario, const PowerL
                           disk.live().describe(), {}});
     }
     disk.afterChange = nullptr;
+    if (scenario.checkCompleted && report.losses.empty()) {
+        PowerLossScenario completed = scenario;
+        completed.check = [&](PowerLossFileSystem& recovered) {
+            if (auto problem = scenario.check(recovered)) return problem;
+            return scenario.checkCompleted(recovered);
+        };
+        const SimulatedImage durable = disk.prefixCrashImage(0);
+        std::string recovered;
+        ++report.images;
+        if (const auto problem = checkCrashImage(completed, durable, disk.clock() + 1'000'000, &recovered)) {
+            ++report.lossCount;
+            report.losses.push_back(PowerLossLoss{report.calls, "completed, durable only",
+                                                  "after the operation returned: " + *problem, durable.describe(),
+                                                  recovered});
+        }
+    }
     return report;
 }
 

@@ -23,6 +23,9 @@ struct PowerLossScenario {
     std::function<void(PowerLossFileSystem&)> recover;
     // What must hold once recovery has run; a text describing the loss otherwise.
     std::function<std::optional<std::string>(PowerLossFileSystem& recovered)> check;
+    // Optional: what must hold, after recovery, on the durable image once the operation
+    // has returned (what it reported done must survive any power cut from then on).
+    std::function<std::optional<std::string>(PowerLossFileSystem& recovered)> checkCompleted;
 };
 
 struct PowerLossBudget {
@@ -60,6 +63,7 @@ struct PowerLossReport {
 // crash image: none of the pending operations, all of them, every prefix in program
 // order and a seeded random sample of subsets. Each image is recovered twice; the
 // second recovery must change nothing. An operation that fails is itself a loss.
+// Once it returns, its durable image is checked with checkCompleted as well.
 PowerLossReport explorePowerLoss(const PowerLossScenario& scenario, const PowerLossBudget& budget);
 
 // Recovers and checks one image, as explorePowerLoss does; the problem, if any.
