@@ -51,8 +51,8 @@ std::optional<std::string> partOfNode(const SimulatedImage& image, const Simulat
         for (const auto& [name, child] : copy.entries) {
             const auto match = original.entries.find(name);
             if (match == original.entries.end()) return "a name the original lacks: " + path + "/" + name;
-            if (auto problem = partOfNode(image, image.nodes.at(child), image.nodes.at(match->second),
-                                          path + "/" + name))
+            if (auto problem =
+                    partOfNode(image, image.nodes.at(child), image.nodes.at(match->second), path + "/" + name))
                 return problem;
         }
         return std::nullopt;

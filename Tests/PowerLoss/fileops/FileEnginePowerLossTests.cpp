@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 
+#include <ostream>
+
 namespace zavorovu::test {
 namespace {
 
@@ -97,6 +99,8 @@ struct EngineCase {
     Item item;
     std::size_t randomPerCall;
 };
+
+void PrintTo(const EngineCase& parameters, std::ostream* out) { *out << parameters.name; }
 
 class FileEnginePowerLoss : public testing::TestWithParam<EngineCase> {};
 

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ostream>
+
 namespace zavorovu::test {
 namespace {
 
@@ -28,7 +30,8 @@ void makeDrop(PowerLossFileSystem& fs, const std::string& dropped = source) {
 }
 
 FolderDropReplacement::Result replaceTarget(PowerLossFileSystem& fs, FolderDropOperation operation,
-                                            std::uint64_t firstUuid, const std::string& source = zavorovu::test::source) {
+                                            std::uint64_t firstUuid,
+                                            const std::string& source = zavorovu::test::source) {
     SimulatedEngine engine(fs, firstUuid);
     return FolderDropReplacement::replace(source, FileEntrySnapshot::read(source, fs), target,
                                           FileEntrySnapshot::read(target, fs), FileEntryIdentity::read(folder, fs),
@@ -38,8 +41,8 @@ FolderDropReplacement::Result replaceTarget(PowerLossFileSystem& fs, FolderDropO
 // Where the two versions are: one whole copy of each among the source, the target and
 // the hidden backups (the new one twice where it was copied, or kept by a rolled-back
 // move with a verified notice), and every hidden backup one that recovery reports.
-std::optional<std::string> bothVersionsKept(const SimulatedImage& image, const EngineRecovery& recovery,
-                                            bool copied, const std::string& source = zavorovu::test::source) {
+std::optional<std::string> bothVersionsKept(const SimulatedImage& image, const EngineRecovery& recovery, bool copied,
+                                            const std::string& source = zavorovu::test::source) {
     int olds = 0;
     int news = 0;
     const auto count = [&](const std::string& path) -> std::optional<std::string> {
@@ -61,9 +64,8 @@ std::optional<std::string> bothVersionsKept(const SimulatedImage& image, const E
         const std::string path = std::string(folder) + "/" + name;
         if (auto problem = count(path)) return problem;
         const auto& kept = recovery.replacements.retained;
-        if (std::none_of(kept.begin(), kept.end(), [&](const auto& retained) {
-                return retained.entry.backup() == path;
-            }))
+        if (std::none_of(kept.begin(), kept.end(),
+                         [&](const auto& retained) { return retained.entry.backup() == path; }))
             return "a hidden version that recovery does not report: " + path;
     }
     if (image.find(target) == nullptr) return std::string("nothing at the target");
@@ -88,6 +90,8 @@ struct ReplacementCase {
     FolderDropOperation operation;
     const char* source;
 };
+
+void PrintTo(const ReplacementCase& parameters, std::ostream* out) { *out << parameters.name; }
 
 class ReplacementPowerLoss : public testing::TestWithParam<ReplacementCase> {};
 

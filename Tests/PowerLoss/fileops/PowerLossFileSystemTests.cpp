@@ -36,8 +36,8 @@ TEST(PowerLossFileSystem, AnUnsyncedNameMayPersistWithoutItsData) {
     const int fd = fs.open(AT_FDCWD, "/a/f", O_WRONLY | O_CREAT | O_EXCL, 0644);
     writeAll(fs, fd, "data");
     fs.close(fd);
-    EXPECT_EQ(everyImage(fs, "/a"), (std::set<std::string>{"/a 40755\n", "/a 40755\n/a/f 100644 []\n",
-                                                            "/a 40755\n/a/f 100644 [data]\n"}));
+    EXPECT_EQ(everyImage(fs, "/a"),
+              (std::set<std::string>{"/a 40755\n", "/a 40755\n/a/f 100644 []\n", "/a 40755\n/a/f 100644 [data]\n"}));
 }
 
 TEST(PowerLossFileSystem, SyncingTheFileAndThenTheFolderMakesBothDurable) {
@@ -60,9 +60,8 @@ TEST(PowerLossFileSystem, ARenameChangesBothFoldersAtOnce) {
     fs.writeFile("/a/f", "x");
     fs.settle();
     fs.renameNoReplace(AT_FDCWD, "/a/f", AT_FDCWD, "/b/g");
-    EXPECT_EQ(everyImage(fs, "/"),
-              (std::set<std::string>{"/ 40755\n/a 40755\n/a/f 100644 [x]\n/b 40755\n",
-                                     "/ 40755\n/a 40755\n/b 40755\n/b/g 100644 [x]\n"}));
+    EXPECT_EQ(everyImage(fs, "/"), (std::set<std::string>{"/ 40755\n/a 40755\n/a/f 100644 [x]\n/b 40755\n",
+                                                          "/ 40755\n/a 40755\n/b 40755\n/b/g 100644 [x]\n"}));
     EXPECT_THROW(fs.renameNoReplace(AT_FDCWD, "/b/g", AT_FDCWD, "/b/g2/x"), std::system_error);
 }
 
@@ -74,7 +73,7 @@ TEST(PowerLossFileSystem, WritesToOneFilePersistInProgramOrder) {
     for (const char* piece : {"1", "2", "3"}) writeAll(fs, fd, piece);
     fs.close(fd);
     EXPECT_EQ(everyImage(fs, "/a/f"), (std::set<std::string>{"/a/f 100644 []\n", "/a/f 100644 [1]\n",
-                                                              "/a/f 100644 [12]\n", "/a/f 100644 [123]\n"}));
+                                                             "/a/f 100644 [12]\n", "/a/f 100644 [123]\n"}));
 }
 
 TEST(PowerLossFileSystem, SyncingAFolderMakesTheEarlierChangesOfItsRenamesDurable) {

@@ -5,6 +5,8 @@
 #include "ZavoRovu/storage/BackupCalendar.h"
 #include "ZavoRovu/storage/ConfigFile.h"
 
+#include <ostream>
+
 namespace zavorovu::test {
 namespace {
 
@@ -59,6 +61,8 @@ struct SaveCase {
     const char* name;
     Start start;
 };
+
+void PrintTo(const SaveCase& parameters, std::ostream* out) { *out << parameters.name; }
 
 const std::string damagedBytes = "{\"version\": 1, \"docks\": [";
 

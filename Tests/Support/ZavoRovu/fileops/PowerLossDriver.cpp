@@ -43,8 +43,8 @@ PowerLossBudget PowerLossBudget::fromEnvironment(std::size_t randomPerCall) {
 }
 
 std::string PowerLossReport::summary() const {
-    std::string text = decimal(images) + " crash images (" + decimal(distinct) + " distinct) after " +
-                       decimal(calls) + " changes, " + decimal(lossCount) + " losses";
+    std::string text = decimal(images) + " crash images (" + decimal(distinct) + " distinct) after " + decimal(calls) +
+                       " changes, " + decimal(lossCount) + " losses";
     for (const auto& loss : losses)
         text += "\n--- after change " + decimal(loss.call) + ", " + loss.kind + ": " + loss.problem +
                 "\ncrash image:\n" + loss.image + "after recovery:\n" + loss.recovered;
@@ -117,9 +117,11 @@ PowerLossReport explorePowerLoss(const PowerLossScenario& scenario, const PowerL
         scenario.operation(disk);
     } catch (...) {
         ++report.lossCount;
-        report.losses.push_back(
-            PowerLossLoss{report.calls, "operation", "the operation failed: " + failureOf(std::current_exception()),
-                          disk.live().describe(), {}});
+        report.losses.push_back(PowerLossLoss{report.calls,
+                                              "operation",
+                                              "the operation failed: " + failureOf(std::current_exception()),
+                                              disk.live().describe(),
+                                              {}});
     }
     disk.afterChange = nullptr;
     if (scenario.checkCompleted && report.losses.empty()) {

@@ -42,8 +42,8 @@ struct PowerLossBudget {
 };
 
 struct PowerLossLoss {
-    std::size_t call = 0;   // after which change the image was taken
-    std::string kind;       // "none", "all", "prefix <n>", "random"
+    std::size_t call = 0;  // after which change the image was taken
+    std::string kind;      // "none", "all", "prefix <n>", "random"
     std::string problem;
     std::string image;      // the crash image as SimulatedImage::describe shows it
     std::string recovered;  // and after recovery

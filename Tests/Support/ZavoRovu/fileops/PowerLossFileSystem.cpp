@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 namespace zavorovu {
@@ -160,9 +160,8 @@ void PowerLossFileSystem::settle() {
 }
 
 std::size_t PowerLossFileSystem::pendingCount() const {
-    return static_cast<std::size_t>(std::count_if(log_.begin(), log_.end(), [](const Operation& op) {
-        return !op.durable;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(log_.begin(), log_.end(), [](const Operation& op) { return !op.durable; }));
 }
 
 void PowerLossFileSystem::record(std::vector<std::uint64_t> objects, std::function<void(SimulatedImage&)> apply) {
@@ -401,8 +400,7 @@ std::vector<bool> PowerLossFileSystem::closure(std::vector<bool> chosen) const {
 void PowerLossFileSystem::makeDurable(std::uint64_t inode) {
     std::vector<bool> chosen(log_.size(), false);
     for (std::size_t i = 0; i < log_.size(); ++i)
-        if (std::find(log_[i].objects.begin(), log_[i].objects.end(), inode) != log_[i].objects.end())
-            chosen[i] = true;
+        if (std::find(log_[i].objects.begin(), log_[i].objects.end(), inode) != log_[i].objects.end()) chosen[i] = true;
     chosen = closure(std::move(chosen));
     for (std::size_t i = 0; i < log_.size(); ++i)
         if (chosen[i]) log_[i].durable = true;
@@ -442,8 +440,8 @@ void PowerLossFileSystem::rename(int fromDirectory, const std::string& from, int
     const FileTime now = tick();
     const std::uint64_t inode = source.inode;
     record({source.parent, target.parent},
-           [fromParent = source.parent, fromName = source.name, toParent = target.parent, toName = target.name,
-            inode, now](SimulatedImage& image) {
+           [fromParent = source.parent, fromName = source.name, toParent = target.parent, toName = target.name, inode,
+            now](SimulatedImage& image) {
                SimulatedNode& fromFolder = image.nodes.at(fromParent);
                const auto entry = fromFolder.entries.find(fromName);
                if (entry == fromFolder.entries.end() || entry->second != inode) return;
@@ -516,12 +514,12 @@ void PowerLossFileSystem::makeHardLink(int fromDirectory, const std::string& fro
     if (target.inode != 0) fail(EEXIST, "linkat");
     if (node(source.parent).device != node(target.parent).device) fail(EXDEV, "linkat");
     const FileTime now = tick();
-    record({target.parent}, [parent = target.parent, name = target.name, inode = source.inode,
-                             now](SimulatedImage& image) {
-        SimulatedNode& folder = image.nodes.at(parent);
-        folder.entries[name] = inode;
-        folder.modified = folder.changed = now;
-    });
+    record({target.parent},
+           [parent = target.parent, name = target.name, inode = source.inode, now](SimulatedImage& image) {
+               SimulatedNode& folder = image.nodes.at(parent);
+               folder.entries[name] = inode;
+               folder.modified = folder.changed = now;
+           });
     changed();
 }
 

@@ -151,8 +151,7 @@ private:
     Place locate(int directory, const std::string& path, bool followLast) const;
     OpenFile& file(int fd);
     SimulatedNode& node(std::uint64_t inode);
-    std::uint64_t createNode(std::uint64_t parent, const std::string& name, std::uint32_t mode,
-                             std::string data = {});
+    std::uint64_t createNode(std::uint64_t parent, const std::string& name, std::uint32_t mode, std::string data = {});
     std::uint64_t inodeAt(int directory, const std::string& path, int flags) const;
     void rename(int fromDirectory, const std::string& from, int toDirectory, const std::string& to, bool replace);
     void makeDurable(std::uint64_t inode);
