@@ -6,8 +6,14 @@
 
 namespace zavorovu::test {
 
+std::uint64_t freshUuids() {
+    static std::uint64_t next = 1'000'000;
+    next += 1'000;
+    return next;
+}
+
 EngineRecovery recoverEngine(FileSystem& fs, const std::string& dataDirectory) {
-    SimulatedEngine engine(fs, 1'000'000);
+    SimulatedEngine engine(fs, freshUuids());
     EngineRecovery recovery;
     const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
     recovery.copies = FolderCopyJournal::recover(dataDirectory, engine.context);
@@ -72,13 +78,17 @@ std::optional<std::string> partOfCopy(const SimulatedImage& image, const std::st
     return partOfNode(image, *copied, *source, copy);
 }
 
-void expectNoLoss(const PowerLossScenario& scenario, std::size_t randomPerCall) {
-    const PowerLossReport report = explorePowerLoss(scenario, PowerLossBudget::fromEnvironment(randomPerCall));
+void expectNoLoss(const PowerLossScenario& scenario, std::size_t randomPerCall, std::size_t recoveryCutEvery) {
+    PowerLossBudget budget = PowerLossBudget::fromEnvironment(randomPerCall);
+    budget.recoveryCutEvery = recoveryCutEvery;
+    const PowerLossReport report = explorePowerLoss(scenario, budget);
     // The numbers go into the test's record and onto the output, for whoever reports them.
     testing::Test::RecordProperty("crashImages", static_cast<int>(report.images));
     testing::Test::RecordProperty("distinctCrashImages", static_cast<int>(report.distinct));
+    testing::Test::RecordProperty("crashImagesDuringRecovery", static_cast<int>(report.recoveryImages));
     std::cout << "[ power-loss ] " << scenario.name << ": " << report.images << " crash images, " << report.distinct
-              << " distinct, after " << report.calls << " changes\n";
+              << " distinct, after " << report.calls << " changes; " << report.recoveryImages
+              << " more cut during recovery\n";
     EXPECT_GT(report.distinct, 0u);
     EXPECT_EQ(report.lossCount, 0u) << report.summary();
 }

@@ -32,6 +32,10 @@ struct SimulatedEngine {
     MoveContext context;
 };
 
+// The first of a range of UUIDs no earlier call handed out: every start gets new ones,
+// as random ones would be.
+std::uint64_t freshUuids();
+
 // What the application's next start runs over the data directory for the engine, in
 // its order; the results, for checks that need them.
 struct EngineRecovery {
@@ -57,8 +61,9 @@ std::vector<std::string> namesStartingWith(const SimulatedImage& image, const st
 std::optional<std::string> partOfCopy(const SimulatedImage& image, const std::string& copy,
                                       const std::string& original);
 
-// Runs the scenario with the budget, prints and records the numbers and fails with
+// Runs the scenario with the budget (the power also cut while recovery runs on every
+// `recoveryCutEvery`-th distinct image), prints and records the numbers and fails with
 // every loss found.
-void expectNoLoss(const PowerLossScenario& scenario, std::size_t randomPerCall);
+void expectNoLoss(const PowerLossScenario& scenario, std::size_t randomPerCall, std::size_t recoveryCutEvery = 1);
 
 }  // namespace zavorovu::test

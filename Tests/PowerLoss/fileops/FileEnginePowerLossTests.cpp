@@ -98,6 +98,7 @@ struct EngineCase {
     Operation operation;
     Item item;
     std::size_t randomPerCall;
+    std::size_t recoveryCutEvery;
 };
 
 void PrintTo(const EngineCase& parameters, std::ostream* out) { *out << parameters.name; }
@@ -140,17 +141,17 @@ TEST_P(FileEnginePowerLoss, KeepsTheItemWhole) {
             return "the moved item is not whole at the target:\n" + treeAt(fs.live(), to);
         return std::nullopt;
     };
-    expectNoLoss(scenario, parameters.randomPerCall);
+    expectNoLoss(scenario, parameters.randomPerCall, parameters.recoveryCutEvery);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, FileEnginePowerLoss,
-    testing::Values(EngineCase{"journaled_copy_of_a_tree", Operation::copy, Item::tree, 200},
-                    EngineCase{"journaled_copy_of_a_file", Operation::copy, Item::file, 40},
-                    EngineCase{"same_volume_move_of_a_tree", Operation::sameVolumeMove, Item::tree, 40},
-                    EngineCase{"same_volume_move_of_a_file", Operation::sameVolumeMove, Item::file, 40},
-                    EngineCase{"cross_volume_move_of_a_tree", Operation::crossVolumeMove, Item::tree, 200},
-                    EngineCase{"cross_volume_move_of_a_file", Operation::crossVolumeMove, Item::file, 40}),
+    testing::Values(EngineCase{"journaled_copy_of_a_tree", Operation::copy, Item::tree, 200, 16},
+                    EngineCase{"journaled_copy_of_a_file", Operation::copy, Item::file, 40, 1},
+                    EngineCase{"same_volume_move_of_a_tree", Operation::sameVolumeMove, Item::tree, 40, 1},
+                    EngineCase{"same_volume_move_of_a_file", Operation::sameVolumeMove, Item::file, 40, 1},
+                    EngineCase{"cross_volume_move_of_a_tree", Operation::crossVolumeMove, Item::tree, 200, 16},
+                    EngineCase{"cross_volume_move_of_a_file", Operation::crossVolumeMove, Item::file, 40, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

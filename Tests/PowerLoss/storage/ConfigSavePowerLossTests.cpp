@@ -39,7 +39,7 @@ const BackupCalendar& calendar() {
 // What the application's start does with the configuration: leftover temporaries go,
 // then the file is read, and a damaged or missing one is recovered from the backups.
 void recoverConfiguration(PowerLossFileSystem& fs, const std::string& version) {
-    SequentialUuidGenerator uuids(500'000);
+    SequentialUuidGenerator uuids(freshUuids());
     const ConfigFile file = configFile(fs, uuids, version);
     file.removeStaleTemporaries(nextDay + 3600);
     const ConfigBackupArchive& backups = file.backups();

@@ -52,13 +52,40 @@ std::string PowerLossReport::summary() const {
 }
 
 std::optional<std::string> checkCrashImage(const PowerLossScenario& scenario, const SimulatedImage& image,
-                                           std::int64_t clock, std::string* recovered) {
+                                           std::int64_t clock, std::string* recovered, const RecoveryCuts* cuts) {
     PowerLossFileSystem disk(image, clock);
     std::optional<std::string> problem;
+    std::unordered_set<std::size_t> seen;
+    // A power cut while recovery runs: the next start recovers what that left.
+    const auto cutRecovery = [&](const SimulatedImage& cut, const char* kind) {
+        ++*cuts->recoveryImages;
+        if (problem || !seen.insert(std::hash<std::string>{}(cut.fingerprint())).second) return;
+        if (auto found = checkCrashImage(scenario, cut, disk.clock() + 1'000'000))
+            problem = std::string("after a power cut during recovery (") + kind + "): " + *found +
+                      "\nthe image recovery was cut in:\n" + cut.describe();
+    };
+    if (cuts != nullptr) {
+        // As for the operation: a prefix is new only when it is longer or a sync made
+        // more durable.
+        std::size_t previousCount = 0;
+        std::size_t previousPending = 0;
+        disk.afterChange = [&, previousCount, previousPending]() mutable {
+            const std::size_t count = disk.operationCount();
+            const std::size_t pending = disk.pendingCount();
+            const bool synced = pending != previousPending + (count - previousCount);
+            for (std::size_t k = synced ? 0 : previousCount; k <= count; ++k)
+                cutRecovery(disk.prefixCrashImage(k), "prefix");
+            for (std::size_t i = 0; i < cuts->randomPerCall; ++i)
+                cutRecovery(disk.randomCrashImage(*cuts->random), "random");
+            previousCount = count;
+            previousPending = pending;
+        };
+    }
     try {
         scenario.recover(disk);
+        disk.afterChange = nullptr;
         if (recovered != nullptr) *recovered = disk.live().describe();
-        problem = scenario.check(disk);
+        if (!problem) problem = scenario.check(disk);
         if (!problem) {
             SimulatedImage once = disk.live();
             once.collect();
@@ -88,7 +115,11 @@ PowerLossReport explorePowerLoss(const PowerLossScenario& scenario, const PowerL
         ++report.distinct;
         std::string recovered;
         // Later recoveries start after every time stamp the operation wrote.
-        const auto problem = checkCrashImage(scenario, image, disk.clock() + 1'000'000, &recovered);
+        const bool cut =
+            budget.recoveryCutEvery != 0 && report.distinct % budget.recoveryCutEvery == 1 % budget.recoveryCutEvery;
+        const RecoveryCuts cuts{std::min<std::size_t>(budget.randomPerCall, 4), &random, &report.recoveryImages};
+        const auto problem =
+            checkCrashImage(scenario, image, disk.clock() + 1'000'000, &recovered, cut ? &cuts : nullptr);
         if (!problem) return;
         ++report.lossCount;
         if (report.losses.size() < budget.keptLosses)

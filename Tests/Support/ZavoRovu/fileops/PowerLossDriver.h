@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct PowerLossBudget {
     std::uint64_t seed = 20261227;
     // Losses reported in full; the rest are only counted.
     std::size_t keptLosses = 3;
+    // Every this many distinct images, the power is cut again while recovery runs on it:
+    // its own crash images (none, all, every prefix and up to four random subsets) are
+    // recovered and checked in turn. 0: never.
+    std::size_t recoveryCutEvery = 0;
 
     // WHARFLINE_POWERLOSS_SAMPLES, when set to a whole number, replaces randomPerCall:
     // a long run by hand explores more subsets than the suite does.
@@ -50,9 +55,10 @@ struct PowerLossLoss {
 };
 
 struct PowerLossReport {
-    std::size_t calls = 0;     // changes the operation made
-    std::size_t images = 0;    // crash images taken
-    std::size_t distinct = 0;  // of them different, each recovered and checked
+    std::size_t calls = 0;           // changes the operation made
+    std::size_t images = 0;          // crash images taken
+    std::size_t distinct = 0;        // of them different, each recovered and checked
+    std::size_t recoveryImages = 0;  // crash images taken while recovery ran
     std::size_t lossCount = 0;
     std::vector<PowerLossLoss> losses;
 
@@ -67,7 +73,15 @@ struct PowerLossReport {
 PowerLossReport explorePowerLoss(const PowerLossScenario& scenario, const PowerLossBudget& budget);
 
 // Recovers and checks one image, as explorePowerLoss does; the problem, if any.
+// With `cuts`, also cuts the power while recovery runs, as recoveryCutEvery says, and
+// counts those images in `recoveryImages`.
+struct RecoveryCuts {
+    std::size_t randomPerCall = 0;
+    std::mt19937_64* random = nullptr;
+    std::size_t* recoveryImages = nullptr;
+};
 std::optional<std::string> checkCrashImage(const PowerLossScenario& scenario, const SimulatedImage& image,
-                                           std::int64_t clock, std::string* recovered = nullptr);
+                                           std::int64_t clock, std::string* recovered = nullptr,
+                                           const RecoveryCuts* cuts = nullptr);
 
 }  // namespace zavorovu
