@@ -6,10 +6,16 @@
 
 namespace zavorovu::test {
 
+namespace {
+
+// Starts again with every scenario, so that a test runs alike alone and with the others.
+std::uint64_t nextUuids = 1'000'000;
+
+}  // namespace
+
 std::uint64_t freshUuids() {
-    static std::uint64_t next = 1'000'000;
-    next += 1'000;
-    return next;
+    nextUuids += 1'000;
+    return nextUuids;
 }
 
 EngineRecovery recoverEngine(FileSystem& fs, const std::string& dataDirectory) {
@@ -79,6 +85,7 @@ std::optional<std::string> partOfCopy(const SimulatedImage& image, const std::st
 }
 
 void expectNoLoss(const PowerLossScenario& scenario, std::size_t randomPerCall, std::size_t recoveryCutEvery) {
+    nextUuids = 1'000'000;
     PowerLossBudget budget = PowerLossBudget::fromEnvironment(randomPerCall);
     budget.recoveryCutEvery = recoveryCutEvery;
     const PowerLossReport report = explorePowerLoss(scenario, budget);
