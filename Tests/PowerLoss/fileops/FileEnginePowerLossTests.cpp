@@ -146,11 +146,11 @@ TEST_P(FileEnginePowerLoss, KeepsTheItemWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, FileEnginePowerLoss,
-    testing::Values(EngineCase{"journaled_copy_of_a_tree", Operation::copy, Item::tree, 200, 16},
+    testing::Values(EngineCase{"journaled_copy_of_a_tree", Operation::copy, Item::tree, 280, 16},
                     EngineCase{"journaled_copy_of_a_file", Operation::copy, Item::file, 40, 1},
                     EngineCase{"same_volume_move_of_a_tree", Operation::sameVolumeMove, Item::tree, 40, 1},
                     EngineCase{"same_volume_move_of_a_file", Operation::sameVolumeMove, Item::file, 40, 1},
-                    EngineCase{"cross_volume_move_of_a_tree", Operation::crossVolumeMove, Item::tree, 200, 16},
+                    EngineCase{"cross_volume_move_of_a_tree", Operation::crossVolumeMove, Item::tree, 280, 16},
                     EngineCase{"cross_volume_move_of_a_file", Operation::crossVolumeMove, Item::file, 40, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
