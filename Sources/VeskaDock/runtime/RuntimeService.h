@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,15 +12,18 @@
 
 #include <QObject>
 
+#include "Platform/BackgroundSnapshot.h"
 #include "Platform/Cancellable.h"
 #include "Platform/CancellationToken.h"
 #include "Platform/Platform.h"
 #include "Platform/Scheduler.h"
+#include "Platform/SerialQueue.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/docks/RuntimeClock.h"
 #include "VeskaDock/runtime/ApplicationInstances.h"
 #include "VeskaDock/runtime/RunningApplicationInstances.h"
+#include "VeskaDock/runtime/WindowRecords.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/DockItem.h"
@@ -59,6 +63,8 @@ struct DockRecents {
 struct RuntimeEnvironment {
     platform::Scheduler& scheduler;
     platform::Platform& platform;
+    // Makes the serial queue of each background reader, by its label.
+    std::function<std::shared_ptr<platform::SerialQueue>(const std::string& label)> makeQueue;
     // Instance tokens and reference identifiers.
     zavorovu::UuidGenerator& uuids;
     // Resolves the links in application paths.
@@ -85,6 +91,14 @@ struct RuntimeInjections {
     std::function<std::vector<zavorovu::DockItem>()> readRecentApplications{};
     // The bundle identifier of the application at a path (default: none readable).
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAt{};
+    // One window catalog pass, instead of the catalog reader's.
+    std::function<WindowCatalogSnapshot(const WindowCatalogContext&)> windowRead{};
+    // Re-reads whether the system Dock minimizes windows into their application's tile
+    // (default: it does not).
+    std::function<bool()> readMinimizeToApplication{};
+    // Hands the minimized windows to the thumbnail store; `shown` says whether their
+    // tiles are shown (default: nothing).
+    std::function<void(const std::vector<WindowInfo>& minimized, bool shown)> syncThumbnails{};
 };
 
 // The one live model of the other applications that the Docks draw: the regular
@@ -108,7 +122,8 @@ public:
     using Bounces = std::map<std::string, LaunchBounce>;
     using BundleIdentifiers = std::set<std::string>;
     using Options = std::map<std::string, std::string>;
-    using Windows = std::vector<platform::WindowListEntry>;
+    using Windows = std::vector<WindowInfo>;
+    using PIDs = std::set<std::int32_t>;
     using DepartureAnimator = std::function<bool(std::int32_t pid)>;
 
     static constexpr double bounceLength = 8;
@@ -121,6 +136,8 @@ public:
     static constexpr double departureDelay = 0.45;
     static constexpr double clockInterval = 1;
     static constexpr double recentLaunch = 8;
+    // Window events are read at most this often.
+    static constexpr double windowEventSpacing = 0.3;
 
     // Reads the applications at once and follows the workspace from then on.
     explicit RuntimeService(RuntimeEnvironment environment, RuntimeInjections injections = {},
@@ -134,9 +151,15 @@ public:
     const RunningApplicationInstances& applicationInstances() const { return *instances_; }
     RunningApplicationInstances& applicationInstances() { return *instances_; }
     const DepartingApplications& departing() const { return departing_; }
-    // The on-screen windows of every process, front to back, and all windows.
+    // The on-screen windows of every process, front to back, all windows, and the
+    // minimized windows of the last accepted catalog pass.
     const Windows& windows() const { return windows_; }
     const Windows& allWindows() const { return allWindows_; }
+    const Windows& minimizedWindows() const { return minimizedWindows_; }
+    // The applications whose every window is minimized, for dimming their icons.
+    const PIDs& minimizedPIDs() const { return minimizedPIDs_; }
+    // What the next catalog pass is asked to read.
+    const WindowCatalogContext& windowOwners() const { return windowOwners_; }
     // The distinct owners of the on-screen windows, frontmost first.
     const std::vector<std::int32_t>& visibleWindowPIDs() const { return visibleWindowPIDs_; }
     const BundleIdentifiers& excludedApps() const { return excludedApps_; }
@@ -163,6 +186,14 @@ public:
     void setSurfacesVisible(bool visible);
     // Final: afterwards timers and announcements do nothing.
     void shutdownObservation();
+    // Whoever follows the Accessibility permission calls this after it changed.
+    void accessibilityPermissionChanged();
+    // Asks for a window catalog pass now.
+    void refreshWindows();
+    // Samples the fully minimized applications now, or stops when it may not.
+    void refreshMinimized();
+    // What the window observation reports: the windows of `pid` may have changed.
+    void scheduleWindowRefresh(std::int32_t pid, bool affectsMinimization);
     // What the workspace announced; `application` is null when it named none.
     void workspaceChanged(platform::WorkspaceEvent event, const Application& application);
     // Called after every change of the inventory, hidden state or Space that can change
@@ -209,16 +240,16 @@ signals:
     void attentionChanged(const veskadock::RuntimeService::Attention& value);
     void bouncesChanged(const veskadock::RuntimeService::Bounces& value);
     void dockRecentsChanged(const veskadock::DockRecents& value);
+    void windowsChanged(const veskadock::RuntimeService::Windows& value);
+    void allWindowsChanged(const veskadock::RuntimeService::Windows& value);
+    void minimizedWindowsChanged(const veskadock::RuntimeService::Windows& value);
+    void minimizedPIDsChanged(const veskadock::RuntimeService::PIDs& value);
     void layoutChanges();
     void cellChanges();
     void applicationPresentationChanges();
 
 private:
-    // Who owned the windows of a process at the last refresh.
-    struct WindowOwner {
-        ApplicationProcessSnapshot identity;
-        bool hidden = false;
-    };
+    using WindowReader = platform::BackgroundSnapshot<WindowCatalogContext, WindowCatalogSnapshot>;
 
     friend struct LaunchWatch;
 
@@ -244,10 +275,18 @@ private:
     void launchWatchEnded(std::int32_t pid, const std::string& path);
     void announcePresentation();
 
-    // The window data the runtime model keeps until the window catalog takes over: the
-    // window server's lists read synchronously, and the sizeable-window test of the
-    // launch watch.
-    void refreshWindows();
+    // Windows and minimized windows.
+    WindowReader& windowReader();
+    void requestWindowPass();
+    void windowPassRead(const WindowCatalogContext& context, WindowCatalogSnapshot snapshot);
+    void updateWindows(Windows onScreen, Windows all);
+    void setMinimizedWindows(Windows value);
+    void setMinimizedPIDs(PIDs value);
+    void scheduleWindowVerification(std::optional<double> instant);
+    void readWindowEvents();
+    void synchronizeMinimized();
+    void synchronizeWindowObservation();
+    void stopWindowObservation();
     bool hasOnScreenWindow(std::int32_t pid) const;
     std::optional<bool> onCurrentSpace(std::uint32_t window, const std::set<std::uint64_t>& current) const;
 
@@ -263,11 +302,21 @@ private:
     DepartingApplications departing_;
     std::unique_ptr<RunningApplicationInstances> instances_;
     Applications running_;
-    std::map<std::int32_t, WindowOwner> windowOwners_;
-    std::uint64_t observationGeneration_ = 0;
+    WindowCatalogContext windowOwners_;
     Windows windows_;
     Windows allWindows_;
+    Windows minimizedWindows_;
+    PIDs minimizedPIDs_;
     std::vector<std::int32_t> visibleWindowPIDs_;
+    std::function<std::shared_ptr<platform::SerialQueue>(const std::string&)> makeQueue_;
+    std::unique_ptr<WindowReader> windowReader_;
+    // A pass was asked for while one ran; it follows that one, which stays publishable.
+    bool windowPassDue_ = false;
+    platform::ScopedCancellable windowRefresh_;
+    platform::ScopedCancellable windowVerification_;
+    PIDs pendingMinimization_;
+    double lastWindowEventRead_ = -std::numeric_limits<double>::infinity();
+    bool minimizeToApplication_ = false;
 
     bool usesWindowScopedItems_ = true;
     bool needsMinimizedSampling_ = false;
