@@ -89,9 +89,15 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
     instances_ = std::make_unique<RunningApplicationInstances>(environment.uuids, departing_,
                                                                std::move(environment.fileManager));
 
+    windowObservation_ =
+        std::make_shared<NativeWindowCatalogObservation>(platform_.accessibility(), scheduler_, makeQueue_);
+
     refreshApps();
 
     const QPointer<RuntimeService> self(this);
+    windowObservation_->setOnChange([self](std::int32_t pid, bool affectsMinimization) {
+        if (self) self->scheduleWindowRefresh(pid, affectsMinimization);
+    });
     for (const WorkspaceEvent event : {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
                                        WorkspaceEvent::activeSpaceDidChange, WorkspaceEvent::didActivateApplication,
                                        WorkspaceEvent::didHideApplication, WorkspaceEvent::didUnhideApplication}) {
@@ -351,6 +357,7 @@ void RuntimeService::setSurfacesVisible(bool visible) {
     } else {
         pollTimer_.cancel();
         stopWindowObservation();
+        if (minimizedState_) minimizedState_->stop();
     }
     updateClockTimer();
 }
@@ -746,11 +753,60 @@ void RuntimeService::readWindowEvents() {
     if (minimization && needsMinimizedSampling_) refreshMinimized();
 }
 
-void RuntimeService::synchronizeMinimized() {}
+bool RuntimeService::accessibilityGranted() const {
+    return platform_.permissions().isGranted(platform::Permission::accessibility);
+}
 
-void RuntimeService::refreshMinimized() {}
+bool RuntimeService::minimizedSamplingAllowed() const {
+    return needsMinimizedSampling_ && surfacesVisible_ && !backgroundTest_ && accessibilityGranted();
+}
 
-void RuntimeService::synchronizeWindowObservation() {}
+std::vector<MinimizedApplicationIdentity> RuntimeService::minimizedCandidates() const {
+    std::vector<MinimizedApplicationIdentity> identities;
+    identities.reserve(running_.size());
+    for (const Application& application : running_) identities.emplace_back(*application);
+    return identities;
+}
+
+ApplicationMinimizedState& RuntimeService::minimizedState() {
+    if (minimizedState_) return *minimizedState_;
+    minimizedQueue_ = makeQueue_("zidiv.edadadova.minimized-applications");
+    auto reader = std::make_shared<NativeApplicationMinimizedReader>(
+        platform_.accessibility(), platform_.workspace(), [&scheduler = scheduler_] { return scheduler.uptime(); });
+    std::weak_ptr<platform::SerialQueue> queue = minimizedQueue_;
+    minimizedState_ = std::make_unique<ApplicationMinimizedState>(
+        [queue, reader](std::vector<MinimizedApplicationIdentity> order,
+                        std::function<void(ApplicationMinimizedState::Identities)> done) {
+            if (const auto target = queue.lock())
+                target->async([reader, order = std::move(order)] { return reader->read(order); }, std::move(done));
+        },
+        [self = QPointer<RuntimeService>(this)](const PIDs& pids) {
+            if (self) self->setMinimizedPIDs(pids);
+        });
+    return *minimizedState_;
+}
+
+void RuntimeService::synchronizeMinimized() {
+    if (!minimizedSamplingAllowed()) return;
+    const std::vector<std::int32_t>& visible = visibleWindowPIDs_;
+    minimizedState().synchronize(minimizedCandidates(), PIDs(visible.begin(), visible.end()), true);
+}
+
+void RuntimeService::refreshMinimized() {
+    if (!minimizedSamplingAllowed()) {
+        if (minimizedState_) minimizedState_->stop();
+        return;
+    }
+    const std::vector<std::int32_t>& visible = visibleWindowPIDs_;
+    minimizedState().refresh(minimizedCandidates(), PIDs(visible.begin(), visible.end()), true);
+}
+
+void RuntimeService::synchronizeWindowObservation() {
+    if (surfacesVisible_ && accessibilityGranted() && !backgroundTest_)
+        windowObservation_->synchronize(windowOwners_.owners, allWindows_);
+    else
+        windowObservation_->stop();
+}
 
 void RuntimeService::accessibilityPermissionChanged() {
     if (observationClosed_ || backgroundTest_ || !surfacesVisible_) return;
@@ -766,6 +822,7 @@ void RuntimeService::stopWindowObservation() {
     lastWindowEventRead_ = -std::numeric_limits<double>::infinity();
     windowReader().reset();
     windowPassDue_ = false;
+    windowObservation_->stop();
 }
 
 bool RuntimeService::hasOnScreenWindow(std::int32_t pid) const {

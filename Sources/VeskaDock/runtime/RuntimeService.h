@@ -22,6 +22,8 @@
 #include "Platform/Workspace.h"
 #include "VeskaDock/docks/RuntimeClock.h"
 #include "VeskaDock/runtime/ApplicationInstances.h"
+#include "VeskaDock/runtime/ApplicationMinimizedState.h"
+#include "VeskaDock/runtime/NativeWindowCatalogObservation.h"
 #include "VeskaDock/runtime/RunningApplicationInstances.h"
 #include "VeskaDock/runtime/WindowRecords.h"
 #include "ZavoRovu/fileops/FileSystem.h"
@@ -160,6 +162,8 @@ public:
     const PIDs& minimizedPIDs() const { return minimizedPIDs_; }
     // What the next catalog pass is asked to read.
     const WindowCatalogContext& windowOwners() const { return windowOwners_; }
+    // The processes whose windows are observed through Accessibility.
+    std::set<std::int32_t> observedWindowOwners() const { return windowObservation_->observed(); }
     // The distinct owners of the on-screen windows, frontmost first.
     const std::vector<std::int32_t>& visibleWindowPIDs() const { return visibleWindowPIDs_; }
     const BundleIdentifiers& excludedApps() const { return excludedApps_; }
@@ -287,6 +291,10 @@ private:
     void synchronizeMinimized();
     void synchronizeWindowObservation();
     void stopWindowObservation();
+    bool accessibilityGranted() const;
+    bool minimizedSamplingAllowed() const;
+    std::vector<MinimizedApplicationIdentity> minimizedCandidates() const;
+    ApplicationMinimizedState& minimizedState();
     bool hasOnScreenWindow(std::int32_t pid) const;
     std::optional<bool> onCurrentSpace(std::uint32_t window, const std::set<std::uint64_t>& current) const;
 
@@ -317,6 +325,9 @@ private:
     PIDs pendingMinimization_;
     double lastWindowEventRead_ = -std::numeric_limits<double>::infinity();
     bool minimizeToApplication_ = false;
+    std::shared_ptr<NativeWindowCatalogObservation> windowObservation_;
+    std::shared_ptr<platform::SerialQueue> minimizedQueue_;
+    std::unique_ptr<ApplicationMinimizedState> minimizedState_;
 
     bool usesWindowScopedItems_ = true;
     bool needsMinimizedSampling_ = false;

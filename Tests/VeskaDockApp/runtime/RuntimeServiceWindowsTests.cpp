@@ -200,5 +200,48 @@ TEST_F(RuntimeWindowsTest, WithoutAccessibilityTrustNoMinimizedWindows) {
     EXPECT_EQ(service->allWindows().size(), 1u) << "the catalog is still read";
 }
 
+TEST_F(RuntimeWindowsTest, ObservationSeesAMinimizedWindowWithoutAPoll) {
+    desktop.permissions().grant(platform::Permission::accessibility);
+    start();
+    EXPECT_EQ(service->observedWindowOwners(), (std::set<std::int32_t>{mail->pid(), notes->pid()}));
+    const std::int64_t revision = service->windowOwners().minimizationRevisions.at(mail->pid());
+    desktop.minimize(letter);
+    scheduler.advance(0.1);
+    ASSERT_EQ(service->minimizedWindows().size(), 1u) << "well before the next poll";
+    EXPECT_EQ(service->minimizedWindows()[0].id, letter);
+    EXPECT_EQ(service->windowOwners().minimizationRevisions.at(mail->pid()), revision + 1);
+    service->setSurfacesVisible(false);
+    EXPECT_TRUE(service->observedWindowOwners().empty());
+}
+
+TEST_F(RuntimeWindowsTest, FullyMinimizedApplicationsAreSampledWhileSomeItemDimsThem) {
+    desktop.permissions().grant(platform::Permission::accessibility);
+    start();
+    zavorovu::DockConfig dock;
+    zavorovu::DockItem item;
+    item.kind = zavorovu::ItemKind::app;
+    item.target = *mail->bundlePath();
+    item.options["dimMinimized"] = "true";
+    dock.items.push_back(item);
+    zavorovu::AppConfig config;
+    config.docks.push_back(dock);
+    service->applyDockConfiguration(config);
+    desktop.minimize(letter);
+    scheduler.advance(0.1);
+    // The event's own sampling started while Mail still counted as visible; the one that
+    // follows its window list finds that load still running, so the poll reads Mail.
+    EXPECT_EQ(service->minimizedPIDs(), std::set<std::int32_t>{});
+    scheduler.advance(10);
+    EXPECT_EQ(service->minimizedPIDs(), std::set<std::int32_t>{mail->pid()});
+    take();
+    desktop.deminimize(letter);
+    scheduler.advance(0.5);
+    EXPECT_EQ(service->minimizedPIDs(), std::set<std::int32_t>{}) << "a visible window ends it at once";
+    service->setSurfacesVisible(false);
+    desktop.minimize(letter);
+    scheduler.advance(20);
+    EXPECT_EQ(service->minimizedPIDs(), std::set<std::int32_t>{});
+}
+
 }  // namespace
 }  // namespace veskadock
