@@ -81,7 +81,8 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
       backgroundTest_(environment.backgroundTest),
       injections_(std::move(injections)),
       clock_(new RuntimeClock(std::move(environment.currentDate), this)),
-      makeQueue_(std::move(environment.makeQueue)) {
+      makeQueue_(std::move(environment.makeQueue)),
+      badgeSource_(std::move(environment.badgeSource)) {
     if (!makeQueue_) throw std::invalid_argument("the runtime model needs its background queues");
     platform::Workspace& workspace = platform_.workspace();
     ownPID_ = workspace.ownProcessIdentifier();
@@ -177,6 +178,7 @@ void RuntimeService::setApplicationInventory(Applications list) {
         setRunning(std::move(list));
     }
 
+    if (badgeTimer_.isPending()) refreshBadges();
     Attention kept = attention_;
     std::erase_if(kept, [this](const auto& entry) { return !windowOwners_.owners.contains(entry.first); });
     if (kept.size() != attention_.size()) setAttention(std::move(kept));
@@ -187,6 +189,7 @@ void RuntimeService::setRunning(Applications value) {
     publish(*this, running_, std::move(value), &RuntimeService::runningChanged);
     instances_->synchronize(running_, frontmostPID());
     refreshWindowOwners();
+    badgeInput_.reset();
     emit layoutChanges();
     emit applicationPresentationChanges();
     emit cellChanges();
@@ -360,6 +363,7 @@ void RuntimeService::setSurfacesVisible(bool visible) {
         if (minimizedState_) minimizedState_->stop();
     }
     updateClockTimer();
+    updateBadgeSampling();
 }
 
 void RuntimeService::startPolling() {
@@ -378,6 +382,7 @@ void RuntimeService::poll() {
 
 void RuntimeService::shutdownObservation() {
     observationClosed_ = true;
+    updateBadgeSampling();
     updateClockTimer();
     stopWindowObservation();
     pollTimer_.cancel();
@@ -809,7 +814,9 @@ void RuntimeService::synchronizeWindowObservation() {
 }
 
 void RuntimeService::accessibilityPermissionChanged() {
-    if (observationClosed_ || backgroundTest_ || !surfacesVisible_) return;
+    if (observationClosed_ || backgroundTest_) return;
+    updateBadgeSampling();
+    if (!surfacesVisible_) return;
     synchronizeWindowObservation();
     ++windowOwners_.observationGeneration;
     refreshWindows();
@@ -823,6 +830,111 @@ void RuntimeService::stopWindowObservation() {
     windowReader().reset();
     windowPassDue_ = false;
     windowObservation_->stop();
+}
+
+// ---- Badges -----------------------------------------------------------------------------
+
+void RuntimeService::setVisibleBadgeDocks(const std::vector<zavorovu::DockConfig>& docks) {
+    std::set<BadgeScope> scopes = BadgeSampling::scopes(docks);
+    if (scopes == badgeScopes_) return;
+    badgeScopes_ = std::move(scopes);
+    badgeInput_.reset();
+    if (badgeTimer_.isPending() && !badgeScopes_.empty() && surfacesVisible_) refreshBadges();
+    updateBadgeSampling();
+}
+
+RuntimeService::BadgeReader& RuntimeService::badgeReader() {
+    if (badgeReader_) return *badgeReader_;
+    std::shared_ptr<BadgeSource> source = badgeSource_;
+    badgeReader_ = std::make_unique<BadgeReader>(
+        makeQueue_("zidiv.edadadova.badges"),
+        [source](const BadgeReaderInput& input) { return source ? source->read(input) : BadgeSnapshot{}; });
+    badgeReader_->setPublish(
+        [self = QPointer<RuntimeService>(this)](const BadgeReaderInput& input, BadgeSnapshot snapshot) {
+            if (self) self->badgeRead(input, std::move(snapshot));
+        });
+    return *badgeReader_;
+}
+
+void RuntimeService::updateBadgeSampling() {
+    const bool run = badgeSource_ && !backgroundTest_ && !observationClosed_ && surfacesVisible_ &&
+                     !badgeScopes_.empty() && (!badgeSource_->needsAccessibility() || accessibilityGranted());
+    if (run == badgeTimer_.isPending()) return;
+    if (run) {
+        badgeTimer_ = scheduler_.every(badgeInterval, "runtime.badges", [self = QPointer<RuntimeService>(this)] {
+            // Ticks never pile reads up.
+            if (self && !self->badgeReader().isInFlight()) self->refreshBadges();
+        });
+        refreshBadges();
+    } else {
+        badgeTimer_.cancel();
+        badgeReader().reset();
+    }
+}
+
+bool RuntimeService::badgeDockAlive() const {
+    if (!badgeDock_) return false;
+    // By pid and launch date: a restarted Dock may come back under the same pid.
+    const auto application = platform_.workspace().runningApplication(badgeDock_->pid);
+    return application && !application->isTerminated() && application->launchDate() == badgeDock_->launched;
+}
+
+void RuntimeService::refreshBadges() {
+    if (!badgeSource_) return;
+    if (const auto identifier = badgeSource_->dockBundleIdentifier()) {
+        if (!badgeDockAlive()) {
+            badgeDock_.reset();
+            const auto found = platform_.workspace().runningApplications(*identifier);
+            if (!found.empty() && found.front())
+                badgeDock_ = BadgeDock{found.front()->pid(), found.front()->launchDate()};
+            badgeInput_.reset();
+        }
+        if (!badgeDock_) return;
+    }
+    if (!badgeInput_)
+        badgeInput_ =
+            BadgeSampling::input(badgeDock_ ? badgeDock_->pid : 0, badgeDock_ ? badgeDock_->launched : std::nullopt,
+                                 instances_->ordered(), badgeScopes_);
+    if (!badgeInput_->paths.empty()) {
+        badgeReader().request(*badgeInput_, false);
+        return;
+    }
+    applyBadgeSample(BadgeSnapshot{{}, true}, std::set<std::string>{});
+}
+
+void RuntimeService::badgeRead(const BadgeReaderInput& input, BadgeSnapshot snapshot) {
+    if (observationClosed_ || !badgeTimer_.isPending() || !badgeInput_ || !(*badgeInput_ == input)) return;
+    applyBadgeSample(snapshot, input.paths);
+}
+
+void RuntimeService::applyBadgeSample(const BadgeSnapshot& sample,
+                                      const std::optional<std::set<std::string>>& activePaths) {
+    std::set<std::string> paths;
+    if (activePaths) {
+        paths = *activePaths;
+    } else {
+        for (const Application& application : running_)
+            if (const auto path = application->bundlePath()) paths.insert(*path);
+    }
+    const std::set<std::string> risen = badgeTracker_.apply(sample.values, sample.complete, paths);
+    if (badgeTracker_.badges != badges_) {
+        publish(*this, badges_, badgeTracker_.badges, &RuntimeService::badgesChanged);
+        emit cellChanges();
+    }
+    Attention next = attention_;
+    const double until = holdNow() + badgeAttention;
+    for (const Application& application : running_) {
+        const auto path = application->bundlePath();
+        if (application->isActive() || !path || !risen.contains(*path)) continue;
+        next[application->pid()] = until;
+    }
+    if (next != attention_) setAttention(std::move(next));
+}
+
+std::optional<std::string> RuntimeService::badge(const zavorovu::DockItem& item, const Application& application) const {
+    const auto own = application ? application->bundlePath() : std::nullopt;
+    const auto found = badges_.find(own ? *own : item.target);
+    return found == badges_.end() ? std::nullopt : std::optional(found->second);
 }
 
 bool RuntimeService::hasOnScreenWindow(std::int32_t pid) const {

@@ -23,6 +23,7 @@
 #include "VeskaDock/docks/RuntimeClock.h"
 #include "VeskaDock/runtime/ApplicationInstances.h"
 #include "VeskaDock/runtime/ApplicationMinimizedState.h"
+#include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/NativeWindowCatalogObservation.h"
 #include "VeskaDock/runtime/RunningApplicationInstances.h"
 #include "VeskaDock/runtime/WindowRecords.h"
@@ -78,6 +79,8 @@ struct RuntimeEnvironment {
     // The bundle identifier of the desktop's file manager (the application that opens
     // folders), which file-manager items present; none when the desktop names none.
     std::optional<std::string> fileManager = std::nullopt;
+    // Where notification badges come from; none: no badges on this desktop.
+    std::shared_ptr<BadgeSource> badgeSource = nullptr;
 };
 
 // Replacements of the model's own readers, for checks and fixtures; each left empty
@@ -126,6 +129,7 @@ public:
     using Options = std::map<std::string, std::string>;
     using Windows = std::vector<WindowInfo>;
     using PIDs = std::set<std::int32_t>;
+    using Badges = std::map<std::string, std::string>;
     using DepartureAnimator = std::function<bool(std::int32_t pid)>;
 
     static constexpr double bounceLength = 8;
@@ -138,6 +142,9 @@ public:
     static constexpr double departureDelay = 0.45;
     static constexpr double clockInterval = 1;
     static constexpr double recentLaunch = 8;
+    static constexpr double badgeInterval = 0.55;
+    // A badge that rises asks for attention this long.
+    static constexpr double badgeAttention = 5;
     // Window events are read at most this often.
     static constexpr double windowEventSpacing = 0.3;
 
@@ -173,6 +180,9 @@ public:
     const Bounces& bounces() const { return bounces_; }
     const std::set<std::int32_t>& launchWatches() const { return launchWatches_; }
     const DockRecents& dockRecents() const { return dockRecents_; }
+    // The badge text per application path.
+    const Badges& badges() const { return badges_; }
+    bool isSamplingBadges() const { return badgeTimer_.isPending(); }
     bool surfacesVisible() const { return surfacesVisible_; }
     double samplingInterval() const { return samplingInterval_; }
     bool usesWindowScopedItems() const { return usesWindowScopedItems_; }
@@ -192,6 +202,14 @@ public:
     void shutdownObservation();
     // Whoever follows the Accessibility permission calls this after it changed.
     void accessibilityPermissionChanged();
+    // Set by the Docks before `setSurfacesVisible`: the configurations of the Docks shown,
+    // one per shown panel.
+    void setVisibleBadgeDocks(const std::vector<zavorovu::DockConfig>& docks);
+    // Merges a badge sample; `activePaths` none: the paths of the running applications.
+    void applyBadgeSample(const BadgeSnapshot& sample, const std::optional<std::set<std::string>>& activePaths);
+    // The badge of an item: of the running application's path when one is given, else of
+    // the item's target.
+    std::optional<std::string> badge(const zavorovu::DockItem& item, const Application& application) const;
     // Asks for a window catalog pass now.
     void refreshWindows();
     // Samples the fully minimized applications now, or stops when it may not.
@@ -244,6 +262,7 @@ signals:
     void attentionChanged(const veskadock::RuntimeService::Attention& value);
     void bouncesChanged(const veskadock::RuntimeService::Bounces& value);
     void dockRecentsChanged(const veskadock::DockRecents& value);
+    void badgesChanged(const veskadock::RuntimeService::Badges& value);
     void windowsChanged(const veskadock::RuntimeService::Windows& value);
     void allWindowsChanged(const veskadock::RuntimeService::Windows& value);
     void minimizedWindowsChanged(const veskadock::RuntimeService::Windows& value);
@@ -254,6 +273,13 @@ signals:
 
 private:
     using WindowReader = platform::BackgroundSnapshot<WindowCatalogContext, WindowCatalogSnapshot>;
+    using BadgeReader = platform::BackgroundSnapshot<BadgeReaderInput, BadgeSnapshot>;
+    // The system Dock process last found: its pid and launch date, so that a new process
+    // under the same pid is noticed.
+    struct BadgeDock {
+        std::int32_t pid = 0;
+        std::optional<platform::RunningApplication::Date> launched;
+    };
 
     friend struct LaunchWatch;
 
@@ -296,6 +322,12 @@ private:
     std::vector<MinimizedApplicationIdentity> minimizedCandidates() const;
     ApplicationMinimizedState& minimizedState();
     bool hasOnScreenWindow(std::int32_t pid) const;
+    // Badges.
+    BadgeReader& badgeReader();
+    void updateBadgeSampling();
+    void refreshBadges();
+    bool badgeDockAlive() const;
+    void badgeRead(const BadgeReaderInput& input, BadgeSnapshot snapshot);
     std::optional<bool> onCurrentSpace(std::uint32_t window, const std::set<std::uint64_t>& current) const;
 
     platform::Scheduler& scheduler_;
@@ -328,6 +360,15 @@ private:
     std::shared_ptr<NativeWindowCatalogObservation> windowObservation_;
     std::shared_ptr<platform::SerialQueue> minimizedQueue_;
     std::unique_ptr<ApplicationMinimizedState> minimizedState_;
+
+    std::shared_ptr<BadgeSource> badgeSource_;
+    std::set<BadgeScope> badgeScopes_;
+    platform::ScopedCancellable badgeTimer_;
+    std::optional<BadgeDock> badgeDock_;
+    std::optional<BadgeReaderInput> badgeInput_;
+    Badges badges_;
+    BadgeTracker badgeTracker_;
+    std::unique_ptr<BadgeReader> badgeReader_;
 
     bool usesWindowScopedItems_ = true;
     bool needsMinimizedSampling_ = false;
