@@ -7,6 +7,7 @@
 #include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
 #include "VeskaDockApp/runtime/FakeApplication.h"
+#include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "VeskaDockApp/runtime/RuntimeServiceTestSupport.h"
 
 namespace veskadock {
@@ -132,6 +133,21 @@ TEST(LauncherEntryBadges, CountsKeyedByTheDesktopEntry) {
               (std::map<std::string, std::string>{{"/opt/chat.desktop", ""},
                                                   {"/usr/share/applications/org.example.Mail.desktop", "4"}}));
     EXPECT_EQ(changes, 2) << "a signal that changes nothing, or names no application, is not news";
+}
+
+TEST(LauncherEntryBadges, HearsTheSignalOnTheBus) {
+    testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    LauncherEntryBadges badges(bus.connect(QStringLiteral("badges listener")));
+    ASSERT_TRUE(badges.isListening());
+    QDBusConnection sender = bus.connect(QStringLiteral("badges sender"));
+    ASSERT_TRUE(sender.isConnected());
+    BadgeReaderInput input;
+    input.paths = {"/usr/share/applications/org.example.Mail.desktop"};
+    ASSERT_TRUE(
+        testing::PrivateSessionBus::sendLauncherEntry(sender, QStringLiteral("org.example.Mail.desktop"), 7, true));
+    EXPECT_TRUE(
+        testing::PrivateSessionBus::waitUntil([&] { return badges.read(input).values.begin()->second == "7"; }));
 }
 
 // A badge source the test scripts; it records the inputs it read.
