@@ -200,6 +200,34 @@ TEST_F(RuntimeWindowsTest, WithoutAccessibilityTrustNoMinimizedWindows) {
     EXPECT_EQ(service->allWindows().size(), 1u) << "the catalog is still read";
 }
 
+TEST_F(RuntimeWindowsTest, ConfirmationInstantsFromTheReader) {
+    std::vector<double> reads;
+    std::vector<std::optional<double>> instants;
+    RuntimeInjections injections;
+    injections.windowRead = [&](const WindowCatalogContext&) {
+        reads.push_back(scheduler.uptime());
+        WindowCatalogSnapshot snapshot;
+        if (!instants.empty()) {
+            snapshot.nextMinimizationRead = instants.front();
+            instants.erase(instants.begin());
+        }
+        return snapshot;
+    };
+    start(std::move(injections));
+    reads.clear();
+    const double t = scheduler.uptime();
+    instants = {t - 1, t + 2, std::nullopt};
+    service->refreshWindows();
+    scheduler.advance(5);
+    EXPECT_EQ(reads, (std::vector<double>{t, t, t + 2})) << "a past instant reads at once; none cancels";
+    instants = {t + 10};
+    service->refreshWindows();
+    scheduler.runPending();
+    service->setSurfacesVisible(false);
+    scheduler.advance(10);
+    EXPECT_EQ(reads.size(), 4u) << "hiding the Docks cancels the confirmation read";
+}
+
 TEST_F(RuntimeWindowsTest, ObservationSeesAMinimizedWindowWithoutAPoll) {
     desktop.permissions().grant(platform::Permission::accessibility);
     start();
