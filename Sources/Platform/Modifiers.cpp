@@ -6,18 +6,25 @@ namespace platform {
 
 namespace {
 
+// The X core protocol's modifier bits (ShiftMask, ControlMask, Mod1Mask, Mod4Mask).
+constexpr std::uint32_t x11ShiftMask = 1u << 0;
+constexpr std::uint32_t x11ControlMask = 1u << 2;
+constexpr std::uint32_t x11Mod1Mask = 1u << 3;
+constexpr std::uint32_t x11Mod4Mask = 1u << 6;
+
 struct Row {
     Modifier modifier;
     Qt::KeyboardModifier qt;
     std::uint32_t shortcutBit;
+    std::uint32_t x11Mask;
     const char* name;
 };
 
 constexpr Row table[] = {
-    {Modifier::command, Qt::ControlModifier, zavorovu::ShortcutValidation::commandModifier, "command"},
-    {Modifier::option, Qt::AltModifier, zavorovu::ShortcutValidation::optionModifier, "option"},
-    {Modifier::control, Qt::MetaModifier, zavorovu::ShortcutValidation::controlModifier, "control"},
-    {Modifier::shift, Qt::ShiftModifier, zavorovu::ShortcutValidation::shiftModifier, "shift"},
+    {Modifier::command, Qt::ControlModifier, zavorovu::ShortcutValidation::commandModifier, x11ControlMask, "command"},
+    {Modifier::option, Qt::AltModifier, zavorovu::ShortcutValidation::optionModifier, x11Mod1Mask, "option"},
+    {Modifier::control, Qt::MetaModifier, zavorovu::ShortcutValidation::controlModifier, x11Mod4Mask, "control"},
+    {Modifier::shift, Qt::ShiftModifier, zavorovu::ShortcutValidation::shiftModifier, x11ShiftMask, "shift"},
 };
 
 }  // namespace
@@ -33,6 +40,13 @@ ModifierFlags modifierFlags(Qt::KeyboardModifiers modifiers) {
     ModifierFlags flags;
     for (const auto& row : table)
         if (modifiers.testFlag(row.qt)) flags |= row.modifier;
+    return flags;
+}
+
+ModifierFlags modifierFlagsOfX11State(std::uint32_t state) {
+    ModifierFlags flags;
+    for (const auto& row : table)
+        if ((state & row.x11Mask) != 0) flags |= row.modifier;
     return flags;
 }
 

@@ -27,6 +27,12 @@ constexpr ModifierFlags operator|(Modifier a, Modifier b) { return ModifierFlags
 Qt::KeyboardModifiers qtModifiers(ModifierFlags modifiers);
 ModifierFlags modifierFlags(Qt::KeyboardModifiers modifiers);
 
+// The same table over the modifier bits of an X event or pointer query state, as Qt reads
+// them: ControlMask is Command, Mod1Mask (Alt) Option, Mod4Mask (Super) Control,
+// ShiftMask Shift. The keymaps of XKB put Alt on Mod1 and Super on Mod4. Lock and the
+// other bits have no model name and are dropped.
+ModifierFlags modifierFlagsOfX11State(std::uint32_t state);
+
 // The modifier bits of the model's keyboard shortcuts (ShortcutValidation); unknown
 // bits are dropped.
 std::uint32_t shortcutModifierBits(ModifierFlags modifiers);

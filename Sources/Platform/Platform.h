@@ -3,6 +3,7 @@
 namespace platform {
 
 class Accessibility;
+class Appearance;
 class Displays;
 class FrameClock;
 class Permissions;
@@ -29,6 +30,7 @@ public:
         SleepWake* sleepWake = nullptr;
         FrameClock* frameClock = nullptr;
         Permissions* permissions = nullptr;
+        Appearance* appearance = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -43,6 +45,7 @@ public:
     SleepWake& sleepWake() const { return *services_.sleepWake; }
     FrameClock& frameClock() const { return *services_.frameClock; }
     Permissions& permissions() const { return *services_.permissions; }
+    Appearance& appearance() const { return *services_.appearance; }
 
 private:
     Services services_;

@@ -22,4 +22,21 @@ std::string describe(PointerEventMask mask) {
     return describeFlags(mask, names);
 }
 
+PointerEventType downType(int button) {
+    using enum PointerEventType;
+    return button == leftMouseButton ? leftMouseDown : button == rightMouseButton ? rightMouseDown : otherMouseDown;
+}
+
+PointerEventType upType(int button) {
+    using enum PointerEventType;
+    return button == leftMouseButton ? leftMouseUp : button == rightMouseButton ? rightMouseUp : otherMouseUp;
+}
+
+PointerEventType draggedType(int button) {
+    using enum PointerEventType;
+    return button == leftMouseButton    ? leftMouseDragged
+           : button == rightMouseButton ? rightMouseDragged
+                                        : otherMouseDragged;
+}
+
 }  // namespace platform

@@ -43,6 +43,11 @@ constexpr PointerEventMask operator|(PointerEventType a, PointerEventType b) { r
 // "leftMouseDown|mouseMoved", for logs and test messages; "none" for the empty mask.
 std::string describe(PointerEventMask mask);
 
+// The event type of a press, release or drag of a button (by number).
+PointerEventType downType(int button);
+PointerEventType upType(int button);
+PointerEventType draggedType(int button);
+
 struct PointerEvent {
     PointerEventType type = PointerEventType::mouseMoved;
     // Where the pointer was, in screen space.

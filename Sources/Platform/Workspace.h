@@ -76,7 +76,9 @@ public:
     Workspace& operator=(const Workspace&) = delete;
     virtual ~Workspace() = default;
 
-    // Every application that runs, this one included, in the order they launched.
+    // Every application that runs, in the order they launched: this one included, except
+    // on X11, whose backend knows applications by their client windows and leaves this
+    // process out (the runtime leaves it out anyway).
     virtual std::vector<RunningApplicationPtr> runningApplications() = 0;
     // The running application of a process, or null.
     virtual RunningApplicationPtr runningApplication(std::int32_t pid) = 0;

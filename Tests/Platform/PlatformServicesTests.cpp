@@ -23,10 +23,12 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
     EXPECT_EQ(&platform.sleepWake(), &desktop.sleepWake());
     EXPECT_EQ(&platform.frameClock(), &desktop.frameClock());
     EXPECT_EQ(&platform.permissions(), &desktop.permissions());
+    EXPECT_EQ(&platform.appearance(), &desktop.appearance());
 
     for (auto drop :
          {+[](Platform::Services& s) { s.spaces = nullptr; }, +[](Platform::Services& s) { s.displays = nullptr; },
-          +[](Platform::Services& s) { s.permissions = nullptr; }}) {
+          +[](Platform::Services& s) { s.permissions = nullptr; },
+          +[](Platform::Services& s) { s.appearance = nullptr; }}) {
         auto missing = desktop.platformServices();
         drop(missing);
         EXPECT_THROW(Platform{missing}, std::invalid_argument);

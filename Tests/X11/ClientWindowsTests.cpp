@@ -40,7 +40,8 @@ TEST(ClientWindows, FollowsTheWindowsOfAnotherProcess) {
     X11TestClient client("tracked-client");
     const xcb_window_t first = client.open("first", 320, 240, "First window");
     const xcb_window_t second = client.open("second", 200, 150, "Second window");
-    ASSERT_TRUE(waitUntil([&] { return clients.window(first) && clients.window(second) && clients.window(second)->mapped; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return clients.window(first) && clients.window(second) && clients.window(second)->mapped; }));
     EXPECT_TRUE(std::count(heard.added.begin(), heard.added.end(), first) == 1);
 
     const ClientWindow window = *clients.window(first);
@@ -66,8 +67,10 @@ TEST(ClientWindows, FollowsTheWindowsOfAnotherProcess) {
     EXPECT_TRUE(heard.changedWith(first, ClientChange::name));
 
     client.command("move first 400 300");
-    EXPECT_TRUE(waitUntil([&] { return clients.window(first)->frame.x == 400 && clients.window(first)->frame.y == 300; }))
-        << clients.window(first)->frame.x << "," << clients.window(first)->frame.y;
+    EXPECT_TRUE(waitUntil([&] {
+        return clients.window(first)->frame.x == 400 && clients.window(first)->frame.y == 300;
+    })) << clients.window(first)->frame.x
+        << "," << clients.window(first)->frame.y;
     EXPECT_TRUE(heard.changedWith(first, ClientChange::geometry));
 
     client.command("minimize first");
@@ -84,6 +87,94 @@ TEST(ClientWindows, FollowsTheWindowsOfAnotherProcess) {
 
     client.kill();
     EXPECT_TRUE(waitUntil([&] { return clients.windowsOf(window.pid).empty(); }));
+}
+
+// The server hands out the id of a destroyed window again (to a new window of the same
+// client, or to a client that took over a departed one's ids): the tracker must not take
+// the new window for the old one.
+TEST(ClientWindows, TellsANewWindowFromAGoneOneUnderTheSameId) {
+    XcbConnection connection;
+    ClientWindows clients(connection);
+    std::vector<std::string> removed;
+    QObject::connect(&clients, &ClientWindows::windowRemoved,
+                     [&](const ClientWindow& window) { removed.push_back(window.name); });
+
+    // A client of our own, so that it may reuse the id.
+    XcbConnection other;
+    const xcb_window_t id = xcb_generate_id(other.raw());
+    auto openWindow = [&](const std::string& title) {
+        xcb_create_window(other.raw(), XCB_COPY_FROM_PARENT, id, other.root(), 0, 0, 200, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(other.raw(), XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(title.size()), title.data());
+        xcb_map_window(other.raw(), id);
+        other.flush();
+    };
+    openWindow("Old");
+    ASSERT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->name == "Old"; }));
+
+    // Gone and back under the same id before the tracker looks again.
+    xcb_destroy_window(other.raw(), id);
+    openWindow("New");
+    EXPECT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->name == "New"; }))
+        << (clients.window(id) ? clients.window(id)->name : "not listed");
+    EXPECT_EQ(removed, std::vector<std::string>{"Old"});
+
+    // The new one is followed like any other.
+    const std::string renamed = "Renamed";
+    xcb_change_property(other.raw(), XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(renamed.size()), renamed.data());
+    other.flush();
+    EXPECT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->name == renamed; }));
+    xcb_destroy_window(other.raw(), id);
+    other.flush();
+    EXPECT_TRUE(waitUntil([&] { return !clients.window(id); }));
+}
+
+// The server hands the ids of a client that went to the next one. A window that was gone
+// when it was first read must be heard once its id names a new window.
+TEST(ClientWindows, HearsANewWindowWhoseIdWasListedWhileNothingHadIt) {
+    XcbConnection connection;
+    ClientWindows clients(connection);
+    XcbConnection creator;
+    const xcb_window_t id = xcb_generate_id(creator.raw());
+
+    // Listed before it exists, as a stale entry of the window manager's list is.
+    xcb_change_property(connection.raw(), XCB_PROP_MODE_APPEND, connection.root(), connection.ewmh()->_NET_CLIENT_LIST,
+                        XCB_ATOM_WINDOW, 32, 1, &id);
+    ASSERT_TRUE(connection.sync());
+    // A second change, heard after the first.
+    const xcb_atom_t mark = connection.atom("_WHARFLINE_TEST_MARK");
+    const std::uint32_t one = 1;
+    xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, connection.root(), mark, XCB_ATOM_CARDINAL, 32, 1,
+                        &one);
+    bool heardMarker = false;
+    ScopedCancellable subscription = connection.onEvent(XCB_PROPERTY_NOTIFY, [&](const xcb_generic_event_t& event) {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (notify.window == connection.root() && notify.atom == mark) heardMarker = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return heardMarker; }));
+    ASSERT_FALSE(clients.window(id));
+
+    const auto& screen = creator.screen();
+    xcb_create_window(creator.raw(), XCB_COPY_FROM_PARENT, id, screen.root, 0, 0, 200, 120, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual, 0, nullptr);
+    const std::string first = "Created";
+    xcb_change_property(creator.raw(), XCB_PROP_MODE_REPLACE, id, connection.ewmh()->_NET_WM_NAME,
+                        connection.ewmh()->UTF8_STRING, 8, static_cast<std::uint32_t>(first.size()), first.data());
+    xcb_map_window(creator.raw(), id);
+    creator.flush();
+    ASSERT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->mapped; }));
+
+    const std::string renamed = "Renamed";
+    xcb_change_property(creator.raw(), XCB_PROP_MODE_REPLACE, id, connection.ewmh()->_NET_WM_NAME,
+                        connection.ewmh()->UTF8_STRING, 8, static_cast<std::uint32_t>(renamed.size()), renamed.data());
+    creator.flush();
+    EXPECT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->name == renamed; }))
+        << "the window's changes went unheard";
+    xcb_destroy_window(creator.raw(), id);
+    creator.flush();
+    EXPECT_TRUE(waitUntil([&] { return !clients.window(id); }));
 }
 
 }  // namespace

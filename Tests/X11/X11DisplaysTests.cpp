@@ -11,8 +11,11 @@
 
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
+#include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/X11Displays.h"
 #include "Platform/linux/X11FrameClock.h"
+#include "Platform/linux/X11WindowServer.h"
+#include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
 
 namespace platform::test {
@@ -23,35 +26,6 @@ using x11::X11FrameClock;
 using x11::XcbConnection;
 using zavorovu::Rect;
 using enum DisplayChange;
-
-// Runs xrandr on the test desktop (DISPLAY is the fixture's); whether it succeeded.
-bool xrandr(const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start("xrandr", arguments);
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// The fixture's layout: DUMMY0 alone at 1920 × 1080, primary.
-bool restoreLayout() {
-    return xrandr({"--output", "DUMMY0", "--mode", "1920x1080", "--pos", "0x0", "--primary", "--output", "DUMMY1",
-                   "--off", "--output", "DUMMY2", "--off", "--output", "DUMMY3", "--off"});
-}
-
-// Puts the fixture's layout back when the test ends, however it ends; the next test
-// starts from it too.
-class LayoutRestorer {
-public:
-    LayoutRestorer() { EXPECT_TRUE(restoreLayout()); }
-    ~LayoutRestorer() { EXPECT_TRUE(restoreLayout()) << "the fixture's layout was not restored"; }
-    LayoutRestorer(const LayoutRestorer&) = delete;
-    LayoutRestorer& operator=(const LayoutRestorer&) = delete;
-};
 
 // What the displays told, in order: callbacks as "<name>:<changes>", and "observer".
 class Heard {
@@ -236,7 +210,45 @@ TEST_F(X11DisplaysTest, SeesMirroringAndAnotherPrimaryDisplay) {
     ASSERT_TRUE(waitUntil([&] { return heard.heardInOrder(other, setMain) && heard.heard(main, setMain); }))
         << heard.text();
     EXPECT_EQ(displays.screens().front().number, other);
-    EXPECT_EQ(displays.primaryScreen()->frame, (Rect{1920, 0, 1920, 1080}));
+    // Both spaces have their origin at the primary display, wherever it is in the X screen.
+    EXPECT_EQ(displays.primaryScreen()->frame, (Rect{0, 0, 1920, 1080}));
+    EXPECT_EQ(screenNamed(displays, "DUMMY0")->frame, (Rect{-1920, 0, 1920, 1080}));
+}
+
+TEST_F(X11DisplaysTest, WindowFramesAndTheDisplaysShareTheOriginOfAPrimaryDisplayRightOfAnother) {
+    X11Displays displays(connection);
+    x11::ClientWindows clients(connection);
+    x11::X11WindowServer windowServer(connection);
+    // DUMMY1 (1280 × 800) on the left, top-aligned; the primary DUMMY0 right of it.
+    ASSERT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "0x0", "--output", "DUMMY0", "--pos",
+                        "1280x0", "--primary"}));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto left = screenNamed(displays, "DUMMY1");
+        return left && displays.primaryScreen()->name == "DUMMY0" && left->frame == Rect{-1280, 280, 1280, 800};
+    })) << displays.primaryScreen()->frame.x;
+    EXPECT_EQ(displays.primaryScreen()->frame, (Rect{0, 0, 1920, 1080}));
+
+    X11TestClient client;
+    const std::uint32_t window = client.open("main", 300, 200, "Main");
+    // The client places its frame in X root coordinates: 100 points into the primary display.
+    client.command("move main 1380 150");
+    const auto listed = [&]() -> std::optional<Rect> {
+        const auto list = windowServer.windowList({});
+        if (!list) return std::nullopt;
+        for (const auto& entry : *list)
+            if (entry.number == window) return entry.bounds;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        const auto tracked = clients.window(window);
+        const auto bounds = listed();
+        return tracked && tracked->frame.x == 100 && tracked->frame.y == 150 && bounds && bounds->x == 100 &&
+               bounds->y == 150;
+    })) << clients.window(window)->frame.x;
+    // The same point in screen space lies on the primary display.
+    const auto flip = displays.coordinateFlip();
+    ASSERT_TRUE(flip);
+    EXPECT_EQ(flip->screenPoint({100, 150}).y, 1080 - 150);
 }
 
 TEST_F(X11DisplaysTest, APanelShrinksTheVisibleFrameWithoutAReconfiguration) {

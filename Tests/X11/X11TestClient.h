@@ -8,20 +8,24 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QProcess>
-#include <QThread>
+#include <QTimer>
 
 namespace platform::test {
 
 // Runs the event loop until `condition` holds or `timeout` seconds passed; whether it held.
 // Tests on a real X server wait for what the server and the window manager do in their
-// own time, so they wait for a condition, never for a fixed time.
+// own time, so they wait for a condition, never for a fixed time. The loop waits as the
+// application's does, so what runs before it sleeps runs here too (our X connection
+// then picks up the events that a reply brought along); a timer wakes it to look again.
 template <class Condition>
 bool waitUntil(Condition condition, double timeout = 5.0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    QTimer tick;
+    tick.start(5);
+    QEventLoop loop;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -2,13 +2,14 @@
 // backend sees them as it sees any other application's. It answers one command per line
 // on stdin with one line on stdout:
 //
-//   open KEY WIDTH HEIGHT normal|dialog|utility|above TITLE…   → opened KEY WINDOW-ID
+//   open KEY WIDTH HEIGHT normal|dialog|modal|utility|above TITLE…   → opened KEY WINDOW-ID
 //   title KEY TEXT…  minimize KEY  restore KEY  raise KEY  activate KEY
 //   move KEY X Y  resize KEY WIDTH HEIGHT  opacity KEY 0…1  close KEY → ok
 //   pid                                                              → pid N
 //   quit                                                             → exits
 //
 // Anything else answers "error …". With --class NAME the windows carry that WM_CLASS.
+// A window the window manager closes goes away; the process keeps running.
 
 #include <unistd.h>
 
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication application(argc, argv);
+    // A window the window manager closes goes; the process stays for the next command.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     // Qt names WM_CLASS after the application.
     QGuiApplication::setApplicationName(QString::fromStdString(windowClass));
 
@@ -80,7 +83,8 @@ int main(int argc, char** argv) {
             if (key.empty() || width <= 0 || height <= 0 || windows.count(key)) return answer("error open " + key);
             auto window = std::make_unique<ClientWindow>();
             Qt::WindowFlags flags = Qt::Window;
-            if (type == "dialog") flags = Qt::Dialog;
+            if (type == "dialog" || type == "modal") flags = Qt::Dialog;
+            if (type == "modal") window->setModality(Qt::ApplicationModal);
             if (type == "utility") flags = Qt::Tool;
             if (type == "above") flags |= Qt::WindowStaysOnTopHint;
             window->setFlags(flags);

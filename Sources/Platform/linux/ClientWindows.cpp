@@ -49,14 +49,18 @@ bool ClientWindow::isOnDesktop(std::uint32_t current) const {
 
 ClientWindows::ClientWindows(XcbConnection& connection) : connection_(connection) {
     connection_.selectEvents(connection_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
-    subscriptions_.emplace_back(connection_.onEvent(
-        XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) { onProperty(event); }));
-    subscriptions_.emplace_back(connection_.onEvent(
-        XCB_CONFIGURE_NOTIFY, [this](const xcb_generic_event_t& event) { onConfigure(event); }));
+    subscriptions_.emplace_back(
+        connection_.onEvent(XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) { onProperty(event); }));
+    subscriptions_.emplace_back(
+        connection_.onEvent(XCB_CONFIGURE_NOTIFY, [this](const xcb_generic_event_t& event) { onConfigure(event); }));
     subscriptions_.emplace_back(
         connection_.onEvent(XCB_MAP_NOTIFY, [this](const xcb_generic_event_t& event) { onMapping(event, true); }));
-    subscriptions_.emplace_back(connection_.onEvent(
-        XCB_UNMAP_NOTIFY, [this](const xcb_generic_event_t& event) { onMapping(event, false); }));
+    subscriptions_.emplace_back(
+        connection_.onEvent(XCB_UNMAP_NOTIFY, [this](const xcb_generic_event_t& event) { onMapping(event, false); }));
+    subscriptions_.emplace_back(
+        connection_.onEvent(XCB_DESTROY_NOTIFY, [this](const xcb_generic_event_t& event) { onDestroy(event); }));
+    // Frames are kept in window-server space, which moves with the primary display.
+    connect(&connection_, &XcbConnection::rootOriginChanged, this, &ClientWindows::refresh);
     refresh();
 }
 
@@ -162,8 +166,8 @@ void ClientWindows::readStacking() {
 }
 
 void ClientWindows::readActiveWindow() {
-    const auto values = XcbConnection::values32(
-        connection_.property(connection_.root(), connection_.ewmh()->_NET_ACTIVE_WINDOW).get());
+    const auto values =
+        XcbConnection::values32(connection_.property(connection_.root(), connection_.ewmh()->_NET_ACTIVE_WINDOW).get());
     const xcb_window_t active = values.empty() ? 0 : values.front();
     xcb_window_t previous = 0;
     {
@@ -206,7 +210,11 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     auto attributesReply = connection_.reply<xcb_get_window_attributes_reply_t>(attributes.sequence);
     auto geometryReply = connection_.reply<xcb_get_geometry_reply_t>(geometry.sequence);
     auto positionReply = connection_.reply<xcb_translate_coordinates_reply_t>(position.sequence);
-    if (!attributesReply || !geometryReply || !positionReply) return std::nullopt;
+    if (!attributesReply || !geometryReply || !positionReply) {
+        // Its id may name a later window, which must be selected anew.
+        connection_.forgetWindow(id);
+        return std::nullopt;
+    }
 
     ClientWindow window;
     window.id = id;
@@ -218,8 +226,10 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     window.states = XcbConnection::values32(answers[5].get());
     if (const auto desktop = XcbConnection::values32(answers[6].get()); !desktop.empty())
         window.desktop = desktop.front();
-    const double x = positionReply->dst_x;
-    const double y = positionReply->dst_y;
+    const auto corner = connection_.windowServerPoint(
+        {static_cast<double>(positionReply->dst_x), static_cast<double>(positionReply->dst_y)});
+    const double x = corner.x;
+    const double y = corner.y;
     const double width = geometryReply->width;
     const double height = geometryReply->height;
     window.contentFrame = zavorovu::Rect{x, y, width, height};
@@ -270,10 +280,8 @@ void ClientWindows::onProperty(const xcb_generic_event_t& event) {
         }
         return;
     }
-    static const std::vector<xcb_atom_t> ignored = {XCB_ATOM_WM_ICON_NAME, XCB_ATOM_WM_HINTS,
-                                                    XCB_ATOM_WM_NORMAL_HINTS};
-    if (contains(ignored, notify.atom) || notify.atom == ewmh->_NET_WM_ICON ||
-        notify.atom == ewmh->_NET_WM_USER_TIME)
+    static const std::vector<xcb_atom_t> ignored = {XCB_ATOM_WM_ICON_NAME, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_NORMAL_HINTS};
+    if (contains(ignored, notify.atom) || notify.atom == ewmh->_NET_WM_ICON || notify.atom == ewmh->_NET_WM_USER_TIME)
         return;
     update(notify.window);
 }
@@ -298,7 +306,35 @@ void ClientWindows::onMapping(const xcb_generic_event_t& event, bool mapped) {
         eventWindow = notify.event;
     }
     if (window != eventWindow) return;
-    update(window);
+    if (mapped) return update(window);
+    // An unmap is what a destroyed window tells first, and its id may already name a new
+    // window: nothing is read back, the unmap is all there is to know.
+    std::optional<ClientWindow> changed;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = windows_.find(window);
+        if (found == windows_.end() || !found->second.mapped) return;
+        found->second.mapped = false;
+        changed = found->second;
+    }
+    emit windowChanged(*changed, ClientChange::mapping);
+}
+
+void ClientWindows::onDestroy(const xcb_generic_event_t& event) {
+    const auto& notify = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+    if (notify.event != notify.window) return;
+    // Gone at once, not when the client list next says so: the server may hand its id
+    // to a new window before that, which must not pass for this one.
+    std::optional<ClientWindow> removed;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto found = windows_.find(notify.window); found != windows_.end()) {
+            removed = std::move(found->second);
+            windows_.erase(found);
+        }
+    }
+    connection_.forgetWindow(notify.window);
+    if (removed) emit windowRemoved(*removed);
 }
 
 }  // namespace platform::x11

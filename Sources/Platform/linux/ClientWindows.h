@@ -113,6 +113,7 @@ private:
     void onProperty(const xcb_generic_event_t& event);
     void onConfigure(const xcb_generic_event_t& event);
     void onMapping(const xcb_generic_event_t& event, bool mapped);
+    void onDestroy(const xcb_generic_event_t& event);
 
     XcbConnection& connection_;
     mutable std::mutex mutex_;

@@ -13,6 +13,11 @@ namespace platform::x11 {
 
 namespace {
 
+// A root-window rectangle in window-server space, whose origin is `origin`.
+zavorovu::Rect fromRoot(const zavorovu::Rect& rect, zavorovu::Point origin) {
+    return {rect.x - origin.x, rect.y - origin.y, rect.w, rect.h};
+}
+
 using zavorovu::Rect;
 using zavorovu::Uuid;
 
@@ -88,18 +93,20 @@ void numberUnits(std::vector<Screen>& screens, const std::vector<DisplayNumber>&
 DisplaySnapshot qtOnly(const std::vector<QtScreenReading>& qtScreens) {
     DisplaySnapshot snapshot;
     if (qtScreens.empty()) return snapshot;
-    const CoordinateFlip flip(qtScreens.front().geometry.maxY());
+    snapshot.rootOrigin = {qtScreens.front().geometry.x, qtScreens.front().geometry.y};
+    const CoordinateFlip flip(qtScreens.front().geometry.h);
     std::vector<DisplayNumber> order;
     for (std::size_t index = 0; index < qtScreens.size(); ++index) {
         const auto& qt = qtScreens[index];
         const auto number = static_cast<DisplayNumber>(index + 1);
-        snapshot.screens.push_back({.number = number,
-                                    .uuid = displayUuid({}, qt.name, 0, 0),
-                                    .name = qt.name,
-                                    .frame = flip.screenRect(qt.geometry),
-                                    .visibleFrame = flip.screenRect(qt.availableGeometry),
-                                    .backingScale = qt.devicePixelRatio,
-                                    .maximumFramesPerSecond = roundedRate(qt.refreshRate)});
+        snapshot.screens.push_back(
+            {.number = number,
+             .uuid = displayUuid({}, qt.name, 0, 0),
+             .name = qt.name,
+             .frame = flip.screenRect(fromRoot(qt.geometry, snapshot.rootOrigin)),
+             .visibleFrame = flip.screenRect(fromRoot(qt.availableGeometry, snapshot.rootOrigin)),
+             .backingScale = qt.devicePixelRatio,
+             .maximumFramesPerSecond = roundedRate(qt.refreshRate)});
         snapshot.online.push_back({.number = number, .mirrorSetPrimary = number});
         order.push_back(number);
     }
@@ -182,7 +189,9 @@ DisplaySnapshot makeSnapshot(const std::vector<OutputReading>& outputs, std::opt
         const Rect geometry{output.frame.x, output.frame.y, output.frame.w / scale, output.frame.h / scale};
         return Presented{geometry, geometry, scale, output.refreshRate};
     };
-    const CoordinateFlip flip(present(*primary).geometry.maxY());
+    const auto primaryGeometry = present(*primary).geometry;
+    snapshot.rootOrigin = {primaryGeometry.x, primaryGeometry.y};
+    const CoordinateFlip flip(primaryGeometry.h);
 
     std::vector<const OutputReading*> ordered{primary};
     for (const auto* output : online)
@@ -193,8 +202,8 @@ DisplaySnapshot makeSnapshot(const std::vector<OutputReading>& outputs, std::opt
             {.number = output->id,
              .uuid = displayUuid(output->edid, output->name, output->widthMillimetres, output->heightMillimetres),
              .name = output->name,
-             .frame = flip.screenRect(presented.geometry),
-             .visibleFrame = flip.screenRect(presented.availableGeometry),
+             .frame = flip.screenRect(fromRoot(presented.geometry, snapshot.rootOrigin)),
+             .visibleFrame = flip.screenRect(fromRoot(presented.availableGeometry, snapshot.rootOrigin)),
              .backingScale = presented.scale,
              .maximumFramesPerSecond = roundedRate(presented.refreshRate)});
     }

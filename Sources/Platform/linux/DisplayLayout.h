@@ -69,6 +69,9 @@ struct DisplaySnapshot {
 
     // Screen space, the primary display first.
     std::vector<Screen> screens{};
+    // The primary display's top-left corner in X root coordinates: the origin of
+    // window-server space.
+    zavorovu::Point rootOrigin{};
     // The online displays in the server's output order, mirrored ones included.
     std::vector<Display> online{};
 
@@ -90,9 +93,9 @@ zavorovu::Uuid displayUuid(const std::vector<std::uint8_t>& edid, std::string_vi
 // the server on its own connection and catches up later), is taken from RandR, in points
 // of Qt's scale; a screen whose output is off is left out. Outputs whose frames are
 // equal form a mirror set (one CRTC, or several showing the same area). Frames are
-// flipped into screen space about the bottom of the primary display; x stays the X root
-// window's. Without any output (a server without RandR) the screens are Qt's, numbered
-// from 1.
+// moved so that the primary display's top-left corner is the origin, then flipped into
+// screen space about the bottom of the primary display. Without any output (a server without RandR) the screens are
+// Qt's, numbered from 1.
 DisplaySnapshot makeSnapshot(const std::vector<OutputReading>& outputs, std::optional<DisplayNumber> primaryOutput,
                              const std::vector<QtScreenReading>& qtScreens);
 

@@ -76,6 +76,7 @@ X11Displays::X11Displays(XcbConnection& connection) : connection_(connection) {
 
     if (auto reading = readRandr()) randr_ = std::move(*reading);
     snapshot_ = makeSnapshot(randr_.outputs, randr_.primary, readQtScreens());
+    connection_.setRootOrigin(snapshot_.rootOrigin);
 }
 
 X11Displays::~X11Displays() = default;
@@ -283,6 +284,7 @@ void X11Displays::step() {
         std::lock_guard lock(mutex_);
         snapshot_ = next;
     }
+    connection_.setRootOrigin(next.rootOrigin);
     for (const auto& [display, flags] : changes) deliver(display, flags);
     if (previous.screens != next.screens)
         observers_.forEach([](const std::function<void()>& observer) {

@@ -117,8 +117,9 @@ std::optional<X11WindowServer::Desktop> X11WindowServer::read() {
         auto position = batch.take<xcb_translate_coordinates_reply_t>(asked.position, gone);
         if (geometry && position) {
             const double border = geometry->border_width;
-            reading.clientArea = zavorovu::Rect{position->dst_x - border, position->dst_y - border,
-                                                geometry->width + 2 * border, geometry->height + 2 * border};
+            reading.clientArea =
+                connection_.windowServerRect({position->dst_x - border, position->dst_y - border,
+                                              geometry->width + 2 * border, geometry->height + 2 * border});
         }
     }
     if (batch.failed()) return std::nullopt;

@@ -262,6 +262,28 @@ void XcbConnection::wakeMainThread() {
         Qt::QueuedConnection);
 }
 
+void XcbConnection::setRootOrigin(zavorovu::Point origin) {
+    if (origin == rootOrigin()) return;
+    originX_ = origin.x;
+    originY_ = origin.y;
+    emit rootOriginChanged();
+}
+
+zavorovu::Rect XcbConnection::windowServerRect(const zavorovu::Rect& root) const {
+    const auto origin = rootOrigin();
+    return {root.x - origin.x, root.y - origin.y, root.w, root.h};
+}
+
+zavorovu::Point XcbConnection::windowServerPoint(zavorovu::Point root) const {
+    const auto origin = rootOrigin();
+    return {root.x - origin.x, root.y - origin.y};
+}
+
+zavorovu::Point XcbConnection::rootPoint(zavorovu::Point windowServer) const {
+    const auto origin = rootOrigin();
+    return {windowServer.x + origin.x, windowServer.y + origin.y};
+}
+
 void XcbConnection::dispatchPending() {
     if (!connection_) return;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {

@@ -20,6 +20,7 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/Subscribers.h"
+#include "ZavoRovu/rules/Rect.h"
 
 class QSocketNotifier;
 
@@ -120,6 +121,17 @@ public:
     // Likewise for the generic events of one extension (its major opcode) and type.
     Cancellable onGenericEvent(std::uint8_t extension, std::uint16_t eventType, EventHandler handler);
 
+    // Window-server space has its origin at the top-left corner of the primary display,
+    // X root coordinates at the top-left corner of the whole screen. The displays service
+    // keeps the primary display's root position here (main thread; announced with
+    // rootOriginChanged), and every conversion between the two goes through these. Any
+    // thread.
+    zavorovu::Point rootOrigin() const { return {originX_.load(), originY_.load()}; }
+    void setRootOrigin(zavorovu::Point origin);
+    zavorovu::Rect windowServerRect(const zavorovu::Rect& root) const;
+    zavorovu::Point windowServerPoint(zavorovu::Point root) const;
+    zavorovu::Point rootPoint(zavorovu::Point windowServer) const;
+
     // Reads and dispatches every event that has arrived. The notifier calls it; a test
     // that waits for an event calls it too.
     void dispatchPending();
@@ -127,6 +139,8 @@ public:
 signals:
     // The server closed the connection.
     void disconnected();
+    // The primary display's root position changed: positions read before are stale.
+    void rootOriginChanged();
 
 private:
     void* waitForReply(unsigned int sequence, double timeout, std::uint8_t* error);
@@ -142,6 +156,8 @@ private:
     bool ewmhReady_ = false;
     QSocketNotifier* notifier_ = nullptr;
     bool reportedDisconnect_ = false;
+    std::atomic<double> originX_ = 0;
+    std::atomic<double> originY_ = 0;
     std::atomic<bool> wakePosted_{false};
 
     std::mutex atomsMutex_;

@@ -38,6 +38,7 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       sleepWake_(calls_),
       frameClock_(scheduler, calls_),
       permissions_(scheduler, calls_),
+      appearance_(calls_),
       nextPid_(options_.firstPid),
       levels_{{WindowLevelKey::dock, windowLevels::dock},
               {WindowLevelKey::popUpMenu, windowLevels::popUpMenu},
@@ -72,6 +73,7 @@ Platform::Services Desktop::platformServices() {
     services.sleepWake = &sleepWake_;
     services.frameClock = &frameClock_;
     services.permissions = &permissions_;
+    services.appearance = &appearance_;
     return services;
 }
 

@@ -20,6 +20,7 @@
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 #include "Platform/sim/CallLog.h"
+#include "Platform/sim/SimAppearance.h"
 #include "Platform/sim/SimDisplays.h"
 #include "Platform/sim/SimFrameClock.h"
 #include "Platform/sim/SimPermissions.h"
@@ -162,6 +163,7 @@ public:
     SimSleepWake& sleepWake() { return sleepWake_; }
     SimFrameClock& frameClock() { return frameClock_; }
     SimPermissions& permissions() { return permissions_; }
+    SimAppearance& appearance() { return appearance_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -426,6 +428,7 @@ private:
     SimSleepWake sleepWake_;
     SimFrameClock frameClock_;
     SimPermissions permissions_;
+    SimAppearance appearance_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial

@@ -9,18 +9,6 @@ namespace {
 
 using Type = PointerEventType;
 
-Type downType(int button) {
-    return button == leftMouseButton    ? Type::leftMouseDown
-           : button == rightMouseButton ? Type::rightMouseDown
-                                        : Type::otherMouseDown;
-}
-
-Type upType(int button) {
-    return button == leftMouseButton    ? Type::leftMouseUp
-           : button == rightMouseButton ? Type::rightMouseUp
-                                        : Type::otherMouseUp;
-}
-
 void checkButton(int button) {
     if (button < 0 || button > 31) throw std::invalid_argument("no mouse button " + std::to_string(button));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ZavoRovu/rules/Rect.h"
 
@@ -23,5 +24,9 @@ struct DisplayInfo {
 
     friend bool operator==(const DisplayInfo&, const DisplayInfo&) = default;
 };
+
+// Folds mirrored displays, which share one frame, into one entry at the place of the
+// first of them: the primary display, else the one whose identity sorts first.
+std::vector<DisplayInfo> presentationDisplays(std::vector<DisplayInfo> displays);
 
 }  // namespace veskadock

@@ -19,7 +19,21 @@ DisplayDockProvisioning::DisplayDockProvisioning(DockStore& store, DisplayServic
                                                  Schedule schedule)
     : store_(store), displays_(displays), wake_(wake), schedule_(std::move(schedule)) {}
 
-DisplayDockProvisioning::~DisplayDockProvisioning() = default;
+DisplayDockProvisioning::~DisplayDockProvisioning() {
+    for (const QMetaObject::Connection& connection : followed_) QObject::disconnect(connection);
+}
+
+void DisplayDockProvisioning::follow(platform::Scheduler& scheduler) {
+    // The signals come before the new value is held; the posted check reads it after.
+    const auto deliver = [weak = std::weak_ptr(self_), &scheduler] {
+        scheduler.post("display provisioning", [weak] {
+            if (const auto self = weak.lock()) (**self).observe();
+        });
+    };
+    followed_.push_back(QObject::connect(&displays_, &DisplayService::displaysChanged, deliver));
+    followed_.push_back(QObject::connect(&store_, &DockStore::setupPendingChanged, deliver));
+    deliver();
+}
 
 void DisplayDockProvisioning::observe() {
     std::vector<DisplayInfo> list = displays_.displays();

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <QMetaObject>
 
 #include "Platform/Cancellable.h"
 #include "Platform/Scheduler.h"
@@ -37,6 +40,11 @@ public:
     // records the connected displays and replaces the waiting check by a new one.
     void observe();
 
+    // Follows the display service's list and the store's setup flag: after every
+    // assignment of either, once the new value is held, and once for the values of now,
+    // `observe()` runs as posted work on `scheduler`. Until destroyed.
+    void follow(platform::Scheduler& scheduler);
+
     bool hasPendingCheck() const { return pending_.isPending(); }
 
 private:
@@ -45,6 +53,7 @@ private:
     const WakeRecovery& wake_;
     Schedule schedule_;
     platform::ScopedCancellable pending_;
+    std::vector<QMetaObject::Connection> followed_;
     // Checks handed to a schedule hold this weakly and do nothing once it is gone.
     std::shared_ptr<DisplayDockProvisioning*> self_ = std::make_shared<DisplayDockProvisioning*>(this);
 };

@@ -118,10 +118,10 @@ TEST(DisplaySnapshot, FlipsFramesIntoScreenSpaceAboutThePrimaryDisplaysBottom) {
          {output(70, "DP-1", {0, 0, 2560, 1440}, 1), output(71, "DP-2", {320, 1440, 1920, 1080}, 2)},
          70,
          {{0, 0, 2560, 1440}, {320, -1080, 1920, 1080}}},
-        {"the primary display right of another keeps its root x",
+        {"the primary display right of another is the origin",
          {output(70, "DP-1", {0, 0, 1920, 1080}, 1), output(71, "DP-2", {1920, 0, 1280, 800}, 2)},
          71,
-         {{1920, 0, 1280, 800}, {0, -280, 1920, 1080}}},
+         {{0, 0, 1280, 800}, {-1920, -280, 1920, 1080}}},
     };
     for (const auto& c : cases) {
         const auto snapshot = makeSnapshot(c.outputs, c.primary, qtScreens(c.outputs));
@@ -359,10 +359,11 @@ TEST(DisplayChanges, DiffsTwoSnapshotsIntoWhatHappenedToEachDisplay) {
          {{primary, right}},
          {{primary, right}, 70, 2},
          {{71, DisplayChange::moved | setMode | desktopShapeChanged}}},
-        {"another primary display of the same size",
+        {"another primary display moves both, as the origin goes with it",
          {{primary, right}, 70},
          {{primary, right}, 71},
-         {{71, setMain}, {70, setMain}}},
+         {{71, DisplayChange::moved | setMain | desktopShapeChanged},
+          {70, DisplayChange::moved | setMain | desktopShapeChanged}}},
         {"another primary display of another size moves the other one in screen space",
          {{primary, smaller}, 70},
          {{primary, smaller}, 71},
@@ -371,7 +372,7 @@ TEST(DisplayChanges, DiffsTwoSnapshotsIntoWhatHappenedToEachDisplay) {
         {"the primary display unplugged",
          {{primary, right}, 70},
          {{primaryOff, right}, 71},
-         {{71, setMain | desktopShapeChanged}, {70, removed | setMain | desktopShapeChanged}}},
+         {{71, DisplayChange::moved | setMain | desktopShapeChanged}, {70, removed | setMain | desktopShapeChanged}}},
         {"mirrored", {{primary, right}}, {{primary, mirroring}}, {{71, mirror | desktopShapeChanged}}},
         {"unmirrored", {{primary, mirroring}}, {{primary, right}}, {{71, unmirror | desktopShapeChanged}}},
     };

@@ -2,7 +2,10 @@
 
 #include <functional>
 
+#include "Platform/sim/Desktop.h"
 #include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/NativeWindowScreens.h"
+#include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WakeRecovery.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
@@ -45,7 +48,7 @@ protected:
         config.preferences.insert(preferences.begin(), preferences.end());
         writeSettled(config.validated());
         store = makeStore();
-        service = std::make_unique<DisplayService>([this] { return screens; });
+        service = std::make_unique<DisplayService>([this] { return screens; }, scheduler);
         provisioning = std::make_unique<DisplayDockProvisioning>(*store, *service, wake, scheduler);
     }
 
@@ -388,6 +391,68 @@ TEST_F(DockStoreDisplaysTest, DestroyedProvisioningRunsNoCheck) {
     });
     immediate.observe();
     EXPECT_EQ(dockCount(), 1u);
+}
+
+// As the shell feeds it: every new list and every change of the setup flag leads to a
+// check of the list the service holds by then.
+TEST_F(DockStoreDisplaysTest, FollowingTheServiceChecksEachListItHolds) {
+    screens = {display("A", "Main")};
+    start({boundDock("Main", {"A"})});
+    provisioning->follow(scheduler);
+    scheduler.runPending();
+    EXPECT_EQ(store->connectedDisplayIDs(), DockStore::DisplayIDSet{"A"});
+
+    screens.push_back(display("B", "Display B", 1440));
+    service->refresh();
+    EXPECT_EQ(store->connectedDisplayIDs(), DockStore::DisplayIDSet{"A"}) << "told after the list is held";
+    scheduler.advance(1);
+    EXPECT_TRUE(dockOn("B"));
+
+    store->setSetupPending(true);
+    screens.push_back(display("C", "Display C", 2880));
+    service->refresh();
+    scheduler.advance(1);
+    EXPECT_FALSE(dockOn("C"));
+    store->setSetupPending(false);
+    scheduler.advance(1);
+    EXPECT_TRUE(dockOn("C"));
+
+    provisioning.reset();
+    screens.push_back(display("D", "Display D", 4320));
+    service->refresh();
+    scheduler.advance(1);
+    EXPECT_FALSE(dockOn("D"));
+}
+
+TEST_F(DockStoreDisplaysTest, ADisplayPluggedIntoTheDesktopGetsItsDock) {
+    start();
+    platform::sim::Desktop desktop(scheduler);
+    auto& displays = desktop.displays();
+    displays.addDisplay({.uuid = zavorovu::Uuid::parse("0A1B2C3D-0000-4000-8000-000000000001"),
+                         .name = "Main",
+                         .frame = {0, 0, 1440, 900}});
+    SpaceBridge spaces(desktop.spaces(), false);
+    NativeWindowScreens identities(zavorovu::StorageFiles(fileSystem, uuids), [](const std::string&) {});
+    identities.load(directory);
+    service = std::make_unique<DisplayService>(DisplayServiceEnvironment{
+        scheduler, displays, desktop.workspace(), desktop.sleepWake(), spaces, identities,
+        [] { return SystemDockReservation::State::unknown; }, [] { return std::string(); }, false});
+    provisioning = std::make_unique<DisplayDockProvisioning>(*store, *service, wake, scheduler);
+    provisioning->follow(scheduler);
+    scheduler.advance(1);
+    ASSERT_EQ(dockCount(), 1u);
+
+    displays.addDisplay({.uuid = zavorovu::Uuid::parse("0A1B2C3D-0000-4000-8000-000000000002"),
+                         .name = "Studio",
+                         .frame = {1440, 0, 1920, 1080}});
+    scheduler.advance(0.999);
+    EXPECT_EQ(dockCount(), 1u);
+    scheduler.advance(0.001);
+
+    ASSERT_TRUE(dockOn("0A1B2C3D-0000-4000-8000-000000000002"));
+    EXPECT_EQ(dockOn("0A1B2C3D-0000-4000-8000-000000000002")->name, "Studio");
+    provisioning.reset();
+    service.reset();
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::x11 {
+
+// What the kernel tells of a process through /proc.
+namespace process {
+
+using Date = std::chrono::system_clock::time_point;
+
+// The boot time of /proc/stat (its "btime" line, in seconds since the epoch).
+std::optional<std::int64_t> bootTimeFromStat(std::string_view stat);
+// The date a process started, from its start ticks and the boot time.
+Date launchDateFrom(std::uint64_t startTicks, std::int64_t bootTime, long ticksPerSecond);
+
+// The start time of a running process (/proc/<pid>/stat, clock ticks after boot); nothing
+// when it is gone or has quit and waits to be reaped. Two processes under one id differ
+// in it, so it tells a reused id from the process seen before.
+std::optional<std::uint64_t> startTicks(std::int32_t pid);
+std::optional<Date> launchDate(std::int32_t pid);
+// The executable (the link /proc/<pid>/exe), also when the file was removed or replaced
+// since; nothing when it cannot be read (the process is gone or belongs to another user).
+std::optional<std::string> executablePath(std::int32_t pid);
+// A signal-0 probe: true also for a process of another user.
+bool exists(std::int32_t pid);
+
+}  // namespace process
+
+}  // namespace platform::x11

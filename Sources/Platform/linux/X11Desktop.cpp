@@ -1,0 +1,78 @@
+#include "Platform/linux/X11Desktop.h"
+
+#include <cstdlib>
+
+#include <QDBusConnection>
+
+#include "Platform/linux/ClientWindows.h"
+#include "Platform/linux/DesktopEntries.h"
+#include "Platform/linux/LinuxPermissions.h"
+#include "Platform/linux/LogindSleepWake.h"
+#include "Platform/linux/X11Accessibility.h"
+#include "Platform/linux/X11Appearance.h"
+#include "Platform/linux/X11Displays.h"
+#include "Platform/linux/X11FrameClock.h"
+#include "Platform/linux/X11PointerInput.h"
+#include "Platform/linux/X11Spaces.h"
+#include "Platform/linux/X11WindowServer.h"
+#include "Platform/linux/X11Workspace.h"
+#include "Platform/linux/XcbConnection.h"
+
+namespace platform::x11 {
+
+X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
+    : connection_(std::make_unique<XcbConnection>(display)) {
+    // The displays come first: they set the origin of window-server space that every
+    // window frame is read in.
+    displays_ = std::make_unique<X11Displays>(*connection_);
+    clients_ = std::make_unique<ClientWindows>(*connection_);
+    entries_ = std::make_unique<DesktopEntries>(
+        DesktopEnvironment::fromEnvironment([](const char* name) -> std::optional<std::string> {
+            const char* value = std::getenv(name);
+            if (!value) return std::nullopt;
+            return std::string(value);
+        }));
+    workspace_ = std::make_unique<X11Workspace>(*clients_, *entries_, startDetached);
+    windowServer_ = std::make_unique<X11WindowServer>(*connection_);
+    spaces_ = std::make_unique<X11Spaces>(*connection_, *displays_);
+    accessibility_ = std::make_unique<X11Accessibility>(*clients_);
+    pointerInput_ = std::make_unique<X11PointerInput>(*connection_, *displays_, scheduler);
+    // logind is on the system bus; without one there are no sleep notices.
+    sleepWake_ = std::make_unique<LogindSleepWake>(QDBusConnection::systemBus());
+    frameClock_ = std::make_unique<X11FrameClock>(*displays_, scheduler);
+    permissions_ = std::make_unique<LinuxPermissions>(*connection_);
+    // The appearance portal is on the session bus; without one the desktop is light.
+    appearance_ = std::make_unique<X11Appearance>(*connection_, QDBusConnection::sessionBus());
+    platform_ = std::make_unique<Platform>(Platform::Services{
+        .workspace = workspace_.get(),
+        .windowServer = windowServer_.get(),
+        .spaces = spaces_.get(),
+        .accessibility = accessibility_.get(),
+        .displays = displays_.get(),
+        .pointerInput = pointerInput_.get(),
+        .sleepWake = sleepWake_.get(),
+        .frameClock = frameClock_.get(),
+        .permissions = permissions_.get(),
+        .appearance = appearance_.get(),
+    });
+}
+
+X11Desktop::~X11Desktop() {
+    // The services go before what they listen to.
+    platform_.reset();
+    appearance_.reset();
+    permissions_.reset();
+    frameClock_.reset();
+    sleepWake_.reset();
+    pointerInput_.reset();
+    accessibility_.reset();
+    spaces_.reset();
+    windowServer_.reset();
+    workspace_.reset();
+    clients_.reset();
+    displays_.reset();
+    entries_.reset();
+    connection_.reset();
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Platform/Platform.h"
+
+namespace platform {
+class Scheduler;
+}
+
+namespace platform::x11 {
+
+class ClientWindows;
+class DesktopEntries;
+class LinuxPermissions;
+class LogindSleepWake;
+class X11Accessibility;
+class X11Appearance;
+class X11Displays;
+class X11FrameClock;
+class X11PointerInput;
+class X11Spaces;
+class X11WindowServer;
+class X11Workspace;
+class XcbConnection;
+
+// The desktop of an X11 session: our own connection to the server and one of each
+// platform service on it, held together as the `Platform` the application is handed.
+// What Linux lacks (a system Dock, Mission Control) has no service here: the
+// application runs without it, as on a machine that refuses that permission.
+class X11Desktop {
+public:
+    // Connects to `display` (the DISPLAY variable when empty) and reads the desktop.
+    // Throws XcbError when there is no X server. Main thread, with a QGuiApplication;
+    // `scheduler` outlives the desktop.
+    explicit X11Desktop(Scheduler& scheduler, const std::string& display = {});
+    ~X11Desktop();
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    Platform& platform() { return *platform_; }
+    XcbConnection& connection() { return *connection_; }
+    ClientWindows& clientWindows() { return *clients_; }
+    DesktopEntries& desktopEntries() { return *entries_; }
+
+private:
+    // In the order they depend on each other; destroyed the other way round.
+    std::unique_ptr<XcbConnection> connection_;
+    std::unique_ptr<ClientWindows> clients_;
+    std::unique_ptr<DesktopEntries> entries_;
+    std::unique_ptr<X11Displays> displays_;
+    std::unique_ptr<X11Workspace> workspace_;
+    std::unique_ptr<X11WindowServer> windowServer_;
+    std::unique_ptr<X11Spaces> spaces_;
+    std::unique_ptr<X11Accessibility> accessibility_;
+    std::unique_ptr<X11PointerInput> pointerInput_;
+    std::unique_ptr<LogindSleepWake> sleepWake_;
+    std::unique_ptr<X11FrameClock> frameClock_;
+    std::unique_ptr<LinuxPermissions> permissions_;
+    std::unique_ptr<X11Appearance> appearance_;
+    std::unique_ptr<Platform> platform_;
+};
+
+}  // namespace platform::x11

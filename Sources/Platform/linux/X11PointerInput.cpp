@@ -1,0 +1,315 @@
+#include "Platform/linux/X11PointerInput.h"
+
+#include <unordered_set>
+#include <utility>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <xcb/xinput.h>
+
+namespace platform::x11 {
+
+namespace {
+
+// A pointer query answers in microseconds; the bound only keeps a hung server from
+// holding the main thread.
+constexpr double pointerQueryTimeout = 0.25;
+// The frame windows of a window manager nest a client two or three deep.
+constexpr int maximumWindowDepth = 8;
+
+double doubleClickInterval() {
+    return static_cast<double>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) / 1000.0;
+}
+
+double doubleClickDistance() { return QGuiApplication::styleHints()->mouseDoubleClickDistance(); }
+
+// The X windows of our own top-level Qt windows that are on screen.
+std::unordered_set<xcb_window_t> ownVisibleWindows() {
+    std::unordered_set<xcb_window_t> windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->handle() && window->isVisible()) windows.insert(static_cast<xcb_window_t>(window->winId()));
+    return windows;
+}
+
+}  // namespace
+
+X11PointerInput::X11PointerInput(XcbConnection& connection, const Displays& displays, const Scheduler& clock)
+    : connection_(connection), displays_(displays), clock_(clock) {
+    read();
+    reportedModifiers_ = modifiers_;
+    selectRawEvents();
+    if (auto* application = QCoreApplication::instance()) application->installEventFilter(this);
+}
+
+X11PointerInput::~X11PointerInput() = default;
+
+void X11PointerInput::selectRawEvents() {
+    const auto opcode = connection_.extensionOpcode(&xcb_input_id);
+    if (!opcode) return;
+    // Raw events reach the root window whatever grabs are active from version 2.1 on.
+    const auto version = connection_.reply<xcb_input_xi_query_version_reply_t>(
+        xcb_input_xi_query_version(connection_.raw(), 2, 2).sequence);
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) return;
+
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t bits;
+    } mask{};
+    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    mask.head.mask_len = 1;
+    mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS |
+                XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS |
+                XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+    if (!connection_.check(xcb_input_xi_select_events_checked(connection_.raw(), connection_.root(), 1, &mask.head)))
+        return;
+
+    subscriptions_.emplace_back(connection_.onGenericEvent(*opcode, XCB_INPUT_RAW_MOTION,
+                                                           [this](const xcb_generic_event_t&) { onRawMotion(); }));
+    subscriptions_.emplace_back(connection_.onGenericEvent(
+        *opcode, XCB_INPUT_RAW_BUTTON_PRESS, [this](const xcb_generic_event_t& event) { onRawButton(event, true); }));
+    subscriptions_.emplace_back(
+        connection_.onGenericEvent(*opcode, XCB_INPUT_RAW_BUTTON_RELEASE,
+                                   [this](const xcb_generic_event_t& event) { onRawButton(event, false); }));
+    for (const std::uint16_t type : {std::uint16_t{XCB_INPUT_RAW_KEY_PRESS}, std::uint16_t{XCB_INPUT_RAW_KEY_RELEASE}})
+        subscriptions_.emplace_back(
+            connection_.onGenericEvent(*opcode, type, [this](const xcb_generic_event_t&) { onRawKey(); }));
+    hearsRawEvents_ = true;
+}
+
+zavorovu::Point X11PointerInput::location() const { return screenPoint(windowServerLocation_); }
+
+MouseButtonMask X11PointerInput::pressedButtons() const { return coreButtons_ | otherButtons_; }
+
+ModifierFlags X11PointerInput::modifiers() const { return modifiers_; }
+
+Cancellable X11PointerInput::addGlobalMonitor(PointerEventMask mask, GlobalHandler handler) {
+    return globalMonitors_.add({mask, std::move(handler)});
+}
+
+Cancellable X11PointerInput::addLocalMonitor(PointerEventMask mask, LocalHandler handler) {
+    return localMonitors_.add({mask, std::move(handler)});
+}
+
+zavorovu::Point X11PointerInput::screenPoint(zavorovu::Point windowServerPoint) const {
+    // Without a display the whole X screen stands in for the primary one.
+    const auto flip = displays_.coordinateFlip().value_or(CoordinateFlip(connection_.screen().height_in_pixels));
+    return flip.screenPoint(windowServerPoint);
+}
+
+bool X11PointerInput::read() {
+    if (!connection_.isConnected()) return false;
+    const auto answer = connection_.reply<xcb_query_pointer_reply_t>(
+        xcb_query_pointer(connection_.raw(), connection_.root()).sequence, pointerQueryTimeout);
+    if (!answer) return false;
+    // On another X screen the position is not ours to read; the buttons and keys are.
+    if (answer->same_screen) {
+        windowServerLocation_ =
+            connection_.windowServerPoint({static_cast<double>(answer->root_x), static_cast<double>(answer->root_y)});
+        childUnderPointer_ = answer->child;
+    } else {
+        childUnderPointer_ = XCB_NONE;
+    }
+    coreButtons_ = buttonsOfX11State(answer->mask);
+    modifiers_ = modifierFlagsOfX11State(answer->mask);
+    return true;
+}
+
+bool X11PointerInput::isOverOwnWindow() {
+    if (childUnderPointer_ == XCB_NONE) return false;
+    const auto own = ownVisibleWindows();
+    if (own.empty()) return false;
+    // Down from the top-level window under the pointer (a frame of the window manager)
+    // to the deepest one; ours when one of ours is on the way.
+    xcb_window_t window = childUnderPointer_;
+    for (int depth = 0; depth < maximumWindowDepth && window != XCB_NONE; ++depth) {
+        if (own.contains(window)) return true;
+        const auto answer = connection_.reply<xcb_query_pointer_reply_t>(
+            xcb_query_pointer(connection_.raw(), window).sequence, pointerQueryTimeout);
+        if (!answer || !answer->same_screen) return false;
+        window = answer->child;
+    }
+    return false;
+}
+
+PointerEvent X11PointerInput::event(PointerEventType type, zavorovu::Point screenLocation) const {
+    return {.type = type, .location = screenLocation, .modifiers = modifiers_, .timestamp = clock_.uptime()};
+}
+
+void X11PointerInput::sendGlobal(const PointerEvent& event) {
+    globalMonitors_.forEach([&](const Global& monitor) {
+        if (monitor.mask.contains(event.type)) monitor.handler(event);
+        return true;
+    });
+}
+
+LocalEventDisposition X11PointerInput::sendLocal(const PointerEvent& event) {
+    auto disposition = LocalEventDisposition::passOn;
+    localMonitors_.forEach([&](const Local& monitor) {
+        if (!monitor.mask.contains(event.type)) return true;
+        disposition = monitor.handler(event);
+        return disposition == LocalEventDisposition::passOn;
+    });
+    return disposition;
+}
+
+LocalEventDisposition X11PointerInput::reportModifiers(bool toOwnWindow) {
+    if (modifiers_ == reportedModifiers_) return LocalEventDisposition::passOn;
+    reportedModifiers_ = modifiers_;
+    const auto changed = event(PointerEventType::flagsChanged, location());
+    if (toOwnWindow) return sendLocal(changed);
+    sendGlobal(changed);
+    return LocalEventDisposition::passOn;
+}
+
+void X11PointerInput::onRawMotion() {
+    motionPending_ = true;
+    if (motionReadPosted_) return;
+    // One read for the motion of one burst of events, after the burst.
+    motionReadPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            motionReadPosted_ = false;
+            readMotion();
+        },
+        Qt::QueuedConnection);
+}
+
+void X11PointerInput::readMotion() {
+    if (!motionPending_) return;
+    motionPending_ = false;
+    const auto before = windowServerLocation_;
+    if (!read() || windowServerLocation_ == before) return;
+    const MouseButtonMask held = pressedButtons();
+    const bool toOwnWindow = held != 0 ? dragToOwnWindow_ : isOverOwnWindow();
+    if (toOwnWindow) return;
+    reportModifiers(false);
+    if (const auto button = draggingButton(held)) {
+        auto dragged = event(draggedType(*button), location());
+        dragged.buttonNumber = *button;
+        sendGlobal(dragged);
+    } else {
+        sendGlobal(event(PointerEventType::mouseMoved, location()));
+    }
+}
+
+void X11PointerInput::onRawButton(const xcb_generic_event_t& raw, bool press) {
+    // The motion before the button comes first.
+    readMotion();
+    const auto& button = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(raw);
+    const MouseButtonMask heldBefore = pressedButtons();
+    read();
+
+    if (const auto scroll = scrollDeltaOfX11Button(button.detail)) {
+        // A wheel step presses and releases its button; the press is the step.
+        if (!press) return;
+        if (heldBefore != 0 ? dragToOwnWindow_ : isOverOwnWindow()) return;
+        reportModifiers(false);
+        auto wheel = event(PointerEventType::scrollWheel, location());
+        wheel.scrollDeltaX = scroll->x;
+        wheel.scrollDeltaY = scroll->y;
+        sendGlobal(wheel);
+        return;
+    }
+    const auto number = buttonNumberOfX11Button(button.detail);
+    if (!number) return;
+    if (*number > middleMouseButton) {
+        if (press)
+            otherButtons_ |= mouseButtonBit(*number);
+        else
+            otherButtons_ &= ~mouseButtonBit(*number);
+    }
+    if (press && (heldBefore & ~mouseButtonBit(*number)) == 0) dragToOwnWindow_ = isOverOwnWindow();
+    if (dragToOwnWindow_) return;
+
+    reportModifiers(false);
+    auto sent = event(press ? downType(*number) : upType(*number), location());
+    sent.buttonNumber = *number;
+    sent.clickCount = press ? globalClicks_.press(*number, windowServerLocation_, sent.timestamp, doubleClickInterval(),
+                                                  doubleClickDistance())
+                            : globalClicks_.release(*number);
+    sendGlobal(sent);
+}
+
+void X11PointerInput::onRawKey() {
+    // Keys go to the focused window: while it is one of ours, the local monitors hear the
+    // change from Qt's key event.
+    if (QGuiApplication::focusWindow()) return;
+    readMotion();
+    if (!read()) return;
+    reportModifiers(false);
+}
+
+bool X11PointerInput::eventFilter(QObject* watched, QEvent* event) {
+    // Qt gives each event to the window first, then to its widgets; the window is where
+    // it arrives.
+    if (!watched->isWindowType()) return false;
+    switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel: return filterMouse(event);
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            if (localMonitors_.count() == 0 || !read()) return false;
+            return reportModifiers(true) == LocalEventDisposition::consume;
+        default: return false;
+    }
+}
+
+bool X11PointerInput::filterMouse(QEvent* qtEvent) {
+    if (localMonitors_.count() == 0) return false;
+    const auto consumed = [](LocalEventDisposition disposition) {
+        return disposition == LocalEventDisposition::consume;
+    };
+
+    if (qtEvent->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(qtEvent);
+        const QPointF global = wheel->globalPosition();
+        // Qt's global positions are X root coordinates.
+        auto sent =
+            event(PointerEventType::scrollWheel, screenPoint(connection_.windowServerPoint({global.x(), global.y()})));
+        sent.modifiers = modifierFlags(wheel->modifiers());
+        // Qt's eighths of a degree: 120 are one step of a wheel.
+        sent.scrollDeltaX = wheel->angleDelta().x() / 120.0 * pointsPerWheelStep;
+        sent.scrollDeltaY = wheel->angleDelta().y() / 120.0 * pointsPerWheelStep;
+        return consumed(sendLocal(sent));
+    }
+
+    const auto* mouse = static_cast<QMouseEvent*>(qtEvent);
+    // The second press of a double click comes as a press, then as a double click.
+    if (qtEvent->type() == QEvent::MouseButtonDblClick) return lastLocalPressConsumed_;
+
+    const QPointF global = mouse->globalPosition();
+    const zavorovu::Point windowServerPoint = connection_.windowServerPoint({global.x(), global.y()});
+    auto sent = event(PointerEventType::mouseMoved, screenPoint(windowServerPoint));
+    sent.modifiers = modifierFlags(mouse->modifiers());
+    if (qtEvent->type() == QEvent::MouseMove) {
+        if (const auto button = draggingButton(buttonsOfQtButtons(mouse->buttons()))) {
+            sent.type = draggedType(*button);
+            sent.buttonNumber = *button;
+        }
+        return consumed(sendLocal(sent));
+    }
+    const auto number = buttonNumberOfQtButton(mouse->button());
+    if (!number) return false;
+    sent.buttonNumber = *number;
+    if (qtEvent->type() == QEvent::MouseButtonPress) {
+        sent.type = downType(*number);
+        sent.clickCount = localClicks_.press(*number, windowServerPoint, sent.timestamp, doubleClickInterval(),
+                                             doubleClickDistance());
+        lastLocalPressConsumed_ = consumed(sendLocal(sent));
+        return lastLocalPressConsumed_;
+    }
+    sent.type = upType(*number);
+    sent.clickCount = localClicks_.release(*number);
+    return consumed(sendLocal(sent));
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,558 @@
+#include "Platform/linux/X11Workspace.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <utility>
+
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QStringList>
+
+#include <xcb/xcb_icccm.h>
+
+#include "Platform/linux/ExecLine.h"
+#include "Platform/linux/ProcessInfo.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// EWMH: a request from a pager or taskbar, which the window manager honours as the
+// user's own.
+constexpr std::uint32_t sourcePager = 2;
+
+bool isDesktopEntryPath(const std::string& path) {
+    constexpr std::string_view suffix = ".desktop";
+    return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool isExecutable(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// A URL scheme followed by ':' (RFC 3986): anything else is no URL for xdg-open, which
+// would also take a leading '-' as an option.
+bool hasScheme(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!letter(url[0])) return false;
+    return std::all_of(url.begin() + 1, url.begin() + static_cast<std::ptrdiff_t>(colon),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; });
+}
+
+int openPidfd(std::int32_t pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+}  // namespace
+
+bool startDetached(const std::vector<std::string>& argv) {
+    if (argv.empty() || argv.front().empty()) return false;
+    QStringList arguments;
+    for (std::size_t index = 1; index < argv.size(); ++index) arguments << QString::fromStdString(argv[index]);
+    return QProcess::startDetached(QString::fromStdString(argv.front()), arguments);
+}
+
+// One run of an application: what identifies it is fixed at its launch, the rest
+// follows its windows.
+class X11Application final : public RunningApplication {
+public:
+    struct Identity {
+        std::int32_t pid = 0;
+        std::optional<std::string> bundleIdentifier{};
+        std::optional<std::string> bundlePath{};
+        std::optional<std::string> name{};
+        std::optional<Date> launchDate{};
+    };
+
+    explicit X11Application(Identity identity) : identity_(std::move(identity)) {}
+
+    std::int32_t pid() const override { return identity_.pid; }
+    std::optional<std::string> bundleIdentifier() const override { return identity_.bundleIdentifier; }
+    std::optional<std::string> bundlePath() const override { return identity_.bundlePath; }
+    std::optional<std::string> localizedName() const override { return identity_.name; }
+    ActivationPolicy activationPolicy() const override {
+        std::lock_guard lock(mutex_);
+        return policy_;
+    }
+    std::optional<Date> launchDate() const override { return identity_.launchDate; }
+    // It has a client window, so it has launched.
+    bool isFinishedLaunching() const override { return true; }
+    bool isTerminated() const override { return read(terminated_); }
+    bool isActive() const override { return read(active_); }
+    bool isHidden() const override { return read(hidden_); }
+
+    void setPolicy(ActivationPolicy policy) {
+        std::lock_guard lock(mutex_);
+        policy_ = policy;
+    }
+    void setTerminated() { write(terminated_, true); }
+    void setActive(bool value) { write(active_, value); }
+    void setHidden(bool value) { write(hidden_, value); }
+
+private:
+    bool read(const bool& field) const {
+        std::lock_guard lock(mutex_);
+        return field;
+    }
+    void write(bool& field, bool value) {
+        std::lock_guard lock(mutex_);
+        field = value;
+    }
+
+    const Identity identity_;
+    mutable std::mutex mutex_;
+    ActivationPolicy policy_ = ActivationPolicy::regular;
+    bool terminated_ = false;
+    bool active_ = false;
+    bool hidden_ = false;
+};
+
+struct X11Workspace::Tracked {
+    Key key;
+    std::shared_ptr<X11Application> application;
+    std::optional<std::uint64_t> startTicks;
+    std::vector<xcb_window_t> windows;
+    int pidfd = -1;
+    std::unique_ptr<QSocketNotifier> exitNotifier;
+
+    ~Tracked() {
+        exitNotifier.reset();
+        if (pidfd >= 0) ::close(pidfd);
+    }
+};
+
+X11Workspace::X11Workspace(ClientWindows& clients, DesktopEntries& entries, CommandLauncher launcher)
+    : clients_(clients),
+      connection_(clients.connection()),
+      entries_(entries),
+      launcher_(std::move(launcher)),
+      ownPid_(static_cast<std::int32_t>(::getpid())) {
+    for (const auto event : {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
+                             WorkspaceEvent::didActivateApplication, WorkspaceEvent::didDeactivateApplication,
+                             WorkspaceEvent::didHideApplication, WorkspaceEvent::didUnhideApplication,
+                             WorkspaceEvent::activeSpaceDidChange, WorkspaceEvent::didWake,
+                             WorkspaceEvent::accessibilityDisplayOptionsDidChange})
+        subscribers_.try_emplace(event);
+
+    auto changed = [this] { reconcile(true); };
+    QObject::connect(&clients_, &ClientWindows::windowAdded, &context_, changed);
+    QObject::connect(&clients_, &ClientWindows::windowRemoved, &context_, changed);
+    QObject::connect(&clients_, &ClientWindows::windowChanged, &context_,
+                     [this](const ClientWindow&, ClientChanges changes) {
+                         // Moves and renames change no application.
+                         if (changes.contains(ClientChange::state) || changes.contains(ClientChange::type))
+                             reconcile(true);
+                     });
+    QObject::connect(&clients_, &ClientWindows::activeWindowChanged, &context_, changed);
+    QObject::connect(&clients_, &ClientWindows::desktopsChanged, &context_, changed);
+    // What runs before we watch is no launch.
+    currentDesktop_ = clients_.currentDesktop();
+    reconcile(false);
+}
+
+X11Workspace::~X11Workspace() {
+    QObject::disconnect(&clients_, nullptr, &context_, nullptr);
+    std::lock_guard lock(mutex_);
+    applications_.clear();
+}
+
+X11Workspace::Key X11Workspace::keyOf(const ClientWindow& window) const {
+    if (window.pid > 0) return {window.pid, {}};
+    if (!window.className.empty()) return {0, window.className};
+    if (!window.instanceName.empty()) return {0, window.instanceName};
+    // Nothing groups it: an application of its own.
+    return {0, "#" + std::to_string(window.id)};
+}
+
+bool X11Workspace::isRegular(const ClientWindow& window) const {
+    auto* ewmh = connection_.ewmh();
+    // The list is in order of preference, with fallbacks (a utility window of Qt also
+    // says normal): the first type the window manager knows is the one.
+    const xcb_atom_t known[] = {
+        ewmh->_NET_WM_WINDOW_TYPE_NORMAL,        ewmh->_NET_WM_WINDOW_TYPE_DIALOG,
+        ewmh->_NET_WM_WINDOW_TYPE_DESKTOP,       ewmh->_NET_WM_WINDOW_TYPE_DOCK,
+        ewmh->_NET_WM_WINDOW_TYPE_TOOLBAR,       ewmh->_NET_WM_WINDOW_TYPE_MENU,
+        ewmh->_NET_WM_WINDOW_TYPE_UTILITY,       ewmh->_NET_WM_WINDOW_TYPE_SPLASH,
+        ewmh->_NET_WM_WINDOW_TYPE_DROPDOWN_MENU, ewmh->_NET_WM_WINDOW_TYPE_POPUP_MENU,
+        ewmh->_NET_WM_WINDOW_TYPE_TOOLTIP,       ewmh->_NET_WM_WINDOW_TYPE_NOTIFICATION,
+        ewmh->_NET_WM_WINDOW_TYPE_COMBO,         ewmh->_NET_WM_WINDOW_TYPE_DND,
+    };
+    for (const xcb_atom_t type : window.types) {
+        if (std::find(std::begin(known), std::end(known), type) == std::end(known)) continue;
+        return type == ewmh->_NET_WM_WINDOW_TYPE_NORMAL || type == ewmh->_NET_WM_WINDOW_TYPE_DIALOG;
+    }
+    // A client without a known type is normal, or a dialog when it is transient (EWMH).
+    return true;
+}
+
+std::shared_ptr<X11Workspace::Tracked> X11Workspace::track(const Key& key, const std::vector<ClientWindow>& windows) {
+    auto tracked = std::make_shared<Tracked>();
+    tracked->key = key;
+    const ClientWindow& front = windows.front();
+
+    ApplicationTraits traits{front.className, front.instanceName, {}};
+    X11Application::Identity identity;
+    identity.pid = key.pid;
+    if (key.pid > 0) {
+        tracked->startTicks = process::startTicks(key.pid);
+        identity.launchDate = process::launchDate(key.pid);
+        if (const auto executable = process::executablePath(key.pid)) {
+            std::error_code error;
+            const auto canonical = std::filesystem::canonical(*executable, error);
+            traits.executable = error ? *executable : canonical.string();
+        }
+    }
+    if (const auto entry = entries_.match(traits)) {
+        identity.bundlePath = entry->path;
+        identity.bundleIdentifier = entry->id;
+        if (!entry->name.empty()) identity.name = entry->name;
+    } else if (!traits.executable.empty()) {
+        identity.bundlePath = traits.executable;
+    }
+    if (!identity.name && !front.className.empty()) identity.name = front.className;
+    tracked->application = std::make_shared<X11Application>(std::move(identity));
+
+    if (key.pid > 0) {
+        tracked->pidfd = openPidfd(key.pid);
+        if (tracked->pidfd >= 0) {
+            tracked->exitNotifier = std::make_unique<QSocketNotifier>(tracked->pidfd, QSocketNotifier::Read);
+            const X11Application* application = tracked->application.get();
+            QObject::connect(tracked->exitNotifier.get(), &QSocketNotifier::activated, &context_,
+                             [this, application] { processExited(application); });
+        }
+    }
+    return tracked;
+}
+
+void X11Workspace::end(Tracked& tracked, std::vector<Announcement>& announcements) {
+    auto& application = *tracked.application;
+    if (application.isTerminated()) return;
+    if (active_ == tracked.application) {
+        active_.reset();
+        application.setActive(false);
+    }
+    application.setTerminated();
+    if (tracked.exitNotifier) {
+        // This may run inside the notifier's own signal: it goes once that returned. Off,
+        // it no longer watches the descriptor, which closes with the record.
+        tracked.exitNotifier->setEnabled(false);
+        tracked.exitNotifier.release()->deleteLater();
+    }
+    announcements.push_back({WorkspaceEvent::didTerminateApplication, tracked.application});
+}
+
+void X11Workspace::reconcile(bool announce) {
+    const auto windows = clients_.windows();
+    const xcb_window_t activeWindow = clients_.activeWindow();
+    const std::uint32_t desktop = clients_.currentDesktop();
+
+    // The windows of each application, front to back.
+    std::vector<std::pair<Key, std::vector<ClientWindow>>> groups;
+    for (const auto& window : windows) {
+        if (window.pid == ownPid_) continue;
+        const Key key = keyOf(window);
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& each) { return each.first == key; });
+        if (group == groups.end()) {
+            groups.emplace_back(key, std::vector<ClientWindow>{});
+            group = std::prev(groups.end());
+        }
+        group->second.push_back(window);
+    }
+
+    std::vector<Announcement> announcements;
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::shared_ptr<Tracked>> ended;
+        for (const auto& tracked : applications_) {
+            const auto group = std::find_if(groups.begin(), groups.end(),
+                                            [&](const auto& each) { return each.first == tracked->key; });
+            bool gone = group == groups.end();
+            if (!gone && tracked->key.pid > 0) {
+                // A window the application did not have may be that of a new process
+                // under the same id.
+                const bool gainedWindow = std::any_of(group->second.begin(), group->second.end(), [&](const auto& w) {
+                    return std::find(tracked->windows.begin(), tracked->windows.end(), w.id) == tracked->windows.end();
+                });
+                if (gainedWindow && process::startTicks(tracked->key.pid) != tracked->startTicks) gone = true;
+            }
+            if (gone) ended.push_back(tracked);
+        }
+        for (const auto& tracked : ended) {
+            end(*tracked, announcements);
+            std::erase(applications_, tracked);
+        }
+        // An exited process is forgotten once its windows are gone.
+        std::erase_if(exited_, [&](const auto& entry) {
+            return std::none_of(groups.begin(), groups.end(),
+                                [&](const auto& group) { return group.first.pid == entry.first; });
+        });
+
+        std::vector<std::shared_ptr<Tracked>> launched;
+        for (const auto& [key, members] : groups) {
+            const bool known = std::any_of(applications_.begin(), applications_.end(),
+                                           [&](const auto& tracked) { return tracked->key == key; });
+            if (known) continue;
+            if (key.pid > 0) {
+                const auto ticks = process::startTicks(key.pid);
+                if (!ticks) continue;  // its process is gone; so will its windows be
+                if (const auto exited = exited_.find(key.pid); exited != exited_.end()) {
+                    if (exited->second == ticks) continue;
+                    exited_.erase(exited);
+                }
+            }
+            launched.push_back(track(key, members));
+        }
+        // Several at once (at start, or in one burst): in the order they started.
+        std::stable_sort(launched.begin(), launched.end(), [](const auto& a, const auto& b) {
+            return a->application->launchDate().value_or(RunningApplication::Date::max()) <
+                   b->application->launchDate().value_or(RunningApplication::Date::max());
+        });
+        for (const auto& tracked : launched) {
+            applications_.push_back(tracked);
+            if (announce) announcements.push_back({WorkspaceEvent::didLaunchApplication, tracked->application});
+        }
+
+        std::shared_ptr<X11Application> nowActive;
+        for (const auto& tracked : applications_) {
+            const auto& members = std::find_if(groups.begin(), groups.end(), [&](const auto& each) {
+                                      return each.first == tracked->key;
+                                  })->second;
+            tracked->windows.clear();
+            bool regular = false, hidden = true;
+            for (const auto& window : members) {
+                tracked->windows.push_back(window.id);
+                regular = regular || isRegular(window);
+                hidden = hidden && window.hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN);
+                if (window.id == activeWindow) nowActive = tracked->application;
+            }
+            auto& application = *tracked->application;
+            application.setPolicy(regular ? ActivationPolicy::regular : ActivationPolicy::accessory);
+            const bool isNew = std::find(launched.begin(), launched.end(), tracked) != launched.end();
+            if (hidden != application.isHidden()) {
+                application.setHidden(hidden);
+                if (!isNew)
+                    announcements.push_back(
+                        {hidden ? WorkspaceEvent::didHideApplication : WorkspaceEvent::didUnhideApplication,
+                         tracked->application});
+            }
+        }
+
+        if (nowActive != active_) {
+            if (active_) {
+                active_->setActive(false);
+                announcements.push_back({WorkspaceEvent::didDeactivateApplication, active_});
+            }
+            active_ = nowActive;
+            if (active_) {
+                active_->setActive(true);
+                announcements.push_back({WorkspaceEvent::didActivateApplication, active_});
+            }
+        }
+        if (desktop != currentDesktop_) {
+            currentDesktop_ = desktop;
+            announcements.push_back({WorkspaceEvent::activeSpaceDidChange, nullptr});
+        }
+    }
+    if (announce) deliver(announcements);
+}
+
+void X11Workspace::processExited(const X11Application* application) {
+    std::vector<Announcement> announcements;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = std::find_if(applications_.begin(), applications_.end(),
+                                        [&](const auto& tracked) { return tracked->application.get() == application; });
+        if (found == applications_.end()) return;
+        const auto tracked = *found;
+        exited_[tracked->key.pid] = tracked->startTicks;
+        end(*tracked, announcements);
+        applications_.erase(found);
+    }
+    deliver(announcements);
+}
+
+void X11Workspace::deliver(const std::vector<Announcement>& announcements) {
+    for (const auto& [event, application] : announcements) {
+        subscribers_.at(event).forEach([&](const WorkspaceHandler& handler) {
+            if (handler) handler(application);
+            return true;
+        });
+    }
+}
+
+Cancellable X11Workspace::subscribe(WorkspaceEvent event, WorkspaceHandler handler) {
+    return subscribers_.at(event).add(std::move(handler));
+}
+
+// --- Queries
+
+std::vector<RunningApplicationPtr> X11Workspace::runningApplications() {
+    std::lock_guard lock(mutex_);
+    std::vector<RunningApplicationPtr> found;
+    for (const auto& tracked : applications_) found.push_back(tracked->application);
+    return found;
+}
+
+RunningApplicationPtr X11Workspace::runningApplication(std::int32_t pid) {
+    if (pid <= 0) return nullptr;
+    std::lock_guard lock(mutex_);
+    for (const auto& tracked : applications_)
+        if (tracked->key.pid == pid) return tracked->application;
+    return nullptr;
+}
+
+std::vector<RunningApplicationPtr> X11Workspace::runningApplications(const std::string& bundleIdentifier) {
+    std::lock_guard lock(mutex_);
+    std::vector<RunningApplicationPtr> found;
+    for (const auto& tracked : applications_)
+        if (tracked->application->bundleIdentifier() == bundleIdentifier) found.push_back(tracked->application);
+    return found;
+}
+
+RunningApplicationPtr X11Workspace::frontmostApplication() {
+    std::lock_guard lock(mutex_);
+    return active_;
+}
+
+std::int32_t X11Workspace::ownProcessIdentifier() { return ownPid_; }
+
+bool X11Workspace::processExists(std::int32_t pid) { return process::exists(pid); }
+
+// No desktop setting for reduced motion is read: the answer is always no.
+bool X11Workspace::accessibilityDisplayShouldReduceMotion() { return false; }
+
+// --- Actions
+
+std::shared_ptr<X11Workspace::Tracked> X11Workspace::trackedLocked(const RunningApplication& application) const {
+    for (const auto& tracked : applications_)
+        if (tracked->application.get() == &application) return tracked;
+    return nullptr;
+}
+
+std::vector<ClientWindow> X11Workspace::windowsOf(const RunningApplication& application) const {
+    Key key;
+    {
+        std::lock_guard lock(mutex_);
+        const auto tracked = trackedLocked(application);
+        if (!tracked) return {};
+        key = tracked->key;
+    }
+    auto windows = clients_.windows();
+    std::erase_if(windows,
+                  [&](const ClientWindow& window) { return window.pid == ownPid_ || !(keyOf(window) == key); });
+    return windows;
+}
+
+void X11Workspace::activateWindows(const std::vector<xcb_window_t>& backToFront) {
+    for (const xcb_window_t window : backToFront)
+        connection_.sendRootMessage(window, connection_.ewmh()->_NET_ACTIVE_WINDOW, sourcePager, XCB_CURRENT_TIME,
+                                    clients_.activeWindow());
+}
+
+bool X11Workspace::activate(const RunningApplication& application, ActivationOptions options) {
+    const auto windows = windowsOf(application);
+    if (windows.empty()) return false;
+    std::vector<xcb_window_t> order;
+    if (options.allWindows) {
+        // Back to front, so the front one ends on top.
+        for (auto window = windows.rbegin(); window != windows.rend(); ++window) order.push_back(window->id);
+    } else {
+        order.push_back(windows.front().id);
+    }
+    activateWindows(order);
+    return true;
+}
+
+bool X11Workspace::hide(const RunningApplication& application) {
+    const auto windows = windowsOf(application);
+    if (windows.empty()) return false;
+    const xcb_atom_t changeState = connection_.atom("WM_CHANGE_STATE");
+    for (const auto& window : windows) connection_.sendRootMessage(window.id, changeState, XCB_ICCCM_WM_STATE_ICONIC);
+    return true;
+}
+
+bool X11Workspace::unhide(const RunningApplication& application) {
+    const auto windows = windowsOf(application);
+    if (windows.empty()) return false;
+    std::vector<xcb_window_t> order;
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+        if (window->hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN)) order.push_back(window->id);
+    activateWindows(order);
+    return true;
+}
+
+bool X11Workspace::terminate(const RunningApplication& application) {
+    const auto windows = windowsOf(application);
+    if (windows.empty()) return false;
+    for (const auto& window : windows)
+        connection_.sendRootMessage(window.id, connection_.ewmh()->_NET_CLOSE_WINDOW, XCB_CURRENT_TIME, sourcePager);
+    return true;
+}
+
+bool X11Workspace::run(const std::vector<std::string>& argv) { return launcher_ && launcher_(argv); }
+
+bool X11Workspace::openURL(const std::string& url) {
+    if (!hasScheme(url)) return false;
+    return run({"xdg-open", url});
+}
+
+bool X11Workspace::openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) {
+    if (paths.empty() && applicationPath.empty()) return false;
+    if (!applicationPath.empty()) return launchEntryOrProgram(applicationPath, paths);
+    bool handed = true;
+    for (const auto& path : paths) {
+        if (path.empty()) return false;
+        // xdg-open would read a leading '-' as an option.
+        handed = run({"xdg-open", path.front() == '-' ? "./" + path : path}) && handed;
+    }
+    return handed;
+}
+
+bool X11Workspace::launchApplication(const std::string& applicationPath) {
+    RunningApplicationPtr running;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& tracked : applications_)
+            if (tracked->application->bundlePath() == applicationPath) {
+                running = tracked->application;
+                break;
+            }
+    }
+    if (running) return activate(*running, {});
+    return launchEntryOrProgram(applicationPath, {});
+}
+
+bool X11Workspace::launchEntryOrProgram(const std::string& applicationPath, const std::vector<std::string>& targets) {
+    if (isDesktopEntryPath(applicationPath)) {
+        const auto entry = entries_.byPath(applicationPath);
+        if (!entry) return false;
+        const auto& search = entries_.environment().executableSearchPath;
+        // An entry whose TryExec program is missing is not installed.
+        if (!entry->tryExec.empty() && !resolveProgram(entry->tryExec, search)) return false;
+        const auto parsed = ExecLine::parse(entry->exec);
+        if (!std::holds_alternative<ExecLine>(parsed)) return false;
+        ExecLine::Arguments arguments{targets, entry->icon, entry->name, entry->path};
+        bool handed = true;
+        for (const auto& argv : std::get<ExecLine>(parsed).expand(arguments)) handed = run(argv) && handed;
+        return handed;
+    }
+    if (!isExecutable(applicationPath)) return false;
+    std::vector<std::string> argv{applicationPath};
+    argv.insert(argv.end(), targets.begin(), targets.end());
+    return run(argv);
+}
+
+}  // namespace platform::x11

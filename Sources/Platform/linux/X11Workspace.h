@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "Platform/Subscribers.h"
+#include "Platform/Workspace.h"
+#include "Platform/linux/ClientWindows.h"
+#include "Platform/linux/DesktopEntries.h"
+
+namespace platform::x11 {
+
+// Starts a program with these arguments (argv[0] is the program, found through PATH when
+// it has no '/'), detached from us; never through a shell. True when it started.
+using CommandLauncher = std::function<bool(const std::vector<std::string>& argv)>;
+// The launcher of the application: QProcess::startDetached.
+bool startDetached(const std::vector<std::string>& argv);
+
+class X11Application;
+
+// The running applications of an X11 desktop. An application is the set of managed
+// client windows that share one _NET_WM_PID (clients without one are grouped by their
+// WM_CLASS class); a process without a client window is no application, and one whose
+// last window closed has ended. This process is left out. Its bundle is the desktop
+// entry that matches it (DesktopEntries::match), else its executable.
+//
+// Launches and terminations follow the client list, plus a pidfd per process that tells
+// when it exits; activation follows _NET_ACTIVE_WINDOW, hiding the hidden state of every
+// client, the active Space the current desktop. The state is updated on the main thread
+// from the events of `clients`; queries may come from any thread.
+class X11Workspace final : public Workspace {
+public:
+    // `entries` and `clients` outlive the workspace. Main thread.
+    X11Workspace(ClientWindows& clients, DesktopEntries& entries, CommandLauncher launcher);
+    ~X11Workspace() override;
+
+    std::vector<RunningApplicationPtr> runningApplications() override;
+    RunningApplicationPtr runningApplication(std::int32_t pid) override;
+    std::vector<RunningApplicationPtr> runningApplications(const std::string& bundleIdentifier) override;
+    RunningApplicationPtr frontmostApplication() override;
+    std::int32_t ownProcessIdentifier() override;
+    bool processExists(std::int32_t pid) override;
+    bool accessibilityDisplayShouldReduceMotion() override;
+
+    bool openURL(const std::string& url) override;
+    bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) override;
+    bool launchApplication(const std::string& applicationPath) override;
+    bool activate(const RunningApplication& application, ActivationOptions options) override;
+    bool hide(const RunningApplication& application) override;
+    bool unhide(const RunningApplication& application) override;
+    bool terminate(const RunningApplication& application) override;
+
+    Cancellable subscribe(WorkspaceEvent event, WorkspaceHandler handler) override;
+
+private:
+    // What groups windows into one application.
+    struct Key {
+        std::int32_t pid = 0;
+        // For clients without a pid.
+        std::string className{};
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct Tracked;
+    struct Announcement {
+        WorkspaceEvent event;
+        RunningApplicationPtr application;
+    };
+
+    Key keyOf(const ClientWindow& window) const;
+    // Brings the applications in line with the client windows. Main thread.
+    void reconcile(bool announce);
+    std::shared_ptr<Tracked> track(const Key& key, const std::vector<ClientWindow>& windows);
+    void end(Tracked& tracked, std::vector<Announcement>& announcements);
+    void processExited(const X11Application* application);
+    void deliver(const std::vector<Announcement>& announcements);
+    // The windows of a tracked application, front to back; empty when it has ended.
+    std::vector<ClientWindow> windowsOf(const RunningApplication& application) const;
+    std::shared_ptr<Tracked> trackedLocked(const RunningApplication& application) const;
+    bool isRegular(const ClientWindow& window) const;
+    bool run(const std::vector<std::string>& argv);
+    bool launchEntryOrProgram(const std::string& applicationPath, const std::vector<std::string>& targets);
+    void activateWindows(const std::vector<xcb_window_t>& backToFront);
+
+    ClientWindows& clients_;
+    XcbConnection& connection_;
+    DesktopEntries& entries_;
+    CommandLauncher launcher_;
+    const std::int32_t ownPid_;
+    QObject context_;
+
+    mutable std::mutex mutex_;
+    // In launch order.
+    std::vector<std::shared_ptr<Tracked>> applications_;
+    std::shared_ptr<X11Application> active_;
+    std::uint32_t currentDesktop_ = 0;
+    // Processes that exited while their windows may still be listed, with their start
+    // ticks: their windows make no new application.
+    std::map<std::int32_t, std::optional<std::uint64_t>> exited_;
+
+    std::map<WorkspaceEvent, Subscribers<WorkspaceHandler>> subscribers_;
+};
+
+}  // namespace platform::x11
