@@ -1,5 +1,6 @@
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -15,7 +16,15 @@ std::string decimal(std::int64_t value) {
     return std::string(buffer, end);
 }
 
-std::string fileName(const std::string& path) {
+// The desktop-file id of an entry's path: below an "applications" folder, its path there
+// with dashes for slashes; elsewhere its file name.
+std::string desktopID(const std::string& path) {
+    constexpr std::string_view folder = "/applications/";
+    if (const auto found = path.rfind(folder); found != std::string::npos) {
+        std::string id = path.substr(found + folder.size());
+        std::ranges::replace(id, '/', '-');
+        return id;
+    }
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -59,7 +68,7 @@ BadgeSnapshot LauncherEntryBadges::read(const BadgeReaderInput& input) {
     snapshot.complete = true;
     std::lock_guard lock(mutex_);
     for (const std::string& path : input.paths) {
-        const auto found = entries_.find(fileName(path));
+        const auto found = entries_.find(desktopID(path));
         if (found != entries_.end() && found->second.visible && found->second.count)
             snapshot.values[path] = decimal(*found->second.count);
         else

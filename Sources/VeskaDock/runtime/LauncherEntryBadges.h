@@ -18,7 +18,7 @@ namespace veskadock {
 // The badges applications announce on the session bus with the launcher entry signal
 // (`com.canonical.Unity.LauncherEntry.Update`, an "application://<desktop id>" URI and
 // properties): the count, shown while count-visible is set. An application is found
-// by the file name of its desktop entry. Signals arrive on the main thread; `read` may
+// by the desktop-file id of its entry's path. Signals arrive on the main thread; `read` may
 // run on any thread.
 class LauncherEntryBadges final : public QObject, public BadgeSource {
     Q_OBJECT

@@ -120,19 +120,25 @@ TEST(LauncherEntryBadges, CountsKeyedByTheDesktopEntry) {
     int changes = 0;
     QObject::connect(&badges, &LauncherEntryBadges::changed, [&] { ++changes; });
     BadgeReaderInput input;
-    input.paths = {"/usr/share/applications/org.example.Mail.desktop", "/opt/chat.desktop"};
+    input.paths = {"/usr/share/applications/org.example.Mail.desktop", "/opt/chat.desktop",
+                   "/home/a/.local/share/applications/org/example/Chat.desktop"};
     badges.update(QStringLiteral("application://org.example.Mail.desktop"),
                   {{QStringLiteral("count"), QVariant::fromValue<qlonglong>(4)}});
     EXPECT_EQ(badges.read(input).values.at(input.paths.begin()->c_str()), "") << "not visible yet";
     badges.update(QStringLiteral("application://org.example.Mail.desktop"), {{QStringLiteral("count-visible"), true}});
     badges.update(QStringLiteral("mail"), {{QStringLiteral("count-visible"), true}});
+    badges.update(
+        QStringLiteral("application://org-example-Chat.desktop"),
+        {{QStringLiteral("count"), QVariant::fromValue<qlonglong>(1)}, {QStringLiteral("count-visible"), true}});
     badges.update(QStringLiteral("application://org.example.Mail.desktop"), {{QStringLiteral("count-visible"), true}});
     const BadgeSnapshot sample = badges.read(input);
     EXPECT_TRUE(sample.complete);
     EXPECT_EQ(sample.values,
-              (std::map<std::string, std::string>{{"/opt/chat.desktop", ""},
-                                                  {"/usr/share/applications/org.example.Mail.desktop", "4"}}));
-    EXPECT_EQ(changes, 2) << "a signal that changes nothing, or names no application, is not news";
+              (std::map<std::string, std::string>{{"/home/a/.local/share/applications/org/example/Chat.desktop", "1"},
+                                                  {"/opt/chat.desktop", ""},
+                                                  {"/usr/share/applications/org.example.Mail.desktop", "4"}}))
+        << "an entry in a folder below applications is known by its dashed id";
+    EXPECT_EQ(changes, 3) << "a signal that changes nothing, or names no application, is not news";
 }
 
 TEST(LauncherEntryBadges, HearsTheSignalOnTheBus) {
