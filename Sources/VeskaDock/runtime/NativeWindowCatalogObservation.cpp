@@ -24,13 +24,10 @@ bool registered(ax::Error error) {
 }  // namespace
 
 struct NativeWindowCatalogObservation::Registration {
-    Registration(platform::Accessibility& accessibility, std::int32_t pid, std::shared_ptr<platform::SerialQueue> queue)
-        : accessibility(accessibility),
-          pid(pid),
-          application(accessibility.applicationElement(pid)),
-          queue(std::move(queue)) {}
+    Registration(platform::Accessibility& accessibility, std::int32_t pid)
+        : accessibility(accessibility), pid(pid), application(accessibility.applicationElement(pid)) {}
 
-    // Both on `queue`.
+    // Both on the process's queue.
     void registerApplicationEvents() {
         std::vector<std::string_view> failed;
         for (const std::string_view name : missing)
@@ -58,9 +55,8 @@ struct NativeWindowCatalogObservation::Registration {
     platform::Accessibility& accessibility;
     const std::int32_t pid;
     const ax::Element application;
-    const std::shared_ptr<platform::SerialQueue> queue;
     std::shared_ptr<ax::Observer> observer;
-    // On `queue` only: the window elements that carry the window notifications, and the
+    // On the process's queue only: the window elements that carry the window notifications, and the
     // application notifications not registered yet.
     std::vector<ax::Element> windows;
     std::vector<std::string_view> missing{applicationEvents.begin(), applicationEvents.end()};
@@ -73,11 +69,22 @@ NativeWindowCatalogObservation::NativeWindowCatalogObservation(platform::Accessi
     : accessibility_(accessibility), scheduler_(scheduler), makeQueue_(std::move(makeQueue)) {}
 
 NativeWindowCatalogObservation::~NativeWindowCatalogObservation() {
-    for (auto& [pid, source] : sources_) remove(source);
+    for (auto& [pid, source] : sources_)
+        if (source.registration->observer) source.registration->observer->invalidate();
 }
 
 void NativeWindowCatalogObservation::remove(Source& source) {
     if (source.registration->observer) source.registration->observer->invalidate();
+    // The queue goes once the work queued on it is done, and on the main thread: a queue
+    // released by its own last job would wait for itself.
+    platform::SerialQueue* key = source.queue.get();
+    std::weak_ptr<NativeWindowCatalogObservation> weak = weak_from_this();
+    source.queue->async([weak, key, &scheduler = scheduler_] {
+        scheduler.post("window observation retired", [weak, key] {
+            if (const auto self = weak.lock()) self->retired_.erase(key);
+        });
+    });
+    retired_[key] = std::move(source.queue);
 }
 
 std::set<std::int32_t> NativeWindowCatalogObservation::observed() const {
@@ -108,17 +115,17 @@ void NativeWindowCatalogObservation::synchronize(const std::map<std::int32_t, Wi
             continue;
         }
         // Without its application notifications a new window would go unnoticed.
-        if (source->second.registration->incomplete) retryApplicationEvents(source->second.registration);
+        if (source->second.registration->incomplete) retryApplicationEvents(source->second);
         if (ids != source->second.windowIDs) {
             source->second.windowIDs = std::move(ids);
-            refreshWindows(source->second.registration);
+            refreshWindows(source->second);
         }
     }
 }
 
 void NativeWindowCatalogObservation::observe(const ReservationProcessIdentity& owner,
                                              std::set<std::uint32_t> windowIDs) {
-    auto registration = std::make_shared<Registration>(accessibility_, owner.pid, makeQueue_(queueLabel));
+    auto registration = std::make_shared<Registration>(accessibility_, owner.pid);
     std::weak_ptr<NativeWindowCatalogObservation> weak = weak_from_this();
     std::weak_ptr<Registration> from = registration;
     auto observer = accessibility_.createObserver(
@@ -130,8 +137,9 @@ void NativeWindowCatalogObservation::observe(const ReservationProcessIdentity& o
         });
     if (!observer.ok() || !observer.value()) return;  // tried again at the next synchronization
     registration->observer = observer.value();
-    sources_[owner.pid] = Source{owner, registration, std::move(windowIDs)};
-    registration->queue->async([registration, weak, pid = owner.pid, &scheduler = scheduler_] {
+    auto queue = makeQueue_(queueLabel);
+    sources_[owner.pid] = Source{owner, registration, std::move(windowIDs), queue};
+    queue->async([registration, weak, pid = owner.pid, &scheduler = scheduler_] {
         registration->registerApplicationEvents();
         registration->refreshWindows();
         scheduler.post("window observation registered", [registration, weak, pid] {
@@ -144,13 +152,13 @@ void NativeWindowCatalogObservation::observe(const ReservationProcessIdentity& o
     });
 }
 
-void NativeWindowCatalogObservation::refreshWindows(const std::shared_ptr<Registration>& registration) {
-    registration->queue->async([registration] { registration->refreshWindows(); });
+void NativeWindowCatalogObservation::refreshWindows(Source& source) {
+    source.queue->async([registration = source.registration] { registration->refreshWindows(); });
 }
 
-void NativeWindowCatalogObservation::retryApplicationEvents(const std::shared_ptr<Registration>& registration) {
-    registration->incomplete = false;  // one retry in flight at a time
-    registration->queue->async([registration] {
+void NativeWindowCatalogObservation::retryApplicationEvents(Source& source) {
+    source.registration->incomplete = false;  // one retry in flight at a time
+    source.queue->async([registration = source.registration] {
         registration->registerApplicationEvents();
         // Windows created while the application went unheard get their notifications too.
         registration->refreshWindows();
@@ -161,7 +169,7 @@ void NativeWindowCatalogObservation::received(const std::string& notification, s
                                               const Registration* from) {
     const auto source = sources_.find(pid);
     if (source == sources_.end() || source->second.registration.get() != from) return;
-    if (notification == ax::notification::windowCreated) refreshWindows(source->second.registration);
+    if (notification == ax::notification::windowCreated) refreshWindows(source->second);
     const bool minimization = notification == ax::notification::windowMiniaturized ||
                               notification == ax::notification::windowDeminiaturized ||
                               notification == ax::notification::elementDestroyed;

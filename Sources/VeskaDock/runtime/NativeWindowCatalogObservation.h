@@ -58,19 +58,23 @@ private:
         ReservationProcessIdentity owner;
         std::shared_ptr<Registration> registration;
         std::set<std::uint32_t> windowIDs;
+        // The process's own: a hung application delays no other.
+        std::shared_ptr<platform::SerialQueue> queue;
     };
 
     void observe(const ReservationProcessIdentity& owner, std::set<std::uint32_t> windowIDs);
-    void refreshWindows(const std::shared_ptr<Registration>& registration);
-    void retryApplicationEvents(const std::shared_ptr<Registration>& registration);
+    void refreshWindows(Source& source);
+    void retryApplicationEvents(Source& source);
     void received(const std::string& notification, std::int32_t pid, const Registration* from);
-    static void remove(Source& source);
+    void remove(Source& source);
 
     platform::Accessibility& accessibility_;
     platform::Scheduler& scheduler_;
     MakeQueue makeQueue_;
     Change onChange_;
     std::map<std::int32_t, Source> sources_;
+    // The queues of removed sources until their work is done.
+    std::map<const platform::SerialQueue*, std::shared_ptr<platform::SerialQueue>> retired_;
 };
 
 }  // namespace veskadock

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -146,6 +148,59 @@ TEST_F(WindowObservationTest, FailedApplicationRegistrationsAreTriedAgain) {
     desktop.openWindow({.pid = mail->pid(), .title = "Draft"});
     scheduler.runPending();
     EXPECT_FALSE(take().empty()) << "window creation is noticed";
+}
+
+// A queue whose jobs the test runs on a thread of its choosing; it records the thread
+// that destroys it.
+class HeldQueue final : public platform::SerialQueue {
+public:
+    HeldQueue(platform::Scheduler& scheduler, std::thread::id* destroyedOn)
+        : SerialQueue(scheduler, "held"), destroyedOn_(destroyedOn) {}
+    ~HeldQueue() override { *destroyedOn_ = std::this_thread::get_id(); }
+    using SerialQueue::async;
+    void async(std::function<void()> job) override { jobs_.push_back(std::move(job)); }
+    // Runs the next job, and lets it go, on a thread of its own.
+    void runOneElsewhere() {
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        std::thread([job = std::move(job)]() mutable {
+            job();
+            job = nullptr;
+        }).join();
+    }
+    std::size_t queued() const { return jobs_.size(); }
+
+private:
+    std::thread::id* destroyedOn_;
+    std::deque<std::function<void()>> jobs_;
+};
+
+TEST(WindowObservationQueues, AQueueIsReleasedOnTheMainThreadOnceItsWorkIsDone) {
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    Desktop desktop(scheduler);
+    const auto mail = desktop.launch({.bundlePath = "/mail.desktop", .name = "Mail"});
+    std::thread::id destroyedOn;
+    HeldQueue* queue = nullptr;
+    auto observation =
+        std::make_shared<NativeWindowCatalogObservation>(desktop.accessibility(), scheduler, [&](const std::string&) {
+            auto made = std::make_shared<HeldQueue>(scheduler, &destroyedOn);
+            queue = made.get();
+            return made;
+        });
+    std::map<std::int32_t, Owner> owners{{mail->pid(), Owner{ReservationProcessIdentity(*mail), false}}};
+    observation->synchronize(owners, {});
+    observation->synchronize(owners, {WindowInfo{.id = 9, .pid = mail->pid()}});  // a re-scan
+    observation->stop();
+    ASSERT_NE(queue, nullptr);
+    queue->runOneElsewhere();  // the registration, which reports back
+    scheduler.runPending();
+    while (queue->queued() > 0) {
+        HeldQueue* running = queue;
+        running->runOneElsewhere();
+        scheduler.runPending();
+        if (destroyedOn != std::thread::id()) break;
+    }
+    EXPECT_EQ(destroyedOn, std::this_thread::get_id());
 }
 
 // ---- Fully minimized applications ----------------------------------------------------
