@@ -1,0 +1,103 @@
+#include "PowerLoss/PowerLossSupport.h"
+
+#include <sys/stat.h>
+
+#include <iostream>
+
+namespace zavorovu::test {
+
+namespace {
+
+// Starts again with every scenario, so that a test runs alike alone and with the others.
+std::uint64_t nextUuids = 1'000'000;
+
+}  // namespace
+
+std::uint64_t freshUuids() {
+    nextUuids += 1'000;
+    return nextUuids;
+}
+
+EngineRecovery recoverEngine(FileSystem& fs, const std::string& dataDirectory) {
+    SimulatedEngine engine(fs, freshUuids());
+    EngineRecovery recovery;
+    const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1'800'000'000));
+    recovery.copies = FolderCopyJournal::recover(dataDirectory, engine.context);
+    recovery.moves = FolderMove::recover(dataDirectory, now, nullptr, engine.context);
+    recovery.aliases = FolderDropAlias::sweep(dataDirectory, engine.context);
+    recovery.replacements = FolderDropReplacement::recover(dataDirectory, engine.context);
+    return recovery;
+}
+
+std::string treeAt(const SimulatedImage& image, const std::string& path) {
+    const std::string described = image.describe(path);
+    std::string tree;
+    std::size_t start = 0;
+    while (start < described.size()) {
+        const std::size_t end = described.find('\n', start);
+        std::string line = described.substr(start, end - start);
+        if (line.rfind(path, 0) == 0) line.erase(0, path.size());
+        tree += line + "\n";
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return tree;
+}
+
+std::vector<std::string> namesStartingWith(const SimulatedImage& image, const std::string& folder,
+                                           const std::string& prefix) {
+    std::vector<std::string> names;
+    const SimulatedNode* node = image.find(folder);
+    if (node == nullptr) return names;
+    for (const auto& [name, child] : node->entries)
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    return names;
+}
+
+namespace {
+
+std::optional<std::string> partOfNode(const SimulatedImage& image, const SimulatedNode& copy,
+                                      const SimulatedNode& original, const std::string& path) {
+    if ((copy.mode & S_IFMT) != (original.mode & S_IFMT)) return "another type at " + path;
+    if (copy.isDirectory()) {
+        for (const auto& [name, child] : copy.entries) {
+            const auto match = original.entries.find(name);
+            if (match == original.entries.end()) return "a name the original lacks: " + path + "/" + name;
+            if (auto problem =
+                    partOfNode(image, image.nodes.at(child), image.nodes.at(match->second), path + "/" + name))
+                return problem;
+        }
+        return std::nullopt;
+    }
+    if (original.data.compare(0, copy.data.size(), copy.data) != 0) return "bytes the original lacks in " + path;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> partOfCopy(const SimulatedImage& image, const std::string& copy,
+                                      const std::string& original) {
+    const SimulatedNode* copied = image.find(copy);
+    const SimulatedNode* source = image.find(original);
+    if (copied == nullptr) return std::nullopt;
+    if (source == nullptr) return std::string("the original is gone");
+    return partOfNode(image, *copied, *source, copy);
+}
+
+void expectNoLoss(const PowerLossScenario& scenario, std::size_t randomPerCall, std::size_t recoveryCutEvery) {
+    nextUuids = 1'000'000;
+    PowerLossBudget budget = PowerLossBudget::fromEnvironment(randomPerCall);
+    budget.recoveryCutEvery = recoveryCutEvery;
+    const PowerLossReport report = explorePowerLoss(scenario, budget);
+    // The numbers go into the test's record and onto the output, for whoever reports them.
+    testing::Test::RecordProperty("crashImages", static_cast<int>(report.images));
+    testing::Test::RecordProperty("distinctCrashImages", static_cast<int>(report.distinct));
+    testing::Test::RecordProperty("crashImagesDuringRecovery", static_cast<int>(report.recoveryImages));
+    std::cout << "[ power-loss ] " << scenario.name << ": " << report.images << " crash images, " << report.distinct
+              << " distinct, after " << report.calls << " changes; " << report.recoveryImages
+              << " more cut during recovery\n";
+    EXPECT_GT(report.distinct, 0u);
+    EXPECT_EQ(report.lossCount, 0u) << report.summary();
+}
+
+}  // namespace zavorovu::test
