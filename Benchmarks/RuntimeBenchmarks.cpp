@@ -7,6 +7,7 @@
 #include "Platform/FailureReporter.h"
 #include "Platform/ManualScheduler.h"
 #include "Platform/Platform.h"
+#include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 
@@ -36,8 +37,12 @@ struct BusyDesktop {
 
     std::unique_ptr<RuntimeService> makeService(veskadock::RuntimeInjections injections = {}) {
         auto service = std::make_unique<RuntimeService>(
-            veskadock::RuntimeEnvironment{scheduler, platform, uuids, zavorovu::FileSystem::system(),
-                                          [] { return 800'000'000.0; }, false, std::nullopt},
+            veskadock::RuntimeEnvironment{scheduler, platform,
+                                          [this](const std::string& label) {
+                                              return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
+                                          },
+                                          uuids, zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false,
+                                          std::nullopt},
             std::move(injections));
         service->setSurfacesVisible(true);
         scheduler.runPending();
@@ -53,11 +58,15 @@ struct BusyDesktop {
 }  // namespace
 
 // A refresh that finds the same 200 applications: the inventory read, sorted and
-// compared, the window owners rebuilt, and both window lists (2,000 windows) read.
+// compared, the window owners rebuilt, and a window catalog pass (2,000 windows) read
+// and published.
 static void BM_RuntimeRefreshUnchanged(benchmark::State& state) {
     BusyDesktop busy;
     const auto service = busy.makeService();
-    for (auto _ : state) service->refreshApps();
+    for (auto _ : state) {
+        service->refreshApps();
+        busy.scheduler.runPending();
+    }
     state.counters["windows"] = static_cast<double>(service->allWindows().size());
     state.counters["applications"] = static_cast<double>(service->running().size());
 }
@@ -76,7 +85,10 @@ static void BM_RuntimeRefreshChanged(benchmark::State& state) {
     veskadock::RuntimeInjections injections;
     injections.applicationInventory = [&] { return (flip = !flip) ? lessOne : full; };
     const auto service = busy.makeService(std::move(injections));
-    for (auto _ : state) service->refreshApps();
+    for (auto _ : state) {
+        service->refreshApps();
+        busy.scheduler.runPending();
+    }
     state.counters["windows"] = static_cast<double>(service->allWindows().size());
 }
 BENCHMARK(BM_RuntimeRefreshChanged)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include <stdexcept>
 #include <system_error>
 
 #include <QPointer>
@@ -14,6 +15,8 @@
 #include "Platform/Spaces.h"
 #include "Platform/Task.h"
 #include "VeskaDock/runtime/DockApplications.h"
+#include "VeskaDock/runtime/NativeDesktopSnapshots.h"
+#include "VeskaDock/runtime/NativeWindowCatalogReader.h"
 #include "VeskaDock/store/Published.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/rules/AppVisibility.h"
@@ -32,14 +35,22 @@ double referenceSeconds(platform::RunningApplication::Date date) {
     return std::chrono::duration<double>(date.time_since_epoch()).count() - referenceDateInUnixSeconds;
 }
 
-// The identity under which the window side knows a process: pid, launch date and path.
-ApplicationProcessSnapshot processIdentity(const platform::RunningApplication& application) {
-    return ApplicationProcessSnapshot(application.pid(), application.launchDate(),
-                                      application.bundlePath().value_or(std::string()), false);
+// A window list as far as layout reads it: titles play no part.
+std::map<std::uint32_t, WindowInfo> geometry(const RuntimeService::Windows& windows) {
+    std::map<std::uint32_t, WindowInfo> result;
+    for (WindowInfo window : windows) {
+        window.title.clear();
+        window.nativeTitle.reset();
+        window.minimizedOwner.reset();
+        result[window.id] = std::move(window);
+    }
+    return result;
 }
 
-bool sameProcess(const ApplicationProcessSnapshot& a, const ApplicationProcessSnapshot& b) {
-    return a.pid == b.pid && a.launched == b.launched && a.path == b.path;
+std::set<std::int32_t> pidsOf(const RuntimeService::Windows& windows) {
+    std::set<std::int32_t> pids;
+    for (const auto& window : windows) pids.insert(window.pid);
+    return pids;
 }
 
 }  // namespace
@@ -69,16 +80,25 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
       fileSystem_(environment.fileSystem),
       backgroundTest_(environment.backgroundTest),
       injections_(std::move(injections)),
-      clock_(new RuntimeClock(std::move(environment.currentDate), this)) {
+      clock_(new RuntimeClock(std::move(environment.currentDate), this)),
+      makeQueue_(std::move(environment.makeQueue)),
+      badgeSource_(std::move(environment.badgeSource)) {
+    if (!makeQueue_) throw std::invalid_argument("the runtime model needs its background queues");
     platform::Workspace& workspace = platform_.workspace();
     ownPID_ = workspace.ownProcessIdentifier();
     if (const auto own = workspace.runningApplication(ownPID_)) ownBundleIdentifier_ = own->bundleIdentifier();
     instances_ = std::make_unique<RunningApplicationInstances>(environment.uuids, departing_,
                                                                std::move(environment.fileManager));
 
+    windowObservation_ =
+        std::make_shared<NativeWindowCatalogObservation>(platform_.accessibility(), scheduler_, makeQueue_);
+
     refreshApps();
 
     const QPointer<RuntimeService> self(this);
+    windowObservation_->setOnChange([self](std::int32_t pid, bool affectsMinimization) {
+        if (self) self->scheduleWindowRefresh(pid, affectsMinimization);
+    });
     for (const WorkspaceEvent event : {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
                                        WorkspaceEvent::activeSpaceDidChange, WorkspaceEvent::didActivateApplication,
                                        WorkspaceEvent::didHideApplication, WorkspaceEvent::didUnhideApplication}) {
@@ -96,8 +116,8 @@ RuntimeService::~RuntimeService() { watches_.cancel(); }
 double RuntimeService::holdNow() const { return scheduler_.uptime(); }
 
 bool RuntimeService::isApplicationHidden(std::int32_t pid) const {
-    const auto found = windowOwners_.find(pid);
-    return found != windowOwners_.end() && found->second.hidden;
+    const auto found = windowOwners_.owners.find(pid);
+    return found != windowOwners_.owners.end() && found->second.hidden;
 }
 
 // ---- Inventory ---------------------------------------------------------------------
@@ -158,31 +178,40 @@ void RuntimeService::setApplicationInventory(Applications list) {
         setRunning(std::move(list));
     }
 
+    if (badgeTimer_.isPending()) refreshBadges();
     Attention kept = attention_;
-    std::erase_if(kept, [this](const auto& entry) { return !windowOwners_.contains(entry.first); });
+    std::erase_if(kept, [this](const auto& entry) { return !windowOwners_.owners.contains(entry.first); });
     if (kept.size() != attention_.size()) setAttention(std::move(kept));
-    if (surfacesVisible_ || backgroundTest_) refreshWindows();
+    if (surfacesVisible_ || backgroundTest_ || injections_.windowRead) refreshWindows();
 }
 
 void RuntimeService::setRunning(Applications value) {
     publish(*this, running_, std::move(value), &RuntimeService::runningChanged);
     instances_->synchronize(running_, frontmostPID());
     refreshWindowOwners();
+    badgeInput_.reset();
     emit layoutChanges();
     emit applicationPresentationChanges();
     emit cellChanges();
 }
 
 void RuntimeService::refreshWindowOwners() {
-    std::map<std::int32_t, WindowOwner> owners;
+    std::map<std::int32_t, WindowCatalogContext::Owner> owners;
     const auto& snapshots = instances_->snapshots();
     for (const Application& application : instances_->ordered()) {
         const auto snapshot = snapshots.find(application->pid());
         if (snapshot == snapshots.end()) continue;
-        ApplicationProcessSnapshot identity(snapshot->second.pid, snapshot->second.launched, snapshot->second.path);
-        owners.emplace(application->pid(), WindowOwner{std::move(identity), application->isHidden()});
+        ReservationProcessIdentity identity(snapshot->second.pid, snapshot->second.launched, snapshot->second.path);
+        owners.emplace(application->pid(), WindowCatalogContext::Owner{std::move(identity), application->isHidden()});
     }
-    windowOwners_ = std::move(owners);
+    // A revision stays only with the same run of its process.
+    std::erase_if(windowOwners_.minimizationRevisions, [&](const auto& entry) {
+        const auto now = owners.find(entry.first);
+        const auto before = windowOwners_.owners.find(entry.first);
+        return now == owners.end() || before == windowOwners_.owners.end() ||
+               !(now->second.identity == before->second.identity);
+    });
+    windowOwners_.owners = std::move(owners);
 }
 
 void RuntimeService::announcePresentation() {
@@ -197,8 +226,8 @@ void RuntimeService::applicationsChanged() {
 bool RuntimeService::addApplication(const Application& application) {
     if (!isListable(*application)) return false;
     if (instances_->presented(application)) return false;
-    if (const auto owner = windowOwners_.find(application->pid());
-        owner != windowOwners_.end() && sameProcess(owner->second.identity, processIdentity(*application)))
+    if (const auto owner = windowOwners_.owners.find(application->pid());
+        owner != windowOwners_.owners.end() && owner->second.identity == ReservationProcessIdentity(*application))
         return false;
     Applications list;
     for (const Application& each : running_)
@@ -249,8 +278,8 @@ void RuntimeService::workspaceChanged(platform::WorkspaceEvent event, const Appl
         case WorkspaceEvent::didUnhideApplication: {
             const bool hidden = event == WorkspaceEvent::didHideApplication;
             if (application) {
-                const auto owner = windowOwners_.find(application->pid());
-                if (owner != windowOwners_.end() && owner->second.hidden != hidden) {
+                const auto owner = windowOwners_.owners.find(application->pid());
+                if (owner != windowOwners_.owners.end() && owner->second.hidden != hidden) {
                     owner->second.hidden = hidden;
                     emit cellChanges();
                     applicationsChanged();
@@ -294,8 +323,8 @@ bool RuntimeService::beginDeparture(const Application& application) {
 
 void RuntimeService::removeTerminated(const Application& application) {
     if (application) {
-        const auto owner = windowOwners_.find(application->pid());
-        if (owner != windowOwners_.end()) {
+        const auto owner = windowOwners_.owners.find(application->pid());
+        if (owner != windowOwners_.owners.end()) {
             const auto& recorded = owner->second.identity.launched;
             const auto launched = application->launchDate();
             if (instances_->presented(application) || !recorded || !launched || *recorded == *launched) {
@@ -323,15 +352,18 @@ void RuntimeService::setSurfacesVisible(bool visible) {
     if (visible == surfacesVisible_ || observationClosed_) return;
     surfacesVisible_ = visible;
     if (visible) {
-        ++observationGeneration_;
+        ++windowOwners_.observationGeneration;
         startPolling();
         scheduler_.post("runtime.first sample", [self = QPointer<RuntimeService>(this)] {
             if (self) self->poll();
         });
     } else {
         pollTimer_.cancel();
+        stopWindowObservation();
+        if (minimizedState_) minimizedState_->stop();
     }
     updateClockTimer();
+    updateBadgeSampling();
 }
 
 void RuntimeService::startPolling() {
@@ -345,11 +377,14 @@ void RuntimeService::poll() {
     if (observationClosed_ || !surfacesVisible_) return;
     refreshDockRecents();
     refreshWindows();
+    if (needsMinimizedSampling_) refreshMinimized();
 }
 
 void RuntimeService::shutdownObservation() {
     observationClosed_ = true;
+    updateBadgeSampling();
     updateClockTimer();
+    stopWindowObservation();
     pollTimer_.cancel();
     tokens_.clear();
 }
@@ -392,9 +427,7 @@ RuntimeService::Applications RuntimeService::apps(zavorovu::ItemKind kind, bool 
     }
 
     std::vector<zavorovu::WindowPresence> presences;
-    const auto present = [&](const platform::WindowListEntry& window) {
-        if (window.ownerPid && window.bounds) presences.push_back({*window.ownerPid, *window.bounds});
-    };
+    const auto present = [&](const WindowInfo& window) { presences.push_back({window.pid, window.bounds}); };
     switch (zavorovu::resolveRunningAppsScope(kind, onlySpace, options)) {
         case zavorovu::RunningAppsScope::all: return candidates;
         case zavorovu::RunningAppsScope::display:
@@ -410,8 +443,7 @@ RuntimeService::Applications RuntimeService::apps(zavorovu::ItemKind kind, bool 
                     for (const auto& display : *spaces)
                         if (display.current) current.insert(display.current->id);
                 for (const auto& window : allWindows_) {
-                    const auto onSpace = window.number ? onCurrentSpace(*window.number, current) : std::nullopt;
-                    if (onSpace.value_or(window.onScreen.value_or(false))) present(window);
+                    if (onCurrentSpace(window.id, current).value_or(window.onScreen)) present(window);
                 }
             }
             break;
@@ -576,45 +608,337 @@ void RuntimeService::setDockRecents(DockRecents value) {
     emit layoutChanges();
 }
 
-// ---- Window data -----------------------------------------------------------------------
+// ---- Windows and minimized windows ------------------------------------------------------
+
+RuntimeService::WindowReader& RuntimeService::windowReader() {
+    if (windowReader_) return *windowReader_;
+    WindowReader::Read read = injections_.windowRead;
+    if (!read) {
+        auto reader = std::make_shared<NativeWindowCatalogReader>(
+            [&scheduler = scheduler_] { return scheduler.uptime(); },
+            [&accessibility = platform_.accessibility()] { return accessibility.isProcessTrusted(); },
+            [&server = platform_.windowServer()](const WindowCatalogContext& context) {
+                return NativeDesktopSnapshots::windows(server, false, context, std::nullopt);
+            },
+            [&accessibility = platform_.accessibility(), &scheduler = scheduler_](
+                const Windows& windows, const WindowCatalogContext::Owner& owner,
+                double deadline) -> std::optional<Windows> {
+                const auto records = NativeDesktopSnapshots::readNative(
+                    accessibility, [&scheduler] { return scheduler.uptime(); }, owner.identity.pid, deadline, true);
+                if (!records) return std::nullopt;
+                return NativeDesktopSnapshots::minimizedWindows(windows, *records, owner);
+            });
+        read = [reader](const WindowCatalogContext& context) { return reader->read(context); };
+    }
+    windowReader_ = std::make_unique<WindowReader>(makeQueue_("zidiv.edadadova.window-catalog-read"), std::move(read));
+    windowReader_->setPublish(
+        [self = QPointer<RuntimeService>(this)](const WindowCatalogContext& context, WindowCatalogSnapshot snapshot) {
+            if (self) self->windowPassRead(context, std::move(snapshot));
+        });
+    return *windowReader_;
+}
 
 void RuntimeService::refreshWindows() {
-    // The ordinary windows of the window list: numbered, owned, at level 0 and larger
-    // than a sliver.
-    const auto read = [this](bool onScreenOnly) {
-        Windows kept;
-        auto list = platform_.windowServer().windowList({.onScreenOnly = onScreenOnly, .excludeDesktopElements = true});
-        if (!list) return kept;
-        kept.reserve(list->size());
-        for (auto& entry : *list) {
-            if (!entry.number || !entry.ownerPid || entry.layer != 0 || !entry.bounds) continue;
-            if (!(entry.bounds->w > 40) || !(entry.bounds->h > 40)) continue;
-            kept.push_back(std::move(entry));
-        }
-        return kept;
-    };
-    Windows onScreen = read(true);
-    Windows all = read(false);
-    if (onScreen != windows_) windows_ = std::move(onScreen);
-    if (all != allWindows_) allWindows_ = std::move(all);
+    if (observationClosed_) return;
+    if (backgroundTest_ && !injections_.windowRead) {
+        platform::WindowServer& server = platform_.windowServer();
+        Windows onScreen = NativeDesktopSnapshots::windows(server, true, windowOwners_, std::nullopt);
+        Windows all = NativeDesktopSnapshots::windows(server, false, windowOwners_, std::nullopt);
+        updateWindows(std::move(onScreen), std::move(all));
+        synchronizeMinimized();
+        return;
+    }
+    requestWindowPass();
+}
 
-    std::vector<std::int32_t> pids;
-    std::set<std::int32_t> seen;
-    for (const auto& window : windows_)
-        if (seen.insert(*window.ownerPid).second) pids.push_back(*window.ownerPid);
-    if (pids != visibleWindowPIDs_) {
+void RuntimeService::requestWindowPass() {
+    WindowReader& reader = windowReader();
+    // A pass that runs is left to finish and publish its window list; the newer context
+    // is read right after it, so that steady churn cannot starve the lists.
+    if (reader.isInFlight() && reader.latest()) {
+        windowPassDue_ = true;
+        return;
+    }
+    windowPassDue_ = false;
+    reader.request(windowOwners_, false);
+}
+
+void RuntimeService::windowPassRead(const WindowCatalogContext& context, WindowCatalogSnapshot snapshot) {
+    if (observationClosed_) return;
+    if (!(context == windowOwners_)) {
+        // Outdated for the minimized windows, which are read again; the window list itself
+        // still holds, with today's hidden flags.
+        const auto rehide = [this](Windows& windows) {
+            for (WindowInfo& window : windows) {
+                const auto owner = windowOwners_.owners.find(window.pid);
+                window.hidden = owner != windowOwners_.owners.end() && owner->second.hidden;
+            }
+        };
+        rehide(snapshot.onScreen);
+        rehide(snapshot.all);
+        updateWindows(std::move(snapshot.onScreen), std::move(snapshot.all));
+        synchronizeWindowObservation();
+        requestWindowPass();
+        return;
+    }
+    const bool pidsDiffer = pidsOf(windows_) != pidsOf(snapshot.onScreen);
+    updateWindows(std::move(snapshot.onScreen), std::move(snapshot.all));
+    synchronizeMinimized();
+    if (pidsDiffer && needsMinimizedSampling_) refreshMinimized();
+    if (minimizedWindows_ != snapshot.minimized) setMinimizedWindows(std::move(snapshot.minimized));
+    synchronizeWindowObservation();
+    scheduleWindowVerification(snapshot.nextMinimizationRead);
+    if (windowPassDue_) requestWindowPass();
+}
+
+void RuntimeService::updateWindows(Windows onScreen, Windows all) {
+    if (windows_ == onScreen && allWindows_ == all) return;
+    const std::vector<std::int32_t> oldPIDs = visibleWindowPIDs_;
+    const bool geometryChanged = usesWindowScopedItems_ && geometry(allWindows_) != geometry(all);
+    if (windows_ != onScreen) {
+        publish(*this, windows_, std::move(onScreen), &RuntimeService::windowsChanged);
+        std::vector<std::int32_t> pids;
+        std::set<std::int32_t> seen;
+        for (const auto& window : windows_)
+            if (seen.insert(window.pid).second) pids.push_back(window.pid);
         visibleWindowPIDs_ = std::move(pids);
-        announcePresentation();
+    }
+    if (allWindows_ != all) publish(*this, allWindows_, std::move(all), &RuntimeService::allWindowsChanged);
+    if (visibleWindowPIDs_ != oldPIDs) announcePresentation();
+    if (geometryChanged) emit layoutChanges();
+}
+
+void RuntimeService::setMinimizedWindows(Windows value) {
+    publish(*this, minimizedWindows_, std::move(value), &RuntimeService::minimizedWindowsChanged);
+    if (!backgroundTest_ && injections_.readMinimizeToApplication)
+        minimizeToApplication_ = injections_.readMinimizeToApplication();
+    emit layoutChanges();
+    if (injections_.syncThumbnails)
+        injections_.syncThumbnails(minimizedWindows_, backgroundTest_ || !minimizeToApplication_);
+}
+
+void RuntimeService::setMinimizedPIDs(PIDs value) {
+    if (value == minimizedPIDs_) return;
+    publish(*this, minimizedPIDs_, std::move(value), &RuntimeService::minimizedPIDsChanged);
+    emit cellChanges();
+}
+
+void RuntimeService::scheduleWindowVerification(std::optional<double> instant) {
+    windowVerification_.cancel();
+    if (!surfacesVisible_ || !instant) return;
+    windowVerification_ = scheduler_.after(std::max(*instant - scheduler_.uptime(), 0.0), "runtime.window verification",
+                                           [self = QPointer<RuntimeService>(this)] {
+                                               if (self) self->refreshWindows();
+                                           });
+}
+
+void RuntimeService::scheduleWindowRefresh(std::int32_t pid, bool affectsMinimization) {
+    if (!surfacesVisible_ || observationClosed_) return;
+    if (affectsMinimization) pendingMinimization_.insert(pid);
+    if (windowRefresh_.isPending()) return;
+    const double delay = lastWindowEventRead_ + windowEventSpacing - scheduler_.uptime();
+    if (delay <= 0) {
+        readWindowEvents();
+        return;
+    }
+    windowRefresh_ = scheduler_.after(delay, "runtime.window events", [self = QPointer<RuntimeService>(this)] {
+        if (self) self->readWindowEvents();
+    });
+}
+
+void RuntimeService::readWindowEvents() {
+    windowRefresh_.cancel();
+    if (!surfacesVisible_ || observationClosed_) return;
+    lastWindowEventRead_ = scheduler_.uptime();
+    for (const std::int32_t pid : pendingMinimization_)
+        if (windowOwners_.owners.contains(pid)) ++windowOwners_.minimizationRevisions[pid];
+    const bool minimization = !pendingMinimization_.empty();
+    pendingMinimization_.clear();
+    refreshWindows();
+    if (minimization && needsMinimizedSampling_) refreshMinimized();
+}
+
+bool RuntimeService::accessibilityGranted() const {
+    return platform_.permissions().isGranted(platform::Permission::accessibility);
+}
+
+bool RuntimeService::minimizedSamplingAllowed() const {
+    return needsMinimizedSampling_ && surfacesVisible_ && !backgroundTest_ && accessibilityGranted();
+}
+
+std::vector<MinimizedApplicationIdentity> RuntimeService::minimizedCandidates() const {
+    std::vector<MinimizedApplicationIdentity> identities;
+    identities.reserve(running_.size());
+    for (const Application& application : running_) identities.emplace_back(*application);
+    return identities;
+}
+
+ApplicationMinimizedState& RuntimeService::minimizedState() {
+    if (minimizedState_) return *minimizedState_;
+    minimizedQueue_ = makeQueue_("zidiv.edadadova.minimized-applications");
+    auto reader = std::make_shared<NativeApplicationMinimizedReader>(
+        platform_.accessibility(), platform_.workspace(), [&scheduler = scheduler_] { return scheduler.uptime(); });
+    std::weak_ptr<platform::SerialQueue> queue = minimizedQueue_;
+    minimizedState_ = std::make_unique<ApplicationMinimizedState>(
+        [queue, reader](std::vector<MinimizedApplicationIdentity> order,
+                        std::function<void(ApplicationMinimizedState::Identities)> done) {
+            if (const auto target = queue.lock())
+                target->async([reader, order = std::move(order)] { return reader->read(order); }, std::move(done));
+        },
+        [self = QPointer<RuntimeService>(this)](const PIDs& pids) {
+            if (self) self->setMinimizedPIDs(pids);
+        });
+    return *minimizedState_;
+}
+
+void RuntimeService::synchronizeMinimized() {
+    if (!minimizedSamplingAllowed()) return;
+    const std::vector<std::int32_t>& visible = visibleWindowPIDs_;
+    minimizedState().synchronize(minimizedCandidates(), PIDs(visible.begin(), visible.end()), true);
+}
+
+void RuntimeService::refreshMinimized() {
+    if (!minimizedSamplingAllowed()) {
+        if (minimizedState_) minimizedState_->stop();
+        return;
+    }
+    const std::vector<std::int32_t>& visible = visibleWindowPIDs_;
+    minimizedState().refresh(minimizedCandidates(), PIDs(visible.begin(), visible.end()), true);
+}
+
+void RuntimeService::synchronizeWindowObservation() {
+    if (surfacesVisible_ && accessibilityGranted() && !backgroundTest_)
+        windowObservation_->synchronize(windowOwners_.owners, allWindows_);
+    else
+        windowObservation_->stop();
+}
+
+void RuntimeService::accessibilityPermissionChanged() {
+    if (observationClosed_ || backgroundTest_) return;
+    updateBadgeSampling();
+    if (!surfacesVisible_) return;
+    synchronizeWindowObservation();
+    ++windowOwners_.observationGeneration;
+    refreshWindows();
+}
+
+void RuntimeService::stopWindowObservation() {
+    windowVerification_.cancel();
+    windowRefresh_.cancel();
+    pendingMinimization_.clear();
+    lastWindowEventRead_ = -std::numeric_limits<double>::infinity();
+    windowReader().reset();
+    windowPassDue_ = false;
+    windowObservation_->stop();
+}
+
+// ---- Badges -----------------------------------------------------------------------------
+
+void RuntimeService::setVisibleBadgeDocks(const std::vector<zavorovu::DockConfig>& docks) {
+    std::set<BadgeScope> scopes = BadgeSampling::scopes(docks);
+    if (scopes == badgeScopes_) return;
+    badgeScopes_ = std::move(scopes);
+    badgeInput_.reset();
+    if (badgeTimer_.isPending() && !badgeScopes_.empty() && surfacesVisible_) refreshBadges();
+    updateBadgeSampling();
+}
+
+RuntimeService::BadgeReader& RuntimeService::badgeReader() {
+    if (badgeReader_) return *badgeReader_;
+    std::shared_ptr<BadgeSource> source = badgeSource_;
+    badgeReader_ = std::make_unique<BadgeReader>(
+        makeQueue_("zidiv.edadadova.badges"),
+        [source](const BadgeReaderInput& input) { return source ? source->read(input) : BadgeSnapshot{}; });
+    badgeReader_->setPublish(
+        [self = QPointer<RuntimeService>(this)](const BadgeReaderInput& input, BadgeSnapshot snapshot) {
+            if (self) self->badgeRead(input, std::move(snapshot));
+        });
+    return *badgeReader_;
+}
+
+void RuntimeService::updateBadgeSampling() {
+    const bool run = badgeSource_ && !backgroundTest_ && !observationClosed_ && surfacesVisible_ &&
+                     !badgeScopes_.empty() && (!badgeSource_->needsAccessibility() || accessibilityGranted());
+    if (run == badgeTimer_.isPending()) return;
+    if (run) {
+        badgeTimer_ = scheduler_.every(badgeInterval, "runtime.badges", [self = QPointer<RuntimeService>(this)] {
+            // Ticks never pile reads up.
+            if (self && !self->badgeReader().isInFlight()) self->refreshBadges();
+        });
+        refreshBadges();
+    } else {
+        badgeTimer_.cancel();
+        badgeReader().reset();
     }
 }
 
+bool RuntimeService::badgeDockAlive() const {
+    if (!badgeDock_) return false;
+    // By pid and launch date: a restarted Dock may come back under the same pid.
+    const auto application = platform_.workspace().runningApplication(badgeDock_->pid);
+    return application && !application->isTerminated() && application->launchDate() == badgeDock_->launched;
+}
+
+void RuntimeService::refreshBadges() {
+    if (!badgeSource_) return;
+    if (const auto identifier = badgeSource_->dockBundleIdentifier()) {
+        if (!badgeDockAlive()) {
+            badgeDock_.reset();
+            const auto found = platform_.workspace().runningApplications(*identifier);
+            if (!found.empty() && found.front())
+                badgeDock_ = BadgeDock{found.front()->pid(), found.front()->launchDate()};
+            badgeInput_.reset();
+        }
+        if (!badgeDock_) return;
+    }
+    if (!badgeInput_)
+        badgeInput_ =
+            BadgeSampling::input(badgeDock_ ? badgeDock_->pid : 0, badgeDock_ ? badgeDock_->launched : std::nullopt,
+                                 instances_->ordered(), badgeScopes_);
+    if (!badgeInput_->paths.empty()) {
+        badgeReader().request(*badgeInput_, false);
+        return;
+    }
+    applyBadgeSample(BadgeSnapshot{{}, true}, std::set<std::string>{});
+}
+
+void RuntimeService::badgeRead(const BadgeReaderInput& input, BadgeSnapshot snapshot) {
+    if (observationClosed_ || !badgeTimer_.isPending() || !badgeInput_ || !(*badgeInput_ == input)) return;
+    applyBadgeSample(snapshot, input.paths);
+}
+
+void RuntimeService::applyBadgeSample(const BadgeSnapshot& sample,
+                                      const std::optional<std::set<std::string>>& activePaths) {
+    std::set<std::string> paths;
+    if (activePaths) {
+        paths = *activePaths;
+    } else {
+        for (const Application& application : running_)
+            if (const auto path = application->bundlePath()) paths.insert(*path);
+    }
+    const std::set<std::string> risen = badgeTracker_.apply(sample.values, sample.complete, paths);
+    if (badgeTracker_.badges != badges_) {
+        publish(*this, badges_, badgeTracker_.badges, &RuntimeService::badgesChanged);
+        emit cellChanges();
+    }
+    Attention next = attention_;
+    const double until = holdNow() + badgeAttention;
+    for (const Application& application : running_) {
+        const auto path = application->bundlePath();
+        if (application->isActive() || !path || !risen.contains(*path)) continue;
+        next[application->pid()] = until;
+    }
+    if (next != attention_) setAttention(std::move(next));
+}
+
+std::optional<std::string> RuntimeService::badge(const zavorovu::DockItem& item, const Application& application) const {
+    const auto own = application ? application->bundlePath() : std::nullopt;
+    const auto found = badges_.find(own ? *own : item.target);
+    return found == badges_.end() ? std::nullopt : std::optional(found->second);
+}
+
 bool RuntimeService::hasOnScreenWindow(std::int32_t pid) const {
-    const auto list = platform_.windowServer().windowList({.onScreenOnly = true, .excludeDesktopElements = true});
-    if (!list) return false;
-    return std::ranges::any_of(*list, [pid](const platform::WindowListEntry& entry) {
-        return entry.ownerPid == pid && entry.layer == 0 && entry.bounds && entry.bounds->w > qualifyingWindowSide &&
-               entry.bounds->h > qualifyingWindowSide;
-    });
+    return NativeDesktopSnapshots::hasOnScreenWindow(platform_.windowServer(), pid);
 }
 
 std::optional<bool> RuntimeService::onCurrentSpace(std::uint32_t window, const std::set<std::uint64_t>& current) const {

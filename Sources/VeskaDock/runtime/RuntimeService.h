@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,15 +12,21 @@
 
 #include <QObject>
 
+#include "Platform/BackgroundSnapshot.h"
 #include "Platform/Cancellable.h"
 #include "Platform/CancellationToken.h"
 #include "Platform/Platform.h"
 #include "Platform/Scheduler.h"
+#include "Platform/SerialQueue.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/docks/RuntimeClock.h"
 #include "VeskaDock/runtime/ApplicationInstances.h"
+#include "VeskaDock/runtime/ApplicationMinimizedState.h"
+#include "VeskaDock/runtime/BadgeSampling.h"
+#include "VeskaDock/runtime/NativeWindowCatalogObservation.h"
 #include "VeskaDock/runtime/RunningApplicationInstances.h"
+#include "VeskaDock/runtime/WindowRecords.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/DockItem.h"
@@ -59,6 +66,8 @@ struct DockRecents {
 struct RuntimeEnvironment {
     platform::Scheduler& scheduler;
     platform::Platform& platform;
+    // Makes the serial queue of each background reader, by its label.
+    std::function<std::shared_ptr<platform::SerialQueue>(const std::string& label)> makeQueue;
     // Instance tokens and reference identifiers.
     zavorovu::UuidGenerator& uuids;
     // Resolves the links in application paths.
@@ -70,6 +79,8 @@ struct RuntimeEnvironment {
     // The bundle identifier of the desktop's file manager (the application that opens
     // folders), which file-manager items present; none when the desktop names none.
     std::optional<std::string> fileManager = std::nullopt;
+    // Where notification badges come from; none: no badges on this desktop.
+    std::shared_ptr<BadgeSource> badgeSource = nullptr;
 };
 
 // Replacements of the model's own readers, for checks and fixtures; each left empty
@@ -85,6 +96,14 @@ struct RuntimeInjections {
     std::function<std::vector<zavorovu::DockItem>()> readRecentApplications{};
     // The bundle identifier of the application at a path (default: none readable).
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAt{};
+    // One window catalog pass, instead of the catalog reader's.
+    std::function<WindowCatalogSnapshot(const WindowCatalogContext&)> windowRead{};
+    // Re-reads whether the system Dock minimizes windows into their application's tile
+    // (default: it does not).
+    std::function<bool()> readMinimizeToApplication{};
+    // Hands the minimized windows to the thumbnail store; `shown` says whether their
+    // tiles are shown (default: nothing).
+    std::function<void(const std::vector<WindowInfo>& minimized, bool shown)> syncThumbnails{};
 };
 
 // The one live model of the other applications that the Docks draw: the regular
@@ -108,7 +127,9 @@ public:
     using Bounces = std::map<std::string, LaunchBounce>;
     using BundleIdentifiers = std::set<std::string>;
     using Options = std::map<std::string, std::string>;
-    using Windows = std::vector<platform::WindowListEntry>;
+    using Windows = std::vector<WindowInfo>;
+    using PIDs = std::set<std::int32_t>;
+    using Badges = std::map<std::string, std::string>;
     using DepartureAnimator = std::function<bool(std::int32_t pid)>;
 
     static constexpr double bounceLength = 8;
@@ -121,6 +142,11 @@ public:
     static constexpr double departureDelay = 0.45;
     static constexpr double clockInterval = 1;
     static constexpr double recentLaunch = 8;
+    static constexpr double badgeInterval = 0.55;
+    // A badge that rises asks for attention this long.
+    static constexpr double badgeAttention = 5;
+    // Window events are read at most this often.
+    static constexpr double windowEventSpacing = 0.3;
 
     // Reads the applications at once and follows the workspace from then on.
     explicit RuntimeService(RuntimeEnvironment environment, RuntimeInjections injections = {},
@@ -134,9 +160,17 @@ public:
     const RunningApplicationInstances& applicationInstances() const { return *instances_; }
     RunningApplicationInstances& applicationInstances() { return *instances_; }
     const DepartingApplications& departing() const { return departing_; }
-    // The on-screen windows of every process, front to back, and all windows.
+    // The on-screen windows of every process, front to back, all windows, and the
+    // minimized windows of the last accepted catalog pass.
     const Windows& windows() const { return windows_; }
     const Windows& allWindows() const { return allWindows_; }
+    const Windows& minimizedWindows() const { return minimizedWindows_; }
+    // The applications whose every window is minimized, for dimming their icons.
+    const PIDs& minimizedPIDs() const { return minimizedPIDs_; }
+    // What the next catalog pass is asked to read.
+    const WindowCatalogContext& windowOwners() const { return windowOwners_; }
+    // The processes whose windows are observed through Accessibility.
+    std::set<std::int32_t> observedWindowOwners() const { return windowObservation_->observed(); }
     // The distinct owners of the on-screen windows, frontmost first.
     const std::vector<std::int32_t>& visibleWindowPIDs() const { return visibleWindowPIDs_; }
     const BundleIdentifiers& excludedApps() const { return excludedApps_; }
@@ -146,6 +180,9 @@ public:
     const Bounces& bounces() const { return bounces_; }
     const std::set<std::int32_t>& launchWatches() const { return launchWatches_; }
     const DockRecents& dockRecents() const { return dockRecents_; }
+    // The badge text per application path.
+    const Badges& badges() const { return badges_; }
+    bool isSamplingBadges() const { return badgeTimer_.isPending(); }
     bool surfacesVisible() const { return surfacesVisible_; }
     double samplingInterval() const { return samplingInterval_; }
     bool usesWindowScopedItems() const { return usesWindowScopedItems_; }
@@ -163,6 +200,22 @@ public:
     void setSurfacesVisible(bool visible);
     // Final: afterwards timers and announcements do nothing.
     void shutdownObservation();
+    // Whoever follows the Accessibility permission calls this after it changed.
+    void accessibilityPermissionChanged();
+    // Set by the Docks before `setSurfacesVisible`: the configurations of the Docks shown,
+    // one per shown panel.
+    void setVisibleBadgeDocks(const std::vector<zavorovu::DockConfig>& docks);
+    // Merges a badge sample; `activePaths` none: the paths of the running applications.
+    void applyBadgeSample(const BadgeSnapshot& sample, const std::optional<std::set<std::string>>& activePaths);
+    // The badge of an item: of the running application's path when one is given, else of
+    // the item's target.
+    std::optional<std::string> badge(const zavorovu::DockItem& item, const Application& application) const;
+    // Asks for a window catalog pass now.
+    void refreshWindows();
+    // Samples the fully minimized applications now, or stops when it may not.
+    void refreshMinimized();
+    // What the window observation reports: the windows of `pid` may have changed.
+    void scheduleWindowRefresh(std::int32_t pid, bool affectsMinimization);
     // What the workspace announced; `application` is null when it named none.
     void workspaceChanged(platform::WorkspaceEvent event, const Application& application);
     // Called after every change of the inventory, hidden state or Space that can change
@@ -209,15 +262,23 @@ signals:
     void attentionChanged(const veskadock::RuntimeService::Attention& value);
     void bouncesChanged(const veskadock::RuntimeService::Bounces& value);
     void dockRecentsChanged(const veskadock::DockRecents& value);
+    void badgesChanged(const veskadock::RuntimeService::Badges& value);
+    void windowsChanged(const veskadock::RuntimeService::Windows& value);
+    void allWindowsChanged(const veskadock::RuntimeService::Windows& value);
+    void minimizedWindowsChanged(const veskadock::RuntimeService::Windows& value);
+    void minimizedPIDsChanged(const veskadock::RuntimeService::PIDs& value);
     void layoutChanges();
     void cellChanges();
     void applicationPresentationChanges();
 
 private:
-    // Who owned the windows of a process at the last refresh.
-    struct WindowOwner {
-        ApplicationProcessSnapshot identity;
-        bool hidden = false;
+    using WindowReader = platform::BackgroundSnapshot<WindowCatalogContext, WindowCatalogSnapshot>;
+    using BadgeReader = platform::BackgroundSnapshot<BadgeReaderInput, BadgeSnapshot>;
+    // The system Dock process last found: its pid and launch date, so that a new process
+    // under the same pid is noticed.
+    struct BadgeDock {
+        std::int32_t pid = 0;
+        std::optional<platform::RunningApplication::Date> launched;
     };
 
     friend struct LaunchWatch;
@@ -244,11 +305,29 @@ private:
     void launchWatchEnded(std::int32_t pid, const std::string& path);
     void announcePresentation();
 
-    // The window data the runtime model keeps until the window catalog takes over: the
-    // window server's lists read synchronously, and the sizeable-window test of the
-    // launch watch.
-    void refreshWindows();
+    // Windows and minimized windows.
+    WindowReader& windowReader();
+    void requestWindowPass();
+    void windowPassRead(const WindowCatalogContext& context, WindowCatalogSnapshot snapshot);
+    void updateWindows(Windows onScreen, Windows all);
+    void setMinimizedWindows(Windows value);
+    void setMinimizedPIDs(PIDs value);
+    void scheduleWindowVerification(std::optional<double> instant);
+    void readWindowEvents();
+    void synchronizeMinimized();
+    void synchronizeWindowObservation();
+    void stopWindowObservation();
+    bool accessibilityGranted() const;
+    bool minimizedSamplingAllowed() const;
+    std::vector<MinimizedApplicationIdentity> minimizedCandidates() const;
+    ApplicationMinimizedState& minimizedState();
     bool hasOnScreenWindow(std::int32_t pid) const;
+    // Badges.
+    BadgeReader& badgeReader();
+    void updateBadgeSampling();
+    void refreshBadges();
+    bool badgeDockAlive() const;
+    void badgeRead(const BadgeReaderInput& input, BadgeSnapshot snapshot);
     std::optional<bool> onCurrentSpace(std::uint32_t window, const std::set<std::uint64_t>& current) const;
 
     platform::Scheduler& scheduler_;
@@ -263,11 +342,33 @@ private:
     DepartingApplications departing_;
     std::unique_ptr<RunningApplicationInstances> instances_;
     Applications running_;
-    std::map<std::int32_t, WindowOwner> windowOwners_;
-    std::uint64_t observationGeneration_ = 0;
+    WindowCatalogContext windowOwners_;
     Windows windows_;
     Windows allWindows_;
+    Windows minimizedWindows_;
+    PIDs minimizedPIDs_;
     std::vector<std::int32_t> visibleWindowPIDs_;
+    std::function<std::shared_ptr<platform::SerialQueue>(const std::string&)> makeQueue_;
+    std::unique_ptr<WindowReader> windowReader_;
+    // A pass was asked for while one ran; it follows that one, which stays publishable.
+    bool windowPassDue_ = false;
+    platform::ScopedCancellable windowRefresh_;
+    platform::ScopedCancellable windowVerification_;
+    PIDs pendingMinimization_;
+    double lastWindowEventRead_ = -std::numeric_limits<double>::infinity();
+    bool minimizeToApplication_ = false;
+    std::shared_ptr<NativeWindowCatalogObservation> windowObservation_;
+    std::shared_ptr<platform::SerialQueue> minimizedQueue_;
+    std::unique_ptr<ApplicationMinimizedState> minimizedState_;
+
+    std::shared_ptr<BadgeSource> badgeSource_;
+    std::set<BadgeScope> badgeScopes_;
+    platform::ScopedCancellable badgeTimer_;
+    std::optional<BadgeDock> badgeDock_;
+    std::optional<BadgeReaderInput> badgeInput_;
+    Badges badges_;
+    BadgeTracker badgeTracker_;
+    std::unique_ptr<BadgeReader> badgeReader_;
 
     bool usesWindowScopedItems_ = true;
     bool needsMinimizedSampling_ = false;

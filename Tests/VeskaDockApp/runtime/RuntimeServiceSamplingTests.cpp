@@ -87,7 +87,7 @@ TEST_F(RuntimeSamplingTest, VisibleSurfacesReadTheWindowsOnEveryChange) {
     take();
     scheduler.runPending();
     EXPECT_EQ(service->visibleWindowPIDs(), std::vector<std::int32_t>{mail->pid()});
-    EXPECT_EQ(take(), (std::vector<std::string>{"presentation", "cell"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"presentation", "cell", "layout"})) << "the geometry changed too";
     service->refreshApps();
     EXPECT_TRUE(take().empty());
 }
@@ -196,6 +196,7 @@ TEST_F(RuntimeScopeTest, TheSpaceTestUsesTheSpacesWithAccessibility) {
     EXPECT_EQ(shown(ItemKind::spaceApps, false, second), std::vector<std::string>{"Right"});
     desktop.switchToSpace(two);
     service->refreshApps();
+    scheduler.runPending();
     EXPECT_EQ(shown(ItemKind::spaceApps, false, second), (std::vector<std::string>{"Hidden", "Left"}))
         << "a minimized window on the current Space counts, one on another Space does not";
 }

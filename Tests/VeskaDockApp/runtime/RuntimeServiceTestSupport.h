@@ -9,6 +9,7 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/Platform.h"
 #include "Platform/ReportedFailures.h"
+#include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 
@@ -27,8 +28,12 @@ protected:
 
     RuntimeService& make(RuntimeInjections injections = {}, bool backgroundTest = false) {
         service = std::make_unique<RuntimeService>(
-            RuntimeEnvironment{scheduler, platform, uuids, zavorovu::FileSystem::system(), [this] { return wallDate; },
-                               backgroundTest, std::string("org.example.Files")},
+            RuntimeEnvironment{scheduler, platform,
+                               [this](const std::string& label) {
+                                   return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
+                               },
+                               uuids, zavorovu::FileSystem::system(), [this] { return wallDate; }, backgroundTest,
+                               std::string("org.example.Files")},
             std::move(injections));
         QObject::connect(service.get(), &RuntimeService::layoutChanges, [this] { heard.push_back("layout"); });
         QObject::connect(service.get(), &RuntimeService::cellChanges, [this] { heard.push_back("cell"); });

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/Accessibility.h"
+#include "Platform/Workspace.h"
+#include "ZavoRovu/model/DockConfig.h"
+
+// The rules of notification badge sampling: which applications the visible Docks want
+// badges for, the input handed to a badge source, and how a sample merges into the
+// badges shown. Free of Qt.
+namespace veskadock {
+
+// What one Dock that shows badges wants sampled.
+struct BadgeScope {
+    // The application items' targets.
+    std::set<std::string> pinnedPaths{};
+    // The Dock holds a running-applications group.
+    bool dynamicApps = false;
+    // Bundle identifiers whose badges this Dock does not show.
+    std::set<std::string> exclusions{};
+
+    friend bool operator==(const BadgeScope&, const BadgeScope&) = default;
+    friend auto operator<=>(const BadgeScope&, const BadgeScope&) = default;
+};
+
+// What a badge source is asked to read.
+struct BadgeReaderInput {
+    // The system Dock's process, and when it launched; 0 and none for a source that
+    // needs no Dock process.
+    std::int32_t pid = 0;
+    std::optional<platform::RunningApplication::Date> launched{};
+    // An application's display name to its path, for names held by one application only.
+    std::map<std::string, std::string> names{};
+    // The application paths whose badges are wanted.
+    std::set<std::string> paths{};
+
+    friend bool operator==(const BadgeReaderInput&, const BadgeReaderInput&) = default;
+};
+
+// One sample: the badge text per application path.
+struct BadgeSnapshot {
+    std::map<std::string, std::string> values{};
+    // Every wanted path was read; a missing value then means no badge.
+    bool complete = false;
+
+    friend bool operator==(const BadgeSnapshot&, const BadgeSnapshot&) = default;
+};
+
+// The badge history: what is shown, and which paths an earlier sample already saw.
+struct BadgeTracker {
+    static constexpr std::size_t maximumLength = 64;
+
+    std::map<std::string, std::string> badges{};
+    std::set<std::string> observed{};
+
+    // Merges a sample; answers the paths whose badge rose.
+    std::set<std::string> apply(const std::map<std::string, std::string>& values, bool complete,
+                                const std::set<std::string>& activePaths);
+};
+
+namespace BadgeSampling {
+
+using Application = platform::RunningApplicationPtr;
+
+// The scopes of the Docks shown (one element per shown panel) that show badges.
+std::set<BadgeScope> scopes(const std::vector<zavorovu::DockConfig>& docks);
+
+// The input for the applications in index order.
+BadgeReaderInput input(std::int32_t dockPID, std::optional<platform::RunningApplication::Date> dockLaunched,
+                       const std::vector<Application>& ordered, const std::set<BadgeScope>& scopes);
+
+}  // namespace BadgeSampling
+
+// Where badges come from. `read` may run on any thread.
+class BadgeSource {
+public:
+    virtual ~BadgeSource() = default;
+    // The bundle identifier of the process that must run for a read; none: no process.
+    virtual std::optional<std::string> dockBundleIdentifier() const = 0;
+    // Whether reading needs the Accessibility permission.
+    virtual bool needsAccessibility() const = 0;
+    virtual BadgeSnapshot read(const BadgeReaderInput& input) = 0;
+};
+
+// The badges the system Dock shows on its application tiles, read through Accessibility.
+// The tiles are indexed once per Dock process and input. Used on one queue only.
+class SystemDockBadgeReader final : public BadgeSource {
+public:
+    static constexpr const char* identifier = "com.apple.dock";
+    static constexpr double readBudget = 0.25;
+    static constexpr std::size_t maximumTiles = 300;
+
+    SystemDockBadgeReader(platform::Accessibility& accessibility, std::function<double()> now);
+
+    std::optional<std::string> dockBundleIdentifier() const override { return identifier; }
+    bool needsAccessibility() const override { return true; }
+    BadgeSnapshot read(const BadgeReaderInput& input) override;
+
+private:
+    bool index(const BadgeReaderInput& input);
+
+    platform::Accessibility& accessibility_;
+    std::function<double()> now_;
+    std::optional<BadgeReaderInput> indexed_;
+    std::vector<std::pair<platform::ax::Element, std::string>> tiles_;
+};
+
+}  // namespace veskadock

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include "VeskaDock/runtime/BadgeSampling.h"
+
+namespace veskadock {
+
+// The badges applications announce on the session bus with the launcher entry signal
+// (`com.canonical.Unity.LauncherEntry.Update`, an "application://<desktop id>" URI and
+// properties): the count, shown while count-visible is set. An application is found
+// by the desktop-file id of its entry's path. Signals arrive on the main thread; `read` may
+// run on any thread.
+class LauncherEntryBadges final : public QObject, public BadgeSource {
+    Q_OBJECT
+
+public:
+    static constexpr const char* interface = "com.canonical.Unity.LauncherEntry";
+    static constexpr const char* member = "Update";
+
+    // Listens on `bus` (the session bus, or a test's own) for as long as it lives.
+    explicit LauncherEntryBadges(QDBusConnection bus, QObject* parent = nullptr);
+    ~LauncherEntryBadges() override;
+
+    // Whether the bus took the subscription.
+    bool isListening() const { return listening_; }
+
+    std::optional<std::string> dockBundleIdentifier() const override { return std::nullopt; }
+    bool needsAccessibility() const override { return false; }
+    BadgeSnapshot read(const BadgeReaderInput& input) override;
+
+public slots:
+    // One signal: merges the properties it carries into the application's entry.
+    void update(const QString& uri, const QVariantMap& properties);
+
+signals:
+    // After each signal that changed something.
+    void changed();
+
+private:
+    struct Entry {
+        std::optional<std::int64_t> count;
+        bool visible = false;
+    };
+
+    QDBusConnection bus_;
+    bool listening_ = false;
+    mutable std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+}  // namespace veskadock
