@@ -103,6 +103,7 @@ public:
     int cellMounts() const { return cellMounts_; }
     int poseApplications() const { return poseApplications_; }
     int subscriptions() const { return subscriptions_; }
+    const StripHooks& hooks() const { return hooks_; }
 
     // State that the bar and the other strip parts write.
     zavorovu::MagnifiedStrip currentPose;
