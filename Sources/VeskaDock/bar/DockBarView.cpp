@@ -10,6 +10,7 @@
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/SquirclePath.h"
+#include "VeskaDock/strip/DockStripView.h"
 #include "ZavoRovu/rules/DockHandleGeometry.h"
 
 namespace veskadock {
@@ -20,6 +21,7 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
                          QWidget* parent)
     : QWidget(parent), scheduler_(scheduler), appearance_(appearance), controls_(controls) {
     setAttribute(Qt::WA_TranslucentBackground);
+    strip_ = new DockStripView(scheduler_, {}, this);
     grip_ = new DragGripView(this);
     collapse_ = new CollapseControlView(controls_, false, this);
     folded_ = new CollapseControlView(controls_, true, this);
@@ -124,6 +126,8 @@ void DockBarView::placeChildren() {
     grip_->setVisible(gripShown);
     collapse_->setVisible(collapseShown);
     overflow_->setVisible(overflowShown);
+    strip_->setGeometry(toQt(layout_.strip).toAlignedRect());
+    strip_->setVisible(decision_.content == Content::nativeSurface);
     folded_->setGeometry(rect());
     folded_->setVisible(decision_.foldedShown());
 }

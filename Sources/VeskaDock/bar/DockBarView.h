@@ -21,6 +21,7 @@ class Scheduler;
 namespace veskadock {
 
 class CollapseControlView;
+class DockStripView;
 class DragGripView;
 class ExpansionControls;
 class OverflowButton;
@@ -90,6 +91,8 @@ public:
     CollapseControlView* collapseControl() const { return collapse_; }
     CollapseControlView* foldedControl() const { return folded_; }
     OverflowButton* overflowButton() const { return overflow_; }
+    // The icon strip, in `layout().strip` while the bar shows its native surface.
+    DockStripView* strip() const { return strip_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -127,6 +130,7 @@ private:
     CollapseControlView* collapse_ = nullptr;
     CollapseControlView* folded_ = nullptr;
     OverflowButton* overflow_ = nullptr;
+    DockStripView* strip_ = nullptr;
 
     platform::ScopedCancellable appearanceObserver_;
     platform::ScopedCancellable animation_;
