@@ -53,9 +53,7 @@ double overlap(const zavorovu::Rect& a, const zavorovu::Rect& b) {
 
 }  // namespace
 
-bool DockRenderedItem::isRecentAppsDivider() const {
-    return dynamic && sourceID && item.kind == ItemKind::divider;
-}
+bool DockRenderedItem::isRecentAppsDivider() const { return dynamic && sourceID && item.kind == ItemKind::divider; }
 
 std::string DockRenderedItem::entryID(const std::optional<Uuid>& source, const Uuid& item) {
     return (source ? source->text() : std::string()) + "/" + item.text();

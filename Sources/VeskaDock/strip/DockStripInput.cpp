@@ -40,8 +40,7 @@ MagnificationInputs magnificationInputs(const DockStripInput& input, bool invert
     result.iconSize = input.effectiveStyle().iconSize;
     const zavorovu::DockStyle& own = input.dock.style;
     result.maximumScale = own.notch || own.magnification == inverted ? 1 : own.magnificationScale;
-    result.lengthLimit =
-        own.fullWidth && input.fit ? input.fit->stripLimit : std::numeric_limits<double>::infinity();
+    result.lengthLimit = own.fullWidth && input.fit ? input.fit->stripLimit : std::numeric_limits<double>::infinity();
     return result;
 }
 

@@ -35,7 +35,7 @@ struct DockStripInput {
     zavorovu::DockConfig dock;
     std::vector<DockRenderedItem> items;
     bool vertical = false;
-    ViewEdge edge = ViewEdge::bottom;  // the side of every icon that faces the screen edge
+    ViewEdge edge = ViewEdge::bottom;           // the side of every icon that faces the screen edge
     std::optional<zavorovu::Rect> screenFrame;  // screen space
     bool visible = true;
     bool reduceMotion = false;

@@ -237,7 +237,8 @@ void StripModel::press(const StripCell& cell) {
     const auto session = hooks_.editSession ? hooks_.editSession() : std::nullopt;
     const PrimaryActivation activation =
         primaryActivation(cell.entry, input_->explicitEditing(session), hooks_.backgroundTest);
-    if (activation != PrimaryActivation::ignored && hooks_.activatePrimary) hooks_.activatePrimary(cell.entry, activation);
+    if (activation != PrimaryActivation::ignored && hooks_.activatePrimary)
+        hooks_.activatePrimary(cell.entry, activation);
 }
 
 }  // namespace veskadock

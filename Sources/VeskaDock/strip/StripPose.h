@@ -50,13 +50,13 @@ StripPoint dotCenter(ViewEdge edge, const ViewRect& icon, double indicatorOffset
 // the bar's layout: centred along the slot (shifted by the pose's offset) and anchored on
 // the side that faces the screen edge, so that plate, chrome and icons stay where they
 // rest and magnified icons grow away from the edge on all four sides.
-ViewRect presentedStripFrame(const ViewRect& slot, double iconSize, const zavorovu::MagnifiedStrip& pose,
-                             bool vertical, ViewEdge edge);
+ViewRect presentedStripFrame(const ViewRect& slot, double iconSize, const zavorovu::MagnifiedStrip& pose, bool vertical,
+                             ViewEdge edge);
 
 // The cell reached by a screen point along the strip's axis: the nearest one within
 // max(spacing, 6); ties keep the earlier cell.
-std::optional<std::size_t> nearest(const std::vector<std::optional<zavorovu::Rect>>& screenRects,
-                                   zavorovu::Point point, bool vertical, double spacing);
+std::optional<std::size_t> nearest(const std::vector<std::optional<zavorovu::Rect>>& screenRects, zavorovu::Point point,
+                                   bool vertical, double spacing);
 
 }  // namespace StripPose
 

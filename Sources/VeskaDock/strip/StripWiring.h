@@ -30,7 +30,6 @@ struct ResizeFacts {
 // The drag to start from `point` (screen space), or none when it is refused: another
 // drag runs, the Dock is arranged or gone, file work is closing, the Dock may not show,
 // it is a notch Dock, or Shift asks to move a Dock whose position is locked.
-std::optional<DockIconResize> beginResize(const DockStripInput& input, zavorovu::Point point,
-                                          const ResizeFacts& facts);
+std::optional<DockIconResize> beginResize(const DockStripInput& input, zavorovu::Point point, const ResizeFacts& facts);
 
 }  // namespace veskadock::StripWiring

@@ -159,7 +159,8 @@ TEST_F(DockBarViewTest, TheIconStripSitsInItsSlotOnTheNativeSurface) {
         ASSERT_NE(view->strip(), nullptr);
         EXPECT_EQ(view->strip()->geometry(), toQt(view->layout().strip).toAlignedRect());
         EXPECT_TRUE(view->strip()->isVisibleTo(view.get()));
-        EXPECT_TRUE(view->strip()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the controls keep their presses";
+        EXPECT_TRUE(view->strip()->testAttribute(Qt::WA_TransparentForMouseEvents))
+            << "the controls keep their presses";
     }
     DockBarInputs folded = inputsFor(Edge::bottom);
     folded.expanded = false;

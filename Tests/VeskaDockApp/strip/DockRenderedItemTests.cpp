@@ -18,8 +18,10 @@ using zavorovu::ItemKind;
 using zavorovu::Uuid;
 using Application = RenderedItemSources::Application;
 
-Uuid uuid(int n) { return *Uuid::parse("00000000-0000-4000-8000-" + std::string(12 - std::to_string(n).size(), '0') +
-                                       std::to_string(n)); }
+Uuid uuid(int n) {
+    return *Uuid::parse("00000000-0000-4000-8000-" + std::string(12 - std::to_string(n).size(), '0') +
+                        std::to_string(n));
+}
 
 DockItem item(int n, ItemKind kind, std::string target = {}, std::map<std::string, std::string> options = {}) {
     DockItem result;
@@ -37,7 +39,8 @@ zavorovu::DockConfig dock(std::vector<DockItem> items) {
 }
 
 std::shared_ptr<testing::FakeApplication> app(std::int32_t pid, std::string path, std::string identifier = {}) {
-    auto result = fakeApplication(pid, std::move(path), 0, identifier.empty() ? std::nullopt : std::optional(identifier));
+    auto result =
+        fakeApplication(pid, std::move(path), 0, identifier.empty() ? std::nullopt : std::optional(identifier));
     result->name = "app " + std::to_string(pid);
     return result;
 }
@@ -88,11 +91,10 @@ TEST(DockRenderedItem, EveryKindOfEntryHasItsFieldsAndAStableID) {
     const Uuid w = DockRenderedItem::windowItemID(6699);
     const Uuid w0 = DockRenderedItem::windowItemID(0);
     EXPECT_EQ(w.text(), "DE1A0000-0000-4000-8000-000000001A2B");
-    ASSERT_EQ(ids(entries),
-              (std::vector<std::string>{id({}, uuid(1)), id(g, DockRenderedItem::leadingDivider().id), id(g, uuid(100)),
-                                        id(g, uuid(101)), id(g, uuid(50)),
-                                        id(g, DockRenderedItem::trailingDivider().id), id({}, uuid(4)), id({}, w0), id({}, w),
-                                        id({}, uuid(3))}));
+    ASSERT_EQ(ids(entries), (std::vector<std::string>{id({}, uuid(1)), id(g, DockRenderedItem::leadingDivider().id),
+                                                      id(g, uuid(100)), id(g, uuid(101)), id(g, uuid(50)),
+                                                      id(g, DockRenderedItem::trailingDivider().id), id({}, uuid(4)),
+                                                      id({}, w0), id({}, w), id({}, uuid(3))}));
 
     struct Row {
         const char* what;
@@ -144,13 +146,19 @@ TEST(DockRenderedItem, DividersAroundGroups) {
     };
     const ItemKind A = ItemKind::app, D = ItemKind::divider, T = ItemKind::trash;
     const std::vector<Case> cases = {
-        {"recents off", false, {item(1, ItemKind::finder), item(2, ItemKind::runningApps), item(3, T)},
+        {"recents off",
+         false,
+         {item(1, ItemKind::finder), item(2, ItemKind::runningApps), item(3, T)},
          {ItemKind::finder, A, A, T}},
         {"group first", true, {item(2, ItemKind::runningApps), item(3, T)}, {D, A, A, D, T}},
-        {"configured dividers replace added ones", true,
-         {item(1, D), item(2, ItemKind::runningApps), item(3, D)}, {D, A, A, D}},
+        {"configured dividers replace added ones",
+         true,
+         {item(1, D), item(2, ItemKind::runningApps), item(3, D)},
+         {D, A, A, D}},
         {"a space group has no recents but dividers", true, {item(2, ItemKind::spaceApps)}, {D, A, A, D}},
-        {"two groups share one divider", true, {item(2, ItemKind::spaceApps), item(4, ItemKind::spaceApps)},
+        {"two groups share one divider",
+         true,
+         {item(2, ItemKind::spaceApps), item(4, ItemKind::spaceApps)},
          {D, A, A, D, A, A, D}},
     };
     for (const auto& c : cases) {
@@ -167,17 +175,16 @@ TEST(DockRenderedItem, DividersAroundGroups) {
 TEST(DockRenderedItem, AnEmptyGroupLeavesNoTrace) {
     Sources sources;
     sources.value.recentsShown = true;
-    const auto entries = RenderedItems::build(dock({item(1, ItemKind::finder), item(2, ItemKind::runningApps)}), false,
-                                              sources.make());
+    const auto entries =
+        RenderedItems::build(dock({item(1, ItemKind::finder), item(2, ItemKind::runningApps)}), false, sources.make());
     EXPECT_EQ(ids(entries), (std::vector<std::string>{id({}, uuid(1))}));
 }
 
 TEST(DockRenderedItem, TheSameInstanceUnderTwoGroupsHasTwoIDs) {
     Sources sources;
     sources.running = {app(5, "/apps/editor.desktop")};
-    const auto entries =
-        RenderedItems::build(dock({item(2, ItemKind::runningApps), item(4, ItemKind::runningApps)}), false,
-                             sources.make());
+    const auto entries = RenderedItems::build(dock({item(2, ItemKind::runningApps), item(4, ItemKind::runningApps)}),
+                                              false, sources.make());
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_NE(entries[0].id, entries[1].id);
 }
@@ -190,11 +197,11 @@ TEST(DockRenderedItem, APinnedApplicationIsNeverListedTwice) {
         std::string pinnedTarget;
         std::string runningPath;
     };
-    for (const Case& c : std::vector<Case>{{"equal", "/apps/editor.desktop", "/apps/editor.desktop"},
-                                           {"trailing slash", "/apps/editor.desktop/", "/apps/editor.desktop"},
-                                           {"dot segments", "/apps/./x/../editor.desktop", "/apps/editor.desktop"},
-                                           {"repeated slashes on the running side", "/apps/editor.desktop",
-                                            "/apps//editor.desktop"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"equal", "/apps/editor.desktop", "/apps/editor.desktop"},
+                           {"trailing slash", "/apps/editor.desktop/", "/apps/editor.desktop"},
+                           {"dot segments", "/apps/./x/../editor.desktop", "/apps/editor.desktop"},
+                           {"repeated slashes on the running side", "/apps/editor.desktop", "/apps//editor.desktop"}}) {
         SCOPED_TRACE(c.name);
         Sources sources;
         sources.running = {app(5, c.runningPath)};
@@ -204,10 +211,10 @@ TEST(DockRenderedItem, APinnedApplicationIsNeverListedTwice) {
     }
     Sources finder;
     finder.running = {app(7, "/apps/files.desktop", "com.apple.finder")};
-    EXPECT_EQ(RenderedItems::build(dock({item(1, ItemKind::finder), item(2, ItemKind::runningApps)}), false,
-                                   finder.make())
-                  .size(),
-              1u);
+    EXPECT_EQ(
+        RenderedItems::build(dock({item(1, ItemKind::finder), item(2, ItemKind::runningApps)}), false, finder.make())
+            .size(),
+        1u);
     EXPECT_EQ(RenderedItems::build(dock({item(2, ItemKind::runningApps)}), false, finder.make()).size(), 1u);
 }
 
@@ -241,13 +248,13 @@ TEST(DockRenderedItem, RepeatedItemIDsBecomeUnique) {
     const auto entries = RenderedItems::build(
         dock({item(1, ItemKind::file, "/a"), item(1, ItemKind::file, "/b"), item(1, ItemKind::file, "/c")}), false,
         sources.make());
-    EXPECT_EQ(ids(entries), (std::vector<std::string>{id({}, uuid(1)), id({}, uuid(1)) + "#2",
-                                                      id({}, uuid(1)) + "#3"}));
+    EXPECT_EQ(ids(entries),
+              (std::vector<std::string>{id({}, uuid(1)), id({}, uuid(1)) + "#2", id({}, uuid(1)) + "#3"}));
 }
 
 TEST(DockRenderedItem, MinimizedWindowsSitBeforeTheTrashOnTheirScreen) {
-    const auto topology = std::vector<RenderedItemSources::ScreenRecord>{{"left", {0, 0, 1000, 800}},
-                                                                         {"right", {1000, 0, 1000, 800}}};
+    const auto topology =
+        std::vector<RenderedItemSources::ScreenRecord>{{"left", {0, 0, 1000, 800}}, {"right", {1000, 0, 1000, 800}}};
     struct Case {
         const char* name;
         std::vector<DockItem> items;
@@ -260,9 +267,15 @@ TEST(DockRenderedItem, MinimizedWindowsSitBeforeTheTrashOnTheirScreen) {
                                                   {4, 1, "c", {1500, 10, 100, 100}},
                                                   {5, 1, "nowhere", {-5000, -5000, 10, 10}}};
     const std::vector<Case> cases = {
-        {"before the trash", {item(1, ItemKind::finder), item(3, ItemKind::trash)}, "left", false,
+        {"before the trash",
+         {item(1, ItemKind::finder), item(3, ItemKind::trash)},
+         "left",
+         false,
          {"i", "-", "w3", "w5", "w9", "i"}},
-        {"after a divider", {item(1, ItemKind::divider), item(3, ItemKind::trash)}, "left", false,
+        {"after a divider",
+         {item(1, ItemKind::divider), item(3, ItemKind::trash)},
+         "left",
+         false,
          {"i", "w3", "w5", "w9", "i"}},
         {"first", {item(3, ItemKind::trash)}, "left", false, {"w3", "w5", "w9", "i"}},
         {"at the end without a trash", {item(1, ItemKind::finder)}, "right", false, {"i", "-", "w4"}},
@@ -277,9 +290,12 @@ TEST(DockRenderedItem, MinimizedWindowsSitBeforeTheTrashOnTheirScreen) {
         sources.value.minimizeToApplication = c.minimizeToApplication;
         std::vector<std::string> shown;
         for (const auto& e : RenderedItems::build(dock(c.items), false, sources.make())) {
-            if (e.minimizedWindow) shown.push_back("w" + std::to_string(e.minimizedWindow->id));
-            else if (e.dynamic) shown.push_back("-");
-            else shown.push_back("i");
+            if (e.minimizedWindow)
+                shown.push_back("w" + std::to_string(e.minimizedWindow->id));
+            else if (e.dynamic)
+                shown.push_back("-");
+            else
+                shown.push_back("i");
         }
         EXPECT_EQ(shown, c.expected);
     }

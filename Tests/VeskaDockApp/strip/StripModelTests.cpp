@@ -106,11 +106,20 @@ TEST(StripModel, AContextChangeRewiresEveryCell) {
     };
     static int otherStore = 0;
     const std::vector<Case> cases = {
-        {"explicit editing", [](Harness& h, DockStripInput&) { h.session = StripEditSession{numbered(999), false}; },
+        {"explicit editing",
+         [](Harness& h, DockStripInput&) {
+             h.session = StripEditSession{numbered(999), false};
+         },
          true},
-        {"a quiet session", [](Harness& h, DockStripInput&) { h.session = StripEditSession{numbered(999), true}; },
+        {"a quiet session",
+         [](Harness& h, DockStripInput&) {
+             h.session = StripEditSession{numbered(999), true};
+         },
          false},
-        {"another Dock edited", [](Harness& h, DockStripInput&) { h.session = StripEditSession{numbered(5), false}; },
+        {"another Dock edited",
+         [](Harness& h, DockStripInput&) {
+             h.session = StripEditSession{numbered(5), false};
+         },
          false},
         {"a content fit", [](Harness&, DockStripInput& in) { in.fit = zavorovu::DockContentFit{}; }, true},
         {"the edge", [](Harness&, DockStripInput& in) { in.edge = ViewEdge::top; }, true},

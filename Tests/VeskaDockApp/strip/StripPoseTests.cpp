@@ -50,19 +50,18 @@ TEST(StripPose, MagnifiedStripsGrowAwayFromTheEdgeOnAllFourSides) {
         ViewRect slot;
         ViewRect rest, grown;
     };
-    for (const Case& c : std::vector<Case>{
-             {ViewEdge::bottom, {50, 0, 300, 64}, {50, 8, 300, 48}, {20, -40, 360, 96}},
-             {ViewEdge::top, {50, 0, 300, 64}, {50, 8, 300, 48}, {20, 8, 360, 96}},
-             {ViewEdge::leading, {0, 50, 64, 300}, {8, 50, 48, 300}, {8, 20, 96, 360}},
-             {ViewEdge::trailing, {0, 50, 64, 300}, {8, 50, 48, 300}, {-40, 20, 96, 360}}}) {
+    for (const Case& c :
+         std::vector<Case>{{ViewEdge::bottom, {50, 0, 300, 64}, {50, 8, 300, 48}, {20, -40, 360, 96}},
+                           {ViewEdge::top, {50, 0, 300, 64}, {50, 8, 300, 48}, {20, 8, 360, 96}},
+                           {ViewEdge::leading, {0, 50, 64, 300}, {8, 50, 48, 300}, {8, 20, 96, 360}},
+                           {ViewEdge::trailing, {0, 50, 64, 300}, {8, 50, 48, 300}, {-40, 20, 96, 360}}}) {
         SCOPED_TRACE(static_cast<int>(c.edge));
         const bool vertical = c.edge == ViewEdge::leading || c.edge == ViewEdge::trailing;
         EXPECT_EQ(StripPose::presentedStripFrame(c.slot, 48, resting, vertical, c.edge), c.rest);
         const ViewRect grown = StripPose::presentedStripFrame(c.slot, 48, magnified, vertical, c.edge);
         EXPECT_EQ(grown, c.grown);
         // The icon inside it still rests on the same line.
-        const ViewRect icon =
-            StripPose::iconRect(geometry(c.edge), {0, 0, grown.w, grown.h}, 0, 96, 96);
+        const ViewRect icon = StripPose::iconRect(geometry(c.edge), {0, 0, grown.w, grown.h}, 0, 96, 96);
         const ViewRect restIcon = StripPose::iconRect(geometry(c.edge), {0, 0, c.rest.w, c.rest.h}, 0, 48, 48);
         switch (c.edge) {
             case ViewEdge::bottom: EXPECT_EQ(grown.y + icon.bottom(), c.rest.y + restIcon.bottom()); break;
@@ -188,7 +187,8 @@ TEST(StripPose, ADepartingIconShrinksWhereItWouldBeMagnified) {
     EXPECT_EQ(cell.frame, (ViewRect{182, 26, 36, 36}));
     EXPECT_EQ(cell.visual.opacity, 0.8);
     EXPECT_EQ(cell.indicatorOpacity, 0.6);
-    EXPECT_EQ(cell.indicatorCenter, (StripPoint{200, 78 + h.strip->poseGeometry()->indicatorOffset})) << "the dot stays under the resting icon";
+    EXPECT_EQ(cell.indicatorCenter, (StripPoint{200, 78 + h.strip->poseGeometry()->indicatorOffset}))
+        << "the dot stays under the resting icon";
 
     h.strip->departure->scale = 0.01;
     ++h.strip->layoutGeneration;

@@ -70,18 +70,18 @@ TEST(StripWiring, StartingAnIconSizeDrag) {
         const char* name;
         std::function<void(StripWiring::ResizeFacts&)> change;
     };
-    for (const Refusal& r : std::vector<Refusal>{
-             {"another drag runs", [](auto& f) { f.resizeRunning = true; }},
-             {"the Dock is arranged", [](auto& f) { f.arranging = true; }},
-             {"file work is closing", [](auto& f) { f.fileOperationsClosing = true; }},
-             {"the Dock is gone", [](auto& f) { f.freshDock.reset(); }},
-             {"a notch Dock", [](auto& f) { f.freshDock->style.notch = true; }},
-             {"not allowed to show", [](auto& f) { f.displayAllowed = false; }},
-             {"no icon pointer", [](auto& f) { f.acceptsIconPointer = false; }},
-             {"moving a locked Dock", [](auto& f) {
-                  f.shift = true;
-                  f.freshDock->behavior.positionLocked = true;
-              }}}) {
+    for (const Refusal& r :
+         std::vector<Refusal>{{"another drag runs", [](auto& f) { f.resizeRunning = true; }},
+                              {"the Dock is arranged", [](auto& f) { f.arranging = true; }},
+                              {"file work is closing", [](auto& f) { f.fileOperationsClosing = true; }},
+                              {"the Dock is gone", [](auto& f) { f.freshDock.reset(); }},
+                              {"a notch Dock", [](auto& f) { f.freshDock->style.notch = true; }},
+                              {"not allowed to show", [](auto& f) { f.displayAllowed = false; }},
+                              {"no icon pointer", [](auto& f) { f.acceptsIconPointer = false; }},
+                              {"moving a locked Dock", [](auto& f) {
+                                   f.shift = true;
+                                   f.freshDock->behavior.positionLocked = true;
+                               }}}) {
         SCOPED_TRACE(r.name);
         StripWiring::ResizeFacts refused = facts;
         r.change(refused);
