@@ -67,6 +67,23 @@ void StripCell::setVisual(std::shared_ptr<const void> image, const VisualKey& ke
     const ViewSize size{baseSize.w + 2 * inset, baseSize.h + 2 * inset};
     visual.imageSize = size;
     overflowArtwork.imageSize = size;
+    if (menuDimmed || dropDimmed) updateDimming();
+}
+
+void StripCell::updateDimming() {
+    dimLayers.clear();
+    if (!menuDimmed && !dropDimmed) return;
+    if (hasImage()) {
+        dimLayers.push_back({Scrim::Host::visual, {0, 0, visual.imageSize.w, visual.imageSize.h}, true, 0});
+        dimLayers.push_back(
+            {Scrim::Host::overflowArtwork, {0, 0, overflowArtwork.imageSize.w, overflowArtwork.imageSize.h}, true, 0});
+        dimLayers.push_back({Scrim::Host::host,
+                             StripCellGeometry::grown({0, 0, hostFrame.w, hostFrame.h}, visualInset, visualInset), true,
+                             0});
+        return;
+    }
+    const ViewRect frame = hostAnchorRect == ViewRect{} ? calibratedRect : hostAnchorRect;
+    dimLayers.push_back({Scrim::Host::host, frame, false, StripCellGeometry::scrimRadius(frame)});
 }
 
 bool StripCell::alignContent(ViewEdge side, const ViewRect& anchor) {
@@ -99,6 +116,7 @@ void StripCell::close() {
     if (closed) return;
     menuDimmed = false;
     dropDimmed = false;
+    dimLayers.clear();
     wiring = {};
     screenFrame = nullptr;
     reaches = nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "VeskaDock/bar/ViewGeometry.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
@@ -74,6 +75,20 @@ struct CellWiring {
     int wirings = 0;
 };
 
+// A darkening layer over a dimmed icon: black at 30 %, masked by the face image where
+// there is one, else a rounded rectangle over the icon.
+struct Scrim {
+    enum class Host { visual, overflowArtwork, host };
+    Host host = Host::host;
+    ViewRect frame;  // in its host's coordinates
+    bool masked = false;
+    double cornerRadius = 0;
+
+    static constexpr double alpha = 0.3;
+
+    friend bool operator==(const Scrim&, const Scrim&) = default;
+};
+
 struct StripCell {
     DockRenderedItem entry;
     ViewSize baseSize;
@@ -100,6 +115,7 @@ struct StripCell {
     bool menuDimmed = false;
     bool dropDimmed = false;
     bool dropEjecting = false;
+    std::vector<Scrim> dimLayers;
     int calibrationPasses = 0;
     CellWiring wiring;
     // The screen frame that `presentedRect` is relative to while the bar presents.
@@ -116,6 +132,8 @@ struct StripCell {
     void place(const ViewRect& rect, bool layerPose, const std::optional<ViewRect>& presentationRect,
                bool menuArtworkVisible);
     void setVisual(std::shared_ptr<const void> image, const VisualKey& key, double inset);
+    // Rebuilds the scrims from the two dimming reasons and the current image.
+    void updateDimming();
     // Moves the hosted view so that the icon's rectangle `anchor` (cell coordinates)
     // rests against `side` and is centred across; none when the anchor is empty.
     bool alignContent(ViewEdge side, const ViewRect& anchor);

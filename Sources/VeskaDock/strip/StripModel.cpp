@@ -220,6 +220,19 @@ void StripModel::endDeparture() {
     bumpLayout();
 }
 
+void StripModel::setMenuDimmed(bool dimmed, const StripCellPtr& cell) {
+    const StripCellPtr pressed = menuPressedCell.lock();
+    if (!cell || (dimmed && pressed == cell) || (!dimmed && pressed != cell)) return;
+    if (pressed && pressed->menuDimmed) {
+        pressed->menuDimmed = false;
+        pressed->updateDimming();
+    }
+    menuPressedCell = dimmed ? cell : StripCellPtr();
+    bumpLayout();
+    applyPresentationPose(false);
+    if (hooks_.pressedIconChanged) hooks_.pressedIconChanged();
+}
+
 void StripModel::trackingBegan() {
     ++nativeInteractionDepth;
     materializeForInteraction();

@@ -49,6 +49,8 @@ struct StripHooks {
     // The overflow view's offset from the presented frame, when copies can be drawn.
     std::function<std::optional<StripPoint>()> overflowOrigin;
     std::function<void()> refreshNames;
+    // The pressed icon changed: the bar cuts its rim around it.
+    std::function<void()> pressedIconChanged;
     // Screen-space facts for hit testing.
     std::function<bool(zavorovu::Point)> surfaceContains;
     std::function<std::optional<zavorovu::Rect>(const StripCell&)> cellScreenRect;
@@ -79,6 +81,10 @@ public:
     void endDeparture();
     void scheduleVisuals(bool clockOnly);
     void scheduleIndicators();
+
+    // The cell whose context menu opens (true) or closes (false); the pose then decides
+    // how the pressed icon dims.
+    void setMenuDimmed(bool dimmed, const StripCellPtr& cell);
 
     // Press tracking of a cell's click target, and its press.
     void trackingBegan();

@@ -159,7 +159,11 @@ void StripModel::applyPresentationPose(bool calibrate) {
         }
 
         cell.place(a, decision, p, false);
-        if (pressed.get() == &cell && !cell.menuDimmed) cell.menuDimmed = true;
+        // No menu artwork is drawn above the overflow view yet: the pressed icon dims in place.
+        if (pressed.get() == &cell && !cell.menuDimmed) {
+            cell.menuDimmed = true;
+            cell.updateDimming();
+        }
         if ((calibrate || !cell.usesLayerPose) && !resizing && hooks_.anchorRect)
             if (cell.needsCalibration)
                 if (const auto anchor = hooks_.anchorRect(cell)) cell.alignContent(g.edge, *anchor);

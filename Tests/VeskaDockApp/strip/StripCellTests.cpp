@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VeskaDock/strip/StripModel.h"
 #include "VeskaDockApp/strip/StripTestSupport.h"
 
 namespace veskadock {
@@ -129,6 +130,62 @@ TEST(StripCell, ClosingForgetsTheFaceAndTheWiring) {
     EXPECT_FALSE(cell.wiring.enabled);
     EXPECT_FALSE(cell.reaches);
     EXPECT_EQ(StripCellGeometry::scrimRadius({0, 0, 40, 20}), 4.5);
+}
+
+}  // namespace
+}  // namespace veskadock
+
+namespace veskadock {
+namespace {
+
+TEST(StripCellDimming, ScrimsFollowTheDimmingAndTheImage) {
+    StripCell cell(testing::stripEntry(1), {48, 48});
+    cell.mounted = true;
+    cell.alignContent(ViewEdge::bottom, {10, 5, 28, 28});
+    cell.menuDimmed = true;
+    cell.updateDimming();
+    ASSERT_EQ(cell.dimLayers.size(), 1u);
+    EXPECT_EQ(cell.dimLayers[0], (Scrim{Scrim::Host::host, {10, 5, 28, 28}, false, 0.225 * 28}));
+
+    cell.setVisual(std::make_shared<int>(2), VisualKey{}, 12);
+    ASSERT_EQ(cell.dimLayers.size(), 3u) << "a new image while dimmed masks the scrims with it";
+    for (const Scrim& scrim : cell.dimLayers) EXPECT_TRUE(scrim.masked);
+    EXPECT_EQ(cell.dimLayers[2].frame, (ViewRect{-12, -12, 72, 72}));
+
+    cell.menuDimmed = false;
+    cell.dropDimmed = true;
+    cell.updateDimming();
+    EXPECT_EQ(cell.dimLayers.size(), 3u);
+    cell.close();
+    EXPECT_TRUE(cell.dimLayers.empty());
+}
+
+TEST(StripCellDimming, OnePressedCellAtATime) {
+    int rims = 0;
+    StripHooks hooks;
+    hooks.pressedIconChanged = [&] { ++rims; };
+    StripModel strip(hooks);
+    const DockStripInput in = testing::stripInput({testing::stripEntry(1), testing::stripEntry(2)});
+    strip.update(testing::contents(in), testing::restingPose(in));
+    strip.bounds = {0, 0, 100, 48};
+    const auto a = strip.cells()[0], b = strip.cells()[1];
+
+    strip.setMenuDimmed(true, a);
+    EXPECT_EQ(strip.menuPressedCell.lock(), a);
+    EXPECT_TRUE(a->menuDimmed);
+    EXPECT_FALSE(a->dimLayers.empty());
+    strip.setMenuDimmed(true, b);
+    EXPECT_EQ(strip.menuPressedCell.lock(), b);
+    EXPECT_FALSE(a->menuDimmed);
+    EXPECT_TRUE(a->dimLayers.empty());
+    EXPECT_TRUE(b->menuDimmed);
+    const auto generation = strip.layoutGeneration;
+    strip.setMenuDimmed(false, a);
+    EXPECT_EQ(strip.layoutGeneration, generation) << "not the pressed cell";
+    EXPECT_EQ(rims, 2);
+    strip.setMenuDimmed(false, b);
+    EXPECT_FALSE(strip.menuPressedCell.lock());
+    EXPECT_FALSE(b->menuDimmed);
 }
 
 }  // namespace
