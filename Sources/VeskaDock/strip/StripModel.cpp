@@ -65,7 +65,8 @@ void StripModel::update(const DockStripContentsPtr& contents, const zavorovu::Ma
         ++subscriptions_;
         if (hooks_.subscribe) hooks_.subscribe(next);
     }
-    input_ = next;
+    inputHolder_ = contents;
+    input_ = &contents->input;
     poseGeometry_ = StripPose::geometry(next.vertical, next.edge, next.effectiveStyle());
 
     bool same = !changed && cells_.size() == next.items.size();
@@ -118,7 +119,7 @@ void StripModel::rebuild(const DockStripInput& next, bool changed, bool editing)
             cell->hidden = false;
         }
         const bool cellChanged = isNew || changed || !sameEntry(cell->entry, item);
-        cell->entry = item;
+        if (cellChanged) cell->entry = item;
         if (cell->baseSize != size) {
             cell->baseSize = size;
             cell->bounds = {0, 0, size.w, size.h};
@@ -196,7 +197,8 @@ void StripModel::close() {
     if (closed_) return;
     closed_ = true;
     nativeInteractionDepth = 0;
-    input_.reset();
+    input_ = nullptr;
+    inputHolder_.reset();
     contentSnapshot_.reset();
     poseGeometry_.reset();
     for (const StripCellPtr& cell : cells_) cell->close();

@@ -96,7 +96,8 @@ public:
     void materializeForInteraction();
     StripCellPtr reachedCell(zavorovu::Point screenPoint) const;
 
-    const std::optional<DockStripInput>& input() const { return input_; }
+    // The current input, held by its contents object; none before the first update.
+    const DockStripInput* input() const { return input_; }
     const std::vector<StripCellPtr>& cells() const { return cells_; }
     const StripCellPtr& heldRemovalCell() const { return heldRemovalCell_; }
     const std::optional<PoseGeometry>& poseGeometry() const { return poseGeometry_; }
@@ -136,7 +137,8 @@ private:
     StripHooks hooks_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     StripCellPtr heldRemovalCell_;
-    std::optional<DockStripInput> input_;
+    const DockStripInput* input_ = nullptr;
+    DockStripContentsPtr inputHolder_;
     std::optional<PoseGeometry> poseGeometry_;
     std::optional<bool> editingSnapshot_;
     DockStripContentsPtr contentSnapshot_;
