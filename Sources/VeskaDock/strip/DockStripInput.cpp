@@ -60,6 +60,29 @@ MagnificationChange configureMagnification(MagnificationState& state, const Magn
     return MagnificationChange::relaid;
 }
 
+MagnificationPlan planMagnification(MagnificationState& state, const MagnificationInputs& inputs,
+                                    const HoverFacts& hover) {
+    MagnificationPlan plan;
+    plan.change = configureMagnification(state, inputs);
+    plan.pointer = hover.pointer;
+    switch (plan.change) {
+        case MagnificationChange::unchanged: plan.finishEasing = hover.reduceMotion && hover.clockRunning; break;
+        case MagnificationChange::rescaled: plan.move = true; break;
+        case MagnificationChange::relaid:
+            plan.stopClock = true;
+            plan.clearSettle = true;
+            if (hover.settlesNextConfiguration && hover.pointer && !hover.holders) {
+                ++state.layoutEvaluations;
+                plan.commit = state.geometry->layout(hover.pointer);
+            } else {
+                plan.commit = state.geometry->layout(std::nullopt);
+                plan.move = hover.pointer.has_value();
+            }
+            break;
+    }
+    return plan;
+}
+
 double crossInset(const DockStripInput& input) {
     const zavorovu::DockStyle& style = input.effectiveStyle();
     const double spare = style.thickness - (style.iconSize + 2 * style.padding + 1);

@@ -91,6 +91,31 @@ enum class MagnificationChange {
 // Compares first, so that re-running with the same inputs prepares nothing.
 MagnificationChange configureMagnification(MagnificationState& state, const MagnificationInputs& inputs);
 
+// What the hover controller is doing when the magnification is prepared again.
+struct HoverFacts {
+    std::optional<double> pointer;  // along the strip; none while the pointer is away
+    bool holders = false;           // a text selection or a context menu holds the hover
+    bool settlesNextConfiguration = false;
+    bool reduceMotion = false;
+    bool clockRunning = false;  // easing towards a pose
+};
+
+// What the hover controller does after a preparation.
+struct MagnificationPlan {
+    MagnificationChange change = MagnificationChange::unchanged;
+    bool finishEasing = false;  // jump to the end of the easing in progress
+    bool stopClock = false;
+    bool clearSettle = false;
+    std::optional<zavorovu::MagnifiedStrip> commit;  // committed at once, without easing
+    bool move = false;                               // then eases towards `pointer` (also when none)
+    std::optional<double> pointer;
+};
+// After a layout change the controller commits the resting pose and eases back in, or
+// snaps to the pointer's pose when it asked to settle the next configuration and nothing
+// holds the hover; after a change of scale or limit alone it re-targets from the pointer.
+MagnificationPlan planMagnification(MagnificationState& state, const MagnificationInputs& inputs,
+                                    const HoverFacts& hover);
+
 // The inset across the bar that centres the icons in a thicker plate.
 double crossInset(const DockStripInput& input);
 

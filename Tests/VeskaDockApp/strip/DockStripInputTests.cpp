@@ -156,3 +156,63 @@ TEST(DockStripInput, HowACellHostsItsEntry) {
 
 }  // namespace
 }  // namespace veskadock
+
+namespace veskadock {
+namespace {
+
+TEST(DockStripInputPlan, WhatTheHoverControllerDoesAfterAPreparation) {
+    DockStripInput in = input();
+    in.items = {entry(ItemKind::app, 1), entry(ItemKind::app, 2), entry(ItemKind::app, 3)};
+    in.dock.style.magnification = true;
+    in.dock.style.magnificationScale = 2;
+    MagnificationState state;
+    HoverFacts hover;
+    hover.pointer = 10;
+
+    MagnificationPlan plan = planMagnification(state, magnificationInputs(in, false), hover);
+    EXPECT_EQ(plan.change, MagnificationChange::relaid);
+    ASSERT_TRUE(plan.commit);
+    EXPECT_EQ(*plan.commit, state.geometry->layout(std::nullopt)) << "rest first";
+    EXPECT_TRUE(plan.move);
+    EXPECT_EQ(plan.pointer, std::optional(10.0));
+    EXPECT_TRUE(plan.stopClock);
+
+    hover.reduceMotion = true;
+    hover.clockRunning = true;
+    plan = planMagnification(state, magnificationInputs(in, false), hover);
+    EXPECT_EQ(plan.change, MagnificationChange::unchanged);
+    EXPECT_TRUE(plan.finishEasing);
+    EXPECT_FALSE(plan.commit);
+
+    in.dock.style.magnificationScale = 2.5;
+    plan = planMagnification(state, magnificationInputs(in, false), hover);
+    EXPECT_EQ(plan.change, MagnificationChange::rescaled);
+    EXPECT_FALSE(plan.commit) << "the pose is kept";
+    EXPECT_TRUE(plan.move);
+
+    struct Case {
+        const char* name;
+        bool settles, holders;
+        std::optional<double> pointer;
+        bool snaps;
+    };
+    for (const Case& c : std::vector<Case>{{"asked to settle", true, false, 10, true},
+                                           {"held by a menu", true, true, 10, false},
+                                           {"no pointer", true, false, std::nullopt, false},
+                                           {"not asked", false, false, 10, false}}) {
+        SCOPED_TRACE(c.name);
+        in.dock.style.iconSize += 4;
+        HoverFacts h;
+        h.settlesNextConfiguration = c.settles;
+        h.holders = c.holders;
+        h.pointer = c.pointer;
+        plan = planMagnification(state, magnificationInputs(in, false), h);
+        ASSERT_EQ(plan.change, MagnificationChange::relaid);
+        EXPECT_EQ(*plan.commit, state.geometry->layout(c.snaps ? c.pointer : std::nullopt));
+        EXPECT_EQ(plan.move, !c.snaps && c.pointer.has_value());
+        EXPECT_TRUE(plan.clearSettle);
+    }
+}
+
+}  // namespace
+}  // namespace veskadock
