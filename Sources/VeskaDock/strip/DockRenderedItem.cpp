@@ -190,7 +190,8 @@ std::vector<DockRenderedItem> build(const zavorovu::DockConfig& dock, bool editi
         for (const Application& application : listed) {
             if (!application) continue;
             const std::string path = application->bundlePath().value_or(std::string());
-            if (pinned(path, application->bundleIdentifier() == fileManagerIdentifier)) continue;
+            const bool fileManager = sources.fileManager && application->bundleIdentifier() == sources.fileManager;
+            if (pinned(path, fileManager)) continue;
             DockRenderedItem entry;
             entry.item = runtimeItem(ItemKind::app, application->localizedName().value_or(zavorovu::L("应用")), path);
             entry.item.id = sources.reference ? sources.reference(application, source.id) : Uuid{};

@@ -78,6 +78,10 @@ struct RenderedItemSources {
     // A path as applications are compared: standardised and its links resolved.
     std::function<std::string(const std::string& path)> pathKey;
 
+    // The bundle identifier of the desktop's file manager, which a file-manager item
+    // stands for; none when the desktop names none.
+    std::optional<std::string> fileManager;
+
     bool recentsShown = false;
     std::vector<RecentApplication> recents;
     std::set<std::string> excludedApps;
@@ -90,8 +94,6 @@ struct RenderedItemSources {
 };
 
 namespace RenderedItems {
-
-inline constexpr std::string_view fileManagerIdentifier = "com.apple.finder";
 
 // The entries a Dock shows, in strip order. Ids are unique within the result: a hand-
 // edited file can repeat an item id, and a repeat gets a "#n" suffix by its position.

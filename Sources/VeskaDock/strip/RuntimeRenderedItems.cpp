@@ -2,8 +2,10 @@
 
 namespace veskadock {
 
-RenderedItemSources renderedItemSources(RuntimeService& runtime, const std::optional<zavorovu::Rect>& screen) {
+RenderedItemSources renderedItemSources(RuntimeService& runtime, const std::optional<zavorovu::Rect>& screen,
+                                        const std::optional<std::string>& fileManager) {
     RenderedItemSources sources;
+    sources.fileManager = fileManager;
     sources.running = runtime.running();
     sources.apps = [&runtime, screen](zavorovu::ItemKind kind, bool onlySpace, const RenderedItemSources::Options& o) {
         return runtime.apps(kind, onlySpace, screen, o);
@@ -27,8 +29,9 @@ RenderedItemSources renderedItemSources(RuntimeService& runtime, const std::opti
 }
 
 std::vector<DockRenderedItem> renderedItems(RuntimeService& runtime, const zavorovu::DockConfig& dock,
-                                            const std::optional<zavorovu::Rect>& screen, bool editing) {
-    return RenderedItems::build(dock, editing, renderedItemSources(runtime, screen));
+                                            const std::optional<zavorovu::Rect>& screen, bool editing,
+                                            const std::optional<std::string>& fileManager) {
+    return RenderedItems::build(dock, editing, renderedItemSources(runtime, screen, fileManager));
 }
 
 }  // namespace veskadock

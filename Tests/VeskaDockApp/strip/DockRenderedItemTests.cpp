@@ -62,6 +62,7 @@ struct Sources {
             return it->second;
         };
         s.pathKey = [](const std::string& path) { return RuntimeService::standardized(path); };
+        s.fileManager = "org.example.Files";
         return s;
     }
 };
@@ -210,7 +211,7 @@ TEST(DockRenderedItem, APinnedApplicationIsNeverListedTwice) {
         EXPECT_EQ(ids(entries), (std::vector<std::string>{id({}, uuid(1))}));
     }
     Sources finder;
-    finder.running = {app(7, "/apps/files.desktop", "com.apple.finder")};
+    finder.running = {app(7, "/apps/files.desktop", "org.example.Files")};
     EXPECT_EQ(
         RenderedItems::build(dock({item(1, ItemKind::finder), item(2, ItemKind::runningApps)}), false, finder.make())
             .size(),

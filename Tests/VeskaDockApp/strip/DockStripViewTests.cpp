@@ -14,6 +14,8 @@ using zavorovu::ItemKind;
 
 class DockStripViewTest : public RuntimeServiceTest {
 protected:
+    const std::optional<std::string> files = "org.example.Files";
+
     zavorovu::DockConfig groupDock() {
         zavorovu::DockConfig dock;
         dock.id = testing::numbered(900);
@@ -36,18 +38,19 @@ protected:
 TEST_F(DockStripViewTest, TheRuntimeModelsEntriesKeepTheirIDs) {
     desktop.launch(app("Notes"), 601);
     desktop.launch(app("Mail"), 602);
+    desktop.launch(app("Files", "org.example.Files"), 604);
     RuntimeService& runtime = make(RuntimeInjections{.readShowRecents = [] { return false; }});
-    const auto first = renderedItems(runtime, groupDock(), std::nullopt, false);
-    ASSERT_EQ(first.size(), 3u) << "the pinned Mail is not listed again";
+    const auto first = renderedItems(runtime, groupDock(), std::nullopt, false, files);
+    ASSERT_EQ(first.size(), 3u) << "neither the pinned Mail nor the file manager is listed again";
     EXPECT_EQ(*first[1].app->localizedName(), "Notes");
     EXPECT_EQ(first[1].id, DockRenderedItem::entryID(testing::numbered(2), first[1].item.id));
 
     desktop.launch(app("Zed"), 603);
     scheduler.runPending();
-    const auto second = renderedItems(runtime, groupDock(), std::nullopt, false);
+    const auto second = renderedItems(runtime, groupDock(), std::nullopt, false, files);
     ASSERT_EQ(second.size(), 4u);
     EXPECT_EQ(second[1].id, first[1].id) << "the same instance, the same id";
-    EXPECT_EQ(renderedItems(runtime, groupDock(), std::nullopt, true).size(), 3u);
+    EXPECT_EQ(renderedItems(runtime, groupDock(), std::nullopt, true, files).size(), 3u);
 }
 
 TEST_F(DockStripViewTest, TheRuntimeModelAsksForRedrawsAndTheLayoutPlacesTheCells) {
@@ -64,7 +67,7 @@ TEST_F(DockStripViewTest, TheRuntimeModelAsksForRedrawsAndTheLayoutPlacesTheCell
     EXPECT_EQ(view.subscriptionCount(), 3);
 
     DockStripInput input = testing::stripInput({});
-    input.items = renderedItems(runtime, groupDock(), std::nullopt, false);
+    input.items = renderedItems(runtime, groupDock(), std::nullopt, false, files);
     view.update(testing::contents(input), testing::restingPose(input));
     view.model().directPresentation = true;
     view.resize(300, 60);
