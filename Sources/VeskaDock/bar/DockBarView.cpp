@@ -83,6 +83,7 @@ void DockBarView::recompute() {
     layout_ = DockBarRules::layout({0, 0, double(width()), double(height())}, fit_, chrome_, vertical_, contentEdge_,
                                    fullAlignmentFraction(placement_.alignment));
     placeChildren();
+    updateStrip();
     updateAnimation();
     updateBlur();
     update();
@@ -130,6 +131,31 @@ void DockBarView::placeChildren() {
     strip_->setVisible(decision_.content == Content::nativeSurface);
     folded_->setGeometry(rect());
     folded_->setVisible(decision_.foldedShown());
+}
+
+// Each pass hands the strip a new input; the strip keeps its cells while the entries
+// and the context stay the same.
+void DockBarView::updateStrip() {
+    if (decision_.content != Content::nativeSurface) return;
+    DockStripInput input;
+    input.dock = inputs_.dock;
+    input.displayID = inputs_.displayID;
+    input.vertical = vertical_;
+    input.edge = contentEdge_;
+    if (inputs_.screen) input.screenFrame = inputs_.screen->frame;
+    input.visible = inputs_.panelVisible;
+    input.reduceMotion = inputs_.reduceMotion;
+    input.fit = fit_;
+    const bool matching = inputs_.entries.size() == inputs_.items.size();
+    const std::size_t shown = std::min(fit_.lengths.size(), inputs_.items.size());
+    input.items.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i)
+        input.items.push_back(matching ? inputs_.entries[i] : DockRenderedItem::configured(inputs_.items[i]));
+    const auto contents = std::make_shared<const DockStripContents>(std::move(input));
+    const MagnificationInputs m = magnificationInputs(contents->input, false);
+    const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
+                                                       m.lengthLimit);
+    strip_->update(contents, prepared.layout(std::nullopt));
 }
 
 DockSurface::Material DockBarView::material() const {

@@ -13,6 +13,7 @@
 #include "VeskaDock/bar/DockGlass.h"
 #include "VeskaDock/bar/DragGripSession.h"
 #include "VeskaDock/bar/SurfacePainter.h"
+#include "VeskaDock/strip/DockRenderedItem.h"
 
 namespace platform {
 class Scheduler;
@@ -33,6 +34,9 @@ struct DockBarInputs {
     std::optional<DockBarRules::Screen> screen;
     SystemDockReservation::State systemDock = SystemDockReservation::State::unknown;
     std::vector<zavorovu::DockItem> items;  // as rendered, in order
+    // The shown entries whose items `items` are, for the icon strip; when they do not
+    // match, the strip shows the items as configured entries.
+    std::vector<DockRenderedItem> entries;
     bool nativePresentation = true;
 
     bool revealed = true;
@@ -102,6 +106,7 @@ protected:
 private:
     void recompute();
     void placeChildren();
+    void updateStrip();
     void applyAppearance();
     void updateAnimation();
     void updateBlur();

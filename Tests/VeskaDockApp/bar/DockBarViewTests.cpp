@@ -170,6 +170,28 @@ TEST_F(DockBarViewTest, TheIconStripSitsInItsSlotOnTheNativeSurface) {
     EXPECT_FALSE(view->strip()->isVisibleTo(view.get()));
 }
 
+TEST_F(DockBarViewTest, EachPassHandsTheStripItsEntries) {
+    DockBarInputs in = inputsFor(Edge::bottom);
+    zavorovu::SequentialUuidGenerator uuids;
+    for (auto& item : in.items) item.id = uuids.next();
+    auto view = viewFor(in);
+    const StripModel& strip = view->strip()->model();
+    ASSERT_EQ(strip.cells().size(), 3u);
+    EXPECT_EQ(strip.cells()[0]->entry.id, DockRenderedItem::configured(in.items[0]).id);
+    EXPECT_EQ(strip.cells()[0]->baseSize.w, view->fit().lengths[0]);
+    const auto first = strip.cells();
+
+    in.reduceMotion = true;
+    view->setInputs(in);
+    EXPECT_EQ(strip.cells(), first) << "the same cells";
+    EXPECT_EQ(strip.cellMounts(), 3);
+
+    in.items.erase(in.items.begin() + 1);
+    view->setInputs(in);
+    EXPECT_EQ(strip.cells(), (std::vector<StripCellPtr>{first[0], first[2]}));
+    EXPECT_TRUE(first[1]->closed);
+}
+
 TEST_F(DockBarViewTest, LightAndDarkDifferInPlateRimAndGrip) {
     struct Sample {
         QColor plate, rim, dot;
