@@ -7,13 +7,6 @@ using zavorovu::AppConfig;
 using zavorovu::DockConfig;
 using zavorovu::Edge;
 
-std::vector<std::string> only(const std::vector<std::string>& calls, const std::string& prefix) {
-    std::vector<std::string> result;
-    for (const std::string& call : calls)
-        if (call.starts_with(prefix)) result.push_back(call);
-    return result;
-}
-
 TEST_F(DockCoordinatorTest, ShutdownStopsEveryServiceInOrderAndClosesEveryPanel) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"*"}; }}));
     settle();

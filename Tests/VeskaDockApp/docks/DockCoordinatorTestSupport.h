@@ -29,6 +29,14 @@ struct CallLog {
     }
 };
 
+// The calls that start with `prefix`, in order.
+inline std::vector<std::string> only(const std::vector<std::string>& calls, const std::string& prefix) {
+    std::vector<std::string> result;
+    for (const std::string& call : calls)
+        if (call.starts_with(prefix)) result.push_back(call);
+    return result;
+}
+
 class LoggingSystemDock final : public SystemDockControl {
 public:
     explicit LoggingSystemDock(CallLog& log) : log_(log) {}
