@@ -138,7 +138,7 @@ private:
 // "A" and a 1920 × 1080 display "B" on its right, a store in a fresh data directory,
 // the runtime model, recording panel windows and logging parts.
 class DockCoordinatorTest : public DockStoreTest {
-protected:
+public:
     DockCoordinatorTest() : desktop(scheduler) {
         desktop.displays().addDisplay(platform::Screen{.frame = {0, 0, 1440, 900}});
         shown = {displayA(), displayB()};
