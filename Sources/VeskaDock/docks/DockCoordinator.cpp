@@ -137,7 +137,7 @@ void DockCoordinator::buildServices() {
     parts_.performance = orDefault(std::move(parts_.performance));
     if (!parts_.makeEntryParts)
         parts_.makeEntryParts = [](const std::string&, DockPanel&, PanelState&) {
-            return DockEntryParts{std::make_unique<DockEntryHover>(), std::make_unique<DockEntryGrip>()};
+            return DockEntryParts{std::make_unique<DockEntryHover>(), std::make_unique<DockEntryGrip>(), nullptr};
         };
     if (!pointerLocation) {
         platform::PointerInput* input = &environment_.platform.pointerInput();
@@ -227,10 +227,27 @@ void DockCoordinator::subscribe() {
         debounce();
     }));
     auto iconLayout = [this] { post("docks.icon layout", [](DockCoordinator& c) { c.layoutAll(true); }); };
-    keep(QObject::connect(&store.dockIconResize(), &DockIconResizeState::dockIconResizeChanged, this, iconLayout));
-    keep(QObject::connect(&store.dockDirectRemoval(), &DockEditState::dockDirectRemovalChanged, this, iconLayout));
+    lastIconResize_ = store.dockIconResize().dockIconResize();
+    keep(QObject::connect(&store.dockIconResize(), &DockIconResizeState::dockIconResizeChanged, this,
+                          [this, iconLayout](const std::optional<DockIconResize>& resize) {
+                              if (lastIconResize_ == resize) return;
+                              lastIconResize_ = resize;
+                              iconLayout();
+                          }));
+    lastDirectRemoval_ = store.dockDirectRemoval().dockDirectRemoval();
+    keep(QObject::connect(&store.dockDirectRemoval(), &DockEditState::dockDirectRemovalChanged, this,
+                          [this, iconLayout](const std::optional<DockDirectRemoval>& removal) {
+                              if (lastDirectRemoval_ == removal) return;
+                              lastDirectRemoval_ = removal;
+                              iconLayout();
+                          }));
+    lastEditSession_ = store.dockEditSession().dockEditSession();
     keep(QObject::connect(&store.dockEditSession(), &DockEditState::dockEditSessionChanged, this,
-                          [reconcileSoon] { reconcileSoon("docks.edit session"); }));
+                          [this, reconcileSoon](const std::optional<DockEditSession>& session) {
+                              if (lastEditSession_ == session) return;
+                              lastEditSession_ = session;
+                              reconcileSoon("docks.edit session");
+                          }));
     keep(QObject::connect(&store, &DockStore::globallyHiddenChanged, this,
                           [reconcileSoon] { reconcileSoon("docks.global hiding"); }));
     reconcileSoon("docks.global hiding");
@@ -239,10 +256,20 @@ void DockCoordinator::subscribe() {
     keep(QObject::connect(&store, &DockStore::hiddenDocksChanged, this,
                           [visibilitySoon] { visibilitySoon("docks.hidden docks"); }));
     visibilitySoon("docks.hidden docks");
+    lastFocusOverrides_ = store.focusVisibilityOverrides();
     keep(QObject::connect(&store, &DockStore::focusVisibilityOverridesChanged, this,
-                          [reconcileSoon] { reconcileSoon("docks.focus overrides"); }));
+                          [this, reconcileSoon](const DockStore::FocusVisibilityOverrides& overrides) {
+                              if (lastFocusOverrides_ == overrides) return;
+                              lastFocusOverrides_ = overrides;
+                              reconcileSoon("docks.focus overrides");
+                          }));
+    lastFocusSelection_ = store.focusSelection();
     keep(QObject::connect(&store, &DockStore::focusSelectionChanged, this,
-                          [reconcileSoon] { reconcileSoon("docks.focus selection"); }));
+                          [this, reconcileSoon](const std::optional<zavorovu::FocusDockSelection>& selection) {
+                              if (lastFocusSelection_ == selection) return;
+                              lastFocusSelection_ = selection;
+                              reconcileSoon("docks.focus selection");
+                          }));
     keep(QObject::connect(&store, &DockStore::setupPendingChanged, this,
                           [visibilitySoon] { visibilitySoon("docks.setup"); }));
 
@@ -331,6 +358,8 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
     DockEntryParts made = parts_.makeEntryParts(key, *entry.panel, *entry.state);
     entry.hover = made.hover ? std::move(made.hover) : std::make_unique<DockEntryHover>();
     entry.grip = made.grip ? std::move(made.grip) : std::make_unique<DockEntryGrip>();
+    entry.content = std::move(made.content);
+    entry.panel->setContent(entry.content.get());
     entry.dockID = dock.id;
     entry.displayID = info.id;
 

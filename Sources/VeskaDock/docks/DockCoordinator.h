@@ -20,8 +20,11 @@
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/PanelWindow.h"
 #include "VeskaDock/docks/WakeRecovery.h"
+#include "VeskaDock/editing/DockEditSession.h"
+#include "VeskaDock/hover/DockIconResize.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/operations/DesktopPresentation.h"
+#include "ZavoRovu/operations/FocusDockSelection.h"
 
 namespace platform {
 class Platform;
@@ -77,7 +80,9 @@ class DockCoordinator final : public QObject {
 
 public:
     struct Entry {
-        // Declared first, so it goes last: the animator's surface refers to it.
+        // The bar view outlives the panel that points at it.
+        std::unique_ptr<DockPanelContent> content;
+        // Before the rest, so it goes after them: the animator's surface refers to it.
         std::unique_ptr<DockPanel> panel;
         std::unique_ptr<PanelState> state;
         std::unique_ptr<PanelAnimator> animation;
@@ -175,6 +180,12 @@ private:
     std::optional<std::optional<std::string>> lastEdge_;
     std::optional<bool> lastDesired_;
     std::optional<bool> lastTrashFull_;
+    // Sources whose repeats are dropped: the last value heard.
+    std::optional<std::optional<DockEditSession>> lastEditSession_;
+    std::optional<std::optional<zavorovu::FocusDockSelection>> lastFocusSelection_;
+    std::optional<std::map<zavorovu::Uuid, bool>> lastFocusOverrides_;
+    std::optional<DockIconResize> lastIconResize_;
+    std::optional<DockDirectRemoval> lastDirectRemoval_;
     platform::ScopedCancellable configurationWork_;
     std::vector<platform::ScopedCancellable> notchWork_;
     std::vector<QMetaObject::Connection> connections_;

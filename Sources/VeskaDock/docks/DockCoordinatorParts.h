@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +19,7 @@
 namespace veskadock {
 
 class DockPanel;
+class DockPanelContent;
 class PanelState;
 
 // The magnification pose of one Dock's icon hover, as the layout pass reads it.
@@ -56,10 +59,12 @@ public:
     virtual void close() {}
 };
 
-// The per-entry parts, made for every new entry.
+// The per-entry parts, made for every new entry; the content is the bar view the panel
+// hosts (none: the panel hosts nothing).
 struct DockEntryParts {
     std::unique_ptr<DockEntryHover> hover;
     std::unique_ptr<DockEntryGrip> grip;
+    std::unique_ptr<DockPanelContent> content;
 };
 
 // The system Dock: its launch recovery, the edge it is parked on while hidden, the

@@ -107,6 +107,55 @@ TEST_F(DockCoordinatorTest, ALaunchAfterACrashWhileHiddenTurnsTheOptionOffAndSav
     EXPECT_EQ(log.count("desired true"), 0u);
 }
 
+TEST_F(DockCoordinatorTest, RepeatedStoreValuesDoNotReconcileAgain) {
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    settle();
+    const DockEditSession session{store->config().docks[0].id, "A"};
+    store->dockEditSession().setDockEditSession(session);
+    scheduler.runPending();
+    log.calls.clear();
+    store->dockEditSession().setDockEditSession(session);
+    scheduler.runPending();
+    EXPECT_EQ(log.count("trail configuration"), 0u);
+    store->dockEditSession().setDockEditSession(std::nullopt);
+    scheduler.runPending();
+    EXPECT_EQ(log.count("trail configuration"), 1u);
+}
+
+// A hover whose pose is magnified, and a bar view that knows nothing.
+class MagnifiedHover final : public DockEntryHover {
+public:
+    DockHoverPose pose() const override { return {.length = 140, .restingLength = 100, .crossSize = 72, .iconSize = 48}; }
+};
+class PlainContent final : public DockPanelContent {
+public:
+    bool containsHoverInput(zavorovu::Point) const override { return false; }
+    zavorovu::Rect maximumWindowFrame(const zavorovu::Rect& resting) const override { return resting; }
+    void layoutNow() override {}
+    void synchronizeGeometry() override {}
+};
+
+TEST_F(DockCoordinatorTest, EntryPartsGiveThePanelItsContentAndTheLayoutItsHoverPose) {
+    std::vector<std::string> made;
+    entryParts = [&made](const std::string& key, DockPanel&, PanelState&) {
+        made.push_back(key);
+        return DockEntryParts{std::make_unique<MagnifiedHover>(), nullptr, std::make_unique<PlainContent>()};
+    };
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    settle();
+    const std::string k = key(0, "A");
+    EXPECT_EQ(made, (std::vector<std::string>{k}));
+    EXPECT_EQ(entry(k).panel->content(), entry(k).content.get());
+    ASSERT_NE(entry(k).grip, nullptr);
+    // Grown by the pose: 40 along the bar, centred, and 24 up from the bottom edge.
+    const zavorovu::Rect resting = entry(k).state->restingFrame;
+    const zavorovu::Rect target = entry(k).animation->targetFrame();
+    EXPECT_EQ(target.w, resting.w + 40);
+    EXPECT_EQ(target.x, resting.x - 20);
+    EXPECT_EQ(target.h, resting.h + 24);
+    EXPECT_EQ(target.y, resting.y);
+}
+
 TEST_F(DockCoordinatorTest, ApplicationChangesReconcileAtOnce) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
     settle();

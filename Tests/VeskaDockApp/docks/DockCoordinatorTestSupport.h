@@ -174,6 +174,7 @@ public:
 
     void construct(bool displayReview = false, bool backgroundTest = false) {
         DockCoordinatorParts parts;
+        parts.makeEntryParts = entryParts;
         parts.systemDock = systemDock;
         parts.presentation = presentation;
         parts.windowOverlap = overlap;
@@ -217,6 +218,8 @@ public:
     platform::sim::Desktop desktop;
     platform::Platform platform{desktop.platformServices()};
     CallLog log;
+    // What each new entry gets; none: the parts that do nothing.
+    std::function<DockEntryParts(const std::string&, DockPanel&, PanelState&)> entryParts;
     std::shared_ptr<LoggingSystemDock> systemDock = std::make_shared<LoggingSystemDock>(log);
     std::shared_ptr<ScriptedPresentation> presentation = std::make_shared<ScriptedPresentation>(log);
     std::shared_ptr<ScriptedOverlap> overlap = std::make_shared<ScriptedOverlap>(log);
