@@ -49,28 +49,40 @@ struct BusyDocks {
         const std::string root = directory.path().toStdString();
         std::filesystem::create_directories(root + "/Backups");
         std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-        std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary) << DockStore::applicationVersion;
-        store = std::make_unique<DockStore>(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
-                                                                 zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
-                                                                 zavorovu::VolumeIdentifier::system(), false},
-                                            root);
+        std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary)
+            << DockStore::applicationVersion;
+        store = std::make_unique<DockStore>(
+            DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
+                                 zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
+                                 zavorovu::VolumeIdentifier::system(), false},
+            root);
         runtime = std::make_unique<RuntimeService>(RuntimeEnvironment{
             scheduler, platform,
-            [this](const std::string& label) { return std::make_shared<platform::InlineSerialQueue>(scheduler, label); },
+            [this](const std::string& label) {
+                return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
+            },
             uuids, zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
         permissions = std::make_unique<PermissionService>(scheduler, desktop.permissions(), false);
         displays = std::make_unique<DisplayService>(
             [] {
-                return std::vector<DisplayInfo>{
-                    {"A", "A", {0, 0, 2560, 1440}, {0, 0, 2560, 1415}, 2, 1, true},
-                    {"B", "B", {2560, 0, 1920, 1080}, {2560, 0, 1920, 1080}, 1, 2, false},
-                    {"C", "C", {-1440, 0, 1440, 900}, {-1440, 0, 1440, 900}, 1, 3, false}};
+                return std::vector<DisplayInfo>{{"A", "A", {0, 0, 2560, 1440}, {0, 0, 2560, 1415}, 2, 1, true},
+                                                {"B", "B", {2560, 0, 1920, 1080}, {2560, 0, 1920, 1080}, 1, 2, false},
+                                                {"C", "C", {-1440, 0, 1440, 900}, {-1440, 0, 1440, 900}, 1, 3, false}};
             },
             scheduler);
-        coordinator = std::make_unique<DockCoordinator>(DockCoordinatorEnvironment{
-            scheduler, platform, *store, *displays, *runtime, *permissions,
-            [this](const std::string&) { return std::make_unique<RecordingPanelWindow>(scheduler); }, false, false,
-            {}});
+        coordinator = std::make_unique<DockCoordinator>(
+            DockCoordinatorEnvironment{scheduler,
+                                       platform,
+                                       *store,
+                                       *displays,
+                                       *runtime,
+                                       *permissions,
+                                       [this](const std::string&, const std::string&) {
+                                           return std::make_unique<RecordingPanelWindow>(scheduler);
+                                       },
+                                       false,
+                                       false,
+                                       {}});
         scheduler.advance(5);
     }
     ~BusyDocks() { coordinator.reset(); }

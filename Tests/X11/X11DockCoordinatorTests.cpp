@@ -63,8 +63,8 @@ protected:
         Platform& platform = desktop.platform();
         runtime = std::make_unique<RuntimeService>(RuntimeEnvironment{
             scheduler, platform,
-            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); },
-            uuids, zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
+            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
+            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
         permissions = std::make_unique<PermissionService>(scheduler, platform.permissions(), false);
         Displays* screens = &platform.displays();
         displays = std::make_unique<DisplayService>(
@@ -72,22 +72,30 @@ protected:
                 std::vector<DisplayInfo> list;
                 const auto primary = screens->primaryScreen();
                 for (const Screen& screen : screens->screens())
-                    list.push_back({screen.number == (primary ? primary->number : 0) ? "main"
-                                                                                      : "screen-" + std::to_string(screen.number),
+                    list.push_back({screen.number == (primary ? primary->number : 0)
+                                        ? "main"
+                                        : "screen-" + std::to_string(screen.number),
                                     screen.name, screen.frame, screen.visibleFrame, screen.backingScale, screen.number,
                                     primary && screen.number == primary->number});
                 return list;
             },
             scheduler);
         coordinator = std::make_unique<DockCoordinator>(DockCoordinatorEnvironment{
-            scheduler, platform, *store, *displays, *runtime, *permissions,
-            [this, screens](const std::string&) {
-                auto window = std::make_unique<QtPanelWindow>(*screens, QtPanelWindow::Options{.title = "Dock · Coordinator",
-                                                                                              .compositorRunning = {}});
+            scheduler,
+            platform,
+            *store,
+            *displays,
+            *runtime,
+            *permissions,
+            [this, screens](const std::string&, const std::string& title) {
+                auto window = std::make_unique<QtPanelWindow>(
+                    *screens, QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
                 windows.push_back(window.get());
                 return window;
             },
-            false, false, {}});
+            false,
+            false,
+            {}});
     }
     ~X11DockCoordinatorTest() override {
         coordinator->shutdown();

@@ -15,12 +15,12 @@
 #include "VeskaDock/hover/DockIconResizeState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
+#include "ZavoRovu/operations/DockVisibility.h"
 #include "ZavoRovu/rules/CollapseLayout.h"
 #include "ZavoRovu/rules/DockContentFit.h"
 #include "ZavoRovu/rules/DockGeometry.h"
 #include "ZavoRovu/rules/DockHandleGeometry.h"
 #include "ZavoRovu/rules/DockMagnification.h"
-#include "ZavoRovu/operations/DockVisibility.h"
 
 namespace veskadock {
 
@@ -219,13 +219,14 @@ void DockCoordinator::subscribe() {
         });
     };
     debounce();
-    keep(QObject::connect(&store, &DockStore::configChanged, this, [this, desired, trash, debounce](const AppConfig& config) {
-        // The store announces before it assigns: the edge is read once it holds the value.
-        post("docks.edge", [](DockCoordinator& c) { c.edgeUpdate(); });
-        desired(config);
-        trash(config);
-        debounce();
-    }));
+    keep(QObject::connect(&store, &DockStore::configChanged, this,
+                          [this, desired, trash, debounce](const AppConfig& config) {
+                              // The store announces before it assigns: the edge is read once it holds the value.
+                              post("docks.edge", [](DockCoordinator& c) { c.edgeUpdate(); });
+                              desired(config);
+                              trash(config);
+                              debounce();
+                          }));
     auto iconLayout = [this] { post("docks.icon layout", [](DockCoordinator& c) { c.layoutAll(true); }); };
     lastIconResize_ = store.dockIconResize().dockIconResize();
     keep(QObject::connect(&store.dockIconResize(), &DockIconResizeState::dockIconResizeChanged, this,
@@ -325,10 +326,14 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
                                                      const std::string& key) {
     Weak weak = self_;
     platform::Platform& platform = environment_.platform;
-    DockPanel::Environment panelEnvironment{&platform.displays(), &platform.pointerInput(),
-                                            environment_.backgroundTest, {}, {}};
+    DockPanel::Environment panelEnvironment{
+        &platform.displays(), &platform.pointerInput(), environment_.backgroundTest, {}, {}};
     Entry entry;
-    entry.panel = std::make_unique<DockPanel>(environment_.makeWindow(key), std::move(panelEnvironment));
+    const auto bundle = [this](const char* name) {
+        return environment_.bundleInfo ? environment_.bundleInfo(name) : std::nullopt;
+    };
+    const std::string title = DockPanel::title(bundle("CFBundleDisplayName"), bundle("CFBundleName"), dock.name);
+    entry.panel = std::make_unique<DockPanel>(environment_.makeWindow(key, title), std::move(panelEnvironment));
     entry.panel->window().setAlpha(0);
     // The hooks reach the hover and grip through the entry found by key when they run.
     auto partOf = [weak, key]() -> Entry* {
@@ -430,8 +435,8 @@ void DockCoordinator::reconcile() {
             Entry* current = entry(key);
             if (!current) current = &createEntry(dock, *info, key);
             DisplayService& displays = environment_.displays;
-            const bool moved = current->panel->bindPresentationDisplay(
-                *info, [&displays](std::uint32_t number, bool checkScreens) {
+            const bool moved =
+                current->panel->bindPresentationDisplay(*info, [&displays](std::uint32_t number, bool checkScreens) {
                     return displays.canPresent(number, checkScreens);
                 });
             current->state->setEditing(session && session->dock == dock.id, &dock);
@@ -510,9 +515,8 @@ std::optional<std::string> DockCoordinator::hiddenDockOrientation(const AppConfi
         }
     if (!chosen)
         for (const DockConfig& dock : config.docks) {
-            const bool everywhere = dock.displayIDs.empty() ||
-                                    std::find(dock.displayIDs.begin(), dock.displayIDs.end(), "*") !=
-                                        dock.displayIDs.end();
+            const bool everywhere = dock.displayIDs.empty() || std::find(dock.displayIDs.begin(), dock.displayIDs.end(),
+                                                                         "*") != dock.displayIDs.end();
             if (dock.enabled && everywhere) {
                 chosen = &dock;
                 break;
@@ -564,8 +568,8 @@ void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool anim
     const zavorovu::DockBehavior& behavior = dock.behavior;
     const bool notch = dock.style.notch;
 
-    const bool hidden = (behavior.autoHide && !state.revealed()) ||
-                        (notch && behavior.notchIdle == "hidden" && !state.expanded());
+    const bool hidden =
+        (behavior.autoHide && !state.revealed()) || (notch && behavior.notchIdle == "hidden" && !state.expanded());
     const Placement placement = storedPlacement(dock, info->id);
     const Edge edge = placement.edge;
     const bool slides = behavior.autoHide && edge != Edge::floating && !notch;
@@ -582,14 +586,13 @@ void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool anim
     Rect screen = info->visibleFrame;
     if (notch && edge == Edge::top && placement.alignment == 0.5) {
         const auto described = environment_.displays.screen(info->id);
-        if (described && described->topSafeAreaInset > 0)
-            screen.h = info->frame.maxY() - info->visibleFrame.minY();
+        if (described && described->topSafeAreaInset > 0) screen.h = info->frame.maxY() - info->visibleFrame.minY();
     }
     const Rect expanded = DockGeometry::frame(placement, screen, size.width, size.height);
     state.expandedFrame = expanded;
-    const Rect bar =
-        collapsed && !notch ? zavorovu::CollapseLayout::frame(expanded, vertical, behavior.collapseAnchor, collapsedLength)
-                            : expanded;
+    const Rect bar = collapsed && !notch
+                         ? zavorovu::CollapseLayout::frame(expanded, vertical, behavior.collapseAnchor, collapsedLength)
+                         : expanded;
     std::optional<DockEdgeSlide> slide;
     if (edge != Edge::floating) {
         DockEdgeSlide made;
@@ -641,8 +644,9 @@ void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool anim
         const DockHoverPose pose = current->hover->pose();
         const bool full = dock.style.fullWidth;
         frame = zavorovu::DockMagnification::frame(resting, full ? 0 : std::max(0.0, pose.length - pose.restingLength),
-                                                   full ? 0 : pose.offset, std::max(0.0, pose.crossSize - pose.iconSize),
-                                                   vertical, edge, DockGeometry::paddedBounds(placement, info->visibleFrame));
+                                                   full ? 0 : pose.offset,
+                                                   std::max(0.0, pose.crossSize - pose.iconSize), vertical, edge,
+                                                   DockGeometry::paddedBounds(placement, info->visibleFrame));
     } else {
         state.indicatorsNeedRevealRefresh = true;
         current->hover->reset();
@@ -754,7 +758,7 @@ bool DockCoordinator::shouldShow(const std::string& key, const std::optional<Des
     if (!dock || !store.displayAllowed(*dock)) return false;
     const DesktopPresentation presentation = given ? *given : parts_.presentation->state();
     const bool reveal = DockVisibility::fullscreenBehavior(*dock, current->displayID, presentation) ==
-                                DockVisibility::FullscreenBehavior::edgeReveal &&
+                            DockVisibility::FullscreenBehavior::edgeReveal &&
                         current->state->fullscreenRevealed;
     if (includeWindowOverlap && !presentation.missionControl && !reveal && parts_.windowOverlap->hidden(key))
         return false;
@@ -874,8 +878,8 @@ void DockCoordinator::visibility(std::optional<DesktopPresentation> given) {
             current->hover->closeNames();
         }
         if (state.windowOccluded) state.forgetPointer();
-        const bool fadeOnly = previousOcclusion || state.windowOccluded ||
-                              presentation.fullscreenDisplays.contains(current->displayID);
+        const bool fadeOnly =
+            previousOcclusion || state.windowOccluded || presentation.fullscreenDisplays.contains(current->displayID);
         current->animation->setVisible(show, !reduceMotion(), fadeOnly);
         if (state.panelVisible() != show) state.setPanelVisible(show);
         if (show && !state.windowOccluded)
@@ -897,8 +901,8 @@ void DockCoordinator::syncRuntimeVisibility() {
         if (!state.panelVisible() || !state.revealed()) continue;
         const std::optional<DockConfig> dock = liveDock(entry.dockID);
         if (!dock) continue;
-        const bool whole = !PanelState::isCollapsible(*dock) &&
-                           (!dock->style.notch || dock->behavior.notchIdle == "show");
+        const bool whole =
+            !PanelState::isCollapsible(*dock) && (!dock->style.notch || dock->behavior.notchIdle == "show");
         if (whole || state.expanded()) visible.push_back(*dock);
     }
     environment_.runtime.setVisibleBadgeDocks(visible);

@@ -46,13 +46,16 @@ struct DockCoordinatorEnvironment {
     RuntimeService& runtime;
     // The Accessibility permission the runtime model reads.
     PermissionService& permissions;
-    // A new window for the entry with that key.
-    std::function<std::unique_ptr<PanelWindow>(const std::string& key)> makeWindow;
+    // A new window for the entry with that key, under that title.
+    std::function<std::unique_ptr<PanelWindow>(const std::string& key, const std::string& title)> makeWindow;
     bool backgroundTest = false;
     // The display review: no Dock is presented.
     bool displayReview = false;
     // The system's reduce-motion setting; none: off.
     std::function<bool()> systemReduceMotion = {};
+    // A value of the application's bundle information ("CFBundleDisplayName",
+    // "CFBundleName") for the panel titles; none: the product's own name.
+    std::function<std::optional<std::string>(const std::string& key)> bundleInfo = {};
 };
 
 // The parts later subsystems give the coordinator; each left empty does nothing.
@@ -133,7 +136,7 @@ public:
     };
     // The expanded bar of a Dock on a display at a placement.
     BarSize expandedSize(const zavorovu::DockConfig& dock, const DisplayInfo& display,
-                                const zavorovu::Placement& placement) const;
+                         const zavorovu::Placement& placement) const;
     // Re-applies the panel frame of one entry from its resting frame and hover pose.
     void commitHoverFrame(const std::string& key);
     // Window level and Spaces behaviour of one entry's panel.

@@ -155,8 +155,7 @@ public:
     virtual ~DockPointerTracking() = default;
     virtual void pointerMoved(bool /*rescanDesktop*/) {}
     virtual void updateMouseMonitor() {}
-    virtual void updateDesktopPointer(const std::string& /*entryKey*/, const zavorovu::DockConfig&,
-                                      zavorovu::Point) {}
+    virtual void updateDesktopPointer(const std::string& /*entryKey*/, const zavorovu::DockConfig&, zavorovu::Point) {}
     virtual void stopMouseMonitors() {}
 };
 

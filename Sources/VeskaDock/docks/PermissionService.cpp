@@ -2,8 +2,8 @@
 
 namespace veskadock {
 
-PermissionService::PermissionService(platform::Scheduler& scheduler, platform::Permissions& permissions,
-                                     bool observe, QObject* parent)
+PermissionService::PermissionService(platform::Scheduler& scheduler, platform::Permissions& permissions, bool observe,
+                                     QObject* parent)
     : QObject(parent), scheduler_(scheduler), permissions_(permissions) {
     accessibility_ = permissions_.isGranted(platform::Permission::accessibility);
     if (observe) timer_ = scheduler_.every(interval, "permissions.accessibility", [this] { refresh(); });

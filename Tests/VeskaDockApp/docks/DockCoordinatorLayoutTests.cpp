@@ -29,74 +29,71 @@ TEST_P(DockCoordinatorRestingFrameTest, TheRestingFrameOfEachKindOfDock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DockCoordinatorRestingFrameTest,
-    ::testing::Values(
-        RestingCase{"autoHideBottomSlidOut",
-                    [](DockConfig& d) { d.behavior.autoHide = true; },
-                    [](const DockCoordinator::Entry& e, const DisplayInfo& display) {
-                        EXPECT_FALSE(e.state->revealed());
-                        EXPECT_LE(e.state->restingFrame.maxY(), display.frame.minY());
-                        EXPECT_EQ(e.state->restingFrame.w, e.state->expandedFrame.w);
-                        EXPECT_EQ(e.state->restingFrame.x, e.state->expandedFrame.x);
-                        EXPECT_FALSE(e.state->automaticSurfaceClipped);
-                        EXPECT_TRUE(e.animation->dockTucked());
-                    }},
-        RestingCase{"floatingSliver",
-                    [](DockConfig& d) {
-                        d.behavior.autoHide = true;
-                        d.placement.edge = Edge::floating;
-                    },
-                    [](const DockCoordinator::Entry& e, const DisplayInfo& display) {
-                        EXPECT_EQ(e.state->restingFrame.w, 90);
-                        EXPECT_EQ(e.state->restingFrame.h, 2);
-                        EXPECT_GE(e.state->restingFrame.minY(), display.visibleFrame.minY());
-                        EXPECT_TRUE(e.state->automaticSurfaceClipped);
-                        EXPECT_FALSE(e.animation->dockTucked());
-                    }},
-        RestingCase{"idleNotchSliver",
-                    [](DockConfig& d) {
-                        d.style.notch = true;
-                        d.behavior.notchIdle = "hidden";
-                        d.placement.edge = Edge::top;
-                    },
-                    [](const DockCoordinator::Entry& e, const DisplayInfo& display) {
-                        EXPECT_EQ(e.state->restingFrame.w, 90);
-                        EXPECT_EQ(e.state->restingFrame.h, 2);
-                        // Flush with the top of the visible frame: no camera housing here.
-                        EXPECT_EQ(e.state->restingFrame.maxY(), display.visibleFrame.maxY());
-                        EXPECT_EQ(e.state->restingFrame.midX(), display.visibleFrame.midX());
-                    }},
-        RestingCase{"notchAtTheStartKeepsClearOfTheSide",
-                    [](DockConfig& d) {
-                        d.style.notch = true;
-                        d.placement.edge = Edge::top;
-                        d.placement.alignment = 0;
-                    },
-                    [](const DockCoordinator::Entry& e, const DisplayInfo&) {
-                        EXPECT_EQ(e.state->restingFrame.x, DockCoordinator::notchSideMargin);
-                        EXPECT_EQ(e.state->restingFrame.w, 100);
-                        EXPECT_EQ(e.state->restingFrame.h, 28);
-                    }},
-        RestingCase{"collapsedAtTheLeft",
-                    [](DockConfig& d) {
-                        d.behavior.collapse = true;
-                        d.placement.edge = Edge::left;
-                    },
-                    [](const DockCoordinator::Entry& e, const DisplayInfo&) {
-                        const Rect& expanded = e.state->expandedFrame;
-                        const Rect& resting = e.state->restingFrame;
-                        EXPECT_EQ(resting.h, std::min(90.0, expanded.h));
-                        EXPECT_EQ(resting.x, expanded.x);
-                        EXPECT_EQ(resting.w, expanded.w);
-                        EXPECT_EQ(resting.maxY(), expanded.maxY());
-                        EXPECT_EQ(e.animation->targetFrame(), resting);
-                    }},
-        RestingCase{"fullWidth",
-                    [](DockConfig& d) { d.style.fullWidth = true; },
-                    [](const DockCoordinator::Entry& e, const DisplayInfo&) {
-                        EXPECT_EQ(e.state->expandedFrame.w, 1400);
-                        EXPECT_EQ(e.state->restingFrame.w, 1400);
-                        EXPECT_EQ(e.state->restingFrame.x, 20);
-                    }}),
+    ::testing::Values(RestingCase{"autoHideBottomSlidOut", [](DockConfig& d) { d.behavior.autoHide = true; },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo& display) {
+                                      EXPECT_FALSE(e.state->revealed());
+                                      EXPECT_LE(e.state->restingFrame.maxY(), display.frame.minY());
+                                      EXPECT_EQ(e.state->restingFrame.w, e.state->expandedFrame.w);
+                                      EXPECT_EQ(e.state->restingFrame.x, e.state->expandedFrame.x);
+                                      EXPECT_FALSE(e.state->automaticSurfaceClipped);
+                                      EXPECT_TRUE(e.animation->dockTucked());
+                                  }},
+                      RestingCase{"floatingSliver",
+                                  [](DockConfig& d) {
+                                      d.behavior.autoHide = true;
+                                      d.placement.edge = Edge::floating;
+                                  },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo& display) {
+                                      EXPECT_EQ(e.state->restingFrame.w, 90);
+                                      EXPECT_EQ(e.state->restingFrame.h, 2);
+                                      EXPECT_GE(e.state->restingFrame.minY(), display.visibleFrame.minY());
+                                      EXPECT_TRUE(e.state->automaticSurfaceClipped);
+                                      EXPECT_FALSE(e.animation->dockTucked());
+                                  }},
+                      RestingCase{"idleNotchSliver",
+                                  [](DockConfig& d) {
+                                      d.style.notch = true;
+                                      d.behavior.notchIdle = "hidden";
+                                      d.placement.edge = Edge::top;
+                                  },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo& display) {
+                                      EXPECT_EQ(e.state->restingFrame.w, 90);
+                                      EXPECT_EQ(e.state->restingFrame.h, 2);
+                                      // Flush with the top of the visible frame: no camera housing here.
+                                      EXPECT_EQ(e.state->restingFrame.maxY(), display.visibleFrame.maxY());
+                                      EXPECT_EQ(e.state->restingFrame.midX(), display.visibleFrame.midX());
+                                  }},
+                      RestingCase{"notchAtTheStartKeepsClearOfTheSide",
+                                  [](DockConfig& d) {
+                                      d.style.notch = true;
+                                      d.placement.edge = Edge::top;
+                                      d.placement.alignment = 0;
+                                  },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo&) {
+                                      EXPECT_EQ(e.state->restingFrame.x, DockCoordinator::notchSideMargin);
+                                      EXPECT_EQ(e.state->restingFrame.w, 100);
+                                      EXPECT_EQ(e.state->restingFrame.h, 28);
+                                  }},
+                      RestingCase{"collapsedAtTheLeft",
+                                  [](DockConfig& d) {
+                                      d.behavior.collapse = true;
+                                      d.placement.edge = Edge::left;
+                                  },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo&) {
+                                      const Rect& expanded = e.state->expandedFrame;
+                                      const Rect& resting = e.state->restingFrame;
+                                      EXPECT_EQ(resting.h, std::min(90.0, expanded.h));
+                                      EXPECT_EQ(resting.x, expanded.x);
+                                      EXPECT_EQ(resting.w, expanded.w);
+                                      EXPECT_EQ(resting.maxY(), expanded.maxY());
+                                      EXPECT_EQ(e.animation->targetFrame(), resting);
+                                  }},
+                      RestingCase{"fullWidth", [](DockConfig& d) { d.style.fullWidth = true; },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo&) {
+                                      EXPECT_EQ(e.state->expandedFrame.w, 1400);
+                                      EXPECT_EQ(e.state->restingFrame.w, 1400);
+                                      EXPECT_EQ(e.state->restingFrame.x, 20);
+                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DockCoordinatorTest, ExpandedSizeFitsTheItemsAndGrowsCrosswiseWithTheIcons) {

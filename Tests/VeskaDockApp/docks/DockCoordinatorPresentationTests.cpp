@@ -72,8 +72,7 @@ struct OrientationCase {
     std::optional<std::string> expected;
 };
 
-class HiddenDockOrientationTest : public DockCoordinatorTest,
-                                  public ::testing::WithParamInterface<OrientationCase> {};
+class HiddenDockOrientationTest : public DockCoordinatorTest, public ::testing::WithParamInterface<OrientationCase> {};
 
 TEST_P(HiddenDockOrientationTest, TheEdgeOfTheDockPresentedOnThePrimaryDisplay) {
     const OrientationCase& c = GetParam();

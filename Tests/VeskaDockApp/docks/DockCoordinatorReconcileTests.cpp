@@ -13,8 +13,7 @@ struct EntrySetCase {
     std::vector<std::string> displays;  // the displays the Dock gets entries on
 };
 
-class DockCoordinatorEntrySetTest : public DockCoordinatorTest,
-                                    public ::testing::WithParamInterface<EntrySetCase> {};
+class DockCoordinatorEntrySetTest : public DockCoordinatorTest, public ::testing::WithParamInterface<EntrySetCase> {};
 
 TEST_P(DockCoordinatorEntrySetTest, ResolvesTheDockOntoItsDisplays) {
     const EntrySetCase& c = GetParam();
@@ -32,33 +31,37 @@ TEST_P(DockCoordinatorEntrySetTest, ResolvesTheDockOntoItsDisplays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DockCoordinatorEntrySetTest,
-    ::testing::Values(
-        EntrySetCase{"everyDisplay", [](DockConfig& d) { d.displayIDs = {"*"}; }, false, {"A", "B"}},
-        EntrySetCase{"twoListed", [](DockConfig& d) { d.displayIDs = {"B", "A"}; }, false, {"A", "B"}},
-        EntrySetCase{"noneListedIsPrimary", [](DockConfig& d) { d.displayIDs = {}; }, false, {"A"}},
-        EntrySetCase{"oneListed", [](DockConfig& d) { d.displayIDs = {"B"}; }, false, {"B"}},
-        EntrySetCase{"missingHides",
-                     [](DockConfig& d) {
-                         d.displayIDs = {"C"};
-                         d.missingDisplay = "hide";
-                     },
-                     false,
-                     {}},
-        EntrySetCase{"missingToPrimary",
-                     [](DockConfig& d) {
-                         d.displayIDs = {"C"};
-                         d.missingDisplay = "primary";
-                     },
-                     false,
-                     {"A"}},
-        EntrySetCase{"disabled",
-                     [](DockConfig& d) {
-                         d.displayIDs = {"*"};
-                         d.enabled = false;
-                     },
-                     false,
-                     {}},
-        EntrySetCase{"displayReview", [](DockConfig& d) { d.displayIDs = {"*"}; }, true, {}}),
+    ::testing::Values(EntrySetCase{"everyDisplay", [](DockConfig& d) { d.displayIDs = {"*"}; }, false, {"A", "B"}},
+                      EntrySetCase{"twoListed",
+                                   [](DockConfig& d) {
+                                       d.displayIDs = {"B", "A"};
+                                   },
+                                   false,
+                                   {"A", "B"}},
+                      EntrySetCase{"noneListedIsPrimary", [](DockConfig& d) { d.displayIDs = {}; }, false, {"A"}},
+                      EntrySetCase{"oneListed", [](DockConfig& d) { d.displayIDs = {"B"}; }, false, {"B"}},
+                      EntrySetCase{"missingHides",
+                                   [](DockConfig& d) {
+                                       d.displayIDs = {"C"};
+                                       d.missingDisplay = "hide";
+                                   },
+                                   false,
+                                   {}},
+                      EntrySetCase{"missingToPrimary",
+                                   [](DockConfig& d) {
+                                       d.displayIDs = {"C"};
+                                       d.missingDisplay = "primary";
+                                   },
+                                   false,
+                                   {"A"}},
+                      EntrySetCase{"disabled",
+                                   [](DockConfig& d) {
+                                       d.displayIDs = {"*"};
+                                       d.enabled = false;
+                                   },
+                                   false,
+                                   {}},
+                      EntrySetCase{"displayReview", [](DockConfig& d) { d.displayIDs = {"*"}; }, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DockCoordinatorTest, DisconnectingADisplayClosesOnlyItsEntryAndHidesItBeforeReconcile) {
@@ -96,6 +99,7 @@ TEST_F(DockCoordinatorTest, DisablingClosesAndEnablingMakesNewPanels) {
     settle();
     EXPECT_EQ(keys(), (std::vector<std::string>{k}));
     EXPECT_EQ(windows.at(k).size(), 2u);
+    EXPECT_EQ(titles.at(k), DockPanel::title(std::nullopt, std::nullopt, store->config().docks[0].name));
 }
 
 TEST_F(DockCoordinatorTest, AnEdgeChangeKeepsThePanelAndMovesIt) {

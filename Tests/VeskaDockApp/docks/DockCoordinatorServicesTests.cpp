@@ -15,11 +15,11 @@ TEST_F(DockCoordinatorTest, ShutdownStopsEveryServiceInOrderAndClosesEveryPanel)
     log.calls.clear();
     windowLog.clear();
     coordinator->shutdown();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"drops cancel", "edit close", "window opening close",
-                                                   "application drop close", "conflict stop", "performance stop",
-                                                   "overlap stop", "trail flush", "presentation shutdown",
-                                                   "system dock shutdown", "reservation shutdown",
-                                                   "mouse monitors stop"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"drops cancel", "edit close", "window opening close", "application drop close",
+                                        "conflict stop", "performance stop", "overlap stop", "trail flush",
+                                        "presentation shutdown", "system dock shutdown", "reservation shutdown",
+                                        "mouse monitors stop"}));
     EXPECT_FALSE(store->dockEditSession().dockEditSession());
     EXPECT_FALSE(permissions->isObserving());
     EXPECT_TRUE(keys().empty());
@@ -125,7 +125,9 @@ TEST_F(DockCoordinatorTest, RepeatedStoreValuesDoNotReconcileAgain) {
 // A hover whose pose is magnified, and a bar view that knows nothing.
 class MagnifiedHover final : public DockEntryHover {
 public:
-    DockHoverPose pose() const override { return {.length = 140, .restingLength = 100, .crossSize = 72, .iconSize = 48}; }
+    DockHoverPose pose() const override {
+        return {.length = 140, .restingLength = 100, .crossSize = 72, .iconSize = 48};
+    }
 };
 class PlainContent final : public DockPanelContent {
 public:

@@ -165,7 +165,9 @@ public:
         store = makeStore();
         runtime = std::make_unique<RuntimeService>(RuntimeEnvironment{
             scheduler, platform,
-            [this](const std::string& label) { return std::make_shared<platform::InlineSerialQueue>(scheduler, label); },
+            [this](const std::string& label) {
+                return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
+            },
             uuids, zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
         permissions = std::make_unique<PermissionService>(scheduler, desktop.permissions(), true);
         displays = std::make_unique<DisplayService>([this] { return shown; }, scheduler);
@@ -186,8 +188,14 @@ public:
         parts.trail = std::make_shared<LoggingTrail>(log);
         parts.performance = std::make_shared<LoggingPerformance>(log);
         coordinator = std::make_unique<DockCoordinator>(
-            DockCoordinatorEnvironment{scheduler, platform, *store, *displays, *runtime, *permissions,
-                                       [this](const std::string& key) {
+            DockCoordinatorEnvironment{scheduler,
+                                       platform,
+                                       *store,
+                                       *displays,
+                                       *runtime,
+                                       *permissions,
+                                       [this](const std::string& key, const std::string& title) {
+                                           titles[key] = title;
                                            auto window = std::make_unique<RecordingPanelWindow>(scheduler);
                                            windows[key].push_back(window.get());
                                            window->onChange = [this, key](const RecordingPanelWindow&,
@@ -199,7 +207,9 @@ public:
                                            };
                                            return window;
                                        },
-                                       backgroundTest, displayReview, {}},
+                                       backgroundTest,
+                                       displayReview,
+                                       {}},
             std::move(parts));
     }
 
@@ -232,6 +242,7 @@ public:
     // Only the last window of a key that still has its entry may be read.
     std::map<std::string, std::vector<RecordingPanelWindow*>> windows;
     std::vector<std::string> windowLog;
+    std::map<std::string, std::string> titles;
 };
 
 }  // namespace veskadock::test

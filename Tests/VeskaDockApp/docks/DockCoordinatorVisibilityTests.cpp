@@ -52,68 +52,85 @@ DesktopPresentation fullscreenOnA() {
 auto nothing = [](DockConfig&) {};
 auto unchanged = [](DockCoordinatorTest&, const std::string&) {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GateChainTest,
-    ::testing::Values(
-        GateCase{"shown", nothing, unchanged, true, true},
-        GateCase{"noSnapshot", nothing, [](DockCoordinatorTest& t, const std::string&) { t.presentation->snapshot = false; },
-                 false, false},
-        GateCase{"noSnapshotButPassed", nothing,
-                 [](DockCoordinatorTest& t, const std::string&) { t.presentation->snapshot = false; }, true, true,
-                 DesktopPresentation{}},
-        GateCase{"displayReview", nothing, unchanged, false, false},
-        GateCase{"asleep", nothing,
-                 [](DockCoordinatorTest& t, const std::string&) { t.coordinator->wakeRecovery().setSleeping(true); },
-                 false, false},
-        GateCase{"suppressed", nothing,
-                 [](DockCoordinatorTest& t, const std::string& k) {
-                     t.coordinator->entry(k)->panel->suppressPresentation();
-                 },
-                 false, false},
-        GateCase{"setupPending", nothing,
-                 [](DockCoordinatorTest& t, const std::string&) { t.store->setSetupPending(true); }, false, false},
-        GateCase{"hiddenByRequest", nothing,
-                 [](DockCoordinatorTest& t, const std::string&) {
-                     t.store->hideDock(t.store->config().docks[0].id, DockVisibilitySource::manual);
-                 },
-                 false, false},
-        GateCase{"allHidden", nothing,
-                 [](DockCoordinatorTest& t, const std::string&) { t.store->setGloballyHidden(true); }, false, false},
-        GateCase{"fullscreenHides", [](DockConfig& d) { d.behavior.hideFullscreen = true; },
-                 [](DockCoordinatorTest& t, const std::string&) { t.presentation->current = fullscreenOnA(); }, false,
-                 false},
-        GateCase{"fullscreenUntilRevealed", nothing,
-                 [](DockCoordinatorTest& t, const std::string&) { t.presentation->current = fullscreenOnA(); }, false,
-                 false},
-        GateCase{"fullscreenRevealed", nothing,
-                 [](DockCoordinatorTest& t, const std::string& k) {
-                     t.presentation->current = fullscreenOnA();
-                     t.coordinator->entry(k)->state->fullscreenRevealed = true;
-                 },
-                 true, true},
-        GateCase{"otherSpace",
-                 [](DockConfig& d) {
-                     d.behavior.allSpaces = false;
-                     d.behavior.spaceID = 7;
-                 },
-                 [](DockCoordinatorTest& t, const std::string&) { t.presentation->current.currentSpaces = {{"A", 8}}; },
-                 false, false},
-        GateCase{"coveredByAWindow", nothing,
-                 [](DockCoordinatorTest& t, const std::string& k) { t.overlap->covered.insert(k); }, true, false},
-        GateCase{"coveredUnderMissionControl", nothing,
-                 [](DockCoordinatorTest& t, const std::string& k) {
-                     t.overlap->covered.insert(k);
-                     t.presentation->current.missionControl = true;
-                 },
-                 true, true},
-        GateCase{"coveredButRevealedOverFullscreen", nothing,
-                 [](DockCoordinatorTest& t, const std::string& k) {
-                     t.overlap->covered.insert(k);
-                     t.presentation->current = fullscreenOnA();
-                     t.coordinator->entry(k)->state->fullscreenRevealed = true;
-                 },
-                 true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, GateChainTest,
+                         ::testing::Values(
+                             GateCase{"shown", nothing, unchanged, true, true},
+                             GateCase{
+                                 "noSnapshot", nothing,
+                                 [](DockCoordinatorTest& t, const std::string&) { t.presentation->snapshot = false; },
+                                 false, false},
+                             GateCase{
+                                 "noSnapshotButPassed", nothing,
+                                 [](DockCoordinatorTest& t, const std::string&) { t.presentation->snapshot = false; },
+                                 true, true, DesktopPresentation{}},
+                             GateCase{"displayReview", nothing, unchanged, false, false},
+                             GateCase{"asleep", nothing,
+                                      [](DockCoordinatorTest& t, const std::string&) {
+                                          t.coordinator->wakeRecovery().setSleeping(true);
+                                      },
+                                      false, false},
+                             GateCase{"suppressed", nothing,
+                                      [](DockCoordinatorTest& t, const std::string& k) {
+                                          t.coordinator->entry(k)->panel->suppressPresentation();
+                                      },
+                                      false, false},
+                             GateCase{
+                                 "setupPending", nothing,
+                                 [](DockCoordinatorTest& t, const std::string&) { t.store->setSetupPending(true); },
+                                 false, false},
+                             GateCase{"hiddenByRequest", nothing,
+                                      [](DockCoordinatorTest& t, const std::string&) {
+                                          t.store->hideDock(t.store->config().docks[0].id,
+                                                            DockVisibilitySource::manual);
+                                      },
+                                      false, false},
+                             GateCase{
+                                 "allHidden", nothing,
+                                 [](DockCoordinatorTest& t, const std::string&) { t.store->setGloballyHidden(true); },
+                                 false, false},
+                             GateCase{"fullscreenHides", [](DockConfig& d) { d.behavior.hideFullscreen = true; },
+                                      [](DockCoordinatorTest& t, const std::string&) {
+                                          t.presentation->current = fullscreenOnA();
+                                      },
+                                      false, false},
+                             GateCase{"fullscreenUntilRevealed", nothing,
+                                      [](DockCoordinatorTest& t, const std::string&) {
+                                          t.presentation->current = fullscreenOnA();
+                                      },
+                                      false, false},
+                             GateCase{"fullscreenRevealed", nothing,
+                                      [](DockCoordinatorTest& t, const std::string& k) {
+                                          t.presentation->current = fullscreenOnA();
+                                          t.coordinator->entry(k)->state->fullscreenRevealed = true;
+                                      },
+                                      true, true},
+                             GateCase{"otherSpace",
+                                      [](DockConfig& d) {
+                                          d.behavior.allSpaces = false;
+                                          d.behavior.spaceID = 7;
+                                      },
+                                      [](DockCoordinatorTest& t, const std::string&) {
+                                          t.presentation->current.currentSpaces = {{"A", 8}};
+                                      },
+                                      false, false},
+                             GateCase{
+                                 "coveredByAWindow", nothing,
+                                 [](DockCoordinatorTest& t, const std::string& k) { t.overlap->covered.insert(k); },
+                                 true, false},
+                             GateCase{"coveredUnderMissionControl", nothing,
+                                      [](DockCoordinatorTest& t, const std::string& k) {
+                                          t.overlap->covered.insert(k);
+                                          t.presentation->current.missionControl = true;
+                                      },
+                                      true, true},
+                             GateCase{"coveredButRevealedOverFullscreen", nothing,
+                                      [](DockCoordinatorTest& t, const std::string& k) {
+                                          t.overlap->covered.insert(k);
+                                          t.presentation->current = fullscreenOnA();
+                                          t.coordinator->entry(k)->state->fullscreenRevealed = true;
+                                      },
+                                      true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DockCoordinatorTest, ADockCoveredByAWindowFadesInPlaceAndKeepsItsInteraction) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
