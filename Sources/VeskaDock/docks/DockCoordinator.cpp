@@ -1,7 +1,6 @@
 #include "VeskaDock/docks/DockCoordinator.h"
 
 #include <algorithm>
-#include <limits>
 #include <set>
 #include <utility>
 
@@ -463,9 +462,9 @@ void DockCoordinator::reconcile() {
             } else {
                 current->hover->setPointerSource({});
             }
-            if (!dock.behavior.allSpaces && dock.behavior.spaceID &&
-                *dock.behavior.spaceID <= std::numeric_limits<std::uint32_t>::max())
-                current->panel->window().setPinnedDesktop(static_cast<std::uint32_t>(*dock.behavior.spaceID));
+            // A failed pin is tried again by the next pass.
+            if (!dock.behavior.allSpaces && dock.behavior.spaceID && environment_.pinToSpace)
+                environment_.pinToSpace(current->panel->window(), *dock.behavior.spaceID);
         }
     }
     std::vector<std::string> unkept;

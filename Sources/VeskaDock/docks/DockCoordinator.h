@@ -56,6 +56,9 @@ struct DockCoordinatorEnvironment {
     // A value of the application's bundle information ("CFBundleDisplayName",
     // "CFBundleName") for the panel titles; none: the product's own name.
     std::function<std::optional<std::string>(const std::string& key)> bundleInfo = {};
+    // Makes the window a member of exactly that Space (the space bridge's pin); false when
+    // it could not. None: Docks are not pinned.
+    std::function<bool(PanelWindow& window, std::uint64_t space)> pinToSpace = {};
 };
 
 // The parts later subsystems give the coordinator; each left empty does nothing.

@@ -191,6 +191,28 @@ TEST_F(DockCoordinatorTest, WithoutAutoHideEveryPassKeepsTheDockRevealed) {
     EXPECT_FALSE(entry(k).state->hasPendingHide());
 }
 
+TEST_F(DockCoordinatorTest, ADockOfOneSpaceIsPinnedOnEveryPass) {
+    start(configWith({[](DockConfig& d) {
+                          d.displayIDs = {"A"};
+                          d.behavior.allSpaces = false;
+                          d.behavior.spaceID = 3;
+                      },
+                      [](DockConfig& d) {
+                          d.displayIDs = {"B"};
+                          d.behavior.spaceID = 4;
+                      }}));
+    settle();
+    ASSERT_EQ(keys().size(), 2u);
+    ASSERT_FALSE(store->config().docks[0].behavior.allSpaces);
+    ASSERT_TRUE(store->config().docks[0].behavior.spaceID);
+    const std::size_t pins = log.count("pin 3");
+    EXPECT_GE(pins, 1u);
+    coordinator->reconcile();
+    EXPECT_EQ(log.count("pin 3"), pins + 1);
+    // On every Space, the Space id is ignored.
+    EXPECT_EQ(log.count("pin 4"), 0u);
+}
+
 TEST_F(DockCoordinatorTest, AnEditSessionMarksOnlyItsDock) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }, [](DockConfig& d) { d.displayIDs = {"B"}; }}));
     settle();

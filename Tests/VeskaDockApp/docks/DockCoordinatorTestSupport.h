@@ -209,7 +209,12 @@ public:
                                        },
                                        backgroundTest,
                                        displayReview,
-                                       {}},
+                                       {},
+                                       {},
+                                       [this](PanelWindow&, std::uint64_t space) {
+                                           log.add("pin " + std::to_string(space));
+                                           return true;
+                                       }},
             std::move(parts));
     }
 
