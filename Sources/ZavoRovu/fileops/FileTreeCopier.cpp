@@ -3,10 +3,12 @@
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderTransferFaults.h"
+#include "ZavoRovu/fileops/WorkerPool.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,8 +38,36 @@ bool mayOmitAttribute(const std::string& name, int code) {
 
 }  // namespace
 
+// SHA-256 of one file's bytes, as FileContentDigest writes it.
+struct FileTreeCopier::DataDigest {
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> context{EVP_MD_CTX_new()};
+
+    DataDigest() {
+        if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+            throw std::runtime_error("SHA-256 is not available");
+    }
+    void add(const void* bytes, std::size_t length) { EVP_DigestUpdate(context.get(), bytes, length); }
+    std::string hex() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context.get(), digest, &length);
+        static constexpr char digits[] = "0123456789abcdef";
+        std::string text;
+        for (unsigned int i = 0; i < length; ++i) {
+            text.push_back(digits[digest[i] >> 4]);
+            text.push_back(digits[digest[i] & 0x0F]);
+        }
+        return text;
+    }
+};
+
 FileTreeCopier::FileTreeCopier(const FileEngineContext& context, FileTransferControl* control)
     : context_(context), control_(control), user_(::geteuid()), group_(::getegid()) {}
+
+FileTreeCopier::~FileTreeCopier() = default;
 
 void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, const FileEntryIdentity& expected,
                           int targetDirectory, const std::string& targetName) {
@@ -45,7 +75,44 @@ void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, co
     topSourceName_ = sourceName;
     topTargetName_ = targetName;
     earlierCopies_.clear();
-    copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, "");
+    source_.entries.clear();
+    if (synchronize_)
+        syncing_ = std::make_unique<WorkerPool>(context_.fs().takesConcurrentCalls() ? WorkerPool::helpers(1) : 0);
+    try {
+        copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, "");
+        if (syncing_) syncing_->wait();
+    } catch (...) {
+        // A sync that failed on its thread is the first failure; ours then only says
+        // that the pool stopped.
+        if (syncing_) {
+            syncing_->stop();
+            syncing_.reset();
+        }
+        throw;
+    }
+    syncing_.reset();
+}
+
+void FileTreeCopier::settle(FileDescriptor descriptor) {
+    if (!syncing_) {
+        descriptor.close();
+        return;
+    }
+    auto held = std::make_shared<FileDescriptor>(std::move(descriptor));
+    syncing_->submit([this, held] {
+        context_.fs().fsync(held->get());
+        held->close();
+    });
+}
+
+void FileTreeCopier::digestZeros(std::int64_t bytes) {
+    if (!data_) return;
+    static const std::vector<char> zeros(1 << 16);
+    while (bytes > 0) {
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(bytes, std::ssize(zeros)));
+        data_->add(zeros.data(), count);
+        bytes -= static_cast<std::int64_t>(count);
+    }
 }
 
 bool FileTreeCopier::linkToEarlierCopy(const FileStatus& status, int targetDirectory, const std::string& targetName) {
@@ -86,8 +153,17 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
     const bool top = relative.empty();
     const FileStatus status = fs.status(sourceDirectory, sourceName, AT_SYMLINK_NOFOLLOW);
     if (expected && FileEntryIdentity::of(status) != *expected) sourceReplaced();
+    FileContentDigest::CopiedSource::Entry* recorded = nullptr;
+    if (record_) {
+        recorded = &source_.entries[relative];
+        recorded->stamp = FileContentDigest::stampOf(status);
+    }
     const bool linked = !top && !status.isDirectory() && status.linkCount > 1;
     if (linked && linkToEarlierCopy(status, targetDirectory, targetName)) {
+        if (recorded != nullptr) {
+            const auto earlier = earlierCopies_.find({status.device, status.inode});
+            recorded->data = source_.entries[earlier->second.relative].data;
+        }
         context_.reach(faults::transfer::entry);
         return;
     }
@@ -111,9 +187,14 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         FileDescriptor target =
             openFile(fs, targetDirectory, targetName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         noteCreated(targetDirectory, targetName, target.get());
+        if (recorded != nullptr) data_ = std::make_unique<DataDigest>();
         copyData(source.get(), target.get());
+        if (data_) {
+            recorded->data = data_->hex();
+            data_.reset();
+        }
         copyMetadata(opened, source.get(), target.get());
-        target.close();
+        settle(std::move(target));
         source.reset();
     } else if (status.isDirectory()) {
         FileDescriptor source = openFile(fs, sourceDirectory, sourceName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -127,7 +208,7 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         for (const auto& child : children)
             copyEntry(source.get(), child, std::nullopt, target.get(), child, relative + "/" + child);
         copyMetadata(opened, source.get(), target.get());
-        target.close();
+        settle(std::move(target));
         source.reset();
     } else if (status.isSymbolicLink()) {
         const std::string linkTarget = fs.readSymbolicLink(sourceDirectory, sourceName);
@@ -188,6 +269,7 @@ void FileTreeCopier::copyData(int source, int target) {
         fs.seek(source, *data, SEEK_SET);
         if (*data != position) {
             fs.seek(target, *data, SEEK_SET);
+            digestZeros(*data - position);
             countedWithoutData(*data - position);
         }
         position = *data + copyRange(source, target, *hole - *data);
@@ -196,6 +278,7 @@ void FileTreeCopier::copyData(int source, int target) {
     const std::optional<std::int64_t> end = fs.seek(source, 0, SEEK_END);
     if (end && *end != position) {
         fs.truncate(target, *end);
+        digestZeros(*end - position);
         countedWithoutData(*end - position);
     }
 }
@@ -207,7 +290,8 @@ std::int64_t FileTreeCopier::copyRange(int source, int target, std::optional<std
         return static_cast<std::size_t>(std::min<std::int64_t>(*length - done, static_cast<std::int64_t>(most)));
     };
     std::int64_t done = 0;
-    while (kernelCopy_ && (!length || done < *length)) {
+    // The kernel's copy passes the bytes by us; a digest of them must see them.
+    while (kernelCopy_ && !data_ && (!length || done < *length)) {
         std::size_t count = 0;
         try {
             count = fs.copyFileRange(source, target, want(done, chunkBytes));
@@ -226,6 +310,7 @@ std::int64_t FileTreeCopier::copyRange(int source, int target, std::optional<std
     while (!length || done < *length) {
         const std::size_t count = fs.read(source, buffer_.data(), want(done, buffer_.size()));
         if (count == 0) return done;
+        if (data_) data_->add(buffer_.data(), count);
         writeAll(fs, target, std::string_view(buffer_.data(), count));
         done += static_cast<std::int64_t>(count);
         chunkDone(count);
