@@ -195,7 +195,17 @@ public:
             attributes(file->get());
             std::string& data = content.later();
             if (copied != nullptr) expectedData.emplace_back(&data, &copied->data);
-            pool_.submit([this, file, stamp, &data] { data = readData(file->get(), stamp); });
+            const auto written = options_.written != nullptr ? options_.written->entries.find(relativePath)
+                                                             : decltype(options_.written->entries.end()){};
+            if (copied != nullptr && !copied->reread.empty()) {
+                // Read again just behind the copy, untouched since (the stamp).
+                data = copied->reread;
+            } else if (options_.written != nullptr && written != options_.written->entries.end() &&
+                       !written->second.copyData.empty() && written->second.copyStamp == stamp) {
+                data = written->second.copyData;
+            } else {
+                pool_.submit([this, file, stamp, &data] { data = readData(file->get(), stamp); });
+            }
         } else if (first.isDirectory()) {
             FileDescriptor folder;
             try {
@@ -237,7 +247,7 @@ public:
 private:
     // On whichever thread the pool chose.
     std::string readData(int fd, const std::string& stamp) {
-        thread_local std::vector<char> buffer(1 << 20);
+        thread_local std::vector<char> buffer(1 << 17);
         Sha256 data;
         for (;;) {
             const std::size_t count = fs_.read(fd, buffer.data(), buffer.size());

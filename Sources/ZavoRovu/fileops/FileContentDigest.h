@@ -31,6 +31,12 @@ public:
         struct Entry {
             std::string stamp;
             std::string data;
+            // Of a file read again just behind the copy, through its own descriptors:
+            // the source's bytes then, and the copy's with its stamp once complete.
+            // Empty where that was not done.
+            std::string reread;
+            std::string copyData;
+            std::string copyStamp;
         };
         std::map<std::string, Entry> entries;
     };
@@ -41,6 +47,9 @@ public:
         // When given, the reading says whether the tree is, entry for entry, what the
         // copy read: the same entries, untouched since, with the same bytes.
         const CopiedSource* copied = nullptr;
+        // When given for a copy: files whose bytes were read back as they were copied
+        // and not touched since are not read again.
+        const CopiedSource* written = nullptr;
         // Set by whoever runs this reading beside another that failed: it then ends
         // with Stopped.
         const std::atomic<bool>* stop = nullptr;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace zavorovu {
 
@@ -38,14 +39,15 @@ bool mayOmitAttribute(const std::string& name, int code) {
 
 }  // namespace
 
-// SHA-256 of one file's bytes, as FileContentDigest writes it.
-struct FileTreeCopier::DataDigest {
+namespace {
+
+struct Sha256 {
     struct Free {
         void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
     };
     std::unique_ptr<EVP_MD_CTX, Free> context{EVP_MD_CTX_new()};
 
-    DataDigest() {
+    Sha256() {
         if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
             throw std::runtime_error("SHA-256 is not available");
     }
@@ -64,6 +66,128 @@ struct FileTreeCopier::DataDigest {
     }
 };
 
+// Reads a file again through a descriptor of its own, just behind the copy, and
+// digests what it finds; on its own thread. Any trouble only means no early proof:
+// the file is then read whole after the copy, as without one.
+struct TrailingReader {
+    FileSystem& fs;
+    FileDescriptor file;
+    WorkerPool pool{1};
+    Sha256 sha;
+    std::vector<char> buffer = std::vector<char>(1 << 20);
+    bool failed = false;
+
+    TrailingReader(FileSystem& fs, FileDescriptor file) : fs(fs), file(std::move(file)) {}
+    ~TrailingReader() { settle(); }
+
+    void follow(std::size_t count) {
+        pool.submit([this, count] {
+            if (failed) return;
+            try {
+                std::size_t left = count;
+                while (left > 0) {
+                    const std::size_t got = fs.read(file.get(), buffer.data(), std::min(left, buffer.size()));
+                    if (got == 0) {
+                        failed = true;
+                        return;
+                    }
+                    sha.add(buffer.data(), got);
+                    left -= got;
+                }
+            } catch (...) {
+                failed = true;
+            }
+        });
+    }
+    void settle() {
+        try {
+            pool.wait();
+        } catch (...) {
+            failed = true;
+        }
+    }
+    // Empty when nothing was proven.
+    std::string result() {
+        settle();
+        if (failed) return {};
+        std::uint8_t probe = 0;
+        try {
+            if (fs.read(file.get(), &probe, 1) != 0) return {};
+        } catch (...) {
+            return {};
+        }
+        return sha.hex();
+    }
+};
+
+}  // namespace
+
+// SHA-256 of one file's bytes, as FileContentDigest writes it. With a pool, the bytes
+// are digested on its thread while the next chunk is read and written: the chunks
+// go round a few buffers, each reused once its digest has taken it. With readers
+// behind it, the source and the copy are read again as the copy goes.
+struct FileTreeCopier::DataDigest {
+    static constexpr std::size_t buffers = 4;
+    static constexpr std::size_t bufferBytes = 1 << 20;
+
+    Sha256 sha;
+    WorkerPool* pool;
+    std::vector<std::vector<char>>& ring;
+    std::size_t submitted = 0;
+    std::atomic<std::size_t> digested{0};
+    std::unique_ptr<TrailingReader> source;
+    std::unique_ptr<TrailingReader> copy;
+
+    DataDigest(WorkerPool* pool, std::vector<std::vector<char>>& ring) : pool(pool), ring(ring) {
+        if (ring.size() < buffers) ring.resize(buffers);
+    }
+    ~DataDigest() {
+        source.reset();
+        copy.reset();
+        settle();
+    }
+
+    // The buffer to read the next chunk into, once its last chunk is digested.
+    std::vector<char>& next() {
+        if (submitted >= buffers) {
+            const std::size_t needed = submitted - buffers + 1;
+            for (std::size_t seen = digested.load(); seen < needed; seen = digested.load()) digested.wait(seen);
+        }
+        std::vector<char>& buffer = ring[submitted % buffers];
+        if (buffer.size() < bufferBytes) buffer.resize(bufferBytes);
+        return buffer;
+    }
+    // Digests `count` bytes of the buffer next() gave (or of a buffer that stays),
+    // once they are written.
+    void add(const char* bytes, std::size_t count) {
+        ++submitted;
+        const auto job = [this, bytes, count] {
+            sha.add(bytes, count);
+            digested.fetch_add(1);
+            digested.notify_all();
+        };
+        if (pool == nullptr)
+            job();
+        else
+            pool->submit(job);
+        if (source) source->follow(count);
+        if (copy) copy->follow(count);
+    }
+    std::string hex() {
+        settle();
+        return sha.hex();
+    }
+
+private:
+    void settle() {
+        if (pool == nullptr) return;
+        try {
+            pool->wait();
+        } catch (...) {
+        }
+    }
+};
+
 FileTreeCopier::FileTreeCopier(const FileEngineContext& context, FileTransferControl* control)
     : context_(context), control_(control), user_(::geteuid()), group_(::getegid()) {}
 
@@ -76,12 +200,16 @@ void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, co
     topTargetName_ = targetName;
     earlierCopies_.clear();
     source_.entries.clear();
-    if (synchronize_)
-        syncing_ = std::make_unique<WorkerPool>(context_.fs().takesConcurrentCalls() ? WorkerPool::helpers(1) : 0);
+    const bool concurrent = context_.fs().takesConcurrentCalls();
+    if (synchronize_) syncing_ = std::make_unique<WorkerPool>(concurrent ? WorkerPool::helpers(1) : 0);
+    if (record_ && concurrent && WorkerPool::helpers(1) > 0) hashing_ = std::make_unique<WorkerPool>(1);
     try {
         copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, "");
         if (syncing_) syncing_->wait();
+        hashing_.reset();
     } catch (...) {
+        data_.reset();
+        hashing_.reset();
         // A sync that failed on its thread is the first failure; ours then only says
         // that the pool stopped.
         if (syncing_) {
@@ -105,9 +233,36 @@ void FileTreeCopier::settle(FileDescriptor descriptor) {
     });
 }
 
+void FileTreeCopier::trailBehind(const FileStatus& opened, int source, int sourceDirectory,
+                                 const std::string& sourceName, int target, int targetDirectory,
+                                 const std::string& targetName) {
+    FileSystem& fs = context_.fs();
+    // Holes would have the copy's reader run ahead of the length written so far.
+    try {
+        const auto data = fs.seek(source, 0, SEEK_DATA);
+        const auto hole = data ? fs.seek(source, 0, SEEK_HOLE) : std::nullopt;
+        fs.seek(source, 0, SEEK_SET);
+        if (!data || *data != 0 || !hole || *hole < opened.size) return;
+    } catch (const std::system_error&) {
+        return;
+    }
+    const auto reader = [&](int directory, const std::string& name, int same) -> std::unique_ptr<TrailingReader> {
+        try {
+            FileDescriptor file = openFile(fs, directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+            if (!sameEntry(fs.status(file.get(), "", AT_EMPTY_PATH), fs.status(same, "", AT_EMPTY_PATH)))
+                return nullptr;
+            return std::make_unique<TrailingReader>(fs, std::move(file));
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
+    };
+    data_->source = reader(sourceDirectory, sourceName, source);
+    data_->copy = reader(targetDirectory, targetName, target);
+}
+
 void FileTreeCopier::digestZeros(std::int64_t bytes) {
     if (!data_) return;
-    static const std::vector<char> zeros(1 << 16);
+    static const std::vector<char> zeros(1 << 20);
     while (bytes > 0) {
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(bytes, std::ssize(zeros)));
         data_->add(zeros.data(), count);
@@ -187,13 +342,26 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         FileDescriptor target =
             openFile(fs, targetDirectory, targetName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         noteCreated(targetDirectory, targetName, target.get());
-        if (recorded != nullptr) data_ = std::make_unique<DataDigest>();
+        // Small files are digested as they are read; handing them over costs more.
+        const bool large = opened.size >= static_cast<std::int64_t>(2 * DataDigest::bufferBytes);
+        if (recorded != nullptr) {
+            data_ = std::make_unique<DataDigest>(large ? hashing_.get() : nullptr, ring_);
+            if (large && hashing_) trailBehind(opened, source.get(), sourceDirectory, sourceName, target.get(),
+                                               targetDirectory, targetName);
+        }
         copyData(source.get(), target.get());
+        std::string copyData;
         if (data_) {
             recorded->data = data_->hex();
+            if (data_->source) recorded->reread = data_->source->result();
+            if (data_->copy) copyData = data_->copy->result();
             data_.reset();
         }
         copyMetadata(opened, source.get(), target.get());
+        if (!copyData.empty()) {
+            recorded->copyData = copyData;
+            recorded->copyStamp = FileContentDigest::stampOf(fs.status(target.get(), "", AT_EMPTY_PATH));
+        }
         settle(std::move(target));
         source.reset();
     } else if (status.isDirectory()) {
@@ -308,10 +476,11 @@ std::int64_t FileTreeCopier::copyRange(int source, int target, std::optional<std
     }
     if (buffer_.empty()) buffer_.resize(1 << 20);
     while (!length || done < *length) {
-        const std::size_t count = fs.read(source, buffer_.data(), want(done, buffer_.size()));
+        std::vector<char>& buffer = data_ ? data_->next() : buffer_;
+        const std::size_t count = fs.read(source, buffer.data(), want(done, buffer.size()));
         if (count == 0) return done;
-        if (data_) data_->add(buffer_.data(), count);
-        writeAll(fs, target, std::string_view(buffer_.data(), count));
+        writeAll(fs, target, std::string_view(buffer.data(), count));
+        if (data_) data_->add(buffer.data(), count);
         done += static_cast<std::int64_t>(count);
         chunkDone(count);
     }

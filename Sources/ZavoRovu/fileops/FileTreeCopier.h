@@ -66,6 +66,10 @@ private:
     // `source` < 0: no extended attributes to copy.
     void copyMetadata(const FileStatus& status, int source, int target);
     void chunkDone(std::size_t bytes);
+    // Reads the source and the copy again as the copy goes, each on a thread of its
+    // own, where the file has no holes.
+    void trailBehind(const FileStatus& opened, int source, int sourceDirectory, const std::string& sourceName,
+                     int target, int targetDirectory, const std::string& targetName);
     // The bytes of holes and of an extended end, as a reader sees them: zeros.
     void digestZeros(std::int64_t bytes);
     // Syncs and closes the descriptor (maybe on the sync thread).
@@ -92,6 +96,8 @@ private:
     struct DataDigest;
     std::unique_ptr<DataDigest> data_;  // of the file being copied, when recording
     std::unique_ptr<class WorkerPool> syncing_;
+    std::unique_ptr<class WorkerPool> hashing_;
+    std::vector<std::vector<char>> ring_;
     uid_t user_;
     gid_t group_;
 };

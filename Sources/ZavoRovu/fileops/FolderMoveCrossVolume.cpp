@@ -179,7 +179,11 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
             },
             [&](const std::atomic<bool>* stop) {
                 return FileContentDigest::read(paths::join(entry.targetParent, staging), control,
-                                               {.stop = stop, .stampsWithoutItemChange = true, .spread = true}, fs);
+                                               {.written = &copier.source(),
+                                                .stop = stop,
+                                                .stampsWithoutItemChange = true,
+                                                .spread = true},
+                                               fs);
             });
         if (!second.matchesCopied) refuse("复制时源内容发生变化或校验不符，未清理原件");
         const FileContentDigest::Snapshot& first = second.snapshot;
