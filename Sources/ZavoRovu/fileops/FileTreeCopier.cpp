@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace zavorovu {
 
@@ -67,36 +68,41 @@ struct Sha256 {
 };
 
 // Reads a file again through a descriptor of its own, just behind the copy, and
-// digests what it finds; on its own thread. Any trouble only means no early proof:
-// the file is then read whole after the copy, as without one.
+// compares what it finds with the bytes the copy read, byte for byte; on its own
+// thread. Any trouble only means no early proof: the file is then read whole after
+// the copy, as without one.
 struct TrailingReader {
     FileSystem& fs;
     FileDescriptor file;
-    WorkerPool pool{1};
-    Sha256 sha;
     std::vector<char> buffer = std::vector<char>(1 << 20);
     bool failed = false;
+    std::atomic<std::size_t> compared{0};
+    WorkerPool pool{1};  // last: joined before the rest goes
 
     TrailingReader(FileSystem& fs, FileDescriptor file) : fs(fs), file(std::move(file)) {}
     ~TrailingReader() { settle(); }
 
-    void follow(std::size_t count) {
-        pool.submit([this, count] {
-            if (failed) return;
-            try {
-                std::size_t left = count;
-                while (left > 0) {
-                    const std::size_t got = fs.read(file.get(), buffer.data(), std::min(left, buffer.size()));
-                    if (got == 0) {
-                        failed = true;
-                        return;
+    // `bytes` stay as they are until compared() has counted them.
+    void follow(const char* bytes, std::size_t count) {
+        pool.submit([this, bytes, count] {
+            if (!failed) {
+                try {
+                    std::size_t done = 0;
+                    while (done < count) {
+                        const std::size_t got =
+                            fs.read(file.get(), buffer.data(), std::min(count - done, buffer.size()));
+                        if (got == 0 || std::memcmp(buffer.data(), bytes + done, got) != 0) {
+                            failed = true;
+                            break;
+                        }
+                        done += got;
                     }
-                    sha.add(buffer.data(), got);
-                    left -= got;
+                } catch (...) {
+                    failed = true;
                 }
-            } catch (...) {
-                failed = true;
             }
+            compared.fetch_add(1);
+            compared.notify_all();
         });
     }
     void settle() {
@@ -106,17 +112,16 @@ struct TrailingReader {
             failed = true;
         }
     }
-    // Empty when nothing was proven.
-    std::string result() {
+    // Whether the file held exactly the bytes compared, and no more.
+    bool proven() {
         settle();
-        if (failed) return {};
-        std::uint8_t probe = 0;
+        if (failed) return false;
+        char probe = 0;
         try {
-            if (fs.read(file.get(), &probe, 1) != 0) return {};
+            return fs.read(file.get(), &probe, 1) == 0;
         } catch (...) {
-            return {};
+            return false;
         }
-        return sha.hex();
     }
 };
 
@@ -127,7 +132,7 @@ struct TrailingReader {
 // go round a few buffers, each reused once its digest has taken it. With readers
 // behind it, the source and the copy are read again as the copy goes.
 struct FileTreeCopier::DataDigest {
-    static constexpr std::size_t buffers = 4;
+    static constexpr std::size_t buffers = 8;
     static constexpr std::size_t bufferBytes = 1 << 20;
 
     Sha256 sha;
@@ -151,7 +156,12 @@ struct FileTreeCopier::DataDigest {
     std::vector<char>& next() {
         if (submitted >= buffers) {
             const std::size_t needed = submitted - buffers + 1;
-            for (std::size_t seen = digested.load(); seen < needed; seen = digested.load()) digested.wait(seen);
+            const auto await = [needed](std::atomic<std::size_t>& counter) {
+                for (std::size_t seen = counter.load(); seen < needed; seen = counter.load()) counter.wait(seen);
+            };
+            await(digested);
+            if (source) await(source->compared);
+            if (copy) await(copy->compared);
         }
         std::vector<char>& buffer = ring[submitted % buffers];
         if (buffer.size() < bufferBytes) buffer.resize(bufferBytes);
@@ -170,8 +180,8 @@ struct FileTreeCopier::DataDigest {
             job();
         else
             pool->submit(job);
-        if (source) source->follow(count);
-        if (copy) copy->follow(count);
+        if (source) source->follow(bytes, count);
+        if (copy) copy->follow(bytes, count);
     }
     std::string hex() {
         settle();
@@ -353,8 +363,9 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         std::string copyData;
         if (data_) {
             recorded->data = data_->hex();
-            if (data_->source) recorded->reread = data_->source->result();
-            if (data_->copy) copyData = data_->copy->result();
+            // The same bytes as those digested: the same digest.
+            if (data_->source && data_->source->proven()) recorded->reread = recorded->data;
+            if (data_->copy && data_->copy->proven()) copyData = recorded->data;
             data_.reset();
         }
         copyMetadata(opened, source.get(), target.get());
