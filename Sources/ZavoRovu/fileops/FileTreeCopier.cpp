@@ -220,8 +220,8 @@ void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, co
     } catch (...) {
         data_.reset();
         hashing_.reset();
-        // A sync that failed on its thread is the first failure; ours then only says
-        // that the pool stopped.
+        // What still waits to be synced is dropped, its descriptors closed: the copy
+        // is removed, and nothing may hold it open meanwhile.
         if (syncing_) {
             syncing_->stop();
             syncing_.reset();
