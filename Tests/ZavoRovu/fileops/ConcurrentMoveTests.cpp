@@ -163,38 +163,44 @@ TEST_F(ConcurrentMoveTest, ASourceChangedDuringTheCopyIsCaught) {
     }
 }
 
-// A read that fails on one of the threads that prove the copy stops the others: the
-// move fails with that one failure, few files are read after it, and the item goes
-// back whole.
+// A read that fails on one of the threads that prove the copy, or a sync that fails on
+// the thread that syncs the copied files, stops the others: the move fails with that
+// one failure, few files are touched after it, and the item goes back whole.
 TEST_F(ConcurrentMoveTest, AFailureOnOneThreadStopsTheOthersAndIsReportedOnce) {
-    std::atomic<bool> failed{false};
-    std::atomic<int> readsAfter{0};
-    fs.beforeRead = [&](int fd) {
-        const std::string path = pathOf(fd);
-        if (path.find("/.veskadock-copy-") == std::string::npos) return;
-        if (failed) {
-            ++readsAfter;
-            return;
+    for (const bool inSync : {false, true}) {
+        SCOPED_TRACE(inSync ? "a sync" : "a read");
+        reset();
+        std::atomic<bool> failed{false};
+        std::atomic<int> callsAfter{0};
+        const auto hook = [&](int fd) {
+            const std::string path = pathOf(fd);
+            if (path.find("/.veskadock-copy-") == std::string::npos) return;
+            if (failed) {
+                ++callsAfter;
+                return;
+            }
+            if (path.ends_with("/many/f40")) {
+                failed = true;
+                throw std::system_error(EIO, std::generic_category(), inSync ? "fsync" : "read");
+            }
+        };
+        (inSync ? fs.beforeFsync : fs.beforeRead) = hook;
+        int thrown = 0;
+        try {
+            FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context());
+        } catch (const std::system_error& error) {
+            ++thrown;
+            EXPECT_EQ(error.code().value(), EIO);
         }
-        if (path.ends_with("/many/f40")) {
-            failed = true;
-            throw std::system_error(EIO, std::generic_category(), "read");
-        }
-    };
-    int thrown = 0;
-    try {
-        FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context());
-    } catch (const std::system_error& error) {
-        ++thrown;
-        EXPECT_EQ(error.code().value(), EIO);
+        EXPECT_EQ(thrown, 1);
+        EXPECT_TRUE(failed);
+        // Each of the few threads may finish the file it has begun.
+        EXPECT_LT(callsAfter.load(), 20);
+        fs.beforeRead = nullptr;
+        fs.beforeFsync = nullptr;
+        expectItemBackAndNothingLeft();
+        EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, original.content);
     }
-    EXPECT_EQ(thrown, 1);
-    EXPECT_TRUE(failed);
-    // Each of the copy's few readers may finish the file it has begun.
-    EXPECT_LT(readsAfter.load(), 20);
-    fs.beforeRead = nullptr;
-    expectItemBackAndNothingLeft();
-    EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, original.content);
 }
 
 // Cancelled in the middle of the tree, while it is copied or while both sides are read

@@ -6,13 +6,15 @@
 
 namespace zavorovu::test {
 
-// The real file system, taking calls from several threads as it does, with a hook
-// before every read (called on whichever thread reads; it must be thread-safe itself):
+// The real file system, taking calls from several threads as it does, with hooks
+// before every read and fsync (called on whichever thread makes the call; they must be
+// thread-safe themselves):
 // for tests of the work the engine spreads over threads.
 class ThreadedFileSystem final : public FileSystem {
 public:
     bool takesConcurrentCalls() const override { return true; }
     std::function<void(int fd)> beforeRead;
+    std::function<void(int fd)> beforeFsync;
 
     int open(int directory, const std::string& path, int flags, mode_t mode = 0) override {
         return inner_.open(directory, path, flags, mode);
@@ -24,7 +26,10 @@ public:
     std::size_t write(int fd, const void* buffer, std::size_t length) override {
         return inner_.write(fd, buffer, length);
     }
-    void fsync(int fd) override { inner_.fsync(fd); }
+    void fsync(int fd) override {
+        if (beforeFsync) beforeFsync(fd);
+        inner_.fsync(fd);
+    }
     void close(int fd) override { inner_.close(fd); }
     void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override {
         inner_.renameNoReplace(fromDirectory, from, toDirectory, to);
