@@ -49,6 +49,7 @@ FileTime timeOf(const struct statx_timestamp& stamp) { return {stamp.tv_sec, sta
 
 class LinuxFileSystem final : public FileSystem {
 public:
+    bool takesConcurrentCalls() const override { return true; }
     int open(int directory, const std::string& path, int flags, mode_t mode) override {
         const int fd = retrying([&] { return ::openat(directory, path.c_str(), flags | O_CLOEXEC, mode); });
         if (fd < 0) fail("openat");

@@ -117,6 +117,10 @@ public:
     virtual void setTimes(int directory, const std::string& path, const FileTime& accessed, const FileTime& modified,
                           int flags) = 0;
 
+    // Whether calls may come from several threads at once. The engine spreads work over
+    // threads only then; otherwise it makes every call from the thread that runs it.
+    virtual bool takesConcurrentCalls() const { return false; }
+
     // The real Linux calls. Stateless; shared by every caller that injects nothing.
     static FileSystem& system();
 };

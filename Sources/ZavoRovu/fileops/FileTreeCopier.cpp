@@ -3,14 +3,18 @@
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderTransferFaults.h"
+#include "ZavoRovu/fileops/WorkerPool.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 
 namespace zavorovu {
 
@@ -36,8 +40,168 @@ bool mayOmitAttribute(const std::string& name, int code) {
 
 }  // namespace
 
+namespace {
+
+struct Sha256 {
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> context{EVP_MD_CTX_new()};
+
+    Sha256() {
+        if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
+            throw std::runtime_error("SHA-256 is not available");
+    }
+    void add(const void* bytes, std::size_t length) { EVP_DigestUpdate(context.get(), bytes, length); }
+    std::string hex() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(context.get(), digest, &length);
+        static constexpr char digits[] = "0123456789abcdef";
+        std::string text;
+        for (unsigned int i = 0; i < length; ++i) {
+            text.push_back(digits[digest[i] >> 4]);
+            text.push_back(digits[digest[i] & 0x0F]);
+        }
+        return text;
+    }
+};
+
+// Reads a file again through a descriptor of its own, just behind the copy, and
+// compares what it finds with the bytes the copy read, byte for byte; on its own
+// thread. Any trouble only means no early proof: the file is then read whole after
+// the copy, as without one.
+struct TrailingReader {
+    FileSystem& fs;
+    FileDescriptor file;
+    std::vector<char> buffer = std::vector<char>(1 << 20);
+    bool failed = false;
+    std::atomic<std::size_t> compared{0};
+    WorkerPool pool{1};  // last: joined before the rest goes
+
+    TrailingReader(FileSystem& fs, FileDescriptor file) : fs(fs), file(std::move(file)) {}
+    ~TrailingReader() { settle(); }
+
+    // `bytes` stay as they are until compared() has counted them.
+    void follow(const char* bytes, std::size_t count) {
+        pool.submit([this, bytes, count] {
+            if (!failed) {
+                try {
+                    std::size_t done = 0;
+                    while (done < count) {
+                        const std::size_t got =
+                            fs.read(file.get(), buffer.data(), std::min(count - done, buffer.size()));
+                        if (got == 0 || std::memcmp(buffer.data(), bytes + done, got) != 0) {
+                            failed = true;
+                            break;
+                        }
+                        done += got;
+                    }
+                } catch (...) {
+                    failed = true;
+                }
+            }
+            compared.fetch_add(1);
+            compared.notify_all();
+        });
+    }
+    void settle() {
+        try {
+            pool.wait();
+        } catch (...) {
+            failed = true;
+        }
+    }
+    // Whether the file held exactly the bytes compared, and no more.
+    bool proven() {
+        settle();
+        if (failed) return false;
+        char probe = 0;
+        try {
+            return fs.read(file.get(), &probe, 1) == 0;
+        } catch (...) {
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
+// SHA-256 of one file's bytes, as FileContentDigest writes it. With a pool, the bytes
+// are digested on its thread while the next chunk is read and written: the chunks
+// go round a few buffers, each reused once its digest has taken it. With readers
+// behind it, the source and the copy are read again as the copy goes.
+struct FileTreeCopier::DataDigest {
+    static constexpr std::size_t buffers = 8;
+    static constexpr std::size_t bufferBytes = 1 << 20;
+
+    Sha256 sha;
+    WorkerPool* pool;
+    std::vector<std::vector<char>>& ring;
+    std::size_t submitted = 0;
+    std::atomic<std::size_t> digested{0};
+    std::unique_ptr<TrailingReader> source;
+    std::unique_ptr<TrailingReader> copy;
+
+    DataDigest(WorkerPool* pool, std::vector<std::vector<char>>& ring) : pool(pool), ring(ring) {
+        if (ring.size() < buffers) ring.resize(buffers);
+    }
+    ~DataDigest() {
+        source.reset();
+        copy.reset();
+        settle();
+    }
+
+    // The buffer to read the next chunk into, once its last chunk is digested.
+    std::vector<char>& next() {
+        if (submitted >= buffers) {
+            const std::size_t needed = submitted - buffers + 1;
+            const auto await = [needed](std::atomic<std::size_t>& counter) {
+                for (std::size_t seen = counter.load(); seen < needed; seen = counter.load()) counter.wait(seen);
+            };
+            await(digested);
+            if (source) await(source->compared);
+            if (copy) await(copy->compared);
+        }
+        std::vector<char>& buffer = ring[submitted % buffers];
+        if (buffer.size() < bufferBytes) buffer.resize(bufferBytes);
+        return buffer;
+    }
+    // Digests `count` bytes of the buffer next() gave (or of a buffer that stays),
+    // once they are written.
+    void add(const char* bytes, std::size_t count) {
+        ++submitted;
+        const auto job = [this, bytes, count] {
+            sha.add(bytes, count);
+            digested.fetch_add(1);
+            digested.notify_all();
+        };
+        if (pool == nullptr)
+            job();
+        else
+            pool->submit(job);
+        if (source) source->follow(bytes, count);
+        if (copy) copy->follow(bytes, count);
+    }
+    std::string hex() {
+        settle();
+        return sha.hex();
+    }
+
+private:
+    void settle() {
+        if (pool == nullptr) return;
+        try {
+            pool->wait();
+        } catch (...) {
+        }
+    }
+};
+
 FileTreeCopier::FileTreeCopier(const FileEngineContext& context, FileTransferControl* control)
     : context_(context), control_(control), user_(::geteuid()), group_(::getegid()) {}
+
+FileTreeCopier::~FileTreeCopier() = default;
 
 void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, const FileEntryIdentity& expected,
                           int targetDirectory, const std::string& targetName) {
@@ -45,7 +209,75 @@ void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, co
     topSourceName_ = sourceName;
     topTargetName_ = targetName;
     earlierCopies_.clear();
-    copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, "");
+    source_.entries.clear();
+    const bool concurrent = context_.fs().takesConcurrentCalls();
+    if (synchronize_) syncing_ = std::make_unique<WorkerPool>(concurrent ? WorkerPool::helpers(1) : 0);
+    if (record_ && concurrent && WorkerPool::helpers(1) > 0) hashing_ = std::make_unique<WorkerPool>(1);
+    try {
+        copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, "");
+        if (syncing_) syncing_->wait();
+        hashing_.reset();
+    } catch (...) {
+        data_.reset();
+        hashing_.reset();
+        // What still waits to be synced is dropped, its descriptors closed: the copy
+        // is removed, and nothing may hold it open meanwhile.
+        if (syncing_) {
+            syncing_->stop();
+            syncing_.reset();
+        }
+        throw;
+    }
+    syncing_.reset();
+}
+
+void FileTreeCopier::settle(FileDescriptor descriptor) {
+    if (!syncing_) {
+        descriptor.close();
+        return;
+    }
+    auto held = std::make_shared<FileDescriptor>(std::move(descriptor));
+    syncing_->submit([this, held] {
+        context_.fs().fsync(held->get());
+        held->close();
+    });
+}
+
+void FileTreeCopier::trailBehind(const FileStatus& opened, int source, int sourceDirectory,
+                                 const std::string& sourceName, int target, int targetDirectory,
+                                 const std::string& targetName) {
+    FileSystem& fs = context_.fs();
+    // Holes would have the copy's reader run ahead of the length written so far.
+    try {
+        const auto data = fs.seek(source, 0, SEEK_DATA);
+        const auto hole = data ? fs.seek(source, 0, SEEK_HOLE) : std::nullopt;
+        fs.seek(source, 0, SEEK_SET);
+        if (!data || *data != 0 || !hole || *hole < opened.size) return;
+    } catch (const std::system_error&) {
+        return;
+    }
+    const auto reader = [&](int directory, const std::string& name, int same) -> std::unique_ptr<TrailingReader> {
+        try {
+            FileDescriptor file = openFile(fs, directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+            if (!sameEntry(fs.status(file.get(), "", AT_EMPTY_PATH), fs.status(same, "", AT_EMPTY_PATH)))
+                return nullptr;
+            return std::make_unique<TrailingReader>(fs, std::move(file));
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
+    };
+    data_->source = reader(sourceDirectory, sourceName, source);
+    data_->copy = reader(targetDirectory, targetName, target);
+}
+
+void FileTreeCopier::digestZeros(std::int64_t bytes) {
+    if (!data_) return;
+    static const std::vector<char> zeros(1 << 20);
+    while (bytes > 0) {
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(bytes, std::ssize(zeros)));
+        data_->add(zeros.data(), count);
+        bytes -= static_cast<std::int64_t>(count);
+    }
 }
 
 bool FileTreeCopier::linkToEarlierCopy(const FileStatus& status, int targetDirectory, const std::string& targetName) {
@@ -86,8 +318,17 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
     const bool top = relative.empty();
     const FileStatus status = fs.status(sourceDirectory, sourceName, AT_SYMLINK_NOFOLLOW);
     if (expected && FileEntryIdentity::of(status) != *expected) sourceReplaced();
+    FileContentDigest::CopiedSource::Entry* recorded = nullptr;
+    if (record_) {
+        recorded = &source_.entries[relative];
+        recorded->stamp = FileContentDigest::stampOf(status);
+    }
     const bool linked = !top && !status.isDirectory() && status.linkCount > 1;
     if (linked && linkToEarlierCopy(status, targetDirectory, targetName)) {
+        if (recorded != nullptr) {
+            const auto earlier = earlierCopies_.find({status.device, status.inode});
+            recorded->data = source_.entries[earlier->second.relative].data;
+        }
         context_.reach(faults::transfer::entry);
         return;
     }
@@ -111,9 +352,28 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         FileDescriptor target =
             openFile(fs, targetDirectory, targetName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         noteCreated(targetDirectory, targetName, target.get());
+        // Small files are digested as they are read; handing them over costs more.
+        const bool large = opened.size >= static_cast<std::int64_t>(2 * DataDigest::bufferBytes);
+        if (recorded != nullptr) {
+            data_ = std::make_unique<DataDigest>(large ? hashing_.get() : nullptr, ring_);
+            if (large && hashing_) trailBehind(opened, source.get(), sourceDirectory, sourceName, target.get(),
+                                               targetDirectory, targetName);
+        }
         copyData(source.get(), target.get());
+        std::string copyData;
+        if (data_) {
+            recorded->data = data_->hex();
+            // The same bytes as those digested: the same digest.
+            if (data_->source && data_->source->proven()) recorded->reread = recorded->data;
+            if (data_->copy && data_->copy->proven()) copyData = recorded->data;
+            data_.reset();
+        }
         copyMetadata(opened, source.get(), target.get());
-        target.close();
+        if (!copyData.empty()) {
+            recorded->copyData = copyData;
+            recorded->copyStamp = FileContentDigest::stampOf(fs.status(target.get(), "", AT_EMPTY_PATH));
+        }
+        settle(std::move(target));
         source.reset();
     } else if (status.isDirectory()) {
         FileDescriptor source = openFile(fs, sourceDirectory, sourceName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -127,7 +387,7 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         for (const auto& child : children)
             copyEntry(source.get(), child, std::nullopt, target.get(), child, relative + "/" + child);
         copyMetadata(opened, source.get(), target.get());
-        target.close();
+        settle(std::move(target));
         source.reset();
     } else if (status.isSymbolicLink()) {
         const std::string linkTarget = fs.readSymbolicLink(sourceDirectory, sourceName);
@@ -188,6 +448,7 @@ void FileTreeCopier::copyData(int source, int target) {
         fs.seek(source, *data, SEEK_SET);
         if (*data != position) {
             fs.seek(target, *data, SEEK_SET);
+            digestZeros(*data - position);
             countedWithoutData(*data - position);
         }
         position = *data + copyRange(source, target, *hole - *data);
@@ -196,6 +457,7 @@ void FileTreeCopier::copyData(int source, int target) {
     const std::optional<std::int64_t> end = fs.seek(source, 0, SEEK_END);
     if (end && *end != position) {
         fs.truncate(target, *end);
+        digestZeros(*end - position);
         countedWithoutData(*end - position);
     }
 }
@@ -207,7 +469,8 @@ std::int64_t FileTreeCopier::copyRange(int source, int target, std::optional<std
         return static_cast<std::size_t>(std::min<std::int64_t>(*length - done, static_cast<std::int64_t>(most)));
     };
     std::int64_t done = 0;
-    while (kernelCopy_ && (!length || done < *length)) {
+    // The kernel's copy passes the bytes by us; a digest of them must see them.
+    while (kernelCopy_ && !data_ && (!length || done < *length)) {
         std::size_t count = 0;
         try {
             count = fs.copyFileRange(source, target, want(done, chunkBytes));
@@ -224,9 +487,11 @@ std::int64_t FileTreeCopier::copyRange(int source, int target, std::optional<std
     }
     if (buffer_.empty()) buffer_.resize(1 << 20);
     while (!length || done < *length) {
-        const std::size_t count = fs.read(source, buffer_.data(), want(done, buffer_.size()));
+        std::vector<char>& buffer = data_ ? data_->next() : buffer_;
+        const std::size_t count = fs.read(source, buffer.data(), want(done, buffer.size()));
         if (count == 0) return done;
-        writeAll(fs, target, std::string_view(buffer_.data(), count));
+        writeAll(fs, target, std::string_view(buffer.data(), count));
+        if (data_) data_->add(buffer.data(), count);
         done += static_cast<std::int64_t>(count);
         chunkDone(count);
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,17 @@ class FileTransferControl;
 class FileTreeCopier {
 public:
     FileTreeCopier(const FileEngineContext& context, FileTransferControl* control);
+    ~FileTreeCopier();
+
+    // Before copy(): the copier reads every file's bytes itself and digests them as it
+    // writes them, and keeps what it read (source()), so that the source need not be
+    // read once more to know what the copy should hold.
+    void recordSource() { record_ = true; }
+    const FileContentDigest::CopiedSource& source() const { return source_; }
+    // Before copy(): each file is fsynced once it is complete, while the next one is
+    // copied where the file system takes calls from another thread, and each folder
+    // once its entries are; copy() returns once all of that is done.
+    void synchronize() { synchronize_ = true; }
 
     // `expected`: the identity the source had when the copy was planned.
     void copy(int sourceDirectory, const std::string& sourceName, const FileEntryIdentity& expected,
@@ -53,6 +66,14 @@ private:
     // `source` < 0: no extended attributes to copy.
     void copyMetadata(const FileStatus& status, int source, int target);
     void chunkDone(std::size_t bytes);
+    // Reads the source and the copy again as the copy goes, each on a thread of its
+    // own, where the file has no holes.
+    void trailBehind(const FileStatus& opened, int source, int sourceDirectory, const std::string& sourceName,
+                     int target, int targetDirectory, const std::string& targetName);
+    // The bytes of holes and of an extended end, as a reader sees them: zeros.
+    void digestZeros(std::int64_t bytes);
+    // Syncs and closes the descriptor (maybe on the sync thread).
+    void settle(FileDescriptor descriptor);
 
     const FileEngineContext& context_;
     FileTransferControl* control_;
@@ -69,6 +90,14 @@ private:
     std::map<std::pair<std::uint64_t, std::uint64_t>, EarlierCopy> earlierCopies_;
     std::vector<char> buffer_;
     bool kernelCopy_ = true;
+    bool record_ = false;
+    bool synchronize_ = false;
+    FileContentDigest::CopiedSource source_;
+    struct DataDigest;
+    std::unique_ptr<DataDigest> data_;  // of the file being copied, when recording
+    std::unique_ptr<class WorkerPool> syncing_;
+    std::unique_ptr<class WorkerPool> hashing_;
+    std::vector<std::vector<char>> ring_;
     uid_t user_;
     gid_t group_;
 };

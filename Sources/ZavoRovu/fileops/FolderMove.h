@@ -111,6 +111,14 @@ public:
         std::string path;  // the journal file
         bool publishedCopy = false;
         std::optional<FileEntryIdentity> copiedIdentity;
+        // What copyForMove proved by reading both sides whole, for completeCopiedMove
+        // in the same run: the stamps of the staged item and of the copy then (see
+        // FileContentDigest::Reading); unchanged stamps keep that proof.
+        struct Proof {
+            std::string source;
+            std::string copy;
+        };
+        std::optional<Proof> proven;
         // Set when the folders could not be synced after the publishing rename: the
         // journal then stays for the next start to confirm.
         bool unsynced = false;

@@ -17,6 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <utility>
+
 namespace zavorovu {
 
 namespace {
@@ -50,6 +55,60 @@ void journalStageRemoval(FolderMove::Ticket& ticket, const MoveContext& context)
     context.reach(faults::crossVolumeMove::removalJournaled);
 }
 
+// Runs two readings at once (one on another thread, where the file system takes that;
+// else one after the other) and returns both. A reading that fails stops the other,
+// and its failure is the one thrown; when both fail on their own, the first one's.
+template <typename First, typename Second>
+auto sideBySide(FileSystem& fs, First first, Second second) {
+    using A = decltype(first(nullptr));
+    using B = decltype(second(nullptr));
+    if (!fs.takesConcurrentCalls()) {
+        A a = first(nullptr);
+        return std::pair<A, B>(std::move(a), second(nullptr));
+    }
+    std::atomic<bool> stopFirst{false};
+    std::atomic<bool> stopSecond{false};
+    std::optional<B> b;
+    std::exception_ptr secondFailure;
+    std::thread other;
+    try {
+        other = std::thread([&] {
+            try {
+                b.emplace(second(&stopSecond));
+            } catch (...) {
+                secondFailure = std::current_exception();
+                stopFirst = true;
+            }
+        });
+    } catch (const std::system_error&) {
+        A a = first(nullptr);
+        return std::pair<A, B>(std::move(a), second(nullptr));
+    }
+    std::optional<A> a;
+    std::exception_ptr firstFailure;
+    try {
+        a.emplace(first(&stopFirst));
+    } catch (const FileContentDigest::Stopped&) {
+        firstFailure = std::current_exception();
+    } catch (...) {
+        firstFailure = std::current_exception();
+        stopSecond = true;
+    }
+    other.join();
+    if (firstFailure) {
+        bool stopped = false;
+        try {
+            std::rethrow_exception(firstFailure);
+        } catch (const FileContentDigest::Stopped&) {
+            stopped = true;
+        } catch (...) {
+        }
+        if (!stopped || !secondFailure) std::rethrow_exception(firstFailure);
+    }
+    if (secondFailure) std::rethrow_exception(secondFailure);
+    return std::pair<A, B>(std::move(*a), std::move(*b));
+}
+
 }  // namespace
 
 std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control, const MoveContext& context) {
@@ -61,7 +120,9 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
     if (moves::directoryIdentity(fs, entry.targetParent) != entry.targetDirectory)
         refuse("文件或目录身份已改变，未复制");
     if (control != nullptr) control->verifying(entry.sourceName);
-    const FileContentDigest::Snapshot first = FileContentDigest::read(entry.stage(), control, false, fs);
+    // What the item holds is digested from the bytes the copy reads; before it, only
+    // what a digest refuses (special files, too many entries) is looked for.
+    FileContentDigest::stamps(entry.stage(), false, control, fs);
     context.reach(faults::crossVolumeMove::copyDigested);
 
     FileDescriptor sourceFolder =
@@ -102,23 +163,48 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
             copyTicket->entry().inode != entry.targetDirectory.inode)
             refuse("文件或目录身份已改变，未复制");
         if (control != nullptr) control->begin(entry.stage(), entry.sourceName);
+        copier.recordSource();
+        copier.synchronize();
         copier.copy(sourceFolder.get(), entry.stageName(), entry.sourceIdentity, targetFolder.get(), staging);
         context.reach(faults::crossVolumeMove::copied);
 
         if (control != nullptr) control->verifying(entry.sourceName);
-        const FileContentDigest::Snapshot second = FileContentDigest::read(entry.stage(), control, false, fs);
-        const FileContentDigest::Snapshot copy =
-            FileContentDigest::read(paths::join(entry.targetParent, staging), control, true, fs);
-        if (second != first) refuse("复制时源内容发生变化或校验不符，未清理原件");
-        if (copy.content != first.content) {
+        // The source read again must be what the copy read, untouched since; the copy
+        // read back must hold the same. The copier has synced the copy.
+        const auto [second, copy] = sideBySide(
+            fs,
+            [&](const std::atomic<bool>* stop) {
+                return FileContentDigest::read(entry.stage(), control,
+                                               {.copied = &copier.source(), .stop = stop, .spread = true}, fs);
+            },
+            [&](const std::atomic<bool>* stop) {
+                return FileContentDigest::read(paths::join(entry.targetParent, staging), control,
+                                               {.written = &copier.source(),
+                                                .stop = stop,
+                                                .stampsWithoutItemChange = true,
+                                                .spread = true},
+                                               fs);
+            });
+        if (!second.matchesCopied) refuse("复制时源内容发生变化或校验不符，未清理原件");
+        const FileContentDigest::Snapshot& first = second.snapshot;
+        if (copy.snapshot.content != first.content) {
             // A destination that refused an attribute cannot hold the item whole; when
             // that is all that differs, it is named rather than the source blamed.
             const auto& refused = copier.omittedAttributes();
-            if (!refused.empty() &&
-                FileContentDigest::readWithout(entry.stage(), refused, control, fs).content ==
-                    FileContentDigest::readWithout(paths::join(entry.targetParent, staging), refused, control, fs)
-                        .content)
-                throw ConfigError::invalid(LF("目标位置不能保存扩展属性「%@」，未移动，原件保留", refused.front()));
+            if (!refused.empty()) {
+                const auto [source, copied] = sideBySide(
+                    fs,
+                    [&](const std::atomic<bool>*) {
+                        return FileContentDigest::readWithout(entry.stage(), refused, control, fs);
+                    },
+                    [&](const std::atomic<bool>*) {
+                        return FileContentDigest::readWithout(paths::join(entry.targetParent, staging), refused,
+                                                              control, fs);
+                    });
+                if (source.content == copied.content)
+                    throw ConfigError::invalid(
+                        LF("目标位置不能保存扩展属性「%@」，未移动，原件保留", refused.front()));
+            }
             refuse("复制时源内容发生变化或校验不符，未清理原件");
         }
         const FileEntryIdentity copied =
@@ -139,6 +225,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
         published = true;
         ticket.publishedCopy = true;
         ticket.copiedIdentity = copied;
+        ticket.proven = Ticket::Proof{second.stamps, copy.stamps};
         context.reach(faults::crossVolumeMove::copyPublished);
         fs.fsync(targetFolder.get());
         synchronized = true;
@@ -165,11 +252,29 @@ std::string FolderMove::completeCopiedMove(Ticket& ticket, FileTransferControl* 
         FileEntryIdentity::read(entry.target(), fs) != receipt->destination)
         refuse("无法确认已发布副本，原件保留");
 
-    const FileContentDigest::Snapshot staged = FileContentDigest::read(entry.stage(), control, false, fs);
-    const FileContentDigest::Snapshot copy = FileContentDigest::read(entry.target(), control, true, fs);
-    if (staged.content != receipt->content || staged.sourceState != receipt->sourceState ||
-        copy.content != receipt->content)
-        refuse("文件在移动完成前发生变化，原件保留");
+    if (ticket.proven) {
+        // Both sides were read whole a moment ago: what is left to prove is that
+        // neither has been touched since.
+        const auto [staged, copy] = sideBySide(
+            fs, [&](const std::atomic<bool>*) { return FileContentDigest::stamps(entry.stage(), false, control, fs); },
+            [&](const std::atomic<bool>*) { return FileContentDigest::stamps(entry.target(), true, control, fs); });
+        if (staged != ticket.proven->source || copy != ticket.proven->copy)
+            refuse("文件在移动完成前发生变化，原件保留");
+    } else {
+        const auto [staged, copy] = sideBySide(
+            fs,
+            [&](const std::atomic<bool>* stop) {
+                return FileContentDigest::read(entry.stage(), control, {.stop = stop, .spread = true}, fs).snapshot;
+            },
+            [&](const std::atomic<bool>* stop) {
+                return FileContentDigest::read(entry.target(), control,
+                                               {.synchronize = true, .stop = stop, .spread = true}, fs)
+                    .snapshot;
+            });
+        if (staged.content != receipt->content || staged.sourceState != receipt->sourceState ||
+            copy.content != receipt->content)
+            refuse("文件在移动完成前发生变化，原件保留");
+    }
     if (control != nullptr) control->checkCancellation();
     if (FileEntryIdentity::read(entry.stage(), fs) != entry.sourceIdentity ||
         FileEntryIdentity::read(entry.target(), fs) != receipt->destination)

@@ -313,3 +313,90 @@ TEST(FileTreeCopier, AMoveAcrossVolumesStillRefusesANamedPipe) {
 
 }  // namespace
 }  // namespace zavorovu
+
+namespace zavorovu {
+namespace {
+
+// What a recording copier keeps of its source is what a reading of the source finds
+// while nothing changes, with its work on threads and without (large, sparse, linked
+// and small files); any change after the copy (bytes with the time put back, an entry
+// added or removed, a mode) makes the reading say so, and the copy's reading stands on
+// what was read back only while the copy is untouched.
+TEST(FileTreeCopier, WhatARecordingCopyKeepsOfItsSourceIsWhatAReadingFinds) {
+    const auto overwrite = [](const std::string& path) {
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "ZZ", 2, 100), 2);
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        ASSERT_EQ(::futimens(fd, times), 0);
+        ::close(fd);
+    };
+    struct Change {
+        const char* name;
+        std::function<void(const std::string& tree)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"nothing", nullptr},
+        {"a large file's bytes", [&](const std::string& tree) { overwrite(tree + "/large.bin"); }},
+        {"a small file's bytes", [&](const std::string& tree) { overwrite(tree + "/small.txt"); }},
+        {"an entry added", [](const std::string& tree) { test::writeTextFile(tree + "/sub/new", "new"); }},
+        {"an entry removed", [](const std::string& tree) { ASSERT_EQ(::unlink((tree + "/sub/second").c_str()), 0); }},
+        {"a mode", [](const std::string& tree) { ASSERT_EQ(::chmod((tree + "/small.txt").c_str(), 0600), 0); }},
+    };
+    for (const bool threaded : {true, false}) {
+        for (const auto& change : changes) {
+            SCOPED_TRACE(std::string(threaded ? "threaded, " : "one thread, ") + change.name);
+            test::TemporaryDirectory root;
+            const std::string tree = root / "tree";
+            test::makeDirectoryAt(tree);
+            test::makeDirectoryAt(tree + "/sub");
+            std::string large(3 << 20, 'l');
+            large[12345] = 'x';
+            test::writeTextFile(tree + "/large.bin", large);
+            test::writeTextFile(tree + "/small.txt", std::string(500, 's'));
+            test::writeTextFile(tree + "/sub/first", std::string(300, 'f'));
+            ASSERT_EQ(::link((tree + "/sub/first").c_str(), (tree + "/sub/second").c_str()), 0);
+            ASSERT_EQ(::symlink("../small.txt", (tree + "/sub/link").c_str()), 0);
+            {
+                const int fd = ::open((tree + "/sparse").c_str(), O_WRONLY | O_CREAT, 0644);
+                ASSERT_GE(fd, 0);
+                ASSERT_EQ(::pwrite(fd, "end", 3, 4 << 20), 3);
+                ::close(fd);
+            }
+            FailingFileSystem serial;
+            FileSystem& fs = threaded ? FileSystem::system() : static_cast<FileSystem&>(serial);
+            SequentialUuidGenerator uuids;
+            const FileEngineContext context(fs, uuids);
+            const int from = ::open(root.path().c_str(), O_RDONLY | O_DIRECTORY);
+            FileTreeCopier copier(context, nullptr);
+            copier.recordSource();
+            copier.synchronize();
+            copier.copy(from, "tree", FileEntryIdentity::read(tree, fs), from, "copy");
+            ::close(from);
+            const auto plain = FileContentDigest::read(tree, nullptr, false, fs);
+
+            if (change.apply) change.apply(tree);
+            const auto source = FileContentDigest::read(tree, nullptr, {.copied = &copier.source(), .spread = true}, fs);
+            EXPECT_EQ(source.matchesCopied, change.apply == nullptr);
+            EXPECT_EQ(source.snapshot == plain, change.apply == nullptr);
+            EXPECT_EQ(source.stamps, FileContentDigest::stamps(tree, false, nullptr, fs));
+
+            const auto copy = FileContentDigest::read(
+                root / "copy", nullptr,
+                {.written = &copier.source(), .stampsWithoutItemChange = true, .spread = true}, fs);
+            EXPECT_EQ(copy.snapshot.content, plain.content);
+            EXPECT_EQ(copy.stamps, FileContentDigest::stamps(root / "copy", true, nullptr, fs));
+            if (change.apply) {
+                change.apply(root / "copy");
+                const auto changed = FileContentDigest::read(root / "copy", nullptr,
+                                                             {.written = &copier.source(), .spread = true}, fs);
+                EXPECT_NE(changed.snapshot.content, plain.content);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zavorovu
