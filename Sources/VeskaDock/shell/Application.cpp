@@ -11,7 +11,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDebug>
-#include <QTime>
+#include <QDateTime>
 
 #include "Platform/Bundle.h"
 #include "Platform/ManualScheduler.h"
@@ -28,6 +28,7 @@
 #include "VeskaDock/shell/TerminationSignals.h"
 #include "VeskaDock/store/QtOpenPanel.h"
 #include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/storage/BackupCalendar.h"
 
 namespace veskadock {
 
@@ -151,7 +152,14 @@ int runApplication(int argc, char** argv) {
         },
         [&environment] { return std::make_shared<QtOpenPanel>(environment.fileSystem); },
         [] { return std::make_shared<LauncherEntryBadges>(QDBusConnection::sessionBus()); },
-        [] { return QTime::currentTime().toString(Qt::TextDate).toStdString(); },
+        [&environment] {
+            const double unix = environment.clock.now() + zavorovu::referenceDateUnixSeconds;
+            return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unix * 1000))
+                .toLocalTime()
+                .time()
+                .toString(Qt::TextDate)
+                .toStdString();
+        },
         bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
         ProductIdentity::usableInfo(urlScheme).value_or("wharfline"),
         log,
