@@ -87,7 +87,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     step("permissions");
     permissions_ = std::make_unique<PermissionService>(
         PermissionService::Environment{scheduler, environment_.platform.permissions(),
-                                       environment_.platform.workspace(), environment_.log},
+                                       &environment_.platform.workspace(), environment_.log},
         !testing, true);
     // The new value is announced before it is held: the runtime reads it a turn later.
     QObject::connect(permissions_.get(), &PermissionService::accessibilityChanged, runtime_.get(),

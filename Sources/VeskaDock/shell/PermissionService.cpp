@@ -25,7 +25,8 @@ PermissionService::PermissionService(Environment environment, bool interactive, 
                                          [this](Qt::ApplicationState state) {
                                              if (state == Qt::ApplicationActive) refresh();
                                          });
-    workspaceActivation_ = environment_.workspace.subscribe(platform::WorkspaceEvent::didActivateApplication,
+    if (environment_.workspace)
+        workspaceActivation_ = environment_.workspace->subscribe(platform::WorkspaceEvent::didActivateApplication,
                                                             [self](const platform::RunningApplicationPtr&) {
                                                                 if (self) self->refresh();
                                                             });
@@ -33,6 +34,10 @@ PermissionService::PermissionService(Environment environment, bool interactive, 
         if (self) self->refresh();
     });
 }
+
+PermissionService::PermissionService(platform::Scheduler& scheduler, platform::Permissions& permissions,
+                                     bool observe, QObject* parent)
+    : PermissionService(Environment{scheduler, permissions, nullptr, {}}, false, observe, {}, parent) {}
 
 PermissionService::~PermissionService() { shutdown(); }
 

@@ -38,13 +38,16 @@ public:
     struct Environment {
         platform::Scheduler& scheduler;
         platform::Permissions& permissions;
-        // Told when another application becomes active.
-        platform::Workspace& workspace;
+        // Told when another application becomes active; none: not followed.
+        platform::Workspace* workspace;
         Log log;
     };
 
     // `read` replaces the platform's trust check when given.
     PermissionService(Environment environment, bool interactive, bool observe, Reader read = {},
+                      QObject* parent = nullptr);
+    // A service that never asks the user and polls only, with no log.
+    PermissionService(platform::Scheduler& scheduler, platform::Permissions& permissions, bool observe,
                       QObject* parent = nullptr);
     ~PermissionService() override;
 

@@ -17,7 +17,7 @@ class PermissionServiceTest : public ::testing::Test {
 protected:
     std::unique_ptr<PermissionService> make(bool interactive, bool observe = true) {
         auto service = std::make_unique<PermissionService>(
-            PermissionService::Environment{scheduler, desktop.permissions(), desktop.workspace(),
+            PermissionService::Environment{scheduler, desktop.permissions(), &desktop.workspace(),
                                            [this](const std::string& line) { log.push_back(line); }},
             interactive, observe);
         QObject::connect(service.get(), &PermissionService::accessibilityChanged,
