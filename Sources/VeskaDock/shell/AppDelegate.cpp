@@ -114,8 +114,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         step("switcher");
         environment_.services.startSwitcher();
         step("provisioning");
-        provisioning_ = std::make_unique<DisplayDockProvisioning>(*store_, *displays_, coordinator_->wakeRecovery(),
-                                                                  scheduler);
+        provisioning_ =
+            std::make_unique<DisplayDockProvisioning>(*store_, *displays_, coordinator_->wakeRecovery(), scheduler);
         provisioning_->follow(scheduler);
     }
 

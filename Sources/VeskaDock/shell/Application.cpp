@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDebug>
 #include <QDateTime>
+#include <QDebug>
 
 #include "Platform/Bundle.h"
 #include "Platform/ManualScheduler.h"
@@ -102,8 +102,8 @@ int runApplication(int argc, char** argv) {
     } else {
         if (!reachesXServer()) {
             const std::string display = launch.variable("DISPLAY").value_or("");
-            writeTo(STDERR_FILENO, "VeskaDock needs an X11 display, and no X server answers at DISPLAY=\"" + display +
-                                       "\"\n");
+            writeTo(STDERR_FILENO,
+                    "VeskaDock needs an X11 display, and no X server answers at DISPLAY=\"" + display + "\"\n");
             return 1;
         }
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
@@ -141,29 +141,29 @@ int runApplication(int argc, char** argv) {
     ShellServices services;
     IdleDockCoordinatorFactory coordinators;
     std::optional<std::string> urlScheme = bundle ? bundle->infoString("ProductURLScheme") : std::nullopt;
-    AppDelegate delegate(AppDelegate::Environment{
-        environment,
-        *desktop,
-        host,
-        services,
-        coordinators,
-        [&scheduler](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
-            return std::make_shared<platform::ThreadedSerialQueue>(scheduler, label);
-        },
-        [&environment] { return std::make_shared<QtOpenPanel>(environment.fileSystem); },
-        [] { return std::make_shared<LauncherEntryBadges>(QDBusConnection::sessionBus()); },
-        [&environment] {
-            const double unix = environment.clock.now() + zavorovu::referenceDateUnixSeconds;
-            return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unix * 1000))
-                .toLocalTime()
-                .time()
-                .toString(Qt::TextDate)
-                .toStdString();
-        },
-        bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
-        ProductIdentity::usableInfo(urlScheme).value_or("wharfline"),
-        log,
-        {}});
+    AppDelegate delegate(
+        AppDelegate::Environment{environment,
+                                 *desktop,
+                                 host,
+                                 services,
+                                 coordinators,
+                                 [&scheduler](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
+                                     return std::make_shared<platform::ThreadedSerialQueue>(scheduler, label);
+                                 },
+                                 [&environment] { return std::make_shared<QtOpenPanel>(environment.fileSystem); },
+                                 [] { return std::make_shared<LauncherEntryBadges>(QDBusConnection::sessionBus()); },
+                                 [&environment] {
+                                     const double unix = environment.clock.now() + zavorovu::referenceDateUnixSeconds;
+                                     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unix * 1000))
+                                         .toLocalTime()
+                                         .time()
+                                         .toString(Qt::TextDate)
+                                         .toStdString();
+                                 },
+                                 bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
+                                 ProductIdentity::usableInfo(urlScheme).value_or("wharfline"),
+                                 log,
+                                 {}});
     scheduler.post("shell.launch", [&delegate] { delegate.applicationDidFinishLaunching(); });
     return QApplication::exec();
 }

@@ -49,9 +49,8 @@ ApplicationExitGate::~ApplicationExitGate() {
     task_.cancel();
 }
 
-bool ApplicationExitGate::request(DockStore& store, SystemDockTermination* native,
-                                  ReservationTermination* reservation, std::function<void()> finished,
-                                  bool force) {
+bool ApplicationExitGate::request(DockStore& store, SystemDockTermination* native, ReservationTermination* reservation,
+                                  std::function<void()> finished, bool force) {
     if (state_ != State::idle) {
         if (force && state_ == State::waitingForTransfers) startRestores();
         return true;
@@ -88,8 +87,7 @@ void ApplicationExitGate::startRestores() {
 
 platform::Task<void> ApplicationExitGate::restore(std::shared_ptr<Restore> restore) {
     if (restore->reservation) co_await restore->reservation->restoreForTermination(reservationTimeout);
-    if (restore->native && !restore->gate.expired())
-        co_await restore->native->restoreForTermination(systemDockTimeout);
+    if (restore->native && !restore->gate.expired()) co_await restore->native->restoreForTermination(systemDockTimeout);
     const auto gate = restore->gate.lock();
     if (!gate) co_return;
     ApplicationExitGate& owner = **gate;

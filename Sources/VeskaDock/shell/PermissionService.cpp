@@ -13,30 +13,31 @@ namespace veskadock {
 PermissionService::PermissionService(Environment environment, bool interactive, bool observe, Reader read,
                                      QObject* parent)
     : QObject(parent), environment_(std::move(environment)), interactive_(interactive), read_(std::move(read)) {
-    if (!read_) read_ = [permissions = &environment_.permissions] {
-        return permissions->isGranted(platform::Permission::accessibility);
-    };
+    if (!read_)
+        read_ = [permissions = &environment_.permissions] {
+            return permissions->isGranted(platform::Permission::accessibility);
+        };
     checkedAt_ = environment_.scheduler.uptime();
     refresh();
     if (!observe) return;
     const QPointer<PermissionService> self(this);
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        applicationActivation_ = connect(application, &QGuiApplication::applicationStateChanged, this,
-                                         [this](Qt::ApplicationState state) {
-                                             if (state == Qt::ApplicationActive) refresh();
-                                         });
+        applicationActivation_ =
+            connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) refresh();
+            });
     if (environment_.workspace)
         workspaceActivation_ = environment_.workspace->subscribe(platform::WorkspaceEvent::didActivateApplication,
-                                                            [self](const platform::RunningApplicationPtr&) {
-                                                                if (self) self->refresh();
-                                                            });
+                                                                 [self](const platform::RunningApplicationPtr&) {
+                                                                     if (self) self->refresh();
+                                                                 });
     timer_ = environment_.scheduler.every(pollInterval, "permissions.poll", [self] {
         if (self) self->refresh();
     });
 }
 
-PermissionService::PermissionService(platform::Scheduler& scheduler, platform::Permissions& permissions,
-                                     bool observe, QObject* parent)
+PermissionService::PermissionService(platform::Scheduler& scheduler, platform::Permissions& permissions, bool observe,
+                                     QObject* parent)
     : PermissionService(Environment{scheduler, permissions, nullptr, {}}, false, observe, {}, parent) {}
 
 PermissionService::~PermissionService() { shutdown(); }

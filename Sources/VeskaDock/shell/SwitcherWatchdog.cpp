@@ -21,8 +21,7 @@ int run(const std::vector<std::string>& arguments) {
     const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (descriptor < 0) return 0;
     pollfd watched{descriptor, POLLIN, 0};
-    while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {
-    }
+    while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {}
     ::close(descriptor);
     return 0;
 }

@@ -8,9 +8,9 @@
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/PermissionService.h"
-#include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/OpenPanel.h"
 
@@ -94,9 +94,8 @@ private:
 class AppDelegateTest : public DockStoreTest {
 protected:
     AppDelegateTest() {
-        desktop.displays().addDisplay(
-            platform::Screen{.uuid = zavorovu::Uuid::parse("0E7A4B12-3C5D-4E6F-8A9B-0C1D2E3F4A5B"),
-                             .frame = {0, 0, 1920, 1080}});
+        desktop.displays().addDisplay(platform::Screen{
+            .uuid = zavorovu::Uuid::parse("0E7A4B12-3C5D-4E6F-8A9B-0C1D2E3F4A5B"), .frame = {0, 0, 1920, 1080}});
     }
 
     AppDelegate& launch(std::vector<std::string> arguments) {
@@ -144,12 +143,35 @@ protected:
 TEST_F(AppDelegateTest, StartsInOrder) {
     AppDelegate& app = launch({"app"});
     app.applicationDidFinishLaunching();
-    EXPECT_EQ(steps, (Steps{"signals", "store", "openPanel", "displayIdentities", "displays", "runtime", "badges",
-                            "permissions", "fileRecovery", "windowPreviews", "coordinator", "systemDockLock",
-                            "switcher", "services.startSwitcher", "provisioning", "automation",
-                            "shortcutsRegistration", "updater", "shellWindow", "services.createShellWindow",
-                            "mainMenu", "statusItem", "hotKeys", "reconcile", "coordinator.reconcile", "siteIcons",
-                            "focusPolling", "welcome", "services.showManager"}));
+    EXPECT_EQ(steps, (Steps{"signals",
+                            "store",
+                            "openPanel",
+                            "displayIdentities",
+                            "displays",
+                            "runtime",
+                            "badges",
+                            "permissions",
+                            "fileRecovery",
+                            "windowPreviews",
+                            "coordinator",
+                            "systemDockLock",
+                            "switcher",
+                            "services.startSwitcher",
+                            "provisioning",
+                            "automation",
+                            "shortcutsRegistration",
+                            "updater",
+                            "shellWindow",
+                            "services.createShellWindow",
+                            "mainMenu",
+                            "statusItem",
+                            "hotKeys",
+                            "reconcile",
+                            "coordinator.reconcile",
+                            "siteIcons",
+                            "focusPolling",
+                            "welcome",
+                            "services.showManager"}));
     ASSERT_NE(app.store(), nullptr);
     EXPECT_EQ(app.store()->directory(), directory);
     EXPECT_TRUE(app.store()->setupPending());
@@ -171,10 +193,9 @@ TEST_F(AppDelegateTest, ABackgroundLaunchShowsNoWelcome) {
 TEST_F(AppDelegateTest, ABackgroundTestLeavesOutWhatTouchesTheSystem) {
     AppDelegate& app = launch({"app", "--background-test"});
     app.applicationDidFinishLaunching();
-    EXPECT_EQ(steps, (Steps{"signals", "regressionWork", "store", "displays", "runtime", "permissions",
-                            "fileRecovery", "windowPreviews", "coordinator", "automation", "shortcutsRegistration",
-                            "shellWindow", "services.createShellWindow", "mainMenu", "reconcile",
-                            "coordinator.reconcile"}));
+    EXPECT_EQ(steps, (Steps{"signals", "regressionWork", "store", "displays", "runtime", "permissions", "fileRecovery",
+                            "windowPreviews", "coordinator", "automation", "shortcutsRegistration", "shellWindow",
+                            "services.createShellWindow", "mainMenu", "reconcile", "coordinator.reconcile"}));
     EXPECT_EQ(app.provisioning(), nullptr);
     EXPECT_EQ(app.store()->openPanel(), nullptr);
     EXPECT_TRUE(coordinators.backgroundTest);
@@ -215,8 +236,8 @@ TEST_F(AppDelegateTest, URLsThatCameEarlyRunAfterTheFirstReconcile) {
     EXPECT_EQ(app.queuedURLs().size(), AppDelegate::queuedURLLimit);
     app.applicationDidFinishLaunching();
     EXPECT_EQ(after("coordinator.reconcile"), (Steps{"siteIcons", "focusPolling", "queuedURLs", "services.openURLs"}));
-    EXPECT_EQ(services.urls,
-              (std::vector<std::string>{"wharfline://show", "wharfline://hide?dock=A", "wharfline://1", "wharfline://2"}));
+    EXPECT_EQ(services.urls, (std::vector<std::string>{"wharfline://show", "wharfline://hide?dock=A", "wharfline://1",
+                                                       "wharfline://2"}));
     EXPECT_TRUE(app.queuedURLs().empty());
     app.open({"wharfline://manager"});
     EXPECT_EQ(services.urls.back(), "wharfline://manager");

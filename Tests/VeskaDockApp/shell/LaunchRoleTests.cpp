@@ -20,10 +20,14 @@ TEST(LaunchRoleTest, RolesAndRefusals) {
     const Case cases[] = {
         {"ordinary launch", {{"app"}, {}}, Kind::application, ""},
         {"background test", {{"app", "--background-test"}, {{"VESKADOCK_DATA_DIR", "/tmp/x"}}}, Kind::application, ""},
-        {"background test without a folder", {{"app", "--background-test", "--data-dir", "/tmp/x"}, {}}, Kind::refused,
+        {"background test without a folder",
+         {{"app", "--background-test", "--data-dir", "/tmp/x"}, {}},
+         Kind::refused,
          isolation},
         {"empty folder", {{"app", "--background-test"}, {{"VESKADOCK_DATA_DIR", ""}}}, Kind::refused, absolute},
-        {"relative folder", {{"app", "--background-test"}, {{"VESKADOCK_DATA_DIR", "checks"}}}, Kind::refused,
+        {"relative folder",
+         {{"app", "--background-test"}, {{"VESKADOCK_DATA_DIR", "checks"}}},
+         Kind::refused,
          absolute},
         {"relative folder outside a test", {{"app"}, {{"VESKADOCK_DATA_DIR", "./d"}}}, Kind::refused, absolute},
         {"review without consent",
@@ -46,8 +50,10 @@ TEST(LaunchRoleTest, RolesAndRefusals) {
          Kind::application,
          ""},
         {"review flag outside a test", {{"app", "--ui-review"}, {}}, Kind::application, ""},
-        {"watchdog wins over refusals", {{"app", "--background-test", "--switcher-watchdog", "42"}, {}},
-         Kind::watchdog, ""},
+        {"watchdog wins over refusals",
+         {{"app", "--background-test", "--switcher-watchdog", "42"}, {}},
+         Kind::watchdog,
+         ""},
     };
     for (const Case& c : cases) {
         const LaunchRole role = LaunchRole::decide(c.launch);
@@ -65,8 +71,8 @@ TEST(LaunchRoleTest, WatchdogTakesTheArgumentsAfterItsFlag) {
 }
 
 TEST(SwitcherWatchdogTest, NeedsAProcessIdAndEndsWithAParentThatIsGone) {
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {}, {""}, {"abc"}, {"12x"}, {"-5"}, {"0"}, {"99999999999"}})
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{}, {""}, {"abc"}, {"12x"}, {"-5"}, {"0"}, {"99999999999"}})
         EXPECT_EQ(SwitcherWatchdog::run(arguments), SwitcherWatchdog::usageStatus) << testing::PrintToString(arguments);
     // Far above any pid the kernel hands out: no such process, so nothing to wait for.
     EXPECT_EQ(SwitcherWatchdog::run({"2147483647"}), 0);

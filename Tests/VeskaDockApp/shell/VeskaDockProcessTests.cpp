@@ -45,13 +45,25 @@ TEST_F(VeskaDockProcessTest, RefusedLaunchesFailWithTheirReasonOnStandardError) 
     };
     const QString folder = home.path() + "/data";
     const Case cases[] = {
-        {"no isolation", {"--background-test"}, std::nullopt, std::nullopt,
+        {"no isolation",
+         {"--background-test"},
+         std::nullopt,
+         std::nullopt,
          "Background tests require isolated VESKADOCK_DATA_DIR\n"},
-        {"empty folder", {"--background-test"}, QString(), std::nullopt,
+        {"empty folder",
+         {"--background-test"},
+         QString(),
+         std::nullopt,
          "VESKADOCK_DATA_DIR must be an absolute path\n"},
-        {"relative folder", {"--background-test"}, QString("checks"), std::nullopt,
+        {"relative folder",
+         {"--background-test"},
+         QString("checks"),
+         std::nullopt,
          "VESKADOCK_DATA_DIR must be an absolute path\n"},
-        {"review without consent", {"--background-test", "--ui-review"}, folder, QString("true"),
+        {"review without consent",
+         {"--background-test", "--ui-review"},
+         folder,
+         QString("true"),
          "UI review requires explicit VESKADOCK_ALLOW_VISIBLE_REVIEW=1\n"},
     };
     for (const Case& c : cases) {
