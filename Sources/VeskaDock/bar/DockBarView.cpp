@@ -10,6 +10,7 @@
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/SquirclePath.h"
+#include "VeskaDock/strip/DockStripView.h"
 #include "ZavoRovu/rules/DockHandleGeometry.h"
 
 namespace veskadock {
@@ -20,6 +21,7 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
                          QWidget* parent)
     : QWidget(parent), scheduler_(scheduler), appearance_(appearance), controls_(controls) {
     setAttribute(Qt::WA_TranslucentBackground);
+    strip_ = new DockStripView(scheduler_, {}, this);
     grip_ = new DragGripView(this);
     collapse_ = new CollapseControlView(controls_, false, this);
     folded_ = new CollapseControlView(controls_, true, this);
@@ -81,6 +83,7 @@ void DockBarView::recompute() {
     layout_ = DockBarRules::layout({0, 0, double(width()), double(height())}, fit_, chrome_, vertical_, contentEdge_,
                                    fullAlignmentFraction(placement_.alignment));
     placeChildren();
+    updateStrip();
     updateAnimation();
     updateBlur();
     update();
@@ -124,8 +127,35 @@ void DockBarView::placeChildren() {
     grip_->setVisible(gripShown);
     collapse_->setVisible(collapseShown);
     overflow_->setVisible(overflowShown);
+    strip_->setGeometry(toQt(layout_.strip).toAlignedRect());
+    strip_->setVisible(decision_.content == Content::nativeSurface);
     folded_->setGeometry(rect());
     folded_->setVisible(decision_.foldedShown());
+}
+
+// Each pass hands the strip a new input; the strip keeps its cells while the entries
+// and the context stay the same.
+void DockBarView::updateStrip() {
+    if (decision_.content != Content::nativeSurface) return;
+    DockStripInput input;
+    input.dock = inputs_.dock;
+    input.displayID = inputs_.displayID;
+    input.vertical = vertical_;
+    input.edge = contentEdge_;
+    if (inputs_.screen) input.screenFrame = inputs_.screen->frame;
+    input.visible = inputs_.panelVisible;
+    input.reduceMotion = inputs_.reduceMotion;
+    input.fit = fit_;
+    const bool matching = inputs_.entries.size() == inputs_.items.size();
+    const std::size_t shown = std::min(fit_.lengths.size(), inputs_.items.size());
+    input.items.reserve(shown);
+    for (std::size_t i = 0; i < shown; ++i)
+        input.items.push_back(matching ? inputs_.entries[i] : DockRenderedItem::configured(inputs_.items[i]));
+    const auto contents = std::make_shared<const DockStripContents>(std::move(input));
+    const MagnificationInputs m = magnificationInputs(contents->input, false);
+    const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
+                                                       m.lengthLimit);
+    strip_->update(contents, prepared.layout(std::nullopt));
 }
 
 DockSurface::Material DockBarView::material() const {

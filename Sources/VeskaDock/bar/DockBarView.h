@@ -13,6 +13,7 @@
 #include "VeskaDock/bar/DockGlass.h"
 #include "VeskaDock/bar/DragGripSession.h"
 #include "VeskaDock/bar/SurfacePainter.h"
+#include "VeskaDock/strip/DockRenderedItem.h"
 
 namespace platform {
 class Scheduler;
@@ -21,6 +22,7 @@ class Scheduler;
 namespace veskadock {
 
 class CollapseControlView;
+class DockStripView;
 class DragGripView;
 class ExpansionControls;
 class OverflowButton;
@@ -32,6 +34,9 @@ struct DockBarInputs {
     std::optional<DockBarRules::Screen> screen;
     SystemDockReservation::State systemDock = SystemDockReservation::State::unknown;
     std::vector<zavorovu::DockItem> items;  // as rendered, in order
+    // The shown entries whose items `items` are, for the icon strip; when they do not
+    // match, the strip shows the items as configured entries.
+    std::vector<DockRenderedItem> entries;
     bool nativePresentation = true;
 
     bool revealed = true;
@@ -90,6 +95,8 @@ public:
     CollapseControlView* collapseControl() const { return collapse_; }
     CollapseControlView* foldedControl() const { return folded_; }
     OverflowButton* overflowButton() const { return overflow_; }
+    // The icon strip, in `layout().strip` while the bar shows its native surface.
+    DockStripView* strip() const { return strip_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -99,6 +106,7 @@ protected:
 private:
     void recompute();
     void placeChildren();
+    void updateStrip();
     void applyAppearance();
     void updateAnimation();
     void updateBlur();
@@ -127,6 +135,7 @@ private:
     CollapseControlView* collapse_ = nullptr;
     CollapseControlView* folded_ = nullptr;
     OverflowButton* overflow_ = nullptr;
+    DockStripView* strip_ = nullptr;
 
     platform::ScopedCancellable appearanceObserver_;
     platform::ScopedCancellable animation_;

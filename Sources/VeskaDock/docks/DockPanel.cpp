@@ -140,6 +140,14 @@ void DockPanel::installMoveObservers() {
     }));
 }
 
+void DockPanel::suppressPresentation() {
+    if (suppressed_) return;
+    suppressed_ = true;
+    window_->setAlpha(0);
+    orderOutForDisplayChange();
+    if (onPresentationDisplayLost) onPresentationDisplayLost();
+}
+
 bool DockPanel::suppressIfDisplayLost(bool checkScreens) {
     if (suppressed_) return true;
     if (!display_ || !displayIsAvailable_) return false;

@@ -122,6 +122,9 @@ public:
     bool bindPresentationDisplay(const DisplayInfo& display, AvailabilityCheck isAvailable);
     // Orders out the child windows (each child's children first), then the panel.
     void orderOutForDisplayChange();
+    // Its display is going away: hidden at once and for good (until bound again), and
+    // onPresentationDisplayLost is called. Nothing when already suppressed.
+    void suppressPresentation();
 
     // The content's frame in screen space; during a slide only its part inside the window.
     zavorovu::Rect dockContentFrame() const;

@@ -122,6 +122,13 @@ public:
     void endPopover(Token token, const zavorovu::DockConfig& config);
     std::optional<Token> beginContextMenu(const zavorovu::DockConfig& config, std::function<void()> cancel);
     void endContextMenu(Token token, const zavorovu::DockConfig& config);
+    // Drops the pending reveal and hide.
+    void cancelPendingHover() { cancelHoverWork(); }
+    // The pointer no longer counts as inside (a window covers the Dock).
+    void forgetPointer() {
+        cancelHoverWork();
+        pointerInside_ = false;
+    }
     // Closes every open popover and context menu.
     void cancelPopoverInteractions();
     void setEditing(bool editing, const zavorovu::DockConfig* config);

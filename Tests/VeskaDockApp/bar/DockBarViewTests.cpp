@@ -18,6 +18,7 @@
 #include "Platform/sim/SimAppearance.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DragGripView.h"
+#include "VeskaDock/strip/DockStripView.h"
 
 namespace veskadock {
 namespace {
@@ -150,6 +151,45 @@ TEST_F(DockBarViewTest, FourEdgesPlacePlateAndControlsWhereTheLayoutSays) {
         const QPoint dot = view->grip()->mapTo(view.get(), view->grip()->dotCentres().front().toPoint());
         EXPECT_LT(image.pixelColor(dot).lightness(), 0xec - 40);
     }
+}
+
+TEST_F(DockBarViewTest, TheIconStripSitsInItsSlotOnTheNativeSurface) {
+    for (const Edge edge : {Edge::bottom, Edge::top, Edge::left, Edge::right}) {
+        auto view = viewFor(inputsFor(edge));
+        ASSERT_NE(view->strip(), nullptr);
+        EXPECT_EQ(view->strip()->geometry(), toQt(view->layout().strip).toAlignedRect());
+        EXPECT_TRUE(view->strip()->isVisibleTo(view.get()));
+        EXPECT_TRUE(view->strip()->testAttribute(Qt::WA_TransparentForMouseEvents))
+            << "the controls keep their presses";
+    }
+    DockBarInputs folded = inputsFor(Edge::bottom);
+    folded.expanded = false;
+    folded.collapsed = [](bool) { return true; };
+    auto view = viewFor(folded);
+    ASSERT_EQ(view->decision().content, DockBarRules::Content::folded);
+    EXPECT_FALSE(view->strip()->isVisibleTo(view.get()));
+}
+
+TEST_F(DockBarViewTest, EachPassHandsTheStripItsEntries) {
+    DockBarInputs in = inputsFor(Edge::bottom);
+    zavorovu::SequentialUuidGenerator uuids;
+    for (auto& item : in.items) item.id = uuids.next();
+    auto view = viewFor(in);
+    const StripModel& strip = view->strip()->model();
+    ASSERT_EQ(strip.cells().size(), 3u);
+    EXPECT_EQ(strip.cells()[0]->entry.id, DockRenderedItem::configured(in.items[0]).id);
+    EXPECT_EQ(strip.cells()[0]->baseSize.w, view->fit().lengths[0]);
+    const auto first = strip.cells();
+
+    in.reduceMotion = true;
+    view->setInputs(in);
+    EXPECT_EQ(strip.cells(), first) << "the same cells";
+    EXPECT_EQ(strip.cellMounts(), 3);
+
+    in.items.erase(in.items.begin() + 1);
+    view->setInputs(in);
+    EXPECT_EQ(strip.cells(), (std::vector<StripCellPtr>{first[0], first[2]}));
+    EXPECT_TRUE(first[1]->closed);
 }
 
 TEST_F(DockBarViewTest, LightAndDarkDifferInPlateRimAndGrip) {

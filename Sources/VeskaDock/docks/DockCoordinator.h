@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+
+#include "Platform/Cancellable.h"
+#include "Platform/Scheduler.h"
+#include "VeskaDock/docks/DisplayInfo.h"
+#include "VeskaDock/docks/DockCoordinatorParts.h"
+#include "VeskaDock/docks/DockEdgeSlide.h"
+#include "VeskaDock/docks/DockPanel.h"
+#include "VeskaDock/docks/PanelAnimator.h"
+#include "VeskaDock/docks/PanelState.h"
+#include "VeskaDock/docks/PanelWindow.h"
+#include "VeskaDock/docks/WakeRecovery.h"
+#include "VeskaDock/editing/DockEditSession.h"
+#include "VeskaDock/hover/DockIconResize.h"
+#include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/operations/DesktopPresentation.h"
+#include "ZavoRovu/operations/FocusDockSelection.h"
+
+namespace platform {
+class Platform;
+}
+
+namespace veskadock {
+
+class DisplayService;
+class DockStore;
+class PermissionService;
+class RuntimeService;
+
+// What the coordinator runs against. All of it outlives the coordinator.
+struct DockCoordinatorEnvironment {
+    platform::Scheduler& scheduler;
+    platform::Platform& platform;
+    DockStore& store;
+    DisplayService& displays;
+    RuntimeService& runtime;
+    // The Accessibility permission the runtime model reads.
+    PermissionService& permissions;
+    // A new window for the entry with that key, under that title.
+    std::function<std::unique_ptr<PanelWindow>(const std::string& key, const std::string& title)> makeWindow;
+    bool backgroundTest = false;
+    // The display review: no Dock is presented.
+    bool displayReview = false;
+    // The system's reduce-motion setting; none: off.
+    std::function<bool()> systemReduceMotion = {};
+    // A value of the application's bundle information ("CFBundleDisplayName",
+    // "CFBundleName") for the panel titles; none: the product's own name.
+    std::function<std::optional<std::string>(const std::string& key)> bundleInfo = {};
+    // Makes the window a member of exactly that Space (the space bridge's pin); false when
+    // it could not. None: Docks are not pinned.
+    std::function<bool(PanelWindow& window, std::uint64_t space)> pinToSpace = {};
+};
+
+// The parts later subsystems give the coordinator; each left empty does nothing.
+struct DockCoordinatorParts {
+    std::function<DockEntryParts(const std::string& key, DockPanel&, PanelState&)> makeEntryParts;
+    std::shared_ptr<SystemDockControl> systemDock;
+    std::shared_ptr<DesktopPresentationSource> presentation;
+    std::shared_ptr<WindowOverlapWatch> windowOverlap;
+    std::shared_ptr<ScreenReservation> reservation;
+    std::shared_ptr<DockEditingPresentation> editing;
+    std::shared_ptr<DockFeedbackBubble> windowOpeningBubble;
+    std::shared_ptr<DockFeedbackBubble> applicationDropBubble;
+    std::shared_ptr<DockPointerTracking> pointer;
+    std::shared_ptr<DockDiagnosticTrail> trail;
+    std::shared_ptr<DockPerformanceSampler> performance;
+};
+
+// Turns the configuration, the connected displays and the desktop state into Dock
+// windows: one entry (panel, state, animator, hover, grip) per Dock per display it is
+// shown on. `reconcile` alone creates and closes entries; the layout and visibility
+// passes work on the entries it left. Callbacks it installs hold it weakly and look
+// entries up by key when they run. Main thread only.
+class DockCoordinator final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Entry {
+        // The bar view outlives the panel that points at it.
+        std::unique_ptr<DockPanelContent> content;
+        // Before the rest, so it goes after them: the animator's surface refers to it.
+        std::unique_ptr<DockPanel> panel;
+        std::unique_ptr<PanelState> state;
+        std::unique_ptr<PanelAnimator> animation;
+        std::unique_ptr<DockEntryHover> hover;
+        std::unique_ptr<DockEntryGrip> grip;
+        zavorovu::Uuid dockID;
+        std::string displayID;
+    };
+
+    // Delay of a reconcile after the last configuration change.
+    static constexpr double configurationDebounce = 0.12;
+    static constexpr double collapsedLength = 90;
+    static constexpr double sliverLength = 90;
+    static constexpr double sliverThickness = 2;
+    static constexpr double notchSideMargin = 16;
+    static constexpr double fitMargin = 40;
+    static constexpr double placementDuration = 0.24;
+    static constexpr double notchReplacementStep = 0.2;
+    static constexpr std::int32_t revealedOverFullscreenLevel = 101;
+
+    // Builds the services, runs the launch recovery and subscribes; the first reconcile
+    // is posted (and another follows the debounce).
+    explicit DockCoordinator(DockCoordinatorEnvironment environment, DockCoordinatorParts parts = {},
+                             QObject* parent = nullptr);
+    ~DockCoordinator() override;
+
+    // "<DOCK UUID>/<display id>".
+    static std::string entryKey(const zavorovu::Uuid& dock, const std::string& displayID);
+
+    const std::map<std::string, Entry>& entries() const { return entries_; }
+    Entry* entry(const std::string& key);
+    WakeRecovery& wakeRecovery() { return wakeRecovery_; }
+    const WakeRecovery& wakeRecovery() const { return wakeRecovery_; }
+    bool reduceMotion() const;
+    // Called when a Dock asks for its settings.
+    std::function<void()> onManage;
+    // The pointer in screen space; by default the platform's.
+    std::function<zavorovu::Point()> pointerLocation;
+
+    // The only operation that creates and closes entries.
+    void reconcile();
+    // Places one entry.
+    void layout(const std::string& key, bool hoverUpdate, bool animatePlacement);
+    struct BarSize {
+        double width = 0;
+        double height = 0;
+        friend bool operator==(const BarSize&, const BarSize&) = default;
+    };
+    // The expanded bar of a Dock on a display at a placement.
+    BarSize expandedSize(const zavorovu::DockConfig& dock, const DisplayInfo& display,
+                         const zavorovu::Placement& placement) const;
+    // Re-applies the panel frame of one entry from its resting frame and hover pose.
+    void commitHoverFrame(const std::string& key);
+    // Window level and Spaces behaviour of one entry's panel.
+    void updateWindowPresentation(Entry& entry, const zavorovu::DockConfig& dock,
+                                  const zavorovu::DesktopPresentation& desktop);
+    // The edge the hidden system Dock is parked on: that of the first enabled Dock that
+    // is presented on the primary display.
+    static std::optional<std::string> hiddenDockOrientation(const zavorovu::AppConfig& config,
+                                                            const std::vector<DisplayInfo>& displays);
+
+    bool shouldShow(const std::string& key, const std::optional<zavorovu::DesktopPresentation>& presentation,
+                    bool includeWindowOverlap);
+    void visibility(std::optional<zavorovu::DesktopPresentation> presentation = std::nullopt);
+    void syncRuntimeVisibility();
+    // Takes one panel off screen when its display was lost.
+    void suspendOrphanedPresentation(const std::string& key);
+
+    // Stops every service and closes every panel; a second call does nothing.
+    void shutdown();
+    bool isShutDown() const { return shutDown_; }
+
+private:
+    using Weak = std::weak_ptr<DockCoordinator*>;
+
+    void buildServices();
+    void subscribe();
+    void post(const char* label, std::function<void(DockCoordinator&)> work);
+    void layoutAll(bool hoverUpdate);
+    void suppressPanel(Entry& entry);
+    Entry& createEntry(const zavorovu::DockConfig& dock, const DisplayInfo& display, const std::string& key);
+    void closeEntry(Entry& entry);
+    bool halted() const;
+    std::optional<zavorovu::DockConfig> liveDock(const zavorovu::Uuid& id) const;
+    const DisplayInfo* display(const std::string& id) const;
+    void startNotchReplacement(const std::string& key);
+    void edgeUpdate();
+
+    DockCoordinatorEnvironment environment_;
+    DockCoordinatorParts parts_;
+    std::map<std::string, Entry> entries_;
+    WakeRecovery wakeRecovery_;
+    bool shutDown_ = false;
+    bool dropFirstDesired_ = false;
+    std::optional<std::optional<std::string>> lastEdge_;
+    std::optional<bool> lastDesired_;
+    std::optional<bool> lastTrashFull_;
+    // Sources whose repeats are dropped: the last value heard.
+    std::optional<std::optional<DockEditSession>> lastEditSession_;
+    std::optional<std::optional<zavorovu::FocusDockSelection>> lastFocusSelection_;
+    std::optional<std::map<zavorovu::Uuid, bool>> lastFocusOverrides_;
+    std::optional<DockIconResize> lastIconResize_;
+    std::optional<DockDirectRemoval> lastDirectRemoval_;
+    platform::ScopedCancellable configurationWork_;
+    std::vector<platform::ScopedCancellable> notchWork_;
+    std::vector<QMetaObject::Connection> connections_;
+    std::shared_ptr<DockCoordinator*> self_ = std::make_shared<DockCoordinator*>(this);
+};
+
+}  // namespace veskadock

@@ -1,0 +1,178 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ZavoRovu/foundation/Uuid.h"
+#include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/model/DockConfig.h"
+#include "ZavoRovu/operations/DesktopPresentation.h"
+#include "ZavoRovu/rules/Rect.h"
+
+// What the Dock coordinator asks of the subsystems that join it later. Each is an
+// interface whose own implementation does nothing, so the coordinator runs (and is
+// tested) before hover, grips, reservation, conflicts, editing and drops exist; each
+// subsystem replaces its part when it arrives. Main thread only.
+namespace veskadock {
+
+class DockPanel;
+class DockPanelContent;
+class PanelState;
+
+// The magnification pose of one Dock's icon hover, as the layout pass reads it.
+struct DockHoverPose {
+    double length = 0;
+    double restingLength = 0;
+    double crossSize = 0;
+    double iconSize = 0;
+    double offset = 0;
+    friend bool operator==(const DockHoverPose&, const DockHoverPose&) = default;
+};
+
+// The icon hover of one entry: its magnification pose, its name labels and its clock.
+class DockEntryHover {
+public:
+    virtual ~DockEntryHover() = default;
+    virtual DockHoverPose pose() const { return {}; }
+    // Back to the resting pose, labels dismissed.
+    virtual void reset() {}
+    // The name label closes.
+    virtual void closeNames() {}
+    // Where name labels read the pointer; none: they follow nothing.
+    virtual void setPointerSource(std::function<zavorovu::Point()>) {}
+    // The hover animation runs, or keeps its canvas: the envelope stays.
+    virtual bool retainsEnvelope() const { return false; }
+    // Called whenever the pose changes; the coordinator installs it.
+    std::function<void()> geometryChanged;
+};
+
+// The floating grip that moves a whole Dock.
+class DockEntryGrip {
+public:
+    virtual ~DockEntryGrip() = default;
+    // Re-placed beside its panel, at the pointer when one is given.
+    virtual void update(std::optional<zavorovu::Point>) {}
+    virtual void cancel(bool /*animated*/) {}
+    virtual void close() {}
+};
+
+// The per-entry parts, made for every new entry; the content is the bar view the panel
+// hosts (none: the panel hosts nothing).
+struct DockEntryParts {
+    std::unique_ptr<DockEntryHover> hover;
+    std::unique_ptr<DockEntryGrip> grip;
+    std::unique_ptr<DockPanelContent> content;
+};
+
+// The system Dock: its launch recovery, the edge it is parked on while hidden, the
+// conflict monitor of other tools on the same edge.
+class SystemDockControl {
+public:
+    virtual ~SystemDockControl() = default;
+    // A recovery record from an earlier run was found (and the system Dock restored).
+    virtual bool foundRecoveryOnLaunch() const { return false; }
+    virtual void setEdge(const std::optional<std::string>& /*edge*/) {}
+    virtual void setDesired(bool /*hidden*/) {}
+    virtual void updateConflict() {}
+    virtual void offerConflict(const std::string& /*entryKey*/) {}
+    virtual void stopConflictMonitor() {}
+    // Writes back what it saved before hiding the system Dock.
+    virtual void shutdown() {}
+    // Shows the Trash item's full state, or stops checking.
+    virtual void watchTrashArtwork(bool /*full*/) {}
+};
+
+// Mission Control, Show Desktop, full-screen Spaces and current Spaces.
+class DesktopPresentationSource {
+public:
+    virtual ~DesktopPresentationSource() = default;
+    virtual zavorovu::DesktopPresentation state() const { return {}; }
+    // Until the first reading no Dock shows; the default reads nothing, so it has one.
+    virtual bool hasSnapshot() const { return true; }
+    virtual void setDemand(bool /*eligible*/) {}
+    virtual void shutdown() {}
+    // Called after the state changed; the coordinator installs it.
+    std::function<void()> onChange;
+};
+
+// Hiding Docks under overlapping windows.
+class WindowOverlapWatch {
+public:
+    virtual ~WindowOverlapWatch() = default;
+    virtual void setWatching(bool) {}
+    virtual void refresh(const std::optional<zavorovu::DesktopPresentation>&) {}
+    virtual bool hidden(const std::string& /*entryKey*/) const { return false; }
+    virtual void stop() {}
+    // Called at every sample; the coordinator installs it.
+    std::function<void()> onSample;
+};
+
+// Moving other windows out of the areas that Docks reserve.
+class ScreenReservation {
+public:
+    virtual ~ScreenReservation() = default;
+    // After a layout: a reservation update soon.
+    virtual void schedule() {}
+    virtual void cancelScheduled() {}
+    virtual void sync(const zavorovu::DesktopPresentation&) {}
+    // Nothing is reserved (the background test mode).
+    virtual void clear() {}
+    // The next sync is not skipped as a repeat.
+    virtual void forgetLastRequest() {}
+    virtual void shutdown() {}
+};
+
+// In-place editing, its hints, and drops on Docks.
+class DockEditingPresentation {
+public:
+    virtual ~DockEditingPresentation() = default;
+    virtual void sync(const zavorovu::DesktopPresentation&) {}
+    virtual void close() {}
+    // Closes the overlay when it sits on that panel.
+    virtual void closeOn(const DockPanel&) {}
+    virtual void cancelDrops() {}
+    virtual void cancelInvalidDrops() {}
+};
+
+// A feedback bubble anchored on a Dock (new-window results, drops on applications).
+class DockFeedbackBubble {
+public:
+    virtual ~DockFeedbackBubble() = default;
+    virtual std::optional<zavorovu::Uuid> dock() const { return std::nullopt; }
+    // The display its origin names, when it names one.
+    virtual std::optional<std::string> display() const { return std::nullopt; }
+    // Its origin's display still shows the Space it was opened on (or it names none).
+    virtual bool onItsSpace() const { return true; }
+    virtual void close() {}
+};
+
+// Pointer tracking and edge reveal.
+class DockPointerTracking {
+public:
+    virtual ~DockPointerTracking() = default;
+    virtual void pointerMoved(bool /*rescanDesktop*/) {}
+    virtual void updateMouseMonitor() {}
+    virtual void updateDesktopPointer(const std::string& /*entryKey*/, const zavorovu::DockConfig&, zavorovu::Point) {}
+    virtual void stopMouseMonitors() {}
+};
+
+// The diagnostic trail; a record equal to the last of its kind is dropped by the trail.
+class DockDiagnosticTrail {
+public:
+    virtual ~DockDiagnosticTrail() = default;
+    virtual void record(const std::string& /*kind*/, const std::map<std::string, std::string>& /*fields*/) {}
+    virtual void flush() {}
+};
+
+// The performance sampler.
+class DockPerformanceSampler {
+public:
+    virtual ~DockPerformanceSampler() = default;
+    virtual void start() {}
+    virtual void stop() {}
+};
+
+}  // namespace veskadock

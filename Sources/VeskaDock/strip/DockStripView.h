@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "VeskaDock/strip/StripModel.h"
+
+namespace platform {
+class Scheduler;
+}
+
+namespace veskadock {
+
+class DockStore;
+class RuntimeService;
+
+// The icon strip of one Dock bar: hosts the strip model, feeds it the store's and the
+// runtime model's redraw requests, and runs its pose pass as the view's layout. It sits
+// in the bar's strip slot. The cells' faces are painted by the artwork layer that comes
+// with the item pictures; until then the view draws nothing of its own. Main thread.
+class DockStripView final : public QWidget {
+    Q_OBJECT
+
+public:
+    // `hooks` are the model's; the view supplies the queue and the layout request.
+    DockStripView(platform::Scheduler& scheduler, StripHooks hooks = {}, QWidget* parent = nullptr);
+    ~DockStripView() override;
+
+    // Whose changes ask for redraws; none for either is allowed.
+    void setSources(RuntimeService* runtime, DockStore* store);
+
+    void update(const DockStripContentsPtr& contents, const zavorovu::MagnifiedStrip& pose);
+    StripModel& model() { return *model_; }
+    const StripModel& model() const { return *model_; }
+    bool layoutPending() const { return layoutPending_; }
+    int subscriptionCount() const { return static_cast<int>(connections_.size()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void requestLayout();
+    void runLayout();
+
+    platform::Scheduler& scheduler_;
+    std::unique_ptr<StripModel> model_;
+    QPointer<RuntimeService> runtime_;
+    QPointer<DockStore> store_;
+    std::vector<QMetaObject::Connection> connections_;
+    bool layoutPending_ = false;
+};
+
+}  // namespace veskadock

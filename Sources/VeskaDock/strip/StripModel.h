@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "VeskaDock/strip/DockStripInput.h"
+#include "VeskaDock/strip/StripCell.h"
+#include "VeskaDock/strip/StripPose.h"
+#include "ZavoRovu/rules/DockMagnification.h"
+
+namespace veskadock {
+
+// What the strip asks of the world around it. Every hook may be left empty; an empty
+// hook does nothing, answers false or none.
+struct StripHooks {
+    // The main queue: runs the block on a later turn.
+    std::function<void(std::function<void()>)> post;
+    // Replaces the subscriptions to the store, the runtime model and the panel state.
+    std::function<void(const DockStripInput&)> subscribe;
+    std::function<std::optional<StripEditSession>()> editSession;
+    // Whether a cell that left the items is the source of a direct drag armed for removal.
+    std::function<bool(const StripCell&)> heldForRemoval;
+    // Called after the strip wired a new or changed cell.
+    std::function<void(StripCell&)> wired;
+    std::function<void()> refreshIndicators;
+    std::function<void(bool clockOnly)> refreshVisuals;
+    std::function<void()> refreshBounces;
+    std::function<void()> applyFileDropHover;
+    std::function<void()> clearDragPreview;
+    std::function<void()> needsLayout;
+    std::function<bool()> hasBounceOverlays;
+    std::function<bool(const std::string& entryID)> hasBounceOverlay;
+    // A primary click the strip decided to hand on.
+    std::function<void(const DockRenderedItem&, PrimaryActivation)> activatePrimary;
+    bool backgroundTest = false;
+
+    // For the presentation pose.
+    std::function<LayerPoseFacts()> layerPoseFacts;
+    // The icon's rectangle in a cell (cell coordinates), from its hosted view.
+    std::function<std::optional<ViewRect>(const StripCell&)> anchorRect;
+    std::function<bool()> iconResizeRunning;
+    // The presented frame's top-left corner in strip coordinates.
+    std::function<std::optional<StripPoint>(const zavorovu::Rect& presentedScreenFrame)> presentedOrigin;
+    // The overflow view's offset from the presented frame, when copies can be drawn.
+    std::function<std::optional<StripPoint>()> overflowOrigin;
+    std::function<void()> refreshNames;
+    // The pressed icon changed: the bar cuts its rim around it.
+    std::function<void()> pressedIconChanged;
+    // Screen-space facts for hit testing.
+    std::function<bool(zavorovu::Point)> surfaceContains;
+    std::function<std::optional<zavorovu::Rect>(const StripCell&)> cellScreenRect;
+};
+
+// The icon strip of one Dock on one display: one cell per shown entry, reused by id
+// across updates, and the pose the cells are presented in. Updates with the same
+// contents object only move icons; a new object whose entries and context are equal
+// costs one comparison per entry. Main thread.
+class StripModel {
+public:
+    struct Departure {
+        std::string id;
+        double start = 1, scale = 1, opacity = 1, dot = 1;
+    };
+    struct ResizePreview {
+        zavorovu::MagnifiedStrip pose;
+        double iconSize = 48;
+    };
+
+    explicit StripModel(StripHooks hooks);
+    ~StripModel();
+    StripModel(const StripModel&) = delete;
+    StripModel& operator=(const StripModel&) = delete;
+
+    void update(const DockStripContentsPtr& contents, const zavorovu::MagnifiedStrip& pose);
+    void close();
+    void endDeparture();
+    void scheduleVisuals(bool clockOnly);
+    void scheduleIndicators();
+
+    // The cell whose context menu opens (true) or closes (false); the pose then decides
+    // how the pressed icon dims.
+    void setMenuDimmed(bool dimmed, const StripCellPtr& cell);
+
+    // Press tracking of a cell's click target, and its press.
+    void trackingBegan();
+    void trackingEnded();
+    void press(const StripCell& cell);
+
+    // The presentation pose (see StripPose.h for the rules).
+    void applyPresentationPose(bool calibrate);
+    void materializeForInteraction();
+    StripCellPtr reachedCell(zavorovu::Point screenPoint) const;
+
+    // The current input, held by its contents object; none before the first update.
+    const DockStripInput* input() const { return input_; }
+    const std::vector<StripCellPtr>& cells() const { return cells_; }
+    const StripCellPtr& heldRemovalCell() const { return heldRemovalCell_; }
+    const std::optional<PoseGeometry>& poseGeometry() const { return poseGeometry_; }
+    const std::optional<bool>& editingSnapshot() const { return editingSnapshot_; }
+    bool closed() const { return closed_; }
+    bool visualScheduled() const { return visualScheduled_; }
+    bool visualClockOnly() const { return visualClockOnly_; }
+    bool indicatorRefreshScheduled() const { return indicatorRefreshScheduled_; }
+    int catalogComparisons() const { return catalogComparisons_; }
+    int cellMounts() const { return cellMounts_; }
+    int poseApplications() const { return poseApplications_; }
+    int subscriptions() const { return subscriptions_; }
+    const StripHooks& hooks() const { return hooks_; }
+
+    // State that the bar and the other strip parts write.
+    zavorovu::MagnifiedStrip currentPose;
+    std::uint64_t layoutGeneration = 0;
+    bool directPresentation = false;
+    int nativeInteractionDepth = 0;
+    ViewRect bounds;
+    StripPoint windowOrigin;
+    std::optional<zavorovu::Rect> presentedScreenFrame;
+    std::optional<zavorovu::Rect> presentedPlateScreenFrame;
+    std::optional<ResizePreview> resizePreview;
+    std::optional<Departure> departure;
+    std::optional<std::string> dragEntryID;
+    std::map<std::string, double> dragOffsets;
+    std::optional<std::vector<std::string>> dragOrderAtEnd;
+    std::weak_ptr<StripCell> menuPressedCell;
+    bool isShowingLayerPose = false;
+
+private:
+    void bumpLayout();
+    bool contextChanged(const DockStripInput& next, bool editing) const;
+    void rebuild(const DockStripInput& next, bool contextChanged, bool editing);
+
+    StripHooks hooks_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    StripCellPtr heldRemovalCell_;
+    const DockStripInput* input_ = nullptr;
+    DockStripContentsPtr inputHolder_;
+    std::optional<PoseGeometry> poseGeometry_;
+    std::optional<bool> editingSnapshot_;
+    DockStripContentsPtr contentSnapshot_;
+    std::vector<StripCellPtr> cells_;
+    bool indicatorRefreshScheduled_ = false;
+    bool closed_ = false;
+    bool visualScheduled_ = false;
+    bool visualClockOnly_ = true;
+    int catalogComparisons_ = 0;
+    int cellMounts_ = 0;
+    int poseApplications_ = 0;
+    int subscriptions_ = 0;
+    std::optional<std::uint64_t> appliedGeneration_;
+    std::optional<ViewRect> appliedBounds_;
+    std::optional<StripPoint> appliedWindowOrigin_;
+};
+
+// Two entries show the same thing: the id is not compared.
+bool sameEntry(const DockRenderedItem& a, const DockRenderedItem& b);
+
+}  // namespace veskadock

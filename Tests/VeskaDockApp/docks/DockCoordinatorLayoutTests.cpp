@@ -1,0 +1,153 @@
+#include "DockCoordinatorTestSupport.h"
+
+namespace veskadock::test {
+namespace {
+
+using zavorovu::DockConfig;
+using zavorovu::Edge;
+using zavorovu::Rect;
+
+struct RestingCase {
+    const char* name;
+    std::function<void(DockConfig&)> change;
+    std::function<void(const DockCoordinator::Entry&, const DisplayInfo&)> check;
+};
+
+class DockCoordinatorRestingFrameTest : public DockCoordinatorTest,
+                                        public ::testing::WithParamInterface<RestingCase> {};
+
+TEST_P(DockCoordinatorRestingFrameTest, TheRestingFrameOfEachKindOfDock) {
+    const RestingCase& c = GetParam();
+    start(configWith({[&c](DockConfig& d) {
+        d.displayIDs = {"A"};
+        c.change(d);
+    }}));
+    // Long enough for every hide delay.
+    settle(10);
+    c.check(entry(key(0, "A")), displayA());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DockCoordinatorRestingFrameTest,
+    ::testing::Values(RestingCase{"autoHideBottomSlidOut", [](DockConfig& d) { d.behavior.autoHide = true; },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo& display) {
+                                      EXPECT_FALSE(e.state->revealed());
+                                      EXPECT_LE(e.state->restingFrame.maxY(), display.frame.minY());
+                                      EXPECT_EQ(e.state->restingFrame.w, e.state->expandedFrame.w);
+                                      EXPECT_EQ(e.state->restingFrame.x, e.state->expandedFrame.x);
+                                      EXPECT_FALSE(e.state->automaticSurfaceClipped);
+                                      EXPECT_TRUE(e.animation->dockTucked());
+                                  }},
+                      RestingCase{"floatingSliver",
+                                  [](DockConfig& d) {
+                                      d.behavior.autoHide = true;
+                                      d.placement.edge = Edge::floating;
+                                  },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo& display) {
+                                      EXPECT_EQ(e.state->restingFrame.w, 90);
+                                      EXPECT_EQ(e.state->restingFrame.h, 2);
+                                      EXPECT_GE(e.state->restingFrame.minY(), display.visibleFrame.minY());
+                                      EXPECT_TRUE(e.state->automaticSurfaceClipped);
+                                      EXPECT_FALSE(e.animation->dockTucked());
+                                  }},
+                      RestingCase{"idleNotchSliver",
+                                  [](DockConfig& d) {
+                                      d.style.notch = true;
+                                      d.behavior.notchIdle = "hidden";
+                                      d.placement.edge = Edge::top;
+                                  },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo& display) {
+                                      EXPECT_EQ(e.state->restingFrame.w, 90);
+                                      EXPECT_EQ(e.state->restingFrame.h, 2);
+                                      // Flush with the top of the visible frame: no camera housing here.
+                                      EXPECT_EQ(e.state->restingFrame.maxY(), display.visibleFrame.maxY());
+                                      EXPECT_EQ(e.state->restingFrame.midX(), display.visibleFrame.midX());
+                                  }},
+                      RestingCase{"notchAtTheStartKeepsClearOfTheSide",
+                                  [](DockConfig& d) {
+                                      d.style.notch = true;
+                                      d.placement.edge = Edge::top;
+                                      d.placement.alignment = 0;
+                                  },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo&) {
+                                      EXPECT_EQ(e.state->restingFrame.x, DockCoordinator::notchSideMargin);
+                                      EXPECT_EQ(e.state->restingFrame.w, 100);
+                                      EXPECT_EQ(e.state->restingFrame.h, 28);
+                                  }},
+                      RestingCase{"collapsedAtTheLeft",
+                                  [](DockConfig& d) {
+                                      d.behavior.collapse = true;
+                                      d.placement.edge = Edge::left;
+                                  },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo&) {
+                                      const Rect& expanded = e.state->expandedFrame;
+                                      const Rect& resting = e.state->restingFrame;
+                                      EXPECT_EQ(resting.h, std::min(90.0, expanded.h));
+                                      EXPECT_EQ(resting.x, expanded.x);
+                                      EXPECT_EQ(resting.w, expanded.w);
+                                      EXPECT_EQ(resting.maxY(), expanded.maxY());
+                                      EXPECT_EQ(e.animation->targetFrame(), resting);
+                                  }},
+                      RestingCase{"fullWidth", [](DockConfig& d) { d.style.fullWidth = true; },
+                                  [](const DockCoordinator::Entry& e, const DisplayInfo&) {
+                                      EXPECT_EQ(e.state->expandedFrame.w, 1400);
+                                      EXPECT_EQ(e.state->restingFrame.w, 1400);
+                                      EXPECT_EQ(e.state->restingFrame.x, 20);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DockCoordinatorTest, ExpandedSizeFitsTheItemsAndGrowsCrosswiseWithTheIcons) {
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    DockConfig dock = store->config().docks[0];
+    const auto horizontal = coordinator->expandedSize(dock, displayA(), dock.placement);
+    EXPECT_EQ(horizontal.height, dock.style.iconSize + 2 * dock.style.padding + 1);
+    zavorovu::Placement left = dock.placement;
+    left.edge = Edge::left;
+    const auto vertical = coordinator->expandedSize(dock, displayA(), left);
+    EXPECT_EQ(vertical.width, horizontal.height);
+    dock.style.iconSize = 64;
+    EXPECT_GT(coordinator->expandedSize(dock, displayA(), dock.placement).height, horizontal.height);
+}
+
+TEST_F(DockCoordinatorTest, ANotchDockThatMovesWhileShownHidesAndShowsAgain) {
+    start(configWith({[](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.style.notch = true;
+        d.behavior.notchIdle = "show";
+        d.placement.edge = Edge::top;
+    }}));
+    settle();
+    const std::string k = key(0, "A");
+    ASSERT_TRUE(entry(k).state->panelVisible());
+    const Rect before = entry(k).state->restingFrame;
+    store->edit(store->config().docks[0].id, [](DockConfig& d) { d.placement.alignment = 0; });
+    scheduler.advance(DockCoordinator::configurationDebounce);
+    EXPECT_TRUE(entry(k).state->repositioning);
+    EXPECT_FALSE(entry(k).animation->wantsVisible());
+    EXPECT_EQ(entry(k).state->restingFrame, before);
+    scheduler.advance(DockCoordinator::notchReplacementStep);
+    EXPECT_FALSE(entry(k).state->repositioning);
+    EXPECT_EQ(entry(k).state->restingFrame.x, DockCoordinator::notchSideMargin);
+    EXPECT_TRUE(entry(k).animation->wantsVisible());
+}
+
+TEST_F(DockCoordinatorTest, SuspendingADockDuringANotchMoveCancelsItsDelayedSteps) {
+    start(configWith({[](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.style.notch = true;
+        d.behavior.notchIdle = "show";
+        d.placement.edge = Edge::top;
+    }}));
+    settle();
+    const std::string k = key(0, "A");
+    store->edit(store->config().docks[0].id, [](DockConfig& d) { d.placement.alignment = 1; });
+    scheduler.advance(DockCoordinator::configurationDebounce);
+    ASSERT_TRUE(entry(k).state->repositioning);
+    const Rect before = entry(k).state->restingFrame;
+    entry(k).state->suspendInteraction(nullptr);
+    scheduler.advance(DockCoordinator::notchReplacementStep);
+    EXPECT_EQ(entry(k).state->restingFrame, before);
+}
+
+}  // namespace
+}  // namespace veskadock::test

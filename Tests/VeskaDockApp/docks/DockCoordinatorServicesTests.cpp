@@ -1,0 +1,174 @@
+#include "DockCoordinatorTestSupport.h"
+
+namespace veskadock::test {
+namespace {
+
+using zavorovu::AppConfig;
+using zavorovu::DockConfig;
+using zavorovu::Edge;
+
+TEST_F(DockCoordinatorTest, ShutdownStopsEveryServiceInOrderAndClosesEveryPanel) {
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"*"}; }}));
+    settle();
+    store->dockEditSession().setDockEditSession(DockEditSession{store->config().docks[0].id, "A"});
+    scheduler.runPending();
+    log.calls.clear();
+    windowLog.clear();
+    coordinator->shutdown();
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"drops cancel", "edit close", "window opening close", "application drop close",
+                                        "conflict stop", "performance stop", "overlap stop", "trail flush",
+                                        "presentation shutdown", "system dock shutdown", "reservation shutdown",
+                                        "mouse monitors stop"}));
+    EXPECT_FALSE(store->dockEditSession().dockEditSession());
+    EXPECT_FALSE(permissions->isObserving());
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(only(windowLog, ""), (std::vector<std::string>{key(0, "A") + " close", key(0, "B") + " close"}));
+    EXPECT_TRUE(coordinator->wakeRecovery().isStopped());
+
+    // Nothing makes entries afterwards.
+    log.calls.clear();
+    coordinator->reconcile();
+    store->edit(store->config().docks[0].id, [](DockConfig& d) { d.placement.alignment = 0.2; });
+    shown = {displayA()};
+    displays->refresh();
+    settle();
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(log.count("trail configuration"), 0u);
+}
+
+TEST_F(DockCoordinatorTest, ASecondShutdownStopsNothingAgain) {
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    settle();
+    coordinator->shutdown();
+    log.calls.clear();
+    coordinator->shutdown();
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_TRUE(coordinator->isShutDown());
+}
+
+TEST_F(DockCoordinatorTest, ShutdownWithoutEntriesStillStopsEveryService) {
+    start(configWith({[](DockConfig& d) { d.enabled = false; }}));
+    settle();
+    EXPECT_TRUE(keys().empty());
+    log.calls.clear();
+    coordinator->shutdown();
+    EXPECT_EQ(log.count("system dock shutdown"), 1u);
+    EXPECT_EQ(log.count("presentation shutdown"), 1u);
+    EXPECT_FALSE(permissions->isObserving());
+}
+
+TEST_F(DockCoordinatorTest, PermissionServiceShutdownTwiceIsHarmless) {
+    start(configWith({}));
+    desktop.permissions().grant(platform::Permission::accessibility);
+    scheduler.advance(PermissionService::interval);
+    EXPECT_TRUE(permissions->accessibility());
+    permissions->shutdown();
+    permissions->shutdown();
+    EXPECT_FALSE(permissions->isObserving());
+    desktop.permissions().refuse(platform::Permission::accessibility);
+    scheduler.advance(3 * PermissionService::interval);
+    permissions->refresh();
+    EXPECT_TRUE(permissions->accessibility());
+}
+
+TEST_F(DockCoordinatorTest, ANormalLaunchSetsTheEdgeBeforeTheWishToHideTheSystemDock) {
+    AppConfig config = configWith({[](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.placement.edge = Edge::left;
+    }});
+    config.preferences["deepHideNativeDock"] = "true";
+    start(config);
+    EXPECT_EQ(only(log.calls, "edge").front(), "edge left");
+    const auto edge = std::find(log.calls.begin(), log.calls.end(), "edge left");
+    const auto desired = std::find(log.calls.begin(), log.calls.end(), "desired true");
+    ASSERT_NE(desired, log.calls.end());
+    EXPECT_LT(edge, desired);
+    // Later edits tell the service only what changed.
+    settle();
+    store->edit(store->config().docks[0].id, [](DockConfig& d) { d.placement.alignment = 0.3; });
+    settle();
+    EXPECT_EQ(only(log.calls, "edge").size(), 1u);
+    EXPECT_EQ(only(log.calls, "desired").size(), 1u);
+    store->edit(store->config().docks[0].id, [](DockConfig& d) { d.placement.edge = Edge::bottom; });
+    settle();
+    EXPECT_EQ(only(log.calls, "edge"), (std::vector<std::string>{"edge left", "edge bottom"}));
+}
+
+TEST_F(DockCoordinatorTest, ALaunchAfterACrashWhileHiddenTurnsTheOptionOffAndSavesAtOnce) {
+    AppConfig config = configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }});
+    config.preferences["deepHideNativeDock"] = "true";
+    systemDock->recovery = true;
+    start(config);
+    EXPECT_FALSE(store->hidesMacOSDock());
+    EXPECT_FALSE(store->hasPendingSave());
+    EXPECT_EQ(decoded(read("config.json")).preferences.count("deepHideNativeDock"), 0u);
+    settle();
+    EXPECT_EQ(log.count("desired true"), 0u);
+}
+
+TEST_F(DockCoordinatorTest, RepeatedStoreValuesDoNotReconcileAgain) {
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    settle();
+    const DockEditSession session{store->config().docks[0].id, "A"};
+    store->dockEditSession().setDockEditSession(session);
+    scheduler.runPending();
+    log.calls.clear();
+    store->dockEditSession().setDockEditSession(session);
+    scheduler.runPending();
+    EXPECT_EQ(log.count("trail configuration"), 0u);
+    store->dockEditSession().setDockEditSession(std::nullopt);
+    scheduler.runPending();
+    EXPECT_EQ(log.count("trail configuration"), 1u);
+}
+
+// A hover whose pose is magnified, and a bar view that knows nothing.
+class MagnifiedHover final : public DockEntryHover {
+public:
+    DockHoverPose pose() const override {
+        return {.length = 140, .restingLength = 100, .crossSize = 72, .iconSize = 48};
+    }
+};
+class PlainContent final : public DockPanelContent {
+public:
+    bool containsHoverInput(zavorovu::Point) const override { return false; }
+    zavorovu::Rect maximumWindowFrame(const zavorovu::Rect& resting) const override { return resting; }
+    void layoutNow() override {}
+    void synchronizeGeometry() override {}
+};
+
+TEST_F(DockCoordinatorTest, EntryPartsGiveThePanelItsContentAndTheLayoutItsHoverPose) {
+    std::vector<std::string> made;
+    entryParts = [&made](const std::string& key, DockPanel&, PanelState&) {
+        made.push_back(key);
+        return DockEntryParts{std::make_unique<MagnifiedHover>(), nullptr, std::make_unique<PlainContent>()};
+    };
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    settle();
+    const std::string k = key(0, "A");
+    EXPECT_EQ(made, (std::vector<std::string>{k}));
+    EXPECT_EQ(entry(k).panel->content(), entry(k).content.get());
+    ASSERT_NE(entry(k).grip, nullptr);
+    // Grown by the pose: 40 along the bar, centred, and 24 up from the bottom edge.
+    const zavorovu::Rect resting = entry(k).state->restingFrame;
+    const zavorovu::Rect target = entry(k).animation->targetFrame();
+    EXPECT_EQ(target.w, resting.w + 40);
+    EXPECT_EQ(target.x, resting.x - 20);
+    EXPECT_EQ(target.h, resting.h + 24);
+    EXPECT_EQ(target.y, resting.y);
+}
+
+TEST_F(DockCoordinatorTest, ApplicationChangesReconcileAtOnce) {
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    settle();
+    log.calls.clear();
+    platform::sim::Desktop::ApplicationSetup mail;
+    mail.bundlePath = "/wharfline-test/applications/Mail.desktop";
+    mail.name = "Mail";
+    desktop.launch(mail);
+    scheduler.runPending();
+    EXPECT_GE(log.count("trail configuration"), 1u);
+}
+
+}  // namespace
+}  // namespace veskadock::test

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "Platform/Coordinates.h"
+#include "Platform/Displays.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/docks/PermissionService.h"
+#include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/store/BackupClock.h"
+#include "VeskaDock/store/DockStore.h"
+#include "X11/X11TestClient.h"
+#include "ZavoRovu/model/ConfigCoding.h"
+#include "ZavoRovu/rules/DockGeometry.h"
+
+namespace platform::test {
+namespace {
+
+using namespace veskadock;
+using x11::XcbConnection;
+using zavorovu::Rect;
+
+// The coordinator on the real desktop: a configured bottom Dock's panel is mapped where
+// the layout rules place it.
+class X11DockCoordinatorTest : public ::testing::Test {
+protected:
+    X11DockCoordinatorTest() {
+        zavorovu::AppConfig config(uuids);
+        zavorovu::DockConfig dock("Coordinator", uuids);
+        for (int i = 0; i < 6; ++i)
+            dock.items.emplace_back(zavorovu::ItemKind::file, "Item " + std::to_string(i),
+                                    "/srv/items/" + std::to_string(i), zavorovu::ItemsMode::separate, uuids);
+        config.docks.push_back(std::move(dock));
+        config.applyNativeAppearanceMigration();
+        config.applyNativeSpacingMigration();
+        config.applyWorkAreaMigration();
+        config = config.validated();
+        const std::string root = directory.path().toStdString();
+        std::filesystem::create_directories(root + "/Backups");
+        std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
+        std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary)
+            << DockStore::applicationVersion;
+        store = std::make_unique<DockStore>(
+            DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
+                                 zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
+                                 zavorovu::VolumeIdentifier::system(), false},
+            root);
+        Platform& platform = desktop.platform();
+        runtime = std::make_unique<RuntimeService>(RuntimeEnvironment{
+            scheduler, platform,
+            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
+            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
+        permissions = std::make_unique<PermissionService>(scheduler, platform.permissions(), false);
+        Displays* screens = &platform.displays();
+        displays = std::make_unique<DisplayService>(
+            [screens] {
+                std::vector<DisplayInfo> list;
+                const auto primary = screens->primaryScreen();
+                for (const Screen& screen : screens->screens())
+                    list.push_back({screen.number == (primary ? primary->number : 0)
+                                        ? "main"
+                                        : "screen-" + std::to_string(screen.number),
+                                    screen.name, screen.frame, screen.visibleFrame, screen.backingScale, screen.number,
+                                    primary && screen.number == primary->number});
+                return list;
+            },
+            scheduler);
+        coordinator = std::make_unique<DockCoordinator>(DockCoordinatorEnvironment{
+            scheduler,
+            platform,
+            *store,
+            *displays,
+            *runtime,
+            *permissions,
+            [this, screens](const std::string&, const std::string& title) {
+                auto window = std::make_unique<QtPanelWindow>(
+                    *screens, QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
+                windows.push_back(window.get());
+                return window;
+            },
+            false,
+            false,
+            {}});
+    }
+    ~X11DockCoordinatorTest() override {
+        coordinator->shutdown();
+        coordinator.reset();
+    }
+
+    // The window's rectangle on the server, in window-server space.
+    std::optional<Rect> serverFrame(std::uint32_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto geometry = connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+        auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
+            xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+        if (!geometry || !translated) return std::nullopt;
+        return connection.windowServerRect(
+            {double(translated->dst_x), double(translated->dst_y), double(geometry->width), double(geometry->height)});
+    }
+
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+    std::unique_ptr<DockStore> store;
+    std::unique_ptr<RuntimeService> runtime;
+    std::unique_ptr<PermissionService> permissions;
+    std::unique_ptr<DisplayService> displays;
+    std::unique_ptr<DockCoordinator> coordinator;
+    std::vector<QtPanelWindow*> windows;
+};
+
+TEST_F(X11DockCoordinatorTest, ABottomDockIsShownWhereTheLayoutRulesPlaceIt) {
+    coordinator->reconcile();
+    ASSERT_EQ(coordinator->entries().size(), 1u);
+    ASSERT_EQ(windows.size(), 1u);
+    const DockCoordinator::Entry& entry = coordinator->entries().begin()->second;
+    const DisplayInfo main = displays->displays().front();
+    const zavorovu::DockConfig dock = store->config().docks.front();
+    const zavorovu::Placement placement = dock.presentedPlacement(dock.placement);
+    const auto size = coordinator->expandedSize(dock, main, placement);
+    const Rect expected = zavorovu::DockGeometry::frame(placement, main.visibleFrame, size.width, size.height);
+    EXPECT_EQ(entry.state->restingFrame, expected);
+    EXPECT_EQ(expected.y, main.visibleFrame.y + placement.gap);
+
+    const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(main.frame);
+    QtPanelWindow* window = windows.front();
+    // The panel's frame covers the resting frame (aligned to pixels, over the edge gap).
+    // Shown by sliding in from the edge: wait for the motion's end.
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && !entry.animation->isAnimating(); }, 5));
+    EXPECT_EQ(window->alpha(), 1);
+    const Rect panel = window->frame();
+    EXPECT_LE(panel.minX(), expected.minX());
+    EXPECT_GE(panel.maxX(), expected.maxX());
+    EXPECT_GE(panel.maxY(), expected.maxY());
+    EXPECT_LE(panel.minY(), expected.minY());
+    const Rect wanted = flip.windowServerRect(panel);
+    std::optional<Rect> seen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            seen = serverFrame(window->nativeWindow());
+            return seen && *seen == wanted;
+        },
+        5))
+        << "server frame " << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1) << " " << (seen ? seen->w : -1)
+        << "x" << (seen ? seen->h : -1) << ", wanted " << wanted.x << "," << wanted.y << " " << wanted.w << "x"
+        << wanted.h;
+}
+
+}  // namespace
+}  // namespace platform::test
