@@ -22,6 +22,7 @@
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
 #include "VeskaDock/shell/AppDelegate.h"
+#include "VeskaDock/shell/DockWindows.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/LaunchRole.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
@@ -139,7 +140,7 @@ int runApplication(int argc, char** argv) {
 
     ProcessHost host;
     ShellServices services;
-    IdleDockCoordinatorFactory coordinators;
+    DockWindowsFactory coordinators(mode.displayReview());
     std::optional<std::string> urlScheme = bundle ? bundle->infoString("ProductURLScheme") : std::nullopt;
     AppDelegate delegate(
         AppDelegate::Environment{environment,

@@ -31,7 +31,7 @@ PermissionService::PermissionService(Environment environment, bool interactive, 
                                                                  [self](const platform::RunningApplicationPtr&) {
                                                                      if (self) self->refresh();
                                                                  });
-    timer_ = environment_.scheduler.every(pollInterval, "permissions.poll", [self] {
+    timer_ = environment_.scheduler.every(interval, "permissions.poll", [self] {
         if (self) self->refresh();
     });
 }

@@ -32,7 +32,7 @@ public:
     using Reader = std::function<bool()>;
     using Log = std::function<void(const std::string& line)>;
 
-    static constexpr double pollInterval = 2;
+    static constexpr double interval = 2;
     static constexpr const char* accessibilityAnchor = "Privacy_Accessibility";
 
     struct Environment {
