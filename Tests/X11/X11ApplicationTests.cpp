@@ -91,17 +91,19 @@ protected:
                 return list;
             },
             scheduler);
-        DockCoordinator coordinator(DockCoordinatorEnvironment{
-            scheduler,
-            platform,
-            store,
-            displays,
-            runtime,
-            permissions,
-            [this](const std::string&) { return std::make_unique<RecordingPanelWindow>(scheduler); },
-            false,
-            false,
-            {}});
+        DockCoordinator coordinator(DockCoordinatorEnvironment{scheduler,
+                                                               platform,
+                                                               store,
+                                                               displays,
+                                                               runtime,
+                                                               permissions,
+                                                               [this](const std::string&, const std::string&) {
+                                                                   return std::make_unique<RecordingPanelWindow>(
+                                                                       scheduler);
+                                                               },
+                                                               false,
+                                                               false,
+                                                               {}});
         coordinator.reconcile();
         std::vector<Rect> frames;
         for (const auto& [key, entry] : coordinator.entries()) frames.push_back(entry.state->restingFrame);

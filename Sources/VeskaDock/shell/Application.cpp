@@ -22,8 +22,8 @@
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
 #include "VeskaDock/shell/AppDelegate.h"
-#include "VeskaDock/shell/DockWindows.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
+#include "VeskaDock/shell/DockWindows.h"
 #include "VeskaDock/shell/LaunchRole.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/shell/TerminationSignals.h"
@@ -140,7 +140,9 @@ int runApplication(int argc, char** argv) {
 
     ProcessHost host;
     ShellServices services;
-    DockWindowsFactory coordinators(mode.displayReview());
+    DockWindowsFactory coordinators(mode.displayReview(), [bundle](const std::string& key) {
+        return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
+    });
     std::optional<std::string> urlScheme = bundle ? bundle->infoString("ProductURLScheme") : std::nullopt;
     AppDelegate delegate(
         AppDelegate::Environment{environment,

@@ -10,7 +10,8 @@ namespace {
 
 class CoordinatedDockWindows final : public DockCoordination {
 public:
-    CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview)
+    CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
+                           const DockWindowsFactory::BundleInfo& bundleInfo)
         : coordinator_(DockCoordinatorEnvironment{
               services.scheduler,
               services.platform,
@@ -18,14 +19,16 @@ public:
               services.displays,
               services.runtime,
               services.permissions,
-              [displays = &services.platform.displays()](const std::string& key) -> std::unique_ptr<PanelWindow> {
+              [displays = &services.platform.displays()](const std::string&,
+                                                         const std::string& title) -> std::unique_ptr<PanelWindow> {
                   return std::make_unique<QtPanelWindow>(
                       *displays,
-                      QtPanelWindow::Options{.title = QString::fromStdString("Dock " + key), .compositorRunning = {}});
+                      QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
               },
               services.backgroundTest,
               displayReview,
-              {}}) {}
+              {},
+              bundleInfo}) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
@@ -40,7 +43,7 @@ private:
 }  // namespace
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
-    return std::make_unique<CoordinatedDockWindows>(services, displayReview_);
+    return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_);
 }
 
 }  // namespace veskadock
