@@ -27,9 +27,10 @@ AppDelegate::AppDelegate(Environment environment)
 
 AppDelegate::~AppDelegate() {
     self_.reset();
-    // The Dock windows go before the services they were built on.
-    coordinator_.reset();
+    // The provisioning reads the Dock windows' wake recovery; the Dock windows go before
+    // the services they were built on.
     provisioning_.reset();
+    coordinator_.reset();
 }
 
 void AppDelegate::step(std::string_view name) const {

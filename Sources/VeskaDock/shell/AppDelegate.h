@@ -102,10 +102,11 @@ private:
 
     Environment environment_;
     const ExecutionMode mode_;
-    std::shared_ptr<platform::SerialQueue> fileQueue_;
     std::unique_ptr<NativeWindowScreens> identities_;
     std::unique_ptr<SpaceBridge> spaces_;
     std::unique_ptr<DockStore> store_;
+    // Goes before the store: its running job finishes while the store still exists.
+    std::shared_ptr<platform::SerialQueue> fileQueue_;
     std::unique_ptr<DisplayService> displays_;
     std::shared_ptr<BadgeSource> badges_;
     std::unique_ptr<RuntimeService> runtime_;
