@@ -1,17 +1,115 @@
 #include "VeskaDock/shell/Application.h"
 
-#include "VeskaDock/shell/ApplicationEnvironment.h"
-#include "VeskaDock/shell/TerminationSignals.h"
+#include <unistd.h>
+#include <xcb/xcb.h>
 
-#include "Platform/Bundle.h"
-#include "Platform/QtScheduler.h"
-#include "ZavoRovu/localization/Localization.h"
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QDebug>
+
+#include "Platform/Bundle.h"
+#include "Platform/ManualScheduler.h"
+#include "Platform/Platform.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/sim/Desktop.h"
+#include "VeskaDock/runtime/LauncherEntryBadges.h"
+#include "VeskaDock/shell/AppDelegate.h"
+#include "VeskaDock/shell/ApplicationEnvironment.h"
+#include "VeskaDock/shell/DockWindows.h"
+#include "VeskaDock/shell/LaunchRole.h"
+#include "VeskaDock/shell/SwitcherWatchdog.h"
+#include "VeskaDock/shell/TerminationSignals.h"
+#include "VeskaDock/store/QtOpenPanel.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/storage/BackupCalendar.h"
 
 namespace veskadock {
 
+namespace {
+
+void writeTo(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(descriptor, text.data(), text.size());
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Whether an X server answers at the display the environment names.
+bool reachesXServer() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = connection != nullptr && xcb_connection_has_error(connection) == 0;
+    if (connection != nullptr) xcb_disconnect(connection);
+    return reached;
+}
+
+class ProcessHost final : public ShellHost {
+public:
+    void installTerminationSignals(std::function<void()> terminate) override {
+        if (signals_) return;
+        signals_ = std::make_unique<TerminationSignals>();
+        QObject::connect(signals_.get(), &TerminationSignals::terminationRequested,
+                         [terminate = std::move(terminate)](int) { terminate(); });
+    }
+    void exit(int status) override { QCoreApplication::exit(status); }
+    void writeLine(const std::string& line) override { writeTo(STDOUT_FILENO, line + "\n"); }
+
+private:
+    std::unique_ptr<TerminationSignals> signals_;
+};
+
+// A desktop for a headless run: one display and nothing else, announcing nothing, so
+// that the logic runs where no display server is.
+struct HeadlessDesktop {
+    HeadlessDesktop() {
+        platform::Screen screen;
+        screen.uuid = zavorovu::Uuid::parse("5A3E0C1B-8F2D-4C6A-9B1E-2D7F4A6C8E01");
+        screen.name = "Headless";
+        screen.frame = {0, 0, 1920, 1080};
+        desktop.displays().addDisplay(screen);
+    }
+
+    platform::ManualScheduler time{platform::loggingFailureReporter()};
+    platform::sim::Desktop desktop{time};
+    platform::Platform platform{desktop.platformServices()};
+};
+
+void log(const std::string& line) { qInfo().noquote() << QString::fromStdString(line); }
+
+}  // namespace
+
 int runApplication(int argc, char** argv) {
+    const LaunchEnvironment& launch = ApplicationEnvironment::processLaunch();
+    const LaunchRole role = LaunchRole::decide(launch);
+    if (role.kind == LaunchRole::Kind::watchdog) return SwitcherWatchdog::run(role.watchdogArguments);
+    if (role.kind == LaunchRole::Kind::refused) {
+        writeTo(STDERR_FILENO, role.refusal + "\n");
+        return LaunchRole::refusedStatus;
+    }
+    const ExecutionMode mode(launch);
+    // A test run that shows nothing needs no display server at all; the platform plugin
+    // would otherwise abort the process before any of our code runs.
+    const bool headless = mode.backgroundTest() && !mode.uiReview() && !mode.displayReview();
+    if (headless) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        if (!reachesXServer()) {
+            const std::string display = launch.variable("DISPLAY").value_or("");
+            writeTo(STDERR_FILENO,
+                    "VeskaDock needs an X11 display, and no X server answers at DISPLAY=\"" + display + "\"\n");
+            return 1;
+        }
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wharfline"));
     // An accessory application: closing its last window does not end it.
@@ -19,15 +117,57 @@ int runApplication(int argc, char** argv) {
     const auto bundle = platform::Bundle::ofRunningExecutable();
     if (bundle) zavorovu::installLocalizationResources(bundle);
     // The one scheduler of the application; work that fails on it is logged and the
-    // rest goes on. With it, the one real environment, handed to each subsystem as it
-    // joins (none has yet): nothing else reaches the real file system, UUIDs, volumes
-    // or clock. The store, when it joins, is given the data directory the launch chose.
+    // rest goes on. With it, the one real environment: nothing else reaches the real
+    // file system, UUIDs, volumes or clock.
     platform::QtScheduler scheduler(platform::loggingFailureReporter());
     const ApplicationEnvironment environment = ApplicationEnvironment::real(scheduler);
-    [[maybe_unused]] const std::string dataDirectory =
-        environment.dataDirectory(bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt);
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, &QApplication::quit);
+
+    std::unique_ptr<HeadlessDesktop> headlessDesktop;
+    std::unique_ptr<platform::x11::X11Desktop> x11Desktop;
+    platform::Platform* desktop = nullptr;
+    if (headless) {
+        headlessDesktop = std::make_unique<HeadlessDesktop>();
+        desktop = &headlessDesktop->platform;
+    } else {
+        try {
+            x11Desktop = std::make_unique<platform::x11::X11Desktop>(scheduler);
+        } catch (const std::exception& error) {
+            writeTo(STDERR_FILENO, std::string("VeskaDock cannot use the X11 desktop: ") + error.what() + "\n");
+            return 1;
+        }
+        desktop = &x11Desktop->platform();
+    }
+
+    ProcessHost host;
+    ShellServices services;
+    DockWindowsFactory coordinators(mode.displayReview(), [bundle](const std::string& key) {
+        return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
+    });
+    std::optional<std::string> urlScheme = bundle ? bundle->infoString("ProductURLScheme") : std::nullopt;
+    AppDelegate delegate(
+        AppDelegate::Environment{environment,
+                                 *desktop,
+                                 host,
+                                 services,
+                                 coordinators,
+                                 [&scheduler](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
+                                     return std::make_shared<platform::ThreadedSerialQueue>(scheduler, label);
+                                 },
+                                 [&environment] { return std::make_shared<QtOpenPanel>(environment.fileSystem); },
+                                 [] { return std::make_shared<LauncherEntryBadges>(QDBusConnection::sessionBus()); },
+                                 [&environment] {
+                                     const double unix = environment.clock.now() + zavorovu::referenceDateUnixSeconds;
+                                     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unix * 1000))
+                                         .toLocalTime()
+                                         .time()
+                                         .toString(Qt::TextDate)
+                                         .toStdString();
+                                 },
+                                 bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
+                                 ProductIdentity::usableInfo(urlScheme).value_or("wharfline"),
+                                 log,
+                                 {}});
+    scheduler.post("shell.launch", [&delegate] { delegate.applicationDidFinishLaunching(); });
     return QApplication::exec();
 }
 

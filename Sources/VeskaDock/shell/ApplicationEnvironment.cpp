@@ -4,10 +4,14 @@ extern char** environ;
 
 namespace veskadock {
 
-ApplicationEnvironment ApplicationEnvironment::real(platform::Scheduler& scheduler) {
+const LaunchEnvironment& ApplicationEnvironment::processLaunch() {
     // Read once: the command line and the environment at the first call.
     static const LaunchEnvironment launch = LaunchEnvironment::read(zavorovu::FileSystem::system(), environ);
-    return ApplicationEnvironment{launch,
+    return launch;
+}
+
+ApplicationEnvironment ApplicationEnvironment::real(platform::Scheduler& scheduler) {
+    return ApplicationEnvironment{processLaunch(),
                                   zavorovu::FileSystem::system(),
                                   zavorovu::UuidGenerator::system(),
                                   zavorovu::VolumeIdentifier::system(),

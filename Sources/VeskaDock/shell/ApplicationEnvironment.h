@@ -31,6 +31,8 @@ struct ApplicationEnvironment {
     // machine's volumes and the wall clock, with the application's scheduler. The only
     // place that reaches them.
     static ApplicationEnvironment real(platform::Scheduler& scheduler);
+    // How the process was started, read once at the first call.
+    static const LaunchEnvironment& processLaunch();
 
     ExecutionMode mode() const { return ExecutionMode(launch); }
     // The data directory the launch chose, with the folder name the bundle gives (the

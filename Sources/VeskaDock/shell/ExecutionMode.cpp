@@ -3,6 +3,10 @@
 namespace veskadock {
 
 ExecutionMode::ExecutionMode(const LaunchEnvironment& launch)
-    : backgroundTest_(launch.hasArgument("--background-test")) {}
+    : backgroundTest_(launch.hasArgument("--background-test")),
+      backgroundLaunch_(launch.hasArgument("--background-launch")),
+      uiReview_(backgroundTest_ && launch.hasArgument("--ui-review")),
+      displayReview_(backgroundTest_ && launch.hasArgument("--display-review")),
+      displayLifecycleReview_(backgroundTest_ && launch.hasArgument("--display-lifecycle-review")) {}
 
 }  // namespace veskadock

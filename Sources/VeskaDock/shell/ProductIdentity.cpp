@@ -4,13 +4,6 @@ namespace veskadock {
 
 namespace {
 
-std::string absolute(const LaunchEnvironment& launch, const std::string& path) {
-    if (path.starts_with('/')) return path;
-    std::string base = launch.workingDirectory;
-    if (!base.ends_with('/')) base += '/';
-    return base + path;
-}
-
 std::string withoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.ends_with('/')) path.pop_back();
     return path;
@@ -31,12 +24,27 @@ std::string homeDirectory(const LaunchEnvironment& launch) {
 
 }  // namespace
 
+std::optional<std::string> ProductIdentity::dataDirectoryOverride(const LaunchEnvironment& launch) {
+    if (auto overridden = launch.variable(dataDirectoryVariable)) return overridden;
+    if (auto argument = launch.optionValue("--data-dir"); argument && argument->starts_with('/')) return argument;
+    return std::nullopt;
+}
+
+std::optional<std::string> ProductIdentity::usableInfo(std::optional<std::string> value) {
+    if (!value || value->empty() || *value == "." || *value == ".." || value->find('/') != std::string::npos)
+        return std::nullopt;
+    return value;
+}
+
+bool ProductIdentity::hasUsableDataDirectoryVariable(const LaunchEnvironment& launch) {
+    const auto value = launch.variable(dataDirectoryVariable);
+    return !value || value->starts_with('/');
+}
+
 std::string ProductIdentity::dataDirectory(const LaunchEnvironment& launch,
                                            const std::optional<std::string>& folderName) {
-    if (auto overridden = launch.variable("VESKADOCK_DATA_DIR"); overridden && !overridden->empty())
-        return withoutTrailingSlashes(absolute(launch, *overridden));
-    if (auto overridden = launch.optionValue("--data-dir"); overridden && !overridden->empty())
-        return withoutTrailingSlashes(absolute(launch, *overridden));
+    if (auto overridden = dataDirectoryOverride(launch); overridden && overridden->starts_with('/'))
+        return withoutTrailingSlashes(*overridden);
 
     // Relative values of XDG_DATA_HOME are to be ignored.
     std::string base;
@@ -44,7 +52,7 @@ std::string ProductIdentity::dataDirectory(const LaunchEnvironment& launch,
         base = prefix(*xdg);
     else
         base = prefix(homeDirectory(launch)) + "/.local/share";
-    const std::string name = folderName && !folderName->empty() ? *folderName : defaultDataDirectoryName;
+    const std::string name = usableInfo(folderName).value_or(defaultDataDirectoryName);
     return base + "/" + name;
 }
 

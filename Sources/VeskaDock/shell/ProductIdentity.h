@@ -14,12 +14,28 @@ public:
     static constexpr const char* dataDirectoryNameKey = "ProductDataDirectoryName";
     static constexpr const char* defaultDataDirectoryName = "Wharfline";
 
-    // The data directory: $VESKADOCK_DATA_DIR, else the path after "--data-dir", else
-    // the user's data folder ($XDG_DATA_HOME when absolute, else ~/.local/share) with
-    // the folder `folderName` names (the default name when absent or empty). A relative
-    // override is taken from the launch's working directory; "~" is $HOME when absolute,
-    // else the account's home folder, else "/". Creates nothing, never fails, and looks
-    // at nothing but `launch`.
+    // A bundle value as a name: none when it is empty, contains "/" or is "." or "..",
+    // so that no bundle key can lead the data folder elsewhere.
+    static std::optional<std::string> usableInfo(std::optional<std::string> value);
+
+    static constexpr const char* dataDirectoryVariable = "VESKADOCK_DATA_DIR";
+
+    // The overriding data directory: the value of $VESKADOCK_DATA_DIR whenever the
+    // variable is set, whatever it holds (the launch refuses one that is not an absolute
+    // path); else the argument after the first "--data-dir" when it is an absolute path.
+    // A relative or missing path there is no override, and later "--data-dir" are not
+    // looked at.
+    static std::optional<std::string> dataDirectoryOverride(const LaunchEnvironment& launch);
+
+    // Whether the launch's $VESKADOCK_DATA_DIR, when set, names a folder that does not
+    // depend on the working directory.
+    static bool hasUsableDataDirectoryVariable(const LaunchEnvironment& launch);
+
+    // The data directory: an absolute override (trailing slashes dropped), else the
+    // user's data folder ($XDG_DATA_HOME when absolute, else ~/.local/share) with the
+    // folder `folderName` names (the default name unless `usableInfo` keeps it). "~" is $HOME
+    // when absolute, else the account's home folder, else "/". Never relative to the
+    // working directory; creates nothing, never fails, and looks at nothing but `launch`.
     static std::string dataDirectory(const LaunchEnvironment& launch, const std::optional<std::string>& folderName);
 };
 

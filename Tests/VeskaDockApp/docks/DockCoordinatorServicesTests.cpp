@@ -68,8 +68,10 @@ TEST_F(DockCoordinatorTest, PermissionServiceShutdownTwiceIsHarmless) {
     EXPECT_FALSE(permissions->isObserving());
     desktop.permissions().refuse(platform::Permission::accessibility);
     scheduler.advance(3 * PermissionService::interval);
+    EXPECT_TRUE(permissions->accessibility()) << "no longer polled";
+    // Still read when someone asks.
     permissions->refresh();
-    EXPECT_TRUE(permissions->accessibility());
+    EXPECT_FALSE(permissions->accessibility());
 }
 
 TEST_F(DockCoordinatorTest, ANormalLaunchSetsTheEdgeBeforeTheWishToHideTheSystemDock) {

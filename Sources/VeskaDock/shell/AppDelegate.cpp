@@ -1,0 +1,279 @@
+#include "VeskaDock/shell/AppDelegate.h"
+
+#include <algorithm>
+
+#include <QPointer>
+
+#include "Platform/Platform.h"
+#include "Platform/Scheduler.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/NativeWindowScreens.h"
+#include "VeskaDock/docks/SpaceBridge.h"
+#include "VeskaDock/runtime/BadgeSampling.h"
+#include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/store/DisplayDockProvisioning.h"
+#include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/OpenPanel.h"
+
+namespace veskadock {
+
+AppDelegate::AppDelegate(Environment environment)
+    : environment_(std::move(environment)),
+      mode_(environment_.application.mode()),
+      automation_(environment_.application.uuids),
+      exitGate_(environment_.application.scheduler) {}
+
+AppDelegate::~AppDelegate() {
+    self_.reset();
+    // The provisioning reads the Dock windows' wake recovery; the Dock windows go before
+    // the services they were built on.
+    provisioning_.reset();
+    coordinator_.reset();
+}
+
+void AppDelegate::step(std::string_view name) const {
+    if (environment_.trace) environment_.trace(name);
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    const ApplicationEnvironment& application = environment_.application;
+    platform::Scheduler& scheduler = application.scheduler;
+    const bool testing = mode_.backgroundTest();
+    const std::weak_ptr<AppDelegate*> weak = self_;
+
+    step("signals");
+    environment_.host.installTerminationSignals([weak] {
+        if (auto self = weak.lock()) (*self)->requestTermination(true);
+    });
+
+    if (testing && application.launch.hasArgument("--display-dock-backend-check")) {
+        step("selfChecks");
+        runSelfChecks();
+        return;
+    }
+    if (testing) {
+        step("regressionWork");
+        environment_.services.beginRegressionWork();
+        regressionWork_ = true;
+    }
+
+    step("store");
+    store_ = std::make_unique<DockStore>(application.storeEnvironment(),
+                                         application.dataDirectory(environment_.dataFolderName));
+    if (!testing && environment_.makeOpenPanel) store_->setOpenPanel(environment_.makeOpenPanel());
+
+    identities_ = std::make_unique<NativeWindowScreens>(application.storageFiles(), environment_.log);
+    if (!testing) {
+        step("displayIdentities");
+        identities_->load(store_->directory());
+    }
+
+    step("displays");
+    spaces_ = std::make_unique<SpaceBridge>(environment_.platform.spaces(), testing);
+    displays_ = std::make_unique<DisplayService>(DisplayServiceEnvironment{
+        scheduler, environment_.platform.displays(), environment_.platform.workspace(),
+        environment_.platform.sleepWake(), *spaces_, *identities_,
+        // No system Dock takes room on this desktop.
+        [] { return SystemDockReservation::State::unknown; },
+        environment_.timeOfDay ? environment_.timeOfDay : [] { return std::string(); }, testing});
+
+    step("runtime");
+    if (!testing && environment_.makeBadgeSource) badges_ = environment_.makeBadgeSource();
+    runtime_ = std::make_unique<RuntimeService>(RuntimeEnvironment{
+        scheduler, environment_.platform, environment_.makeQueue, application.uuids, application.fileSystem,
+        [clock = &application.clock] { return clock->now(); }, testing, std::nullopt, badges_});
+
+    step("permissions");
+    permissions_ = std::make_unique<PermissionService>(
+        PermissionService::Environment{scheduler, environment_.platform.permissions(),
+                                       &environment_.platform.workspace(), environment_.log},
+        !testing, true);
+    // The new value is announced before it is held: the runtime reads it a turn later.
+    QObject::connect(permissions_.get(), &PermissionService::accessibilityChanged, runtime_.get(),
+                     [runtime = QPointer<RuntimeService>(runtime_.get()), &scheduler](const bool&) {
+                         scheduler.post("permissions.runtime", [runtime] {
+                             if (runtime) runtime->accessibilityPermissionChanged();
+                         });
+                     });
+
+    step("fileRecovery");
+    fileQueue_ = environment_.makeQueue(fileQueueLabel);
+    store_->recoverInterruptedFileOperations(*fileQueue_);
+
+    step("windowPreviews");
+    environment_.services.refreshWindowPreviews(store_->config().preferences);
+
+    step("coordinator");
+    coordinator_ = environment_.coordinators.make(DockCoordinatorFactory::Services{
+        *store_, *displays_, *runtime_, *permissions_, environment_.platform, scheduler, testing});
+
+    if (!testing) {
+        step("systemDockLock");
+        environment_.services.startSystemDockLock();
+        step("switcher");
+        environment_.services.startSwitcher();
+        step("provisioning");
+        provisioning_ =
+            std::make_unique<DisplayDockProvisioning>(*store_, *displays_, coordinator_->wakeRecovery(), scheduler);
+        provisioning_->follow(scheduler);
+    }
+
+    step("automation");
+    automation_.connect(store_.get(), AutomationBridge::Coordinator{[weak] {
+                                                                        if (auto self = weak.lock())
+                                                                            (*self)->coordinator_->reconcile();
+                                                                    },
+                                                                    [weak] {
+                                                                        if (auto self = weak.lock())
+                                                                            (*self)->coordinator_->visibilityPass();
+                                                                    }});
+    step("shortcutsRegistration");
+    environment_.services.startShortcutsRegistration(*store_);
+    coordinator_->setOnManage([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        SettingsRequestState& requests = (*self)->store_->managerPageRequest();
+        requests.setManagerPageRequest(requests.managerPageRequest() + 1);
+        (*self)->environment_.services.showManager();
+    });
+
+    if (!testing) {
+        step("updater");
+        environment_.services.startUpdater();
+    }
+    if (store_->setupPending() || testing) {
+        step("shellWindow");
+        environment_.services.createShellWindow();
+    }
+    step("mainMenu");
+    environment_.services.installMainMenu();
+    if (!testing) {
+        step("statusItem");
+        environment_.services.installStatusItem();
+        step("hotKeys");
+        environment_.services.installHotKeys(*store_);
+    }
+
+    step("reconcile");
+    coordinator_->reconcile();
+
+    if (!testing) {
+        step("siteIcons");
+        environment_.services.startSiteIconRefresh(*store_);
+        step("focusPolling");
+        environment_.services.startFocusPolling();
+    }
+    if (!incomingURLs_.empty()) {
+        step("queuedURLs");
+        const std::vector<std::string> urls = std::exchange(incomingURLs_, {});
+        environment_.services.openURLs(*store_, urls);
+    }
+    if (!testing && !mode_.backgroundLaunch() && store_->setupPending()) {
+        step("welcome");
+        environment_.services.showManager();
+    }
+}
+
+void AppDelegate::runSelfChecks() {
+    const std::weak_ptr<AppDelegate*> weak = self_;
+    environment_.application.scheduler.post("shell.self-checks", [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        AppDelegate& delegate = **self;
+        // Sorted by name, as the map keeps them.
+        const ShellServices::CheckResults results = delegate.environment_.services.runSelfChecks();
+        bool passed = !results.empty();
+        for (const auto& [name, result] : results) {
+            delegate.environment_.host.writeLine(std::string(result ? "PASS" : "FAIL") + " " + name);
+            passed = passed && result;
+        }
+        delegate.environment_.host.exit(passed ? 0 : 1);
+    });
+}
+
+void AppDelegate::open(const std::vector<std::string>& urls) {
+    const std::string prefix = environment_.urlScheme + ":";
+    std::vector<std::string> accepted;
+    for (const std::string& url : urls)
+        if (url.starts_with(prefix)) accepted.push_back(url);
+    if (accepted.empty()) return;
+    if (!store_) {
+        for (std::string& url : accepted)
+            if (incomingURLs_.size() < queuedURLLimit) incomingURLs_.push_back(std::move(url));
+        return;
+    }
+    environment_.services.openURLs(*store_, accepted);
+}
+
+void AppDelegate::requestTermination(bool fromSignal) {
+    const std::weak_ptr<AppDelegate*> weak = self_;
+    environment_.application.scheduler.post("shell.terminate", [weak, fromSignal] {
+        auto self = weak.lock();
+        if (!self) return;
+        AppDelegate& delegate = **self;
+        // A signal repeated while the gate waits means the user will not wait longer.
+        const bool force = fromSignal && delegate.exitGate_.isWaiting();
+        if (delegate.applicationShouldTerminate(force) == TerminateReply::now) delegate.finishTermination();
+    });
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(bool force) {
+    if (!store_) return TerminateReply::now;
+    if (terminated_) return TerminateReply::later;
+    environment_.services.stopIconDownloads(*store_);
+    const std::weak_ptr<AppDelegate*> weak = self_;
+    const bool waits = exitGate_.request(
+        *store_, coordinator_ ? coordinator_->systemDock() : nullptr,
+        coordinator_ ? coordinator_->reservation() : nullptr,
+        [weak] {
+            if (auto self = weak.lock()) (*self)->finishTermination();
+        },
+        force);
+    return waits ? TerminateReply::later : TerminateReply::now;
+}
+
+void AppDelegate::finishTermination() {
+    if (terminated_) return;
+    applicationWillTerminate();
+    environment_.host.exit(0);
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    ShellServices& services = environment_.services;
+    if (coordinator_) {
+        step("stopSystemDockLock");
+        services.stopSystemDockLock();
+    }
+    step("stopSwitcher");
+    services.stopSwitcher();
+    if (regressionWork_) {
+        step("endRegressionWork");
+        services.endRegressionWork();
+        regressionWork_ = false;
+    }
+    if (runtime_) {
+        step("stopRuntime");
+        runtime_->shutdownObservation();
+        if (permissions_) permissions_->shutdown();
+    }
+    step("closeHotKeys");
+    services.closeHotKeys();
+    step("stopShortcutsRegistration");
+    services.stopShortcutsRegistration();
+    step("stopFocusPolling");
+    services.stopFocusPolling();
+    if (store_) {
+        step("flushStore");
+        store_->flush();
+    }
+    if (coordinator_) {
+        step("stopCoordinator");
+        coordinator_->shutdown();
+    }
+}
+
+}  // namespace veskadock

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/SerialQueue.h"
+#include "VeskaDock/shell/ApplicationEnvironment.h"
+#include "VeskaDock/shell/ApplicationExitGate.h"
+#include "VeskaDock/shell/AutomationBridge.h"
+#include "VeskaDock/shell/ShellServices.h"
+
+namespace platform {
+class Platform;
+}
+
+namespace veskadock {
+
+class BadgeSource;
+class DisplayDockProvisioning;
+class DisplayService;
+class DockStore;
+class NativeWindowScreens;
+class OpenPanel;
+class PermissionService;
+class RuntimeService;
+class SpaceBridge;
+
+// Owner of every long-lived service of the running application: builds them at launch
+// in a fixed order, and stops them in order through the exit gate. In a background test
+// every step that touches the live system is left out; a check run runs only its checks.
+// Main thread only.
+class AppDelegate final {
+public:
+    // The label of the queue that file work runs on.
+    static constexpr const char* fileQueueLabel = "zidiv.edadadova.folder-copy";
+    static constexpr std::size_t queuedURLLimit = 4;
+
+    struct Environment {
+        const ApplicationEnvironment& application;
+        platform::Platform& platform;
+        ShellHost& host;
+        ShellServices& services;
+        DockCoordinatorFactory& coordinators;
+        // A serial queue of its own for each label.
+        std::function<std::shared_ptr<platform::SerialQueue>(const std::string& label)> makeQueue;
+        // The panel the store shows to pick files; not asked for in a background test.
+        std::function<std::shared_ptr<OpenPanel>()> makeOpenPanel;
+        // Where badges come from; not asked for in a background test. None: no badges.
+        std::function<std::shared_ptr<BadgeSource>()> makeBadgeSource;
+        // The local time of day, for the display service's stamp.
+        std::function<std::string()> timeOfDay;
+        // The bundle's data folder name and URL scheme.
+        std::optional<std::string> dataFolderName;
+        std::string urlScheme = "wharfline";
+        // Lines for the system log.
+        std::function<void(const std::string& line)> log;
+        // Told the name of each step of start-up and shutdown as it runs.
+        std::function<void(std::string_view step)> trace;
+    };
+
+    explicit AppDelegate(Environment environment);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // The start-up, once the event loop runs.
+    void applicationDidFinishLaunching();
+
+    // URLs the platform hands over; those of another scheme are skipped. Before the store
+    // exists the first four are kept for the end of start-up, the rest dropped.
+    void open(const std::vector<std::string>& urls);
+
+    // Asks to quit on the next turn of the main loop, through the exit gate. A repeated
+    // signal while the gate waits for file transfers stops that wait.
+    void requestTermination(bool fromSignal);
+
+    enum class TerminateReply { now, later };
+    // Whether the application may end now; `later` holds it until the gate is done,
+    // which then ends it through `applicationWillTerminate` and the host.
+    TerminateReply applicationShouldTerminate(bool force = false);
+    // Stops the services in order; once.
+    void applicationWillTerminate();
+
+    DockStore* store() const { return store_.get(); }
+    DisplayService* displays() const { return displays_.get(); }
+    RuntimeService* runtime() const { return runtime_.get(); }
+    PermissionService* permissions() const { return permissions_.get(); }
+    DockCoordination* coordinator() const { return coordinator_.get(); }
+    DisplayDockProvisioning* provisioning() const { return provisioning_.get(); }
+    const AutomationBridge& automation() const { return automation_; }
+    const ApplicationExitGate& exitGate() const { return exitGate_; }
+    const std::vector<std::string>& queuedURLs() const { return incomingURLs_; }
+
+private:
+    void step(std::string_view name) const;
+    void runSelfChecks();
+    void finishTermination();
+
+    Environment environment_;
+    const ExecutionMode mode_;
+    std::unique_ptr<NativeWindowScreens> identities_;
+    std::unique_ptr<SpaceBridge> spaces_;
+    std::unique_ptr<DockStore> store_;
+    // Goes before the store: its running job finishes while the store still exists.
+    std::shared_ptr<platform::SerialQueue> fileQueue_;
+    std::unique_ptr<DisplayService> displays_;
+    std::shared_ptr<BadgeSource> badges_;
+    std::unique_ptr<RuntimeService> runtime_;
+    std::unique_ptr<PermissionService> permissions_;
+    std::unique_ptr<DockCoordination> coordinator_;
+    std::unique_ptr<DisplayDockProvisioning> provisioning_;
+    AutomationBridge automation_;
+    std::vector<std::string> incomingURLs_;
+    bool regressionWork_ = false;
+    bool terminationRequested_ = false;
+    bool terminated_ = false;
+    ApplicationExitGate exitGate_;
+    std::shared_ptr<AppDelegate*> self_ = std::make_shared<AppDelegate*>(this);
+};
+
+}  // namespace veskadock

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "VeskaDock/shell/LaunchEnvironment.h"
+
+namespace veskadock {
+
+// Which role the process plays, decided from its command line and environment before
+// any application object exists.
+struct LaunchRole {
+    enum class Kind {
+        // Only the window switcher's watchdog runs, on `watchdogArguments`.
+        watchdog,
+        // The process stops before the event loop: `refusal` and a line feed go to
+        // standard error, and it exits with `refusedStatus`.
+        refused,
+        application,
+    };
+
+    // EX_USAGE: a run that was started wrongly fails, so a CI job that forgot its
+    // isolation does not pass with nothing checked.
+    static constexpr int refusedStatus = 64;
+
+    Kind kind = Kind::application;
+    std::vector<std::string> watchdogArguments;
+    std::string refusal;
+
+    static LaunchRole decide(const LaunchEnvironment& launch);
+};
+
+}  // namespace veskadock

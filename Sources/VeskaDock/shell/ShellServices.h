@@ -1,0 +1,129 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VeskaDock/docks/WakeRecovery.h"
+#include "VeskaDock/shell/TerminationRestores.h"
+#include "ZavoRovu/model/AppConfig.h"
+
+namespace platform {
+class Platform;
+class Scheduler;
+}  // namespace platform
+
+namespace veskadock {
+
+class DisplayService;
+class DockStore;
+class PermissionService;
+class RuntimeService;
+
+// What the application delegate asks of the process it runs in.
+class ShellHost {
+public:
+    virtual ~ShellHost() = default;
+    // SIGTERM and SIGINT from now on call `terminate` on the main thread.
+    virtual void installTerminationSignals(std::function<void()> terminate) = 0;
+    // Ends the event loop with that status.
+    virtual void exit(int status) = 0;
+    // One line on standard output.
+    virtual void writeLine(const std::string& line) = 0;
+};
+
+// The Dock windows as start-up, the URL commands and shutdown reach them.
+class DockCoordination {
+public:
+    virtual ~DockCoordination() = default;
+
+    // Builds the panels from the store's presentation configuration and the displays,
+    // then runs a visibility pass.
+    virtual void reconcile() = 0;
+    virtual void visibilityPass() = 0;
+    virtual const WakeRecovery& wakeRecovery() const = 0;
+    // Asked for by Dock menus: show the settings window.
+    virtual void setOnManage(std::function<void()> onManage) = 0;
+    // The system Dock's service and the reservation, where this desktop has them.
+    virtual SystemDockTermination* systemDock() { return nullptr; }
+    virtual ReservationTermination* reservation() { return nullptr; }
+    // Ends every session, monitor and panel; once, at termination.
+    virtual void shutdown() = 0;
+};
+
+// Makes the Dock windows over the services start-up has built.
+class DockCoordinatorFactory {
+public:
+    struct Services {
+        DockStore& store;
+        DisplayService& displays;
+        RuntimeService& runtime;
+        PermissionService& permissions;
+        platform::Platform& platform;
+        platform::Scheduler& scheduler;
+        bool backgroundTest;
+    };
+
+    virtual ~DockCoordinatorFactory() = default;
+    virtual std::unique_ptr<DockCoordination> make(const Services& services) = 0;
+};
+
+// Dock windows that show nothing.
+class IdleDockCoordination final : public DockCoordination {
+public:
+    void reconcile() override {}
+    void visibilityPass() override {}
+    const WakeRecovery& wakeRecovery() const override { return wake_; }
+    void setOnManage(std::function<void()>) override {}
+    void shutdown() override { wake_.shutdown(); }
+
+private:
+    WakeRecovery wake_;
+};
+
+class IdleDockCoordinatorFactory final : public DockCoordinatorFactory {
+public:
+    std::unique_ptr<DockCoordination> make(const Services&) override {
+        return std::make_unique<IdleDockCoordination>();
+    }
+};
+
+// The services of the shell that come later (the switcher, the updater, the menus, the
+// status item, the hot keys, the welcome window, Focus polling, the URL commands, the
+// self-checks). Each does nothing here; start-up and shutdown call them in their places.
+class ShellServices {
+public:
+    using CheckResults = std::map<std::string, bool>;
+
+    virtual ~ShellServices() = default;
+
+    // The built-in checks of a check run, by name.
+    virtual CheckResults runSelfChecks() { return {}; }
+    // Held for a background test run, so the session does not idle it away.
+    virtual void beginRegressionWork() {}
+    virtual void endRegressionWork() {}
+    virtual void refreshWindowPreviews(const std::map<std::string, std::string>&) {}
+    virtual void startSystemDockLock() {}
+    virtual void stopSystemDockLock() {}
+    virtual void startSwitcher() {}
+    virtual void stopSwitcher() {}
+    virtual void startShortcutsRegistration(DockStore&) {}
+    virtual void stopShortcutsRegistration() {}
+    virtual void startUpdater() {}
+    virtual void createShellWindow() {}
+    virtual void showManager() {}
+    virtual void installMainMenu() {}
+    virtual void installStatusItem() {}
+    virtual void installHotKeys(DockStore&) {}
+    virtual void closeHotKeys() {}
+    virtual void startSiteIconRefresh(DockStore&) {}
+    virtual void startFocusPolling() {}
+    virtual void stopFocusPolling() {}
+    virtual void stopIconDownloads(DockStore&) {}
+    // URL commands of the application's scheme, in order, once the store exists.
+    virtual void openURLs(DockStore&, const std::vector<std::string>&) {}
+};
+
+}  // namespace veskadock

@@ -1,0 +1,299 @@
+#include "VeskaDockApp/store/DockStoreTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "Platform/Platform.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/sim/Desktop.h"
+#include "VeskaDock/browser/FileTransferState.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/shell/AppDelegate.h"
+#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/store/DisplayDockProvisioning.h"
+#include "VeskaDock/store/OpenPanel.h"
+
+namespace veskadock::test {
+namespace {
+
+using Steps = std::vector<std::string>;
+
+class NoVolumes final : public zavorovu::VolumeIdentifier {
+public:
+    std::optional<std::string> volumeID(const std::string&) override { return std::nullopt; }
+};
+
+class RecordingHost final : public ShellHost {
+public:
+    explicit RecordingHost(Steps& steps) : steps_(steps) {}
+    void installTerminationSignals(std::function<void()> terminate) override { signal = std::move(terminate); }
+    void exit(int status) override { steps_.push_back("exit " + std::to_string(status)); }
+    void writeLine(const std::string& line) override { lines.push_back(line); }
+
+    std::function<void()> signal;
+    std::vector<std::string> lines;
+
+private:
+    Steps& steps_;
+};
+
+// Every later service, noting each call.
+class RecordingServices final : public ShellServices {
+public:
+    explicit RecordingServices(Steps& steps) : steps_(steps) {}
+    CheckResults checks;
+    std::vector<std::string> urls;
+
+    CheckResults runSelfChecks() override { return checks; }
+    void showManager() override { note("showManager"); }
+    void createShellWindow() override { note("createShellWindow"); }
+    void startSwitcher() override { note("startSwitcher"); }
+    void openURLs(DockStore&, const std::vector<std::string>& opened) override {
+        note("openURLs");
+        urls.insert(urls.end(), opened.begin(), opened.end());
+    }
+
+private:
+    void note(const std::string& call) { steps_.push_back("services." + call); }
+    Steps& steps_;
+};
+
+class RecordingCoordination final : public DockCoordination {
+public:
+    explicit RecordingCoordination(Steps& steps) : steps_(steps) {}
+    void reconcile() override { steps_.push_back("coordinator.reconcile"); }
+    void visibilityPass() override { steps_.push_back("coordinator.visibility"); }
+    const WakeRecovery& wakeRecovery() const override { return wake_; }
+    void setOnManage(std::function<void()> onManage) override { manage = std::move(onManage); }
+    void shutdown() override { steps_.push_back("coordinator.shutdown"); }
+
+    std::function<void()> manage;
+
+private:
+    Steps& steps_;
+    WakeRecovery wake_;
+};
+
+class RecordingFactory final : public DockCoordinatorFactory {
+public:
+    explicit RecordingFactory(Steps& steps) : steps_(steps) {}
+    std::unique_ptr<DockCoordination> make(const Services& services) override {
+        backgroundTest = services.backgroundTest;
+        auto made = std::make_unique<RecordingCoordination>(steps_);
+        last = made.get();
+        return made;
+    }
+    bool backgroundTest = false;
+    RecordingCoordination* last = nullptr;
+
+private:
+    Steps& steps_;
+};
+
+class AppDelegateTest : public DockStoreTest {
+protected:
+    AppDelegateTest() {
+        desktop.displays().addDisplay(platform::Screen{
+            .uuid = zavorovu::Uuid::parse("0E7A4B12-3C5D-4E6F-8A9B-0C1D2E3F4A5B"), .frame = {0, 0, 1920, 1080}});
+    }
+
+    AppDelegate& launch(std::vector<std::string> arguments) {
+        launchEnvironment = LaunchEnvironment{std::move(arguments), {{"VESKADOCK_DATA_DIR", directory}}};
+        application.emplace(ApplicationEnvironment{launchEnvironment, fileSystem, ids, volumes, scheduler, clock});
+        delegate.emplace(AppDelegate::Environment{
+            *application, platform, host, services, coordinators,
+            [this](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
+                queueLabels.push_back(label);
+                return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
+            },
+            [this] {
+                steps.push_back("openPanel");
+                return std::shared_ptr<OpenPanel>();
+            },
+            [this] {
+                steps.push_back("badges");
+                return std::shared_ptr<BadgeSource>();
+            },
+            [] { return std::string("12:00"); }, std::nullopt, "wharfline", [](const std::string&) {},
+            [this](std::string_view step) { steps.push_back(std::string(step)); }});
+        return *delegate;
+    }
+
+    // The steps after the one named, up to the end.
+    Steps after(const std::string& step) const {
+        const auto found = std::find(steps.begin(), steps.end(), step);
+        return found == steps.end() ? Steps{} : Steps(std::next(found), steps.end());
+    }
+
+    Steps steps;
+    platform::sim::Desktop desktop{scheduler};
+    platform::Platform platform{desktop.platformServices()};
+    zavorovu::SequentialUuidGenerator ids{500};
+    NoVolumes volumes;
+    LaunchEnvironment launchEnvironment;
+    std::optional<ApplicationEnvironment> application;
+    RecordingHost host{steps};
+    RecordingServices services{steps};
+    RecordingFactory coordinators{steps};
+    std::vector<std::string> queueLabels;
+    std::optional<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, StartsInOrder) {
+    AppDelegate& app = launch({"app"});
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(steps, (Steps{"signals",
+                            "store",
+                            "openPanel",
+                            "displayIdentities",
+                            "displays",
+                            "runtime",
+                            "badges",
+                            "permissions",
+                            "fileRecovery",
+                            "windowPreviews",
+                            "coordinator",
+                            "systemDockLock",
+                            "switcher",
+                            "services.startSwitcher",
+                            "provisioning",
+                            "automation",
+                            "shortcutsRegistration",
+                            "updater",
+                            "shellWindow",
+                            "services.createShellWindow",
+                            "mainMenu",
+                            "statusItem",
+                            "hotKeys",
+                            "reconcile",
+                            "coordinator.reconcile",
+                            "siteIcons",
+                            "focusPolling",
+                            "welcome",
+                            "services.showManager"}));
+    ASSERT_NE(app.store(), nullptr);
+    EXPECT_EQ(app.store()->directory(), directory);
+    EXPECT_TRUE(app.store()->setupPending());
+    EXPECT_EQ(queueLabels, (std::vector<std::string>{"zidiv.edadadova.folder-copy"}));
+    EXPECT_EQ(app.displays()->displays().size(), 1u);
+    ASSERT_NE(app.provisioning(), nullptr);
+    EXPECT_EQ(app.automation().store(), app.store());
+    EXPECT_FALSE(coordinators.backgroundTest);
+    EXPECT_TRUE(app.permissions()->interactive());
+    EXPECT_TRUE(app.permissions()->isObserving());
+}
+
+TEST_F(AppDelegateTest, ABackgroundLaunchShowsNoWelcome) {
+    launch({"app", "--background-launch"}).applicationDidFinishLaunching();
+    EXPECT_EQ(after("reconcile"), (Steps{"coordinator.reconcile", "siteIcons", "focusPolling"}));
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "services.createShellWindow"), steps.end());
+}
+
+TEST_F(AppDelegateTest, ABackgroundTestLeavesOutWhatTouchesTheSystem) {
+    AppDelegate& app = launch({"app", "--background-test"});
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(steps, (Steps{"signals", "regressionWork", "store", "displays", "runtime", "permissions", "fileRecovery",
+                            "windowPreviews", "coordinator", "automation", "shortcutsRegistration", "shellWindow",
+                            "services.createShellWindow", "mainMenu", "reconcile", "coordinator.reconcile"}));
+    EXPECT_EQ(app.provisioning(), nullptr);
+    EXPECT_EQ(app.store()->openPanel(), nullptr);
+    EXPECT_TRUE(coordinators.backgroundTest);
+    EXPECT_FALSE(app.permissions()->interactive());
+    EXPECT_TRUE(app.permissions()->isObserving()) << "it still polls";
+}
+
+TEST_F(AppDelegateTest, ACheckRunPrintsItsChecksSortedAndMakesNoStore) {
+    struct Case {
+        ShellServices::CheckResults checks;
+        std::vector<std::string> lines;
+        std::string exit;
+    };
+    const Case cases[] = {
+        {{{"store", true}, {"activation", true}}, {"PASS activation", "PASS store"}, "exit 0"},
+        {{{"b", true}, {"a", false}}, {"FAIL a", "PASS b"}, "exit 1"},
+        {{}, {}, "exit 1"},
+    };
+    for (const Case& c : cases) {
+        steps.clear();
+        host.lines.clear();
+        services.checks = c.checks;
+        AppDelegate& app = launch({"app", "--background-test", "--display-dock-backend-check"});
+        app.applicationDidFinishLaunching();
+        EXPECT_EQ(steps, (Steps{"signals", "selfChecks"}));
+        scheduler.runPending();
+        EXPECT_EQ(host.lines, c.lines);
+        EXPECT_EQ(steps.back(), c.exit);
+        EXPECT_EQ(app.store(), nullptr);
+        EXPECT_FALSE(exists("config.json"));
+    }
+}
+
+TEST_F(AppDelegateTest, URLsThatCameEarlyRunAfterTheFirstReconcile) {
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.open({"wharfline://show", "other://hide", "Wharfline://toggle", "wharfline://hide?dock=A", "wharfline://1",
+              "wharfline://2", "wharfline://3"});
+    EXPECT_EQ(app.queuedURLs().size(), AppDelegate::queuedURLLimit);
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(after("coordinator.reconcile"), (Steps{"siteIcons", "focusPolling", "queuedURLs", "services.openURLs"}));
+    EXPECT_EQ(services.urls, (std::vector<std::string>{"wharfline://show", "wharfline://hide?dock=A", "wharfline://1",
+                                                       "wharfline://2"}));
+    EXPECT_TRUE(app.queuedURLs().empty());
+    app.open({"wharfline://manager"});
+    EXPECT_EQ(services.urls.back(), "wharfline://manager");
+}
+
+TEST_F(AppDelegateTest, ASignalQuitsThroughTheGateAndStopsInOrder) {
+    AppDelegate& app = launch({"app", "--background-test"});
+    app.applicationDidFinishLaunching();
+    steps.clear();
+    ASSERT_TRUE(host.signal);
+    host.signal();
+    EXPECT_TRUE(steps.empty()) << "on the next turn of the main loop";
+    scheduler.runPending();
+    EXPECT_EQ(steps, (Steps{"stopSystemDockLock", "stopSwitcher", "endRegressionWork", "stopRuntime", "closeHotKeys",
+                            "stopShortcutsRegistration", "stopFocusPolling", "flushStore", "stopCoordinator",
+                            "coordinator.shutdown", "exit 0"}));
+    EXPECT_TRUE(app.store()->fileTransfers().fileOperationsClosing());
+    EXPECT_FALSE(app.permissions()->isObserving());
+    // Once only.
+    const Steps stopped = steps;
+    host.signal();
+    scheduler.runPending();
+    app.applicationWillTerminate();
+    EXPECT_EQ(steps, stopped);
+}
+
+TEST_F(AppDelegateTest, ASecondSignalEndsTheWaitForAHungTransfer) {
+    AppDelegate& app = launch({"app", "--background-test"});
+    app.applicationDidFinishLaunching();
+    scheduler.runPending();
+    app.store()->fileTransfers().setFileTransfers(1);
+    steps.clear();
+    host.signal();
+    scheduler.advance(1);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(app.exitGate().state(), ApplicationExitGate::State::waitingForTransfers);
+    host.signal();
+    scheduler.advance(0.1);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), "exit 0");
+}
+
+TEST_F(AppDelegateTest, QuittingBeforeTheStoreExistsEndsAtOnce) {
+    AppDelegate& app = launch({"app"});
+    EXPECT_EQ(app.applicationShouldTerminate(), AppDelegate::TerminateReply::now);
+}
+
+TEST_F(AppDelegateTest, ADockMenuAsksForTheSettingsWindow) {
+    AppDelegate& app = launch({"app", "--background-test"});
+    app.applicationDidFinishLaunching();
+    ASSERT_TRUE(coordinators.last && coordinators.last->manage);
+    steps.clear();
+    coordinators.last->manage();
+    EXPECT_EQ(app.store()->managerPageRequest().managerPageRequest(), 1);
+    EXPECT_EQ(steps, (Steps{"services.showManager"}));
+}
+
+}  // namespace
+}  // namespace veskadock::test

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace veskadock {
+namespace {
+
+// The application as a process, with no display server to reach and no home folder of
+// the machine's.
+class VeskaDockProcessTest : public ::testing::Test {
+protected:
+    QProcessEnvironment environment() const {
+        QProcessEnvironment variables;
+        variables.insert("PATH", qEnvironmentVariable("PATH"));
+        variables.insert("HOME", home.path());
+        variables.insert("XDG_RUNTIME_DIR", home.path());
+        variables.insert("DISPLAY", ":59731");
+        return variables;
+    }
+
+    void start(const QStringList& arguments, const QProcessEnvironment& variables) {
+        process.setProcessEnvironment(variables);
+        process.start(VESKADOCK_EXECUTABLE, arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    QTemporaryDir home;
+    QProcess process;
+};
+
+TEST_F(VeskaDockProcessTest, RefusedLaunchesFailWithTheirReasonOnStandardError) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::optional<QString> dataDirectory;
+        std::optional<QString> review;
+        QString message;
+    };
+    const QString folder = home.path() + "/data";
+    const Case cases[] = {
+        {"no isolation",
+         {"--background-test"},
+         std::nullopt,
+         std::nullopt,
+         "Background tests require isolated VESKADOCK_DATA_DIR\n"},
+        {"empty folder",
+         {"--background-test"},
+         QString(),
+         std::nullopt,
+         "VESKADOCK_DATA_DIR must be an absolute path\n"},
+        {"relative folder",
+         {"--background-test"},
+         QString("checks"),
+         std::nullopt,
+         "VESKADOCK_DATA_DIR must be an absolute path\n"},
+        {"review without consent",
+         {"--background-test", "--ui-review"},
+         folder,
+         QString("true"),
+         "UI review requires explicit VESKADOCK_ALLOW_VISIBLE_REVIEW=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment variables = environment();
+        if (c.dataDirectory) variables.insert("VESKADOCK_DATA_DIR", *c.dataDirectory);
+        if (c.review) variables.insert("VESKADOCK_ALLOW_VISIBLE_REVIEW", *c.review);
+        process.setWorkingDirectory(home.path());
+        start(c.arguments, variables);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 64);
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()), c.message);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        // Nothing was made where the process was started.
+        EXPECT_EQ(QDir(home.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+}
+
+TEST_F(VeskaDockProcessTest, WithoutAnXServerAnOrdinaryLaunchSaysSoAndFails) {
+    QProcessEnvironment variables = environment();
+    variables.insert("VESKADOCK_DATA_DIR", home.path() + "/data");
+    start({}, variables);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("X11 display"));
+    EXPECT_FALSE(std::filesystem::exists((home.path() + "/data").toStdString()));
+}
+
+TEST_F(VeskaDockProcessTest, ABackgroundTestRunsWithoutADisplayServerAndEndsWithTerminationSignals) {
+    for (const int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signalNumber);
+        const QString folder = home.path() + "/data" + QString::number(signalNumber);
+        QProcessEnvironment variables = environment();
+        variables.insert("VESKADOCK_DATA_DIR", folder);
+        start({"--background-test"}, variables);
+        // The configuration is written once the store exists, which is after the signals
+        // are handled.
+        const std::string config = (folder + "/config.json").toStdString();
+        QDeadlineTimer deadline(20000);
+        while (!std::filesystem::exists(config) && !deadline.hasExpired() && process.state() == QProcess::Running)
+            process.waitForFinished(20);
+        ASSERT_TRUE(std::filesystem::exists(config)) << process.readAllStandardError().toStdString();
+        ASSERT_EQ(process.state(), QProcess::Running);
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), signalNumber), 0);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+}
+
+TEST_F(VeskaDockProcessTest, ACheckRunMakesNoStore) {
+    const QString folder = home.path() + "/data";
+    QProcessEnvironment variables = environment();
+    variables.insert("VESKADOCK_DATA_DIR", folder);
+    start({"--background-test", "--display-dock-backend-check"}, variables);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    // No checks are built in yet: an empty table fails.
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(folder.toStdString()));
+}
+
+}  // namespace
+}  // namespace veskadock

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "Platform/Coordinates.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/docks/RecordingPanelWindow.h"
+#include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/store/BackupClock.h"
+#include "VeskaDock/store/DockStore.h"
+#include "X11/X11Layout.h"
+#include "X11/X11TestClient.h"
+#include "ZavoRovu/model/ConfigCoding.h"
+
+namespace platform::test {
+namespace {
+
+using namespace veskadock;
+using x11::XcbConnection;
+using zavorovu::Rect;
+
+// The application as it is started on a desktop: its configured Docks come up on screen
+// at launch, and a termination signal ends it cleanly.
+class X11ApplicationTest : public ::testing::Test {
+protected:
+    X11ApplicationTest() {
+        zavorovu::AppConfig config(uuids);
+        for (const auto& [name, edge] : {std::pair{"Bottom", zavorovu::Edge::bottom}, {"Left", zavorovu::Edge::left}}) {
+            zavorovu::DockConfig dock(name, uuids);
+            dock.placement.edge = edge;
+            for (int i = 0; i < 4; ++i)
+                dock.items.emplace_back(zavorovu::ItemKind::file, "Item " + std::to_string(i),
+                                        "/srv/items/" + std::to_string(i), zavorovu::ItemsMode::separate, uuids);
+            config.docks.push_back(std::move(dock));
+        }
+        config.applyNativeAppearanceMigration();
+        config.applyNativeSpacingMigration();
+        config.applyWorkAreaMigration();
+        config = config.validated();
+        std::filesystem::create_directories(root() + "/Backups");
+        std::ofstream(root() + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
+        std::ofstream(root() + "/Backups/last-application-version.txt", std::ios::binary)
+            << DockStore::applicationVersion;
+    }
+
+    std::string root() const { return directory.path().toStdString() + "/data"; }
+
+    // Where the layout rules put each Dock on this desktop, by the coordinator itself
+    // over windows that only record.
+    std::vector<Rect> expectedFrames() {
+        QTemporaryDir copy;
+        std::filesystem::copy(root(), copy.path().toStdString(), std::filesystem::copy_options::recursive);
+        DockStore store(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
+                                             zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
+                                             zavorovu::VolumeIdentifier::system(), false},
+                        copy.path().toStdString());
+        Platform& platform = desktop.platform();
+        RuntimeService runtime(RuntimeEnvironment{
+            scheduler, platform,
+            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
+            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
+        PermissionService permissions(scheduler, platform.permissions(), false);
+        Displays* screens = &platform.displays();
+        DisplayService displays(
+            [screens] {
+                std::vector<DisplayInfo> list;
+                const auto primary = screens->primaryScreen();
+                for (const Screen& screen : screens->screens())
+                    list.push_back({"screen-" + std::to_string(screen.number), screen.name, screen.frame,
+                                    screen.visibleFrame, screen.backingScale, screen.number,
+                                    primary && screen.number == primary->number});
+                return list;
+            },
+            scheduler);
+        DockCoordinator coordinator(DockCoordinatorEnvironment{scheduler,
+                                                               platform,
+                                                               store,
+                                                               displays,
+                                                               runtime,
+                                                               permissions,
+                                                               [this](const std::string&, const std::string&) {
+                                                                   return std::make_unique<RecordingPanelWindow>(
+                                                                       scheduler);
+                                                               },
+                                                               false,
+                                                               false,
+                                                               {}});
+        coordinator.reconcile();
+        std::vector<Rect> frames;
+        for (const auto& [key, entry] : coordinator.entries()) frames.push_back(entry.state->restingFrame);
+        coordinator.shutdown();
+        return frames;
+    }
+
+    // The viewable top-level windows of a process, in window-server space, looked for
+    // below the root and below the window manager's frames.
+    std::vector<Rect> viewableWindowsOf(std::int64_t pid) {
+        XcbConnection& connection = desktop.connection();
+        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+        std::vector<Rect> found;
+        auto children = [&](xcb_window_t parent) {
+            std::vector<xcb_window_t> list;
+            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
+            if (!tree) return list;
+            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+            list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
+            return list;
+        };
+        std::vector<xcb_window_t> candidates;
+        for (const xcb_window_t top : children(connection.root())) {
+            candidates.push_back(top);
+            for (const xcb_window_t inner : children(top)) candidates.push_back(inner);
+        }
+        for (const xcb_window_t window : candidates) {
+            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+            if (values.empty() || values.front() != pid) continue;
+            auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
+                xcb_get_window_attributes(connection.raw(), window).sequence);
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            auto geometry =
+                connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+            auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
+                xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+            if (!geometry || !translated || geometry->width < 2 || geometry->height < 2) continue;
+            found.push_back(connection.windowServerRect({double(translated->dst_x), double(translated->dst_y),
+                                                         double(geometry->width), double(geometry->height)}));
+        }
+        return found;
+    }
+
+    LayoutRestorer layout;
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+};
+
+TEST_F(X11ApplicationTest, ConfiguredDocksAreOnScreenAtLaunchAndASignalEndsItPromptly) {
+    const std::vector<Rect> expected = expectedFrames();
+    ASSERT_EQ(expected.size(), 2u);
+    const auto primary = desktop.platform().displays().primaryScreen();
+    ASSERT_TRUE(primary);
+    const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(primary->frame);
+
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.remove("VESKADOCK_DATA_DIR");
+    const QString home = directory.path() + "/home";
+    variables.insert("HOME", home);
+    variables.insert("XDG_DATA_HOME", home + "/share");
+    variables.insert("XDG_DATA_DIRS", home + "/system");
+    variables.insert("XDG_CONFIG_HOME", home + "/config");
+    QProcess process;
+    process.setProcessEnvironment(variables);
+    process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
+    ASSERT_TRUE(process.waitForStarted(10000));
+
+    // Every Dock has a viewable panel whose frame covers where the layout puts it.
+    auto covered = [&] {
+        const std::vector<Rect> windows = viewableWindowsOf(process.processId());
+        for (const Rect& frame : expected) {
+            const Rect wanted = flip.windowServerRect(frame);
+            bool found = false;
+            for (const Rect& window : windows)
+                found = found || (window.minX() <= wanted.minX() + 0.5 && window.maxX() >= wanted.maxX() - 0.5 &&
+                                  window.minY() <= wanted.minY() + 0.5 && window.maxY() >= wanted.maxY() - 0.5);
+            if (!found) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(covered, 15)) << process.readAllStandardError().toStdString();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+}  // namespace
+}  // namespace platform::test
