@@ -59,6 +59,8 @@ void StripModel::update(const DockStripContentsPtr& contents, const zavorovu::Ma
     const bool editing = next.explicitEditing(session);
     const bool changed = contextChanged(next, editing);
     editingSnapshot_ = editing;
+    // A hidden panel delivers no release to the presses it was tracking.
+    if (!next.visible) interactionLost();
 
     if (!input_ || input_->store != next.store || input_->runtime != next.runtime ||
         input_->panelState != next.panelState) {
@@ -243,6 +245,12 @@ void StripModel::trackingBegan() {
 void StripModel::trackingEnded() {
     if (nativeInteractionDepth <= 0) return;
     --nativeInteractionDepth;
+    bumpLayout();
+}
+
+void StripModel::interactionLost() {
+    if (nativeInteractionDepth == 0) return;
+    nativeInteractionDepth = 0;
     bumpLayout();
 }
 

@@ -89,6 +89,9 @@ public:
     // Press tracking of a cell's click target, and its press.
     void trackingBegan();
     void trackingEnded();
+    // The releases of the presses being tracked will not come (the panel hid, the
+    // press was lost): no tracking is in progress any more.
+    void interactionLost();
     void press(const StripCell& cell);
 
     // The presentation pose (see StripPose.h for the rules).
