@@ -84,7 +84,10 @@ void StripModel::update(const DockStripContentsPtr& contents, const zavorovu::Ma
     if (dragOrderAtEnd) {
         std::vector<std::string> order;
         for (const DockRenderedItem& entry : input_->items) order.push_back(entry.id);
-        if (order != *dragOrderAtEnd && hooks_.clearDragPreview) hooks_.clearDragPreview();
+        if (order != *dragOrderAtEnd) {
+            clearDragPreview();
+            if (hooks_.clearDragPreview) hooks_.clearDragPreview();
+        }
     }
     if (hooks_.refreshIndicators) hooks_.refreshIndicators();
     currentPose = pose;
@@ -199,6 +202,8 @@ void StripModel::close() {
     if (closed_) return;
     closed_ = true;
     nativeInteractionDepth = 0;
+    dragTimer_ = {};
+    dragClearWork_ = {};
     input_ = nullptr;
     inputHolder_.reset();
     contentSnapshot_.reset();

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Cancellable.h"
 #include "VeskaDock/strip/DockStripInput.h"
 #include "VeskaDock/strip/StripCell.h"
 #include "VeskaDock/strip/StripPose.h"
+#include "ZavoRovu/rules/DockDropInsertion.h"
 #include "ZavoRovu/rules/DockMagnification.h"
 
 namespace veskadock {
@@ -54,6 +56,19 @@ struct StripHooks {
     // Screen-space facts for hit testing.
     std::function<bool(zavorovu::Point)> surfaceContains;
     std::function<std::optional<zavorovu::Rect>(const StripCell&)> cellScreenRect;
+
+    // For drags along the strip and file drops.
+    std::function<platform::Cancellable(double seconds, std::function<void()>)> after;
+    // Calls the block once a frame, at no more than 60 frames a second, until cancelled.
+    std::function<platform::Cancellable(std::function<void()>)> startFrames;
+    // The system asks to reduce motion; read when an easing starts.
+    std::function<bool()> reduceMotion;
+    // The strip or one of its ancestors is hidden.
+    std::function<bool()> hidden;
+    std::function<bool()> hasWindow;
+    // Conversions through the window; none without one.
+    std::function<std::optional<StripPoint>(zavorovu::Point)> screenToStrip;
+    std::function<std::optional<zavorovu::Rect>(const ViewRect&)> stripToScreen;
 };
 
 // The icon strip of one Dock on one display: one cell per shown entry, reused by id
@@ -94,6 +109,22 @@ public:
     void interactionLost();
     void press(const StripCell& cell);
 
+    // Drag reorder and file-drop insertion (StripDrag.cpp). Screen points.
+    void beginDragPreview(const std::string& entryID);
+    void moveDragPreview(zavorovu::Point point);
+    void endDragPreview();
+    void clearDragPreview();
+    std::optional<int> dragInsertionIndex(zavorovu::Point point) const;
+    std::optional<zavorovu::Uuid> directDropTarget(zavorovu::Point point) const;
+    // The same, for the direct drag: nothing once the strip is gone.
+    std::function<std::optional<zavorovu::Uuid>(zavorovu::Point)> directDropTargetResolver() const;
+    std::optional<zavorovu::DockDropInsertion> fileInsertion(zavorovu::Point point, bool applications) const;
+    void showFileInsertion(std::optional<int> index);
+    // The icon pitch at a cell, from the current pose.
+    double dragPitch(int index) const;
+    bool dragAnimating() const { return dragTimer_.isPending(); }
+    bool dragClearPending() const { return dragClearWork_.isPending(); }
+
     // The presentation pose (see StripPose.h for the rules).
     void applyPresentationPose(bool calibrate);
     void materializeForInteraction();
@@ -129,11 +160,18 @@ public:
     std::optional<std::string> dragEntryID;
     std::map<std::string, double> dragOffsets;
     std::optional<std::vector<std::string>> dragOrderAtEnd;
+    std::optional<int> dragInsertion;
+    std::map<std::string, double> dragTargets;
+    std::optional<int> fileDragInsertion;
     std::weak_ptr<StripCell> menuPressedCell;
     bool isShowingLayerPose = false;
 
 private:
     void bumpLayout();
+    void refreshDragTargets();
+    void startDragAnimation();
+    void dragTick(bool reduce);
+    std::optional<zavorovu::Rect> anchorScreenFrame(const StripCell& cell) const;
     bool contextChanged(const DockStripInput& next, bool editing) const;
     void rebuild(const DockStripInput& next, bool contextChanged, bool editing);
 
@@ -157,6 +195,8 @@ private:
     std::optional<std::uint64_t> appliedGeneration_;
     std::optional<ViewRect> appliedBounds_;
     std::optional<StripPoint> appliedWindowOrigin_;
+    platform::ScopedCancellable dragTimer_;
+    platform::ScopedCancellable dragClearWork_;
 };
 
 // Two entries show the same thing: the id is not compared.

@@ -2,7 +2,7 @@
 
 namespace zavorovu {
 
-std::optional<DockDropInsertion::Range> DockDropInsertion::slots(const std::vector<Entry>& entries,
+std::optional<DockDropInsertion::Range> DockDropInsertion::allowedSlots(const std::vector<Entry>& entries,
                                                                  bool applications) {
     const int count = static_cast<int>(entries.size());
     int trash = count;

@@ -31,7 +31,7 @@ struct DockDropInsertion {
     // the first run-time entry or divider; other files go among the files, after the
     // last divider or run-time entry before them, and never past the Trash. None when
     // no slot is left.
-    static std::optional<Range> slots(const std::vector<Entry>& entries, bool applications);
+    static std::optional<Range> allowedSlots(const std::vector<Entry>& entries, bool applications);
 
     friend bool operator==(const DockDropInsertion&, const DockDropInsertion&) = default;
 };

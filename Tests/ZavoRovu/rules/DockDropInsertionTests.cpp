@@ -34,8 +34,8 @@ TEST(DockDropInsertion, SlotsForApplicationsAndFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DockDropInsertion::slots(c.entries, true), c.applications);
-        EXPECT_EQ(DockDropInsertion::slots(c.entries, false), c.files);
+        EXPECT_EQ(DockDropInsertion::allowedSlots(c.entries, true), c.applications);
+        EXPECT_EQ(DockDropInsertion::allowedSlots(c.entries, false), c.files);
     }
 }
 
