@@ -60,7 +60,10 @@ void StripModel::update(const DockStripContentsPtr& contents, const zavorovu::Ma
     const bool changed = contextChanged(next, editing);
     editingSnapshot_ = editing;
     // A hidden panel delivers no release to the presses it was tracking.
-    if (!next.visible) interactionLost();
+    if (!next.visible) {
+        interactionLost();
+        releaseDividerCursor();
+    }
 
     if (!input_ || input_->store != next.store || input_->runtime != next.runtime ||
         input_->panelState != next.panelState) {
@@ -204,6 +207,7 @@ void StripModel::close() {
     nativeInteractionDepth = 0;
     dragTimer_ = {};
     dragClearWork_ = {};
+    releaseDividerCursor();
     input_ = nullptr;
     inputHolder_.reset();
     contentSnapshot_.reset();

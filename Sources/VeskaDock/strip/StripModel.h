@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Cancellable.h"
+#include "VeskaDock/strip/DockInteractionCursor.h"
 #include "VeskaDock/strip/DockStripInput.h"
 #include "VeskaDock/strip/StripCell.h"
 #include "VeskaDock/strip/StripPose.h"
@@ -16,6 +17,35 @@
 #include "ZavoRovu/rules/DockMagnification.h"
 
 namespace veskadock {
+
+// What a file drop on the hovered target would do.
+enum class DropPreviewAction { pin, open, copy, move, alias, trash, eject };
+
+// The drop target a file drag previews: its owner key and what the drop would do.
+struct FileDropHoverTarget {
+    std::string owner;
+    DropPreviewAction action = DropPreviewAction::pin;
+
+    friend bool operator==(const FileDropHoverTarget&, const FileDropHoverTarget&) = default;
+};
+
+// What a mouse event over the strip hits.
+struct StripHit {
+    enum class Kind {
+        views,    // the views decide (the click target under the point); the strip itself takes nothing
+        nothing,  // the empty background of a magnified strip
+        cell,     // the cell whose presented icon is under the point
+    };
+    Kind kind = Kind::views;
+    StripCellPtr cell;
+};
+
+// Which cells' hover names are to be active (when their anchors are enabled), and
+// whether the divider cursor is to be checked again.
+struct NameDecision {
+    std::vector<bool> active;
+    bool deferDividerCursor = false;
+};
 
 // What the strip asks of the world around it. Every hook may be left empty; an empty
 // hook does nothing, answers false or none.
@@ -69,6 +99,16 @@ struct StripHooks {
     // Conversions through the window; none without one.
     std::function<std::optional<StripPoint>(zavorovu::Point)> screenToStrip;
     std::function<std::optional<zavorovu::Rect>(const ViewRect&)> stripToScreen;
+
+    // For hover feedback and the divider cursor.
+    std::function<bool(const StripCell&)> cellResizing;  // its divider drags the icon size now
+    // The cell's hosted view shows the eject face (true) or its own again.
+    std::function<void(StripCell&, bool ejecting)> ejectingFace;
+    std::function<void()> dismissNames;
+    std::function<bool()> windowAcceptsMouse;  // the window exists, is visible and takes mouse events
+    std::function<bool()> acceptsIconPointer;
+    std::function<zavorovu::Point()> mouseLocation;
+    DockInteractionCursor* cursor = nullptr;
 };
 
 // The icon strip of one Dock on one display: one cell per shown entry, reused by id
@@ -125,6 +165,22 @@ public:
     bool dragAnimating() const { return dragTimer_.isPending(); }
     bool dragClearPending() const { return dragClearWork_.isPending(); }
 
+    // Hit testing, hover names, file-drop feedback and the divider cursor
+    // (StripHitTesting.cpp). A hit test that meets a press turns faces back into views.
+    StripHit hitTest(StripPoint stripPoint, std::optional<zavorovu::Point> screenPoint, bool interactionEvent);
+    // `pointer` is none while it is unknown: away from the strip, held by a text
+    // selection or a context menu, or without a window. None without pose geometry or
+    // direct presentation.
+    std::optional<NameDecision> nameDecision(std::optional<zavorovu::Point> pointer) const;
+    std::optional<DockRenderedItem> fileDropItem(zavorovu::Point point) const;
+    void applyFileDropHover(const std::optional<FileDropHoverTarget>& target);
+    void refreshDividerCursor(zavorovu::Point point);
+    void deferDividerCursorUpdate();
+    void releaseDividerCursor();
+    bool dividerCursorUpdatePending() const { return dividerCursorUpdatePending_; }
+    // A cell's key among the Dock's drop targets: the Dock's id, "/", the entry's id.
+    std::string dropOwner(const StripCell& cell) const;
+
     // The presentation pose (see StripPose.h for the rules).
     void applyPresentationPose(bool calibrate);
     void materializeForInteraction();
@@ -165,6 +221,7 @@ public:
     std::optional<int> fileDragInsertion;
     std::weak_ptr<StripCell> menuPressedCell;
     bool isShowingLayerPose = false;
+    std::optional<InteractionCursorShape> dividerCursor;
 
 private:
     void bumpLayout();
@@ -197,6 +254,7 @@ private:
     std::optional<StripPoint> appliedWindowOrigin_;
     platform::ScopedCancellable dragTimer_;
     platform::ScopedCancellable dragClearWork_;
+    bool dividerCursorUpdatePending_ = false;
 };
 
 // Two entries show the same thing: the id is not compared.
