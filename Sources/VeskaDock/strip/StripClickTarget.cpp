@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "VeskaDock/strip/StripModel.h"
+
 namespace veskadock {
 
 using platform::Modifier;
@@ -127,6 +129,25 @@ void StripClickTarget::cancelResize() {
     state_ = State::idle;
     if (resizeEnded) resizeEnded(false);
     if (trackingEnded) trackingEnded();
+}
+
+void connectClickTarget(StripClickTarget& target, StripModel& strip, const StripCellPtr& cell) {
+    const std::weak_ptr<StripCell> weak = cell;
+    target.trackingBegan = [&strip] { strip.trackingBegan(); };
+    target.trackingEnded = [&strip] { strip.trackingEnded(); };
+    target.onPress = [&strip, weak] {
+        if (const auto c = weak.lock()) strip.press(*c);
+    };
+    target.reaches = [weak](zavorovu::Point point) {
+        const auto c = weak.lock();
+        return c && c->reaches && c->reaches(point);
+    };
+    target.resizeCursor.reset();
+    if (cell && cell->wiring.resizeMode && cell->wiring.resizeCursorVertical)
+        target.resizeCursor = StripClickTarget::dividerCursor(*cell->wiring.resizeCursorVertical);
+    target.resizeCursorNeeded = [&strip] {
+        if (strip.hooks().mouseLocation) strip.refreshDividerCursor(strip.hooks().mouseLocation());
+    };
 }
 
 }  // namespace veskadock

@@ -18,6 +18,8 @@
 // event and the long-press deadline runs on the scheduler. Qt-free. Main thread.
 namespace veskadock {
 
+class StripModel;
+
 // The modifier keys of the last ordinary press; the item's activation takes them.
 struct PressModifiers {
     std::optional<platform::ModifierFlags> value;
@@ -102,5 +104,11 @@ private:
     bool deadlinePassed_ = false;
     platform::ScopedCancellable deadline_;
 };
+
+// Hooks a cell's click target to its strip: its presses are counted as trackings, a
+// click is the cell's primary press, a release in the cell's magnified reach still
+// clicks, and a divider that drags the icon size offers the divider cursor. The target
+// must not outlive the strip.
+void connectClickTarget(StripClickTarget& target, StripModel& strip, const StripCellPtr& cell);
 
 }  // namespace veskadock

@@ -7,6 +7,8 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "VeskaDock/strip/DockInteractionCursor.h"
+#include "VeskaDock/strip/StripModel.h"
+#include "VeskaDockApp/strip/StripTestSupport.h"
 
 namespace veskadock {
 namespace {
@@ -234,6 +236,41 @@ TEST(DockInteractionCursor, OneOverrideCursorWhileAnyClaimExists) {
     DockInteractionCursor headless(overrideCursorPresenter(true));
     headless.set(InteractionCursorShape::alias, &bar, DockInteractionCursor::Use::drag);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace veskadock
+
+namespace veskadock {
+namespace {
+
+TEST(StripClickTarget, ConnectedToItsStrip) {
+    using namespace veskadock::testing;
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    std::vector<PrimaryActivation> handed;
+    StripHooks hooks;
+    hooks.activatePrimary = [&](const DockRenderedItem&, PrimaryActivation a) { handed.push_back(a); };
+    StripModel strip(hooks);
+    const DockStripInput in = stripInput({stripEntry(1, zavorovu::ItemKind::app),
+                                          stripEntry(2, zavorovu::ItemKind::divider)});
+    strip.update(contents(in), restingPose(in));
+    PressModifiers modifiers;
+    StripClickTarget app(scheduler, modifiers), divider(scheduler, modifiers);
+    app.bounds = {0, 0, 20, 20};
+    connectClickTarget(app, strip, strip.cells()[0]);
+    connectClickTarget(divider, strip, strip.cells()[1]);
+    EXPECT_FALSE(app.resizeCursor);
+    EXPECT_EQ(divider.resizeCursor, InteractionCursorShape::resizeUpDown);
+
+    app.mouseDown(at(5));
+    EXPECT_EQ(strip.nativeInteractionDepth, 1);
+    app.mouseUp(at(5));
+    EXPECT_EQ(strip.nativeInteractionDepth, 0);
+    EXPECT_EQ(handed, std::vector<PrimaryActivation>{PrimaryActivation::activate});
+
+    app.mouseDown(at(5));
+    app.pressLost();
+    EXPECT_EQ(strip.nativeInteractionDepth, 0) << "a lost press ends its tracking";
 }
 
 }  // namespace
