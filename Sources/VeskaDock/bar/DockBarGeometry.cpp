@@ -94,8 +94,8 @@ AlongLayout alongTheBar(const AlongInputs& in) {
                                                 : s.padding + inset + 0.5;
         layout.strip = {x, cursor, in.poseCrossSize, in.poseLength};
     } else {
-        const double y = in.edge == Edge::bottom ? s.padding + 0.5 + inset
-                                                 : in.plate.h - s.padding - 0.5 - inset - in.poseCrossSize;
+        const double y =
+            in.edge == Edge::bottom ? s.padding + 0.5 + inset : in.plate.h - s.padding - 0.5 - inset - in.poseCrossSize;
         layout.strip = {cursor, y, in.poseLength, in.poseCrossSize};
     }
     cursor += in.poseLength + s.spacing;

@@ -23,8 +23,8 @@ ViewSize frame(const zavorovu::DockStyle& style, double width, std::optional<dou
     return {width, height.value_or(style.iconSize)};
 }
 
-std::optional<ViewRect> dot(const zavorovu::DockStyle& style, double width, std::optional<double> height,
-                            ViewEdge edge, bool indicator) {
+std::optional<ViewRect> dot(const zavorovu::DockStyle& style, double width, std::optional<double> height, ViewEdge edge,
+                            bool indicator) {
     if (!indicator) return std::nullopt;
     const ViewSize f = frame(style, width, height);
     const StripPoint o = offset(style, edge);

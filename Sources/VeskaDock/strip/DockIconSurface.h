@@ -21,7 +21,7 @@ StripPoint offset(const zavorovu::DockStyle& style, ViewEdge edge);
 ViewSize frame(const zavorovu::DockStyle& style, double width, std::optional<double> height);
 
 // The running dot in the frame; none without an indicator.
-std::optional<ViewRect> dot(const zavorovu::DockStyle& style, double width, std::optional<double> height,
-                            ViewEdge edge, bool indicator);
+std::optional<ViewRect> dot(const zavorovu::DockStyle& style, double width, std::optional<double> height, ViewEdge edge,
+                            bool indicator);
 
 }  // namespace veskadock::DockIconSurface

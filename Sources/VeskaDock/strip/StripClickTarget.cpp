@@ -40,8 +40,10 @@ void StripClickTarget::end() {
 
 void StripClickTarget::mouseDown(const ClickEvent& event) {
     // A press whose release never came is over now.
-    if (state_ == State::resizing) cancelResize();
-    else if (state_ != State::idle) end();
+    if (state_ == State::resizing)
+        cancelResize();
+    else if (state_ != State::idle)
+        end();
 
     if (resizeBegan) {
         if (!hasWindow) return;
@@ -65,8 +67,7 @@ void StripClickTarget::mouseDown(const ClickEvent& event) {
         return;
     }
     state_ = State::own;
-    if (longPressed)
-        deadline_ = scheduler_.after(longPressDelay, "strip.long-press", [this] { deadlinePassed(); });
+    if (longPressed) deadline_ = scheduler_.after(longPressDelay, "strip.long-press", [this] { deadlinePassed(); });
 }
 
 void StripClickTarget::deadlinePassed() {
@@ -120,8 +121,10 @@ void StripClickTarget::mouseUp(const ClickEvent& event) {
 }
 
 void StripClickTarget::pressLost() {
-    if (state_ == State::resizing) cancelResize();
-    else if (state_ != State::idle) end();
+    if (state_ == State::resizing)
+        cancelResize();
+    else if (state_ != State::idle)
+        end();
 }
 
 void StripClickTarget::cancelResize() {

@@ -28,16 +28,16 @@ struct PressModifiers {
 
 // The cursors the Dock claims.
 enum class InteractionCursorShape {
-    resizeLeftRight,  // a vertical Dock's divider
-    resizeUpDown,     // a horizontal Dock's divider
-    alias,            // a file drag that makes an alias
-    disappearingItem, // an item dragged off to be removed
+    resizeLeftRight,   // a vertical Dock's divider
+    resizeUpDown,      // a horizontal Dock's divider
+    alias,             // a file drag that makes an alias
+    disappearingItem,  // an item dragged off to be removed
 };
 
 struct ClickEvent {
-    StripPoint window;        // window coordinates
-    StripPoint local;         // the target's own coordinates
-    zavorovu::Point screen;   // screen space
+    StripPoint window;       // window coordinates
+    StripPoint local;        // the target's own coordinates
+    zavorovu::Point screen;  // screen space
     platform::ModifierFlags modifiers;
 };
 

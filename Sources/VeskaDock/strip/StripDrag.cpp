@@ -21,9 +21,7 @@ std::optional<zavorovu::Uuid> beforeID(const DockRenderedItem& entry) {
     return entry.item.id;
 }
 
-zavorovu::DockDropInsertion::Entry slotEntry(const DockRenderedItem& entry) {
-    return {entry.item.kind, entry.dynamic};
-}
+zavorovu::DockDropInsertion::Entry slotEntry(const DockRenderedItem& entry) { return {entry.item.kind, entry.dynamic}; }
 
 }  // namespace
 
@@ -52,7 +50,8 @@ void StripModel::beginDragPreview(const std::string& entryID) {
 
 void StripModel::refreshDragTargets() {
     if (!dragEntryID) return;
-    const auto dragged = std::ranges::find_if(cells_, [&](const StripCellPtr& c) { return c->entry.id == *dragEntryID; });
+    const auto dragged =
+        std::ranges::find_if(cells_, [&](const StripCellPtr& c) { return c->entry.id == *dragEntryID; });
     if (dragged == cells_.end()) return;
     const int i = static_cast<int>(dragged - cells_.begin());
     const double p = dragPitch(i);
@@ -60,7 +59,7 @@ void StripModel::refreshDragTargets() {
     for (int j = 0; j < static_cast<int>(cells_.size()); ++j) {
         if (j == i) continue;
         const int c = j < i ? j : j - 1;
-        double target = j > i ? -p : 0;  // closes the dragged icon's hole
+        double target = j > i ? -p : 0;                         // closes the dragged icon's hole
         if (dragInsertion && c >= *dragInsertion) target += p;  // opens the gap
         if (std::abs(target) > negligible) targets[cells_[j]->entry.id] = target;
     }
@@ -78,7 +77,8 @@ void StripModel::moveDragPreview(zavorovu::Point point) {
 
 std::optional<int> StripModel::dragInsertionIndex(zavorovu::Point point) const {
     if (!dragEntryID || !poseGeometry_ || !input_ || !hooks_.hasWindow || !hooks_.hasWindow()) return std::nullopt;
-    const auto dragged = std::ranges::find_if(cells_, [&](const StripCellPtr& c) { return c->entry.id == *dragEntryID; });
+    const auto dragged =
+        std::ranges::find_if(cells_, [&](const StripCellPtr& c) { return c->entry.id == *dragEntryID; });
     if (dragged == cells_.end()) return std::nullopt;
     double along = 0;
     if (directPresentation && presentedScreenFrame) {
@@ -266,9 +266,8 @@ std::optional<zavorovu::Uuid> StripModel::directDropTarget(zavorovu::Point point
     std::ranges::stable_sort(rects, [vertical](const auto& a, const auto& b) {
         return vertical ? a.first.midY() > b.first.midY() : a.first.midX() < b.first.midX();
     });
-    const auto hit = std::ranges::find_if(rects, [&](const auto& r) {
-        return vertical ? r.first.midY() < point.y : point.x < r.first.midX();
-    });
+    const auto hit = std::ranges::find_if(
+        rects, [&](const auto& r) { return vertical ? r.first.midY() < point.y : point.x < r.first.midX(); });
     if (hit == rects.end()) {
         const auto& items = input_->dock.items;
         if (!items.empty() && items.back().kind == zavorovu::ItemKind::trash) return items.back().id;

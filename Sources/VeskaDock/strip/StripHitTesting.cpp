@@ -14,7 +14,9 @@ using platform::PointerEventType;
 
 StripPoint presentedPosition(const zavorovu::Rect& f, zavorovu::Point p) { return {p.x - f.minX(), f.maxY() - p.y}; }
 
-bool contains(const ViewRect& r, StripPoint p) { return p.x >= r.x && p.x < r.right() && p.y >= r.y && p.y < r.bottom(); }
+bool contains(const ViewRect& r, StripPoint p) {
+    return p.x >= r.x && p.x < r.right() && p.y >= r.y && p.y < r.bottom();
+}
 
 std::optional<std::size_t> nearestIcon(zavorovu::Point p, const std::vector<std::optional<zavorovu::Rect>>& frames) {
     std::optional<std::size_t> best;
@@ -83,8 +85,8 @@ std::optional<NameDecision> StripModel::nameDecision(std::optional<zavorovu::Poi
             presentedScreenFrame ? std::optional(StripHitTesting::presentedPosition(*presentedScreenFrame, *pointer))
                                  : std::nullopt;
         const auto& f = presentedScreenFrame;
-        const bool insideFrame = f && pointer->x >= f->minX() && pointer->x < f->maxX() && pointer->y >= f->minY() &&
-                                 pointer->y < f->maxY();
+        const bool insideFrame =
+            f && pointer->x >= f->minX() && pointer->x < f->maxX() && pointer->y >= f->minY() && pointer->y < f->maxY();
         const bool overIcon = insideFrame && std::ranges::any_of(cells_, [&](const StripCellPtr& c) {
                                   return !c->hidden && StripHitTesting::contains(c->presentedRect, *presented);
                               });

@@ -3,7 +3,7 @@
 namespace zavorovu {
 
 std::optional<DockDropInsertion::Range> DockDropInsertion::allowedSlots(const std::vector<Entry>& entries,
-                                                                 bool applications) {
+                                                                        bool applications) {
     const int count = static_cast<int>(entries.size());
     int trash = count;
     for (int i = 0; i < count; ++i)

@@ -104,14 +104,15 @@ TEST(DockBarGeometry, HowFarAMagnifiedBarGrows) {
 
     s.magnificationScale = 2;
     const Rect resting{300, 0, 400, 60};
-    const Rect frame = maximumWindowFrame({310.5, 0, 380, 60}, resting, {0, 0, 1000, 800}, s, false, false, Edge::bottom);
+    const Rect frame =
+        maximumWindowFrame({310.5, 0, 380, 60}, resting, {0, 0, 1000, 800}, s, false, false, Edge::bottom);
     EXPECT_EQ(frame.minY(), -2);
     EXPECT_EQ(frame.maxY(), 60 + 48 + 2) << "grown away from the bottom edge";
     EXPECT_LT(frame.minX(), resting.minX() - 90);
     EXPECT_EQ(frame.x, std::floor(frame.x));
     EXPECT_EQ(frame.w, std::floor(frame.w));
-    const Rect without = maximumWindowFrame({310.5, 0, 380, 60}, Rect{0, 0, 0, 0}, {0, 0, 1000, 800}, s, true, false,
-                                            Edge::bottom);
+    const Rect without =
+        maximumWindowFrame({310.5, 0, 380, 60}, Rect{0, 0, 0, 0}, {0, 0, 1000, 800}, s, true, false, Edge::bottom);
     EXPECT_EQ(without, (Rect{308, -2, 385, 112})) << "an empty resting frame: around the frame itself";
 }
 

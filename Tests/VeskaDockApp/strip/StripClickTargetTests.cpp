@@ -1,8 +1,8 @@
 #include "VeskaDock/strip/StripClickTarget.h"
 
+#include <gtest/gtest.h>
 #include <QCursor>
 #include <QGuiApplication>
-#include <gtest/gtest.h>
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
@@ -214,8 +214,8 @@ TEST(DockInteractionCursor, TheDragClaimWinsOverTheDivider) {
     cursor.clear(&strip, DockInteractionCursor::Use::divider);
     EXPECT_FALSE(cursor.claimed());
     using S = InteractionCursorShape;
-    EXPECT_EQ(shown, (std::vector<std::optional<S>>{S::resizeUpDown, S::alias, S::alias, S::resizeLeftRight,
-                                                     std::nullopt}));
+    EXPECT_EQ(shown,
+              (std::vector<std::optional<S>>{S::resizeUpDown, S::alias, S::alias, S::resizeLeftRight, std::nullopt}));
 }
 
 TEST(DockInteractionCursor, OneOverrideCursorWhileAnyClaimExists) {
@@ -251,8 +251,8 @@ TEST(StripClickTarget, ConnectedToItsStrip) {
     StripHooks hooks;
     hooks.activatePrimary = [&](const DockRenderedItem&, PrimaryActivation a) { handed.push_back(a); };
     StripModel strip(hooks);
-    const DockStripInput in = stripInput({stripEntry(1, zavorovu::ItemKind::app),
-                                          stripEntry(2, zavorovu::ItemKind::divider)});
+    const DockStripInput in =
+        stripInput({stripEntry(1, zavorovu::ItemKind::app), stripEntry(2, zavorovu::ItemKind::divider)});
     strip.update(contents(in), restingPose(in));
     PressModifiers modifiers;
     StripClickTarget app(scheduler, modifiers), divider(scheduler, modifiers);
