@@ -18,6 +18,10 @@ DockStripView::DockStripView(platform::Scheduler& scheduler, StripHooks hooks, Q
             if (self) block();
         });
     };
+    if (!hooks.after)
+        hooks.after = [&scheduler](double seconds, std::function<void()> work) {
+            return scheduler.after(seconds, "strip.drag-clear", std::move(work));
+        };
     auto needsLayout = std::move(hooks.needsLayout);
     hooks.needsLayout = [self, needsLayout] {
         if (needsLayout) needsLayout();

@@ -59,6 +59,11 @@ void StripModel::update(const DockStripContentsPtr& contents, const zavorovu::Ma
     const bool editing = next.explicitEditing(session);
     const bool changed = contextChanged(next, editing);
     editingSnapshot_ = editing;
+    // A hidden panel delivers no release to the presses it was tracking.
+    if (!next.visible) {
+        interactionLost();
+        releaseDividerCursor();
+    }
 
     if (!input_ || input_->store != next.store || input_->runtime != next.runtime ||
         input_->panelState != next.panelState) {
@@ -82,7 +87,10 @@ void StripModel::update(const DockStripContentsPtr& contents, const zavorovu::Ma
     if (dragOrderAtEnd) {
         std::vector<std::string> order;
         for (const DockRenderedItem& entry : input_->items) order.push_back(entry.id);
-        if (order != *dragOrderAtEnd && hooks_.clearDragPreview) hooks_.clearDragPreview();
+        if (order != *dragOrderAtEnd) {
+            clearDragPreview();
+            if (hooks_.clearDragPreview) hooks_.clearDragPreview();
+        }
     }
     if (hooks_.refreshIndicators) hooks_.refreshIndicators();
     currentPose = pose;
@@ -197,6 +205,9 @@ void StripModel::close() {
     if (closed_) return;
     closed_ = true;
     nativeInteractionDepth = 0;
+    dragTimer_ = {};
+    dragClearWork_ = {};
+    releaseDividerCursor();
     input_ = nullptr;
     inputHolder_.reset();
     contentSnapshot_.reset();
@@ -243,6 +254,12 @@ void StripModel::trackingBegan() {
 void StripModel::trackingEnded() {
     if (nativeInteractionDepth <= 0) return;
     --nativeInteractionDepth;
+    bumpLayout();
+}
+
+void StripModel::interactionLost() {
+    if (nativeInteractionDepth == 0) return;
+    nativeInteractionDepth = 0;
     bumpLayout();
 }
 

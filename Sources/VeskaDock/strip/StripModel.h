@@ -8,12 +8,44 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Cancellable.h"
+#include "VeskaDock/strip/DockInteractionCursor.h"
 #include "VeskaDock/strip/DockStripInput.h"
 #include "VeskaDock/strip/StripCell.h"
 #include "VeskaDock/strip/StripPose.h"
+#include "ZavoRovu/rules/DockDropInsertion.h"
 #include "ZavoRovu/rules/DockMagnification.h"
 
 namespace veskadock {
+
+// What a file drop on the hovered target would do.
+enum class DropPreviewAction { pin, open, copy, move, alias, trash, eject };
+
+// The drop target a file drag previews: its owner key and what the drop would do.
+struct FileDropHoverTarget {
+    std::string owner;
+    DropPreviewAction action = DropPreviewAction::pin;
+
+    friend bool operator==(const FileDropHoverTarget&, const FileDropHoverTarget&) = default;
+};
+
+// What a mouse event over the strip hits.
+struct StripHit {
+    enum class Kind {
+        views,    // the views decide (the click target under the point); the strip itself takes nothing
+        nothing,  // the empty background of a magnified strip
+        cell,     // the cell whose presented icon is under the point
+    };
+    Kind kind = Kind::views;
+    StripCellPtr cell;
+};
+
+// Which cells' hover names are to be active (when their anchors are enabled), and
+// whether the divider cursor is to be checked again.
+struct NameDecision {
+    std::vector<bool> active;
+    bool deferDividerCursor = false;
+};
 
 // What the strip asks of the world around it. Every hook may be left empty; an empty
 // hook does nothing, answers false or none.
@@ -54,6 +86,29 @@ struct StripHooks {
     // Screen-space facts for hit testing.
     std::function<bool(zavorovu::Point)> surfaceContains;
     std::function<std::optional<zavorovu::Rect>(const StripCell&)> cellScreenRect;
+
+    // For drags along the strip and file drops.
+    std::function<platform::Cancellable(double seconds, std::function<void()>)> after;
+    // Calls the block once a frame, at no more than 60 frames a second, until cancelled.
+    std::function<platform::Cancellable(std::function<void()>)> startFrames;
+    // The system asks to reduce motion; read when an easing starts.
+    std::function<bool()> reduceMotion;
+    // The strip or one of its ancestors is hidden.
+    std::function<bool()> hidden;
+    std::function<bool()> hasWindow;
+    // Conversions through the window; none without one.
+    std::function<std::optional<StripPoint>(zavorovu::Point)> screenToStrip;
+    std::function<std::optional<zavorovu::Rect>(const ViewRect&)> stripToScreen;
+
+    // For hover feedback and the divider cursor.
+    std::function<bool(const StripCell&)> cellResizing;  // its divider drags the icon size now
+    // The cell's hosted view shows the eject face (true) or its own again.
+    std::function<void(StripCell&, bool ejecting)> ejectingFace;
+    std::function<void()> dismissNames;
+    std::function<bool()> windowAcceptsMouse;  // the window exists, is visible and takes mouse events
+    std::function<bool()> acceptsIconPointer;
+    std::function<zavorovu::Point()> mouseLocation;
+    DockInteractionCursor* cursor = nullptr;
 };
 
 // The icon strip of one Dock on one display: one cell per shown entry, reused by id
@@ -89,7 +144,42 @@ public:
     // Press tracking of a cell's click target, and its press.
     void trackingBegan();
     void trackingEnded();
+    // The releases of the presses being tracked will not come (the panel hid, the
+    // press was lost): no tracking is in progress any more.
+    void interactionLost();
     void press(const StripCell& cell);
+
+    // Drag reorder and file-drop insertion (StripDrag.cpp). Screen points.
+    void beginDragPreview(const std::string& entryID);
+    void moveDragPreview(zavorovu::Point point);
+    void endDragPreview();
+    void clearDragPreview();
+    std::optional<int> dragInsertionIndex(zavorovu::Point point) const;
+    std::optional<zavorovu::Uuid> directDropTarget(zavorovu::Point point) const;
+    // The same, for the direct drag: nothing once the strip is gone.
+    std::function<std::optional<zavorovu::Uuid>(zavorovu::Point)> directDropTargetResolver() const;
+    std::optional<zavorovu::DockDropInsertion> fileInsertion(zavorovu::Point point, bool applications) const;
+    void showFileInsertion(std::optional<int> index);
+    // The icon pitch at a cell, from the current pose.
+    double dragPitch(int index) const;
+    bool dragAnimating() const { return dragTimer_.isPending(); }
+    bool dragClearPending() const { return dragClearWork_.isPending(); }
+
+    // Hit testing, hover names, file-drop feedback and the divider cursor
+    // (StripHitTesting.cpp). A hit test that meets a press turns faces back into views.
+    StripHit hitTest(StripPoint stripPoint, std::optional<zavorovu::Point> screenPoint, bool interactionEvent);
+    // `pointer` is none while it is unknown: away from the strip, held by a text
+    // selection or a context menu, or without a window. None without pose geometry or
+    // direct presentation.
+    std::optional<NameDecision> nameDecision(std::optional<zavorovu::Point> pointer) const;
+    std::optional<DockRenderedItem> fileDropItem(zavorovu::Point point) const;
+    void applyFileDropHover(const std::optional<FileDropHoverTarget>& target);
+    void refreshDividerCursor(zavorovu::Point point);
+    void deferDividerCursorUpdate();
+    void releaseDividerCursor();
+    bool dividerCursorUpdatePending() const { return dividerCursorUpdatePending_; }
+    // A cell's key among the Dock's drop targets: the Dock's id, "/", the entry's id.
+    std::string dropOwner(const StripCell& cell) const;
 
     // The presentation pose (see StripPose.h for the rules).
     void applyPresentationPose(bool calibrate);
@@ -126,11 +216,19 @@ public:
     std::optional<std::string> dragEntryID;
     std::map<std::string, double> dragOffsets;
     std::optional<std::vector<std::string>> dragOrderAtEnd;
+    std::optional<int> dragInsertion;
+    std::map<std::string, double> dragTargets;
+    std::optional<int> fileDragInsertion;
     std::weak_ptr<StripCell> menuPressedCell;
     bool isShowingLayerPose = false;
+    std::optional<InteractionCursorShape> dividerCursor;
 
 private:
     void bumpLayout();
+    void refreshDragTargets();
+    void startDragAnimation();
+    void dragTick(bool reduce);
+    std::optional<zavorovu::Rect> anchorScreenFrame(const StripCell& cell) const;
     bool contextChanged(const DockStripInput& next, bool editing) const;
     void rebuild(const DockStripInput& next, bool contextChanged, bool editing);
 
@@ -154,6 +252,9 @@ private:
     std::optional<std::uint64_t> appliedGeneration_;
     std::optional<ViewRect> appliedBounds_;
     std::optional<StripPoint> appliedWindowOrigin_;
+    platform::ScopedCancellable dragTimer_;
+    platform::ScopedCancellable dragClearWork_;
+    bool dividerCursorUpdatePending_ = false;
 };
 
 // Two entries show the same thing: the id is not compared.

@@ -109,6 +109,25 @@ TEST(StripWiring, PressTracking) {
     EXPECT_EQ(layouts, 1);
 }
 
+TEST(StripWiring, TrackingWhoseReleaseWasLostEndsWhenThePanelHides) {
+    StripModel strip(StripHooks{});
+    DockStripInput in = stripInput({stripEntry(1, ItemKind::app)});
+    strip.update(contents(in), restingPose(in));
+    strip.trackingBegan();
+    strip.trackingBegan();
+    in.visible = false;
+    strip.update(contents(in), restingPose(in));
+    EXPECT_EQ(strip.nativeInteractionDepth, 0) << "a hidden panel delivers no release";
+    strip.trackingEnded();
+    EXPECT_EQ(strip.nativeInteractionDepth, 0) << "a late release never goes below zero";
+
+    in.visible = true;
+    strip.update(contents(in), restingPose(in));
+    strip.trackingBegan();
+    strip.interactionLost();
+    EXPECT_EQ(strip.nativeInteractionDepth, 0);
+}
+
 TEST(StripWiring, APressDecidesEditingWhenItHappens) {
     std::optional<StripEditSession> session;
     std::vector<PrimaryActivation> handed;
