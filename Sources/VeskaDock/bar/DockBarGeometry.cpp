@@ -29,7 +29,7 @@ Rect unite(const Rect& a, const Rect& b) {
 
 ViewRect plate(const ViewRect& l, double cross, bool vertical, Edge edge) {
     if (vertical) return {edge == Edge::right ? l.right() - cross : l.x, l.y, cross, l.h};
-    return {l.x, edge == Edge::bottom ? l.y : l.bottom() - cross, l.w, cross};
+    return {l.x, edge == Edge::top ? l.y : l.bottom() - cross, l.w, cross};
 }
 
 ViewRect plateView(const ViewRect& p, const std::optional<ViewRect>& e, bool floating,
@@ -48,7 +48,7 @@ double plateRadius(const ViewRect& p, bool notch) {
 
 Rect plateScreenFrame(const Rect& b, double cross, bool vertical, Edge edge) {
     if (vertical) return {edge == Edge::right ? b.maxX() - cross : b.minX(), b.minY(), cross, b.h};
-    return {b.minX(), edge == Edge::bottom ? b.maxY() - cross : b.minY(), b.w, cross};
+    return {b.minX(), edge == Edge::top ? b.maxY() - cross : b.minY(), b.w, cross};
 }
 
 Rect toScreen(const Rect& s, const ViewRect& l) { return {s.minX() + l.x, s.maxY() - (l.y + l.h), l.w, l.h}; }

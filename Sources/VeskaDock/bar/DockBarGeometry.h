@@ -13,9 +13,9 @@
 // View rectangles are flipped (y down); screen rectangles have y growing upward.
 namespace veskadock::DockBarGeometry {
 
-// The plate inside the logical rectangle: a band of `crossSize` at the right of a
-// right Dock's column, else at its left; at the top of a bottom Dock's row, else at its
-// bottom.
+// The plate inside the logical rectangle: a band of `crossSize` on the side of the
+// screen edge (the right of a right Dock's column, else its left; the top of a top
+// Dock's row, else its bottom), so magnified icons grow away from the edge on every side.
 ViewRect plate(const ViewRect& logical, double crossSize, bool vertical, zavorovu::Edge edge);
 
 // The plate view's frame while the panel is enlarged to a hover envelope (in view

@@ -144,8 +144,8 @@ private:
 
 class DigestReader {
 public:
-    DigestReader(const FileTransferControl* control, const FileContentDigest::Options& options,
-                 FileSystem& fileSystem, std::vector<std::string> leftOut = {})
+    DigestReader(const FileTransferControl* control, const FileContentDigest::Options& options, FileSystem& fileSystem,
+                 std::vector<std::string> leftOut = {})
         : control_(control),
           options_(options),
           fs_(fileSystem),
@@ -189,8 +189,8 @@ public:
         }
 
         if (first.isRegular()) {
-            auto file = std::make_shared<FileDescriptor>(
-                openFile(fs_, directory, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
+            auto file =
+                std::make_shared<FileDescriptor>(openFile(fs_, directory, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW));
             if (!sameStamp(file->get(), stamp)) refuse("校验时文件已变化，未清理原文件");
             attributes(file->get());
             std::string& data = content.later();

@@ -193,8 +193,7 @@ private:
         if (pool == nullptr) return;
         try {
             pool->wait();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 };
 
@@ -356,8 +355,9 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         const bool large = opened.size >= static_cast<std::int64_t>(2 * DataDigest::bufferBytes);
         if (recorded != nullptr) {
             data_ = std::make_unique<DataDigest>(large ? hashing_.get() : nullptr, ring_);
-            if (large && hashing_) trailBehind(opened, source.get(), sourceDirectory, sourceName, target.get(),
-                                               targetDirectory, targetName);
+            if (large && hashing_)
+                trailBehind(opened, source.get(), sourceDirectory, sourceName, target.get(), targetDirectory,
+                            targetName);
         }
         copyData(source.get(), target.get());
         std::string copyData;

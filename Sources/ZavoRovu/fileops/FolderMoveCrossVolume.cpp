@@ -101,8 +101,7 @@ auto sideBySide(FileSystem& fs, First first, Second second) {
             std::rethrow_exception(firstFailure);
         } catch (const FileContentDigest::Stopped&) {
             stopped = true;
-        } catch (...) {
-        }
+        } catch (...) {}
         if (!stopped || !secondFailure) std::rethrow_exception(firstFailure);
     }
     if (secondFailure) std::rethrow_exception(secondFailure);
@@ -178,12 +177,9 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
                                                {.copied = &copier.source(), .stop = stop, .spread = true}, fs);
             },
             [&](const std::atomic<bool>* stop) {
-                return FileContentDigest::read(paths::join(entry.targetParent, staging), control,
-                                               {.written = &copier.source(),
-                                                .stop = stop,
-                                                .stampsWithoutItemChange = true,
-                                                .spread = true},
-                                               fs);
+                return FileContentDigest::read(
+                    paths::join(entry.targetParent, staging), control,
+                    {.written = &copier.source(), .stop = stop, .stampsWithoutItemChange = true, .spread = true}, fs);
             });
         if (!second.matchesCopied) refuse("复制时源内容发生变化或校验不符，未清理原件");
         const FileContentDigest::Snapshot& first = second.snapshot;
@@ -202,8 +198,7 @@ std::string FolderMove::copyForMove(Ticket& ticket, FileTransferControl* control
                                                               control, fs);
                     });
                 if (source.content == copied.content)
-                    throw ConfigError::invalid(
-                        LF("目标位置不能保存扩展属性「%@」，未移动，原件保留", refused.front()));
+                    throw ConfigError::invalid(LF("目标位置不能保存扩展属性「%@」，未移动，原件保留", refused.front()));
             }
             refuse("复制时源内容发生变化或校验不符，未清理原件");
         }

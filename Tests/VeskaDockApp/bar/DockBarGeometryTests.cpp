@@ -13,9 +13,10 @@ using zavorovu::Edge;
 using zavorovu::Rect;
 
 TEST(DockBarGeometry, ThePlateInTheLogicalRectangle) {
-    EXPECT_EQ(plate({0, 0, 400, 100}, 60, false, Edge::bottom), (ViewRect{0, 0, 400, 60}))
-        << "a bottom Dock: the top crossSize of a taller rectangle";
-    EXPECT_EQ(plate({0, 0, 400, 100}, 60, false, Edge::top), (ViewRect{0, 40, 400, 60}));
+    // Every plate lies against its screen edge, so icons magnify away from it.
+    EXPECT_EQ(plate({0, 0, 400, 100}, 60, false, Edge::bottom), (ViewRect{0, 40, 400, 60}))
+        << "a bottom Dock: the bottom crossSize of a taller rectangle";
+    EXPECT_EQ(plate({0, 0, 400, 100}, 60, false, Edge::top), (ViewRect{0, 0, 400, 60}));
     EXPECT_EQ(plate({0, 0, 100, 400}, 60, true, Edge::right), (ViewRect{40, 0, 60, 400}));
     EXPECT_EQ(plate({0, 0, 100, 400}, 60, true, Edge::left), (ViewRect{0, 0, 60, 400}));
 
@@ -40,8 +41,8 @@ TEST(DockBarGeometry, PlateRadii) {
 
 TEST(DockBarGeometry, ScreenFrames) {
     const Rect base{100, 0, 400, 100};
-    EXPECT_EQ(plateScreenFrame(base, 60, false, Edge::bottom), (Rect{100, 40, 400, 60}));
-    EXPECT_EQ(plateScreenFrame(base, 60, false, Edge::top), (Rect{100, 0, 400, 60}));
+    EXPECT_EQ(plateScreenFrame(base, 60, false, Edge::bottom), (Rect{100, 0, 400, 60}));
+    EXPECT_EQ(plateScreenFrame(base, 60, false, Edge::top), (Rect{100, 40, 400, 60}));
     EXPECT_EQ(plateScreenFrame({0, 0, 100, 400}, 60, true, Edge::right), (Rect{40, 0, 60, 400}));
     EXPECT_EQ(toScreen({100, 40, 400, 60}, {10, 5, 20, 30}), (Rect{110, 65, 20, 30}));
     zavorovu::DockStyle s;

@@ -152,10 +152,9 @@ TEST_F(ConcurrentMoveTest, ASourceChangedDuringTheCopyIsCaught) {
         points.point = faults::transfer::data;
         points.n = item.atChunk;
         points.change = [&] { item.change(staged); };
-        EXPECT_EQ(messageOf([&] {
-                      FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context(&points));
-                  }),
-                  L("复制时源内容发生变化或校验不符，未清理原件"));
+        EXPECT_EQ(
+            messageOf([&] { FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context(&points)); }),
+            L("复制时源内容发生变化或校验不符，未清理原件"));
         EXPECT_GE(points.seen, item.atChunk);
         expectItemBackAndNothingLeft();
         // The item as changed, not as it was.

@@ -378,20 +378,21 @@ TEST(FileTreeCopier, WhatARecordingCopyKeepsOfItsSourceIsWhatAReadingFinds) {
             const auto plain = FileContentDigest::read(tree, nullptr, false, fs);
 
             if (change.apply) change.apply(tree);
-            const auto source = FileContentDigest::read(tree, nullptr, {.copied = &copier.source(), .spread = true}, fs);
+            const auto source =
+                FileContentDigest::read(tree, nullptr, {.copied = &copier.source(), .spread = true}, fs);
             EXPECT_EQ(source.matchesCopied, change.apply == nullptr);
             EXPECT_EQ(source.snapshot == plain, change.apply == nullptr);
             EXPECT_EQ(source.stamps, FileContentDigest::stamps(tree, false, nullptr, fs));
 
             const auto copy = FileContentDigest::read(
-                root / "copy", nullptr,
-                {.written = &copier.source(), .stampsWithoutItemChange = true, .spread = true}, fs);
+                root / "copy", nullptr, {.written = &copier.source(), .stampsWithoutItemChange = true, .spread = true},
+                fs);
             EXPECT_EQ(copy.snapshot.content, plain.content);
             EXPECT_EQ(copy.stamps, FileContentDigest::stamps(root / "copy", true, nullptr, fs));
             if (change.apply) {
                 change.apply(root / "copy");
-                const auto changed = FileContentDigest::read(root / "copy", nullptr,
-                                                             {.written = &copier.source(), .spread = true}, fs);
+                const auto changed =
+                    FileContentDigest::read(root / "copy", nullptr, {.written = &copier.source(), .spread = true}, fs);
                 EXPECT_NE(changed.snapshot.content, plain.content);
             }
         }
