@@ -141,8 +141,13 @@ IconCache::IconCache(const platform::IconProvider& icons, platform::Scheduler& s
 IconCache::~IconCache() = default;
 
 bool IconCache::isApplication(const std::string& path) {
-    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-    return suffix == QLatin1String("desktop") || suffix == QLatin1String("app");
+    // Every lookup asks this, so it stays on the bytes of the last component.
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string suffix = path.substr(dot + 1);
+    for (char& c : suffix) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == "desktop" || suffix == "app";
 }
 
 platform::Cancellable IconCache::observeArtwork(std::function<void(const std::string&)> observer) {
