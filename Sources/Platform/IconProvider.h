@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -53,6 +54,10 @@ public:
     // thread: the decoding runs where it is called.
     virtual QImage decodeFile(const std::string& path, int pixels, const ImageLimits& limits) const = 0;
 };
+
+// The paths of a folder's entries sorted by name, without hidden ones unless asked;
+// none when the folder cannot be read. Any thread.
+std::optional<std::vector<std::string>> folderEntries(const std::string& directory, bool hidden);
 
 // Decodes an image file within limits, as every provider does; any thread.
 QImage decodeImageFile(const std::string& path, int pixels, const ImageLimits& limits);

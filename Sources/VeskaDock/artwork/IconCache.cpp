@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-
-#include <QFileInfo>
 #include <QPainter>
 
 #include "ZavoRovu/model/ItemOptionKeys.h"
@@ -57,15 +54,9 @@ std::optional<std::vector<std::string>> listFolder(const StackRequest& request) 
         for (const auto& reference : request.references)
             if (!reference.empty()) paths.push_back(reference);
     } else {
-        std::error_code error;
-        std::filesystem::directory_iterator entries(*request.directory, error);
-        if (error) return std::nullopt;
-        for (const auto& entry : entries) {
-            const std::string name = entry.path().filename().string();
-            if (!request.hidden && !name.empty() && name.front() == '.') continue;
-            paths.push_back(entry.path().string());
-        }
-        std::sort(paths.begin(), paths.end());
+        auto listed = platform::folderEntries(*request.directory, request.hidden);
+        if (!listed) return std::nullopt;
+        paths = std::move(*listed);
     }
     if (request.reverse) std::reverse(paths.begin(), paths.end());
     return paths;
