@@ -80,7 +80,7 @@ TEST(ThemeRenders, FacesFromAFixtureTheme) {
     full.artwork = ItemArtwork::image(trash, style, 2, cache, CellPainter::trashFull(trash, true));
     ASSERT_TRUE(full.artwork);
     const QImage trashFace = CellPainter::renderFace(full, 2, 12);
-    EXPECT_EQ(trashFace.pixelColor(2 * 20, 2 * 56), QColor(110, 110, 120));
+    EXPECT_EQ(trashFace.pixelColor(2 * 20, 2 * 40), QColor(110, 110, 120));
 
     std::filesystem::create_directories(WHARFLINE_RENDER_DIR);
     appFace.save(QString(WHARFLINE_RENDER_DIR) + "/theme-application-badge.png");
