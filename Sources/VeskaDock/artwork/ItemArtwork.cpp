@@ -53,6 +53,16 @@ Picture image(const zavorovu::DockItem& item, const zavorovu::DockStyle& style, 
     }
 }
 
+Picture namePreviewImage(const zavorovu::DockItem& item, const zavorovu::DockStyle& style,
+                         std::optional<double> screenScale, IconCache& cache, bool storeTrashFull) {
+    return image(item, style, screenScale.value_or(2), cache, item.kind == ItemKind::trash && storeTrashFull);
+}
+
+Picture editDragImage(const zavorovu::DockItem& item, const zavorovu::DockStyle& style, IconCache& cache,
+                      bool storeTrashFull) {
+    return image(item, style, std::nullopt, cache, item.kind == ItemKind::trash && storeTrashFull);
+}
+
 std::string symbol(const zavorovu::DockItem& item) {
     if (auto own = item.options.find(std::string(Keys::symbol)); own != item.options.end() && !own->second.empty())
         return own->second;

@@ -19,6 +19,14 @@ int applicationPixels(const zavorovu::DockStyle& style, double backingScale);
 Picture image(const zavorovu::DockItem& item, const zavorovu::DockStyle& style, std::optional<double> backingScale,
               IconCache& cache, bool trashFull);
 
+// The pictures of the name preview (at the screen's scale, 2 without a screen) and of an
+// item dragged while editing (the largest size). Both show the Trash as the face does,
+// full when the store says so.
+Picture namePreviewImage(const zavorovu::DockItem& item, const zavorovu::DockStyle& style,
+                         std::optional<double> screenScale, IconCache& cache, bool storeTrashFull);
+Picture editDragImage(const zavorovu::DockItem& item, const zavorovu::DockStyle& style, IconCache& cache,
+                      bool storeTrashFull);
+
 // The symbol drawn when there is no picture: the item's own choice, else its kind's.
 std::string symbol(const zavorovu::DockItem& item);
 

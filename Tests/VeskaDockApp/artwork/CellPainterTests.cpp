@@ -59,13 +59,15 @@ TEST(CellArtworkRoads, AFullTrashIsFullOnEveryRoad) {
     fixture.icons.setColor("user-trash-full", Qt::black);
     const auto trash = made(ItemKind::trash);
     zavorovu::DockStyle style;
-    // The face, the name preview and the edit drag each resolve with the same fullness.
-    for (std::optional<double> backing : {std::optional<double>(2), std::optional<double>()}) {
-        const Picture picture =
-            ItemArtwork::image(trash, style, backing, *fixture.cache, CellPainter::trashFull(trash, true));
+    // The face, the name preview and the edit drag each show the full Trash.
+    for (const Picture& picture :
+         {ItemArtwork::image(trash, style, 2, *fixture.cache, CellPainter::trashFull(trash, true)),
+          ItemArtwork::namePreviewImage(trash, style, std::nullopt, *fixture.cache, true),
+          ItemArtwork::editDragImage(trash, style, *fixture.cache, true)}) {
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->pixelColor(4, 4), QColor(Qt::black));
     }
+    EXPECT_EQ(ItemArtwork::editDragImage(trash, style, *fixture.cache, false)->pixelColor(4, 4), QColor(Qt::gray));
     EXPECT_FALSE(CellPainter::trashFull(made(ItemKind::folder), true));
 }
 
