@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "Platform/Coordinates.h"
+#include "VeskaDock/artwork/GripDrawing.h"
 #include "VeskaDock/bar/DockBarRules.h"
 
 namespace veskadock {
@@ -71,6 +72,7 @@ DragGripView::~DragGripView() { session_.removedFromWindow(); }
 
 void DragGripView::configure(DragGripSession::Callbacks callbacks, bool vertical, bool native, bool handleAtEnd) {
     vertical_ = vertical;
+    native_ = native;
     session_.configure(std::move(callbacks), vertical, native, handleAtEnd);
     update();
 }
@@ -147,11 +149,10 @@ std::vector<QPointF> DragGripView::dotCentres() const {
 
 void DragGripView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dark_ ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 120));
-    const double r = dotDiameter / 2;
-    for (const QPointF& c : dotCentres()) painter.drawEllipse(c, r, r);
+    // The window background and label colours of the appearance the grip is set to.
+    const QColor background = dark_ ? QColor(30, 30, 30) : QColor(236, 236, 236);
+    const QColor label = dark_ ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    GripDrawing::paint(painter, QRectF(rect()), vertical_, native_, background, label);
 }
 
 void DragGripView::mousePressEvent(QMouseEvent* event) {

@@ -58,6 +58,7 @@ private:
     std::function<std::optional<GripOwnerState>()> owner_;
     bool displayReview_ = false;
     bool vertical_ = false;
+    bool native_ = false;
     bool dark_ = false;
     // One handle per window, so that the session can tell the same window again.
     std::shared_ptr<GripWindow> ownHandle_;

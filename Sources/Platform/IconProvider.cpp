@@ -1,0 +1,42 @@
+#include "Platform/IconProvider.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace platform {
+
+std::optional<std::vector<std::string>> folderEntries(const std::string& directory, bool hidden) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory, error);
+    if (error) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (!hidden && !name.empty() && name.front() == '.') continue;
+        paths.push_back(entry.path().string());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+QImage decodeImageFile(const std::string& path, int pixels, const ImageLimits& limits) {
+    const QString file = QString::fromStdString(path);
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > limits.maximumBytes) return {};
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    // A header that states no size is decoded only under Qt's own allocation limit.
+    if (size.isValid() && std::int64_t(size.width()) * size.height() > limits.maximumPixels) return {};
+    if (pixels > 0 && size.isValid() && (size.width() > pixels || size.height() > pixels))
+        reader.setScaledSize(size.scaled(pixels, pixels, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    if (std::int64_t(image.width()) * image.height() > limits.maximumPixels) return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace platform

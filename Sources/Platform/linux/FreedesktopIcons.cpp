@@ -1,0 +1,253 @@
+#include "Platform/linux/FreedesktopIcons.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QPainter>
+
+#include "Platform/linux/DesktopEntries.h"
+
+namespace platform::x11 {
+namespace {
+
+std::vector<std::string> splitPaths(const std::string& text) {
+    std::vector<std::string> parts;
+    std::stringstream stream(text);
+    std::string part;
+    while (std::getline(stream, part, ':'))
+        if (!part.empty() && part.front() == '/') parts.push_back(part);
+    return parts;
+}
+
+std::optional<std::string> readText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t')) ++start;
+    return text.substr(start);
+}
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+IconEnvironment IconEnvironment::fromEnvironment(
+    const std::function<std::optional<std::string>(const char*)>& variable) {
+    auto value = [&](const char* name) { return variable(name).value_or(std::string()); };
+    IconEnvironment environment;
+    environment.home = value("HOME");
+    environment.dataHome = value("XDG_DATA_HOME");
+    if (environment.dataHome.empty() || environment.dataHome.front() != '/')
+        environment.dataHome = environment.home.empty() ? std::string() : environment.home + "/.local/share";
+    std::string dataDirs = value("XDG_DATA_DIRS");
+    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
+    environment.dataDirs = splitPaths(dataDirs);
+    environment.configHome = value("XDG_CONFIG_HOME");
+    if (environment.configHome.empty() || environment.configHome.front() != '/')
+        environment.configHome = environment.home.empty() ? std::string() : environment.home + "/.config";
+    std::string configDirs = value("XDG_CONFIG_DIRS");
+    if (configDirs.empty()) configDirs = "/etc/xdg";
+    environment.configDirs = splitPaths(configDirs);
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        environment.locale = value(name);
+        if (!environment.locale.empty()) break;
+    }
+    return environment;
+}
+
+std::map<std::string, std::string> parseUserDirs(const std::string& text, const std::string& home) {
+    std::map<std::string, std::string> dirs;
+    std::stringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+        line = trimmed(line);
+        if (line.empty() || line.front() == '#') continue;
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        std::string key = trimmed(line.substr(0, equals));
+        std::string value = trimmed(line.substr(equals + 1));
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+        value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+        if (value.empty() || value.front() != '/') continue;
+        dirs[key] = withoutTrailingSlash(value);
+    }
+    return dirs;
+}
+
+std::optional<std::string> userDirectoryIcon(const std::map<std::string, std::string>& userDirs,
+                                             const std::string& home, const std::string& path) {
+    const std::string folder = withoutTrailingSlash(path);
+    static const std::pair<const char*, const char*> icons[] = {
+        {"XDG_DESKTOP_DIR", "user-desktop"},       {"XDG_DOCUMENTS_DIR", "folder-documents"},
+        {"XDG_DOWNLOAD_DIR", "folder-download"},   {"XDG_MUSIC_DIR", "folder-music"},
+        {"XDG_PICTURES_DIR", "folder-pictures"},   {"XDG_VIDEOS_DIR", "folder-videos"},
+        {"XDG_PUBLICSHARE_DIR", "folder-publicshare"}, {"XDG_TEMPLATES_DIR", "folder-templates"},
+    };
+    for (const auto& [key, icon] : icons) {
+        const auto found = userDirs.find(key);
+        // A special folder set to the home folder itself means "unused".
+        if (found != userDirs.end() && found->second == folder && folder != withoutTrailingSlash(home)) return icon;
+    }
+    if (!home.empty() && folder == withoutTrailingSlash(home)) return "user-home";
+    return std::nullopt;
+}
+
+std::optional<std::string> defaultHandler(const std::string& mimeappsText, const std::string& mimeType) {
+    std::stringstream stream(mimeappsText);
+    std::string line;
+    bool inDefaults = false;
+    while (std::getline(stream, line)) {
+        line = trimmed(line);
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            inDefaults = line == "[Default Applications]";
+            continue;
+        }
+        if (!inDefaults) continue;
+        const auto equals = line.find('=');
+        if (equals == std::string::npos || trimmed(line.substr(0, equals)) != mimeType) continue;
+        std::stringstream handlers(line.substr(equals + 1));
+        std::string handler;
+        while (std::getline(handlers, handler, ';'))
+            if (!trimmed(handler).empty()) return trimmed(handler);
+    }
+    return std::nullopt;
+}
+
+FreedesktopIcons::FreedesktopIcons(IconEnvironment environment) : environment_(std::move(environment)) {
+    QStringList searchPaths;
+    if (!environment_.home.empty()) searchPaths << QString::fromStdString(environment_.home + "/.icons");
+    std::vector<std::string> dataFolders;
+    if (!environment_.dataHome.empty()) dataFolders.push_back(environment_.dataHome);
+    dataFolders.insert(dataFolders.end(), environment_.dataDirs.begin(), environment_.dataDirs.end());
+    for (const auto& folder : dataFolders) searchPaths << QString::fromStdString(withoutTrailingSlash(folder) + "/icons");
+    QIcon::setThemeSearchPaths(searchPaths);
+    QStringList fallbacks;
+    for (const auto& folder : dataFolders) fallbacks << QString::fromStdString(withoutTrailingSlash(folder) + "/pixmaps");
+    QIcon::setFallbackSearchPaths(fallbacks);
+    if (!environment_.themeName.empty()) QIcon::setThemeName(QString::fromStdString(environment_.themeName));
+    if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    if (!environment_.configHome.empty())
+        if (auto text = readText(environment_.configHome + "/user-dirs.dirs"))
+            userDirs_ = parseUserDirs(*text, environment_.home);
+}
+
+IconSource FreedesktopIcons::fromIconValue(const std::string& value) {
+    if (value.empty()) return {};
+    if (value.front() == '/') return {value, {}};
+    return {{}, value};
+}
+
+IconSource FreedesktopIcons::sourceForFile(const std::string& path) const {
+    const QFileInfo info(QString::fromStdString(path));
+    if (info.suffix().toLower() == QLatin1String("desktop") && info.isFile()) {
+        if (auto text = readText(path))
+            if (auto entry = parseDesktopEntry(*text, environment_.locale); entry && !entry->icon.empty())
+                return fromIconValue(entry->icon);
+        return {{}, "application-x-executable"};
+    }
+    if (info.isDir())
+        if (auto icon = userDirectoryIcon(userDirs_, environment_.home, path)) return {{}, *icon};
+    static const QMimeDatabase database;
+    const QMimeType type = info.exists() ? database.mimeTypeForFile(info) : database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    const QString name = type.iconName();
+    if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return {{}, name.toStdString()};
+    const QString generic = type.genericIconName();
+    if (!generic.isEmpty()) return {{}, generic.toStdString()};
+    return {{}, info.isDir() ? "folder" : "text-x-generic"};
+}
+
+IconSource FreedesktopIcons::trash(bool full) const { return {{}, full ? "user-trash-full" : "user-trash"}; }
+
+std::optional<std::string> FreedesktopIcons::findDesktopFile(const std::string& id) const {
+    std::vector<std::string> folders;
+    if (!environment_.dataHome.empty()) folders.push_back(environment_.dataHome);
+    folders.insert(folders.end(), environment_.dataDirs.begin(), environment_.dataDirs.end());
+    for (const auto& folder : folders) {
+        // "org-example-Files.desktop" may lie in a subfolder "org/example-Files.desktop".
+        std::string relative = id;
+        for (;;) {
+            const std::string candidate = withoutTrailingSlash(folder) + "/applications/" + relative;
+            if (std::filesystem::is_regular_file(candidate)) return candidate;
+            const auto dash = relative.find('-');
+            if (dash == std::string::npos) break;
+            relative[dash] = '/';
+        }
+    }
+    return std::nullopt;
+}
+
+IconSource FreedesktopIcons::fileManager() const {
+    // mimeapps.list in order of precedence: the user's configuration, the system's, then
+    // those beside the application entries.
+    std::vector<std::string> lists;
+    if (!environment_.configHome.empty()) lists.push_back(environment_.configHome + "/mimeapps.list");
+    for (const auto& folder : environment_.configDirs) lists.push_back(withoutTrailingSlash(folder) + "/mimeapps.list");
+    if (!environment_.dataHome.empty()) lists.push_back(environment_.dataHome + "/applications/mimeapps.list");
+    for (const auto& folder : environment_.dataDirs)
+        lists.push_back(withoutTrailingSlash(folder) + "/applications/mimeapps.list");
+    for (const auto& list : lists) {
+        const auto text = readText(list);
+        if (!text) continue;
+        const auto handler = defaultHandler(*text, "inode/directory");
+        if (!handler) continue;
+        if (auto file = findDesktopFile(*handler)) {
+            const auto source = sourceForFile(*file);
+            if (!source.empty()) return source;
+        }
+    }
+    return {{}, "system-file-manager"};
+}
+
+std::string FreedesktopIcons::trashFolder() const {
+    return environment_.dataHome.empty() ? std::string() : environment_.dataHome + "/Trash";
+}
+
+bool FreedesktopIcons::trashHasItems() const {
+    const std::string folder = trashFolder();
+    if (folder.empty()) return false;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder + "/files", error);
+    return !error && entries != std::filesystem::directory_iterator();
+}
+
+QImage FreedesktopIcons::renderThemed(const std::string& name, int pixels) const {
+    if (name.empty() || pixels <= 0) return {};
+    const QIcon icon = QIcon::fromTheme(QString::fromStdString(name));
+    if (icon.isNull()) return {};
+    const QPixmap pixmap = icon.pixmap(QSize(pixels, pixels));
+    if (pixmap.isNull()) return {};
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.width() == pixels && image.height() == pixels) return image;
+    // A theme without that size gives a smaller picture: centre it on the full square.
+    QImage square(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fitted = image.size().scaled(pixels, pixels, Qt::KeepAspectRatio);
+    painter.drawImage(QRect((pixels - fitted.width()) / 2, (pixels - fitted.height()) / 2, fitted.width(), fitted.height()),
+                      image);
+    return square;
+}
+
+QImage FreedesktopIcons::decodeFile(const std::string& path, int pixels, const ImageLimits& limits) const {
+    return decodeImageFile(path, pixels, limits);
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/IconProvider.h"
+
+namespace platform::x11 {
+
+// The folders the freedesktop icon lookup reads. The application builds it from its
+// environment; tests give their own folders.
+struct IconEnvironment {
+    std::string dataHome{};                  // $XDG_DATA_HOME
+    std::vector<std::string> dataDirs{};     // $XDG_DATA_DIRS
+    std::string configHome{};                // $XDG_CONFIG_HOME
+    std::vector<std::string> configDirs{};   // $XDG_CONFIG_DIRS
+    std::string home{};
+    std::string locale{};
+    // The icon theme; empty keeps the one the desktop set.
+    std::string themeName{};
+
+    static IconEnvironment fromEnvironment(const std::function<std::optional<std::string>(const char*)>& variable);
+};
+
+// The user's special folders of user-dirs.dirs ("XDG_DOCUMENTS_DIR" to the folder),
+// with $HOME expanded.
+std::map<std::string, std::string> parseUserDirs(const std::string& text, const std::string& home);
+
+// The icon of a user's special folder ("folder-documents"), or none.
+std::optional<std::string> userDirectoryIcon(const std::map<std::string, std::string>& userDirs,
+                                             const std::string& home, const std::string& path);
+
+// The desktop-file id of the default handler of `mimeType` in mimeapps.list text.
+std::optional<std::string> defaultHandler(const std::string& mimeappsText, const std::string& mimeType);
+
+// Icons from desktop entries, the MIME database, the icon theme and the Trash.
+class FreedesktopIcons final : public IconProvider {
+public:
+    // Points the icon theme's search path at the environment's data folders. Main thread.
+    explicit FreedesktopIcons(IconEnvironment environment);
+
+    IconSource sourceForFile(const std::string& path) const override;
+    IconSource trash(bool full) const override;
+    IconSource fileManager() const override;
+    bool trashHasItems() const override;
+    QImage renderThemed(const std::string& name, int pixels) const override;
+    QImage decodeFile(const std::string& path, int pixels, const ImageLimits& limits) const override;
+
+    // An entry's Icon= value as a source: an absolute path as a file, a name as a
+    // themed icon.
+    static IconSource fromIconValue(const std::string& value);
+
+private:
+    std::optional<std::string> findDesktopFile(const std::string& id) const;
+    std::string trashFolder() const;
+
+    IconEnvironment environment_;
+    std::map<std::string, std::string> userDirs_;
+};
+
+}  // namespace platform::x11

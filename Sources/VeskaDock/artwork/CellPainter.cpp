@@ -1,0 +1,150 @@
+#include "VeskaDock/artwork/CellPainter.h"
+
+#include <cmath>
+
+#include <QDate>
+#include <QLocale>
+#include <QPainterPath>
+
+#include "VeskaDock/artwork/BadgeView.h"
+#include "VeskaDock/artwork/LiveIcons.h"
+#include "VeskaDock/bar/SquirclePath.h"
+#include "ZavoRovu/model/ItemOptionKeys.h"
+
+namespace veskadock::CellPainter {
+namespace {
+
+using zavorovu::ItemKind;
+
+// A suffix counts as an extension when it is a short word of letters and digits with a
+// letter in it; "1.2 Notes" or "v1.2" carry no extension.
+bool isExtension(const std::string& suffix) {
+    if (suffix.empty() || suffix.size() > 10) return false;
+    bool letter = false;
+    for (unsigned char c : suffix) {
+        if (!std::isalnum(c)) return false;
+        letter = letter || std::isalpha(c);
+    }
+    return letter;
+}
+
+QColor foreground(bool dark) { return dark ? QColor(255, 255, 255, 230) : QColor(0, 0, 0, 217); }
+
+// The stand-in for an item without a picture: a rounded outline the size of a symbol.
+void paintSymbol(QPainter& painter, const QRectF& box, double iconSize, bool dark) {
+    const double side = iconSize * 0.62;
+    const QRectF mark(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    painter.setPen(QPen(foreground(dark), std::max(1.0, side / 14)));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(squirclePath(mark, side * 0.25));
+}
+
+void paintEject(QPainter& painter, const QRectF& box, double iconSize, bool dark) {
+    const double side = iconSize * 0.62;
+    const QPointF c = box.center();
+    QPainterPath triangle;
+    triangle.moveTo(c.x(), c.y() - side * 0.45);
+    triangle.lineTo(c.x() + side * 0.45, c.y() + side * 0.1);
+    triangle.lineTo(c.x() - side * 0.45, c.y() + side * 0.1);
+    triangle.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(foreground(dark));
+    painter.drawPath(triangle);
+    painter.drawRect(QRectF(c.x() - side * 0.45, c.y() + side * 0.25, side * 0.9, side * 0.15));
+}
+
+void paintPicture(QPainter& painter, const QRectF& box, const QImage& image) {
+    if (image.isNull()) return;
+    const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2,
+                             fitted.width(), fitted.height()),
+                      image);
+}
+
+QString weekdayName(std::chrono::system_clock::time_point now) {
+    const auto time = LiveIcons::wallTime(now);
+    return QLocale().dayName(time.weekday, QLocale::LongFormat);
+}
+
+}  // namespace
+
+std::string displayName(const zavorovu::DockItem& item) {
+    const auto hide = item.options.find(std::string(zavorovu::ItemOptionKeys::hideExtension));
+    if (hide == item.options.end() || hide->second != "true") return item.name;
+    std::string last = item.name;
+    while (last.size() > 1 && last.back() == '/') last.pop_back();
+    if (const auto slash = last.find_last_of('/'); slash != std::string::npos) last = last.substr(slash + 1);
+    const auto dot = last.find_last_of('.');
+    if (dot == std::string::npos || dot == 0 || !isExtension(last.substr(dot + 1))) return last;
+    return last.substr(0, dot);
+}
+
+bool trashFull(const zavorovu::DockItem& item, bool storeTrashFull) {
+    return item.kind == ItemKind::trash && storeTrashFull;
+}
+
+double badgeEdgeAllowance(const zavorovu::DockStyle& style) {
+    return style.padding - 0.5 + std::max(0.0, style.thickness - (style.iconSize + 2 * style.padding + 1)) / 2;
+}
+
+void paintFace(QPainter& painter, const QRectF& box, const FaceInputs& face) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (face.dimmed) painter.setOpacity(dimmedOpacity);
+    const auto& item = face.item;
+    const double iconSize = face.style.iconSize;
+    if (face.ejecting) {
+        paintEject(painter, box, iconSize, face.dark);
+    } else if (face.thumbnail) {
+        paintPicture(painter, box, *face.thumbnail);
+        if (face.thumbnailIcon) {
+            const double side = box.width() * 0.4;
+            paintPicture(painter, QRectF(box.right() - side, box.bottom() - side, side, side), *face.thumbnailIcon);
+        }
+    } else if (item.kind == ItemKind::spacer) {
+        // A spacer is empty room.
+    } else if (item.kind == ItemKind::divider) {
+        drawDivider(painter, box, face.vertical, iconSize, face.dark);
+    } else if (const auto live = LiveIcons::kind(item)) {
+        if (*live)
+            LiveIcons::drawCalendar(painter, box, LiveIcons::wallTime(face.now), weekdayName(face.now));
+        else
+            LiveIcons::drawClock(painter, box, LiveIcons::wallTime(face.now));
+    } else if (face.artwork) {
+        paintPicture(painter, box, *face.artwork);
+    } else {
+        paintSymbol(painter, box, iconSize, face.dark);
+    }
+    painter.setOpacity(1);
+    if (face.badge && item.kind == ItemKind::app)
+        drawBadge(painter, box, QString::fromStdString(*face.badge), iconSize, badgeEdgeAllowance(face.style),
+                  face.style.magnificationScale);
+    painter.restore();
+}
+
+void paintCell(QPainter& painter, const QRectF& box, const FaceInputs& face, const AttentionEffect& attention,
+               double now) {
+    // The hop moves only where the content is drawn, never its frame.
+    paintFace(painter, box.translated(attention.offset(now)), face);
+    attention.paintRing(painter, box, now);
+}
+
+QImage renderFace(const FaceInputs& face, double density, double inset) {
+    const QSizeF points(face.size.width() + 2 * inset, face.size.height() + 2 * inset);
+    if (!(points.width() > 0 && points.height() > 0) || !(density > 0) || !std::isfinite(density)) return {};
+    QImage image(int(std::ceil(points.width() * density)), int(std::ceil(points.height() * density)),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return {};
+    image.fill(Qt::transparent);
+    // Points as the painter's unit: 72 per inch, so that font points are points too.
+    image.setDotsPerMeterX(int(std::lround(72 / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(72 / 0.0254)));
+    image.setDevicePixelRatio(density);
+    QPainter painter(&image);
+    paintFace(painter, QRectF(inset, inset, face.size.width(), face.size.height()), face);
+    painter.end();
+    return image;
+}
+
+}  // namespace veskadock::CellPainter

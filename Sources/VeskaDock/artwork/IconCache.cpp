@@ -1,0 +1,388 @@
+#include "VeskaDock/artwork/IconCache.h"
+
+#include <algorithm>
+#include <cctype>
+#include <QPainter>
+
+#include "ZavoRovu/model/ItemOptionKeys.h"
+
+namespace veskadock {
+namespace {
+
+namespace Keys = zavorovu::ItemOptionKeys;
+
+std::optional<std::string> option(const zavorovu::DockItem& item, std::string_view key) {
+    const auto found = item.options.find(std::string(key));
+    if (found == item.options.end()) return std::nullopt;
+    return found->second;
+}
+
+bool optionIsTrue(const zavorovu::DockItem& item, std::string_view key) { return option(item, key) == "true"; }
+
+std::optional<unsigned> tintValue(const std::optional<std::string>& tint) {
+    if (!tint || tint->size() != 7 || (*tint)[0] != '#') return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t i = 1; i < 7; ++i) {
+        const char c = (*tint)[i];
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        value = value * 16 + unsigned(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+    }
+    return value;
+}
+
+// Each pixel's luminance carried over to the tint colour, as a monochrome filter does.
+QImage monochrome(const QImage& base, unsigned value) {
+    QImage image = base.convertToFormat(QImage::Format_ARGB32);
+    const double red = ((value >> 16) & 255) / 255.0, green = ((value >> 8) & 255) / 255.0, blue = (value & 255) / 255.0;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = row[x];
+            const double luminance = (0.2126 * qRed(pixel) + 0.7152 * qGreen(pixel) + 0.0722 * qBlue(pixel)) / 255.0;
+            // Full intensity: light parts take the tint itself, dark parts darken it.
+            const double level = std::clamp(0.35 + 0.65 * luminance, 0.0, 1.0);
+            row[x] = qRgba(int(red * level * 255 + 0.5), int(green * level * 255 + 0.5), int(blue * level * 255 + 0.5),
+                           qAlpha(pixel));
+        }
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+std::optional<std::vector<std::string>> listFolder(const StackRequest& request) {
+    std::vector<std::string> paths;
+    if (!request.directory) {
+        for (const auto& reference : request.references)
+            if (!reference.empty()) paths.push_back(reference);
+    } else {
+        auto listed = platform::folderEntries(*request.directory, request.hidden);
+        if (!listed) return std::nullopt;
+        paths = std::move(*listed);
+    }
+    if (request.reverse) std::reverse(paths.begin(), paths.end());
+    return paths;
+}
+
+}  // namespace
+
+namespace StackRules {
+
+bool showsStack(const zavorovu::DockItem& item) {
+    if (item.kind != zavorovu::ItemKind::folder && item.kind != zavorovu::ItemKind::folderStack) return false;
+    const auto displayAs = option(item, Keys::displayAs);
+    if (displayAs) return *displayAs == "stack";
+    // A folder stack without a choice shows its entries, a plain folder its icon.
+    return item.kind == zavorovu::ItemKind::folderStack;
+}
+
+std::optional<std::string> directory(const zavorovu::DockItem& item) {
+    if (item.kind == zavorovu::ItemKind::folderStack && !item.files.empty()) return std::nullopt;
+    if (item.target.empty()) return std::nullopt;
+    return item.target;
+}
+
+StackRequest request(const zavorovu::DockItem& item) {
+    StackRequest request;
+    request.directory = directory(item);
+    if (!request.directory) {
+        if (!item.target.empty()) request.references.push_back(item.target);
+        for (const auto& file : item.files)
+            if (!file.empty()) request.references.push_back(file);
+    }
+    request.hidden = optionIsTrue(item, Keys::hidden);
+    request.sort = option(item, Keys::sort).value_or(request.directory ? "name" : "manual");
+    request.reverse = optionIsTrue(item, Keys::reverse);
+    request.foldersFirst = optionIsTrue(item, Keys::foldersFirst);
+    return request;
+}
+
+}  // namespace StackRules
+
+namespace ApplicationArtwork {
+
+int side(int pixels) { return pixels >= 1 && pixels <= 511 ? pixels : 512; }
+
+QImage image(const QImage& image, int pixels) {
+    if (image.isNull()) return image;
+    const int length = side(pixels);
+    QImage square(length, length, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fitted = image.size().scaled(length, length, Qt::KeepAspectRatio);
+    painter.drawImage(QRectF((length - fitted.width()) / 2.0, (length - fitted.height()) / 2.0, fitted.width(),
+                             fitted.height()),
+                      image);
+    return square;
+}
+
+}  // namespace ApplicationArtwork
+
+IconCache::IconCache(const platform::IconProvider& icons, platform::Scheduler& scheduler, platform::SerialQueue& queue,
+                     Preparer preparer, Lister lister)
+    : icons_(icons), scheduler_(scheduler), queue_(queue), preparer_(std::move(preparer)), lister_(std::move(lister)) {
+    if (!preparer_) {
+        preparer_ = [&queue](Picture loaded, int pixels, Completion completion) {
+            queue.async([loaded, pixels] { return std::make_shared<const QImage>(ApplicationArtwork::image(*loaded, pixels)); },
+                        [completion = std::move(completion)](std::shared_ptr<const QImage> prepared) { completion(prepared); });
+        };
+    }
+    if (!lister_) lister_ = listFolder;
+}
+
+IconCache::~IconCache() = default;
+
+bool IconCache::isApplication(const std::string& path) {
+    // Every lookup asks this, so it stays on the bytes of the last component.
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string suffix = path.substr(dot + 1);
+    for (char& c : suffix) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == "desktop" || suffix == "app";
+}
+
+platform::Cancellable IconCache::observeArtwork(std::function<void(const std::string&)> observer) {
+    return observers_.add(std::move(observer));
+}
+
+void IconCache::announce(const std::string& key) {
+    observers_.forEach([&](const auto& observer) {
+        observer(key);
+        return true;
+    });
+}
+
+void IconCache::clear() {
+    images_.clear();
+    pendingArtwork_.clear();
+    failedFiles_.clear();
+    stackArtwork_.clear();
+}
+
+void IconCache::store(const std::string& key, Picture picture) {
+    if (images_.size() > pictureLimit) {
+        images_.clear();
+        pendingArtwork_.clear();
+    }
+    images_[key] = std::move(picture);
+}
+
+Picture IconCache::loadThemed(const platform::IconSource& source, int pixels) {
+    QImage image = icons_.renderThemed(source.themeName, pixels);
+    if (image.isNull()) return nullptr;
+    return std::make_shared<const QImage>(std::move(image));
+}
+
+Picture IconCache::loadFile(const std::string& key, const std::string& path, int pixels, const std::string& announceKey) {
+    if (pendingFiles_.contains(key)) return nullptr;
+    if (auto failed = failedFiles_.find(key); failed != failedFiles_.end()) {
+        if (scheduler_.uptime() - failed->second < failureLifetime) return nullptr;
+        failedFiles_.erase(failed);
+    }
+    pendingFiles_.insert(key);
+    const platform::IconProvider* icons = &icons_;
+    std::weak_ptr<Life> life = life_;
+    queue_.async([icons, path, pixels] { return icons->decodeFile(path, pixels, platform::ImageLimits{}); },
+                 [this, life, key, announceKey](QImage image) {
+                     if (life.expired()) return;
+                     pendingFiles_.erase(key);
+                     if (image.isNull()) {
+                         failedFiles_[key] = scheduler_.uptime();
+                         return;
+                     }
+                     store(key, std::make_shared<const QImage>(std::move(image)));
+                     announce(announceKey);
+                 });
+    return nullptr;
+}
+
+void IconCache::prepare(const std::string& key, const std::string& announceKey, Picture loaded, int pixels) {
+    const std::uint64_t token = ++nextToken_;
+    pendingArtwork_[key] = token;
+    std::weak_ptr<Life> life = life_;
+    preparer_(loaded, pixels, [this, life, key, token, loaded, announceKey](Picture prepared) {
+        if (life.expired()) return;
+        const auto pending = pendingArtwork_.find(key);
+        if (pending == pendingArtwork_.end() || pending->second != token) return;
+        pendingArtwork_.erase(pending);
+        const auto stored = images_.find(key);
+        if (stored == images_.end() || stored->second != loaded || !prepared || prepared->isNull()) return;
+        stored->second = std::move(prepared);
+        announce(announceKey);
+    });
+}
+
+Picture IconCache::image(const std::string& path, bool custom, int artworkPixels) {
+    if (custom) {
+        const std::string key = "custom:" + path;
+        if (auto found = images_.find(key); found != images_.end()) return found->second;
+        return loadFile(key, path, 512, key);
+    }
+    const bool application = isApplication(path);
+    const std::string key =
+        application && artworkPixels <= 511 ? "appArtwork:" + std::to_string(artworkPixels) + ":" + path : path;
+    if (auto found = images_.find(key); found != images_.end()) return found->second;
+    const platform::IconSource source = icons_.sourceForFile(path);
+    if (!source.file.empty()) return loadFile(key, source.file, application ? ApplicationArtwork::side(artworkPixels) : 512, path);
+    Picture loaded = loadThemed(source, application ? ApplicationArtwork::side(artworkPixels) : 256);
+    if (images_.size() > pictureLimit) {
+        images_.clear();
+        pendingArtwork_.clear();
+    }
+    if (!loaded) return nullptr;
+    images_[key] = loaded;
+    if (application) prepare(key, path, loaded, artworkPixels);
+    return loaded;
+}
+
+Picture IconCache::fileManager(int artworkPixels) {
+    const std::string key = artworkPixels <= 511 ? "appArtwork:" + std::to_string(artworkPixels) + ":" + fileManagerKey
+                                                 : std::string(fileManagerKey);
+    if (auto found = images_.find(key); found != images_.end()) return found->second;
+    const platform::IconSource source = icons_.fileManager();
+    const int side = ApplicationArtwork::side(artworkPixels);
+    if (!source.file.empty()) return loadFile(key, source.file, side, fileManagerKey);
+    Picture loaded = loadThemed(source, side);
+    if (!loaded) return nullptr;
+    store(key, loaded);
+    prepare(key, fileManagerKey, loaded, artworkPixels);
+    return loaded;
+}
+
+Picture IconCache::trash(bool full) {
+    const std::string key = full ? "trash:full" : "trash:empty";
+    if (auto found = images_.find(key); found != images_.end()) return found->second;
+    Picture loaded = loadThemed(icons_.trash(full), 512);
+    if (!loaded) return nullptr;
+    store(key, loaded);
+    return loaded;
+}
+
+Picture IconCache::linkImage(const std::string& path) {
+    const std::string key = "linkNormalized:" + path;
+    if (auto found = images_.find(key); found != images_.end()) return found->second;
+    Picture base = image(path, true, 512);
+    if (!base) return nullptr;
+    auto normalized = std::make_shared<const QImage>(normalizeLink(*base));
+    images_[key] = normalized;
+    return normalized;
+}
+
+Picture IconCache::folder(const std::string& path, const std::optional<std::string>& tint) {
+    Picture base = image(path, false, 512);
+    if (!base) return nullptr;
+    const auto value = tintValue(tint);
+    if (!value) return base;
+    const std::string key = "folderTint:" + *tint + ":" + path;
+    if (auto found = images_.find(key); found != images_.end()) return found->second;
+    QImage tinted = monochrome(*base, *value);
+    if (tinted.isNull()) return base;
+    // Only the pictures are emptied here: outstanding preparations then find nothing
+    // to replace and drop their results.
+    if (images_.size() > pictureLimit) images_.clear();
+    auto picture = std::make_shared<const QImage>(std::move(tinted));
+    images_[key] = picture;
+    return picture;
+}
+
+Picture IconCache::stack(const zavorovu::DockItem& item) {
+    const StackRequest request = StackRules::request(item);
+    const auto cached = stackArtwork_.find(request);
+    const bool stale = cached == stackArtwork_.end() || scheduler_.uptime() - cached->second.readAt > stackLifetime;
+    if (stale && !pendingStacks_.contains(request)) refreshStack(request, artworkKey(item));
+    return cached == stackArtwork_.end() ? nullptr : cached->second.image;
+}
+
+void IconCache::refreshStack(const StackRequest& request, std::optional<std::string> key) {
+    pendingStacks_.insert(request);
+    std::weak_ptr<Life> life = life_;
+    Lister lister = lister_;
+    queue_.async([lister, request] { return lister(request); },
+                 [this, life, request, key](std::optional<std::vector<std::string>> listed) {
+                     if (life.expired()) return;
+                     pendingStacks_.erase(request);
+                     const auto old = stackArtwork_.find(request);
+                     if (!listed) {
+                         // A failed listing keeps the last good picture; it is read again later.
+                         if (old != stackArtwork_.end()) {
+                             old->second.readAt = scheduler_.uptime();
+                             return;
+                         }
+                         listed.emplace();
+                     }
+                     std::vector<std::string> paths(listed->begin(), listed->begin() + std::min<std::size_t>(4, listed->size()));
+                     const bool same = old != stackArtwork_.end() && old->second.entries == paths;
+                     if (old == stackArtwork_.end() && stackArtwork_.size() > stackLimit) stackArtwork_.clear();
+                     Picture picture = same ? stackArtwork_.find(request)->second.image : imageStack(paths);
+                     stackArtwork_[request] = StackArtwork{paths, picture, scheduler_.uptime()};
+                     if (!same && key) announce(*key);
+                 });
+}
+
+Picture IconCache::imageStack(const std::vector<std::string>& paths) {
+    std::vector<Picture> pictures;
+    for (const auto& path : paths)
+        if (auto picture = image(path, false, 128)) pictures.push_back(picture);
+    if (pictures.empty()) return nullptr;
+    QImage composed(128, 128, QImage::Format_ARGB32_Premultiplied);
+    composed.fill(Qt::transparent);
+    QPainter painter(&composed);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int i = int(pictures.size()) - 1; i >= 0; --i) {
+        const double side = 100 - 6 * i;
+        const double x = 12 + 6 * i, yUp = 8 + 9 * i;
+        // The offsets rise from the bottom edge; images grow downward.
+        painter.drawImage(QRectF(x, 128 - yUp - side, side, side), *pictures[std::size_t(i)]);
+    }
+    painter.end();
+    return std::make_shared<const QImage>(std::move(composed));
+}
+
+std::optional<std::string> IconCache::artworkKey(const zavorovu::DockItem& item) {
+    using zavorovu::ItemKind;
+    // A custom icon decodes in the background: its views wait for that key.
+    if (!item.icon.empty()) return "custom:" + item.icon;
+    const bool folderLike = item.kind == ItemKind::folder || item.kind == ItemKind::folderStack;
+    if (folderLike && StackRules::showsStack(item)) {
+        if (auto directory = StackRules::directory(item)) return *directory;
+        return item.id.text();
+    }
+    if (item.kind == ItemKind::finder) return std::string(fileManagerKey);
+    if ((item.kind == ItemKind::app || item.kind == ItemKind::file || folderLike) && !item.target.empty()) return item.target;
+    return std::nullopt;
+}
+
+QImage IconCache::normalizeLink(const QImage& input) {
+    if (input.isNull() || input.width() <= 0 || input.height() <= 0) return input;
+    QImage canvas(linkSide, linkSide, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double s = std::min(double(linkSide) / input.width(), double(linkSide) / input.height());
+        const double w = s * input.width(), h = s * input.height();
+        painter.drawImage(QRectF((linkSide - w) / 2, (linkSide - h) / 2, w, h), input);
+    }
+    int top = linkSide, bottom = -1, left = linkSide, right = -1;
+    for (int y = 0; y < linkSide; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        for (int x = 0; x < linkSide; ++x) {
+            if (qAlpha(row[x]) < 9) continue;
+            top = std::min(top, y), bottom = std::max(bottom, y);
+            left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    if (bottom < 0) return input;
+    const QImage crop = canvas.copy(left, top, right - left + 1, bottom - top + 1);
+    if (crop.isNull()) return input;
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double l = std::min(linkSide * 0.82 / std::max(crop.width(), crop.height()), 1.0);
+    const double w = l * crop.width(), h = l * crop.height();
+    painter.drawImage(QRectF((linkSide - w) / 2, (linkSide - h) / 2, w, h), crop);
+    painter.end();
+    return canvas;
+}
+
+}  // namespace veskadock

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "Platform/Cancellable.h"
+#include "Platform/IconProvider.h"
+#include "Platform/Scheduler.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/Subscribers.h"
+#include "ZavoRovu/model/DockItem.h"
+
+namespace veskadock {
+
+// A picture handed out by the cache. The object is its identity: a prepared picture is
+// a new object, so a host that keeps the pointer knows when it changed.
+using Picture = std::shared_ptr<const QImage>;
+
+// The description of one folder listing; items that list the same folder the same way
+// share one stack picture.
+struct StackRequest {
+    std::optional<std::string> directory;
+    std::vector<std::string> references;
+    bool hidden = false;
+    std::string sort;
+    bool reverse = false;
+    bool foldersFirst = false;
+
+    friend auto operator<=>(const StackRequest&, const StackRequest&) = default;
+};
+
+namespace StackRules {
+// Whether a folder or folder-stack item shows its first entries instead of its icon.
+bool showsStack(const zavorovu::DockItem& item);
+// The folder an item lists, when it lists one folder rather than its own files.
+std::optional<std::string> directory(const zavorovu::DockItem& item);
+StackRequest request(const zavorovu::DockItem& item);
+}  // namespace StackRules
+
+// Squares an application picture at a pixel size, off the main thread.
+namespace ApplicationArtwork {
+// 1...511 as given, anything else 512.
+int side(int pixels);
+// A side × side bitmap of `image`, kept in proportion and centred; the image itself
+// when it is null. Any thread, on an image no other thread touches.
+QImage image(const QImage& image, int pixels);
+}  // namespace ApplicationArtwork
+
+// The application-wide cache of item pictures. Main thread; only bitmap preparation,
+// image-file decoding and folder listings run elsewhere, and their results come back
+// through the scheduler.
+class IconCache {
+public:
+    using Completion = std::function<void(Picture)>;
+    using Preparer = std::function<void(Picture loaded, int pixels, Completion completion)>;
+    // The paths of a folder listing in its order; none when the listing failed.
+    using Lister = std::function<std::optional<std::vector<std::string>>(const StackRequest&)>;
+
+    static constexpr std::size_t pictureLimit = 512;
+    static constexpr std::size_t stackLimit = 127;
+    static constexpr double stackLifetime = 3;
+    // A file that could not be read is tried again only after this long.
+    static constexpr double failureLifetime = 5;
+    static constexpr int linkSide = 256;
+
+    // `queue` runs preparations, decoding and listings; without a preparer the cache
+    // squares application pictures on that queue.
+    IconCache(const platform::IconProvider& icons, platform::Scheduler& scheduler, platform::SerialQueue& queue,
+              Preparer preparer = {}, Lister lister = {});
+    ~IconCache();
+    IconCache(const IconCache&) = delete;
+    IconCache& operator=(const IconCache&) = delete;
+
+    // The picture of a file or application at `path` (an application requested at
+    // `artworkPixels`), or of the custom icon file at `path`.
+    Picture image(const std::string& path, bool custom, int artworkPixels);
+    Picture linkImage(const std::string& path);
+    Picture folder(const std::string& path, const std::optional<std::string>& tint);
+    Picture stack(const zavorovu::DockItem& item);
+    Picture trash(bool full);
+    Picture fileManager(int artworkPixels);
+
+    // The key under which changes of an item's artwork are announced, or none.
+    static std::optional<std::string> artworkKey(const zavorovu::DockItem& item);
+    static constexpr const char* fileManagerKey = "fileManager";
+    static QImage normalizeLink(const QImage& image);
+    // Whether a path names an application (its desktop entry, or a bundle).
+    static bool isApplication(const std::string& path);
+
+    // Receives each announced key on the main thread.
+    platform::Cancellable observeArtwork(std::function<void(const std::string&)> observer);
+    // Empties every map, cancelling outstanding preparations in effect.
+    void clear();
+
+    std::size_t pictureCount() const { return images_.size(); }
+    bool holds(const std::string& key) const { return images_.contains(key); }
+    std::size_t outstandingPreparations() const { return pendingArtwork_.size(); }
+
+private:
+    struct StackArtwork {
+        std::vector<std::string> entries;
+        Picture image;
+        double readAt = 0;
+    };
+    struct Life {};
+
+    Picture loadFile(const std::string& key, const std::string& path, int pixels, const std::string& announce);
+    Picture loadThemed(const platform::IconSource& source, int pixels);
+    void store(const std::string& key, Picture picture);
+    void prepare(const std::string& key, const std::string& announce, Picture loaded, int pixels);
+    void announce(const std::string& key);
+    void refreshStack(const StackRequest& request, std::optional<std::string> key);
+    Picture imageStack(const std::vector<std::string>& paths);
+
+    const platform::IconProvider& icons_;
+    platform::Scheduler& scheduler_;
+    platform::SerialQueue& queue_;
+    Preparer preparer_;
+    Lister lister_;
+    std::map<std::string, Picture> images_;
+    std::map<std::string, std::uint64_t> pendingArtwork_;
+    std::set<std::string> pendingFiles_;
+    std::map<std::string, double> failedFiles_;
+    std::map<StackRequest, StackArtwork> stackArtwork_;
+    std::set<StackRequest> pendingStacks_;
+    std::uint64_t nextToken_ = 0;
+    platform::Subscribers<std::function<void(const std::string&)>> observers_;
+    std::shared_ptr<Life> life_ = std::make_shared<Life>();
+};
+
+}  // namespace veskadock

@@ -1,0 +1,155 @@
+#include "Platform/linux/FreedesktopIcons.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <QIcon>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace platform::x11 {
+namespace {
+
+void write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void writePng(const std::filesystem::path& path, QColor color, int side = 48) {
+    std::filesystem::create_directories(path.parent_path());
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+// A small icon theme and application entries under a temporary data folder, never the
+// machine's own.
+class FreedesktopIconsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        root_ = folder_.path().toStdString();
+        const auto theme = root_ / "data/icons/FixtureTheme";
+        write(theme / "index.theme",
+              "[Icon Theme]\nName=Fixture\nDirectories=48x48/apps,48x48/places,48x48/mimetypes\n\n"
+              "[48x48/apps]\nSize=48\nType=Fixed\n\n[48x48/places]\nSize=48\nType=Fixed\n\n"
+              "[48x48/mimetypes]\nSize=48\nType=Fixed\n");
+        writePng(theme / "48x48/apps/fixture-editor.png", Qt::red);
+        writePng(theme / "48x48/apps/fixture-files.png", Qt::green);
+        writePng(theme / "48x48/places/user-trash.png", Qt::blue);
+        writePng(theme / "48x48/places/user-trash-full.png", Qt::yellow);
+        writePng(theme / "48x48/places/folder-documents.png", Qt::cyan);
+        writePng(theme / "48x48/mimetypes/text-plain.png", Qt::magenta);
+        writePng(root_ / "own/editor-logo.png", Qt::darkRed, 64);
+        write(root_ / "data/applications/fixture-editor.desktop",
+              "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\nIcon=fixture-editor\n");
+        write(root_ / "data/applications/org/example-Files.desktop",
+              "[Desktop Entry]\nType=Application\nName=Files\nExec=files\nIcon=fixture-files\n");
+        write(root_ / "data/applications/absolute.desktop",
+              "[Desktop Entry]\nType=Application\nName=Own\nExec=own\nIcon=" + (root_ / "own/editor-logo.png").string() + "\n");
+        write(root_ / "config/mimeapps.list", "[Default Applications]\ninode/directory=org-example-Files.desktop;\n");
+        write(root_ / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\nXDG_MUSIC_DIR=\"$HOME/\"\n");
+        std::filesystem::create_directories(root_ / "home/Papers");
+        write(root_ / "home/notes.txt", "text");
+
+        environment_.home = (root_ / "home").string();
+        environment_.dataHome = (root_ / "datahome").string();
+        environment_.dataDirs = {(root_ / "data").string()};
+        environment_.configHome = (root_ / "config").string();
+        environment_.themeName = "FixtureTheme";
+    }
+
+    QTemporaryDir folder_;
+    std::filesystem::path root_;
+    IconEnvironment environment_;
+};
+
+TEST_F(FreedesktopIconsTest, ApplicationEntriesTakeTheirIconValue) {
+    FreedesktopIcons icons(environment_);
+    EXPECT_EQ(icons.sourceForFile((root_ / "data/applications/fixture-editor.desktop").string()),
+              (IconSource{{}, "fixture-editor"}));
+    // An absolute Icon= is a file to decode, not a theme name.
+    const auto own = icons.sourceForFile((root_ / "data/applications/absolute.desktop").string());
+    EXPECT_EQ(own.file, (root_ / "own/editor-logo.png").string());
+    const QImage decoded = icons.decodeFile(own.file, 32, {});
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.size(), QSize(32, 32));
+    EXPECT_EQ(QColor(decoded.pixel(16, 16)), QColor(Qt::darkRed));
+}
+
+TEST_F(FreedesktopIconsTest, ThemedIconsComeFromTheFixtureTheme) {
+    FreedesktopIcons icons(environment_);
+    const QImage editor = icons.renderThemed("fixture-editor", 48);
+    ASSERT_EQ(editor.size(), QSize(48, 48));
+    EXPECT_EQ(QColor(editor.pixel(24, 24)), QColor(Qt::red));
+    EXPECT_TRUE(icons.renderThemed("no-such-icon-anywhere", 48).isNull());
+}
+
+TEST_F(FreedesktopIconsTest, FilesTakeTheirTypesIconAndSpecialFoldersTheirOwn) {
+    FreedesktopIcons icons(environment_);
+    EXPECT_EQ(icons.sourceForFile((root_ / "home/notes.txt").string()).themeName, "text-plain");
+    EXPECT_EQ(icons.sourceForFile((root_ / "home/Papers").string()).themeName, "folder-documents");
+    EXPECT_EQ(icons.sourceForFile((root_ / "home").string()).themeName, "user-home");
+    // A special folder set to the home folder is unused, not the home folder's icon.
+    EXPECT_NE(icons.sourceForFile((root_ / "home").string()).themeName, "folder-music");
+}
+
+TEST_F(FreedesktopIconsTest, TrashFollowsTheFreedesktopTrashFolder) {
+    FreedesktopIcons icons(environment_);
+    EXPECT_FALSE(icons.trashHasItems());
+    write(root_ / "datahome/Trash/files/old.txt", "x");
+    EXPECT_TRUE(icons.trashHasItems());
+    EXPECT_EQ(icons.trash(true).themeName, "user-trash-full");
+    EXPECT_EQ(icons.trash(false).themeName, "user-trash");
+}
+
+TEST_F(FreedesktopIconsTest, FileManagerIsTheFolderHandlersIcon) {
+    FreedesktopIcons icons(environment_);
+    EXPECT_EQ(icons.fileManager().themeName, "fixture-files");
+    std::filesystem::remove(root_ / "config/mimeapps.list");
+    EXPECT_EQ(icons.fileManager().themeName, "system-file-manager");
+}
+
+TEST(FreedesktopIconRules, ReadsUserDirsAndHandlers) {
+    const auto dirs = parseUserDirs("# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Down\"\nXDG_VIDEOS_DIR=\"/srv/v/\"\nBAD=x\n", "/h");
+    EXPECT_EQ(dirs, (std::map<std::string, std::string>{{"XDG_DOWNLOAD_DIR", "/h/Down"}, {"XDG_VIDEOS_DIR", "/srv/v"}}));
+    EXPECT_EQ(defaultHandler("[Added Associations]\ninode/directory=a.desktop\n[Default Applications]\n"
+                             "inode/directory= ;b.desktop;c.desktop\n",
+                             "inode/directory"),
+              "b.desktop");
+    EXPECT_EQ(defaultHandler("[Default Applications]\ntext/plain=a.desktop\n", "inode/directory"), std::nullopt);
+}
+
+TEST(ImageFileDecoding, RefusesFilesAndPicturesBeyondTheLimits) {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("big.png").toStdString();
+    QImage image(300, 200, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(path)));
+    EXPECT_EQ(decodeImageFile(path, 0, {}).size(), QSize(300, 200));
+    EXPECT_EQ(decodeImageFile(path, 150, {}).size(), QSize(150, 100));
+    EXPECT_TRUE(decodeImageFile(path, 0, {.maximumBytes = 8 * 1024 * 1024, .maximumPixels = 300 * 199}).isNull());
+    EXPECT_TRUE(decodeImageFile(path, 0, {.maximumBytes = 10, .maximumPixels = 1 << 30}).isNull());
+    EXPECT_TRUE(decodeImageFile(folder.filePath("missing.png").toStdString(), 0, {}).isNull());
+}
+
+}  // namespace
+}  // namespace platform::x11
+
+namespace platform {
+namespace {
+
+TEST(FolderEntries, SortedWithoutHiddenUnlessAsked) {
+    QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    for (const char* name : {"b.txt", ".hidden", "a.txt"}) std::ofstream(root / name) << "x";
+    EXPECT_EQ(folderEntries(root.string(), false),
+              (std::vector<std::string>{(root / "a.txt").string(), (root / "b.txt").string()}));
+    EXPECT_EQ(folderEntries(root.string(), true)->size(), 3u);
+    EXPECT_EQ(folderEntries((root / "missing").string(), false), std::nullopt);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include "VeskaDock/artwork/ItemArtwork.h"
+
+#include <gtest/gtest.h>
+
+#include "VeskaDockApp/artwork/ArtworkTestSupport.h"
+
+namespace veskadock {
+namespace {
+
+using testing_artwork::CacheFixture;
+using zavorovu::ItemKind;
+
+zavorovu::DockItem item(ItemKind kind, std::string target = {}) {
+    zavorovu::DockItem made;
+    made.kind = kind;
+    made.target = std::move(target);
+    return made;
+}
+
+TEST(ItemArtworkPixels, TiersFollowSizeScaleAndBacking) {
+    struct Case {
+        double iconSize, scale;
+        bool notch;
+        double backing;
+        int pixels;
+    };
+    for (const Case& c : std::vector<Case>{{48, 1.22, false, 2, 128},
+                                           {64, 1.22, false, 2, 256},
+                                           {128, 4, false, 2, 512},
+                                           {64, 3, true, 2, 128},
+                                           {100, 1, false, 0.5, 128},
+                                           {100, 1, false, 0, 128},
+                                           {200, 1.3, false, 1, 512}}) {
+        zavorovu::DockStyle style;
+        style.iconSize = c.iconSize;
+        style.magnificationScale = c.scale;
+        style.notch = c.notch;
+        EXPECT_EQ(ItemArtwork::applicationPixels(style, c.backing), c.pixels) << c.iconSize << " " << c.backing;
+    }
+}
+
+TEST(ItemArtworkResolution, FirstRuleThatAppliesDecides) {
+    CacheFixture fixture([](Picture, int, IconCache::Completion) {});
+    fixture.icons.setColor("user-trash", Qt::gray);
+    fixture.icons.setColor("user-trash-full", Qt::black);
+    zavorovu::DockStyle style;
+    auto& cache = *fixture.cache;
+
+    // An unreadable custom icon gives none, not the application's own picture.
+    auto own = item(ItemKind::app, "/a/Tool.desktop");
+    own.icon = "/nowhere/own.png";
+    EXPECT_FALSE(ItemArtwork::image(own, style, 2, cache, false));
+    fixture.settle();
+    EXPECT_FALSE(ItemArtwork::image(own, style, 2, cache, false));
+    EXPECT_EQ(ItemArtwork::symbol(own), zavorovu::symbol(ItemKind::app));
+
+    EXPECT_TRUE(ItemArtwork::image(item(ItemKind::app, "/a/Tool.desktop"), style, 2, cache, false));
+    EXPECT_TRUE(cache.holds("appArtwork:128:/a/Tool.desktop"));
+    EXPECT_TRUE(ItemArtwork::image(item(ItemKind::app, "/a/Tool.desktop"), style, std::nullopt, cache, false));
+    EXPECT_TRUE(cache.holds("/a/Tool.desktop"));
+    EXPECT_FALSE(ItemArtwork::image(item(ItemKind::app), style, 2, cache, false));
+    EXPECT_FALSE(ItemArtwork::image(item(ItemKind::link, "https://example.org"), style, 2, cache, false));
+    EXPECT_TRUE(ItemArtwork::image(item(ItemKind::finder), style, 2, cache, false));
+
+    const Picture empty = ItemArtwork::image(item(ItemKind::trash), style, 2, cache, false);
+    const Picture full = ItemArtwork::image(item(ItemKind::trash), style, 2, cache, true);
+    ASSERT_TRUE(empty && full);
+    EXPECT_EQ(full->pixelColor(3, 3), QColor(Qt::black));
+    EXPECT_EQ(empty->pixelColor(3, 3), QColor(Qt::gray));
+
+    auto download = item(ItemKind::folderStack, "/d");
+    download.options["symbol"] = "arrow.down.circle.fill";
+    EXPECT_FALSE(ItemArtwork::image(download, style, 2, cache, false));
+    download.options["displayAs"] = "folder";
+    EXPECT_TRUE(ItemArtwork::image(download, style, 2, cache, false));
+}
+
+TEST(ItemArtworkResolution, StackModeShowsTheFolderUntilItsPictureArrives) {
+    CacheFixture fixture({}, [](const StackRequest&) {
+        return std::optional<std::vector<std::string>>(std::vector<std::string>{"/d/a.txt"});
+    });
+    zavorovu::DockStyle style;
+    auto stack = item(ItemKind::folder, "/d");
+    stack.options["displayAs"] = "stack";
+    const Picture first = ItemArtwork::image(stack, style, 2, *fixture.cache, false);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first, fixture.cache->folder("/d", std::nullopt));
+    fixture.settle();
+    EXPECT_EQ(fixture.announced, std::vector<std::string>{*IconCache::artworkKey(stack)});
+    EXPECT_NE(ItemArtwork::image(stack, style, 2, *fixture.cache, false), first);
+}
+
+}  // namespace
+}  // namespace veskadock
