@@ -50,7 +50,8 @@ struct ThemeFixture {
             image.fill(QColor::fromHsv(i * 3 % 360, 200, 220));
             image.save(QString::fromStdString((theme / "256x256/apps" / (name + ".png")).string()));
             const auto entry = root / "applications" / (name + ".desktop");
-            std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=true\nIcon=" << name << "\n";
+            std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=true\nIcon=" << name
+                                 << "\n";
             entries.push_back(entry.string());
         }
         environment.dataDirs = {root.string()};

@@ -242,6 +242,12 @@ TEST_F(DockPanelWindowTest, StaysAboveANormalWindowAndPassesClicksOutsideItsHove
     const auto below = client.open("below", 800, 400, "Below the Dock");
     // Under the whole envelope (root x 740…1180, y 960…1080).
     EXPECT_EQ(client.command("move below 560 700"), "ok");
+    // The window manager moves the frame in its own time; the clicks below need it there.
+    ASSERT_TRUE(waitUntil([&] {
+        auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
+            xcb_translate_coordinates(connection.raw(), below, connection.root(), 0, 0).sequence);
+        return corner && corner->dst_x >= 560 && corner->dst_x < 600 && corner->dst_y >= 700 && corner->dst_y < 760;
+    })) << "the window below did not move";
     EXPECT_EQ(client.command("activate below"), "ok");
     EXPECT_EQ(client.command("raise below"), "ok");
     ASSERT_TRUE(waitUntil([&] {

@@ -94,9 +94,9 @@ std::optional<std::string> userDirectoryIcon(const std::map<std::string, std::st
                                              const std::string& home, const std::string& path) {
     const std::string folder = withoutTrailingSlash(path);
     static const std::pair<const char*, const char*> icons[] = {
-        {"XDG_DESKTOP_DIR", "user-desktop"},       {"XDG_DOCUMENTS_DIR", "folder-documents"},
-        {"XDG_DOWNLOAD_DIR", "folder-download"},   {"XDG_MUSIC_DIR", "folder-music"},
-        {"XDG_PICTURES_DIR", "folder-pictures"},   {"XDG_VIDEOS_DIR", "folder-videos"},
+        {"XDG_DESKTOP_DIR", "user-desktop"},           {"XDG_DOCUMENTS_DIR", "folder-documents"},
+        {"XDG_DOWNLOAD_DIR", "folder-download"},       {"XDG_MUSIC_DIR", "folder-music"},
+        {"XDG_PICTURES_DIR", "folder-pictures"},       {"XDG_VIDEOS_DIR", "folder-videos"},
         {"XDG_PUBLICSHARE_DIR", "folder-publicshare"}, {"XDG_TEMPLATES_DIR", "folder-templates"},
     };
     for (const auto& [key, icon] : icons) {
@@ -136,10 +136,12 @@ FreedesktopIcons::FreedesktopIcons(IconEnvironment environment) : environment_(s
     std::vector<std::string> dataFolders;
     if (!environment_.dataHome.empty()) dataFolders.push_back(environment_.dataHome);
     dataFolders.insert(dataFolders.end(), environment_.dataDirs.begin(), environment_.dataDirs.end());
-    for (const auto& folder : dataFolders) searchPaths << QString::fromStdString(withoutTrailingSlash(folder) + "/icons");
+    for (const auto& folder : dataFolders)
+        searchPaths << QString::fromStdString(withoutTrailingSlash(folder) + "/icons");
     QIcon::setThemeSearchPaths(searchPaths);
     QStringList fallbacks;
-    for (const auto& folder : dataFolders) fallbacks << QString::fromStdString(withoutTrailingSlash(folder) + "/pixmaps");
+    for (const auto& folder : dataFolders)
+        fallbacks << QString::fromStdString(withoutTrailingSlash(folder) + "/pixmaps");
     QIcon::setFallbackSearchPaths(fallbacks);
     if (!environment_.themeName.empty()) QIcon::setThemeName(QString::fromStdString(environment_.themeName));
     if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
@@ -165,7 +167,8 @@ IconSource FreedesktopIcons::sourceForFile(const std::string& path) const {
     if (info.isDir())
         if (auto icon = userDirectoryIcon(userDirs_, environment_.home, path)) return {{}, *icon};
     static const QMimeDatabase database;
-    const QMimeType type = info.exists() ? database.mimeTypeForFile(info) : database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        info.exists() ? database.mimeTypeForFile(info) : database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
     const QString name = type.iconName();
     if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return {{}, name.toStdString()};
     const QString generic = type.genericIconName();
@@ -241,8 +244,8 @@ QImage FreedesktopIcons::renderThemed(const std::string& name, int pixels) const
     QPainter painter(&square);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize fitted = image.size().scaled(pixels, pixels, Qt::KeepAspectRatio);
-    painter.drawImage(QRect((pixels - fitted.width()) / 2, (pixels - fitted.height()) / 2, fitted.width(), fitted.height()),
-                      image);
+    painter.drawImage(
+        QRect((pixels - fitted.width()) / 2, (pixels - fitted.height()) / 2, fitted.width(), fitted.height()), image);
     return square;
 }
 

@@ -13,10 +13,10 @@ namespace platform::x11 {
 // The folders the freedesktop icon lookup reads. The application builds it from its
 // environment; tests give their own folders.
 struct IconEnvironment {
-    std::string dataHome{};                  // $XDG_DATA_HOME
-    std::vector<std::string> dataDirs{};     // $XDG_DATA_DIRS
-    std::string configHome{};                // $XDG_CONFIG_HOME
-    std::vector<std::string> configDirs{};   // $XDG_CONFIG_DIRS
+    std::string dataHome{};                 // $XDG_DATA_HOME
+    std::vector<std::string> dataDirs{};    // $XDG_DATA_DIRS
+    std::string configHome{};               // $XDG_CONFIG_HOME
+    std::vector<std::string> configDirs{};  // $XDG_CONFIG_DIRS
     std::string home{};
     std::string locale{};
     // The icon theme; empty keeps the one the desktop set.

@@ -17,10 +17,10 @@ double AttentionEffect::height(double now) const {
 QPointF AttentionEffect::offset(double now) const {
     const double h = height(now);
     switch (edge) {
-    case ViewEdge::bottom: return {0, -h};
-    case ViewEdge::top: return {0, h};
-    case ViewEdge::leading: return {h, 0};
-    case ViewEdge::trailing: return {-h, 0};
+        case ViewEdge::bottom: return {0, -h};
+        case ViewEdge::top: return {0, h};
+        case ViewEdge::leading: return {h, 0};
+        case ViewEdge::trailing: return {-h, 0};
     }
     return {};
 }

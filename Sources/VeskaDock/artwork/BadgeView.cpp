@@ -55,7 +55,8 @@ void drawBadge(QPainter& painter, const QRectF& icon, const QString& label, doub
     QFont font = geometry.font();
     const double room = capsule.width() - geometry.height / 2;
     const double natural = QFontMetricsF(font).horizontalAdvance(label);
-    if (natural > room && natural > 0) font.setPointSizeF(std::max(font.pointSizeF() * room / natural, font.pointSizeF() * 0.85));
+    if (natural > room && natural > 0)
+        font.setPointSizeF(std::max(font.pointSizeF() * room / natural, font.pointSizeF() * 0.85));
     painter.setFont(font);
     painter.setPen(Qt::white);
     const QRectF textBox = capsule.adjusted(geometry.height / 4, 0, -geometry.height / 4, 0);

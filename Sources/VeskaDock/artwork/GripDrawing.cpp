@@ -47,7 +47,7 @@ ActionButton::ActionButton(const QString& title, const QString& identifier, cons
 }
 
 void ActionButton::configure(const QString& title, const QString& identifier, const QString& label,
-                          std::function<void()> action) {
+                             std::function<void()> action) {
     setText(title);
     setObjectName(identifier);
     setAccessibleName(label);
@@ -55,8 +55,6 @@ void ActionButton::configure(const QString& title, const QString& identifier, co
     updateGeometry();
 }
 
-QSize ActionButton::sizeHint() const {
-    return QPushButton::sizeHint().expandedTo(QSize(minimumWidth, minimumHeight));
-}
+QSize ActionButton::sizeHint() const { return QPushButton::sizeHint().expandedTo(QSize(minimumWidth, minimumHeight)); }
 
 }  // namespace veskadock

@@ -16,8 +16,7 @@ namespace GripDrawing {
 std::vector<QPointF> dotCentres(const QRectF& bounds, bool vertical);
 // Each dot outlined in the window background and filled with the label colour when
 // `native`, else white; nothing else is painted.
-void paint(QPainter& painter, const QRectF& bounds, bool vertical, bool native, QColor windowBackground,
-           QColor label);
+void paint(QPainter& painter, const QRectF& bounds, bool vertical, bool native, QColor windowBackground, QColor label);
 inline constexpr double dotDiameter = 2.5;
 }  // namespace GripDrawing
 

@@ -1,8 +1,8 @@
 #include "VeskaDock/artwork/IconCache.h"
 
+#include <QPainter>
 #include <algorithm>
 #include <cctype>
-#include <QPainter>
 
 #include "ZavoRovu/model/ItemOptionKeys.h"
 
@@ -25,7 +25,8 @@ std::optional<unsigned> tintValue(const std::optional<std::string>& tint) {
     for (std::size_t i = 1; i < 7; ++i) {
         const char c = (*tint)[i];
         if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        value = value * 16 + unsigned(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+        value =
+            value * 16 + unsigned(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
     }
     return value;
 }
@@ -33,7 +34,8 @@ std::optional<unsigned> tintValue(const std::optional<std::string>& tint) {
 // Each pixel's luminance carried over to the tint colour, as a monochrome filter does.
 QImage monochrome(const QImage& base, unsigned value) {
     QImage image = base.convertToFormat(QImage::Format_ARGB32);
-    const double red = ((value >> 16) & 255) / 255.0, green = ((value >> 8) & 255) / 255.0, blue = (value & 255) / 255.0;
+    const double red = ((value >> 16) & 255) / 255.0, green = ((value >> 8) & 255) / 255.0,
+                 blue = (value & 255) / 255.0;
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -109,9 +111,9 @@ QImage image(const QImage& image, int pixels) {
     QPainter painter(&square);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize fitted = image.size().scaled(length, length, Qt::KeepAspectRatio);
-    painter.drawImage(QRectF((length - fitted.width()) / 2.0, (length - fitted.height()) / 2.0, fitted.width(),
-                             fitted.height()),
-                      image);
+    painter.drawImage(
+        QRectF((length - fitted.width()) / 2.0, (length - fitted.height()) / 2.0, fitted.width(), fitted.height()),
+        image);
     return square;
 }
 
@@ -122,8 +124,9 @@ IconCache::IconCache(const platform::IconProvider& icons, platform::Scheduler& s
     : icons_(icons), scheduler_(scheduler), queue_(queue), preparer_(std::move(preparer)), lister_(std::move(lister)) {
     if (!preparer_) {
         preparer_ = [&queue](Picture loaded, int pixels, Completion completion) {
-            queue.async([loaded, pixels] { return std::make_shared<const QImage>(ApplicationArtwork::image(*loaded, pixels)); },
-                        [completion = std::move(completion)](std::shared_ptr<const QImage> prepared) { completion(prepared); });
+            queue.async(
+                [loaded, pixels] { return std::make_shared<const QImage>(ApplicationArtwork::image(*loaded, pixels)); },
+                [completion = std::move(completion)](std::shared_ptr<const QImage> prepared) { completion(prepared); });
         };
     }
     if (!lister_) lister_ = listFolder;
@@ -173,7 +176,8 @@ Picture IconCache::loadThemed(const platform::IconSource& source, int pixels) {
     return std::make_shared<const QImage>(std::move(image));
 }
 
-Picture IconCache::loadFile(const std::string& key, const std::string& path, int pixels, const std::string& announceKey) {
+Picture IconCache::loadFile(const std::string& key, const std::string& path, int pixels,
+                            const std::string& announceKey) {
     if (pendingFiles_.contains(key)) return nullptr;
     if (auto failed = failedFiles_.find(key); failed != failedFiles_.end()) {
         if (scheduler_.uptime() - failed->second < failureLifetime) return nullptr;
@@ -223,7 +227,8 @@ Picture IconCache::image(const std::string& path, bool custom, int artworkPixels
         application && artworkPixels <= 511 ? "appArtwork:" + std::to_string(artworkPixels) + ":" + path : path;
     if (auto found = images_.find(key); found != images_.end()) return found->second;
     const platform::IconSource source = icons_.sourceForFile(path);
-    if (!source.file.empty()) return loadFile(key, source.file, application ? ApplicationArtwork::side(artworkPixels) : 512, path);
+    if (!source.file.empty())
+        return loadFile(key, source.file, application ? ApplicationArtwork::side(artworkPixels) : 512, path);
     Picture loaded = loadThemed(source, application ? ApplicationArtwork::side(artworkPixels) : 256);
     if (images_.size() > pictureLimit) {
         images_.clear();
@@ -310,7 +315,8 @@ void IconCache::refreshStack(const StackRequest& request, std::optional<std::str
                          }
                          listed.emplace();
                      }
-                     std::vector<std::string> paths(listed->begin(), listed->begin() + std::min<std::size_t>(4, listed->size()));
+                     std::vector<std::string> paths(listed->begin(),
+                                                    listed->begin() + std::min<std::size_t>(4, listed->size()));
                      const bool same = old != stackArtwork_.end() && old->second.entries == paths;
                      if (old == stackArtwork_.end() && stackArtwork_.size() > stackLimit) stackArtwork_.clear();
                      Picture picture = same ? stackArtwork_.find(request)->second.image : imageStack(paths);
@@ -348,7 +354,8 @@ std::optional<std::string> IconCache::artworkKey(const zavorovu::DockItem& item)
         return item.id.text();
     }
     if (item.kind == ItemKind::finder) return std::string(fileManagerKey);
-    if ((item.kind == ItemKind::app || item.kind == ItemKind::file || folderLike) && !item.target.empty()) return item.target;
+    if ((item.kind == ItemKind::app || item.kind == ItemKind::file || folderLike) && !item.target.empty())
+        return item.target;
     return std::nullopt;
 }
 

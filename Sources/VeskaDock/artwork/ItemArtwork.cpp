@@ -42,14 +42,12 @@ Picture image(const zavorovu::DockItem& item, const zavorovu::DockStyle& style, 
     if (item.kind == ItemKind::trash) return cache.trash(trashFull);
     const int size = backingScale ? applicationPixels(style, *backingScale) : 512;
     switch (item.kind) {
-    case ItemKind::app:
-    case ItemKind::file:
-        if (item.target.empty()) return nullptr;
-        return cache.image(item.target, false, size);
-    case ItemKind::finder:
-        return cache.fileManager(size);
-    default:
-        return nullptr;
+        case ItemKind::app:
+        case ItemKind::file:
+            if (item.target.empty()) return nullptr;
+            return cache.image(item.target, false, size);
+        case ItemKind::finder: return cache.fileManager(size);
+        default: return nullptr;
     }
 }
 

@@ -17,8 +17,8 @@ std::optional<bool> kind(const zavorovu::DockItem& item);
 // The local wall time a face shows.
 struct WallTime {
     int hour = 0, minute = 0, second = 0;
-    int day = 1;          // of the month
-    int weekday = 1;      // 1 Monday ... 7 Sunday
+    int day = 1;      // of the month
+    int weekday = 1;  // 1 Monday ... 7 Sunday
 };
 WallTime wallTime(std::chrono::system_clock::time_point now);
 

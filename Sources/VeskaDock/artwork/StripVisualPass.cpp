@@ -7,8 +7,8 @@
 namespace veskadock {
 
 bool StripVisualPass::run(const std::vector<StripCellPtr>& cells, const StripVisualContext& context, bool clockOnly) {
-    const double density = StripVisuals::renderDensity(context.windowScale, context.screenScale,
-                                                       context.style.magnificationScale);
+    const double density =
+        StripVisuals::renderDensity(context.windowScale, context.screenScale, context.style.magnificationScale);
     const double inset = StripVisuals::faceInset(context.style.iconSize);
     bool changed = false;
     for (const auto& cell : cells) {
@@ -53,20 +53,20 @@ bool StripVisualPass::run(const std::vector<StripCellPtr>& cells, const StripVis
         key.thumbnail = face.thumbnail.get();
 
         switch (StripVisuals::decide(key, cell->visualKey, cell->hasImage(), context.resizing, glowAttention)) {
-        case StripVisuals::FaceDecision::keep:
-            break;
-        case StripVisuals::FaceDecision::clear:
-            if (cell->hasImage() || cell->visualKey) {
-                cell->visualImage.reset();
-                cell->visualKey.reset();
-                changed = true;
-            }
-            break;
-        case StripVisuals::FaceDecision::render:
-            ++renders_;
-            // The key holds the artwork's identity, so the picture stays alive with the image.
-            if (StripVisuals::applyFace(*cell, CellPainter::renderFace(face, density, inset), key, inset)) changed = true;
-            break;
+            case StripVisuals::FaceDecision::keep: break;
+            case StripVisuals::FaceDecision::clear:
+                if (cell->hasImage() || cell->visualKey) {
+                    cell->visualImage.reset();
+                    cell->visualKey.reset();
+                    changed = true;
+                }
+                break;
+            case StripVisuals::FaceDecision::render:
+                ++renders_;
+                // The key holds the artwork's identity, so the picture stays alive with the image.
+                if (StripVisuals::applyFace(*cell, CellPainter::renderFace(face, density, inset), key, inset))
+                    changed = true;
+                break;
         }
     }
     return changed;

@@ -16,10 +16,10 @@ double indicatorOffset(const zavorovu::DockStyle& style) {
 
 QPointF dotCentre(const QRectF& icon, ViewEdge edge, double offset) {
     switch (edge) {
-    case ViewEdge::bottom: return {icon.center().x(), icon.bottom() - 2 + offset};
-    case ViewEdge::top: return {icon.center().x(), icon.top() + 2 - offset};
-    case ViewEdge::leading: return {icon.left() + 2 - offset, icon.center().y()};
-    case ViewEdge::trailing: return {icon.right() - 2 + offset, icon.center().y()};
+        case ViewEdge::bottom: return {icon.center().x(), icon.bottom() - 2 + offset};
+        case ViewEdge::top: return {icon.center().x(), icon.top() + 2 - offset};
+        case ViewEdge::leading: return {icon.left() + 2 - offset, icon.center().y()};
+        case ViewEdge::trailing: return {icon.right() - 2 + offset, icon.center().y()};
     }
     return icon.center();
 }
@@ -35,12 +35,10 @@ bool dotShown(const zavorovu::DockItem& item, bool indicatorsOn, bool presented)
 
 bool kindHasFace(ItemKind kind) {
     switch (kind) {
-    case ItemKind::runningApps:
-    case ItemKind::spaceApps:
-    case ItemKind::unknown:
-        return false;
-    default:
-        return true;
+        case ItemKind::runningApps:
+        case ItemKind::spaceApps:
+        case ItemKind::unknown: return false;
+        default: return true;
     }
 }
 

@@ -48,7 +48,8 @@ protected:
         write(root_ / "data/applications/org/example-Files.desktop",
               "[Desktop Entry]\nType=Application\nName=Files\nExec=files\nIcon=fixture-files\n");
         write(root_ / "data/applications/absolute.desktop",
-              "[Desktop Entry]\nType=Application\nName=Own\nExec=own\nIcon=" + (root_ / "own/editor-logo.png").string() + "\n");
+              "[Desktop Entry]\nType=Application\nName=Own\nExec=own\nIcon=" +
+                  (root_ / "own/editor-logo.png").string() + "\n");
         write(root_ / "config/mimeapps.list", "[Default Applications]\ninode/directory=org-example-Files.desktop;\n");
         write(root_ / "config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\nXDG_MUSIC_DIR=\"$HOME/\"\n");
         std::filesystem::create_directories(root_ / "home/Papers");
@@ -113,8 +114,10 @@ TEST_F(FreedesktopIconsTest, FileManagerIsTheFolderHandlersIcon) {
 }
 
 TEST(FreedesktopIconRules, ReadsUserDirsAndHandlers) {
-    const auto dirs = parseUserDirs("# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Down\"\nXDG_VIDEOS_DIR=\"/srv/v/\"\nBAD=x\n", "/h");
-    EXPECT_EQ(dirs, (std::map<std::string, std::string>{{"XDG_DOWNLOAD_DIR", "/h/Down"}, {"XDG_VIDEOS_DIR", "/srv/v"}}));
+    const auto dirs =
+        parseUserDirs("# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Down\"\nXDG_VIDEOS_DIR=\"/srv/v/\"\nBAD=x\n", "/h");
+    EXPECT_EQ(dirs,
+              (std::map<std::string, std::string>{{"XDG_DOWNLOAD_DIR", "/h/Down"}, {"XDG_VIDEOS_DIR", "/srv/v"}}));
     EXPECT_EQ(defaultHandler("[Added Associations]\ninode/directory=a.desktop\n[Default Applications]\n"
                              "inode/directory= ;b.desktop;c.desktop\n",
                              "inode/directory"),

@@ -16,7 +16,8 @@ namespace veskadock::testing_artwork {
 // A cache over sim icons whose background work runs only when the test drains it.
 struct CacheFixture {
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
-    platform::InlineSerialQueue queue{scheduler, "zidiv.edadadova.artwork-tests", platform::InlineSerialQueue::Mode::onDrain};
+    platform::InlineSerialQueue queue{scheduler, "zidiv.edadadova.artwork-tests",
+                                      platform::InlineSerialQueue::Mode::onDrain};
     platform::sim::SimIcons icons;
     std::vector<std::string> announced;
     std::unique_ptr<IconCache> cache;

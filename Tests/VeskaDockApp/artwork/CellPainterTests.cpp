@@ -113,7 +113,8 @@ TEST(CellFaces, DimmingBadgeAndSymbol) {
     const QImage badged = CellPainter::renderFace(face, 2, 12);
     save(badged, "face-badge.png");
     // The capsule sits on the top-trailing corner: red there, the icon's blue inside.
-    const QRectF capsule = badgeRect(QRectF(12, 12, 48, 48), "3", 48, CellPainter::badgeEdgeAllowance(face.style), 1.22);
+    const QRectF capsule =
+        badgeRect(QRectF(12, 12, 48, 48), "3", 48, CellPainter::badgeEdgeAllowance(face.style), 1.22);
     EXPECT_EQ(capsule.height(), 19);
     const QColor corner = at(badged, capsule.left() + 3, capsule.center().y());
     EXPECT_GT(corner.red(), 200);
@@ -147,7 +148,8 @@ TEST(CellFaces, RendersForALook) {
     save(CellPainter::renderFace(calendar, 2, 12), "face-calendar.png");
     FaceInputs trash;
     trash.item = made(ItemKind::trash, "Trash");
-    trash.artwork = ItemArtwork::image(trash.item, trash.style, 2, *fixture.cache, CellPainter::trashFull(trash.item, true));
+    trash.artwork =
+        ItemArtwork::image(trash.item, trash.style, 2, *fixture.cache, CellPainter::trashFull(trash.item, true));
     const QImage trashFace = CellPainter::renderFace(trash, 2, 12);
     save(trashFace, "face-trash-full.png");
     EXPECT_EQ(at(trashFace, 36, 36), QColor(90, 90, 100));
@@ -217,8 +219,8 @@ TEST(GripDrawingTable, DotsSpanTheCentre) {
     QPainter painter(&image);
     GripDrawing::paint(painter, QRectF(0, 0, 32, 32), false, false, Qt::black, Qt::black);
     painter.end();
-    EXPECT_GT(qRed(image.pixel(18, 16)), 150);   // a white dot right of the centre
-    EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0);     // nothing else painted
+    EXPECT_GT(qRed(image.pixel(18, 16)), 150);  // a white dot right of the centre
+    EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0);    // nothing else painted
 }
 
 TEST(ActionButtons, AtLeastTheMinimumAndOneActionPerPress) {

@@ -225,7 +225,8 @@ TEST(IconCacheStacks, ComposesTheFirstFourAndRereadsAfterThreeSeconds) {
 }
 
 TEST(IconCacheStacks, AnEmptyFolderHasNoPicture) {
-    CacheFixture fixture({}, [](const StackRequest&) { return std::optional<std::vector<std::string>>(std::vector<std::string>{}); });
+    CacheFixture fixture(
+        {}, [](const StackRequest&) { return std::optional<std::vector<std::string>>(std::vector<std::string>{}); });
     fixture.cache->stack(stackItem("/empty"));
     fixture.settle();
     EXPECT_FALSE(fixture.cache->stack(stackItem("/empty")));

@@ -59,7 +59,9 @@ TEST(BadgeGeometryTable, SizesByIconSize) {
     struct Case {
         double iconSize, height, font, maxOffset;
     };
-    for (const Case& c : std::vector<Case>{{48, 19, 11.5, 4}, {64, 25.5, 15.5, 5.5}, {16, 10, 7, 1.5},
+    for (const Case& c : std::vector<Case>{{48, 19, 11.5, 4},
+                                           {64, 25.5, 15.5, 5.5},
+                                           {16, 10, 7, 1.5},
                                            {std::numeric_limits<double>::infinity(), 19, 11.5, 4}}) {
         const auto geometry = BadgeGeometry::make(c.iconSize, 100, 1);
         EXPECT_DOUBLE_EQ(geometry.height, c.height) << c.iconSize;
@@ -70,9 +72,9 @@ TEST(BadgeGeometryTable, SizesByIconSize) {
     EXPECT_DOUBLE_EQ(BadgeGeometry::make(48, 3, 0.5).offset, 3);
     EXPECT_DOUBLE_EQ(BadgeGeometry::make(48, 3, 2).offset, 1.5);
     const auto geometry = BadgeGeometry::make(48, 0, 1);
-    EXPECT_DOUBLE_EQ(geometry.width(5), 19);      // one character: a circle
-    EXPECT_DOUBLE_EQ(geometry.width(20.2), 30);   // ceil(20.2 + 9.5)
-    EXPECT_DOUBLE_EQ(geometry.width(400), 48);    // never wider than the icon
+    EXPECT_DOUBLE_EQ(geometry.width(5), 19);     // one character: a circle
+    EXPECT_DOUBLE_EQ(geometry.width(20.2), 30);  // ceil(20.2 + 9.5)
+    EXPECT_DOUBLE_EQ(geometry.width(400), 48);   // never wider than the icon
 }
 
 TEST(DividerLookTable, ColourAndLine) {

@@ -43,10 +43,13 @@ TEST(ThemeRenders, FacesFromAFixtureTheme) {
     std::filesystem::create_directories(theme / "128x128/apps");
     std::filesystem::create_directories(theme / "128x128/places");
     std::filesystem::create_directories(root / "data/applications");
-    std::ofstream(theme / "index.theme") << "[Icon Theme]\nName=Render\nDirectories=128x128/apps,128x128/places\n\n"
-                                            "[128x128/apps]\nSize=128\nType=Fixed\n\n[128x128/places]\nSize=128\nType=Fixed\n";
-    drawnIcon(QColor(40, 120, 220), false).save(QString::fromStdString((theme / "128x128/apps/render-editor.png").string()));
-    drawnIcon(QColor(110, 110, 120), true).save(QString::fromStdString((theme / "128x128/places/user-trash-full.png").string()));
+    std::ofstream(theme / "index.theme")
+        << "[Icon Theme]\nName=Render\nDirectories=128x128/apps,128x128/places\n\n"
+           "[128x128/apps]\nSize=128\nType=Fixed\n\n[128x128/places]\nSize=128\nType=Fixed\n";
+    drawnIcon(QColor(40, 120, 220), false)
+        .save(QString::fromStdString((theme / "128x128/apps/render-editor.png").string()));
+    drawnIcon(QColor(110, 110, 120), true)
+        .save(QString::fromStdString((theme / "128x128/places/user-trash-full.png").string()));
     const auto entry = root / "data/applications/render-editor.desktop";
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\nIcon=render-editor\n";
 
