@@ -188,6 +188,8 @@ TEST_F(X11ApplicationTest, ConfiguredDocksAreOnScreenAtLaunchAndASignalEndsItPro
         return true;
     };
     EXPECT_TRUE(waitUntil(covered, 15)) << process.readAllStandardError().toStdString();
+    // A picture of the desktop with both Docks, for whoever looks at what the tests saw.
+    QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/application-docks.png"});
 
     QElapsedTimer elapsed;
     elapsed.start();
