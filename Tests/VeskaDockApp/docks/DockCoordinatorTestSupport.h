@@ -184,7 +184,7 @@ public:
         parts.editing = std::make_shared<LoggingEditing>(log);
         parts.windowOpeningBubble = std::make_shared<LoggingBubble>(log, "window opening");
         parts.applicationDropBubble = std::make_shared<LoggingBubble>(log, "application drop");
-        parts.pointer = std::make_shared<LoggingPointer>(log);
+        parts.pointer = makePointer ? makePointer() : std::make_shared<LoggingPointer>(log);
         parts.trail = std::make_shared<LoggingTrail>(log);
         parts.performance = std::make_shared<LoggingPerformance>(log);
         coordinator = std::make_unique<DockCoordinator>(
@@ -235,6 +235,8 @@ public:
     CallLog log;
     // What each new entry gets; none: the parts that do nothing.
     std::function<DockEntryParts(const std::string&, DockPanel&, PanelState&)> entryParts;
+    // The pointer part, made once the store and displays exist; none: a logging one.
+    std::function<std::shared_ptr<DockPointerTracking>()> makePointer;
     std::shared_ptr<LoggingSystemDock> systemDock = std::make_shared<LoggingSystemDock>(log);
     std::shared_ptr<ScriptedPresentation> presentation = std::make_shared<ScriptedPresentation>(log);
     std::shared_ptr<ScriptedOverlap> overlap = std::make_shared<ScriptedOverlap>(log);
