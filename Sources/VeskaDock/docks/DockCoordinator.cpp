@@ -143,6 +143,7 @@ void DockCoordinator::buildServices() {
         pointerLocation = [input] { return input->location(); };
     }
 
+    parts_.windowOverlap->attach(*this);
     parts_.pointer->attach(*this);
     Weak weak = self_;
     parts_.presentation->onChange = [weak] {

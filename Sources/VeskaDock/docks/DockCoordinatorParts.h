@@ -103,6 +103,8 @@ public:
 class WindowOverlapWatch {
 public:
     virtual ~WindowOverlapWatch() = default;
+    // The coordinator it serves, once it has built its services.
+    virtual void attach(DockCoordinator&) {}
     virtual void setWatching(bool) {}
     virtual void refresh(const std::optional<zavorovu::DesktopPresentation>&) {}
     virtual bool hidden(const std::string& /*entryKey*/) const { return false; }
