@@ -179,7 +179,7 @@ public:
         parts.makeEntryParts = entryParts;
         parts.systemDock = systemDock;
         parts.presentation = presentation;
-        parts.windowOverlap = overlap;
+        parts.windowOverlap = makeOverlap ? makeOverlap() : overlap;
         parts.reservation = std::make_shared<LoggingReservation>(log);
         parts.editing = std::make_shared<LoggingEditing>(log);
         parts.windowOpeningBubble = std::make_shared<LoggingBubble>(log, "window opening");
@@ -237,6 +237,8 @@ public:
     std::function<DockEntryParts(const std::string&, DockPanel&, PanelState&)> entryParts;
     // The pointer part, made once the store and displays exist; none: a logging one.
     std::function<std::shared_ptr<DockPointerTracking>()> makePointer;
+    // Likewise the window-overlap part; none: the scripted one.
+    std::function<std::shared_ptr<WindowOverlapWatch>()> makeOverlap;
     std::shared_ptr<LoggingSystemDock> systemDock = std::make_shared<LoggingSystemDock>(log);
     std::shared_ptr<ScriptedPresentation> presentation = std::make_shared<ScriptedPresentation>(log);
     std::shared_ptr<ScriptedOverlap> overlap = std::make_shared<ScriptedOverlap>(log);
