@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/docks/DockEdgeReveal.h"
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
 #include "VeskaDock/runtime/RuntimeService.h"
@@ -39,9 +41,12 @@ using zavorovu::Rect;
 // the layout rules place it.
 class X11DockCoordinatorTest : public ::testing::Test {
 protected:
-    X11DockCoordinatorTest() {
+    // The store with one Dock of six items (`change` shapes it), and the coordinator with `parts`.
+    void build(const std::function<void(zavorovu::DockConfig&)>& change = {},
+               const std::function<DockCoordinatorParts()>& parts = {}) {
         zavorovu::AppConfig config(uuids);
         zavorovu::DockConfig dock("Coordinator", uuids);
+        if (change) change(dock);
         for (int i = 0; i < 6; ++i)
             dock.items.emplace_back(zavorovu::ItemKind::file, "Item " + std::to_string(i),
                                     "/srv/items/" + std::to_string(i), zavorovu::ItemsMode::separate, uuids);
@@ -95,9 +100,11 @@ protected:
             },
             false,
             false,
-            {}});
+            {}},
+            parts ? parts() : DockCoordinatorParts{});
     }
     ~X11DockCoordinatorTest() override {
+        if (!coordinator) return;
         coordinator->shutdown();
         coordinator.reset();
     }
@@ -126,6 +133,7 @@ protected:
 };
 
 TEST_F(X11DockCoordinatorTest, ABottomDockIsShownWhereTheLayoutRulesPlaceIt) {
+    build();
     coordinator->reconcile();
     ASSERT_EQ(coordinator->entries().size(), 1u);
     ASSERT_EQ(windows.size(), 1u);
@@ -160,6 +168,40 @@ TEST_F(X11DockCoordinatorTest, ABottomDockIsShownWhereTheLayoutRulesPlaceIt) {
         << "server frame " << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1) << " " << (seen ? seen->w : -1)
         << "x" << (seen ? seen->h : -1) << ", wanted " << wanted.x << "," << wanted.y << " " << wanted.w << "x"
         << wanted.h;
+}
+
+// Moves the pointer through XTest, from the desktop's own connection, to a screen point.
+void movePointer(XcbConnection& connection, const CoordinateFlip& flip, zavorovu::Point screen) {
+    const zavorovu::Point root = connection.rootPoint(flip.windowServerPoint(screen));
+    xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                        static_cast<std::int16_t>(root.x), static_cast<std::int16_t>(root.y), 0);
+    ASSERT_TRUE(connection.sync());
+}
+
+TEST_F(X11DockCoordinatorTest, AnAutoHidingDockIsRevealedAtItsEdgeAndHidesAfterThePointerLeaves) {
+    build([](zavorovu::DockConfig& dock) { dock.behavior.autoHide = true; },
+          [this] {
+              DockCoordinatorParts parts;
+              parts.pointer = std::make_shared<DockEdgeReveal>(DockEdgeReveal::Environment{
+                  scheduler, desktop.platform().pointerInput(), *store, *displays});
+              return parts;
+          });
+    coordinator->reconcile();
+    ASSERT_EQ(coordinator->entries().size(), 1u);
+    const DockCoordinator::Entry& entry = coordinator->entries().begin()->second;
+    const DisplayInfo main = displays->displays().front();
+    const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(main.frame);
+    XcbConnection& connection = desktop.connection();
+
+    movePointer(connection, flip, {main.frame.midX(), main.frame.midY()});
+    ASSERT_TRUE(waitUntil([&] { return !entry.state->revealed() && !entry.animation->isAnimating(); }, 5));
+    const Rect expanded = entry.state->expandedFrame;
+
+    movePointer(connection, flip, {expanded.midX(), main.frame.minY() + 1});
+    EXPECT_TRUE(waitUntil([&] { return entry.state->revealed(); }, 5));
+
+    movePointer(connection, flip, {main.frame.midX(), main.frame.midY()});
+    EXPECT_TRUE(waitUntil([&] { return !entry.state->revealed(); }, 5));
 }
 
 }  // namespace
