@@ -21,6 +21,7 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/DockEdgeReveal.h"
+#include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
 #include "VeskaDock/runtime/RuntimeService.h"
@@ -202,6 +203,40 @@ TEST_F(X11DockCoordinatorTest, AnAutoHidingDockIsRevealedAtItsEdgeAndHidesAfterT
 
     movePointer(connection, flip, {main.frame.midX(), main.frame.midY()});
     EXPECT_TRUE(waitUntil([&] { return !entry.state->revealed(); }, 5));
+}
+
+TEST_F(X11DockCoordinatorTest, AMaximizedWindowOverADockHidesItAndClosingTheWindowShowsItAgain) {
+    build([](zavorovu::DockConfig& dock) { dock.behavior.hideWindowOverlap = true; },
+          [this] {
+              DockCoordinatorParts parts;
+              Platform& platform = desktop.platform();
+              Displays* screens = &platform.displays();
+              WindowServer* server = &platform.windowServer();
+              parts.windowOverlap = std::make_shared<DockWindowOverlap>(DockWindowOverlap::Environment{
+                  scheduler, *store, platform.workspace().ownProcessIdentifier(), true,
+                  [screens, server]() -> std::optional<WindowOverlapSnapshot> {
+                      const auto primary = screens->primaryScreen();
+                      if (!primary) return std::nullopt;
+                      return WindowOverlapSnapshot::from(
+                          server->windowList({.onScreenOnly = true, .excludeDesktopElements = true}),
+                          primary->frame.maxY());
+                  }});
+              return parts;
+          });
+    coordinator->reconcile();
+    ASSERT_EQ(coordinator->entries().size(), 1u);
+    const DockCoordinator::Entry& entry = coordinator->entries().begin()->second;
+    QtPanelWindow* window = windows.front();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && !entry.animation->isAnimating(); }, 5));
+
+    X11TestClient client;
+    client.open("cover", 400, 300, "Cover");
+    ASSERT_EQ(client.command("maximize cover"), "ok");
+    EXPECT_TRUE(waitUntil([&] { return entry.state->windowOccluded && !entry.state->panelVisible(); }, 5));
+
+    ASSERT_EQ(client.command("close cover"), "ok");
+    EXPECT_TRUE(waitUntil([&] { return !entry.state->windowOccluded && entry.state->panelVisible(); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }, 5));
 }
 
 }  // namespace
