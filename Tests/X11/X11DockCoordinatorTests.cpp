@@ -21,9 +21,9 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/DockEdgeReveal.h"
-#include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
@@ -86,22 +86,23 @@ protected:
                 return list;
             },
             scheduler);
-        coordinator = std::make_unique<DockCoordinator>(DockCoordinatorEnvironment{
-            scheduler,
-            platform,
-            *store,
-            *displays,
-            *runtime,
-            *permissions,
-            [this, screens](const std::string&, const std::string& title) {
-                auto window = std::make_unique<QtPanelWindow>(
-                    *screens, QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
-                windows.push_back(window.get());
-                return window;
-            },
-            false,
-            false,
-            {}},
+        coordinator = std::make_unique<DockCoordinator>(
+            DockCoordinatorEnvironment{scheduler,
+                                       platform,
+                                       *store,
+                                       *displays,
+                                       *runtime,
+                                       *permissions,
+                                       [this, screens](const std::string&, const std::string& title) {
+                                           auto window = std::make_unique<QtPanelWindow>(
+                                               *screens, QtPanelWindow::Options{.title = QString::fromStdString(title),
+                                                                                .compositorRunning = {}});
+                                           windows.push_back(window.get());
+                                           return window;
+                                       },
+                                       false,
+                                       false,
+                                       {}},
             parts ? parts() : DockCoordinatorParts{});
     }
     ~X11DockCoordinatorTest() override {
@@ -183,8 +184,8 @@ TEST_F(X11DockCoordinatorTest, AnAutoHidingDockIsRevealedAtItsEdgeAndHidesAfterT
     build([](zavorovu::DockConfig& dock) { dock.behavior.autoHide = true; },
           [this] {
               DockCoordinatorParts parts;
-              parts.pointer = std::make_shared<DockEdgeReveal>(DockEdgeReveal::Environment{
-                  scheduler, desktop.platform().pointerInput(), *store, *displays});
+              parts.pointer = std::make_shared<DockEdgeReveal>(
+                  DockEdgeReveal::Environment{scheduler, desktop.platform().pointerInput(), *store, *displays});
               return parts;
           });
     coordinator->reconcile();

@@ -30,6 +30,8 @@ std::optional<bool> X11DesktopOverview::isShowing() {
     return !values.empty() && values.front() != 0;
 }
 
-Cancellable X11DesktopOverview::observe(std::function<void(bool)> changed) { return observers_.add(std::move(changed)); }
+Cancellable X11DesktopOverview::observe(std::function<void(bool)> changed) {
+    return observers_.add(std::move(changed));
+}
 
 }  // namespace platform::x11

@@ -7,7 +7,9 @@ std::optional<bool> SimDesktopOverview::isShowing() {
     return showing_.load();
 }
 
-Cancellable SimDesktopOverview::observe(std::function<void(bool)> changed) { return observers_.add(std::move(changed)); }
+Cancellable SimDesktopOverview::observe(std::function<void(bool)> changed) {
+    return observers_.add(std::move(changed));
+}
 
 void SimDesktopOverview::setShowing(bool showing) {
     if (showing_.exchange(showing) == showing) return;

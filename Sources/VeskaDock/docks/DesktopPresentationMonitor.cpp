@@ -9,15 +9,15 @@ using zavorovu::DesktopPresentation;
 DesktopPresentationMonitor::DesktopPresentationMonitor(Environment environment)
     : environment_(std::move(environment)),
       hasSnapshot_(!environment_.observesDesktop),
-      reader_(environment_.readQueue, [read = environment_.read, overview = environment_.overview](
-                                          const DesktopReadContext& context) {
-          DesktopReadResult result = read ? read(context) : DesktopReadResult{};
-          // Where the window manager has an overview mode, it is the overview.
-          if (overview)
-              if (const std::optional<bool> showing = overview->isShowing())
-                  result.overview = *showing || result.overview.value_or(false);
-          return result;
-      }) {
+      reader_(environment_.readQueue,
+              [read = environment_.read, overview = environment_.overview](const DesktopReadContext& context) {
+                  DesktopReadResult result = read ? read(context) : DesktopReadResult{};
+                  // Where the window manager has an overview mode, it is the overview.
+                  if (overview)
+                      if (const std::optional<bool> showing = overview->isShowing())
+                          result.overview = *showing || result.overview.value_or(false);
+                  return result;
+              }) {
     std::weak_ptr<DesktopPresentationMonitor*> weak = self_;
     reader_.setPublish([weak](const DesktopReadContext& context, DesktopReadResult result) {
         if (auto self = weak.lock()) (*self)->consume(context, result);
@@ -90,7 +90,8 @@ void DesktopPresentationMonitor::consume(const DesktopReadContext& context, cons
         const zavorovu::Rect rect{screen.frame.minX(), flipLine - screen.frame.maxY(), screen.frame.w, screen.frame.h};
         const auto windows = result.windows.find(screen.id);
         static const std::vector<zavorovu::Rect> none;
-        if (zavorovu::DockVisibility::isFullscreen(type, rect, windows == result.windows.end() ? none : windows->second))
+        if (zavorovu::DockVisibility::isFullscreen(type, rect,
+                                                   windows == result.windows.end() ? none : windows->second))
             next.fullscreenDisplays.insert(screen.id);
     }
     const bool first = !hasSnapshot_;

@@ -12,12 +12,12 @@
 
 namespace veskadock {
 
+using panelGeometry::contains;
 using zavorovu::DockConfig;
 using zavorovu::DockEdgeDwell;
 using zavorovu::Edge;
 using zavorovu::Point;
 using zavorovu::Rect;
-using panelGeometry::contains;
 namespace DockVisibility = zavorovu::DockVisibility;
 
 namespace {
@@ -119,8 +119,8 @@ void DockEdgeReveal::updateDesktopPointer(const std::string& key, const DockConf
     if (coordinator_) allowDesktopPointer(key, dock, point);
 }
 
-bool DockEdgeReveal::updateFullscreenPointer(const std::string& key, const DockConfig& dock,
-                                             const DisplayInfo& display, Edge edge, Point point, double now) {
+bool DockEdgeReveal::updateFullscreenPointer(const std::string& key, const DockConfig& dock, const DisplayInfo& display,
+                                             Edge edge, Point point, double now) {
     DockCoordinator::Entry* entry = coordinator_->entry(key);
     if (!entry) return false;
     PanelState& state = *entry->state;
@@ -141,8 +141,8 @@ bool DockEdgeReveal::updateFullscreenPointer(const std::string& key, const DockC
     } else if (allowed && edge != Edge::floating) {
         std::optional<DockEdgeDwell::Target> target;
         if (onDisplay &&
-            zavorovu::DockReveal::contains(point, state.expandedFrame, display.frame, edge, dock.behavior.revealArea,
-                                           0, "edge", minimumRevealDistance(display.id, edge)) &&
+            zavorovu::DockReveal::contains(point, state.expandedFrame, display.frame, edge, dock.behavior.revealArea, 0,
+                                           "edge", minimumRevealDistance(display.id, edge)) &&
             environment_.pointer.pressedButtons() == 0)
             target = DockEdgeDwell::Target{edge, display.frame, true};
         if (edgeDwellReady(key, target, now)) {
@@ -163,7 +163,8 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
     if (!coordinator_ || coordinator_->pointerHalted()) return;
     DockStore& store = environment_.store;
     const std::vector<DisplayInfo> displays = environment_.displays.displays();
-    const Point pointer = coordinator_->pointerLocation ? coordinator_->pointerLocation() : environment_.pointer.location();
+    const Point pointer =
+        coordinator_->pointerLocation ? coordinator_->pointerLocation() : environment_.pointer.location();
     const double now = atTime.value_or(environment_.scheduler.uptime());
 
     std::vector<std::string> keys;
@@ -259,8 +260,8 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
         }
 
         const bool notch = dock.style.notch;
-        const bool hidden = (behavior.autoHide && !state.revealed()) ||
-                            (notch && behavior.notchIdle == "hidden" && !state.expanded());
+        const bool hidden =
+            (behavior.autoHide && !state.revealed()) || (notch && behavior.notchIdle == "hidden" && !state.expanded());
         const bool useResting = notch && (!state.revealed() || (behavior.notchIdle != "show" && !state.expanded()));
         const Rect testFrame = useResting ? state.restingFrame : state.expandedFrame;
         const bool collapsible = behavior.collapse || notch;

@@ -121,8 +121,7 @@ std::optional<WindowOverlapSnapshot> WindowOverlapMonitor::pointerSnapshot() {
 // ---- Per-Dock hiding ----------------------------------------------------------------------
 
 DockWindowOverlap::DockWindowOverlap(Environment environment)
-    : environment_(std::move(environment)),
-      monitor_(environment_.scheduler, environment_.allowed, environment_.read) {
+    : environment_(std::move(environment)), monitor_(environment_.scheduler, environment_.allowed, environment_.read) {
     monitor_.onSample = [this] {
         if (onSample) onSample();
     };
@@ -151,8 +150,7 @@ bool DockWindowOverlap::advance(const std::string& key) const {
     const auto request = requests.find(entry->dockID);
     const zavorovu::DockConfig* dock = findDock(store.config(), entry->dockID);
     const bool exempt = !dock || !dock->behavior.hideWindowOverlap;
-    const bool busy =
-        state.isMoving || state.repositioning || state.popoverCount() > 0 || state.contextMenuCount() > 0;
+    const bool busy = state.isMoving || state.repositioning || state.popoverCount() > 0 || state.contextMenuCount() > 0;
 
     const std::optional<zavorovu::Uuid> requestID =
         request == requests.end() ? std::nullopt : std::optional<zavorovu::Uuid>(request->second.id);

@@ -23,8 +23,9 @@ public:
     }
 
     // An auto-hiding bottom Dock on display A, tucked away after the start.
-    std::string startHidden(std::function<void(DockConfig&)> change = [](DockConfig&) {},
-                            std::function<void(zavorovu::AppConfig&)> changeConfig = [](zavorovu::AppConfig&) {}) {
+    std::string startHidden(
+        std::function<void(DockConfig&)> change = [](DockConfig&) {},
+        std::function<void(zavorovu::AppConfig&)> changeConfig = [](zavorovu::AppConfig&) {}) {
         zavorovu::AppConfig config = configWith({[&](DockConfig& d) {
             d.displayIDs = {"A"};
             d.behavior.autoHide = true;

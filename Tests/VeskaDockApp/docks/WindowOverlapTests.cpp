@@ -41,10 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OverlapPointerTest, CoveredAboveTheLevelOrByOthersAtIt) {
-    const WindowOverlapSnapshot snapshot{900, {{ownPID, {0, 0, 50, 50}, 0, 1, true, 1},
-                                               {7, {100, 0, 50, 50}, 0, 1, true, 2},
-                                               {7, {200, 0, 50, 50}, -5, 1, true, 3},
-                                               {ownPID, {300, 0, 50, 50}, 5, 1, true, 4}}};
+    const WindowOverlapSnapshot snapshot{900,
+                                         {{ownPID, {0, 0, 50, 50}, 0, 1, true, 1},
+                                          {7, {100, 0, 50, 50}, 0, 1, true, 2},
+                                          {7, {200, 0, 50, 50}, -5, 1, true, 3},
+                                          {ownPID, {300, 0, 50, 50}, 5, 1, true, 4}}};
     // Screen y 880 is window-server y 20.
     EXPECT_FALSE(snapshot.pointerIsCovered({10, 880}, ownPID, 0));
     EXPECT_TRUE(snapshot.pointerIsCovered({110, 880}, ownPID, 0));
