@@ -1,5 +1,6 @@
 #include "DockCoordinatorTestSupport.h"
 
+#include "VeskaDock/docks/DockEdgeReveal.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 
 namespace veskadock::test {
@@ -222,6 +223,33 @@ TEST_F(OverlapHidingTest, DesktopDockRefusesACoveredPointer) {
     scheduler.advance(0.05);
     // No reading: refused until one succeeds.
     EXPECT_FALSE(overlapPart->desktopPointerAllowed(k, inside));
+}
+
+// The pointer pass asks the overlap part whether a desktop Dock may have the pointer.
+TEST_F(OverlapHidingTest, PointerPassBlocksACoveredDesktopDock) {
+    makePointer = [this] {
+        return std::make_shared<DockEdgeReveal>(DockEdgeReveal::Environment{
+            scheduler, desktop.pointer(), *store, *displays, [this](const std::string& key, zavorovu::Point point) {
+                return overlapPart->desktopPointerAllowed(key, point);
+            }});
+    };
+    const std::string k = startWith([](DockConfig& d) {
+        d.behavior.hideWindowOverlap = false;
+        d.behavior.level = "desktop";
+        d.behavior.reserveSpace = false;
+    });
+    const Rect r = state(k).restingFrame;
+    desktop.pointer().moveTo({r.midX(), r.midY()});
+    EXPECT_FALSE(state(k).desktopPointerBlocked());
+    cover(k, true);
+    scheduler.advance(0.25);
+    desktop.pointer().moveTo({r.midX() + 1, r.midY()});
+    EXPECT_TRUE(state(k).desktopPointerBlocked());
+    EXPECT_FALSE(state(k).pointerInside());
+    cover(k, false);
+    scheduler.advance(0.25);
+    desktop.pointer().moveTo({r.midX(), r.midY()});
+    EXPECT_FALSE(state(k).desktopPointerBlocked());
 }
 
 }  // namespace
