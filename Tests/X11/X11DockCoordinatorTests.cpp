@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,8 +20,10 @@
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/docks/DockEdgeReveal.h"
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
@@ -39,9 +42,12 @@ using zavorovu::Rect;
 // the layout rules place it.
 class X11DockCoordinatorTest : public ::testing::Test {
 protected:
-    X11DockCoordinatorTest() {
+    // The store with one Dock of six items (`change` shapes it), and the coordinator with `parts`.
+    void build(const std::function<void(zavorovu::DockConfig&)>& change = {},
+               const std::function<DockCoordinatorParts()>& parts = {}) {
         zavorovu::AppConfig config(uuids);
         zavorovu::DockConfig dock("Coordinator", uuids);
+        if (change) change(dock);
         for (int i = 0; i < 6; ++i)
             dock.items.emplace_back(zavorovu::ItemKind::file, "Item " + std::to_string(i),
                                     "/srv/items/" + std::to_string(i), zavorovu::ItemsMode::separate, uuids);
@@ -80,24 +86,27 @@ protected:
                 return list;
             },
             scheduler);
-        coordinator = std::make_unique<DockCoordinator>(DockCoordinatorEnvironment{
-            scheduler,
-            platform,
-            *store,
-            *displays,
-            *runtime,
-            *permissions,
-            [this, screens](const std::string&, const std::string& title) {
-                auto window = std::make_unique<QtPanelWindow>(
-                    *screens, QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
-                windows.push_back(window.get());
-                return window;
-            },
-            false,
-            false,
-            {}});
+        coordinator = std::make_unique<DockCoordinator>(
+            DockCoordinatorEnvironment{scheduler,
+                                       platform,
+                                       *store,
+                                       *displays,
+                                       *runtime,
+                                       *permissions,
+                                       [this, screens](const std::string&, const std::string& title) {
+                                           auto window = std::make_unique<QtPanelWindow>(
+                                               *screens, QtPanelWindow::Options{.title = QString::fromStdString(title),
+                                                                                .compositorRunning = {}});
+                                           windows.push_back(window.get());
+                                           return window;
+                                       },
+                                       false,
+                                       false,
+                                       {}},
+            parts ? parts() : DockCoordinatorParts{});
     }
     ~X11DockCoordinatorTest() override {
+        if (!coordinator) return;
         coordinator->shutdown();
         coordinator.reset();
     }
@@ -126,6 +135,7 @@ protected:
 };
 
 TEST_F(X11DockCoordinatorTest, ABottomDockIsShownWhereTheLayoutRulesPlaceIt) {
+    build();
     coordinator->reconcile();
     ASSERT_EQ(coordinator->entries().size(), 1u);
     ASSERT_EQ(windows.size(), 1u);
@@ -160,6 +170,74 @@ TEST_F(X11DockCoordinatorTest, ABottomDockIsShownWhereTheLayoutRulesPlaceIt) {
         << "server frame " << (seen ? seen->x : -1) << "," << (seen ? seen->y : -1) << " " << (seen ? seen->w : -1)
         << "x" << (seen ? seen->h : -1) << ", wanted " << wanted.x << "," << wanted.y << " " << wanted.w << "x"
         << wanted.h;
+}
+
+// Moves the pointer through XTest, from the desktop's own connection, to a screen point.
+void movePointer(XcbConnection& connection, const CoordinateFlip& flip, zavorovu::Point screen) {
+    const zavorovu::Point root = connection.rootPoint(flip.windowServerPoint(screen));
+    xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                        static_cast<std::int16_t>(root.x), static_cast<std::int16_t>(root.y), 0);
+    ASSERT_TRUE(connection.sync());
+}
+
+TEST_F(X11DockCoordinatorTest, AnAutoHidingDockIsRevealedAtItsEdgeAndHidesAfterThePointerLeaves) {
+    build([](zavorovu::DockConfig& dock) { dock.behavior.autoHide = true; },
+          [this] {
+              DockCoordinatorParts parts;
+              parts.pointer = std::make_shared<DockEdgeReveal>(
+                  DockEdgeReveal::Environment{scheduler, desktop.platform().pointerInput(), *store, *displays});
+              return parts;
+          });
+    coordinator->reconcile();
+    ASSERT_EQ(coordinator->entries().size(), 1u);
+    const DockCoordinator::Entry& entry = coordinator->entries().begin()->second;
+    const DisplayInfo main = displays->displays().front();
+    const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(main.frame);
+    XcbConnection& connection = desktop.connection();
+
+    movePointer(connection, flip, {main.frame.midX(), main.frame.midY()});
+    ASSERT_TRUE(waitUntil([&] { return !entry.state->revealed() && !entry.animation->isAnimating(); }, 5));
+    const Rect expanded = entry.state->expandedFrame;
+
+    movePointer(connection, flip, {expanded.midX(), main.frame.minY() + 1});
+    EXPECT_TRUE(waitUntil([&] { return entry.state->revealed(); }, 5));
+
+    movePointer(connection, flip, {main.frame.midX(), main.frame.midY()});
+    EXPECT_TRUE(waitUntil([&] { return !entry.state->revealed(); }, 5));
+}
+
+TEST_F(X11DockCoordinatorTest, AMaximizedWindowOverADockHidesItAndClosingTheWindowShowsItAgain) {
+    build([](zavorovu::DockConfig& dock) { dock.behavior.hideWindowOverlap = true; },
+          [this] {
+              DockCoordinatorParts parts;
+              Platform& platform = desktop.platform();
+              Displays* screens = &platform.displays();
+              WindowServer* server = &platform.windowServer();
+              parts.windowOverlap = std::make_shared<DockWindowOverlap>(DockWindowOverlap::Environment{
+                  scheduler, *store, platform.workspace().ownProcessIdentifier(), true,
+                  [screens, server]() -> std::optional<WindowOverlapSnapshot> {
+                      const auto primary = screens->primaryScreen();
+                      if (!primary) return std::nullopt;
+                      return WindowOverlapSnapshot::from(
+                          server->windowList({.onScreenOnly = true, .excludeDesktopElements = true}),
+                          primary->frame.maxY());
+                  }});
+              return parts;
+          });
+    coordinator->reconcile();
+    ASSERT_EQ(coordinator->entries().size(), 1u);
+    const DockCoordinator::Entry& entry = coordinator->entries().begin()->second;
+    QtPanelWindow* window = windows.front();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && !entry.animation->isAnimating(); }, 5));
+
+    X11TestClient client;
+    client.open("cover", 400, 300, "Cover");
+    ASSERT_EQ(client.command("maximize cover"), "ok");
+    EXPECT_TRUE(waitUntil([&] { return entry.state->windowOccluded && !entry.state->panelVisible(); }, 5));
+
+    ASSERT_EQ(client.command("close cover"), "ok");
+    EXPECT_TRUE(waitUntil([&] { return !entry.state->windowOccluded && entry.state->panelVisible(); }, 5));
+    EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }, 5));
 }
 
 }  // namespace

@@ -143,6 +143,8 @@ void DockCoordinator::buildServices() {
         pointerLocation = [input] { return input->location(); };
     }
 
+    parts_.windowOverlap->attach(*this);
+    parts_.pointer->attach(*this);
     Weak weak = self_;
     parts_.presentation->onChange = [weak] {
         if (auto self = weak.lock()) {
@@ -740,6 +742,8 @@ void DockCoordinator::commitHoverFrame(const std::string& key) {
                                       current->hover->retainsEnvelope() || current->panel->resizeEnvelope);
     current->grip->update(std::nullopt);
 }
+
+zavorovu::DesktopPresentation DockCoordinator::presentationState() const { return parts_.presentation->state(); }
 
 // ---- Visibility ----------------------------------------------------------------------
 

@@ -150,6 +150,13 @@ public:
     static std::optional<std::string> hiddenDockOrientation(const zavorovu::AppConfig& config,
                                                             const std::vector<DisplayInfo>& displays);
 
+    // What the presentation monitor last read.
+    zavorovu::DesktopPresentation presentationState() const;
+    // The pointer may not reach the Docks now: asleep, stopped or between display changes.
+    bool pointerHalted() const { return halted(); }
+    DockStore& store() const { return environment_.store; }
+    DisplayService& displayService() const { return environment_.displays; }
+
     bool shouldShow(const std::string& key, const std::optional<zavorovu::DesktopPresentation>& presentation,
                     bool includeWindowOverlap);
     void visibility(std::optional<zavorovu::DesktopPresentation> presentation = std::nullopt);

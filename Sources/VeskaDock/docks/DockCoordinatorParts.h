@@ -18,6 +18,7 @@
 // subsystem replaces its part when it arrives. Main thread only.
 namespace veskadock {
 
+class DockCoordinator;
 class DockPanel;
 class DockPanelContent;
 class PanelState;
@@ -102,6 +103,8 @@ public:
 class WindowOverlapWatch {
 public:
     virtual ~WindowOverlapWatch() = default;
+    // The coordinator it serves, once it has built its services.
+    virtual void attach(DockCoordinator&) {}
     virtual void setWatching(bool) {}
     virtual void refresh(const std::optional<zavorovu::DesktopPresentation>&) {}
     virtual bool hidden(const std::string& /*entryKey*/) const { return false; }
@@ -153,6 +156,8 @@ public:
 class DockPointerTracking {
 public:
     virtual ~DockPointerTracking() = default;
+    // The coordinator it serves, once it has built its services; it outlives the part's use.
+    virtual void attach(DockCoordinator&) {}
     virtual void pointerMoved(bool /*rescanDesktop*/) {}
     virtual void updateMouseMonitor() {}
     virtual void updateDesktopPointer(const std::string& /*entryKey*/, const zavorovu::DockConfig&, zavorovu::Point) {}

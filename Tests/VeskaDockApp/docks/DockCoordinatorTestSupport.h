@@ -179,12 +179,12 @@ public:
         parts.makeEntryParts = entryParts;
         parts.systemDock = systemDock;
         parts.presentation = presentation;
-        parts.windowOverlap = overlap;
+        parts.windowOverlap = makeOverlap ? makeOverlap() : overlap;
         parts.reservation = std::make_shared<LoggingReservation>(log);
         parts.editing = std::make_shared<LoggingEditing>(log);
         parts.windowOpeningBubble = std::make_shared<LoggingBubble>(log, "window opening");
         parts.applicationDropBubble = std::make_shared<LoggingBubble>(log, "application drop");
-        parts.pointer = std::make_shared<LoggingPointer>(log);
+        parts.pointer = makePointer ? makePointer() : std::make_shared<LoggingPointer>(log);
         parts.trail = std::make_shared<LoggingTrail>(log);
         parts.performance = std::make_shared<LoggingPerformance>(log);
         coordinator = std::make_unique<DockCoordinator>(
@@ -235,6 +235,10 @@ public:
     CallLog log;
     // What each new entry gets; none: the parts that do nothing.
     std::function<DockEntryParts(const std::string&, DockPanel&, PanelState&)> entryParts;
+    // The pointer part, made once the store and displays exist; none: a logging one.
+    std::function<std::shared_ptr<DockPointerTracking>()> makePointer;
+    // Likewise the window-overlap part; none: the scripted one.
+    std::function<std::shared_ptr<WindowOverlapWatch>()> makeOverlap;
     std::shared_ptr<LoggingSystemDock> systemDock = std::make_shared<LoggingSystemDock>(log);
     std::shared_ptr<ScriptedPresentation> presentation = std::make_shared<ScriptedPresentation>(log);
     std::shared_ptr<ScriptedOverlap> overlap = std::make_shared<ScriptedOverlap>(log);

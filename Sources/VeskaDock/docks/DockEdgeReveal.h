@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Cancellable.h"
+#include "Platform/PointerInput.h"
+#include "Platform/Scheduler.h"
+#include "VeskaDock/docks/DisplayInfo.h"
+#include "VeskaDock/docks/DockCoordinatorParts.h"
+#include "ZavoRovu/rules/DisplayEntryPeek.h"
+#include "ZavoRovu/rules/DockEdgeDwell.h"
+
+namespace veskadock {
+
+class DockStore;
+class DisplayService;
+class PanelState;
+
+// The pointer pass over every Dock: whether the pointer counts as inside it (which
+// reveals or expands it) or outside, handed to its panel state, which owns the delays.
+// It keeps the dwell on edges shared with another display, the peek of a display the
+// pointer just entered, the reveal at the edge of a full-screen display and the refusal
+// of a covered pointer on desktop Docks. Runs on every pointer event, main thread only.
+class DockEdgeReveal final : public DockPointerTracking {
+public:
+    struct Environment {
+        platform::Scheduler& scheduler;
+        platform::PointerInput& pointer;
+        DockStore& store;
+        DisplayService& displays;
+        // Whether the covered pointer may reach a desktop Dock at a point; none: always.
+        std::function<bool(const std::string& key, zavorovu::Point)> desktopPointerAllowed = {};
+        // The edge of another display the system Dock is locked on, when it is; none: never.
+        std::function<std::optional<std::pair<std::string, zavorovu::Edge>>()> lockedSystemDock = {};
+        bool backgroundTest = false;
+        bool displayReview = false;
+    };
+
+    static constexpr double peekRecheck = zavorovu::DisplayEntryPeek::duration + 0.05;
+    static constexpr double sharedEdgeDepth = 2;
+    static constexpr double lockedSystemDockDepth = 3;
+
+    explicit DockEdgeReveal(Environment environment);
+    ~DockEdgeReveal() override;
+
+    void attach(DockCoordinator& coordinator) override;
+    void pointerMoved(bool rescanDesktop) override;
+    void pointerMoved(bool rescanDesktop, std::optional<double> atTime);
+    void updateMouseMonitor() override;
+    void updateDesktopPointer(const std::string& key, const zavorovu::DockConfig& dock, zavorovu::Point) override;
+    void stopMouseMonitors() override;
+
+    // Advances the entry's dwell; true once the pointer stayed on the same target its full time.
+    bool edgeDwellReady(const std::string& key, const std::optional<zavorovu::DockEdgeDwell::Target>& target,
+                        double now);
+    double minimumRevealDistance(const std::string& displayID, zavorovu::Edge edge) const;
+    bool monitorsInstalled() const { return monitors_; }
+    const zavorovu::DisplayEntryPeek& displayPeek() const { return peek_; }
+
+private:
+    bool allowDesktopPointer(const std::string& key, const zavorovu::DockConfig& dock, zavorovu::Point point);
+    bool updateFullscreenPointer(const std::string& key, const zavorovu::DockConfig& dock, const DisplayInfo& display,
+                                 zavorovu::Edge edge, zavorovu::Point point, double now);
+    void resetDwell(const std::string& key) { edgeDwellReady(key, std::nullopt, 0); }
+
+    Environment environment_;
+    DockCoordinator* coordinator_ = nullptr;
+    zavorovu::DisplayEntryPeek peek_;
+    std::vector<DisplayInfo> peekLayout_;
+    std::vector<zavorovu::Rect> screenFrames_;
+    std::optional<zavorovu::Point> previousPointer_;
+    platform::ScopedCancellable global_;
+    platform::ScopedCancellable local_;
+    platform::ScopedCancellable peekWork_;
+    bool monitors_ = false;
+    std::shared_ptr<DockEdgeReveal*> self_ = std::make_shared<DockEdgeReveal*>(this);
+};
+
+}  // namespace veskadock
