@@ -4,6 +4,7 @@ namespace platform {
 
 class Accessibility;
 class Appearance;
+class DesktopOverview;
 class Displays;
 class FrameClock;
 class Permissions;
@@ -31,6 +32,7 @@ public:
         FrameClock* frameClock = nullptr;
         Permissions* permissions = nullptr;
         Appearance* appearance = nullptr;
+        DesktopOverview* desktopOverview = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -46,6 +48,7 @@ public:
     FrameClock& frameClock() const { return *services_.frameClock; }
     Permissions& permissions() const { return *services_.permissions; }
     Appearance& appearance() const { return *services_.appearance; }
+    DesktopOverview& desktopOverview() const { return *services_.desktopOverview; }
 
 private:
     Services services_;

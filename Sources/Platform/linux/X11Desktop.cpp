@@ -10,6 +10,7 @@
 #include "Platform/linux/LogindSleepWake.h"
 #include "Platform/linux/X11Accessibility.h"
 #include "Platform/linux/X11Appearance.h"
+#include "Platform/linux/X11DesktopOverview.h"
 #include "Platform/linux/X11Displays.h"
 #include "Platform/linux/X11FrameClock.h"
 #include "Platform/linux/X11PointerInput.h"
@@ -43,6 +44,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     permissions_ = std::make_unique<LinuxPermissions>(*connection_);
     // The appearance portal is on the session bus; without one the desktop is light.
     appearance_ = std::make_unique<X11Appearance>(*connection_, QDBusConnection::sessionBus());
+    desktopOverview_ = std::make_unique<X11DesktopOverview>(*connection_);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -54,12 +56,14 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .frameClock = frameClock_.get(),
         .permissions = permissions_.get(),
         .appearance = appearance_.get(),
+        .desktopOverview = desktopOverview_.get(),
     });
 }
 
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    desktopOverview_.reset();
     appearance_.reset();
     permissions_.reset();
     frameClock_.reset();

@@ -17,6 +17,7 @@ class LinuxPermissions;
 class LogindSleepWake;
 class X11Accessibility;
 class X11Appearance;
+class X11DesktopOverview;
 class X11Displays;
 class X11FrameClock;
 class X11PointerInput;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<X11FrameClock> frameClock_;
     std::unique_ptr<LinuxPermissions> permissions_;
     std::unique_ptr<X11Appearance> appearance_;
+    std::unique_ptr<X11DesktopOverview> desktopOverview_;
     std::unique_ptr<Platform> platform_;
 };
 

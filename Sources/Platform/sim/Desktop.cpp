@@ -74,6 +74,7 @@ Platform::Services Desktop::platformServices() {
     services.frameClock = &frameClock_;
     services.permissions = &permissions_;
     services.appearance = &appearance_;
+    services.desktopOverview = &desktopOverview_;
     return services;
 }
 

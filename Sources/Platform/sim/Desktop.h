@@ -21,6 +21,7 @@
 #include "Platform/Workspace.h"
 #include "Platform/sim/CallLog.h"
 #include "Platform/sim/SimAppearance.h"
+#include "Platform/sim/SimDesktopOverview.h"
 #include "Platform/sim/SimDisplays.h"
 #include "Platform/sim/SimFrameClock.h"
 #include "Platform/sim/SimPermissions.h"
@@ -164,6 +165,7 @@ public:
     SimFrameClock& frameClock() { return frameClock_; }
     SimPermissions& permissions() { return permissions_; }
     SimAppearance& appearance() { return appearance_; }
+    SimDesktopOverview& desktopOverview() { return desktopOverview_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -429,6 +431,7 @@ private:
     SimFrameClock frameClock_;
     SimPermissions permissions_;
     SimAppearance appearance_;
+    SimDesktopOverview desktopOverview_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial
