@@ -9,6 +9,7 @@
 #include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
+#include "ZavoRovu/storage/BackupCalendar.h"
 
 namespace veskadock {
 
@@ -88,7 +89,12 @@ void DockStripView::runVisuals(bool clockOnly) {
     context.windowScale = devicePixelRatioF();
     context.screenScale = devicePixelRatioF();
     if (store_) context.trashFull = store_->trashFull().trashFull();
-    context.now = std::chrono::system_clock::now();
+    // Time only through the runtime model's clock; without one the live faces show the epoch.
+    if (runtime_) {
+        const double unix = runtime_->clock().now() + zavorovu::referenceDateUnixSeconds;
+        context.now = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(unix)));
+    }
     if (visualPass_->run(model_->cells(), context, clockOnly)) requestLayout();
     QWidget::update();
 }
