@@ -44,6 +44,12 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
 
 DockBarView::~DockBarView() = default;
 
+void DockBarView::setArtwork(IconCache* cache) {
+    // Faces are rendered only for a strip its own window presents.
+    strip_->model().directPresentation = cache != nullptr;
+    strip_->setArtwork(cache);
+}
+
 void DockBarView::setInputs(DockBarInputs inputs) {
     const ContentDecision before = decision_;
     const bool wasVisible = inputs_.panelVisible;

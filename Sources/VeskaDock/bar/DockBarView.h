@@ -25,6 +25,7 @@ class CollapseControlView;
 class DockStripView;
 class DragGripView;
 class ExpansionControls;
+class IconCache;
 class OverflowButton;
 
 // What the bar shows: one Dock on one display, and the panel's state as the panel sees it.
@@ -74,6 +75,8 @@ public:
 
     void setInputs(DockBarInputs inputs);
     void setActions(DockBarActions actions);
+    // Where the strip's faces come from; the bar then presents its strip itself.
+    void setArtwork(IconCache* cache);
 
     const DockBarInputs& inputs() const { return inputs_; }
     const zavorovu::DockContentFit& fit() const { return fit_; }

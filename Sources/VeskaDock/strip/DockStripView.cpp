@@ -1,10 +1,15 @@
 #include "VeskaDock/strip/DockStripView.h"
 
 #include <QEvent>
+#include <QPainter>
 
 #include "Platform/Scheduler.h"
+#include "VeskaDock/artwork/StripVisualPass.h"
+#include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
+#include "ZavoRovu/storage/BackupCalendar.h"
 
 namespace veskadock {
 
@@ -22,6 +27,11 @@ DockStripView::DockStripView(platform::Scheduler& scheduler, StripHooks hooks, Q
         hooks.after = [&scheduler](double seconds, std::function<void()> work) {
             return scheduler.after(seconds, "strip.drag-clear", std::move(work));
         };
+    auto refreshVisuals = std::move(hooks.refreshVisuals);
+    hooks.refreshVisuals = [self, refreshVisuals](bool clockOnly) {
+        if (refreshVisuals) refreshVisuals(clockOnly);
+        if (self) self->runVisuals(clockOnly);
+    };
     auto needsLayout = std::move(hooks.needsLayout);
     hooks.needsLayout = [self, needsLayout] {
         if (needsLayout) needsLayout();
@@ -64,6 +74,59 @@ void DockStripView::setSources(RuntimeService* runtime, DockStore* store) {
     }
 }
 
+void DockStripView::setArtwork(IconCache* cache) {
+    visualPass_ = cache ? std::make_unique<StripVisualPass>(*cache) : nullptr;
+    model_->scheduleVisuals(false);
+}
+
+void DockStripView::runVisuals(bool clockOnly) {
+    if (!visualPass_ || model_->closed() || !model_->input()) return;
+    const DockStripInput& input = *model_->input();
+    StripVisualContext context;
+    context.style = input.dock.style;
+    context.vertical = input.vertical;
+    context.dark = palette().color(QPalette::Window).lightness() < 128;
+    context.windowScale = devicePixelRatioF();
+    context.screenScale = devicePixelRatioF();
+    if (store_) context.trashFull = store_->trashFull().trashFull();
+    // Time only through the runtime model's clock; without one the live faces show the epoch.
+    if (runtime_) {
+        const double unix = runtime_->clock().now() + zavorovu::referenceDateUnixSeconds;
+        context.now = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(unix)));
+    }
+    if (visualPass_->run(model_->cells(), context, clockOnly)) requestLayout();
+    QWidget::update();
+}
+
+std::optional<QRectF> DockStripView::faceRect(const StripCell& cell) {
+    if (cell.hidden || !cell.hasSuperview() || !cell.hasImage()) return std::nullopt;
+    if (cell.usesLayerPose) {
+        if (!cell.visual.artworkVisible || !cell.visual.lastCenter || !cell.visual.lastScale) return std::nullopt;
+        const double w = cell.visual.imageSize.w * cell.visual.lastScale->w;
+        const double h = cell.visual.imageSize.h * cell.visual.lastScale->h;
+        return QRectF(cell.visual.lastCenter->x - w / 2, cell.visual.lastCenter->y - h / 2, w, h);
+    }
+    if (cell.hostAlpha <= 0 || cell.baseSize.w <= 0 || cell.baseSize.h <= 0) return std::nullopt;
+    // The hosted cell: its frame scaled from its base bounds, the face image's room around it.
+    const double sx = cell.frame.w / cell.baseSize.w, sy = cell.frame.h / cell.baseSize.h;
+    return QRectF(cell.frame.x - sx * cell.visualInset, cell.frame.y - sy * cell.visualInset,
+                  cell.frame.w + 2 * sx * cell.visualInset, cell.frame.h + 2 * sy * cell.visualInset);
+}
+
+void DockStripView::paintEvent(QPaintEvent*) {
+    if (!visualPass_ || model_->closed()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const auto& cell : model_->cells()) {
+        const auto rect = faceRect(*cell);
+        const QImage* image = StripVisuals::faceImage(*cell);
+        if (!rect || !image) continue;
+        painter.setOpacity(cell->usesLayerPose ? cell->visual.opacity : cell->hostAlpha);
+        painter.drawImage(*rect, *image);
+    }
+}
+
 void DockStripView::update(const DockStripContentsPtr& contents, const zavorovu::MagnifiedStrip& pose) {
     model_->update(contents, pose);
 }
@@ -92,6 +155,8 @@ void DockStripView::requestLayout() {
 
 void DockStripView::runLayout() {
     layoutPending_ = false;
+    // A hidden view gets its resize event only when shown: read the size it has now.
+    model_->bounds = {0, 0, double(width()), double(height())};
     model_->applyPresentationPose(true);
     QWidget::update();
 }

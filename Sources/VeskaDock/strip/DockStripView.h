@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include "VeskaDock/strip/StripModel.h"
@@ -12,12 +15,14 @@ class Scheduler;
 namespace veskadock {
 
 class DockStore;
+class IconCache;
 class RuntimeService;
+class StripVisualPass;
 
 // The icon strip of one Dock bar: hosts the strip model, feeds it the store's and the
 // runtime model's redraw requests, and runs its pose pass as the view's layout. It sits
-// in the bar's strip slot. The cells' faces are painted by the artwork layer that comes
-// with the item pictures; until then the view draws nothing of its own. Main thread.
+// in the bar's strip slot. With an icon cache it renders each cell's face once and
+// paints the face images where the pose puts them; without one it draws nothing. Main thread.
 class DockStripView final : public QWidget {
     Q_OBJECT
 
@@ -28,6 +33,11 @@ public:
 
     // Whose changes ask for redraws; none for either is allowed.
     void setSources(RuntimeService* runtime, DockStore* store);
+    // Where the faces' pictures come from; none: the cells stay blank.
+    void setArtwork(IconCache* cache);
+    // The face image of a cell and the rectangle it is painted in (strip coordinates);
+    // none when the cell shows nothing.
+    static std::optional<QRectF> faceRect(const StripCell& cell);
 
     void update(const DockStripContentsPtr& contents, const zavorovu::MagnifiedStrip& pose);
     StripModel& model() { return *model_; }
@@ -38,10 +48,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void requestLayout();
     void runLayout();
+    void runVisuals(bool clockOnly);
 
     platform::Scheduler& scheduler_;
     std::unique_ptr<StripModel> model_;
@@ -49,6 +61,7 @@ private:
     QPointer<DockStore> store_;
     std::vector<QMetaObject::Connection> connections_;
     bool layoutPending_ = false;
+    std::unique_ptr<StripVisualPass> visualPass_;
 };
 
 }  // namespace veskadock

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VeskaDockApp/artwork/ArtworkTestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -168,6 +170,33 @@ TEST_F(DockBarViewTest, TheIconStripSitsInItsSlotOnTheNativeSurface) {
     auto view = viewFor(folded);
     ASSERT_EQ(view->decision().content, DockBarRules::Content::folded);
     EXPECT_FALSE(view->strip()->isVisibleTo(view.get()));
+}
+
+TEST_F(DockBarViewTest, WithAnIconCacheTheStripSlotShowsTheFaces) {
+    testing_artwork::CacheFixture cache;
+    for (const Edge edge : {Edge::bottom, Edge::top, Edge::left, Edge::right}) {
+        auto view = std::make_unique<DockBarView>(scheduler, appearance, controls);
+        view->setArtwork(cache.cache.get());
+        const DockBarInputs in = inputsFor(edge);
+        view->setInputs(in);
+        const double along = view->fit().barLength;
+        const double across = DockBarRules::crossMeasures(view->fit().style, view->vertical()).content + kSlack;
+        view->resize(view->vertical() ? QSize(int(std::ceil(across)), int(std::ceil(along)))
+                                      : QSize(int(std::ceil(along)), int(std::ceil(across))));
+        scheduler.runPending();
+        cache.settle();
+        scheduler.runPending();
+        const QImage image = render(*view);
+        save(image, "bar-icons-" + std::to_string(int(edge)));
+        const QRect slot = toQt(view->layout().strip).toAlignedRect();
+        for (const auto& cell : view->strip()->model().cells()) {
+            const QPoint centre =
+                slot.topLeft() + QPointF(cell->frame.x + cell->frame.w / 2, cell->frame.y + cell->frame.h / 2).toPoint();
+            ASSERT_TRUE(DockStripView::faceRect(*cell)) << int(edge);
+            EXPECT_TRUE(slot.contains(centre)) << int(edge);
+        }
+        EXPECT_EQ(view->strip()->model().cells().size(), 3u);
+    }
 }
 
 TEST_F(DockBarViewTest, EachPassHandsTheStripItsEntries) {

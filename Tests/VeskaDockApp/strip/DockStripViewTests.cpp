@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "VeskaDock/artwork/StripVisuals.h"
 #include "VeskaDock/strip/RuntimeRenderedItems.h"
+#include "VeskaDockApp/artwork/ArtworkTestSupport.h"
 #include "VeskaDockApp/runtime/RuntimeServiceTestSupport.h"
 #include "VeskaDockApp/strip/StripTestSupport.h"
 
@@ -88,6 +92,58 @@ TEST_F(DockStripViewTest, TheRuntimeModelAsksForRedrawsAndTheLayoutPlacesTheCell
     runtime.clock().stamp();
     scheduler.runPending();
     EXPECT_TRUE(visuals.empty());
+}
+
+// The share of pixels in `rect` that are not transparent.
+double coverage(const QImage& image, const QRect& rect) {
+    int painted = 0, total = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (!image.rect().contains(x, y)) continue;
+            ++total;
+            if (qAlpha(image.pixel(x, y)) > 0) ++painted;
+        }
+    return total ? double(painted) / total : 0;
+}
+
+TEST_F(DockStripViewTest, TheStripPaintsEachCellsFaceWhereItsCellLies) {
+    testing_artwork::CacheFixture cache;
+    struct Case {
+        bool artwork;
+        bool expectFaces;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.artwork ? "with an icon cache" : "without one");
+        DockStripView view(scheduler);
+        view.model().directPresentation = true;
+        if (c.artwork) view.setArtwork(cache.cache.get());
+        DockStripInput input = testing::stripInput(
+            {testing::stripEntry(1, ItemKind::file), testing::stripEntry(2, ItemKind::folder)});
+        view.resize(200, 60);
+        view.update(testing::contents(input), testing::restingPose(input));
+        scheduler.runPending();
+        cache.settle();
+        scheduler.runPending();
+
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image, {}, {}, QWidget::DrawChildren);
+        ASSERT_EQ(view.model().cells().size(), 2u);
+        double right = 0;
+        for (const auto& cell : view.model().cells()) {
+            const QRect frame = QRectF(cell->frame.x, cell->frame.y, cell->frame.w, cell->frame.h).toAlignedRect();
+            right = std::max(right, cell->frame.x + cell->frame.w);
+            ASSERT_FALSE(frame.isEmpty());
+            if (c.expectFaces) {
+                ASSERT_TRUE(DockStripView::faceRect(*cell));
+                EXPECT_GT(coverage(image, frame), 0.2) << "the face is painted over its cell";
+            } else {
+                EXPECT_EQ(coverage(image, frame), 0);
+            }
+        }
+        // Past the last cell's face room the strip is clear.
+        EXPECT_EQ(coverage(image, QRect(int(right) + 14, 0, 200, 60)), 0);
+    }
 }
 
 }  // namespace
