@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "Platform/PreferenceDomain.h"
 #include "ZavoRovu/rules/Rect.h"
 
 namespace veskadock {
@@ -21,6 +25,13 @@ enum class State {
 // From a screen's visible frame and full frame (screen space): the rectangle usable
 // beside the system Dock in that state; the visible frame itself when the state is
 // unknown or the rectangle would be empty.
+// From the system Dock's orientation and auto-hide: hiding wins; no orientation with
+// auto-hide off is the bottom; nothing known, or an edge not recognised, is unknown.
+State resolve(const std::optional<std::string>& orientation, std::optional<bool> hides);
+// Synchronizes the system Dock's domain and reads its state; unknown when it fails.
+// Values of another kind than expected count as not set.
+State read(platform::PreferenceDomain& domain);
+
 zavorovu::Rect usable(const zavorovu::Rect& visibleFrame, const zavorovu::Rect& frame, State state);
 
 }  // namespace SystemDockReservation

@@ -35,3 +35,43 @@ TEST(SystemDockReservationTest, TheUsableAreaFollowsWhereTheDockReallySits) {
 
 }  // namespace
 }  // namespace veskadock
+
+#include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/sim/SimPreferences.h"
+
+namespace veskadock {
+namespace {
+
+TEST(SystemDockReservationStateTest, TheStateComesFromOrientationAndAutoHide) {
+    using enum SystemDockReservation::State;
+    using O = std::optional<std::string>;
+    const struct {
+        O orientation;
+        std::optional<bool> hides;
+        SystemDockReservation::State state;
+    } cases[] = {
+        {O("left"), true, hidden},  {std::nullopt, std::nullopt, unknown}, {std::nullopt, false, bottom},
+        {O("left"), false, left},   {O("right"), std::nullopt, right},      {O("bottom"), false, bottom},
+        {O("top"), false, unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemDockReservation::resolve(c.orientation, c.hides), c.state) << c.orientation.value_or("-");
+}
+
+TEST(SystemDockReservationStateTest, ReadingCountsOnlyValuesOfTheirOwnKind) {
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    platform::sim::CallLog log{scheduler};
+    platform::sim::SimPreferenceDomains domains{log};
+    auto& dock = domains.domain("com.apple.dock");
+    domains.setStored("com.apple.dock", "orientation", platform::PreferenceValue{std::string("right")});
+    domains.setStored("com.apple.dock", "autohide", platform::PreferenceValue{std::int64_t{1}});
+    EXPECT_EQ(SystemDockReservation::read(dock), SystemDockReservation::State::right);
+    domains.setStored("com.apple.dock", "autohide", platform::PreferenceValue{true});
+    EXPECT_EQ(SystemDockReservation::read(dock), SystemDockReservation::State::hidden);
+    domains.failSynchronizes("com.apple.dock", 1);
+    EXPECT_EQ(SystemDockReservation::read(dock), SystemDockReservation::State::unknown);
+}
+
+}  // namespace
+}  // namespace veskadock

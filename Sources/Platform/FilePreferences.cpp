@@ -1,0 +1,185 @@
+#include "Platform/FilePreferences.h"
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// A domain file beyond this is no preferences file of ours; reading it is refused.
+constexpr std::size_t maximumFileBytes = 1 << 20;
+
+struct Plist {
+    plist_t node = nullptr;
+    explicit Plist(plist_t n = nullptr) : node(n) {}
+    Plist(const Plist&) = delete;
+    Plist& operator=(const Plist&) = delete;
+    ~Plist() {
+        if (node) plist_free(node);
+    }
+};
+
+PreferenceValue fromNode(plist_t node) {
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        std::uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return value != 0;
+    }
+    case PLIST_UINT: {
+        std::uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return static_cast<std::int64_t>(value);
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return value;
+    }
+    case PLIST_STRING: {
+        char* text = nullptr;
+        plist_get_string_val(node, &text);
+        std::string value = text ? text : "";
+        std::free(text);
+        return value;
+    }
+    default:
+        return ForeignPreference{};
+    }
+}
+
+plist_t toNode(const PreferenceValue& value) {
+    struct Visitor {
+        plist_t operator()(bool v) const { return plist_new_bool(v ? 1 : 0); }
+        plist_t operator()(std::int64_t v) const { return plist_new_uint(static_cast<std::uint64_t>(v)); }
+        plist_t operator()(double v) const { return plist_new_real(v); }
+        plist_t operator()(const std::string& v) const { return plist_new_string(v.c_str()); }
+        plist_t operator()(ForeignPreference) const { return nullptr; }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+}  // namespace
+
+class FilePreferenceDomains::Domain final : public PreferenceDomain {
+public:
+    Domain(FilePreferenceDomains& owner, std::string name) : owner_(owner), name_(std::move(name)) {
+        try {
+            Plist root(load());
+            cache_ = valuesOf(root.node);
+        } catch (...) {
+            // An unreadable file reads as an empty domain until a synchronize succeeds.
+        }
+    }
+
+    const std::string& name() const override { return name_; }
+
+    std::optional<PreferenceValue> value(const std::string& key) override {
+        auto found = cache_.find(key);
+        if (found == cache_.end()) return std::nullopt;
+        return found->second;
+    }
+
+    void setValue(const std::string& key, std::optional<PreferenceValue> value) override {
+        // A foreign kind cannot be written from here; it would lose what the file held.
+        if (value && std::holds_alternative<ForeignPreference>(*value)) return;
+        if (value)
+            cache_[key] = *value;
+        else
+            cache_.erase(key);
+        changed_.insert(key);
+    }
+
+    bool synchronize() override {
+        try {
+            Plist root(load());
+            if (!changed_.empty()) {
+                for (const auto& key : changed_) {
+                    auto found = cache_.find(key);
+                    if (found == cache_.end()) {
+                        if (plist_dict_get_item(root.node, key.c_str())) plist_dict_remove_item(root.node, key.c_str());
+                    } else {
+                        plist_dict_set_item(root.node, key.c_str(), toNode(found->second));
+                    }
+                }
+                char* xml = nullptr;
+                std::uint32_t length = 0;
+                plist_to_xml(root.node, &xml, &length);
+                if (!xml) return false;
+                std::string bytes(xml, length);
+                plist_to_xml_free(xml);
+                owner_.files_.makeDirectories(owner_.folder_);
+                owner_.files_.writeReplacing(owner_.path(name_), bytes, 0600);
+            }
+            changed_.clear();
+            cache_ = valuesOf(root.node);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+private:
+    // The file's root dictionary; an empty one when there is no file.
+    plist_t load() const {
+        const std::string path = owner_.path(name_);
+        if (!owner_.files_.status(path)) return plist_new_dict();
+        auto bytes = owner_.files_.readAtMost(path, maximumFileBytes);
+        if (!bytes || bytes->empty()) throw std::runtime_error("unreadable preferences file");
+        plist_t parsed = nullptr;
+        plist_from_memory(bytes->data(), static_cast<std::uint32_t>(bytes->size()), &parsed);
+        if (!parsed) throw std::runtime_error("unreadable preferences file");
+        if (plist_get_node_type(parsed) != PLIST_DICT) {
+            plist_free(parsed);
+            throw std::runtime_error("unreadable preferences file");
+        }
+        return parsed;
+    }
+
+    static std::map<std::string, PreferenceValue> valuesOf(plist_t dict) {
+        std::map<std::string, PreferenceValue> values;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(dict, &iterator);
+        for (;;) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(dict, iterator, &key, &item);
+            if (!item) {
+                std::free(key);
+                break;
+            }
+            if (key) values[key] = fromNode(item);
+            std::free(key);
+        }
+        std::free(iterator);
+        return values;
+    }
+
+    FilePreferenceDomains& owner_;
+    std::string name_;
+    std::map<std::string, PreferenceValue> cache_;
+    std::set<std::string> changed_;
+};
+
+FilePreferenceDomains::FilePreferenceDomains(zavorovu::StorageFiles files, std::string folder)
+    : files_(std::move(files)), folder_(std::move(folder)) {}
+
+FilePreferenceDomains::~FilePreferenceDomains() = default;
+
+PreferenceDomain& FilePreferenceDomains::domain(const std::string& name) {
+    // The name becomes a file name in our folder; nothing may lead out of it.
+    if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos)
+        throw std::invalid_argument("preference domain name");
+    auto& slot = domains_[name];
+    if (!slot) slot = std::make_unique<Domain>(*this, name);
+    return *slot;
+}
+
+std::string FilePreferenceDomains::path(const std::string& name) const { return folder_ + "/" + name + ".plist"; }
+
+}  // namespace platform
