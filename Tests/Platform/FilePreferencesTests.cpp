@@ -23,9 +23,7 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    void writeFile(const std::string& path, const std::string& text) const {
-        std::ofstream(path) << text;
-    }
+    void writeFile(const std::string& path, const std::string& text) const { std::ofstream(path) << text; }
 
     QTemporaryDir temporary;
     zavorovu::FailingFileSystem fileSystem;

@@ -46,30 +46,29 @@ plist_t node(const DockPreference& preference) {
 // A plain value of a parsed record; throws for any other kind.
 DockPreference preferenceOf(plist_t item) {
     switch (plist_get_node_type(item)) {
-    case PLIST_BOOLEAN: {
-        std::uint8_t v = 0;
-        plist_get_bool_val(item, &v);
-        return DockPreference::boolean(v != 0);
-    }
-    case PLIST_UINT: {
-        std::uint64_t v = 0;
-        plist_get_uint_val(item, &v);
-        return DockPreference::integer(static_cast<std::int64_t>(v));
-    }
-    case PLIST_REAL: {
-        double v = 0;
-        plist_get_real_val(item, &v);
-        return DockPreference::from(platform::PreferenceValue{v});
-    }
-    case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(item, &text);
-        std::string v = text ? text : "";
-        std::free(text);
-        return DockPreference::string(std::move(v));
-    }
-    default:
-        throw ConfigError::invalid(L("系统 Dock 设置格式无法识别"));
+        case PLIST_BOOLEAN: {
+            std::uint8_t v = 0;
+            plist_get_bool_val(item, &v);
+            return DockPreference::boolean(v != 0);
+        }
+        case PLIST_UINT: {
+            std::uint64_t v = 0;
+            plist_get_uint_val(item, &v);
+            return DockPreference::integer(static_cast<std::int64_t>(v));
+        }
+        case PLIST_REAL: {
+            double v = 0;
+            plist_get_real_val(item, &v);
+            return DockPreference::from(platform::PreferenceValue{v});
+        }
+        case PLIST_STRING: {
+            char* text = nullptr;
+            plist_get_string_val(item, &text);
+            std::string v = text ? text : "";
+            std::free(text);
+            return DockPreference::string(std::move(v));
+        }
+        default: throw ConfigError::invalid(L("系统 Dock 设置格式无法识别"));
     }
 }
 
@@ -188,8 +187,8 @@ const std::vector<std::string>& SystemDockPreferences::keys() {
 
 const SystemDockPreferences& SystemDockPreferences::suppressed() {
     static const SystemDockPreferences values{{{"autohide", DockPreference::boolean(true)},
-                                              {"autohide-delay", DockPreference::integer(86400)},
-                                              {"autohide-time-modifier", DockPreference::integer(0)}}};
+                                               {"autohide-delay", DockPreference::integer(86400)},
+                                               {"autohide-time-modifier", DockPreference::integer(0)}}};
     return values;
 }
 
@@ -215,7 +214,7 @@ bool SystemDockPreferences::matches(const SystemDockPreferences& expected) const
 }
 
 SystemDockPreferences SystemDockPreferences::incorporatingExternalChanges(const SystemDockPreferences& observed,
-                                                                         const SystemDockPreferences& override) const {
+                                                                          const SystemDockPreferences& override) const {
     SystemDockPreferences result = *this;
     for (const auto& key : keys()) {
         auto seen = observed.values.find(key);
@@ -316,14 +315,13 @@ platform::Cancellable SystemDockBackend::restart(std::function<void(platform::Sy
 std::string message(const platform::SystemDockRestartResult& result) {
     using Kind = platform::SystemDockRestartResult::Kind;
     switch (result.kind) {
-    case Kind::finished:
-        return result.status == 0 ? std::string() : zavorovu::LF("系统 Dock 重新载入失败（%@），请重试", std::to_string(result.status));
-    case Kind::failed:
-        return L("无法重新载入系统 Dock，请重试");
-    case Kind::timedOut:
-        return L("系统 Dock 重新载入超时，请重试");
-    case Kind::cancelled:
-        return L("操作已取消");
+        case Kind::finished:
+            return result.status == 0
+                       ? std::string()
+                       : zavorovu::LF("系统 Dock 重新载入失败（%@），请重试", std::to_string(result.status));
+        case Kind::failed: return L("无法重新载入系统 Dock，请重试");
+        case Kind::timedOut: return L("系统 Dock 重新载入超时，请重试");
+        case Kind::cancelled: return L("操作已取消");
     }
     return {};
 }

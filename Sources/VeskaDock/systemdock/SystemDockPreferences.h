@@ -65,7 +65,7 @@ struct SystemDockRecoveryRecord {
     SystemDockPreferences original;
     std::optional<SystemDockPreferences> override;  // absent in records of older versions
 
-    std::string encoded() const;                   // XML property list; throws ConfigError
+    std::string encoded() const;                                   // XML property list; throws ConfigError
     static SystemDockRecoveryRecord read(std::string_view bytes);  // throws ConfigError
 
     friend bool operator==(const SystemDockRecoveryRecord&, const SystemDockRecoveryRecord&) = default;

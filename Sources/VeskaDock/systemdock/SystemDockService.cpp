@@ -27,13 +27,13 @@ std::string messageOf(const std::exception& error) {
 std::string rawValue(SystemDockService::Phase phase) {
     using enum SystemDockService::Phase;
     switch (phase) {
-    case off: return "off";
-    case updating: return "updating";
-    case active: return "active";
-    case waiting: return "waiting";
-    case needsRetry: return "needsRetry";
-    case restoring: return "restoring";
-    case restoreFailed: return "restoreFailed";
+        case off: return "off";
+        case updating: return "updating";
+        case active: return "active";
+        case waiting: return "waiting";
+        case needsRetry: return "needsRetry";
+        case restoring: return "restoring";
+        case restoreFailed: return "restoreFailed";
     }
     return "off";
 }
@@ -41,8 +41,13 @@ std::string rawValue(SystemDockService::Phase phase) {
 SystemDockService::SystemDockService(std::string dataFolder, zavorovu::StorageFiles files, SystemDockBackend& backend,
                                      platform::Scheduler& scheduler, bool allowed, bool monitoring,
                                      bool respectsExternalPreferences)
-    : dataFolder_(std::move(dataFolder)), files_(std::move(files)), backend_(backend), scheduler_(scheduler),
-      allowed_(allowed), monitoring_(monitoring), respectsExternalPreferences_(respectsExternalPreferences),
+    : dataFolder_(std::move(dataFolder)),
+      files_(std::move(files)),
+      backend_(backend),
+      scheduler_(scheduler),
+      allowed_(allowed),
+      monitoring_(monitoring),
+      respectsExternalPreferences_(respectsExternalPreferences),
       suppression_(SystemDockPreferences::suppressed()) {
     if (allowed_ && recordExists()) {
         foundRecoveryOnLaunch_ = true;
@@ -136,7 +141,8 @@ void SystemDockService::applySuppression() {
             writeRecord(*original_);
         }
         backend_.write(suppression_);
-        if (!backend_.preferences().matches(suppression_)) throw ConfigError::invalid(L("系统未接受 Dock 设置，请重试"));
+        if (!backend_.preferences().matches(suppression_))
+            throw ConfigError::invalid(L("系统未接受 Dock 设置，请重试"));
         hasSuppressedAutohide_ = true;
         requiresReload_ = true;
         requestReload(false);
@@ -194,7 +200,8 @@ void SystemDockService::complete(const platform::SystemDockRestartResult& result
             if (acceptExternalChanges(values)) return;
             if (!values.matches(suppression_)) throw ConfigError::invalid(L("Dock 设置再次变化，请重试"));
             acknowledged_ = backend_.identity();
-            if (!backend_.restartRequired() || (acknowledged_ && (!beforeReload_ || *beforeReload_ != *acknowledged_))) {
+            if (!backend_.restartRequired() ||
+                (acknowledged_ && (!beforeReload_ || *beforeReload_ != *acknowledged_))) {
                 phase_ = Phase::active;
                 settlingUntil_.reset();
             } else {
@@ -205,7 +212,8 @@ void SystemDockService::complete(const platform::SystemDockRestartResult& result
             error_.clear();
             return changed();
         }
-        if (!original_ || !values.matches(*original_)) throw ConfigError::invalid(L("原 Dock 设置已被更改，恢复记录保留"));
+        if (!original_ || !values.matches(*original_))
+            throw ConfigError::invalid(L("原 Dock 设置已被更改，恢复记录保留"));
         if (recordExists()) files_.remove(recordPath());
         original_.reset();
         override_.reset();

@@ -72,8 +72,10 @@ TEST_F(SimPreferencesTest, ARestartIsHeldUntilResolvedAndEndsOnlyThePidItWasGive
 }
 
 TEST_F(SimPreferencesTest, RestartsEndAsTheTestSays) {
-    const SystemDockRestartResult cases[] = {
-        {Kind::finished, 1, {}}, {Kind::failed, 0, "no such process"}, {Kind::timedOut, 0, {}}, {Kind::cancelled, 0, {}}};
+    const SystemDockRestartResult cases[] = {{Kind::finished, 1, {}},
+                                             {Kind::failed, 0, "no such process"},
+                                             {Kind::timedOut, 0, {}},
+                                             {Kind::cancelled, 0, {}}};
     for (const auto& result : cases) {
         SimSystemDockProcess dock(log, SystemDockIdentity{7, 1});
         std::optional<SystemDockRestartResult> heard;

@@ -191,7 +191,8 @@ TEST_F(DockBarViewTest, WithAnIconCacheTheStripSlotShowsTheFaces) {
         const QRect slot = toQt(view->layout().strip).toAlignedRect();
         for (const auto& cell : view->strip()->model().cells()) {
             const QPoint centre =
-                slot.topLeft() + QPointF(cell->frame.x + cell->frame.w / 2, cell->frame.y + cell->frame.h / 2).toPoint();
+                slot.topLeft() +
+                QPointF(cell->frame.x + cell->frame.w / 2, cell->frame.y + cell->frame.h / 2).toPoint();
             ASSERT_TRUE(DockStripView::faceRect(*cell)) << int(edge);
             EXPECT_TRUE(slot.contains(centre)) << int(edge);
         }

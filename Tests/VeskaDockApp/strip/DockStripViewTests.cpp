@@ -117,8 +117,8 @@ TEST_F(DockStripViewTest, TheStripPaintsEachCellsFaceWhereItsCellLies) {
         DockStripView view(scheduler);
         view.model().directPresentation = true;
         if (c.artwork) view.setArtwork(cache.cache.get());
-        DockStripInput input = testing::stripInput(
-            {testing::stripEntry(1, ItemKind::file), testing::stripEntry(2, ItemKind::folder)});
+        DockStripInput input =
+            testing::stripInput({testing::stripEntry(1, ItemKind::file), testing::stripEntry(2, ItemKind::folder)});
         view.resize(200, 60);
         view.update(testing::contents(input), testing::restingPose(input));
         scheduler.runPending();

@@ -14,7 +14,8 @@ using P = DockPreference;
 using platform::PreferenceValue;
 
 SystemDockPreferences values(P autohide, P delay, P modifier, std::optional<P> orientation = std::nullopt) {
-    SystemDockPreferences result{{{"autohide", autohide}, {"autohide-delay", delay}, {"autohide-time-modifier", modifier}}};
+    SystemDockPreferences result{
+        {{"autohide", autohide}, {"autohide-delay", delay}, {"autohide-time-modifier", modifier}}};
     if (orientation) result.values["orientation"] = *orientation;
     return result;
 }
@@ -34,7 +35,8 @@ std::string plist(const std::string& body) {
 
 TEST(SystemDockPreferencesTest, NumbersMatchAsNumbersAndTextsOnlyAsTexts) {
     EXPECT_TRUE(SystemDockPreferences::suppressed().matches(SystemDockPreferences::suppressed()));
-    EXPECT_TRUE(values(P::integer(1), P::real(86400.0), P::boolean(false)).matches(SystemDockPreferences::suppressed()));
+    EXPECT_TRUE(
+        values(P::integer(1), P::real(86400.0), P::boolean(false)).matches(SystemDockPreferences::suppressed()));
     EXPECT_FALSE(P::real(0.5).matches(P::integer(0)));
     EXPECT_FALSE(P::string("1").matches(P::integer(1)));
     EXPECT_FALSE(P::absent().matches(P::boolean(false)));
@@ -78,8 +80,9 @@ TEST(SystemDockPreferencesTest, RecordsRoundTripAndOlderFormsAreRead) {
 }
 
 TEST(SystemDockPreferencesTest, DamagedRecordsAreRefusedWithTheirReason) {
-    const std::string entries = "<key>autohide</key><dict><key>value</key><true/></dict>"
-                                "<key>autohide-delay</key><dict><key>absent</key><true/></dict>";
+    const std::string entries =
+        "<key>autohide</key><dict><key>value</key><true/></dict>"
+        "<key>autohide-delay</key><dict><key>absent</key><true/></dict>";
     const std::string incomplete = "Dock 恢复记录不完整，已保留原文件";
     const std::string unrecognized = "Dock 恢复记录格式无法识别，已保留原文件";
     const std::string entry = "Dock 恢复记录项目不完整";
@@ -112,7 +115,9 @@ TEST(SystemDockPreferencesTest, DamagedRecordsAreRefusedWithTheirReason) {
     for (const auto& [bytes, reason] : cases)
         EXPECT_EQ(errorOf([&] { SystemDockRecoveryRecord::read(bytes); }), reason) << bytes.substr(0, 200);
 
-    EXPECT_EQ(errorOf([] { SystemDockRecoveryRecord{values(P::absent(), P::absent(), P::absent()), {}}.encoded(); }),
+    EXPECT_EQ(errorOf([] {
+                  SystemDockRecoveryRecord{values(P::absent(), P::absent(), P::absent()), {}}.encoded();
+              }),
               "no error");
     auto extra = SystemDockPreferences::suppressed();
     extra.values["mineffect"] = P::string("scale");

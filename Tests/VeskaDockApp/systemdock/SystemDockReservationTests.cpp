@@ -52,7 +52,7 @@ TEST(SystemDockReservationStateTest, TheStateComesFromOrientationAndAutoHide) {
         SystemDockReservation::State state;
     } cases[] = {
         {O("left"), true, hidden},  {std::nullopt, std::nullopt, unknown}, {std::nullopt, false, bottom},
-        {O("left"), false, left},   {O("right"), std::nullopt, right},      {O("bottom"), false, bottom},
+        {O("left"), false, left},   {O("right"), std::nullopt, right},     {O("bottom"), false, bottom},
         {O("top"), false, unknown},
     };
     for (const auto& c : cases)
