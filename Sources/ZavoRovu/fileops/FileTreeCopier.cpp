@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderTransferFaults.h"
+#include "ZavoRovu/fileops/Sha256.h"
 #include "ZavoRovu/fileops/WorkerPool.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -37,35 +38,6 @@ bool mayOmitAttribute(const std::string& name, int code) {
     const bool userData = name.rfind("user.", 0) == 0 || name.rfind("system.posix_acl_", 0) == 0;
     return code == EPERM && !userData;
 }
-
-}  // namespace
-
-namespace {
-
-struct Sha256 {
-    struct Free {
-        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-    };
-    std::unique_ptr<EVP_MD_CTX, Free> context{EVP_MD_CTX_new()};
-
-    Sha256() {
-        if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-            throw std::runtime_error("SHA-256 is not available");
-    }
-    void add(const void* bytes, std::size_t length) { EVP_DigestUpdate(context.get(), bytes, length); }
-    std::string hex() {
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_DigestFinal_ex(context.get(), digest, &length);
-        static constexpr char digits[] = "0123456789abcdef";
-        std::string text;
-        for (unsigned int i = 0; i < length; ++i) {
-            text.push_back(digits[digest[i] >> 4]);
-            text.push_back(digits[digest[i] & 0x0F]);
-        }
-        return text;
-    }
-};
 
 // Reads a file again through a descriptor of its own, just behind the copy, and
 // compares what it finds with the bytes the copy read, byte for byte; on its own
