@@ -171,9 +171,11 @@ TEST(StripModel, ACellDraggedOffForRemovalIsHeldUntilItReturns) {
 
     h.update(stripInput(entries({1})));
     EXPECT_EQ(h.strip->heldRemovalCell().get(), dragged);
+    // The strip lets go of the cell it closes; the test keeps it to look at it.
+    const auto kept = h.strip->heldRemovalCell();
     h.removalEntry.clear();
     h.update(stripInput(entries({1, 3})));
-    EXPECT_TRUE(dragged->closed);
+    EXPECT_TRUE(kept->closed);
     EXPECT_EQ(h.strip->heldRemovalCell(), nullptr);
 }
 
