@@ -11,7 +11,7 @@ constexpr std::string_view reserved = "\t\n\"'\\><~|&;$*?#()`";
 
 bool isTargetCode(char code) { return code == 'f' || code == 'u' || code == 'F' || code == 'U'; }
 
-// Codes the specification lists as deprecated: removed from the command line.
+// Codes the desktop-entry format has retired: removed from the command line.
 constexpr char droppedCode = '-';
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace platform::x11 {
 
 // The Exec value of a desktop entry, split into the words of a command line as the
-// Desktop Entry Specification says: words are separated by spaces, reserved characters
+// freedesktop desktop-entry format has it: words are separated by spaces, reserved characters
 // only appear in double quotes, where a backslash quotes `"`, `` ` ``, `$` and `\`.
 // The value is taken after the general string escapes were undone (DesktopEntries does
 // that), so "\\\\" in the file is one backslash in a quoted word. Field codes are
@@ -38,7 +38,7 @@ public:
     static std::variant<ExecLine, Error> parse(std::string_view value);
 
     // The argv of each process to start. One, except when a single-target code (%f %u)
-    // is given several targets: then one process per target, as the specification asks
+    // is given several targets: then one process per target, as the desktop-entry format asks
     // of programs that take one file at a time.
     std::vector<std::vector<std::string>> expand(const Arguments& arguments) const;
 
