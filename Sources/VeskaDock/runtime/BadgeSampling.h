@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Accessibility.h"
 #include "Platform/Workspace.h"
 #include "ZavoRovu/model/DockConfig.h"
 
@@ -87,29 +86,6 @@ public:
     // Whether reading needs the Accessibility permission.
     virtual bool needsAccessibility() const = 0;
     virtual BadgeSnapshot read(const BadgeReaderInput& input) = 0;
-};
-
-// The badges the system Dock shows on its application tiles, read through Accessibility.
-// The tiles are indexed once per Dock process and input. Used on one queue only.
-class SystemDockBadgeReader final : public BadgeSource {
-public:
-    static constexpr const char* identifier = "com.apple.dock";
-    static constexpr double readBudget = 0.25;
-    static constexpr std::size_t maximumTiles = 300;
-
-    SystemDockBadgeReader(platform::Accessibility& accessibility, std::function<double()> now);
-
-    std::optional<std::string> dockBundleIdentifier() const override { return identifier; }
-    bool needsAccessibility() const override { return true; }
-    BadgeSnapshot read(const BadgeReaderInput& input) override;
-
-private:
-    bool index(const BadgeReaderInput& input);
-
-    platform::Accessibility& accessibility_;
-    std::function<double()> now_;
-    std::optional<BadgeReaderInput> indexed_;
-    std::vector<std::pair<platform::ax::Element, std::string>> tiles_;
 };
 
 }  // namespace veskadock
