@@ -10,6 +10,7 @@
 
 #include "Platform/Workspace.h"
 #include "ZavoRovu/model/DockConfig.h"
+#include "ZavoRovu/rules/BadgeTracker.h"
 
 // The rules of notification badge sampling: which applications the visible Docks want
 // badges for, the input handed to a badge source, and how a sample merges into the
@@ -52,17 +53,7 @@ struct BadgeSnapshot {
     friend bool operator==(const BadgeSnapshot&, const BadgeSnapshot&) = default;
 };
 
-// The badge history: what is shown, and which paths an earlier sample already saw.
-struct BadgeTracker {
-    static constexpr std::size_t maximumLength = 64;
-
-    std::map<std::string, std::string> badges{};
-    std::set<std::string> observed{};
-
-    // Merges a sample; answers the paths whose badge rose.
-    std::set<std::string> apply(const std::map<std::string, std::string>& values, bool complete,
-                                const std::set<std::string>& activePaths);
-};
+using zavorovu::BadgeTracker;
 
 namespace BadgeSampling {
 
