@@ -240,6 +240,8 @@ TEST_F(SystemDockConflictTest, ReadOutcomes) {
              placeTile({1400, 752, 0, 48});
          },
          both, std::nullopt, true},
+        {"a system Dock too slow for the time-outs", [this] { desktop.setResponseTime(systemDock->pid(), 0.05); }, both,
+         std::nullopt, false},
         {"no system Dock", [this] { desktop.quit(systemDock); }, both, std::nullopt, false},
     };
     for (const Case& c : cases) {
@@ -247,6 +249,7 @@ TEST_F(SystemDockConflictTest, ReadOutcomes) {
         domains.setStored(dockDomain, "autohide", platform::PreferenceValue{true});
         domains.setStored(dockDomain, "orientation", platform::PreferenceValue{std::string("bottom")});
         desktop.setTrusted(true);
+        desktop.setResponseTime(systemDock->pid(), 0.001);
         placeTile({1400, 752, 48, 48});
         c.setUp();
         make();
