@@ -36,7 +36,6 @@ void SystemDockLockService::observe(DockStore& store, DisplayService& displays, 
                                     platform::SleepWake& sleepWake) {
     clearSubscriptions();
     observedLock_ = lockDisplay(store.config());
-    const QPointer<SystemDockLockService> self(this);
     const QPointer<DisplayService> service(&displays);
     // The display service announces a new list before it holds it: the signal's value
     // is the one to use.
