@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Accessibility.h"
 #include "Platform/Workspace.h"
 #include "ZavoRovu/model/DockConfig.h"
+#include "ZavoRovu/rules/BadgeTracker.h"
 
 // The rules of notification badge sampling: which applications the visible Docks want
 // badges for, the input handed to a badge source, and how a sample merges into the
@@ -53,17 +53,7 @@ struct BadgeSnapshot {
     friend bool operator==(const BadgeSnapshot&, const BadgeSnapshot&) = default;
 };
 
-// The badge history: what is shown, and which paths an earlier sample already saw.
-struct BadgeTracker {
-    static constexpr std::size_t maximumLength = 64;
-
-    std::map<std::string, std::string> badges{};
-    std::set<std::string> observed{};
-
-    // Merges a sample; answers the paths whose badge rose.
-    std::set<std::string> apply(const std::map<std::string, std::string>& values, bool complete,
-                                const std::set<std::string>& activePaths);
-};
+using zavorovu::BadgeTracker;
 
 namespace BadgeSampling {
 
@@ -87,29 +77,6 @@ public:
     // Whether reading needs the Accessibility permission.
     virtual bool needsAccessibility() const = 0;
     virtual BadgeSnapshot read(const BadgeReaderInput& input) = 0;
-};
-
-// The badges the system Dock shows on its application tiles, read through Accessibility.
-// The tiles are indexed once per Dock process and input. Used on one queue only.
-class SystemDockBadgeReader final : public BadgeSource {
-public:
-    static constexpr const char* identifier = "com.apple.dock";
-    static constexpr double readBudget = 0.25;
-    static constexpr std::size_t maximumTiles = 300;
-
-    SystemDockBadgeReader(platform::Accessibility& accessibility, std::function<double()> now);
-
-    std::optional<std::string> dockBundleIdentifier() const override { return identifier; }
-    bool needsAccessibility() const override { return true; }
-    BadgeSnapshot read(const BadgeReaderInput& input) override;
-
-private:
-    bool index(const BadgeReaderInput& input);
-
-    platform::Accessibility& accessibility_;
-    std::function<double()> now_;
-    std::optional<BadgeReaderInput> indexed_;
-    std::vector<std::pair<platform::ax::Element, std::string>> tiles_;
 };
 
 }  // namespace veskadock

@@ -6,6 +6,7 @@
 
 #include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
+#include "VeskaDock/systemdock/SystemDockBadgeReader.h"
 #include "VeskaDockApp/runtime/FakeApplication.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "VeskaDockApp/runtime/RuntimeServiceTestSupport.h"
