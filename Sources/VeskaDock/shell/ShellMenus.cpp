@@ -127,6 +127,8 @@ ShellMenus::~ShellMenus() {
     if (about_) delete about_.data();
 }
 
+QMessageBox* ShellMenus::aboutPanel() const { return about_.data(); }
+
 ShellMenuState ShellMenus::state() const {
     ShellMenuState state;
     state.displayName = environment_.displayName;

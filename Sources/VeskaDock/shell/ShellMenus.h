@@ -60,7 +60,7 @@ public:
     void perform(const ShellMenuItem& item);
 
     // The about panel while it is open.
-    QMessageBox* aboutPanel() const { return about_.data(); }
+    QMessageBox* aboutPanel() const;
 
 private:
     void populateStatusMenu();

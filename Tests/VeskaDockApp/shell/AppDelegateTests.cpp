@@ -116,7 +116,7 @@ protected:
                 return std::shared_ptr<BadgeSource>();
             },
             [] { return std::string("12:00"); }, std::nullopt, "wharfline", [](const std::string&) {},
-            [this](std::string_view step) { steps.push_back(std::string(step)); }});
+            [this](std::string_view step) { steps.push_back(std::string(step)); }, {}, {}});
         return *delegate;
     }
 
