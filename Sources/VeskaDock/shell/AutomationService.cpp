@@ -106,8 +106,9 @@ QString AutomationService::interfaceName(const QString& serviceName) {
 bool AutomationService::publish(QDBusConnection connection, const QString& serviceName) {
     connection_ = connection;
     interface_ = interfaceName(serviceName);
-    if (!connection_.registerObject(QString::fromLatin1(objectPath), interface_, this,
-                                    QDBusConnection::ExportScriptableSlots)) {
+    if (!connection_.registerObject(
+            QString::fromLatin1(objectPath), interface_, this,
+            QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {
         if (environment_.log)
             environment_.log("Automation: the object " + std::string(objectPath) + " could not be registered");
         return false;

@@ -90,6 +90,11 @@ public slots:
     // "docksToHide", each a list of Dock UUIDs; an empty map ends the Focus filter.
     Q_SCRIPTABLE void SetFocusFilter(const QVariantMap& filter);
 
+signals:
+    // Declared so that introspection lists it; never emitted: Qt would relay it under
+    // an interface named after this class. `announceCatalog` sends it.
+    Q_SCRIPTABLE void CatalogChanged(const QList<veskadock::AutomationDock>& docks);
+
 private:
     using Work = std::function<QDBusMessage(const QDBusMessage& call)>;
     struct Waiting;

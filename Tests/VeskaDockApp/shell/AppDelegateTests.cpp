@@ -1,5 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include "VeskaDockApp/runtime/PrivateSessionBus.h"
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/AppDelegate.h"
+#include "VeskaDock/shell/CommandSurfaces.h"
+#include "VeskaDock/shell/FocusVisibilityMonitor.h"
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/OpenPanel.h"
@@ -101,22 +105,31 @@ protected:
     AppDelegate& launch(std::vector<std::string> arguments) {
         launchEnvironment = LaunchEnvironment{std::move(arguments), {{"VESKADOCK_DATA_DIR", directory}}};
         application.emplace(ApplicationEnvironment{launchEnvironment, fileSystem, ids, volumes, scheduler, clock});
-        delegate.emplace(AppDelegate::Environment{
-            *application, platform, host, services, coordinators,
-            [this](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
-                queueLabels.push_back(label);
-                return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
-            },
-            [this] {
-                steps.push_back("openPanel");
-                return std::shared_ptr<OpenPanel>();
-            },
-            [this] {
-                steps.push_back("badges");
-                return std::shared_ptr<BadgeSource>();
-            },
-            [] { return std::string("12:00"); }, std::nullopt, "wharfline", [](const std::string&) {},
-            [this](std::string_view step) { steps.push_back(std::string(step)); }, {}, {}});
+        delegate.emplace(
+            AppDelegate::Environment{*application,
+                                     platform,
+                                     host,
+                                     services,
+                                     coordinators,
+                                     [this](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
+                                         queueLabels.push_back(label);
+                                         return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
+                                     },
+                                     [this] {
+                                         steps.push_back("openPanel");
+                                         return std::shared_ptr<OpenPanel>();
+                                     },
+                                     [this] {
+                                         steps.push_back("badges");
+                                         return std::shared_ptr<BadgeSource>();
+                                     },
+                                     [] { return std::string("12:00"); },
+                                     std::nullopt,
+                                     "wharfline",
+                                     [](const std::string&) {},
+                                     [this](std::string_view step) { steps.push_back(std::string(step)); },
+                                     {},
+                                     automationBus});
         return *delegate;
     }
 
@@ -137,6 +150,7 @@ protected:
     RecordingServices services{steps};
     RecordingFactory coordinators{steps};
     std::vector<std::string> queueLabels;
+    std::function<std::optional<AutomationBus>()> automationBus;
     std::optional<AppDelegate> delegate;
 };
 
@@ -227,6 +241,40 @@ TEST_F(AppDelegateTest, ACheckRunPrintsItsChecksSortedAndMakesNoStore) {
         EXPECT_EQ(app.store(), nullptr);
         EXPECT_FALSE(exists("config.json"));
     }
+}
+
+TEST_F(AppDelegateTest, TheMenusComeInEveryRunTheAutomationServiceOnlyOutsideABackgroundTest) {
+    testing::PrivateSessionBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
+    int asked = 0;
+    automationBus = [&]() -> std::optional<AutomationBus> {
+        ++asked;
+        return AutomationBus{bus.connect(QStringLiteral("delegate-") + QString::number(asked)),
+                             QStringLiteral("app.wharfline.Delegate")};
+    };
+    AppDelegate& tested = launch({"app", "--background-test"});
+    tested.applicationDidFinishLaunching();
+    ASSERT_NE(tested.commands(), nullptr);
+    EXPECT_NE(tested.commands()->menus(), nullptr);
+    EXPECT_EQ(tested.commands()->automation(), nullptr);
+    EXPECT_EQ(tested.commands()->focusMonitor(), nullptr);
+    EXPECT_EQ(asked, 0);
+
+    delegate.reset();
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(app.commands()->automation(), nullptr);
+    EXPECT_TRUE(app.commands()->automation()->ownsServiceName());
+    ASSERT_NE(app.commands()->focusMonitor(), nullptr);
+    EXPECT_TRUE(app.commands()->focusMonitor()->isRunning());
+    EXPECT_EQ(asked, 1);
+    // The Focus filter is read from the data directory at once.
+    write("focus-filter.json", "{\"docks\": []}");
+    scheduler.runPending();
+    EXPECT_EQ(app.store()->focusSelection(), zavorovu::FocusDockSelection(std::set<zavorovu::Uuid>{}, {}, {}));
+
+    app.applicationWillTerminate();
+    EXPECT_FALSE(app.commands()->focusMonitor()->isRunning());
 }
 
 TEST_F(AppDelegateTest, URLsThatCameEarlyRunAfterTheFirstReconcile) {
