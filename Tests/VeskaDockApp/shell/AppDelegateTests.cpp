@@ -105,31 +105,23 @@ protected:
     AppDelegate& launch(std::vector<std::string> arguments) {
         launchEnvironment = LaunchEnvironment{std::move(arguments), {{"VESKADOCK_DATA_DIR", directory}}};
         application.emplace(ApplicationEnvironment{launchEnvironment, fileSystem, ids, volumes, scheduler, clock});
-        delegate.emplace(
-            AppDelegate::Environment{*application,
-                                     platform,
-                                     host,
-                                     services,
-                                     coordinators,
-                                     [this](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
-                                         queueLabels.push_back(label);
-                                         return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
-                                     },
-                                     [this] {
-                                         steps.push_back("openPanel");
-                                         return std::shared_ptr<OpenPanel>();
-                                     },
-                                     [this] {
-                                         steps.push_back("badges");
-                                         return std::shared_ptr<BadgeSource>();
-                                     },
-                                     [] { return std::string("12:00"); },
-                                     std::nullopt,
-                                     "wharfline",
-                                     [](const std::string&) {},
-                                     [this](std::string_view step) { steps.push_back(std::string(step)); },
-                                     {},
-                                     automationBus});
+        delegate.emplace(AppDelegate::Environment{
+            *application, platform, host, services, coordinators,
+            [this](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
+                queueLabels.push_back(label);
+                return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
+            },
+            [this] {
+                steps.push_back("openPanel");
+                return std::shared_ptr<OpenPanel>();
+            },
+            [this] {
+                steps.push_back("badges");
+                return std::shared_ptr<BadgeSource>();
+            },
+            [] { return std::string("12:00"); }, std::nullopt, "wharfline", [](const std::string&) {},
+            [this](std::string_view step) { steps.push_back(std::string(step)); }, ProductIdentity::BundleInfo(),
+            automationBus});
         return *delegate;
     }
 
