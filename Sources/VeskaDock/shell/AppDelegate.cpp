@@ -12,6 +12,7 @@
 #include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/shell/CommandSurfaces.h"
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/DockStore.h"
@@ -27,6 +28,7 @@ AppDelegate::AppDelegate(Environment environment)
 
 AppDelegate::~AppDelegate() {
     self_.reset();
+    commands_.reset();
     // The provisioning reads the Dock windows' wake recovery; the Dock windows go before
     // the services they were built on.
     provisioning_.reset();
@@ -42,6 +44,10 @@ void AppDelegate::applicationDidFinishLaunching() {
     platform::Scheduler& scheduler = application.scheduler;
     const bool testing = mode_.backgroundTest();
     const std::weak_ptr<AppDelegate*> weak = self_;
+
+    if (environment_.log)
+        environment_.log(ProductIdentity::displayName(environment_.bundleInfo) + " " +
+                         ProductIdentity::version(environment_.bundleInfo) + " starting");
 
     step("signals");
     environment_.host.installTerminationSignals([weak] {
@@ -129,8 +135,22 @@ void AppDelegate::applicationDidFinishLaunching() {
                                                                         if (auto self = weak.lock())
                                                                             (*self)->coordinator_->visibilityPass();
                                                                     }});
+    commands_ = std::make_unique<CommandSurfaces>(CommandSurfaces::Environment{
+        scheduler, environment_.platform.sleepWake(), application.storageFiles(), *store_, automation_, testing,
+        environment_.bundleInfo, environment_.automationBus, environment_.log,
+        [weak] {
+            if (auto self = weak.lock()) (*self)->coordinator_->visibilityPass();
+        },
+        [weak] {
+            if (auto self = weak.lock()) (*self)->environment_.services.showManager();
+        },
+        [weak] {
+            if (auto self = weak.lock()) (*self)->requestTermination(false);
+        }});
+    commands_->publishAutomation();
     step("shortcutsRegistration");
     environment_.services.startShortcutsRegistration(*store_);
+    commands_->startShortcutsRegistration();
     coordinator_->setOnManage([weak] {
         auto self = weak.lock();
         if (!self) return;
@@ -149,9 +169,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     step("mainMenu");
     environment_.services.installMainMenu();
+    commands_->installMainMenu();
     if (!testing) {
         step("statusItem");
         environment_.services.installStatusItem();
+        commands_->installStatusItem();
         step("hotKeys");
         environment_.services.installHotKeys(*store_);
     }
@@ -164,6 +186,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         environment_.services.startSiteIconRefresh(*store_);
         step("focusPolling");
         environment_.services.startFocusPolling();
+        commands_->startFocusPolling();
     }
     if (!incomingURLs_.empty()) {
         step("queuedURLs");
@@ -264,8 +287,10 @@ void AppDelegate::applicationWillTerminate() {
     services.closeHotKeys();
     step("stopShortcutsRegistration");
     services.stopShortcutsRegistration();
+    if (commands_) commands_->stopShortcutsRegistration();
     step("stopFocusPolling");
     services.stopFocusPolling();
+    if (commands_) commands_->stopFocusPolling();
     if (store_) {
         step("flushStore");
         store_->flush();

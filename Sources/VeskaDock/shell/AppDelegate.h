@@ -11,6 +11,8 @@
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
 #include "VeskaDock/shell/AutomationBridge.h"
+#include "VeskaDock/shell/AutomationService.h"
+#include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/ShellServices.h"
 
 namespace platform {
@@ -20,6 +22,7 @@ class Platform;
 namespace veskadock {
 
 class BadgeSource;
+class CommandSurfaces;
 class DisplayDockProvisioning;
 class DisplayService;
 class DockStore;
@@ -60,6 +63,11 @@ public:
         std::function<void(const std::string& line)> log;
         // Told the name of each step of start-up and shutdown as it runs.
         std::function<void(std::string_view step)> trace;
+        // The bundle's information values (names, version); empty: the defaults.
+        ProductIdentity::BundleInfo bundleInfo;
+        // Where automations reach the application; empty or none: nowhere. Not asked for
+        // in a background test.
+        std::function<std::optional<AutomationBus>()> automationBus;
     };
 
     explicit AppDelegate(Environment environment);
@@ -92,6 +100,7 @@ public:
     DockCoordination* coordinator() const { return coordinator_.get(); }
     DisplayDockProvisioning* provisioning() const { return provisioning_.get(); }
     const AutomationBridge& automation() const { return automation_; }
+    CommandSurfaces* commands() const { return commands_.get(); }
     const ApplicationExitGate& exitGate() const { return exitGate_; }
     const std::vector<std::string>& queuedURLs() const { return incomingURLs_; }
 
@@ -114,6 +123,7 @@ private:
     std::unique_ptr<DockCoordination> coordinator_;
     std::unique_ptr<DisplayDockProvisioning> provisioning_;
     AutomationBridge automation_;
+    std::unique_ptr<CommandSurfaces> commands_;
     std::vector<std::string> incomingURLs_;
     bool regressionWork_ = false;
     bool terminationRequested_ = false;

@@ -143,6 +143,14 @@ int runApplication(int argc, char** argv) {
     DockWindowsFactory coordinators(mode.displayReview(), [bundle](const std::string& key) {
         return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
     });
+    const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
+        return bundle ? bundle->infoString(key) : std::nullopt;
+    };
+    const auto automationBus = [bundleInfo]() -> std::optional<AutomationBus> {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return std::nullopt;
+        return AutomationBus{bus, QString::fromStdString(ProductIdentity::bundleIdentifier(bundleInfo))};
+    };
     std::optional<std::string> urlScheme = bundle ? bundle->infoString("ProductURLScheme") : std::nullopt;
     AppDelegate delegate(
         AppDelegate::Environment{environment,
@@ -166,7 +174,9 @@ int runApplication(int argc, char** argv) {
                                  bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
                                  ProductIdentity::usableInfo(urlScheme).value_or("wharfline"),
                                  log,
-                                 {}});
+                                 {},
+                                 bundleInfo,
+                                 automationBus});
     scheduler.post("shell.launch", [&delegate] { delegate.applicationDidFinishLaunching(); });
     return QApplication::exec();
 }

@@ -63,9 +63,31 @@ void AutomationBridge::set(DockVisibilityAction action, const std::optional<std:
 
 void AutomationBridge::setFocusSelection(const std::optional<zavorovu::FocusDockSelection>& selection) {
     DockStore& store = connectedStore();
-    if (selection && !allConfigured(store, selection->referencedIDs()))
-        throw ConfigError::invalid(zavorovu::L("专注模式引用的 Dock 已不存在，请更新筛选条件"));
-    std::optional<zavorovu::FocusDockSelection> normalized = selection ? selection->normalized() : std::nullopt;
+    std::optional<zavorovu::FocusDockSelection> known = selection;
+    if (known) {
+        // A Dock deleted after the filter was set up must not keep the rest of the
+        // filter from holding, nor leave an older Focus in force.
+        std::set<Uuid> dropped;
+        const auto keepConfigured = [&](std::set<Uuid>& ids) {
+            for (auto it = ids.begin(); it != ids.end();) {
+                if (allConfigured(store, {*it})) {
+                    ++it;
+                } else {
+                    dropped.insert(*it);
+                    it = ids.erase(it);
+                }
+            }
+        };
+        if (known->allowed) keepConfigured(*known->allowed);
+        keepConfigured(known->shown);
+        keepConfigured(known->hidden);
+        if (!dropped.empty() && log_) {
+            std::string line = "Focus filter names Docks that no longer exist; left out:";
+            for (const Uuid& id : dropped) line += " " + id.text();
+            log_(line);
+        }
+    }
+    std::optional<zavorovu::FocusDockSelection> normalized = known ? known->normalized() : std::nullopt;
     focusRevision_ = uuids_->next();
     if (store.focusSelection() == normalized) return;
     store.setFocusSelection(std::move(normalized));

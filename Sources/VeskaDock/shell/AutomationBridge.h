@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 
 #include <QPointer>
 
@@ -46,9 +47,13 @@ public:
              DockVisibilitySource source);
 
     // Applies the Focus filter's choice (an unrestricted one counts as none) and asks
-    // the Dock windows to reconcile when it changed. Throws ConfigError without a store
-    // or when the selection names a Dock that no longer exists; nothing changes then.
+    // the Dock windows to reconcile when it changed. Docks the configuration no longer
+    // has are left out of it and logged: the rest of the filter still holds. Throws
+    // ConfigError without a store; nothing changes then.
     void setFocusSelection(const std::optional<zavorovu::FocusDockSelection>& selection);
+
+    // Where the bridge notes what it left out; none: nowhere.
+    void setLog(std::function<void(const std::string& line)> log) { log_ = std::move(log); }
 
 private:
     DockStore& connectedStore() const;
@@ -57,6 +62,7 @@ private:
     QPointer<DockStore> store_;
     Coordinator coordinator_;
     zavorovu::Uuid focusRevision_;
+    std::function<void(const std::string& line)> log_;
 };
 
 }  // namespace veskadock

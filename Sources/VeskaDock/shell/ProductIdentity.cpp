@@ -36,6 +36,22 @@ std::optional<std::string> ProductIdentity::usableInfo(std::optional<std::string
     return value;
 }
 
+std::string ProductIdentity::displayName(const BundleInfo& info) {
+    for (const char* key : {"CFBundleDisplayName", "CFBundleName"})
+        if (auto name = info ? usableInfo(info(key)) : std::nullopt) return *name;
+    return defaultDisplayName;
+}
+
+std::string ProductIdentity::bundleIdentifier(const BundleInfo& info) {
+    return (info ? usableInfo(info("CFBundleIdentifier")) : std::nullopt).value_or(defaultBundleIdentifier);
+}
+
+std::string ProductIdentity::version(const BundleInfo& info, std::string_view build) {
+    if (auto version = info ? info("CFBundleShortVersionString") : std::nullopt; version && !version->empty())
+        return *version;
+    return std::string(build);
+}
+
 bool ProductIdentity::hasUsableDataDirectoryVariable(const LaunchEnvironment& launch) {
     const auto value = launch.variable(dataDirectoryVariable);
     return !value || value->starts_with('/');

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "VeskaDock/shell/LaunchEnvironment.h"
 
@@ -13,6 +15,21 @@ public:
     // The bundle key that names the data folder, and the name without it.
     static constexpr const char* dataDirectoryNameKey = "ProductDataDirectoryName";
     static constexpr const char* defaultDataDirectoryName = "Wharfline";
+
+    // The version this build was made as (the project's own); the bundle's
+    // "CFBundleShortVersionString" is expected to say the same.
+    static constexpr const char* buildVersion = WHARFLINE_BUILD_VERSION;
+    static constexpr const char* defaultDisplayName = "Wharfline";
+    static constexpr const char* defaultBundleIdentifier = "app.wharfline.Wharfline";
+
+    using BundleInfo = std::function<std::optional<std::string>(const std::string& key)>;
+    // "CFBundleDisplayName", else "CFBundleName", else "Wharfline", each only when
+    // `usableInfo` keeps it.
+    static std::string displayName(const BundleInfo& info);
+    // "CFBundleIdentifier" when `usableInfo` keeps it, else the product's own.
+    static std::string bundleIdentifier(const BundleInfo& info);
+    // The bundle's "CFBundleShortVersionString" when it has one, else the build's.
+    static std::string version(const BundleInfo& info, std::string_view build = buildVersion);
 
     // A bundle value as a name: none when it is empty, contains "/" or is "." or "..",
     // so that no bundle key can lead the data folder elsewhere.

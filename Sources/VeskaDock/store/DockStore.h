@@ -92,7 +92,7 @@ public:
 
     // The version the store hands to the configuration file, its snapshots and the
     // version marker.
-    static constexpr const char* applicationVersion = "0.3.187";
+    static constexpr const char* applicationVersion = WHARFLINE_BUILD_VERSION;
     static constexpr std::size_t undoDepth = 40;
     static constexpr double saveDelay = 0.35;
 

@@ -1,5 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include "VeskaDockApp/runtime/PrivateSessionBus.h"
+
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/AppDelegate.h"
+#include "VeskaDock/shell/CommandSurfaces.h"
+#include "VeskaDock/shell/FocusVisibilityMonitor.h"
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/OpenPanel.h"
@@ -116,7 +120,8 @@ protected:
                 return std::shared_ptr<BadgeSource>();
             },
             [] { return std::string("12:00"); }, std::nullopt, "wharfline", [](const std::string&) {},
-            [this](std::string_view step) { steps.push_back(std::string(step)); }});
+            [this](std::string_view step) { steps.push_back(std::string(step)); }, ProductIdentity::BundleInfo(),
+            automationBus});
         return *delegate;
     }
 
@@ -137,6 +142,7 @@ protected:
     RecordingServices services{steps};
     RecordingFactory coordinators{steps};
     std::vector<std::string> queueLabels;
+    std::function<std::optional<AutomationBus>()> automationBus;
     std::optional<AppDelegate> delegate;
 };
 
@@ -227,6 +233,40 @@ TEST_F(AppDelegateTest, ACheckRunPrintsItsChecksSortedAndMakesNoStore) {
         EXPECT_EQ(app.store(), nullptr);
         EXPECT_FALSE(exists("config.json"));
     }
+}
+
+TEST_F(AppDelegateTest, TheMenusComeInEveryRunTheAutomationServiceOnlyOutsideABackgroundTest) {
+    testing::PrivateSessionBus bus;
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon is not available";
+    int asked = 0;
+    automationBus = [&]() -> std::optional<AutomationBus> {
+        ++asked;
+        return AutomationBus{bus.connect(QStringLiteral("delegate-") + QString::number(asked)),
+                             QStringLiteral("app.wharfline.Delegate")};
+    };
+    AppDelegate& tested = launch({"app", "--background-test"});
+    tested.applicationDidFinishLaunching();
+    ASSERT_NE(tested.commands(), nullptr);
+    EXPECT_NE(tested.commands()->menus(), nullptr);
+    EXPECT_EQ(tested.commands()->automation(), nullptr);
+    EXPECT_EQ(tested.commands()->focusMonitor(), nullptr);
+    EXPECT_EQ(asked, 0);
+
+    delegate.reset();
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(app.commands()->automation(), nullptr);
+    EXPECT_TRUE(app.commands()->automation()->ownsServiceName());
+    ASSERT_NE(app.commands()->focusMonitor(), nullptr);
+    EXPECT_TRUE(app.commands()->focusMonitor()->isRunning());
+    EXPECT_EQ(asked, 1);
+    // The Focus filter is read from the data directory at once.
+    write("focus-filter.json", "{\"docks\": []}");
+    scheduler.runPending();
+    EXPECT_EQ(app.store()->focusSelection(), zavorovu::FocusDockSelection(std::set<zavorovu::Uuid>{}, {}, {}));
+
+    app.applicationWillTerminate();
+    EXPECT_FALSE(app.commands()->focusMonitor()->isRunning());
 }
 
 TEST_F(AppDelegateTest, URLsThatCameEarlyRunAfterTheFirstReconcile) {

@@ -50,13 +50,38 @@ TEST_F(AutomationBridgeTest, RefusesUnknownDocksBeforeChangingAnything) {
     EXPECT_TRUE(store->hiddenDocks().empty());
     EXPECT_TRUE(store->overlapRevealRequests().empty());
     EXPECT_EQ(passes, 0);
+}
 
-    const Uuid revision = bridge.focusRevision();
-    EXPECT_EQ(refusal([&] { bridge.setFocusSelection(FocusDockSelection(std::nullopt, {}, {Uuid::random()})); }),
-              "专注模式引用的 Dock 已不存在，请更新筛选条件");
-    EXPECT_FALSE(store->focusSelection());
-    EXPECT_EQ(bridge.focusRevision(), revision);
-    EXPECT_EQ(reconciles, 0);
+TEST_F(AutomationBridgeTest, AFocusFilterNamingDeletedDocksHoldsForTheDocksThatRemain) {
+    std::vector<std::string> lines;
+    bridge.setLog([&](const std::string& line) { lines.push_back(line); });
+    store->setFocusSelection(FocusDockSelection(std::set<Uuid>{a}, {}, {}));
+    const Uuid gone = Uuid::random();
+    struct Case {
+        const char* name;
+        FocusDockSelection filter;
+        std::optional<FocusDockSelection> applied;
+    };
+    const std::vector<Case> cases{
+        {"allowed", FocusDockSelection(std::set<Uuid>{b, gone}, {}, {}), FocusDockSelection(std::set<Uuid>{b}, {}, {})},
+        {"hidden beside shown", FocusDockSelection(std::nullopt, {a}, {gone, b}),
+         FocusDockSelection(std::nullopt, {a}, {b})},
+        // Only the deleted Dock was allowed: no Dock is left to show.
+        {"only the deleted one allowed", FocusDockSelection(std::set<Uuid>{gone}, {}, {}),
+         FocusDockSelection(std::set<Uuid>{}, {}, {})},
+        // Nothing remains to restrict: the previous Focus ends.
+        {"only the deleted one shown", FocusDockSelection(std::nullopt, {gone}, {}), std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        lines.clear();
+        const Uuid revision = bridge.focusRevision();
+        EXPECT_EQ(refusal([&] { bridge.setFocusSelection(testCase.filter); }), "");
+        EXPECT_EQ(store->focusSelection(), testCase.applied);
+        EXPECT_NE(bridge.focusRevision(), revision);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(gone.text()), std::string::npos) << lines[0];
+    }
 }
 
 TEST_F(AutomationBridgeTest, WithoutAStoreEveryRequestIsRefused) {

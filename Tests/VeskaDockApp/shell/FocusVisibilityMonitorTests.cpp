@@ -1,0 +1,226 @@
+#include "VeskaDockApp/store/DockStoreTestSupport.h"
+
+#include <deque>
+
+#include "Platform/sim/CallLog.h"
+#include "Platform/sim/SimSleepWake.h"
+#include "VeskaDock/shell/AutomationBridge.h"
+#include "VeskaDock/shell/FocusFilter.h"
+#include "VeskaDock/shell/FocusVisibilityMonitor.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+namespace veskadock::test {
+namespace {
+
+using zavorovu::FocusDockSelection;
+using zavorovu::Uuid;
+using Selection = std::optional<FocusDockSelection>;
+
+TEST(FocusFilterValuesTest, SelectionOfTheThreeLists) {
+    const Uuid a = Uuid::random();
+    const Uuid b = Uuid::random();
+    struct Case {
+        const char* name;
+        FocusFilterValues values;
+        Selection expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing chosen", {}, std::nullopt},
+        {"empty show and hide lists", {std::nullopt, std::vector<Uuid>{}, std::vector<Uuid>{}}, std::nullopt},
+        {"allow none", {std::vector<Uuid>{}, std::nullopt, std::nullopt}, FocusDockSelection(std::set<Uuid>{}, {}, {})},
+        {"allow one, named twice",
+         {std::vector<Uuid>{a, a}, std::nullopt, std::nullopt},
+         FocusDockSelection(std::set<Uuid>{a}, {}, {})},
+        {"show and hide the same",
+         {std::nullopt, std::vector<Uuid>{a}, std::vector<Uuid>{a, b}},
+         FocusDockSelection(std::nullopt, {a}, {a, b})},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(testCase.values.selection(), testCase.expected);
+    }
+}
+
+TEST(FocusFilterValuesTest, DecodesOnlyListsOfDockIDs) {
+    const Uuid a = Uuid::random();
+    const std::string id = "\"" + a.text() + "\"";
+    EXPECT_EQ(FocusFilterValues::decode("{}"), FocusFilterValues{});
+    EXPECT_EQ(FocusFilterValues::decode("{\"docks\": [], \"docksToHide\": [" + id + "]}"),
+              (FocusFilterValues{std::vector<Uuid>{}, std::nullopt, std::vector<Uuid>{a}}));
+    std::string tooMany = "{\"docks\": [";
+    for (std::size_t index = 0; index <= FocusFilterValues::listLimit; ++index) tooMany += (index ? "," : "") + id;
+    tooMany += "]}";
+    for (const std::string& refused :
+         {std::string("[]"), std::string("not json"), std::string("{\"docks\": " + id + "}"),
+          std::string("{\"docks\": [\"not an id\"]}"), std::string("{\"docks\": [1]}"),
+          std::string("{\"allowed\": []}"), tooMany}) {
+        SCOPED_TRACE(refused.substr(0, 60));
+        EXPECT_THROW(FocusFilterValues::decode(refused), zavorovu::ConfigError);
+    }
+}
+
+class FocusFilterFileTest : public DockStoreTest {};
+
+TEST_F(FocusFilterFileTest, ReadsTheFileOrItsAbsenceAndLogsAnUnreadableOneOnce) {
+    std::vector<std::string> lines;
+    FocusFilterFile file(zavorovu::StorageFiles(fileSystem, uuids), directory,
+                         [&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(file.path(), directory + "/focus-filter.json");
+    EXPECT_EQ(file.read(), (FocusReading{std::nullopt, "absent"}));
+
+    const Uuid a = Uuid::random();
+    write("focus-filter.json", "{\"docksToShow\": [\"" + a.text() + "\"]}");
+    const std::optional<FocusReading> reading = file.read();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(reading->selection, FocusDockSelection(std::nullopt, {a}, {}));
+
+    write("focus-filter.json", "{\"docksToShow\": 3}");
+    EXPECT_EQ(file.read(), std::nullopt);
+    EXPECT_EQ(file.read(), std::nullopt);
+    EXPECT_EQ(lines.size(), 1u);
+    write("focus-filter.json", std::string(FocusFilterFile::sizeLimit + 1, ' '));
+    EXPECT_EQ(file.read(), std::nullopt);
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+// A monitor over the bridge, with reads the test answers when it chooses.
+class FocusVisibilityMonitorTest : public DockStoreTest {
+protected:
+    void SetUp() override {
+        writeSettled(settledConfig(2));
+        store = makeStore();
+        a = store->config().docks[0].id;
+        b = store->config().docks[1].id;
+        bridge.connect(store.get(), {[this] { ++reconciles; }, {}});
+    }
+
+    FocusVisibilityMonitor& makeMonitor(bool mayStart = true) {
+        monitor = std::make_unique<FocusVisibilityMonitor>(FocusVisibilityMonitor::Environment{
+            scheduler, &sleepWake,
+            [this](std::function<void(std::optional<FocusReading>)> done) {
+                ++reads;
+                pending.push_back(std::move(done));
+            },
+            [this](const Selection& selection) { bridge.setFocusSelection(selection); },
+            [this]() -> std::optional<Uuid> { return bridge.focusRevision(); }, 5, mayStart});
+        return *monitor;
+    }
+
+    // Answers the oldest read still waiting.
+    void answer(Selection selection, std::string stamp) {
+        ASSERT_FALSE(pending.empty());
+        auto done = std::move(pending.front());
+        pending.pop_front();
+        done(FocusReading{std::move(selection), std::move(stamp)});
+    }
+
+    std::unique_ptr<DockStore> store;
+    zavorovu::SequentialUuidGenerator revisions{900};
+    AutomationBridge bridge{revisions};
+    platform::sim::CallLog log{scheduler};
+    platform::sim::SimSleepWake sleepWake{log};
+    std::unique_ptr<FocusVisibilityMonitor> monitor;
+    std::deque<std::function<void(std::optional<FocusReading>)>> pending;
+    Uuid a, b;
+    int reads = 0;
+    int reconciles = 0;
+};
+
+TEST_F(FocusVisibilityMonitorTest, ReadsAtStartAndEveryFiveSecondsOneAtATime) {
+    FocusVisibilityMonitor& focus = makeMonitor();
+    focus.start();
+    focus.start();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(sleepWake.observerCount(platform::SleepWakeEvent::willSleep), 1u);
+
+    // Ticks while the read runs collapse into one more read after it.
+    scheduler.advance(5);
+    scheduler.advance(5);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(focus.refreshRequests(), 3);
+    answer(FocusDockSelection(std::set<Uuid>{a}, {}, {}), "one");
+    EXPECT_EQ(store->focusSelection(), FocusDockSelection(std::set<Uuid>{a}, {}, {}));
+    EXPECT_EQ(reads, 2);
+
+    // The same reading again changes nothing and reconciles nothing.
+    answer(FocusDockSelection(std::set<Uuid>{a}, {}, {}), "one");
+    EXPECT_EQ(reconciles, 1);
+    scheduler.advance(5);
+    answer(std::nullopt, "absent");
+    EXPECT_EQ(store->focusSelection(), std::nullopt);
+    EXPECT_EQ(reconciles, 2);
+
+    focus.stop();
+    EXPECT_EQ(sleepWake.observerCount(platform::SleepWakeEvent::willSleep), 0u);
+    scheduler.advance(20);
+    EXPECT_EQ(reads, 3);
+}
+
+TEST_F(FocusVisibilityMonitorTest, ASelectionAppliedDuringAReadWinsOverIt) {
+    FocusVisibilityMonitor& focus = makeMonitor();
+    focus.start();
+    // The filter comes in over the bus while the poll reads.
+    bridge.setFocusSelection(FocusDockSelection(std::nullopt, {}, {b}));
+    answer(FocusDockSelection(std::set<Uuid>{a}, {}, {}), "file");
+    EXPECT_EQ(store->focusSelection(), FocusDockSelection(std::nullopt, {}, {b}));
+    // A fresh read follows at once; the reading it was given before counts as seen.
+    EXPECT_EQ(reads, 2);
+    answer(FocusDockSelection(std::set<Uuid>{a}, {}, {}), "file");
+    EXPECT_EQ(store->focusSelection(), FocusDockSelection(std::nullopt, {}, {b}));
+    // Once the filter read here changes, it applies.
+    scheduler.advance(5);
+    answer(std::nullopt, "absent");
+    EXPECT_EQ(store->focusSelection(), std::nullopt);
+}
+
+TEST_F(FocusVisibilityMonitorTest, SleepDropsTheReadUnderWayAndWakeReadsAtOnce) {
+    FocusVisibilityMonitor& focus = makeMonitor();
+    focus.start();
+    sleepWake.sleep();
+    EXPECT_TRUE(focus.isSleeping());
+    answer(FocusDockSelection(std::set<Uuid>{a}, {}, {}), "before sleep");
+    EXPECT_EQ(store->focusSelection(), std::nullopt);
+    scheduler.advance(30);
+    EXPECT_EQ(reads, 1);
+
+    sleepWake.wake();
+    EXPECT_EQ(reads, 2);
+    answer(FocusDockSelection(std::set<Uuid>{b}, {}, {}), "after wake");
+    EXPECT_EQ(store->focusSelection(), FocusDockSelection(std::set<Uuid>{b}, {}, {}));
+    scheduler.advance(5);
+    EXPECT_EQ(reads, 3);
+
+    // After stop, a read that was under way applies nothing.
+    focus.stop();
+    answer(std::nullopt, "absent");
+    EXPECT_EQ(store->focusSelection(), FocusDockSelection(std::set<Uuid>{b}, {}, {}));
+}
+
+TEST_F(FocusVisibilityMonitorTest, AFailedReadChangesNothingAndABackgroundTestNeverStarts) {
+    FocusVisibilityMonitor& focus = makeMonitor();
+    store->setFocusSelection(FocusDockSelection(std::set<Uuid>{a}, {}, {}));
+    focus.start();
+    auto done = std::move(pending.front());
+    pending.pop_front();
+    done(std::nullopt);
+    EXPECT_EQ(store->focusSelection(), FocusDockSelection(std::set<Uuid>{a}, {}, {}));
+
+    FocusVisibilityMonitor& refused = makeMonitor(false);
+    refused.start();
+    EXPECT_FALSE(refused.isRunning());
+    scheduler.advance(10);
+    EXPECT_EQ(reads, 1);
+}
+
+TEST_F(FocusVisibilityMonitorTest, AFilterNamingADeletedDockStillAppliesToTheOthers) {
+    FocusVisibilityMonitor& focus = makeMonitor();
+    focus.start();
+    answer(FocusDockSelection(std::set<Uuid>{a}, {}, {}), "one");
+    store->removeDock(a);
+    scheduler.advance(5);
+    answer(FocusDockSelection(std::nullopt, {}, {a, b}), "two");
+    EXPECT_EQ(store->focusSelection(), FocusDockSelection(std::nullopt, {}, {b}));
+}
+
+}  // namespace
+}  // namespace veskadock::test
