@@ -12,6 +12,7 @@
 #include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/shell/GlobalHotKeyController.h"
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/DockStore.h"
@@ -27,6 +28,7 @@ AppDelegate::AppDelegate(Environment environment)
 
 AppDelegate::~AppDelegate() {
     self_.reset();
+    hotKeys_.reset();
     // The provisioning reads the Dock windows' wake recovery; the Dock windows go before
     // the services they were built on.
     provisioning_.reset();
@@ -153,7 +155,11 @@ void AppDelegate::applicationDidFinishLaunching() {
         step("statusItem");
         environment_.services.installStatusItem();
         step("hotKeys");
-        environment_.services.installHotKeys(*store_);
+        hotKeys_ = std::make_unique<GlobalHotKeyController>(GlobalHotKeyController::Environment{
+            environment_.platform.globalHotKeys(), scheduler, *store_, [weak] {
+                if (auto self = weak.lock()) (*self)->coordinator_->visibilityPass();
+            }});
+        hotKeys_->install();
     }
 
     step("reconcile");
@@ -261,7 +267,7 @@ void AppDelegate::applicationWillTerminate() {
         if (permissions_) permissions_->shutdown();
     }
     step("closeHotKeys");
-    services.closeHotKeys();
+    if (hotKeys_) hotKeys_->close();
     step("stopShortcutsRegistration");
     services.stopShortcutsRegistration();
     step("stopFocusPolling");

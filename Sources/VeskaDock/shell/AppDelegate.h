@@ -23,6 +23,7 @@ class BadgeSource;
 class DisplayDockProvisioning;
 class DisplayService;
 class DockStore;
+class GlobalHotKeyController;
 class NativeWindowScreens;
 class OpenPanel;
 class PermissionService;
@@ -92,6 +93,7 @@ public:
     DockCoordination* coordinator() const { return coordinator_.get(); }
     DisplayDockProvisioning* provisioning() const { return provisioning_.get(); }
     const AutomationBridge& automation() const { return automation_; }
+    GlobalHotKeyController* hotKeys() const { return hotKeys_.get(); }
     const ApplicationExitGate& exitGate() const { return exitGate_; }
     const std::vector<std::string>& queuedURLs() const { return incomingURLs_; }
 
@@ -113,6 +115,7 @@ private:
     std::unique_ptr<PermissionService> permissions_;
     std::unique_ptr<DockCoordination> coordinator_;
     std::unique_ptr<DisplayDockProvisioning> provisioning_;
+    std::unique_ptr<GlobalHotKeyController> hotKeys_;
     AutomationBridge automation_;
     std::vector<std::string> incomingURLs_;
     bool regressionWork_ = false;

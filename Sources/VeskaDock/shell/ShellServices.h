@@ -91,7 +91,7 @@ public:
 };
 
 // The services of the shell that come later (the switcher, the updater, the menus, the
-// status item, the hot keys, the welcome window, Focus polling, the URL commands, the
+// status item, the welcome window, Focus polling, the URL commands, the
 // self-checks). Each does nothing here; start-up and shutdown call them in their places.
 class ShellServices {
 public:
@@ -116,8 +116,6 @@ public:
     virtual void showManager() {}
     virtual void installMainMenu() {}
     virtual void installStatusItem() {}
-    virtual void installHotKeys(DockStore&) {}
-    virtual void closeHotKeys() {}
     virtual void startSiteIconRefresh(DockStore&) {}
     virtual void startFocusPolling() {}
     virtual void stopFocusPolling() {}

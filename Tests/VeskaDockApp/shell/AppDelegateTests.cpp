@@ -10,6 +10,7 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/AppDelegate.h"
+#include "VeskaDock/shell/GlobalHotKeyController.h"
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/OpenPanel.h"
@@ -278,6 +279,29 @@ TEST_F(AppDelegateTest, ASecondSignalEndsTheWaitForAHungTransfer) {
     scheduler.advance(0.1);
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back(), "exit 0");
+}
+
+TEST_F(AppDelegateTest, TheHotKeysOfTheSettingsAreHeldFromStartUpToTermination) {
+    const platform::HotKey global{2, platform::Modifier::command | platform::Modifier::option |
+                                         platform::Modifier::control};
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(app.hotKeys(), nullptr);
+    EXPECT_EQ(desktop.hotKeys().registered(), (std::map<std::uint32_t, platform::HotKey>{{1, global}}));
+    steps.clear();
+    ASSERT_TRUE(desktop.hotKeys().press(global));
+    EXPECT_TRUE(app.store()->globallyHidden());
+    EXPECT_EQ(steps, (Steps{"coordinator.visibility"}));
+
+    app.applicationWillTerminate();
+    EXPECT_TRUE(desktop.hotKeys().registered().empty());
+}
+
+TEST_F(AppDelegateTest, ABackgroundTestHoldsNoHotKey) {
+    AppDelegate& app = launch({"app", "--background-test"});
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(app.hotKeys(), nullptr);
+    EXPECT_TRUE(desktop.hotKeys().registered().empty());
 }
 
 TEST_F(AppDelegateTest, QuittingBeforeTheStoreExistsEndsAtOnce) {
