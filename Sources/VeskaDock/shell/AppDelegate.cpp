@@ -14,6 +14,7 @@
 #include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/GlobalHotKeyController.h"
 #include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/shell/URLCommands.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/OpenPanel.h"
@@ -155,10 +156,11 @@ void AppDelegate::applicationDidFinishLaunching() {
         step("statusItem");
         environment_.services.installStatusItem();
         step("hotKeys");
-        hotKeys_ = std::make_unique<GlobalHotKeyController>(GlobalHotKeyController::Environment{
-            environment_.platform.globalHotKeys(), scheduler, *store_, [weak] {
-                if (auto self = weak.lock()) (*self)->coordinator_->visibilityPass();
-            }});
+        hotKeys_ = std::make_unique<GlobalHotKeyController>(
+            GlobalHotKeyController::Environment{environment_.platform.globalHotKeys(), scheduler, *store_, [weak] {
+                                                    if (auto self = weak.lock())
+                                                        (*self)->coordinator_->visibilityPass();
+                                                }});
         hotKeys_->install();
     }
 
@@ -171,10 +173,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         step("focusPolling");
         environment_.services.startFocusPolling();
     }
-    if (!incomingURLs_.empty()) {
+    if (!incomingURLs_.waiting().empty()) {
         step("queuedURLs");
-        const std::vector<std::string> urls = std::exchange(incomingURLs_, {});
-        environment_.services.openURLs(*store_, urls);
+        runURLs(incomingURLs_.take());
     }
     if (!testing && !mode_.backgroundLaunch() && store_->setupPending()) {
         step("welcome");
@@ -200,17 +201,26 @@ void AppDelegate::runSelfChecks() {
 }
 
 void AppDelegate::open(const std::vector<std::string>& urls) {
-    const std::string prefix = environment_.urlScheme + ":";
-    std::vector<std::string> accepted;
-    for (const std::string& url : urls)
-        if (url.starts_with(prefix)) accepted.push_back(url);
-    if (accepted.empty()) return;
-    if (!store_) {
-        for (std::string& url : accepted)
-            if (incomingURLs_.size() < queuedURLLimit) incomingURLs_.push_back(std::move(url));
+    if (store_) {
+        runURLs(urls);
         return;
     }
-    environment_.services.openURLs(*store_, accepted);
+    for (const std::string& url : urls) {
+        // A URL too long to be a command is not worth a place in the queue.
+        if (!URLGrammar::hasScheme(url, environment_.urlScheme) || url.size() > URLGrammar::maximumLength) continue;
+        if (!incomingURLs_.offer(url) && environment_.log)
+            environment_.log("URL dropped: " + std::to_string(URLQueue::limit) + " already wait for start-up");
+    }
+}
+
+void AppDelegate::runURLs(const std::vector<std::string>& urls) {
+    const std::weak_ptr<AppDelegate*> weak = self_;
+    URLCommands::open(urls, environment_.urlScheme,
+                      URLCommands::Targets{*store_, automation_,
+                                           [weak] {
+                                               if (auto self = weak.lock()) (*self)->coordinator_->visibilityPass();
+                                           },
+                                           [this] { environment_.services.showManager(); }, environment_.log});
 }
 
 void AppDelegate::requestTermination(bool fromSignal) {
