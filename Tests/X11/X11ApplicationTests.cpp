@@ -28,8 +28,8 @@
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
-#include "X11/X11Layout.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 

@@ -50,8 +50,9 @@ HotKeyPass run(const zavorovu::AppConfig& config, bool suspended, const std::fun
         if (entry.dock) pass.docks[entry.id] = *entry.dock;
     }
     if (!conflicts.empty()) {
-        std::string names;
-        for (const std::string& name : conflicts) names += (names.empty() ? "" : "、") + name;
+        std::string names = conflicts.front();
+        for (std::size_t index = 1; index < conflicts.size(); ++index)
+            names = zavorovu::LF("%@、%@", names, conflicts[index]);
         pass.message = zavorovu::LF("快捷键冲突：%@", names);
     }
     return pass;

@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "Platform/Bundle.h"
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/ExecLine.h"
 
@@ -23,7 +24,12 @@ std::string entryText() {
 TEST(DesktopEntryTemplate, DeclaresTheSchemeAndHandsURLsOverAsSingleArguments) {
     const std::string text = entryText();
     ASSERT_FALSE(text.empty());
-    EXPECT_NE(text.find("\nMimeType=x-scheme-handler/wharfline;\n"), std::string::npos);
+    // The scheme the bundle answers to.
+    const auto bundle = platform::Bundle::ofRunningExecutable();
+    ASSERT_TRUE(bundle);
+    const auto scheme = bundle->infoString("ProductURLScheme");
+    ASSERT_TRUE(scheme);
+    EXPECT_NE(text.find("\nMimeType=x-scheme-handler/" + *scheme + ";\n"), std::string::npos);
     const auto entry = platform::x11::parseDesktopEntry(text, "C");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->name, "Wharfline");
