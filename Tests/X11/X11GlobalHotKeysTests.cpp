@@ -102,12 +102,13 @@ private:
     std::vector<xcb_keysym_t> locks_;
 };
 
+constexpr std::uint32_t owner = hotKeySignature("TEST");
 constexpr std::uint16_t controlAltSuper = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
 class X11GlobalHotKeysTest : public ::testing::Test {
 protected:
     X11GlobalHotKeysTest() {
-        presses_ = hotKeys.onPressed([this](std::uint32_t id) { pressed.push_back(id); });
+        presses_ = hotKeys.onPressed([this](HotKeyID id) { pressed.push_back(id.id); });
     }
     ~X11GlobalHotKeysTest() override { presses_.cancel(); }
 
@@ -128,8 +129,8 @@ private:
 
 TEST_F(X11GlobalHotKeysTest, ARegisteredHotKeyFiresWhateverTheLocks) {
     OtherClient keyboard;
-    ASSERT_TRUE(hotKeys.registerHotKey(1, controlOptionCommandD));
-    ASSERT_TRUE(hotKeys.registerHotKey(7, controlOptionCommandF));
+    ASSERT_TRUE(hotKeys.registerHotKey({owner, 1}, controlOptionCommandD));
+    ASSERT_TRUE(hotKeys.registerHotKey({owner, 7}, controlOptionCommandF));
 
     keyboard.type({controlL, altL, superL}, keySymD);
     ASSERT_TRUE(heard({1})) << "pressed: " << pressed.size();
@@ -148,7 +149,7 @@ TEST_F(X11GlobalHotKeysTest, ARegisteredHotKeyFiresWhateverTheLocks) {
     ASSERT_TRUE(heard({1, 7, 1, 1, 1})) << "with Num Lock on";
     keyboard.unlock(numLock);
 
-    hotKeys.unregisterHotKey(1);
+    hotKeys.unregisterHotKey({owner, 1});
     keyboard.type({controlL, altL, superL}, keySymD);
     keyboard.type({controlL, altL, superL}, keySymF);
     ASSERT_TRUE(heard({1, 7, 1, 1, 1, 7})) << "an unregistered hot key is quiet";
@@ -158,8 +159,8 @@ TEST_F(X11GlobalHotKeysTest, ACombinationAnotherClientHoldsIsAConflictAndNothing
     OtherClient holder;
     // The other program holds only the variant with Caps Lock on.
     ASSERT_TRUE(holder.grab(keySymD, controlAltSuper | XCB_MOD_MASK_LOCK));
-    EXPECT_FALSE(hotKeys.registerHotKey(1, controlOptionCommandD));
-    EXPECT_TRUE(hotKeys.registerHotKey(2, controlOptionCommandF)) << "the other hot keys still register";
+    EXPECT_FALSE(hotKeys.registerHotKey({owner, 1}, controlOptionCommandD));
+    EXPECT_TRUE(hotKeys.registerHotKey({owner, 2}, controlOptionCommandF)) << "the other hot keys still register";
 
     // What was taken of the refused combination was given back: a third client gets it.
     OtherClient third;
@@ -167,9 +168,9 @@ TEST_F(X11GlobalHotKeysTest, ACombinationAnotherClientHoldsIsAConflictAndNothing
     third.ungrab(keySymD, controlAltSuper);
 
     holder.ungrab(keySymD, controlAltSuper | XCB_MOD_MASK_LOCK);
-    EXPECT_TRUE(hotKeys.registerHotKey(1, controlOptionCommandD));
+    EXPECT_TRUE(hotKeys.registerHotKey({owner, 1}, controlOptionCommandD));
     EXPECT_FALSE(holder.grab(keySymD, controlAltSuper)) << "now ours";
-    EXPECT_FALSE(hotKeys.registerHotKey(3, controlOptionCommandD)) << "not twice";
+    EXPECT_FALSE(hotKeys.registerHotKey({owner, 3}, controlOptionCommandD)) << "not twice";
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ X11GlobalHotKeys::~X11GlobalHotKeys() {
     connection_.flush();
 }
 
-bool X11GlobalHotKeys::registerHotKey(std::uint32_t id, const HotKey& key) {
+bool X11GlobalHotKeys::registerHotKey(HotKeyID id, const HotKey& key) {
     unregisterHotKey(id);
     const auto keySym = x11KeySym(key.keyCode);
     if (!keySym) return false;
@@ -52,7 +52,7 @@ bool X11GlobalHotKeys::registerHotKey(std::uint32_t id, const HotKey& key) {
     return true;
 }
 
-void X11GlobalHotKeys::unregisterHotKey(std::uint32_t id) {
+void X11GlobalHotKeys::unregisterHotKey(HotKeyID id) {
     const auto found = grabs_.find(id);
     if (found == grabs_.end()) return;
     ungrab(found->second);
@@ -60,7 +60,7 @@ void X11GlobalHotKeys::unregisterHotKey(std::uint32_t id) {
     connection_.flush();
 }
 
-Cancellable X11GlobalHotKeys::onPressed(std::function<void(std::uint32_t id)> handler) {
+Cancellable X11GlobalHotKeys::onPressed(std::function<void(HotKeyID id)> handler) {
     return handlers_.add(std::move(handler));
 }
 
@@ -140,7 +140,7 @@ void X11GlobalHotKeys::pressed(const xcb_generic_event_t& event) {
     const std::uint32_t state = press.state & x11ModelStateMask();
     for (const auto& [id, held] : grabs_) {
         if (held.keycode != press.detail || held.state != state) continue;
-        const std::uint32_t pressedID = id;
+        const HotKeyID pressedID = id;
         handlers_.forEach([&](const auto& handler) {
             handler(pressedID);
             return true;
@@ -153,7 +153,7 @@ void X11GlobalHotKeys::remap() {
     for (const auto& [id, held] : grabs_) ungrab(held);
     keySyms_.reset();
     numLockMask_.reset();
-    std::map<std::uint32_t, Grab> previous = std::exchange(grabs_, {});
+    std::map<HotKeyID, Grab> previous = std::exchange(grabs_, {});
     // A key the new layout lacks, or one another client took meanwhile, is lost.
     for (const auto& [id, held] : previous) registerHotKey(id, held.key);
 }

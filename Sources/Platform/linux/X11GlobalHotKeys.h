@@ -24,9 +24,9 @@ public:
     explicit X11GlobalHotKeys(XcbConnection& connection);
     ~X11GlobalHotKeys() override;
 
-    bool registerHotKey(std::uint32_t id, const HotKey& key) override;
-    void unregisterHotKey(std::uint32_t id) override;
-    Cancellable onPressed(std::function<void(std::uint32_t id)> handler) override;
+    bool registerHotKey(HotKeyID id, const HotKey& key) override;
+    void unregisterHotKey(HotKeyID id) override;
+    Cancellable onPressed(std::function<void(HotKeyID id)> handler) override;
 
 private:
     struct Grab {
@@ -45,11 +45,11 @@ private:
     void remap();
 
     XcbConnection& connection_;
-    std::map<std::uint32_t, Grab> grabs_;
+    std::map<HotKeyID, Grab> grabs_;
     std::optional<std::vector<std::vector<std::uint32_t>>> keySyms_;  // by keycode - minimum
     std::uint8_t minimumKeycode_ = 0;
     std::optional<std::uint16_t> numLockMask_;
-    Subscribers<std::function<void(std::uint32_t)>> handlers_;
+    Subscribers<std::function<void(HotKeyID)>> handlers_;
     Cancellable pressEvents_;
     Cancellable mappingEvents_;
 };

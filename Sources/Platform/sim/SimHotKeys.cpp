@@ -7,15 +7,21 @@ namespace platform::sim {
 
 namespace {
 
-std::string text(std::uint32_t id, const HotKey& key) {
-    return std::to_string(id) + " " + std::to_string(key.keyCode) + " " + describe(key.modifiers);
+std::string text(HotKeyID id) {
+    std::string signature;
+    for (int shift = 24; shift >= 0; shift -= 8) signature += static_cast<char>((id.signature >> shift) & 0xff);
+    return signature + " " + std::to_string(id.id);
+}
+
+std::string text(HotKeyID id, const HotKey& key) {
+    return text(id) + " " + std::to_string(key.keyCode) + " " + describe(key.modifiers);
 }
 
 }  // namespace
 
 SimHotKeys::SimHotKeys(CallLog& log) : log_(log) {}
 
-bool SimHotKeys::registerHotKey(std::uint32_t id, const HotKey& key) {
+bool SimHotKeys::registerHotKey(HotKeyID id, const HotKey& key) {
     log_.record("GlobalHotKeys", "register", text(id, key));
     registered_.erase(id);
     if (key.keyCode < 0 || key.keyCode > 127) return false;
@@ -26,12 +32,12 @@ bool SimHotKeys::registerHotKey(std::uint32_t id, const HotKey& key) {
     return true;
 }
 
-void SimHotKeys::unregisterHotKey(std::uint32_t id) {
-    log_.record("GlobalHotKeys", "unregister", std::to_string(id));
+void SimHotKeys::unregisterHotKey(HotKeyID id) {
+    log_.record("GlobalHotKeys", "unregister", text(id));
     registered_.erase(id);
 }
 
-Cancellable SimHotKeys::onPressed(std::function<void(std::uint32_t id)> handler) {
+Cancellable SimHotKeys::onPressed(std::function<void(HotKeyID id)> handler) {
     return handlers_.add(std::move(handler));
 }
 
@@ -42,7 +48,7 @@ void SimHotKeys::releaseElsewhere(const HotKey& key) { std::erase(elsewhere_, ke
 bool SimHotKeys::press(const HotKey& key) {
     for (const auto& [id, held] : registered_) {
         if (held != key) continue;
-        const std::uint32_t pressed = id;
+        const HotKeyID pressed = id;
         handlers_.forEach([&](const auto& handler) {
             handler(pressed);
             return true;

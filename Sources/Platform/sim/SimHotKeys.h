@@ -18,9 +18,9 @@ class SimHotKeys final : public GlobalHotKeys {
 public:
     explicit SimHotKeys(CallLog& log);
 
-    bool registerHotKey(std::uint32_t id, const HotKey& key) override;
-    void unregisterHotKey(std::uint32_t id) override;
-    Cancellable onPressed(std::function<void(std::uint32_t id)> handler) override;
+    bool registerHotKey(HotKeyID id, const HotKey& key) override;
+    void unregisterHotKey(HotKeyID id) override;
+    Cancellable onPressed(std::function<void(HotKeyID id)> handler) override;
 
     // Another program takes `key` (or lets it go); what this application holds stays.
     void holdElsewhere(const HotKey& key);
@@ -28,13 +28,13 @@ public:
     // The user presses `key`: the id holding it is told; false when none holds it.
     bool press(const HotKey& key);
 
-    const std::map<std::uint32_t, HotKey>& registered() const { return registered_; }
+    const std::map<HotKeyID, HotKey>& registered() const { return registered_; }
 
 private:
     CallLog& log_;
-    std::map<std::uint32_t, HotKey> registered_;
+    std::map<HotKeyID, HotKey> registered_;
     std::vector<HotKey> elsewhere_;
-    Subscribers<std::function<void(std::uint32_t)>> handlers_;
+    Subscribers<std::function<void(HotKeyID)>> handlers_;
 };
 
 }  // namespace platform::sim

@@ -21,7 +21,7 @@ void GlobalHotKeyController::install() {
     if (installed_ || closing_) return;
     installed_ = true;
     const std::weak_ptr<GlobalHotKeyController*> weak = self_;
-    presses_ = environment_.hotKeys.onPressed([weak](std::uint32_t id) {
+    presses_ = environment_.hotKeys.onPressed([weak](platform::HotKeyID id) {
         if (auto self = weak.lock()) (*self)->pressed(id);
     });
     configuration_ = QObject::connect(&environment_.store, &DockStore::configChanged, [weak](const auto&) {
@@ -37,7 +37,7 @@ void GlobalHotKeyController::install() {
 }
 
 void GlobalHotKeyController::unregisterAll() {
-    for (const std::uint32_t id : registered_) environment_.hotKeys.unregisterHotKey(id);
+    for (const std::uint32_t id : registered_) environment_.hotKeys.unregisterHotKey({GlobalHotKeyPlan::signature, id});
     registered_.clear();
     docks_.clear();
 }
@@ -45,9 +45,10 @@ void GlobalHotKeyController::unregisterAll() {
 void GlobalHotKeyController::registerShortcuts() {
     unregisterAll();
     if (!store_) return;
-    const HotKeyPass pass = GlobalHotKeyPlan::run(
-        store_->config(), recording_ || closing_,
-        [this](const HotKeyEntry& entry) { return environment_.hotKeys.registerHotKey(entry.id, entry.hotKey()); });
+    const HotKeyPass pass =
+        GlobalHotKeyPlan::run(store_->config(), recording_ || closing_, [this](const HotKeyEntry& entry) {
+            return environment_.hotKeys.registerHotKey({GlobalHotKeyPlan::signature, entry.id}, entry.hotKey());
+        });
     registered_ = pass.registered;
     docks_ = pass.docks;
     if (pass.message) store_->setMessage(*pass.message);
@@ -67,11 +68,11 @@ void GlobalHotKeyController::close() {
     unregisterAll();
 }
 
-void GlobalHotKeyController::pressed(std::uint32_t id) {
-    if (recording_ || closing_ || !store_) return;
-    if (id == GlobalHotKeyPlan::allDocksID) {
+void GlobalHotKeyController::pressed(const platform::HotKeyID& id) {
+    if (id.signature != GlobalHotKeyPlan::signature || recording_ || closing_ || !store_) return;
+    if (id.id == GlobalHotKeyPlan::allDocksID) {
         store_->toggleAllDocks(DockVisibilitySource::keyboardShortcut);
-    } else if (const auto found = docks_.find(id); found != docks_.end()) {
+    } else if (const auto found = docks_.find(id.id); found != docks_.end()) {
         store_->toggleDock(found->second, DockVisibilitySource::keyboardShortcut);
     } else {
         return;

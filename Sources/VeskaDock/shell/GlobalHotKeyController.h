@@ -15,6 +15,7 @@
 namespace platform {
 class GlobalHotKeys;
 class Scheduler;
+struct HotKeyID;
 }  // namespace platform
 
 namespace veskadock {
@@ -25,7 +26,8 @@ class DockStore;
 // Dock with a shortcut. Registered anew whenever the configuration has settled, let go
 // of while the shortcut recorder records, and for good at termination. A press toggles
 // through the store with the source "keyboardShortcut", then asks for a visibility
-// pass. Main thread only.
+// pass; presses of other owners' hot keys (the window switcher's) are not its own. Main
+// thread only.
 class GlobalHotKeyController final {
 public:
     static constexpr double settleDelay = 0.35;
@@ -56,7 +58,7 @@ public:
 
 private:
     void unregisterAll();
-    void pressed(std::uint32_t id);
+    void pressed(const platform::HotKeyID& id);
 
     Environment environment_;
     QPointer<DockStore> store_;

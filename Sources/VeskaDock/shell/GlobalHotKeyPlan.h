@@ -38,6 +38,8 @@ struct HotKeyPass {
 // Pure: the platform is reached through the `take` callback.
 namespace GlobalHotKeyPlan {
 
+// The owner signature of the Docks' hot keys.
+inline constexpr std::uint32_t signature = platform::hotKeySignature("VSKD");
 inline constexpr std::uint32_t allDocksID = 1;
 // A Dock's id is its position in the configuration plus this, whether or not the Docks
 // before it have a shortcut.

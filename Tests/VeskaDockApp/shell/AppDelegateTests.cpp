@@ -292,7 +292,8 @@ TEST_F(AppDelegateTest, TheHotKeysOfTheSettingsAreHeldFromStartUpToTermination) 
     AppDelegate& app = launch({"app", "--background-launch"});
     app.applicationDidFinishLaunching();
     ASSERT_NE(app.hotKeys(), nullptr);
-    EXPECT_EQ(desktop.hotKeys().registered(), (std::map<std::uint32_t, platform::HotKey>{{1, global}}));
+    EXPECT_EQ(desktop.hotKeys().registered(),
+              (std::map<platform::HotKeyID, platform::HotKey>{{{platform::hotKeySignature("VSKD"), 1}, global}}));
     steps.clear();
     ASSERT_TRUE(desktop.hotKeys().press(global));
     EXPECT_TRUE(app.store()->globallyHidden());

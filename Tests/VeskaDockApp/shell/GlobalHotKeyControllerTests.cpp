@@ -2,6 +2,7 @@
 
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/shell/GlobalHotKeyController.h"
+#include "VeskaDock/shell/GlobalHotKeyPlan.h"
 
 namespace veskadock::test {
 namespace {
@@ -12,6 +13,9 @@ using IDs = std::vector<std::uint32_t>;
 
 const HotKey globalKey{2, Modifier::command | Modifier::option | Modifier::control};
 const HotKey dockKey{17, Modifier::control | Modifier::option};
+const HotKey optionTab{48, Modifier::option};
+
+platform::HotKeyID docks(std::uint32_t id) { return {GlobalHotKeyPlan::signature, id}; }
 
 class GlobalHotKeyControllerTest : public DockStoreTest {
 protected:
@@ -37,7 +41,7 @@ protected:
 TEST_F(GlobalHotKeyControllerTest, PressesToggleThroughTheStoreAndAskForAVisibilityPass) {
     controller->install();
     EXPECT_EQ(controller->registeredIDs(), (IDs{1, 3}));
-    EXPECT_EQ(hotKeys().registered().at(1), globalKey);
+    EXPECT_EQ(hotKeys().registered().at(docks(1)), globalKey);
 
     ASSERT_TRUE(hotKeys().press(globalKey));
     EXPECT_TRUE(store->globallyHidden());
@@ -52,6 +56,18 @@ TEST_F(GlobalHotKeyControllerTest, PressesToggleThroughTheStoreAndAskForAVisibil
     EXPECT_EQ(passes, 3);
 }
 
+TEST_F(GlobalHotKeyControllerTest, TheSwitchersHotKeysNeverToggleADock) {
+    controller->install();
+    // The switcher's Option-Tab under its own signature, with the number of a Dock hot key.
+    const platform::HotKeyID switcher{platform::hotKeySignature("WFSW"), 1};
+    ASSERT_TRUE(hotKeys().registerHotKey(switcher, optionTab));
+    ASSERT_TRUE(hotKeys().press(optionTab));
+    EXPECT_FALSE(store->globallyHidden());
+    EXPECT_EQ(passes, 0);
+    controller->registerShortcuts();
+    EXPECT_TRUE(hotKeys().registered().contains(switcher)) << "a pass lets go only of its own";
+}
+
 TEST_F(GlobalHotKeyControllerTest, ASettledConfigurationRegistersAgain) {
     controller->install();
     store->mutate([](zavorovu::AppConfig& config) { config.docks.erase(config.docks.begin()); });
@@ -59,7 +75,7 @@ TEST_F(GlobalHotKeyControllerTest, ASettledConfigurationRegistersAgain) {
     scheduler.advance(GlobalHotKeyController::settleDelay);
     EXPECT_EQ(controller->registeredIDs(), (IDs{1, 2}));
     EXPECT_EQ(controller->shortcutDocks(), (std::map<std::uint32_t, zavorovu::Uuid>{{2, b}}));
-    EXPECT_FALSE(hotKeys().registered().contains(3));
+    EXPECT_FALSE(hotKeys().registered().contains(docks(3)));
 }
 
 TEST_F(GlobalHotKeyControllerTest, ACombinationAnotherProgramHoldsIsReported) {
