@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <xcb/xtest.h>
@@ -66,6 +67,37 @@ public:
     void unlock(xcb_keysym_t keysym) {
         tap(keysym);
         std::erase(locks_, keysym);
+    }
+
+    // Presses and lets go of one keycode with modifiers.
+    void typeKeycode(const std::vector<xcb_keysym_t>& modifiers, std::uint8_t key) {
+        std::vector<std::uint8_t> codes;
+        for (const xcb_keysym_t keysym : modifiers) codes.push_back(keycode(keysym));
+        codes.push_back(key);
+        for (const std::uint8_t code : codes) press(code);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code) release(*code);
+    }
+
+    // The symbols of every keycode from the lowest, as the server maps them.
+    std::vector<std::vector<xcb_keysym_t>> mapping() {
+        const auto& setup = *xcb_get_setup(connection_.raw());
+        const int count = setup.max_keycode - setup.min_keycode + 1;
+        const auto reply = connection_.reply<xcb_get_keyboard_mapping_reply_t>(
+            xcb_get_keyboard_mapping(connection_.raw(), setup.min_keycode, static_cast<std::uint8_t>(count)).sequence);
+        std::vector<std::vector<xcb_keysym_t>> rows;
+        if (!reply) return rows;
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
+        const int perKeycode = reply->keysyms_per_keycode;
+        for (int code = 0; code < count; ++code)
+            rows.emplace_back(keysyms + code * perKeycode, keysyms + (code + 1) * perKeycode);
+        return rows;
+    }
+
+    // Gives `code` these symbols, as a layout change would.
+    void map(std::uint8_t code, const std::vector<xcb_keysym_t>& symbols) {
+        xcb_change_keyboard_mapping(connection_.raw(), 1, code, static_cast<std::uint8_t>(symbols.size()),
+                                    symbols.data());
+        ASSERT_TRUE(connection_.sync());
     }
 
     // Grabs a key on the root window as another program would; whether the server let it.
@@ -171,6 +203,44 @@ TEST_F(X11GlobalHotKeysTest, ACombinationAnotherClientHoldsIsAConflictAndNothing
     EXPECT_TRUE(hotKeys.registerHotKey({owner, 1}, controlOptionCommandD));
     EXPECT_FALSE(holder.grab(keySymD, controlAltSuper)) << "now ours";
     EXPECT_FALSE(hotKeys.registerHotKey({owner, 3}, controlOptionCommandD)) << "not twice";
+}
+
+TEST_F(X11GlobalHotKeysTest, AHotKeyFollowsItsKeyToAnotherKeycodeWhenTheLayoutChanges) {
+    OtherClient keyboard;
+    const auto rows = keyboard.mapping();
+    const std::uint8_t lowest = xcb_get_setup(connection.raw())->min_keycode;
+    const std::uint8_t old = keyboard.keycode(keySymD);
+    std::uint8_t spare = 0;
+    for (std::size_t index = 0; index < rows.size() && spare == 0; ++index)
+        if (std::all_of(rows[index].begin(), rows[index].end(), [](xcb_keysym_t keysym) { return keysym == 0; }))
+            spare = static_cast<std::uint8_t>(lowest + index);
+    if (spare == 0 || old == 0) GTEST_SKIP() << "the keymap has no free keycode";
+    const std::vector<xcb_keysym_t> oldRow = rows[old - lowest];
+    const std::vector<xcb_keysym_t> none(oldRow.size(), 0);
+
+    ASSERT_TRUE(hotKeys.registerHotKey({owner, 1}, controlOptionCommandD));
+    // The layout moves D to the spare keycode, and back at the end.
+    struct Restore {
+        OtherClient& keyboard;
+        std::uint8_t old, spare;
+        std::vector<xcb_keysym_t> oldRow, none;
+        ~Restore() {
+            keyboard.map(spare, none);
+            keyboard.map(old, oldRow);
+        }
+    } restore{keyboard, old, spare, oldRow, none};
+    std::vector<xcb_keysym_t> moved = none;
+    moved[0] = keySymD;
+    keyboard.map(old, none);
+    keyboard.map(spare, moved);
+    EXPECT_TRUE(waitUntil([&] {
+        connection.dispatchPending();
+        if (!pressed.empty()) return true;
+        keyboard.typeKeycode({controlL, altL, superL}, spare);
+        return false;
+    })) << "the grab moved with the key";
+    ASSERT_FALSE(pressed.empty());
+    EXPECT_EQ(pressed.front(), 1u);
 }
 
 }  // namespace

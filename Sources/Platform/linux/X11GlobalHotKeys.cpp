@@ -64,7 +64,7 @@ Cancellable X11GlobalHotKeys::onPressed(std::function<void(HotKeyID id)> handler
     return handlers_.add(std::move(handler));
 }
 
-bool X11GlobalHotKeys::grab(Grab& held) {
+bool X11GlobalHotKeys::grab(const Grab& held) {
     std::vector<xcb_void_cookie_t> cookies;
     for (const std::uint16_t variant : lockVariants(numLockMask()))
         cookies.push_back(xcb_grab_key_checked(connection_.raw(), 0, connection_.root(),

@@ -38,7 +38,7 @@ private:
     // The keycode that types `keySym`, read from the server's keyboard mapping.
     std::optional<std::uint8_t> keycode(std::uint32_t keySym);
     std::uint16_t numLockMask();
-    bool grab(Grab& grab);
+    bool grab(const Grab& grab);
     void ungrab(const Grab& grab);
     void pressed(const xcb_generic_event_t& event);
     // The keyboard layout changed: the same keys now have other keycodes.
