@@ -10,7 +10,7 @@ namespace SessionBusName {
 
 namespace {
 
-// The specification's limit on a bus name.
+// D-Bus refuses longer bus names.
 constexpr std::size_t maximumNameLength = 255;
 
 bool nameCharacter(char c) {
