@@ -50,6 +50,19 @@ ModifierFlags modifierFlagsOfX11State(std::uint32_t state) {
     return flags;
 }
 
+std::uint32_t x11State(ModifierFlags modifiers) {
+    std::uint32_t state = 0;
+    for (const auto& row : table)
+        if (modifiers.contains(row.modifier)) state |= row.x11Mask;
+    return state;
+}
+
+std::uint32_t x11ModelStateMask() {
+    std::uint32_t mask = 0;
+    for (const auto& row : table) mask |= row.x11Mask;
+    return mask;
+}
+
 std::uint32_t shortcutModifierBits(ModifierFlags modifiers) {
     std::uint32_t bits = 0;
     for (const auto& row : table)

@@ -32,6 +32,10 @@ ModifierFlags modifierFlags(Qt::KeyboardModifiers modifiers);
 // ShiftMask Shift. The keymaps of XKB put Alt on Mod1 and Super on Mod4. Lock and the
 // other bits have no model name and are dropped.
 ModifierFlags modifierFlagsOfX11State(std::uint32_t state);
+// The other way: the X modifier bits of the model's modifiers (for a key grab).
+std::uint32_t x11State(ModifierFlags modifiers);
+// The X modifier bits that have a model name, all together.
+std::uint32_t x11ModelStateMask();
 
 // The modifier bits of the model's keyboard shortcuts (ShortcutValidation); unknown
 // bits are dropped.

@@ -7,6 +7,7 @@ class Appearance;
 class DesktopOverview;
 class Displays;
 class FrameClock;
+class GlobalHotKeys;
 class Permissions;
 class PointerInput;
 class SleepWake;
@@ -33,6 +34,7 @@ public:
         Permissions* permissions = nullptr;
         Appearance* appearance = nullptr;
         DesktopOverview* desktopOverview = nullptr;
+        GlobalHotKeys* globalHotKeys = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -49,6 +51,7 @@ public:
     Permissions& permissions() const { return *services_.permissions; }
     Appearance& appearance() const { return *services_.appearance; }
     DesktopOverview& desktopOverview() const { return *services_.desktopOverview; }
+    GlobalHotKeys& globalHotKeys() const { return *services_.globalHotKeys; }
 
 private:
     Services services_;

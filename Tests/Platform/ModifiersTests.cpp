@@ -33,6 +33,7 @@ TEST(Modifiers, OneTableForQtTheModelsShortcutsAndX11) {
         EXPECT_EQ(shortcutModifierBits(c.model), c.shortcutBits);
         EXPECT_EQ(modifierFlagsOfShortcut(c.shortcutBits), c.model);
         EXPECT_EQ(modifierFlagsOfX11State(c.x11State), c.model);
+        EXPECT_EQ(x11State(c.model), c.x11State);
         EXPECT_EQ(describe(c.model), c.text);
     }
 }
@@ -45,6 +46,7 @@ TEST(Modifiers, ModifiersWithoutAModelNameAreDropped) {
     // pointer state.
     EXPECT_EQ(modifierFlagsOfX11State(0x2 | 0x10 | 0x20 | 0x80 | 0x100 | 0x400 | 0x4),
               ModifierFlags(Modifier::command));
+    EXPECT_EQ(x11ModelStateMask(), 0x1u | 0x4u | 0x8u | 0x40u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <csignal>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -148,6 +150,83 @@ protected:
         return found;
     }
 
+    // The environment the application runs in: a home of the test's own, and a session bus
+    // of its own or none.
+    QProcessEnvironment applicationVariables(const QString& sessionBus = {}) const {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString home = directory.path() + "/home";
+        variables.insert("HOME", home);
+        variables.insert("XDG_DATA_HOME", home + "/share");
+        variables.insert("XDG_DATA_DIRS", home + "/system");
+        variables.insert("XDG_CONFIG_HOME", home + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS",
+                         sessionBus.isEmpty() ? "unix:path=" + directory.path() + "/no-bus" : sessionBus);
+        return variables;
+    }
+
+    // Whether a viewable window of the process covers each Dock's frame (all: every Dock
+    // shows; none: every Dock is hidden).
+    enum class Cover { all, none };
+    bool docksAre(std::int64_t pid, Cover cover) {
+        const auto primary = desktop.platform().displays().primaryScreen();
+        if (!primary) return false;
+        const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(primary->frame);
+        const std::vector<Rect> windows = viewableWindowsOf(pid);
+        for (const Rect& frame : expected_) {
+            const Rect wanted = flip.windowServerRect(frame);
+            bool found = false;
+            for (const Rect& window : windows)
+                found = found || (window.minX() <= wanted.minX() + 0.5 && window.maxX() >= wanted.maxX() - 0.5 &&
+                                  window.minY() <= wanted.minY() + 0.5 && window.maxY() >= wanted.maxY() - 0.5);
+            if (found != (cover == Cover::all)) return false;
+        }
+        return true;
+    }
+
+    // Presses a key with modifiers through XTest, as the keyboard would, and lets go.
+    void type(const std::vector<xcb_keysym_t>& keysyms) {
+        XcbConnection& connection = desktop.connection();
+        const auto& setup = *xcb_get_setup(connection.raw());
+        const int count = setup.max_keycode - setup.min_keycode + 1;
+        const auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+            xcb_get_keyboard_mapping(connection.raw(), setup.min_keycode, static_cast<std::uint8_t>(count)).sequence);
+        ASSERT_TRUE(mapping);
+        const xcb_keysym_t* table = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        const int perKeycode = mapping->keysyms_per_keycode;
+        std::vector<std::uint8_t> codes;
+        for (const xcb_keysym_t keysym : keysyms)
+            for (int index = 0; index < count * perKeycode; ++index)
+                if (table[index] == keysym) {
+                    codes.push_back(static_cast<std::uint8_t>(setup.min_keycode + index / perKeycode));
+                    break;
+                }
+        ASSERT_EQ(codes.size(), keysyms.size());
+        for (const std::uint8_t code : codes)
+            xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
+    // Starts the application on its data and waits until its Docks show.
+    void launch(QProcess& process, const QProcessEnvironment& variables) {
+        if (expected_.empty()) expected_ = expectedFrames();
+        ASSERT_EQ(expected_.size(), 2u);
+        process.setProcessEnvironment(variables);
+        process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return docksAre(process.processId(), Cover::all); }, 15))
+            << process.readAllStandardError().toStdString();
+    }
+
+    static void stop(QProcess& process) {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        EXPECT_TRUE(process.waitForFinished(5000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    std::vector<Rect> expected_;
     LayoutRestorer layout;
     QTemporaryDir directory;
     QtScheduler scheduler{failTestOnReport()};
@@ -162,15 +241,8 @@ TEST_F(X11ApplicationTest, ConfiguredDocksAreOnScreenAtLaunchAndASignalEndsItPro
     ASSERT_TRUE(primary);
     const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(primary->frame);
 
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    variables.remove("VESKADOCK_DATA_DIR");
-    const QString home = directory.path() + "/home";
-    variables.insert("HOME", home);
-    variables.insert("XDG_DATA_HOME", home + "/share");
-    variables.insert("XDG_DATA_DIRS", home + "/system");
-    variables.insert("XDG_CONFIG_HOME", home + "/config");
     QProcess process;
-    process.setProcessEnvironment(variables);
+    process.setProcessEnvironment(applicationVariables());
     process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
     ASSERT_TRUE(process.waitForStarted(10000));
 
@@ -198,6 +270,39 @@ TEST_F(X11ApplicationTest, ConfiguredDocksAreOnScreenAtLaunchAndASignalEndsItPro
     EXPECT_LT(elapsed.elapsed(), 1000);
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+TEST_F(X11ApplicationTest, TheGlobalHotKeyTogglesTheDocks) {
+    QProcess process;
+    launch(process, applicationVariables());
+    if (HasFatalFailure()) return;
+    // Control, Alt and Super with D: the default Control-Option-Command-D.
+    const std::vector<xcb_keysym_t> hotKey{0xffe3, 0xffe9, 0xffeb, 0x64};
+    type(hotKey);
+    EXPECT_TRUE(waitUntil([&] { return docksAre(process.processId(), Cover::none); }, 10)) << "hidden";
+    type(hotKey);
+    EXPECT_TRUE(waitUntil([&] { return docksAre(process.processId(), Cover::all); }, 10)) << "shown again";
+    stop(process);
+}
+
+TEST_F(X11ApplicationTest, ASecondLaunchHandsItsURLToTheRunningOneAndExits) {
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    QProcess process;
+    launch(process, applicationVariables(bus.address()));
+    if (HasFatalFailure()) return;
+
+    QProcess second;
+    second.setProcessEnvironment(applicationVariables(bus.address()));
+    second.start(VESKADOCK_EXECUTABLE,
+                 {"--data-dir", QString::fromStdString(root()), "--background-launch", "wharfline://hide"});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    EXPECT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return docksAre(process.processId(), Cover::none); }, 10))
+        << "the running instance hid its Docks";
+    stop(process);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ class X11Appearance;
 class X11DesktopOverview;
 class X11Displays;
 class X11FrameClock;
+class X11GlobalHotKeys;
 class X11PointerInput;
 class X11Spaces;
 class X11WindowServer;
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<LinuxPermissions> permissions_;
     std::unique_ptr<X11Appearance> appearance_;
     std::unique_ptr<X11DesktopOverview> desktopOverview_;
+    std::unique_ptr<X11GlobalHotKeys> hotKeys_;
     std::unique_ptr<Platform> platform_;
 };
 

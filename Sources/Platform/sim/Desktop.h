@@ -24,6 +24,7 @@
 #include "Platform/sim/SimDesktopOverview.h"
 #include "Platform/sim/SimDisplays.h"
 #include "Platform/sim/SimFrameClock.h"
+#include "Platform/sim/SimHotKeys.h"
 #include "Platform/sim/SimPermissions.h"
 #include "Platform/sim/SimPointer.h"
 #include "Platform/sim/SimSleepWake.h"
@@ -166,6 +167,7 @@ public:
     SimPermissions& permissions() { return permissions_; }
     SimAppearance& appearance() { return appearance_; }
     SimDesktopOverview& desktopOverview() { return desktopOverview_; }
+    SimHotKeys& hotKeys() { return hotKeys_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -432,6 +434,7 @@ private:
     SimPermissions permissions_;
     SimAppearance appearance_;
     SimDesktopOverview desktopOverview_;
+    SimHotKeys hotKeys_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial

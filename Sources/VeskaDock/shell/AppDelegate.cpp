@@ -13,7 +13,9 @@
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
+#include "VeskaDock/shell/GlobalHotKeyController.h"
 #include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/shell/URLCommands.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/OpenPanel.h"
@@ -29,6 +31,7 @@ AppDelegate::AppDelegate(Environment environment)
 AppDelegate::~AppDelegate() {
     self_.reset();
     commands_.reset();
+    hotKeys_.reset();
     // The provisioning reads the Dock windows' wake recovery; the Dock windows go before
     // the services they were built on.
     provisioning_.reset();
@@ -175,7 +178,12 @@ void AppDelegate::applicationDidFinishLaunching() {
         environment_.services.installStatusItem();
         commands_->installStatusItem();
         step("hotKeys");
-        environment_.services.installHotKeys(*store_);
+        hotKeys_ = std::make_unique<GlobalHotKeyController>(
+            GlobalHotKeyController::Environment{environment_.platform.globalHotKeys(), scheduler, *store_, [weak] {
+                                                    if (auto self = weak.lock())
+                                                        (*self)->coordinator_->visibilityPass();
+                                                }});
+        hotKeys_->install();
     }
 
     step("reconcile");
@@ -188,10 +196,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         environment_.services.startFocusPolling();
         commands_->startFocusPolling();
     }
-    if (!incomingURLs_.empty()) {
+    if (!incomingURLs_.waiting().empty()) {
         step("queuedURLs");
-        const std::vector<std::string> urls = std::exchange(incomingURLs_, {});
-        environment_.services.openURLs(*store_, urls);
+        runURLs(incomingURLs_.take());
     }
     if (!testing && !mode_.backgroundLaunch() && store_->setupPending()) {
         step("welcome");
@@ -217,17 +224,26 @@ void AppDelegate::runSelfChecks() {
 }
 
 void AppDelegate::open(const std::vector<std::string>& urls) {
-    const std::string prefix = environment_.urlScheme + ":";
-    std::vector<std::string> accepted;
-    for (const std::string& url : urls)
-        if (url.starts_with(prefix)) accepted.push_back(url);
-    if (accepted.empty()) return;
-    if (!store_) {
-        for (std::string& url : accepted)
-            if (incomingURLs_.size() < queuedURLLimit) incomingURLs_.push_back(std::move(url));
+    if (store_) {
+        runURLs(urls);
         return;
     }
-    environment_.services.openURLs(*store_, accepted);
+    for (const std::string& url : urls) {
+        // A URL too long to be a command is not worth a place in the queue.
+        if (!URLGrammar::hasScheme(url, environment_.urlScheme) || url.size() > URLGrammar::maximumLength) continue;
+        if (!incomingURLs_.offer(url) && environment_.log)
+            environment_.log("URL dropped: " + std::to_string(URLQueue::limit) + " already wait for start-up");
+    }
+}
+
+void AppDelegate::runURLs(const std::vector<std::string>& urls) {
+    const std::weak_ptr<AppDelegate*> weak = self_;
+    URLCommands::open(urls, environment_.urlScheme,
+                      URLCommands::Targets{*store_, automation_,
+                                           [weak] {
+                                               if (auto self = weak.lock()) (*self)->coordinator_->visibilityPass();
+                                           },
+                                           [this] { environment_.services.showManager(); }, environment_.log});
 }
 
 void AppDelegate::requestTermination(bool fromSignal) {
@@ -284,7 +300,7 @@ void AppDelegate::applicationWillTerminate() {
         if (permissions_) permissions_->shutdown();
     }
     step("closeHotKeys");
-    services.closeHotKeys();
+    if (hotKeys_) hotKeys_->close();
     step("stopShortcutsRegistration");
     services.stopShortcutsRegistration();
     if (commands_) commands_->stopShortcutsRegistration();

@@ -14,6 +14,7 @@
 #include "VeskaDock/shell/AutomationService.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/ShellServices.h"
+#include "VeskaDock/shell/URLCommand.h"
 
 namespace platform {
 class Platform;
@@ -26,6 +27,7 @@ class CommandSurfaces;
 class DisplayDockProvisioning;
 class DisplayService;
 class DockStore;
+class GlobalHotKeyController;
 class NativeWindowScreens;
 class OpenPanel;
 class PermissionService;
@@ -40,7 +42,7 @@ class AppDelegate final {
 public:
     // The label of the queue that file work runs on.
     static constexpr const char* fileQueueLabel = "zidiv.edadadova.folder-copy";
-    static constexpr std::size_t queuedURLLimit = 4;
+    static constexpr std::size_t queuedURLLimit = URLQueue::limit;
 
     struct Environment {
         const ApplicationEnvironment& application;
@@ -78,8 +80,9 @@ public:
     // The start-up, once the event loop runs.
     void applicationDidFinishLaunching();
 
-    // URLs the platform hands over; those of another scheme are skipped. Before the store
-    // exists the first four are kept for the end of start-up, the rest dropped.
+    // URLs the platform hands over, carried out in order; those of another scheme are
+    // skipped. Before the store exists the first four are kept for the end of start-up,
+    // the rest dropped.
     void open(const std::vector<std::string>& urls);
 
     // Asks to quit on the next turn of the main loop, through the exit gate. A repeated
@@ -101,13 +104,15 @@ public:
     DisplayDockProvisioning* provisioning() const { return provisioning_.get(); }
     const AutomationBridge& automation() const { return automation_; }
     CommandSurfaces* commands() const { return commands_.get(); }
+    GlobalHotKeyController* hotKeys() const { return hotKeys_.get(); }
     const ApplicationExitGate& exitGate() const { return exitGate_; }
-    const std::vector<std::string>& queuedURLs() const { return incomingURLs_; }
+    const std::vector<std::string>& queuedURLs() const { return incomingURLs_.waiting(); }
 
 private:
     void step(std::string_view name) const;
     void runSelfChecks();
     void finishTermination();
+    void runURLs(const std::vector<std::string>& urls);
 
     Environment environment_;
     const ExecutionMode mode_;
@@ -122,9 +127,10 @@ private:
     std::unique_ptr<PermissionService> permissions_;
     std::unique_ptr<DockCoordination> coordinator_;
     std::unique_ptr<DisplayDockProvisioning> provisioning_;
+    std::unique_ptr<GlobalHotKeyController> hotKeys_;
     AutomationBridge automation_;
     std::unique_ptr<CommandSurfaces> commands_;
-    std::vector<std::string> incomingURLs_;
+    URLQueue incomingURLs_;
     bool regressionWork_ = false;
     bool terminationRequested_ = false;
     bool terminated_ = false;

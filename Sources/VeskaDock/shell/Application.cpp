@@ -25,8 +25,10 @@
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/DockWindows.h"
 #include "VeskaDock/shell/LaunchRole.h"
+#include "VeskaDock/shell/SessionBusName.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/shell/TerminationSignals.h"
+#include "VeskaDock/shell/URLCommands.h"
 #include "VeskaDock/store/QtOpenPanel.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
@@ -116,6 +118,35 @@ int runApplication(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const auto bundle = platform::Bundle::ofRunningExecutable();
     if (bundle) zavorovu::installLocalizationResources(bundle);
+    const std::string urlScheme =
+        ProductIdentity::usableInfo(bundle ? bundle->infoString("ProductURLScheme") : std::nullopt)
+            .value_or("wharfline");
+    const std::vector<std::string> launchURLs = URLCommands::arguments(launch.arguments, urlScheme);
+
+    // One instance per session: a later one hands its URLs to the running one and ends.
+    // Test runs stay apart from whatever runs in the session.
+    AppDelegate* urlTarget = nullptr;
+    URLReceiver urlReceiver([&urlTarget](const std::vector<std::string>& urls) {
+        if (urlTarget) urlTarget->open(urls);
+    });
+    const QString busName = QString::fromStdString(
+        SessionBusName::fromBundleIdentifier(bundle ? bundle->infoString("CFBundleIdentifier") : std::nullopt));
+    if (!mode.backgroundTest()) {
+        const QDBusConnection session = QDBusConnection::sessionBus();
+        if (session.isConnected()) urlReceiver.attach(session);
+        switch (SessionBusName::claim(session, busName)) {
+            case SessionBusName::Claim::owned: break;
+            case SessionBusName::Claim::noBus:
+                log("No session bus: running as a single instance, without taking URLs from later launches");
+                break;
+            case SessionBusName::Claim::ownedElsewhere:
+                if (launchURLs.empty()) log("Already running in this session");
+                if (launchURLs.empty() || handOffURLs(session, busName, launchURLs)) return 0;
+                writeTo(STDERR_FILENO, "VeskaDock is already running and did not take the URLs\n");
+                return 1;
+        }
+    }
+
     // The one scheduler of the application; work that fails on it is logged and the
     // rest goes on. With it, the one real environment: nothing else reaches the real
     // file system, UUIDs, volumes or clock.
@@ -146,12 +177,11 @@ int runApplication(int argc, char** argv) {
     const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
         return bundle ? bundle->infoString(key) : std::nullopt;
     };
-    const auto automationBus = [bundleInfo]() -> std::optional<AutomationBus> {
+    const auto automationBus = [busName]() -> std::optional<AutomationBus> {
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected()) return std::nullopt;
-        return AutomationBus{bus, QString::fromStdString(ProductIdentity::bundleIdentifier(bundleInfo))};
+        return AutomationBus{bus, busName};
     };
-    std::optional<std::string> urlScheme = bundle ? bundle->infoString("ProductURLScheme") : std::nullopt;
     AppDelegate delegate(
         AppDelegate::Environment{environment,
                                  *desktop,
@@ -172,13 +202,18 @@ int runApplication(int argc, char** argv) {
                                          .toStdString();
                                  },
                                  bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
-                                 ProductIdentity::usableInfo(urlScheme).value_or("wharfline"),
+                                 urlScheme,
                                  log,
                                  {},
                                  bundleInfo,
                                  automationBus});
+    urlTarget = &delegate;
+    // A launch by one of the scheme's URLs carries it out once started.
+    if (!launchURLs.empty()) delegate.open(launchURLs);
     scheduler.post("shell.launch", [&delegate] { delegate.applicationDidFinishLaunching(); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    urlTarget = nullptr;
+    return status;
 }
 
 }  // namespace veskadock

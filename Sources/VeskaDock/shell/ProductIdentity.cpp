@@ -42,10 +42,6 @@ std::string ProductIdentity::displayName(const BundleInfo& info) {
     return defaultDisplayName;
 }
 
-std::string ProductIdentity::bundleIdentifier(const BundleInfo& info) {
-    return (info ? usableInfo(info("CFBundleIdentifier")) : std::nullopt).value_or(defaultBundleIdentifier);
-}
-
 std::string ProductIdentity::version(const BundleInfo& info, std::string_view build) {
     if (auto version = info ? info("CFBundleShortVersionString") : std::nullopt; version && !version->empty())
         return *version;

@@ -20,14 +20,11 @@ public:
     // "CFBundleShortVersionString" is expected to say the same.
     static constexpr const char* buildVersion = WHARFLINE_BUILD_VERSION;
     static constexpr const char* defaultDisplayName = "Wharfline";
-    static constexpr const char* defaultBundleIdentifier = "app.wharfline.Wharfline";
 
     using BundleInfo = std::function<std::optional<std::string>(const std::string& key)>;
     // "CFBundleDisplayName", else "CFBundleName", else "Wharfline", each only when
     // `usableInfo` keeps it.
     static std::string displayName(const BundleInfo& info);
-    // "CFBundleIdentifier" when `usableInfo` keeps it, else the product's own.
-    static std::string bundleIdentifier(const BundleInfo& info);
     // The bundle's "CFBundleShortVersionString" when it has one, else the build's.
     static std::string version(const BundleInfo& info, std::string_view build = buildVersion);
 

@@ -91,8 +91,7 @@ public:
 };
 
 // The services of the shell that come later (the switcher, the updater, the menus, the
-// status item, the hot keys, the welcome window, Focus polling, the URL commands, the
-// self-checks). Each does nothing here; start-up and shutdown call them in their places.
+// status item, the welcome window, Focus polling, the self-checks). Each does nothing here; start-up and shutdown call them in their places.
 class ShellServices {
 public:
     using CheckResults = std::map<std::string, bool>;
@@ -116,14 +115,10 @@ public:
     virtual void showManager() {}
     virtual void installMainMenu() {}
     virtual void installStatusItem() {}
-    virtual void installHotKeys(DockStore&) {}
-    virtual void closeHotKeys() {}
     virtual void startSiteIconRefresh(DockStore&) {}
     virtual void startFocusPolling() {}
     virtual void stopFocusPolling() {}
     virtual void stopIconDownloads(DockStore&) {}
-    // URL commands of the application's scheme, in order, once the store exists.
-    virtual void openURLs(DockStore&, const std::vector<std::string>&) {}
 };
 
 }  // namespace veskadock

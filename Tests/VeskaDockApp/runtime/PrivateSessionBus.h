@@ -34,6 +34,7 @@ public:
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
     bool isRunning() const { return !address_.isEmpty(); }
+    const QString& address() const { return address_; }
 
     // A new connection to the bus.
     QDBusConnection connect(const QString& name) {

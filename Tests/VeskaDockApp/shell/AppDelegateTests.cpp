@@ -14,6 +14,7 @@
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
 #include "VeskaDock/shell/FocusVisibilityMonitor.h"
+#include "VeskaDock/shell/GlobalHotKeyController.h"
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/OpenPanel.h"
@@ -47,16 +48,11 @@ class RecordingServices final : public ShellServices {
 public:
     explicit RecordingServices(Steps& steps) : steps_(steps) {}
     CheckResults checks;
-    std::vector<std::string> urls;
 
     CheckResults runSelfChecks() override { return checks; }
     void showManager() override { note("showManager"); }
     void createShellWindow() override { note("createShellWindow"); }
     void startSwitcher() override { note("startSwitcher"); }
-    void openURLs(DockStore&, const std::vector<std::string>& opened) override {
-        note("openURLs");
-        urls.insert(urls.end(), opened.begin(), opened.end());
-    }
 
 private:
     void note(const std::string& call) { steps_.push_back("services." + call); }
@@ -273,14 +269,24 @@ TEST_F(AppDelegateTest, URLsThatCameEarlyRunAfterTheFirstReconcile) {
     AppDelegate& app = launch({"app", "--background-launch"});
     app.open({"wharfline://show", "other://hide", "Wharfline://toggle", "wharfline://hide?dock=A", "wharfline://1",
               "wharfline://2", "wharfline://3"});
-    EXPECT_EQ(app.queuedURLs().size(), AppDelegate::queuedURLLimit);
+    // The scheme is the application's whatever its case.
+    EXPECT_EQ(app.queuedURLs(), (std::vector<std::string>{"wharfline://show", "Wharfline://toggle",
+                                                          "wharfline://hide?dock=A", "wharfline://1"}));
     app.applicationDidFinishLaunching();
-    EXPECT_EQ(after("coordinator.reconcile"), (Steps{"siteIcons", "focusPolling", "queuedURLs", "services.openURLs"}));
-    EXPECT_EQ(services.urls, (std::vector<std::string>{"wharfline://show", "wharfline://hide?dock=A", "wharfline://1",
-                                                       "wharfline://2"}));
+    EXPECT_EQ(after("coordinator.reconcile"),
+              (Steps{"siteIcons", "focusPolling", "queuedURLs", "coordinator.visibility"}));
+    EXPECT_TRUE(app.store()->globallyHidden()) << "shown, then toggled";
+    EXPECT_EQ(app.store()->globalHiddenSource(), DockVisibilitySource::url);
     EXPECT_TRUE(app.queuedURLs().empty());
+    steps.clear();
     app.open({"wharfline://manager"});
-    EXPECT_EQ(services.urls.back(), "wharfline://manager");
+    EXPECT_EQ(steps, (Steps{"services.showManager"}));
+}
+
+TEST_F(AppDelegateTest, AURLTooLongForACommandIsNotQueued) {
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.open({"wharfline://hide?dock=" + std::string(URLGrammar::maximumLength, 'x'), "wharfline://hide"});
+    EXPECT_EQ(app.queuedURLs(), (std::vector<std::string>{"wharfline://hide"}));
 }
 
 TEST_F(AppDelegateTest, ASignalQuitsThroughTheGateAndStopsInOrder) {
@@ -318,6 +324,30 @@ TEST_F(AppDelegateTest, ASecondSignalEndsTheWaitForAHungTransfer) {
     scheduler.advance(0.1);
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.back(), "exit 0");
+}
+
+TEST_F(AppDelegateTest, TheHotKeysOfTheSettingsAreHeldFromStartUpToTermination) {
+    const platform::HotKey global{
+        2, platform::Modifier::command | platform::Modifier::option | platform::Modifier::control};
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(app.hotKeys(), nullptr);
+    EXPECT_EQ(desktop.hotKeys().registered(),
+              (std::map<platform::HotKeyID, platform::HotKey>{{{platform::hotKeySignature("VSKD"), 1}, global}}));
+    steps.clear();
+    ASSERT_TRUE(desktop.hotKeys().press(global));
+    EXPECT_TRUE(app.store()->globallyHidden());
+    EXPECT_EQ(steps, (Steps{"coordinator.visibility"}));
+
+    app.applicationWillTerminate();
+    EXPECT_TRUE(desktop.hotKeys().registered().empty());
+}
+
+TEST_F(AppDelegateTest, ABackgroundTestHoldsNoHotKey) {
+    AppDelegate& app = launch({"app", "--background-test"});
+    app.applicationDidFinishLaunching();
+    EXPECT_EQ(app.hotKeys(), nullptr);
+    EXPECT_TRUE(desktop.hotKeys().registered().empty());
 }
 
 TEST_F(AppDelegateTest, QuittingBeforeTheStoreExistsEndsAtOnce) {
