@@ -13,6 +13,7 @@ class SleepWake;
 class Spaces;
 class WindowServer;
 class Workspace;
+class WindowReservation;
 
 // Holds one instance of each platform service; handed to the application at start.
 // Product code asks it for the services it needs, never for a particular
@@ -33,6 +34,7 @@ public:
         Permissions* permissions = nullptr;
         Appearance* appearance = nullptr;
         DesktopOverview* desktopOverview = nullptr;
+        WindowReservation* windowReservation = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -49,6 +51,7 @@ public:
     Permissions& permissions() const { return *services_.permissions; }
     Appearance& appearance() const { return *services_.appearance; }
     DesktopOverview& desktopOverview() const { return *services_.desktopOverview; }
+    WindowReservation& windowReservation() const { return *services_.windowReservation; }
 
 private:
     Services services_;

@@ -13,6 +13,7 @@
 #include "Platform/linux/X11DesktopOverview.h"
 #include "Platform/linux/X11Displays.h"
 #include "Platform/linux/X11FrameClock.h"
+#include "Platform/linux/X11WindowReservation.h"
 #include "Platform/linux/X11PointerInput.h"
 #include "Platform/linux/X11Spaces.h"
 #include "Platform/linux/X11WindowServer.h"
@@ -45,6 +46,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     // The appearance portal is on the session bus; without one the desktop is light.
     appearance_ = std::make_unique<X11Appearance>(*connection_, QDBusConnection::sessionBus());
     desktopOverview_ = std::make_unique<X11DesktopOverview>(*connection_);
+    windowReservation_ = std::make_unique<X11WindowReservation>(*connection_, *displays_);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -57,12 +59,14 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .permissions = permissions_.get(),
         .appearance = appearance_.get(),
         .desktopOverview = desktopOverview_.get(),
+        .windowReservation = windowReservation_.get(),
     });
 }
 
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    windowReservation_.reset();
     desktopOverview_.reset();
     appearance_.reset();
     permissions_.reset();

@@ -39,6 +39,7 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       frameClock_(scheduler, calls_),
       permissions_(scheduler, calls_),
       appearance_(calls_),
+      windowReservation_(calls_),
       nextPid_(options_.firstPid),
       levels_{{WindowLevelKey::dock, windowLevels::dock},
               {WindowLevelKey::popUpMenu, windowLevels::popUpMenu},
@@ -75,6 +76,7 @@ Platform::Services Desktop::platformServices() {
     services.permissions = &permissions_;
     services.appearance = &appearance_;
     services.desktopOverview = &desktopOverview_;
+    services.windowReservation = &windowReservation_;
     return services;
 }
 

@@ -22,6 +22,7 @@
 #include "Platform/sim/CallLog.h"
 #include "Platform/sim/SimAppearance.h"
 #include "Platform/sim/SimDesktopOverview.h"
+#include "Platform/sim/SimWindowReservation.h"
 #include "Platform/sim/SimDisplays.h"
 #include "Platform/sim/SimFrameClock.h"
 #include "Platform/sim/SimPermissions.h"
@@ -166,6 +167,7 @@ public:
     SimPermissions& permissions() { return permissions_; }
     SimAppearance& appearance() { return appearance_; }
     SimDesktopOverview& desktopOverview() { return desktopOverview_; }
+    SimWindowReservation& windowReservation() { return windowReservation_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -432,6 +434,7 @@ private:
     SimPermissions permissions_;
     SimAppearance appearance_;
     SimDesktopOverview desktopOverview_;
+    SimWindowReservation windowReservation_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial
