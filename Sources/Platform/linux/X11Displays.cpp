@@ -242,8 +242,8 @@ void X11Displays::withoutOwnStruts(std::vector<QtScreenReading>& screens) const 
     xcb_ewmh_connection_t* ewmh = connection_.ewmh();
     auto list = connection_.property(connection_.root(), ewmh->_NET_CLIENT_LIST, XCB_ATOM_WINDOW);
     if (!list) return;
-    const RootSpace root{double(connection_.screen().width_in_pixels), double(connection_.screen().height_in_pixels),
-                         {}};
+    const RootSpace root{
+        double(connection_.screen().width_in_pixels), double(connection_.screen().height_in_pixels), {}};
     std::vector<xcb_window_t> clients;
     for (const std::uint32_t window : XcbConnection::values32(list.get()))
         if (!ownStrutWindows_.contains(window)) clients.push_back(window);

@@ -42,8 +42,8 @@ void X11WindowReservation::apply(const std::vector<ReservedStrip>& strips) {
     for (const auto& [window, strut] : next) {
         const auto found = struts_.find(window);
         if (found != struts_.end() && found->second == strut) continue;
-        xcb_change_property(raw, XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 32,
-                            12, strut.data());
+        xcb_change_property(raw, XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 32, 12,
+                            strut.data());
         xcb_change_property(raw, XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_STRUT, XCB_ATOM_CARDINAL, 32, 4,
                             strut.data());
     }

@@ -22,12 +22,12 @@
 #include "Platform/sim/CallLog.h"
 #include "Platform/sim/SimAppearance.h"
 #include "Platform/sim/SimDesktopOverview.h"
-#include "Platform/sim/SimWindowReservation.h"
 #include "Platform/sim/SimDisplays.h"
 #include "Platform/sim/SimFrameClock.h"
 #include "Platform/sim/SimPermissions.h"
 #include "Platform/sim/SimPointer.h"
 #include "Platform/sim/SimSleepWake.h"
+#include "Platform/sim/SimWindowReservation.h"
 
 namespace platform::sim {
 

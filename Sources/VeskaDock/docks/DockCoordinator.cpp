@@ -949,8 +949,9 @@ DockCoordinator::WorkAreaReservations DockCoordinator::workAreaReservations(
     const std::vector<DisplayInfo>& connected = environment_.displays.displays();
     const auto primary =
         std::find_if(connected.begin(), connected.end(), [](const DisplayInfo& info) { return info.primary; });
-    const double flipLine =
-        primary != connected.end() ? primary->frame.maxY() : connected.empty() ? 0 : connected.front().frame.maxY();
+    const double flipLine = primary != connected.end() ? primary->frame.maxY()
+                            : connected.empty()        ? 0
+                                                       : connected.front().frame.maxY();
     const DesktopPresentation presentation = given ? *given : parts_.presentation->state();
     const AppConfig& config = environment_.store.config();
     std::vector<std::string> keys;
@@ -1021,9 +1022,10 @@ void DockCoordinator::recoverAfterWake(WakeRecovery::Phase phase) {
     environment_.runtime.refreshApps();
     parts_.reservation->retryRefusedWindows();
     reconcile();
-    parts_.trail->record("wake", {{"phase", phase.isImmediate() ? "immediate" : "settled-" + std::to_string(phase.settled)},
-                                  {"screens", std::to_string(environment_.displays.displays().size())},
-                                  {"docks", std::to_string(entries_.size())}});
+    parts_.trail->record("wake",
+                         {{"phase", phase.isImmediate() ? "immediate" : "settled-" + std::to_string(phase.settled)},
+                          {"screens", std::to_string(environment_.displays.displays().size())},
+                          {"docks", std::to_string(entries_.size())}});
 }
 
 // ---- Shutdown ---------------------------------------------------------------------------

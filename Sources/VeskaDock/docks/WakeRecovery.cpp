@@ -87,8 +87,8 @@ void WakeRecovery::wakeNotice(std::shared_ptr<State> state) {
 
 void WakeRecovery::settle(const std::shared_ptr<State>& state, std::uint64_t generation, std::size_t step) {
     std::weak_ptr<State> weak = state;
-    state->pending = state->scheduler->after(
-        std::max(state->delays[step], 0.0), "docks.wake settle", [weak, generation, step] {
+    state->pending =
+        state->scheduler->after(std::max(state->delays[step], 0.0), "docks.wake settle", [weak, generation, step] {
             auto current = weak.lock();
             if (!current || current->generation != generation || current->sleeping || current->stopped) return;
             if (current->perform) current->perform(Phase::settledStep(static_cast<int>(step) + 1));

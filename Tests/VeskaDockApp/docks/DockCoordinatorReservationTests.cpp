@@ -50,8 +50,8 @@ TEST_F(DockCoordinatorTest, ReservedWorkAreasComeFromTheShownDocksThatReserveSpa
              t.store->hideDock(t.store->config().docks[0].id, DockVisibilitySource::manual);
          },
          false},
-        {"no snapshot yet", nothing, [](DockCoordinatorTest& t, const std::string&) { t.presentation->snapshot = false; },
-         false},
+        {"no snapshot yet", nothing,
+         [](DockCoordinatorTest& t, const std::string&) { t.presentation->snapshot = false; }, false},
         {"asleep", nothing,
          [](DockCoordinatorTest& t, const std::string&) { t.coordinator->wakeRecovery().setSleeping(true); }, false},
         // Overlap is not part of the check: the strip stays reserved.
@@ -77,7 +77,8 @@ TEST_F(DockCoordinatorTest, ReservedWorkAreasComeFromTheShownDocksThatReserveSpa
         if (c.reserves) {
             EXPECT_EQ(reserved.areas, (std::vector<ScreenWorkArea>{areaA(resting), areaB()}));
             ASSERT_EQ(reserved.reservers.size(), 1u);
-            EXPECT_EQ(reserved.reservers.front(), (DockCoordinator::WorkAreaReservations::Reserver{k, Edge::bottom, "A"}));
+            EXPECT_EQ(reserved.reservers.front(),
+                      (DockCoordinator::WorkAreaReservations::Reserver{k, Edge::bottom, "A"}));
         } else {
             EXPECT_TRUE(reserved.areas.empty());
             EXPECT_TRUE(reserved.reservers.empty());
@@ -87,7 +88,8 @@ TEST_F(DockCoordinatorTest, ReservedWorkAreasComeFromTheShownDocksThatReserveSpa
 
 TEST_F(DockCoordinatorTest, ReservedWorkAreasAreSortedByDisplayIdWhateverTheDisplayOrder) {
     shown = {displayB(), displayA()};
-    start(configWith({[](DockConfig& d) { d.displayIDs = {"B"}; }, [](DockConfig& d) {
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"B"}; },
+                      [](DockConfig& d) {
                           d.displayIDs = {"A"};
                           d.placement.edge = Edge::left;
                       }}));

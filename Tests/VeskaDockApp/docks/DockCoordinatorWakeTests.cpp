@@ -75,8 +75,8 @@ TEST_F(DockCoordinatorTest, AWakeRecoversAtOnceAndAgainInEachSettlePhase) {
         return phases;
     };
     EXPECT_EQ(wakePhases(), std::vector<std::string>{"immediate"});
-    for (const auto& [at, phase] : std::vector<std::pair<double, std::string>>{
-             {0.35, "settled-1"}, {1.5, "settled-2"}, {3.0, "settled-3"}}) {
+    for (const auto& [at, phase] :
+         std::vector<std::pair<double, std::string>>{{0.35, "settled-1"}, {1.5, "settled-2"}, {3.0, "settled-3"}}) {
         scheduler.advance(woke + at - 0.01 - scheduler.uptime());
         EXPECT_TRUE(wakePhases().empty()) << "before " << phase;
         scheduler.advance(0.02);

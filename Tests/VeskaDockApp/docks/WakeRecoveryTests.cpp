@@ -22,10 +22,12 @@ public:
         return WakeRecovery(
             scheduler, center ? &sleepWake : nullptr, std::move(delays),
             [this](WakeRecovery::Phase phase) {
-                ran.push_back(
-                    {scheduler.uptime(), phase.isImmediate() ? "immediate" : "settled-" + std::to_string(phase.settled)});
+                ran.push_back({scheduler.uptime(),
+                               phase.isImmediate() ? "immediate" : "settled-" + std::to_string(phase.settled)});
             },
-            [this] { ran.push_back({scheduler.uptime(), "suspend"}); });
+            [this] {
+                ran.push_back({scheduler.uptime(), "suspend"});
+            });
     }
 
     struct Ran {
