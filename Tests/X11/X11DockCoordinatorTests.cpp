@@ -315,7 +315,15 @@ TEST_F(X11DockCoordinatorTest, AReservingBottomDockKeepsAMaximizedWindowClearAnd
     EXPECT_EQ(entry.state->restingFrame, resting);
     QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/reserved-dock.png"});
 
-    store->removeDock(store->config().docks.front().id);
+    // A Dock that stops reserving keeps its panel and loses its strut.
+    const zavorovu::Uuid id = store->config().docks.front().id;
+    store->edit(id, [](zavorovu::DockConfig& dock) { dock.behavior.autoHide = true; });
+    EXPECT_TRUE(waitUntil([&] { return cardinals(connection, window->nativeWindow(), partial).empty(); }, 5));
+    EXPECT_TRUE(cardinals(connection, window->nativeWindow(), connection.ewmh()->_NET_WM_STRUT).empty());
+    store->edit(id, [](zavorovu::DockConfig& dock) { dock.behavior.autoHide = false; });
+    EXPECT_TRUE(waitUntil([&] { return cardinals(connection, window->nativeWindow(), partial).size() == 12; }, 5));
+
+    store->removeDock(id);
     ASSERT_TRUE(waitUntil([&] { return coordinator->entries().empty(); }, 5));
     const xcb_atom_t workArea = connection.ewmh()->_NET_WORKAREA;
     EXPECT_TRUE(waitUntil(
