@@ -244,9 +244,10 @@ TEST_F(X11DockCoordinatorTest, AMaximizedWindowOverADockHidesItAndClosingTheWind
     EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }, 5));
 }
 
-// The root window's 32-bit property, empty when it is not set.
-std::vector<std::uint32_t> cardinals(XcbConnection& connection, xcb_window_t window, xcb_atom_t property) {
-    auto reply = connection.property(window, property, XCB_ATOM_CARDINAL);
+// A window's 32-bit property, empty when it is not set.
+std::vector<std::uint32_t> cardinals(XcbConnection& connection, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type = XCB_ATOM_CARDINAL) {
+    auto reply = connection.property(window, property, type);
     return reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
 }
 
@@ -287,6 +288,9 @@ TEST_F(X11DockCoordinatorTest, AReservingBottomDockKeepsAMaximizedWindowClearAnd
             return strut.size() == 12;
         },
         5));
+    // The window manager counts the struts of the windows it manages, which it lists.
+    const auto clients = cardinals(connection, connection.root(), connection.ewmh()->_NET_CLIENT_LIST, XCB_ATOM_WINDOW);
+    EXPECT_NE(std::find(clients.begin(), clients.end(), window->nativeWindow()), clients.end());
     EXPECT_NEAR(strut[3], rootHeight - usableBottomRoot, 1);
     EXPECT_EQ(strut[10], connection.rootPoint({main.frame.minX(), 0}).x);
     EXPECT_EQ(cardinals(connection, window->nativeWindow(), connection.ewmh()->_NET_WM_STRUT).size(), 4u);
