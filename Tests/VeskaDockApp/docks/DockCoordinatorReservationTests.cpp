@@ -216,6 +216,33 @@ TEST_F(DockReservationTest, WithAccessibilityAReservationIsScannedAgainEveryTenS
     EXPECT_EQ(applied(), asleep);
 }
 
+TEST_F(DockReservationTest, AnotherPanelTakingTheSameStripIsNoRepeat) {
+    // Two Docks alike but for their names, one shown at a time.
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; },
+                      [](DockConfig& d) {
+                          d.displayIDs = {"A"};
+                          d.enabled = false;
+                      }}));
+    settle();
+    const std::string first = key(0, "A");
+    const std::uint64_t before = native.at(&window(first));
+    ASSERT_EQ(desktop.windowReservation().strips().size(), 1u);
+    const auto usable = desktop.windowReservation().strips().front().usable;
+
+    const zavorovu::Uuid two = store->config().docks[1].id;
+    store->mutate([&](zavorovu::AppConfig& config) {
+        for (DockConfig& dock : config.docks) dock.enabled = dock.id == two;
+    });
+    settle();
+    ASSERT_TRUE(coordinator->entry(key(1, "A")));
+    ASSERT_FALSE(coordinator->entry(key(0, "A")));
+    const auto strips = desktop.windowReservation().strips();
+    ASSERT_EQ(strips.size(), 1u);
+    EXPECT_EQ(strips.front().usable, usable) << "the same strip";
+    EXPECT_NE(strips.front().window, before) << "held by the panel now shown";
+    EXPECT_EQ(strips.front().window, native.at(&window(key(1, "A"))));
+}
+
 TEST_F(DockReservationTest, ShutdownWithdrawsEveryStripForGood) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"*"}; }}));
     settle();
