@@ -17,6 +17,8 @@ struct WakeRecovery::State {
     std::uint64_t generation = 0;
     bool sleeping = false;
     bool stopped = false;
+    // From the wake until the last settle phase ran, or another notice cut it short.
+    bool settling = false;
     bool markedPending = false;
 };
 
@@ -48,7 +50,7 @@ WakeRecovery& WakeRecovery::operator=(WakeRecovery&&) noexcept = default;
 
 bool WakeRecovery::isSleeping() const { return state_->sleeping; }
 bool WakeRecovery::isStopped() const { return state_->stopped; }
-bool WakeRecovery::hasPending() const { return state_->pending.isPending() || state_->markedPending; }
+bool WakeRecovery::hasPending() const { return state_->settling || state_->markedPending; }
 const std::vector<double>& WakeRecovery::delays() const { return state_->delays; }
 
 void WakeRecovery::invalidate() { invalidate(*state_); }
@@ -56,6 +58,7 @@ void WakeRecovery::invalidate() { invalidate(*state_); }
 void WakeRecovery::invalidate(State& state) {
     ++state.generation;
     state.pending.cancel();
+    state.settling = false;
 }
 
 void WakeRecovery::willSleep() { sleepNotice(state_); }
@@ -82,6 +85,7 @@ void WakeRecovery::wakeNotice(std::shared_ptr<State> state) {
     if (state->generation != generation || state->sleeping || state->stopped || state->delays.empty() ||
         !state->scheduler)
         return;
+    state->settling = true;
     settle(state, generation, 0);
 }
 
@@ -93,7 +97,10 @@ void WakeRecovery::settle(const std::shared_ptr<State>& state, std::uint64_t gen
             if (!current || current->generation != generation || current->sleeping || current->stopped) return;
             if (current->perform) current->perform(Phase::settledStep(static_cast<int>(step) + 1));
             if (current->generation != generation || current->sleeping || current->stopped) return;
-            if (step + 1 < current->delays.size()) settle(current, generation, step + 1);
+            if (step + 1 < current->delays.size())
+                settle(current, generation, step + 1);
+            else
+                current->settling = false;
         });
 }
 

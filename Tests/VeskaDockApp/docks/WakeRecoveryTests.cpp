@@ -22,6 +22,7 @@ public:
         return WakeRecovery(
             scheduler, center ? &sleepWake : nullptr, std::move(delays),
             [this](WakeRecovery::Phase phase) {
+                if (watched) pendingDuringPhases.push_back(watched->hasPending());
                 ran.push_back({scheduler.uptime(),
                                phase.isImmediate() ? "immediate" : "settled-" + std::to_string(phase.settled)});
             },
@@ -40,10 +41,14 @@ public:
     platform::sim::CallLog log{scheduler};
     platform::sim::SimSleepWake sleepWake{log};
     std::vector<Ran> ran;
+    // The recovery whose settle state each phase records.
+    const WakeRecovery* watched = nullptr;
+    std::vector<bool> pendingDuringPhases;
 };
 
 TEST_F(WakeRecoveryTest, SleepSuspendsOnceAndAWakeRecoversAtOnceThenAfterEachSettleDelay) {
     WakeRecovery recovery = make();
+    watched = &recovery;
     scheduler.advance(10);
     sleepWake.sleep();
     EXPECT_TRUE(recovery.isSleeping());
@@ -62,6 +67,8 @@ TEST_F(WakeRecoveryTest, SleepSuspendsOnceAndAWakeRecoversAtOnceThenAfterEachSet
         EXPECT_EQ(ran[index].hook, expected[index].hook);
         EXPECT_NEAR(ran[index].at, expected[index].at, 1e-9) << ran[index].hook;
     }
+    // Settle phases count as pending until the last one has run, also while each runs.
+    EXPECT_EQ(pendingDuringPhases, (std::vector<bool>{false, true, true, true}));
 }
 
 TEST_F(WakeRecoveryTest, ASecondWakeDuringTheSettlePhasesSuspendsAgainAndRestartsThem) {
