@@ -14,6 +14,7 @@ class SleepWake;
 class Spaces;
 class WindowServer;
 class Workspace;
+class WindowReservation;
 
 // Holds one instance of each platform service; handed to the application at start.
 // Product code asks it for the services it needs, never for a particular
@@ -35,6 +36,7 @@ public:
         Appearance* appearance = nullptr;
         DesktopOverview* desktopOverview = nullptr;
         GlobalHotKeys* globalHotKeys = nullptr;
+        WindowReservation* windowReservation = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -52,6 +54,7 @@ public:
     Appearance& appearance() const { return *services_.appearance; }
     DesktopOverview& desktopOverview() const { return *services_.desktopOverview; }
     GlobalHotKeys& globalHotKeys() const { return *services_.globalHotKeys; }
+    WindowReservation& windowReservation() const { return *services_.windowReservation; }
 
 private:
     Services services_;

@@ -26,13 +26,15 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
     EXPECT_EQ(&platform.appearance(), &desktop.appearance());
     EXPECT_EQ(&platform.desktopOverview(), &desktop.desktopOverview());
     EXPECT_EQ(&platform.globalHotKeys(), &desktop.hotKeys());
+    EXPECT_EQ(&platform.windowReservation(), &desktop.windowReservation());
 
     for (auto drop :
          {+[](Platform::Services& s) { s.spaces = nullptr; }, +[](Platform::Services& s) { s.displays = nullptr; },
           +[](Platform::Services& s) { s.permissions = nullptr; },
           +[](Platform::Services& s) { s.appearance = nullptr; },
           +[](Platform::Services& s) { s.desktopOverview = nullptr; },
-          +[](Platform::Services& s) { s.globalHotKeys = nullptr; }}) {
+          +[](Platform::Services& s) { s.globalHotKeys = nullptr; },
+          +[](Platform::Services& s) { s.windowReservation = nullptr; }}) {
         auto missing = desktop.platformServices();
         drop(missing);
         EXPECT_THROW(Platform{missing}, std::invalid_argument);

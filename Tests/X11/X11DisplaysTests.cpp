@@ -277,6 +277,36 @@ TEST_F(X11DisplaysTest, APanelShrinksTheVisibleFrameWithoutAReconfiguration) {
     ASSERT_TRUE(waitUntil([&] { return displays.screens().front().visibleFrame == Rect{0, 0, 1920, 1080}; }));
 }
 
+TEST_F(X11DisplaysTest, StrutsOfOurOwnWindowsDoNotNarrowTheVisibleFrameButOthersStillDo) {
+    X11Displays displays(connection);
+    X11TestClient client;
+    const auto setStrut = [&](xcb_window_t window, std::uint32_t bottom) {
+        const std::uint32_t strut[12] = {0, 0, 0, bottom, 0, 0, 0, 0, 0, 0, 0, 1919};
+        xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, window, connection.ewmh()->_NET_WM_STRUT_PARTIAL,
+                            XCB_ATOM_CARDINAL, 32, 12, strut);
+        connection.flush();
+    };
+    // Another application's panel of 40 pixels, and one of ours of 100.
+    const xcb_window_t theirs = client.open("theirs", 1920, 40, "Theirs");
+    const xcb_window_t ours = client.open("ours", 1920, 100, "Ours");
+    setStrut(theirs, 40);
+    ASSERT_TRUE(waitUntil([&] { return displays.screens().front().visibleFrame == Rect{0, 40, 1920, 1040}; }));
+    displays.excludeStrutsOf({ours});
+    setStrut(ours, 100);
+    // The window manager's work area now ends 100 pixels up...
+    ASSERT_TRUE(waitUntil([&] {
+        auto area = connection.property(connection.root(), connection.ewmh()->_NET_WORKAREA, XCB_ATOM_CARDINAL);
+        const auto values = area ? XcbConnection::values32(area.get()) : std::vector<std::uint32_t>{};
+        return values.size() >= 4 && values[3] == 980;
+    }));
+    // ...but the visible frame keeps only the other panel's strip, also as that one grows.
+    EXPECT_FALSE(waitUntil([&] { return displays.screens().front().visibleFrame != Rect{0, 40, 1920, 1040}; }, 1));
+    setStrut(theirs, 120);
+    EXPECT_TRUE(waitUntil([&] {
+        return displays.screens().front().visibleFrame == Rect{0, 120, 1920, 960};
+    })) << displays.screens().front().visibleFrame.y;
+}
+
 TEST_F(X11DisplaysTest, ACancelledCallbackIsNotCalledAgain) {
     X11Displays displays(connection);
     int cancelledCalls = 0;

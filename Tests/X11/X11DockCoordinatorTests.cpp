@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "Platform/Coordinates.h"
@@ -21,6 +24,7 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/DockEdgeReveal.h"
+#include "VeskaDock/docks/DockReservation.h"
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
 #include "VeskaDock/docks/WindowOverlap.h"
@@ -238,6 +242,101 @@ TEST_F(X11DockCoordinatorTest, AMaximizedWindowOverADockHidesItAndClosingTheWind
     ASSERT_EQ(client.command("close cover"), "ok");
     EXPECT_TRUE(waitUntil([&] { return !entry.state->windowOccluded && entry.state->panelVisible(); }, 5));
     EXPECT_TRUE(waitUntil([&] { return window->isVisible(); }, 5));
+}
+
+// A window's 32-bit property, empty when it is not set.
+std::vector<std::uint32_t> cardinals(XcbConnection& connection, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type = XCB_ATOM_CARDINAL) {
+    auto reply = connection.property(window, property, type);
+    return reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+}
+
+TEST_F(X11DockCoordinatorTest, AReservingBottomDockKeepsAMaximizedWindowClearAndLetsItBackWhenRemoved) {
+    build(
+        [](zavorovu::DockConfig& dock) {
+            dock.behavior.autoHide = false;
+            dock.behavior.reserveSpace = true;
+        },
+        [this] {
+            DockCoordinatorParts parts;
+            parts.reservation = std::make_shared<DockReservation>(
+                DockReservation::Environment{scheduler, desktop.platform().windowReservation(), *store, *permissions,
+                                             [](PanelWindow& window) -> std::uint64_t {
+                                                 const auto* panel = dynamic_cast<const QtPanelWindow*>(&window);
+                                                 return panel ? panel->nativeWindow() : 0;
+                                             }});
+            return parts;
+        });
+    coordinator->reconcile();
+    ASSERT_EQ(coordinator->entries().size(), 1u);
+    const DockCoordinator::Entry& entry = coordinator->entries().begin()->second;
+    QtPanelWindow* window = windows.front();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && !entry.animation->isAnimating(); }, 5));
+    const DisplayInfo main = displays->displays().front();
+    const Rect resting = entry.state->restingFrame;
+    XcbConnection& connection = desktop.connection();
+    const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(main.frame);
+    const double rootHeight = connection.screen().height_in_pixels;
+    // From the root's bottom edge to 8 points above the Dock.
+    const double dockTop = flip.windowServerRect(resting).minY();
+    const double usableBottomRoot = connection.rootPoint({0, dockTop - DockCoordinator::reservationClearance}).y;
+    const xcb_atom_t partial = connection.ewmh()->_NET_WM_STRUT_PARTIAL;
+    std::vector<std::uint32_t> strut;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            strut = cardinals(connection, window->nativeWindow(), partial);
+            return strut.size() == 12;
+        },
+        5));
+    // The window manager counts the struts of the windows it manages, which it lists.
+    const auto clients = cardinals(connection, connection.root(), connection.ewmh()->_NET_CLIENT_LIST, XCB_ATOM_WINDOW);
+    EXPECT_NE(std::find(clients.begin(), clients.end(), window->nativeWindow()), clients.end());
+    EXPECT_NEAR(strut[3], rootHeight - usableBottomRoot, 1);
+    EXPECT_EQ(strut[10], connection.rootPoint({main.frame.minX(), 0}).x);
+    EXPECT_EQ(cardinals(connection, window->nativeWindow(), connection.ewmh()->_NET_WM_STRUT).size(), 4u);
+
+    X11TestClient client;
+    const std::uint32_t helper = client.open("big", 400, 300, "Big");
+    ASSERT_EQ(client.command("maximize big"), "ok");
+    std::optional<Rect> seen;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            seen = serverFrame(helper);
+            return seen && seen->h > main.frame.h / 2 &&
+                   seen->maxY() <= dockTop - DockCoordinator::reservationClearance + 1;
+        },
+        5))
+        << "maximized to " << (seen ? seen->y : -1) << " + " << (seen ? seen->h : -1) << ", the Dock's top at "
+        << dockTop;
+    // Qt's screen follows the window manager's work area, which counts our own strut...
+    ASSERT_TRUE(
+        waitUntil([&] { return QGuiApplication::primaryScreen()->availableGeometry().height() < main.frame.h; }, 5));
+    // ...but the frame the Dock is placed in does not, or the Dock would climb the screen
+    // strut by strut.
+    Displays& screens = desktop.platform().displays();
+    EXPECT_FALSE(waitUntil([&] { return screens.screens().front().visibleFrame != main.visibleFrame; }, 1))
+        << "visible frame " << screens.screens().front().visibleFrame.h;
+    EXPECT_EQ(entry.state->restingFrame, resting);
+    QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/reserved-dock.png"});
+
+    // A Dock that stops reserving keeps its panel and loses its strut.
+    const zavorovu::Uuid id = store->config().docks.front().id;
+    store->edit(id, [](zavorovu::DockConfig& dock) { dock.behavior.autoHide = true; });
+    EXPECT_TRUE(waitUntil([&] { return cardinals(connection, window->nativeWindow(), partial).empty(); }, 5));
+    EXPECT_TRUE(cardinals(connection, window->nativeWindow(), connection.ewmh()->_NET_WM_STRUT).empty());
+    store->edit(id, [](zavorovu::DockConfig& dock) { dock.behavior.autoHide = false; });
+    EXPECT_TRUE(waitUntil([&] { return cardinals(connection, window->nativeWindow(), partial).size() == 12; }, 5));
+
+    store->removeDock(id);
+    ASSERT_TRUE(waitUntil([&] { return coordinator->entries().empty(); }, 5));
+    const xcb_atom_t workArea = connection.ewmh()->_NET_WORKAREA;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto area = cardinals(connection, connection.root(), workArea);
+            return area.size() >= 4 && area[3] == rootHeight;
+        },
+        5))
+        << "the window manager's work area is the whole screen again";
 }
 
 }  // namespace

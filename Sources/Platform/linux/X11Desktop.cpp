@@ -16,6 +16,7 @@
 #include "Platform/linux/X11GlobalHotKeys.h"
 #include "Platform/linux/X11PointerInput.h"
 #include "Platform/linux/X11Spaces.h"
+#include "Platform/linux/X11WindowReservation.h"
 #include "Platform/linux/X11WindowServer.h"
 #include "Platform/linux/X11Workspace.h"
 #include "Platform/linux/XcbConnection.h"
@@ -47,6 +48,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     appearance_ = std::make_unique<X11Appearance>(*connection_, QDBusConnection::sessionBus());
     desktopOverview_ = std::make_unique<X11DesktopOverview>(*connection_);
     hotKeys_ = std::make_unique<X11GlobalHotKeys>(*connection_);
+    windowReservation_ = std::make_unique<X11WindowReservation>(*connection_, *displays_);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -60,6 +62,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .appearance = appearance_.get(),
         .desktopOverview = desktopOverview_.get(),
         .globalHotKeys = hotKeys_.get(),
+        .windowReservation = windowReservation_.get(),
     });
 }
 
@@ -67,6 +70,7 @@ X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
     hotKeys_.reset();
+    windowReservation_.reset();
     desktopOverview_.reset();
     appearance_.reset();
     permissions_.reset();

@@ -25,6 +25,7 @@ class X11PointerInput;
 class X11Spaces;
 class X11WindowServer;
 class X11Workspace;
+class X11WindowReservation;
 class XcbConnection;
 
 // The desktop of an X11 session: our own connection to the server and one of each
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<X11Appearance> appearance_;
     std::unique_ptr<X11DesktopOverview> desktopOverview_;
     std::unique_ptr<X11GlobalHotKeys> hotKeys_;
+    std::unique_ptr<X11WindowReservation> windowReservation_;
     std::unique_ptr<Platform> platform_;
 };
 

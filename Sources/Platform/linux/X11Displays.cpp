@@ -10,6 +10,9 @@
 
 #include <xcb/randr.h>
 
+#include "Platform/linux/ReplyBatch.h"
+#include "Platform/linux/Struts.h"
+
 namespace platform::x11 {
 
 namespace {
@@ -229,7 +232,47 @@ std::vector<QtScreenReading> X11Displays::readQtScreens() const {
                             .devicePixelRatio = screen->devicePixelRatio(),
                             .refreshRate = screen->refreshRate()});
     }
+    if (!ownStrutWindows_.empty()) withoutOwnStruts(readings);
     return readings;
+}
+
+void X11Displays::withoutOwnStruts(std::vector<QtScreenReading>& screens) const {
+    // Qt's available geometry is the window manager's work area, which counts our own
+    // struts too; read the others' and take only those off.
+    xcb_ewmh_connection_t* ewmh = connection_.ewmh();
+    auto list = connection_.property(connection_.root(), ewmh->_NET_CLIENT_LIST, XCB_ATOM_WINDOW);
+    if (!list) return;
+    const RootSpace root{
+        double(connection_.screen().width_in_pixels), double(connection_.screen().height_in_pixels), {}};
+    std::vector<xcb_window_t> clients;
+    for (const std::uint32_t window : XcbConnection::values32(list.get()))
+        if (!ownStrutWindows_.contains(window)) clients.push_back(window);
+    auto* raw = connection_.raw();
+    std::vector<std::pair<unsigned int, unsigned int>> sequences;
+    for (const xcb_window_t window : clients)
+        sequences.emplace_back(
+            xcb_get_property(raw, 0, window, ewmh->_NET_WM_STRUT_PARTIAL, XCB_ATOM_CARDINAL, 0, 12).sequence,
+            xcb_get_property(raw, 0, window, ewmh->_NET_WM_STRUT, XCB_ATOM_CARDINAL, 0, 4).sequence);
+    ReplyBatch batch(connection_);
+    std::vector<StrutPartial> struts;
+    for (const auto& [partialSequence, plainSequence] : sequences) {
+        bool gone = false;
+        auto partial = batch.property(partialSequence, gone);
+        auto plain = batch.property(plainSequence, gone);
+        std::optional<StrutPartial> strut;
+        if (partial) strut = strutFromValues(XcbConnection::values32(partial.get()), root);
+        if (!strut && plain) strut = strutFromValues(XcbConnection::values32(plain.get()), root);
+        if (strut) struts.push_back(*strut);
+    }
+    // Unanswered, Qt's reading stands.
+    if (batch.failed()) return;
+    for (QtScreenReading& screen : screens) screen.availableGeometry = available(screen.geometry, struts, root);
+}
+
+void X11Displays::excludeStrutsOf(const std::set<xcb_window_t>& windows) {
+    const std::size_t before = ownStrutWindows_.size();
+    ownStrutWindows_.insert(windows.begin(), windows.end());
+    if (ownStrutWindows_.size() != before) onQtChange();
 }
 
 // Changes.

@@ -48,6 +48,10 @@ public:
     Cancellable addReconfigurationCallback(ReconfigurationCallback callback) override;
     Cancellable addScreenParametersObserver(std::function<void()> observer) override;
 
+    // Struts of these windows of ours no longer narrow the visible frames: they reserve
+    // space for Docks that are placed in those frames. Main thread.
+    void excludeStrutsOf(const std::set<xcb_window_t>& windows);
+
 private:
     struct RandrReading {
         std::vector<OutputReading> outputs;
@@ -56,6 +60,8 @@ private:
 
     std::optional<RandrReading> readRandr(bool allowProbe = true);
     std::vector<QtScreenReading> readQtScreens() const;
+    // The work area of each screen from the struts of every other managed window.
+    void withoutOwnStruts(std::vector<QtScreenReading>& screens) const;
     void watch(QScreen* screen);
     void onRandrEvent();
     void onQtChange();
@@ -63,6 +69,7 @@ private:
 
     XcbConnection& connection_;
     bool hasRandr_ = false;
+    std::set<xcb_window_t> ownStrutWindows_;
     xcb_atom_t edidAtom_ = XCB_ATOM_NONE;
     // Main thread: the last reading of RandR and the burst in progress.
     RandrReading randr_;

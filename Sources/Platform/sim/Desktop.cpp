@@ -40,6 +40,7 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       permissions_(scheduler, calls_),
       appearance_(calls_),
       hotKeys_(calls_),
+      windowReservation_(calls_),
       nextPid_(options_.firstPid),
       levels_{{WindowLevelKey::dock, windowLevels::dock},
               {WindowLevelKey::popUpMenu, windowLevels::popUpMenu},
@@ -77,6 +78,7 @@ Platform::Services Desktop::platformServices() {
     services.appearance = &appearance_;
     services.desktopOverview = &desktopOverview_;
     services.globalHotKeys = &hotKeys_;
+    services.windowReservation = &windowReservation_;
     return services;
 }
 

@@ -28,6 +28,7 @@
 #include "Platform/sim/SimPermissions.h"
 #include "Platform/sim/SimPointer.h"
 #include "Platform/sim/SimSleepWake.h"
+#include "Platform/sim/SimWindowReservation.h"
 
 namespace platform::sim {
 
@@ -168,6 +169,7 @@ public:
     SimAppearance& appearance() { return appearance_; }
     SimDesktopOverview& desktopOverview() { return desktopOverview_; }
     SimHotKeys& hotKeys() { return hotKeys_; }
+    SimWindowReservation& windowReservation() { return windowReservation_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -435,6 +437,7 @@ private:
     SimAppearance appearance_;
     SimDesktopOverview desktopOverview_;
     SimHotKeys hotKeys_;
+    SimWindowReservation windowReservation_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial

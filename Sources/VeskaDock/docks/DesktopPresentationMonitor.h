@@ -47,8 +47,8 @@ public:
     void setDemand(bool eligible) override;
     void shutdown() override;
 
-    void refresh(bool invalidating);
-    void setSleeping(bool sleeping);
+    void refresh(bool invalidating) override;
+    void setSleeping(bool sleeping) override;
     bool isPolling() const { return poll_.isPending(); }
     bool isObserving() const { return observing_; }
 

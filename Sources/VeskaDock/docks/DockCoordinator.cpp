@@ -80,6 +80,17 @@ DockCoordinator::DockCoordinator(DockCoordinatorEnvironment environment, DockCoo
     }
     subscribe();
     parts_.performance->start();
+    Weak weak = self_;
+    // A headless run has no notices to follow.
+    wakeRecovery_ = WakeRecovery(
+        environment_.scheduler, environment_.backgroundTest ? nullptr : &environment_.platform.sleepWake(),
+        std::vector<double>(std::begin(wakeSettleDelays), std::end(wakeSettleDelays)),
+        [weak](WakeRecovery::Phase phase) {
+            if (auto self = weak.lock()) (*self)->recoverAfterWake(phase);
+        },
+        [weak] {
+            if (auto self = weak.lock()) (*self)->prepareForSleep();
+        });
 }
 
 DockCoordinator::~DockCoordinator() {
@@ -145,6 +156,7 @@ void DockCoordinator::buildServices() {
 
     parts_.windowOverlap->attach(*this);
     parts_.pointer->attach(*this);
+    parts_.reservation->attach(*this);
     Weak weak = self_;
     parts_.presentation->onChange = [weak] {
         if (auto self = weak.lock()) {
@@ -927,6 +939,93 @@ void DockCoordinator::suspendOrphanedPresentation(const std::string& key) {
     current->state->lastPlacement.reset();
     const std::optional<DockConfig> dock = liveDock(current->dockID);
     current->state->suspendInteraction(dock ? &*dock : nullptr);
+}
+
+// ---- Reserved work areas -------------------------------------------------------------------
+
+DockCoordinator::WorkAreaReservations DockCoordinator::workAreaReservations(
+    const std::optional<DesktopPresentation>& given) {
+    WorkAreaReservations result;
+    const std::vector<DisplayInfo>& connected = environment_.displays.displays();
+    const auto primary =
+        std::find_if(connected.begin(), connected.end(), [](const DisplayInfo& info) { return info.primary; });
+    const double flipLine = primary != connected.end() ? primary->frame.maxY()
+                            : connected.empty()        ? 0
+                                                       : connected.front().frame.maxY();
+    const DesktopPresentation presentation = given ? *given : parts_.presentation->state();
+    const AppConfig& config = environment_.store.config();
+    std::vector<std::string> keys;
+    for (const auto& [key, entry] : entries_) keys.push_back(key);
+    for (const DisplayInfo& info : connected) {
+        std::vector<zavorovu::EdgeReservation> collected;
+        for (const std::string& key : keys) {
+            Entry* current = entry(key);
+            if (!current || current->displayID != info.id) continue;
+            const DockConfig* dock = findDock(config, current->dockID);
+            if (!dock || dock->behavior.autoHide || !dock->behavior.reserveSpace) continue;
+            if (!shouldShow(key, given, false) || presentation.fullscreenDisplays.contains(info.id)) continue;
+            const auto placed = dock->screenPlacements.find(info.id);
+            const Edge edge = (placed != dock->screenPlacements.end() ? placed->second : dock->placement).edge;
+            if (edge == Edge::floating) continue;
+            collected.push_back({edge, current->state->restingFrame});
+            result.reservers.push_back({key, edge, info.id});
+        }
+        const Rect usable = zavorovu::DockWorkArea::usable(info.visibleFrame, collected, reservationClearance);
+        result.areas.push_back({info.id, zavorovu::DockWorkArea::flipped(info.visibleFrame, flipLine),
+                                zavorovu::DockWorkArea::flipped(usable, flipLine)});
+    }
+    std::stable_sort(result.areas.begin(), result.areas.end(),
+                     [](const zavorovu::ScreenWorkArea& a, const zavorovu::ScreenWorkArea& b) { return a.id < b.id; });
+    if (std::all_of(result.areas.begin(), result.areas.end(),
+                    [](const zavorovu::ScreenWorkArea& area) { return area.bounds == area.usable; }))
+        return {};
+    return result;
+}
+
+// ---- Sleep and wake ----------------------------------------------------------------------
+
+void DockCoordinator::prepareForSleep() {
+    parts_.pointer->suspend();
+    parts_.presentation->setSleeping(true);
+    DockStore& store = environment_.store;
+    if (const auto& session = store.dockEditSession().dockEditSession()) store.finishDockEditing(*session);
+    parts_.editing->close();
+    parts_.windowOpeningBubble->close();
+    parts_.applicationDropBubble->close();
+    parts_.reservation->suspend();
+    parts_.systemDock->stopMonitoring();
+    parts_.windowOverlap->stop();
+    environment_.runtime.setSurfacesVisible(false);
+    parts_.pointer->stopMouseMonitors();
+    parts_.systemDock->stopConflictMonitor();
+    for (auto& [key, entry] : entries_) {
+        entry.state->fullscreenRevealed = false;
+        const std::optional<DockConfig> dock = liveDock(entry.dockID);
+        entry.state->suspendInteraction(dock ? &*dock : nullptr);
+        // The next layout places the panel afresh.
+        entry.state->lastPlacement.reset();
+        entry.animation->setVisible(false, false, false);
+        entry.state->setPanelVisible(false);
+    }
+    parts_.trail->record("presentation-suspended", {{"docks", std::to_string(entries_.size())}});
+}
+
+void DockCoordinator::recoverAfterWake(WakeRecovery::Phase phase) {
+    if (wakeRecovery_.isSleeping() || wakeRecovery_.isStopped()) return;
+    if (phase.isImmediate()) {
+        parts_.systemDock->checkNow();
+        parts_.systemDock->startMonitoring();
+    }
+    environment_.displays.refresh();
+    parts_.presentation->setSleeping(false);
+    parts_.presentation->refresh(true);
+    environment_.runtime.refreshApps();
+    parts_.reservation->retryRefusedWindows();
+    reconcile();
+    parts_.trail->record("wake",
+                         {{"phase", phase.isImmediate() ? "immediate" : "settled-" + std::to_string(phase.settled)},
+                          {"screens", std::to_string(environment_.displays.displays().size())},
+                          {"docks", std::to_string(entries_.size())}});
 }
 
 // ---- Shutdown ---------------------------------------------------------------------------

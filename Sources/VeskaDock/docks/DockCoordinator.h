@@ -25,6 +25,7 @@
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/operations/DesktopPresentation.h"
 #include "ZavoRovu/operations/FocusDockSelection.h"
+#include "ZavoRovu/rules/DockWorkArea.h"
 
 namespace platform {
 class Platform;
@@ -108,6 +109,10 @@ public:
     static constexpr double placementDuration = 0.24;
     static constexpr double notchReplacementStep = 0.2;
     static constexpr std::int32_t revealedOverFullscreenLevel = 101;
+    // Between a reserving Dock and the area left to other windows.
+    static constexpr double reservationClearance = 8;
+    // After a wake: the waits before each settle phase.
+    static constexpr double wakeSettleDelays[] = {0.35, 1.15, 1.5};
 
     // Builds the services, runs the launch recovery and subscribes; the first reconcile
     // is posted (and another follows the debounce).
@@ -163,6 +168,30 @@ public:
     void syncRuntimeVisibility();
     // Takes one panel off screen when its display was lost.
     void suspendOrphanedPresentation(const std::string& key);
+
+    // What the shown Docks that reserve space keep from other windows, per connected
+    // display in window-server space, sorted by display id; empty when nothing reserves.
+    // Each reserver is an entry whose strip counts, with its edge.
+    struct WorkAreaReservations {
+        struct Reserver {
+            std::string key;
+            zavorovu::Edge edge = zavorovu::Edge::bottom;
+            std::string displayID;
+            friend bool operator==(const Reserver&, const Reserver&) = default;
+        };
+        std::vector<zavorovu::ScreenWorkArea> areas;
+        std::vector<Reserver> reservers;
+    };
+    WorkAreaReservations workAreaReservations(const std::optional<zavorovu::DesktopPresentation>& presentation);
+    std::vector<zavorovu::ScreenWorkArea> reservedWorkAreas(
+        const std::optional<zavorovu::DesktopPresentation>& presentation) {
+        return workAreaReservations(presentation).areas;
+    }
+
+    // The two hooks of the wake recovery: every Dock off screen and every service that
+    // polls or moves windows stopped; then everything read again and the Docks rebuilt.
+    void prepareForSleep();
+    void recoverAfterWake(WakeRecovery::Phase phase);
 
     // Stops every service and closes every panel; a second call does nothing.
     void shutdown();

@@ -84,6 +84,11 @@ public:
     virtual void shutdown() {}
     // Shows the Trash item's full state, or stops checking.
     virtual void watchTrashArtwork(bool /*full*/) {}
+    // Before sleep: its timer stops; after a wake: it checks the system Dock at once and
+    // monitors it again.
+    virtual void stopMonitoring() {}
+    virtual void checkNow() {}
+    virtual void startMonitoring() {}
 };
 
 // Mission Control, Show Desktop, full-screen Spaces and current Spaces.
@@ -95,6 +100,10 @@ public:
     virtual bool hasSnapshot() const { return true; }
     virtual void setDemand(bool /*eligible*/) {}
     virtual void shutdown() {}
+    // Asleep it reads nothing and has no snapshot; awake again it reads anew.
+    virtual void setSleeping(bool /*sleeping*/) {}
+    // A read now; `invalidating`: the screens are read again too.
+    virtual void refresh(bool /*invalidating*/) {}
     // Called after the state changed; the coordinator installs it.
     std::function<void()> onChange;
 };
@@ -117,6 +126,8 @@ public:
 class ScreenReservation {
 public:
     virtual ~ScreenReservation() = default;
+    // The coordinator it serves, once it has built its services; it outlives the part's use.
+    virtual void attach(DockCoordinator&) {}
     // After a layout: a reservation update soon.
     virtual void schedule() {}
     virtual void cancelScheduled() {}
@@ -125,6 +136,10 @@ public:
     virtual void clear() {}
     // The next sync is not skipped as a repeat.
     virtual void forgetLastRequest() {}
+    // Before sleep: no update is pending or repeating, and the last request is forgotten.
+    virtual void suspend() {}
+    // After a wake: windows that refused are tried again.
+    virtual void retryRefusedWindows() {}
     virtual void shutdown() {}
 };
 
@@ -162,6 +177,8 @@ public:
     virtual void updateMouseMonitor() {}
     virtual void updateDesktopPointer(const std::string& /*entryKey*/, const zavorovu::DockConfig&, zavorovu::Point) {}
     virtual void stopMouseMonitors() {}
+    // Before sleep: forgets the display peek, the last pointer and every edge dwell.
+    virtual void suspend() {}
 };
 
 // The diagnostic trail; a record equal to the last of its kind is dropped by the trail.

@@ -324,6 +324,16 @@ void DockEdgeReveal::updateMouseMonitor() {
     monitors_ = true;
 }
 
+void DockEdgeReveal::suspend() {
+    peek_.reset();
+    peekWork_.cancel();
+    previousPointer_.reset();
+    if (!coordinator_) return;
+    std::vector<std::string> keys;
+    for (const auto& [key, entry] : coordinator_->entries()) keys.push_back(key);
+    for (const std::string& key : keys) resetDwell(key);
+}
+
 void DockEdgeReveal::stopMouseMonitors() {
     global_.cancel();
     local_.cancel();

@@ -52,6 +52,7 @@ public:
     void updateMouseMonitor() override;
     void updateDesktopPointer(const std::string& key, const zavorovu::DockConfig& dock, zavorovu::Point) override;
     void stopMouseMonitors() override;
+    void suspend() override;
 
     // Advances the entry's dwell; true once the pointer stayed on the same target its full time.
     bool edgeDwellReady(const std::string& key, const std::optional<zavorovu::DockEdgeDwell::Target>& target,

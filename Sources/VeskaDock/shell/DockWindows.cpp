@@ -1,34 +1,116 @@
 #include "VeskaDock/shell/DockWindows.h"
 
 #include "Platform/Platform.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/Workspace.h"
+#include "VeskaDock/docks/DesktopPresentationMonitor.h"
+#include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/docks/DockEdgeReveal.h"
+#include "VeskaDock/docks/DockReservation.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/docks/WindowOverlap.h"
+#include "VeskaDock/runtime/NativeDesktopSnapshots.h"
+#include "VeskaDock/runtime/RuntimeService.h"
 
 namespace veskadock {
 
 namespace {
 
+// The desktop presentation, window overlap, pointer tracking and the reservation of the
+// coordinator, over the platform's services.
+void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
+                     bool displayReview) {
+    platform::Platform& platform = services.platform;
+    platform::Scheduler& scheduler = services.scheduler;
+    const bool background = services.backgroundTest;
+    DisplayService* displays = &services.displays;
+    RuntimeService* runtime = &services.runtime;
+    platform::Workspace* workspace = &platform.workspace();
+    platform::WindowServer* server = &platform.windowServer();
+    platform::Spaces* spaces = &platform.spaces();
+    // A headless run reads nothing of the desktop, so it needs no reading thread.
+    std::shared_ptr<platform::SerialQueue> readQueue =
+        background ? std::shared_ptr<platform::SerialQueue>(
+                         std::make_shared<platform::InlineSerialQueue>(scheduler, "zidiv.edadadova.presentation-read"))
+                   : std::make_shared<platform::ThreadedSerialQueue>(scheduler, "zidiv.edadadova.presentation-read");
+    parts.presentation = std::make_shared<DesktopPresentationMonitor>(DesktopPresentationMonitor::Environment{
+        scheduler, std::move(readQueue),
+        [displays, runtime, workspace](bool) {
+            DesktopReadContext context;
+            if (const auto front = workspace->frontmostApplication()) context.frontPID = front->pid();
+            for (const DisplayInfo& display : displays->displays())
+                context.screens.push_back({display.id, display.frame});
+            for (const auto& application : runtime->running()) context.applicationPIDs.insert(application->pid());
+            return context;
+        },
+        [server, spaces](const DesktopReadContext& context) {
+            return NativeDesktopSnapshots::presentation(*server, *spaces, context);
+        },
+        &platform.desktopOverview(), !background});
+
+    platform::Displays* screens = &platform.displays();
+    auto overlap = std::make_shared<DockWindowOverlap>(DockWindowOverlap::Environment{
+        scheduler, services.store, workspace->ownProcessIdentifier(), !background,
+        [screens, server]() -> std::optional<WindowOverlapSnapshot> {
+            const auto primary = screens->primaryScreen();
+            if (!primary) return std::nullopt;
+            return WindowOverlapSnapshot::from(
+                server->windowList({.onScreenOnly = true, .excludeDesktopElements = true}), primary->frame.maxY());
+        }});
+    parts.windowOverlap = overlap;
+    std::weak_ptr<DockWindowOverlap> weakOverlap = overlap;
+    parts.pointer = std::make_shared<DockEdgeReveal>(
+        DockEdgeReveal::Environment{scheduler,
+                                    platform.pointerInput(),
+                                    services.store,
+                                    services.displays,
+                                    [weakOverlap](const std::string& key, zavorovu::Point point) {
+                                        auto held = weakOverlap.lock();
+                                        return !held || held->desktopPointerAllowed(key, point);
+                                    },
+                                    {},
+                                    background,
+                                    displayReview});
+
+    parts.reservation = std::make_shared<DockReservation>(
+        DockReservation::Environment{scheduler, platform.windowReservation(), services.store, services.permissions,
+                                     [](PanelWindow& window) -> std::uint64_t {
+                                         const auto* panel = dynamic_cast<const QtPanelWindow*>(&window);
+                                         return panel ? panel->nativeWindow() : 0;
+                                     },
+                                     background, displayReview});
+}
+
+DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview) {
+    DockCoordinatorParts parts;
+    addDesktopParts(parts, services, displayReview);
+    return parts;
+}
+
 class CoordinatedDockWindows final : public DockCoordination {
 public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
                            const DockWindowsFactory::BundleInfo& bundleInfo)
-        : coordinator_(DockCoordinatorEnvironment{
-              services.scheduler,
-              services.platform,
-              services.store,
-              services.displays,
-              services.runtime,
-              services.permissions,
-              [displays = &services.platform.displays()](const std::string&,
-                                                         const std::string& title) -> std::unique_ptr<PanelWindow> {
-                  return std::make_unique<QtPanelWindow>(
-                      *displays,
-                      QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
-              },
-              services.backgroundTest,
-              displayReview,
-              {},
-              bundleInfo}) {}
+        : coordinator_(
+              DockCoordinatorEnvironment{
+                  services.scheduler,
+                  services.platform,
+                  services.store,
+                  services.displays,
+                  services.runtime,
+                  services.permissions,
+                  [displays = &services.platform.displays()](const std::string&,
+                                                             const std::string& title) -> std::unique_ptr<PanelWindow> {
+                      return std::make_unique<QtPanelWindow>(
+                          *displays,
+                          QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
+                  },
+                  services.backgroundTest,
+                  displayReview,
+                  {},
+                  bundleInfo},
+              coordinatorParts(services, displayReview)) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }

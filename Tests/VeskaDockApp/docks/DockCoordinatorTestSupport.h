@@ -46,6 +46,9 @@ public:
     void setDesired(bool hidden) override { log_.add(hidden ? "desired true" : "desired false"); }
     void stopConflictMonitor() override { log_.add("conflict stop"); }
     void shutdown() override { log_.add("system dock shutdown"); }
+    void stopMonitoring() override { log_.add("system dock stop monitoring"); }
+    void checkNow() override { log_.add("system dock check"); }
+    void startMonitoring() override { log_.add("system dock start monitoring"); }
 
 private:
     CallLog& log_;
@@ -59,6 +62,10 @@ public:
     zavorovu::DesktopPresentation state() const override { return current; }
     bool hasSnapshot() const override { return snapshot; }
     void shutdown() override { log_.add("presentation shutdown"); }
+    void setSleeping(bool sleeping) override { log_.add(sleeping ? "presentation asleep" : "presentation awake"); }
+    void refresh(bool invalidating) override {
+        log_.add(invalidating ? "presentation refresh invalidating" : "presentation refresh");
+    }
 
 private:
     CallLog& log_;
@@ -79,6 +86,8 @@ class LoggingReservation final : public ScreenReservation {
 public:
     explicit LoggingReservation(CallLog& log) : log_(log) {}
     void shutdown() override { log_.add("reservation shutdown"); }
+    void suspend() override { log_.add("reservation suspend"); }
+    void retryRefusedWindows() override { log_.add("reservation retry"); }
 
 private:
     CallLog& log_;
@@ -108,6 +117,7 @@ class LoggingPointer final : public DockPointerTracking {
 public:
     explicit LoggingPointer(CallLog& log) : log_(log) {}
     void stopMouseMonitors() override { log_.add("mouse monitors stop"); }
+    void suspend() override { log_.add("pointer suspend"); }
 
 private:
     CallLog& log_;
@@ -116,9 +126,11 @@ private:
 class LoggingTrail final : public DockDiagnosticTrail {
 public:
     explicit LoggingTrail(CallLog& log) : log_(log) {}
-    void record(const std::string& kind, const std::map<std::string, std::string>&) override {
+    void record(const std::string& kind, const std::map<std::string, std::string>& fields) override {
         log_.add("trail " + kind);
+        records.emplace_back(kind, fields);
     }
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> records;
     void flush() override { log_.add("trail flush"); }
 
 private:
@@ -180,12 +192,12 @@ public:
         parts.systemDock = systemDock;
         parts.presentation = presentation;
         parts.windowOverlap = makeOverlap ? makeOverlap() : overlap;
-        parts.reservation = std::make_shared<LoggingReservation>(log);
+        parts.reservation = makeReservation ? makeReservation() : std::make_shared<LoggingReservation>(log);
         parts.editing = std::make_shared<LoggingEditing>(log);
         parts.windowOpeningBubble = std::make_shared<LoggingBubble>(log, "window opening");
         parts.applicationDropBubble = std::make_shared<LoggingBubble>(log, "application drop");
         parts.pointer = makePointer ? makePointer() : std::make_shared<LoggingPointer>(log);
-        parts.trail = std::make_shared<LoggingTrail>(log);
+        parts.trail = trail;
         parts.performance = std::make_shared<LoggingPerformance>(log);
         coordinator = std::make_unique<DockCoordinator>(
             DockCoordinatorEnvironment{scheduler,
@@ -237,11 +249,14 @@ public:
     std::function<DockEntryParts(const std::string&, DockPanel&, PanelState&)> entryParts;
     // The pointer part, made once the store and displays exist; none: a logging one.
     std::function<std::shared_ptr<DockPointerTracking>()> makePointer;
+    // Likewise the reservation part; none: a logging one.
+    std::function<std::shared_ptr<ScreenReservation>()> makeReservation;
     // Likewise the window-overlap part; none: the scripted one.
     std::function<std::shared_ptr<WindowOverlapWatch>()> makeOverlap;
     std::shared_ptr<LoggingSystemDock> systemDock = std::make_shared<LoggingSystemDock>(log);
     std::shared_ptr<ScriptedPresentation> presentation = std::make_shared<ScriptedPresentation>(log);
     std::shared_ptr<ScriptedOverlap> overlap = std::make_shared<ScriptedOverlap>(log);
+    std::shared_ptr<LoggingTrail> trail = std::make_shared<LoggingTrail>(log);
     std::vector<DisplayInfo> shown;
     std::unique_ptr<DockStore> store;
     std::unique_ptr<RuntimeService> runtime;

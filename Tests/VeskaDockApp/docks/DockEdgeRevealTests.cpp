@@ -136,6 +136,24 @@ TEST_F(SharedEdgeTest, NeverWithAButtonHeld) {
     EXPECT_FALSE(state(k).revealed());
 }
 
+TEST_F(SharedEdgeTest, SleepForgetsADwellInProgressSoTheWakeStartsItAgain) {
+    const std::string k = startHidden();
+    const Rect frame = expanded(k);
+    desktop.pointer().moveTo({frame.midX(), 1});
+    scheduler.advance(0.2);
+    desktop.sleepWake().sleep();
+    EXPECT_FALSE(reveal->monitorsInstalled());
+    EXPECT_FALSE(state(k).edgeDwellWork.isPending());
+    scheduler.advance(60);
+    desktop.sleepWake().wake();
+    // The pointer never left the edge, but its dwell counts from the wake.
+    EXPECT_FALSE(state(k).pointerInside());
+    scheduler.advance(0.24);
+    EXPECT_FALSE(state(k).pointerInside());
+    scheduler.advance(0.01);
+    EXPECT_TRUE(state(k).pointerInside());
+}
+
 // Moving from display A onto display B peeks B's auto-hiding Dock for a while.
 TEST_F(EdgeRevealTest, PeeksOnTheDisplayJustEntered) {
     zavorovu::AppConfig config = configWith({[](DockConfig& d) {
@@ -154,6 +172,27 @@ TEST_F(EdgeRevealTest, PeeksOnTheDisplayJustEntered) {
     scheduler.advance(1.0);
     EXPECT_TRUE(state(k).pointerInside());
     scheduler.advance(0.25);
+    EXPECT_FALSE(state(k).pointerInside());
+}
+
+// A pointer that went to another display while the machine slept crossed no edge the
+// Docks saw: the wake peeks nothing there.
+TEST_F(EdgeRevealTest, APointerMovedWhileAsleepPeeksNothingAtTheWake) {
+    zavorovu::AppConfig config = configWith({[](DockConfig& d) {
+        d.displayIDs = {"B"};
+        d.behavior.autoHide = true;
+    }});
+    zavorovu::SettingValue::setOnWhenTrue(config.preferences, zavorovu::PreferenceKeys::peekOnDisplayEntry, true);
+    start(config);
+    settle();
+    const std::string k = key(0, "B");
+    desktop.pointer().moveTo({700, 450});
+    settle();
+    desktop.sleepWake().sleep();
+    desktop.pointer().moveTo({2000, 600});
+    scheduler.advance(60);
+    desktop.sleepWake().wake();
+    EXPECT_FALSE(reveal->displayPeek().isPeeking("B", scheduler.uptime()));
     EXPECT_FALSE(state(k).pointerInside());
 }
 

@@ -1,0 +1,91 @@
+#include "VeskaDock/docks/DockReservation.h"
+
+#include <algorithm>
+
+#include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/docks/PermissionService.h"
+#include "VeskaDock/hover/DockIconResizeState.h"
+#include "VeskaDock/store/DockStore.h"
+
+namespace veskadock {
+
+DockReservation::DockReservation(Environment environment) : environment_(std::move(environment)) {}
+
+DockReservation::~DockReservation() { self_.reset(); }
+
+bool DockReservation::held() const {
+    if (!coordinator_) return true;
+    const WakeRecovery& wake = coordinator_->wakeRecovery();
+    return wake.isSleeping() || wake.isStopped();
+}
+
+std::vector<platform::ReservedStrip> DockReservation::strips(
+    const std::optional<zavorovu::DesktopPresentation>& presentation) {
+    std::vector<platform::ReservedStrip> result;
+    if (!coordinator_) return result;
+    const DockCoordinator::WorkAreaReservations reserved = coordinator_->workAreaReservations(presentation);
+    for (const auto& reserver : reserved.reservers) {
+        const auto area = std::find_if(reserved.areas.begin(), reserved.areas.end(),
+                                       [&](const zavorovu::ScreenWorkArea& a) { return a.id == reserver.displayID; });
+        DockCoordinator::Entry* entry = coordinator_->entry(reserver.key);
+        if (area == reserved.areas.end() || !entry) continue;
+        const std::uint64_t window = environment_.nativeWindow ? environment_.nativeWindow(entry->panel->window()) : 0;
+        if (window == 0) continue;
+        result.push_back({window, reserver.edge, area->bounds, area->usable});
+    }
+    return result;
+}
+
+void DockReservation::schedule() {
+    if (environment_.backgroundTest || environment_.store.dockIconResize().dockIconResize()) return;
+    std::weak_ptr<DockReservation*> weak = self_;
+    work_ = environment_.scheduler.after(debounce, "docks.reservation", [weak] {
+        auto self = weak.lock();
+        if (!self || (*self)->held()) return;
+        (*self)->sync((*self)->coordinator_->presentationState());
+    });
+}
+
+void DockReservation::sync(const zavorovu::DesktopPresentation& presentation) {
+    if (environment_.store.dockIconResize().dockIconResize()) return;
+    if (environment_.displayReview || presentation.missionControl) {
+        rescan_.cancel();
+        forgetLastRequest();
+        return;
+    }
+    const std::vector<platform::ReservedStrip> reserved = strips(presentation);
+    const bool accessible = environment_.permissions.accessibility();
+    environment_.reservation.updateForLayout(reserved);
+    if (!accessible || reserved.empty()) {
+        rescan_.cancel();
+        return;
+    }
+    if (rescan_.isPending()) return;
+    std::weak_ptr<DockReservation*> weak = self_;
+    rescan_ = environment_.scheduler.every(rescanInterval, "docks.reservation rescan", [weak] {
+        if (auto self = weak.lock()) (*self)->rescan();
+    });
+}
+
+void DockReservation::rescan() {
+    if (held() || coordinator_->presentationState().missionControl ||
+        environment_.store.dockIconResize().dockIconResize())
+        return;
+    environment_.reservation.update(strips(std::nullopt));
+}
+
+void DockReservation::clear() { environment_.reservation.updateForLayout({}); }
+
+void DockReservation::suspend() {
+    work_.cancel();
+    rescan_.cancel();
+    environment_.reservation.suspend();
+}
+
+void DockReservation::shutdown() {
+    work_.cancel();
+    rescan_.cancel();
+    environment_.reservation.shutdown();
+}
+
+}  // namespace veskadock

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/Cancellable.h"
+#include "Platform/Scheduler.h"
+#include "Platform/WindowReservation.h"
+#include "VeskaDock/docks/DockCoordinatorParts.h"
+
+namespace veskadock {
+
+class DockStore;
+class PanelWindow;
+class PermissionService;
+
+// Hands the strips that shown, reserving Docks keep from other windows to the platform's
+// reservation: soon after a layout (one update for a burst), at the end of every
+// visibility pass, and every 10 s while something is reserved. Nothing changes while an
+// icon-size drag runs, asleep, or after shutdown; the overview and the display review
+// hold the updates back and make the next one count as new. Main thread only.
+class DockReservation final : public ScreenReservation {
+public:
+    static constexpr double debounce = 0.03;
+    static constexpr double rescanInterval = 10;
+
+    struct Environment {
+        platform::Scheduler& scheduler;
+        platform::WindowReservation& reservation;
+        DockStore& store;
+        PermissionService& permissions;
+        // The native window of a panel; 0 while it has none.
+        std::function<std::uint64_t(PanelWindow&)> nativeWindow;
+        bool backgroundTest = false;
+        bool displayReview = false;
+    };
+
+    explicit DockReservation(Environment environment);
+    ~DockReservation() override;
+
+    void attach(DockCoordinator& coordinator) override { coordinator_ = &coordinator; }
+    void schedule() override;
+    void cancelScheduled() override { work_.cancel(); }
+    void sync(const zavorovu::DesktopPresentation& presentation) override;
+    void clear() override;
+    void forgetLastRequest() override { environment_.reservation.forgetLastLayoutRequest(); }
+    void suspend() override;
+    void retryRefusedWindows() override { environment_.reservation.retryRefusedWindows(); }
+    void shutdown() override;
+
+    // The strips of the reserving entries, from the coordinator's reserved work areas.
+    std::vector<platform::ReservedStrip> strips(const std::optional<zavorovu::DesktopPresentation>& presentation);
+    bool isScheduled() const { return work_.isPending(); }
+    bool isRescanning() const { return rescan_.isPending(); }
+
+private:
+    bool held() const;
+    void rescan();
+
+    Environment environment_;
+    DockCoordinator* coordinator_ = nullptr;
+    platform::ScopedCancellable work_;
+    platform::ScopedCancellable rescan_;
+    std::shared_ptr<DockReservation*> self_ = std::make_shared<DockReservation*>(this);
+};
+
+}  // namespace veskadock
