@@ -77,6 +77,11 @@ public:
     virtual bool foundRecoveryOnLaunch() const { return false; }
     virtual void setEdge(const std::optional<std::string>& /*edge*/) {}
     virtual void setDesired(bool /*hidden*/) {}
+    // One check of the hidden system Dock now (a wake, say), and its monitor timer
+    // dropped before sleep and started again after the wake.
+    virtual void checkNow() {}
+    virtual void stopMonitoring() {}
+    virtual void startMonitoring() {}
     virtual void updateConflict() {}
     virtual void offerConflict(const std::string& /*entryKey*/) {}
     virtual void stopConflictMonitor() {}

@@ -140,9 +140,12 @@ int runApplication(int argc, char** argv) {
 
     ProcessHost host;
     ShellServices services;
-    DockWindowsFactory coordinators(mode.displayReview(), [bundle](const std::string& key) {
-        return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
-    });
+    DockWindowsFactory coordinators(
+        mode.displayReview(),
+        [bundle](const std::string& key) {
+            return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
+        },
+        environment.storageFiles());
     std::optional<std::string> urlScheme = bundle ? bundle->infoString("ProductURLScheme") : std::nullopt;
     AppDelegate delegate(
         AppDelegate::Environment{environment,

@@ -159,6 +159,7 @@ void SystemDockService::applySuppression() {
 void SystemDockService::requestReload(bool restoring) {
     const std::uint64_t epoch = generation_;
     phase_ = restoring ? Phase::restoring : Phase::updating;
+    lastReload_.reset();
     beforeReload_ = backend_.identity();
     changed();
     std::weak_ptr<bool> alive = alive_;
@@ -186,6 +187,7 @@ void SystemDockService::requestReload(bool restoring) {
 void SystemDockService::complete(const platform::SystemDockRestartResult& result, std::uint64_t epoch, bool restoring) {
     if (epoch != generation_) return;
     task_ = platform::Cancellable();
+    lastReload_ = result;
     auto fail = [&](std::string message) {
         phase_ = restoring ? Phase::restoreFailed : Phase::needsRetry;
         error_ = std::move(message);
@@ -381,6 +383,14 @@ void SystemDockService::invalidate() {
 }
 
 void SystemDockService::stopTimer() { timer_ = platform::Cancellable(); }
+
+void SystemDockService::stopMonitoring() { stopTimer(); }
+
+void SystemDockService::setEdgeConflict(std::optional<SystemDockConflict> conflict) {
+    if (edgeConflict_ == conflict) return;
+    edgeConflict_ = std::move(conflict);
+    changed();
+}
 
 void SystemDockService::startMonitoring() {
     if (!allowed_ || !monitoring_ || !enabled_ || closing_ || timer_.isPending() || phase_ == Phase::restoreFailed)
