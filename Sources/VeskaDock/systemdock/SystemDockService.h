@@ -78,6 +78,8 @@ private:
     void requestReload(bool restoring);
     void complete(const platform::SystemDockRestartResult& result, std::uint64_t epoch, bool restoring);
     bool acceptExternalChanges(const SystemDockPreferences& values);
+    // The suppression last written over the user's values; the wanted one before that.
+    const SystemDockPreferences& written() const;
     void invalidate();
     void updateRetryMonitoring();
     void stopTimer();

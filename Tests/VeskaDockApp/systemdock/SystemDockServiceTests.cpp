@@ -161,6 +161,30 @@ TEST_F(SystemDockServiceTest, TheEdgeConflictIsHeldForOthersAndAnnouncedWhenItCh
     EXPECT_EQ(domains.writeCount(dock), 0);
 }
 
+TEST_F(SystemDockServiceTest, AnEdgeChangedDuringTheRestartIsOursAndIsAppliedAfterIt) {
+    auto service = makeService();
+    bool told = false;
+    service->onExternalPreferencesChanged = [&] { told = true; };
+    service->setEdge("bottom");
+    service->setDesired(true);
+    ASSERT_EQ(service->phase(), Phase::updating);
+    service->setEdge("left");  // one of our Docks moved while the system Dock restarts
+    finishRestart();
+    EXPECT_FALSE(told);
+    EXPECT_TRUE(service->enabled());
+    EXPECT_EQ(service->phase(), Phase::updating);
+    EXPECT_EQ(domains.stored(dock, "orientation"), PreferenceValue{std::string("left")});
+    finishRestart();
+    EXPECT_EQ(service->phase(), Phase::active);
+    EXPECT_EQ(service->automaticRepairs(), 0);
+
+    // Our "left" is never taken for the user's edge.
+    service->setDesired(false);
+    finishRestart();
+    EXPECT_EQ(domains.stored(dock, "orientation"), PreferenceValue{std::string("bottom")});
+    EXPECT_FALSE(service->recordExists());
+}
+
 TEST_F(SystemDockServiceTest, DisablingPutsTheUsersValuesBackAndDeletesTheRecord) {
     auto service = makeService();
     service->setDesired(true);
