@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <QGuiApplication>
+
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -52,6 +54,16 @@ SystemDockController::SystemDockController(Environment environment)
         store.setHidesMacOSDock(false);
         if (!store.hidesMacOSDock()) store.flush();
     };
+    // Coming to the front, the application looks at the system Dock again.
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()); application && !testing) {
+        QObject::connect(application, &QGuiApplication::applicationStateChanged, &context_,
+                         [this, weak](Qt::ApplicationState state) {
+                             if (state != Qt::ApplicationActive) return;
+                             scheduler_.post("systemdock.activation", [weak] {
+                                 if (auto self = weak.lock()) (*self)->service_->checkNow();
+                             });
+                         });
+    }
     if (environment.displays && !testing) {
         QObject::connect(environment.displays, &DisplayService::displaysChanged, &context_, [this, weak](const auto&) {
             scheduler_.post("systemdock.displays", [weak] {

@@ -34,7 +34,8 @@ public:
         // The system Dock's preferences and process; none where there is no system Dock.
         platform::PreferenceDomain* domain = nullptr;
         platform::SystemDockProcess* process = nullptr;
-        // A change of the display list re-checks the system Dock; none: not followed.
+        // A change of the display list re-checks the system Dock, as does the application
+        // becoming active; none: displays are not followed.
         DisplayService* displays = nullptr;
         bool backgroundTest = false;
     };

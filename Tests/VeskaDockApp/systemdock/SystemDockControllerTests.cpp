@@ -1,5 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include <QGuiApplication>
+
 #include "Platform/sim/Desktop.h"
 #include "Platform/sim/SimPreferences.h"
 #include "VeskaDock/docks/DisplayService.h"
@@ -143,6 +145,24 @@ TEST_F(SystemDockControllerTest, AChangeOfTheDisplaysChecksTheSystemDockOnTheNex
     scheduler.advance(2);
     EXPECT_EQ(log.callsTo("Preferences", "synchronize").size(), 1u);
     EXPECT_EQ(controller->service().phase(), Phase::active);
+    controller->shutdown();
+}
+
+TEST_F(SystemDockControllerTest, BecomingActiveChecksTheSystemDockOnTheNextTurn) {
+    auto controller = makeController();
+    controller->setDesired(true);
+    finishRestart();
+    controller->stopMonitoring();  // only the activation reads
+    scheduler.elapse(5);           // past the throttle
+    log.clear();
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    ASSERT_NE(application, nullptr);
+    emit application->applicationStateChanged(Qt::ApplicationInactive);
+    scheduler.advance(1);
+    EXPECT_TRUE(log.callsTo("Preferences", "synchronize").empty());
+    emit application->applicationStateChanged(Qt::ApplicationActive);
+    scheduler.advance(1);
+    EXPECT_EQ(log.callsTo("Preferences", "synchronize").size(), 1u);
     controller->shutdown();
 }
 
