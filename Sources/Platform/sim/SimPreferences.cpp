@@ -32,6 +32,7 @@ public:
             --stored.failing;
             return false;
         }
+        if (!changed_.empty() && stored.failingWrites) return false;
         if (!changed_.empty() && !stored.dropping) {
             for (const auto& key : changed_) {
                 auto found = cache_.find(key);
@@ -84,6 +85,8 @@ void SimPreferenceDomains::setStored(const std::string& domain, const std::strin
 }
 
 void SimPreferenceDomains::failSynchronizes(const std::string& domain, int count) { stored_[domain].failing = count; }
+
+void SimPreferenceDomains::failWrites(const std::string& domain, bool fail) { stored_[domain].failingWrites = fail; }
 
 void SimPreferenceDomains::dropWrites(const std::string& domain, bool drop) { stored_[domain].dropping = drop; }
 

@@ -29,6 +29,9 @@ public:
     void setStored(const std::string& domain, const std::string& key, std::optional<PreferenceValue> value);
     // The next `count` synchronizes of the domain fail, changing nothing.
     void failSynchronizes(const std::string& domain, int count);
+    // While set, synchronizes of the domain that carry changes fail, changing nothing;
+    // those that only read still succeed.
+    void failWrites(const std::string& domain, bool fail);
     // While set, synchronizes of the domain report success and keep nothing written.
     void dropWrites(const std::string& domain, bool drop);
     // How many times a synchronize wrote to the stored layer.
@@ -39,6 +42,7 @@ private:
     struct Stored {
         std::map<std::string, PreferenceValue> values;
         int failing = 0;
+        bool failingWrites = false;
         bool dropping = false;
         int writes = 0;
     };

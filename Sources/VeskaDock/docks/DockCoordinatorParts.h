@@ -77,6 +77,11 @@ public:
     virtual bool foundRecoveryOnLaunch() const { return false; }
     virtual void setEdge(const std::optional<std::string>& /*edge*/) {}
     virtual void setDesired(bool /*hidden*/) {}
+    // One check of the hidden system Dock now (a wake, say), and its monitor timer
+    // dropped before sleep and started again after the wake.
+    virtual void checkNow() {}
+    virtual void stopMonitoring() {}
+    virtual void startMonitoring() {}
     virtual void updateConflict() {}
     virtual void offerConflict(const std::string& /*entryKey*/) {}
     virtual void stopConflictMonitor() {}
@@ -84,11 +89,6 @@ public:
     virtual void shutdown() {}
     // Shows the Trash item's full state, or stops checking.
     virtual void watchTrashArtwork(bool /*full*/) {}
-    // Before sleep: its timer stops; after a wake: it checks the system Dock at once and
-    // monitors it again.
-    virtual void stopMonitoring() {}
-    virtual void checkNow() {}
-    virtual void startMonitoring() {}
 };
 
 // Mission Control, Show Desktop, full-screen Spaces and current Spaces.

@@ -19,6 +19,7 @@
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/OpenPanel.h"
+#include "VeskaDock/systemdock/SystemDockOverrideChecks.h"
 
 namespace veskadock {
 
@@ -213,7 +214,14 @@ void AppDelegate::runSelfChecks() {
         if (!self) return;
         AppDelegate& delegate = **self;
         // Sorted by name, as the map keeps them.
-        const ShellServices::CheckResults results = delegate.environment_.services.runSelfChecks();
+        ShellServices::CheckResults results = delegate.environment_.services.runSelfChecks();
+        const ApplicationEnvironment& application = delegate.environment_.application;
+        for (const auto& [name, result] : SystemDockOverrideChecks::run(
+                 application.storageFiles(), application.dataDirectory(delegate.environment_.dataFolderName))) {
+            // A name in both sets passes only when both pass.
+            auto [slot, added] = results.try_emplace(name, result);
+            if (!added) slot->second = slot->second && result;
+        }
         bool passed = !results.empty();
         for (const auto& [name, result] : results) {
             delegate.environment_.host.writeLine(std::string(result ? "PASS" : "FAIL") + " " + name);

@@ -171,9 +171,12 @@ int runApplication(int argc, char** argv) {
 
     ProcessHost host;
     ShellServices services;
-    DockWindowsFactory coordinators(mode.displayReview(), [bundle](const std::string& key) {
-        return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
-    });
+    DockWindowsFactory coordinators(
+        mode.displayReview(),
+        [bundle](const std::string& key) {
+            return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
+        },
+        environment.storageFiles());
     const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
         return bundle ? bundle->infoString(key) : std::nullopt;
     };

@@ -12,6 +12,7 @@
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/systemdock/SystemDockController.h"
 
 namespace veskadock {
 
@@ -82,17 +83,23 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
                                      background, displayReview});
 }
 
-DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview) {
+DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview,
+                                      std::shared_ptr<SystemDockControl> systemDock) {
     DockCoordinatorParts parts;
     addDesktopParts(parts, services, displayReview);
+    // This desktop has no system Dock: its service is built as not allowed.
+    parts.systemDock = std::move(systemDock);
     return parts;
 }
 
 class CoordinatedDockWindows final : public DockCoordination {
 public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
-                           const DockWindowsFactory::BundleInfo& bundleInfo)
-        : coordinator_(
+                           const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files)
+        : systemDock_(std::make_shared<SystemDockController>(
+              SystemDockController::Environment{services.store, services.scheduler, files, nullptr, nullptr,
+                                                &services.displays, services.backgroundTest})),
+          coordinator_(
               DockCoordinatorEnvironment{
                   services.scheduler,
                   services.platform,
@@ -110,22 +117,25 @@ public:
                   displayReview,
                   {},
                   bundleInfo},
-              coordinatorParts(services, displayReview)) {}
+              coordinatorParts(services, displayReview, systemDock_)) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
     const WakeRecovery& wakeRecovery() const override { return coordinator_.wakeRecovery(); }
     void setOnManage(std::function<void()> onManage) override { coordinator_.onManage = std::move(onManage); }
     void shutdown() override { coordinator_.shutdown(); }
+    SystemDockTermination* systemDock() override { return systemDock_.get(); }
+    std::optional<SystemDockMenuItem> systemDockMenuItem() const override { return systemDock_->statusMenuItem(); }
 
 private:
+    std::shared_ptr<SystemDockController> systemDock_;
     DockCoordinator coordinator_;
 };
 
 }  // namespace
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
-    return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_);
+    return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_);
 }
 
 }  // namespace veskadock

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "VeskaDock/shell/ShellServices.h"
+#include "ZavoRovu/storage/StorageFiles.h"
 
 namespace veskadock {
 
@@ -18,14 +19,16 @@ public:
     // The bundle's information values, for the panels' titles.
     using BundleInfo = std::function<std::optional<std::string>(const std::string& key)>;
 
-    DockWindowsFactory(bool displayReview, BundleInfo bundleInfo)
-        : displayReview_(displayReview), bundleInfo_(std::move(bundleInfo)) {}
+    // `files`: the data directory's, for the system Dock's recovery record.
+    DockWindowsFactory(bool displayReview, BundleInfo bundleInfo, zavorovu::StorageFiles files)
+        : displayReview_(displayReview), bundleInfo_(std::move(bundleInfo)), files_(std::move(files)) {}
 
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
 private:
     bool displayReview_;
     BundleInfo bundleInfo_;
+    zavorovu::StorageFiles files_;
 };
 
 }  // namespace veskadock

@@ -3,11 +3,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "VeskaDock/docks/WakeRecovery.h"
 #include "VeskaDock/shell/TerminationRestores.h"
+#include "VeskaDock/systemdock/SystemDockMenuItem.h"
 #include "ZavoRovu/model/AppConfig.h"
 
 namespace platform {
@@ -49,6 +51,8 @@ public:
     // The system Dock's service and the reservation, where this desktop has them.
     virtual SystemDockTermination* systemDock() { return nullptr; }
     virtual ReservationTermination* reservation() { return nullptr; }
+    // The status menu's item that gives the system Dock back, when it shows now.
+    virtual std::optional<SystemDockMenuItem> systemDockMenuItem() const { return std::nullopt; }
     // Ends every session, monitor and panel; once, at termination.
     virtual void shutdown() = 0;
 };

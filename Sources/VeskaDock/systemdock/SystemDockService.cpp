@@ -159,6 +159,7 @@ void SystemDockService::applySuppression() {
 void SystemDockService::requestReload(bool restoring) {
     const std::uint64_t epoch = generation_;
     phase_ = restoring ? Phase::restoring : Phase::updating;
+    lastReload_.reset();
     beforeReload_ = backend_.identity();
     changed();
     std::weak_ptr<bool> alive = alive_;
@@ -186,6 +187,7 @@ void SystemDockService::requestReload(bool restoring) {
 void SystemDockService::complete(const platform::SystemDockRestartResult& result, std::uint64_t epoch, bool restoring) {
     if (epoch != generation_) return;
     task_ = platform::Cancellable();
+    lastReload_ = result;
     auto fail = [&](std::string message) {
         phase_ = restoring ? Phase::restoreFailed : Phase::needsRetry;
         error_ = std::move(message);
@@ -198,7 +200,7 @@ void SystemDockService::complete(const platform::SystemDockRestartResult& result
         const SystemDockPreferences values = backend_.preferences();
         if (!restoring) {
             if (acceptExternalChanges(values)) return;
-            if (!values.matches(suppression_)) throw ConfigError::invalid(L("Dock 设置再次变化，请重试"));
+            if (!values.matches(written())) throw ConfigError::invalid(L("Dock 设置再次变化，请重试"));
             acknowledged_ = backend_.identity();
             if (!backend_.restartRequired() ||
                 (acknowledged_ && (!beforeReload_ || *beforeReload_ != *acknowledged_))) {
@@ -210,7 +212,14 @@ void SystemDockService::complete(const platform::SystemDockRestartResult& result
             }
             requiresReload_ = false;
             error_.clear();
-            return changed();
+            changed();
+            // Our Docks moved while the system Dock restarted: their edge comes next.
+            if (suppression_ != written()) {
+                automaticRepairs_ = 0;
+                invalidate();
+                applySuppression();
+            }
+            return;
         }
         if (!original_ || !values.matches(*original_))
             throw ConfigError::invalid(L("原 Dock 设置已被更改，恢复记录保留"));
@@ -280,8 +289,11 @@ void SystemDockService::checkNow() {
     applySuppression();
 }
 
+const SystemDockPreferences& SystemDockService::written() const { return override_ ? *override_ : suppression_; }
+
 bool SystemDockService::acceptExternalChanges(const SystemDockPreferences& values) {
-    if (!respectsExternalPreferences_ || !hasSuppressedAutohide_ || !enabled_ || values.matches(suppression_))
+    // Compared with what was written: a suppression changed since (a Dock moved) is ours.
+    if (!respectsExternalPreferences_ || !hasSuppressedAutohide_ || !enabled_ || values.matches(written()))
         return false;
     restore(false, values);
     if (onExternalPreferencesChanged) onExternalPreferencesChanged();
@@ -381,6 +393,14 @@ void SystemDockService::invalidate() {
 }
 
 void SystemDockService::stopTimer() { timer_ = platform::Cancellable(); }
+
+void SystemDockService::stopMonitoring() { stopTimer(); }
+
+void SystemDockService::setEdgeConflict(std::optional<SystemDockConflict> conflict) {
+    if (edgeConflict_ == conflict) return;
+    edgeConflict_ = std::move(conflict);
+    changed();
+}
 
 void SystemDockService::startMonitoring() {
     if (!allowed_ || !monitoring_ || !enabled_ || closing_ || timer_.isPending() || phase_ == Phase::restoreFailed)

@@ -7,6 +7,7 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/Scheduler.h"
+#include "VeskaDock/systemdock/SystemDockConflict.h"
 #include "VeskaDock/systemdock/SystemDockPreferences.h"
 #include "ZavoRovu/storage/StorageFiles.h"
 
@@ -40,6 +41,13 @@ public:
     bool foundRecoveryOnLaunch() const { return foundRecoveryOnLaunch_; }
     const std::optional<SystemDockPreferences>& original() const { return original_; }
     bool restartRunning() const { return task_.isPending(); }
+    // The result of the last restart; none while one is asked for.
+    const std::optional<platform::SystemDockRestartResult>& lastReload() const { return lastReload_; }
+    // The monitor timer runs.
+    bool monitoring() const { return timer_.isPending(); }
+    // Set by whoever watches our Docks and the system Dock on one edge; not used here.
+    const std::optional<SystemDockConflict>& edgeConflict() const { return edgeConflict_; }
+    void setEdgeConflict(std::optional<SystemDockConflict> conflict);
     bool recordExists() const;
     // Whether "Show the macOS Dock" belongs in the status menu.
     bool offersShowSystemDock() const;
@@ -50,6 +58,10 @@ public:
     void setDesired(bool desired);
     void setEdge(std::optional<std::string> edge);
     void checkNow();
+    // Starts the monitor timer where it may run; after a wake, say.
+    void startMonitoring();
+    // Drops the monitor timer (before sleep); `startMonitoring` brings it back.
+    void stopMonitoring();
     void restore(bool keepDesired, std::optional<SystemDockPreferences> observed = std::nullopt);
     // "Show the macOS Dock", after the preference was removed through the store.
     void showSystemDock();
@@ -66,8 +78,9 @@ private:
     void requestReload(bool restoring);
     void complete(const platform::SystemDockRestartResult& result, std::uint64_t epoch, bool restoring);
     bool acceptExternalChanges(const SystemDockPreferences& values);
+    // The suppression last written over the user's values; the wanted one before that.
+    const SystemDockPreferences& written() const;
     void invalidate();
-    void startMonitoring();
     void updateRetryMonitoring();
     void stopTimer();
     void writeRecord(const SystemDockPreferences& values);
@@ -108,6 +121,8 @@ private:
     bool requiresReload_ = false;
     bool closing_ = false;
     bool terminationAttempted_ = false;
+    std::optional<platform::SystemDockRestartResult> lastReload_;
+    std::optional<SystemDockConflict> edgeConflict_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

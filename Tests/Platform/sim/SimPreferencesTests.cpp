@@ -46,6 +46,20 @@ TEST_F(SimPreferencesTest, AFailedSynchronizeKeepsTheChangesForTheNextOne) {
     EXPECT_EQ(domains.stored("com.apple.dock", "autohide-delay"), PreferenceValue{std::int64_t{86400}});
 }
 
+TEST_F(SimPreferencesTest, FailingWritesStillLetReadsThrough) {
+    auto& dock = domains.domain("com.apple.dock");
+    domains.failWrites("com.apple.dock", true);
+    domains.setStored("com.apple.dock", "autohide", PreferenceValue{false});
+    EXPECT_TRUE(dock.synchronize());
+    EXPECT_EQ(dock.value("autohide"), PreferenceValue{false});
+    dock.setValue("autohide", PreferenceValue{true});
+    EXPECT_FALSE(dock.synchronize());
+    EXPECT_EQ(domains.stored("com.apple.dock", "autohide"), PreferenceValue{false});
+    domains.failWrites("com.apple.dock", false);
+    EXPECT_TRUE(dock.synchronize());
+    EXPECT_EQ(domains.stored("com.apple.dock", "autohide"), PreferenceValue{true});
+}
+
 TEST_F(SimPreferencesTest, ADroppedWriteReportsSuccessAndReadsBackTheStoredValue) {
     auto& dock = domains.domain("com.apple.dock");
     domains.setStored("com.apple.dock", "autohide", PreferenceValue{false});

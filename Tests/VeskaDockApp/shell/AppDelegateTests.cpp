@@ -211,10 +211,21 @@ TEST_F(AppDelegateTest, ACheckRunPrintsItsChecksSortedAndMakesNoStore) {
         std::vector<std::string> lines;
         std::string exit;
     };
+    // The system Dock's override checks are merged in, in their sorted places.
+    const std::string throttled = "PASS nativeDockShortcutChecksAreThrottled";
+    const std::string duringReload = "PASS nativeDockShortcutDuringReloadCancelsSuppression";
+    const std::string receipt = "PASS nativeDockShortcutRecoveryReceiptSurvivesFailedRestoreAndRestart";
+    const std::string keepsOff = "PASS nativeDockShortcutRestoresOriginalDelayAndKeepsAutohideOff";
     const Case cases[] = {
-        {{{"store", true}, {"activation", true}}, {"PASS activation", "PASS store"}, "exit 0"},
-        {{{"b", true}, {"a", false}}, {"FAIL a", "PASS b"}, "exit 1"},
-        {{}, {}, "exit 1"},
+        {{{"store", true}, {"activation", true}},
+         {"PASS activation", throttled, duringReload, receipt, keepsOff, "PASS store"},
+         "exit 0"},
+        {{{"b", true}, {"a", false}}, {"FAIL a", "PASS b", throttled, duringReload, receipt, keepsOff}, "exit 1"},
+        {{}, {throttled, duringReload, receipt, keepsOff}, "exit 0"},
+        // A name in both sets passes only when both pass: no failure is hidden.
+        {{{"nativeDockShortcutChecksAreThrottled", false}},
+         {"FAIL nativeDockShortcutChecksAreThrottled", duringReload, receipt, keepsOff},
+         "exit 1"},
     };
     for (const Case& c : cases) {
         steps.clear();
@@ -228,6 +239,7 @@ TEST_F(AppDelegateTest, ACheckRunPrintsItsChecksSortedAndMakesNoStore) {
         EXPECT_EQ(steps.back(), c.exit);
         EXPECT_EQ(app.store(), nullptr);
         EXPECT_FALSE(exists("config.json"));
+        EXPECT_EQ(names(""), std::vector<std::string>{}) << "the checks' folder is gone";
     }
 }
 

@@ -121,9 +121,13 @@ TEST_F(VeskaDockProcessTest, ACheckRunMakesNoStore) {
     variables.insert("VESKADOCK_DATA_DIR", folder);
     start({"--background-test", "--display-dock-backend-check"}, variables);
     ASSERT_TRUE(process.waitForFinished(20000));
-    // No checks are built in yet: an empty table fails.
-    EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    // The system Dock's override checks are built in; their records leave nothing behind.
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(),
+              "PASS nativeDockShortcutChecksAreThrottled\n"
+              "PASS nativeDockShortcutDuringReloadCancelsSuppression\n"
+              "PASS nativeDockShortcutRecoveryReceiptSurvivesFailedRestoreAndRestart\n"
+              "PASS nativeDockShortcutRestoresOriginalDelayAndKeepsAutohideOff\n");
     EXPECT_FALSE(std::filesystem::exists(folder.toStdString()));
 }
 

@@ -31,9 +31,9 @@ protected:
         domains.setStored(dock, "orientation", PreferenceValue{std::string("bottom")});
     }
 
-    std::unique_ptr<SystemDockService> makeService(bool allowed = true) {
+    std::unique_ptr<SystemDockService> makeService(bool allowed = true, bool respectsExternal = true) {
         auto service = std::make_unique<SystemDockService>(folder, zavorovu::StorageFiles(fileSystem, uuids), backend,
-                                                           scheduler, allowed);
+                                                           scheduler, allowed, true, respectsExternal);
         service->onChange = [this, s = service.get()] { phases.push_back(rawValue(s->phase())); };
         return service;
     }
@@ -89,6 +89,100 @@ TEST_F(SystemDockServiceTest, AConfirmedSuppressionWaitsTwoSecondsForAProcessTha
     scheduler.elapse(5.0);  // past the throttle and the settle
     service->checkNow();
     EXPECT_EQ(service->phase(), Phase::active);
+}
+
+TEST_F(SystemDockServiceTest, TheMonitorRunsEveryFiveSecondsOrEveryTwoWhenOthersChangesAreNotRespected) {
+    struct Case {
+        bool respectsExternal;
+        double interval;
+    };
+    for (const Case c : {Case{true, 5.0}, Case{false, 2.0}}) {
+        SCOPED_TRACE(c.interval);
+        auto service = makeService(true, c.respectsExternal);
+        const double started = scheduler.uptime();
+        service->setDesired(true);
+        finishRestart(false);  // the same process: the suppression settles
+        ASSERT_EQ(service->phase(), Phase::waiting);
+        ASSERT_TRUE(service->monitoring());
+        log.clear();
+        scheduler.advance(c.interval - 0.001);
+        EXPECT_TRUE(log.callsTo("Preferences", "synchronize").empty());
+        scheduler.advance(0.001);
+        const auto reads = log.callsTo("Preferences", "synchronize");
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_DOUBLE_EQ(reads[0].began, started + c.interval);
+        // The settle of 2 s is over at the first tick either way.
+        EXPECT_EQ(service->phase(), Phase::active);
+
+        // Before sleep the timer goes; after the wake it comes back.
+        service->stopMonitoring();
+        EXPECT_FALSE(service->monitoring());
+        log.clear();
+        scheduler.advance(3 * c.interval);
+        EXPECT_TRUE(log.callsTo("Preferences", "synchronize").empty());
+        service->startMonitoring();
+        EXPECT_TRUE(service->monitoring());
+        service->setDesired(false);
+        finishRestart();
+        ASSERT_EQ(service->phase(), Phase::off);
+        EXPECT_FALSE(service->monitoring());
+        scheduler.advance(10);
+    }
+}
+
+TEST_F(SystemDockServiceTest, TheLastRestartsResultIsKeptUntilTheNextIsAskedFor) {
+    auto service = makeService();
+    EXPECT_EQ(service->lastReload(), std::nullopt);
+    service->setDesired(true);
+    EXPECT_EQ(service->lastReload(), std::nullopt);
+    process.resolve({Kind::timedOut, 0, {}});
+    EXPECT_EQ(service->lastReload(), (platform::SystemDockRestartResult{Kind::timedOut, 0, {}}));
+    EXPECT_EQ(service->phase(), Phase::needsRetry);
+    EXPECT_EQ(service->error(), "系统 Dock 重新载入超时，请重试");
+
+    service->setDesired(false);
+    EXPECT_EQ(service->phase(), Phase::restoring);
+    EXPECT_EQ(service->lastReload(), std::nullopt);
+    finishRestart();
+    EXPECT_EQ(service->lastReload(), (platform::SystemDockRestartResult{Kind::finished, 0, {}}));
+    EXPECT_EQ(service->phase(), Phase::off);
+}
+
+TEST_F(SystemDockServiceTest, TheEdgeConflictIsHeldForOthersAndAnnouncedWhenItChanges) {
+    auto service = makeService();
+    const SystemDockConflict conflict{*zavorovu::Uuid::parse("0E7A4B12-3C5D-4E6F-8A9B-0C1D2E3F4A5B"), "display-1",
+                                      "Studio", zavorovu::Edge::left};
+    service->setEdgeConflict(conflict);
+    service->setEdgeConflict(conflict);
+    EXPECT_EQ(service->edgeConflict(), conflict);
+    service->setEdgeConflict(std::nullopt);
+    EXPECT_EQ(service->edgeConflict(), std::nullopt);
+    EXPECT_EQ(phases, (std::vector<std::string>{"off", "off"}));
+    EXPECT_EQ(domains.writeCount(dock), 0);
+}
+
+TEST_F(SystemDockServiceTest, AnEdgeChangedDuringTheRestartIsOursAndIsAppliedAfterIt) {
+    auto service = makeService();
+    bool told = false;
+    service->onExternalPreferencesChanged = [&] { told = true; };
+    service->setEdge("bottom");
+    service->setDesired(true);
+    ASSERT_EQ(service->phase(), Phase::updating);
+    service->setEdge("left");  // one of our Docks moved while the system Dock restarts
+    finishRestart();
+    EXPECT_FALSE(told);
+    EXPECT_TRUE(service->enabled());
+    EXPECT_EQ(service->phase(), Phase::updating);
+    EXPECT_EQ(domains.stored(dock, "orientation"), PreferenceValue{std::string("left")});
+    finishRestart();
+    EXPECT_EQ(service->phase(), Phase::active);
+    EXPECT_EQ(service->automaticRepairs(), 0);
+
+    // Our "left" is never taken for the user's edge.
+    service->setDesired(false);
+    finishRestart();
+    EXPECT_EQ(domains.stored(dock, "orientation"), PreferenceValue{std::string("bottom")});
+    EXPECT_FALSE(service->recordExists());
 }
 
 TEST_F(SystemDockServiceTest, DisablingPutsTheUsersValuesBackAndDeletesTheRecord) {
