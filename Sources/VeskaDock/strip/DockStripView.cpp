@@ -41,6 +41,7 @@ DockStripView::DockStripView(platform::Scheduler& scheduler, StripHooks hooks, Q
 }
 
 DockStripView::~DockStripView() {
+    controls_.reset();
     for (const auto& connection : connections_) disconnect(connection);
     model_->close();
 }
@@ -129,6 +130,7 @@ void DockStripView::paintEvent(QPaintEvent*) {
 
 void DockStripView::update(const DockStripContentsPtr& contents, const zavorovu::MagnifiedStrip& pose) {
     model_->update(contents, pose);
+    syncControls();
 }
 
 void DockStripView::resizeEvent(QResizeEvent* event) {
@@ -158,7 +160,23 @@ void DockStripView::runLayout() {
     // A hidden view gets its resize event only when shown: read the size it has now.
     model_->bounds = {0, 0, double(width()), double(height())};
     model_->applyPresentationPose(true);
+    syncControls();
     QWidget::update();
+}
+
+DockCellControls& DockStripView::enableCellControls(DockCellControls::Hooks hooks) {
+    if (!hooks.editSession) hooks.editSession = model_->hooks().editSession;
+    controls_ = std::make_unique<DockCellControls>(parentWidget() ? parentWidget() : this, std::move(hooks));
+    requestLayout();
+    return *controls_;
+}
+
+void DockStripView::syncControls() {
+    if (!controls_ || model_->closed() || !model_->input()) return;
+    const auto session = model_->hooks().editSession ? model_->hooks().editSession() : std::nullopt;
+    const QPointF origin = parentWidget() ? QPointF(pos()) : QPointF();
+    controls_->sync(model_->cells(), *model_->input(), session, origin,
+                    palette().color(QPalette::Window).lightness() < 128);
 }
 
 }  // namespace veskadock

@@ -146,5 +146,31 @@ TEST_F(DockStripViewTest, TheStripPaintsEachCellsFaceWhereItsCellLies) {
     }
 }
 
+TEST_F(DockStripViewTest, WhileEditedTheCellsGetTheirControlsBesideTheStrip) {
+    std::optional<StripEditSession> session;
+    StripHooks hooks;
+    hooks.editSession = [&] { return session; };
+    QWidget bar;
+    bar.resize(400, 100);
+    auto* view = new DockStripView(scheduler, hooks, &bar);
+    view->setGeometry(50, 20, 200, 60);
+    DockCellControls& controls = view->enableCellControls({});
+    DockStripInput input = testing::stripInput({testing::stripEntry(1, ItemKind::app)});
+    input.dock.items = {input.items[0].item};
+    view->update(testing::contents(input), testing::restingPose(input));
+    scheduler.runPending();
+    const std::string id = view->model().cells().front()->entry.id;
+    EXPECT_FALSE(controls.dragSurface(id));
+
+    session = StripEditSession{input.dock.id, false};
+    view->update(testing::contents(input), testing::restingPose(input));
+    scheduler.runPending();
+    CellDragSurface* surface = controls.dragSurface(id);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->parentWidget(), &bar) << "the strip itself lets the pointer through";
+    const auto& frame = view->model().cells().front()->frame;
+    EXPECT_EQ(surface->geometry(), QRectF(50 + frame.x, 20 + frame.y, frame.w, frame.h).toAlignedRect());
+}
+
 }  // namespace
 }  // namespace veskadock
