@@ -6,6 +6,7 @@
 #include "Platform/Scheduler.h"
 #include "VeskaDock/artwork/StripVisualPass.h"
 #include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/bar/DockCell.h"
 #include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
@@ -95,6 +96,21 @@ void DockStripView::runVisuals(bool clockOnly) {
         const double unix = runtime_->clock().now() + zavorovu::referenceDateUnixSeconds;
         context.now = std::chrono::system_clock::time_point(
             std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(unix)));
+    }
+    if (runtime_) {
+        // Badges and dimming as each entry's cell presents them.
+        const CellRuntimeFacts facts = runtimeFacts(*runtime_);
+        const double now = scheduler_.uptime();
+        context.presentation = [&input, facts, now](const StripCell& strip) {
+            DockCell cell;
+            cell.dock = input.dock;
+            cell.item = strip.entry.item;
+            cell.runningApp = strip.entry.app;
+            cell.instanceBound = strip.entry.instanceBound;
+            cell.displayID = input.displayID;
+            const DockCellPresentation p = cell.presentation(facts);
+            return FacePresentation{p.badge, p.dimmed, p.attention && *p.attention > now};
+        };
     }
     if (visualPass_->run(model_->cells(), context, clockOnly)) requestLayout();
     QWidget::update();

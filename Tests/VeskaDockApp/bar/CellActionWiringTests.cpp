@@ -26,8 +26,8 @@ protected:
         store = std::make_unique<DockStore>(
             DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), volumes, false},
             temporary.path().toStdString() + "/data");
-        activation = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(),
-                                                               desktop.windowServer(), fileSystem, home());
+        activation = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
+                                                               fileSystem, home());
         actions = std::make_unique<DockCellActions>(
             scheduler, *activation,
             cellActionHooks(*service, *store, [this](const std::string& line) { logs.push_back(line); }), false);
