@@ -461,6 +461,29 @@ void DockCellActions::launchOnClickedDisplay(const CellTarget& target, RunningAp
     }
 }
 
+void DockCellActions::openFromContextMenu(ContextOpen decision, const CellTarget& target, std::function<void()> click,
+                                          std::function<void(const zavorovu::DockItem&)> probe) {
+    const auto& s = shared_;
+    switch (decision) {
+        case ContextOpen::nothing: return;
+        case ContextOpen::probe:
+            if (probe) probe(target.item);
+            return;
+        case ContextOpen::click:
+            if (click) s->scheduler.post("cell.context-open", std::move(click));
+            return;
+        case ContextOpen::activate: {
+            if (!target.application) return;
+            ActivationRequest request;
+            request.move = target.bringToClickedDisplay;
+            request.displayID = target.displayID;
+            performWindowAction(activation(target.application, std::move(request)));
+            return;
+        }
+        case ContextOpen::launch: launchOnClickedDisplay(target, nullptr, false); return;
+    }
+}
+
 void DockCellActions::openPath(const CellTarget& target) {
     const auto& s = shared_;
     const std::string& path = target.item.target;

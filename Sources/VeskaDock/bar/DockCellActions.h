@@ -174,6 +174,10 @@ public:
     void perform(const CellAction& action, const CellTarget& target);
     void launchOnClickedDisplay(const CellTarget& target, platform::RunningApplicationPtr hiding, bool hideOthers);
     void openPath(const CellTarget& target);
+    // The context menu's Open command: `click` runs a plain click on the next turn;
+    // `probe` sees the item in the headless test mode.
+    void openFromContextMenu(ContextOpen decision, const CellTarget& target, std::function<void()> click,
+                             std::function<void(const zavorovu::DockItem&)> probe = {});
     // Starts `action` as the newest window-action request.
     void performWindowAction(platform::Task<WindowActionResult> action);
 

@@ -809,6 +809,33 @@ TEST_F(DockCellActionsTest, ACancelledWindowWaitEndsTheLaunchFollowUp) {
     EXPECT_FALSE(logged("launch window"));
 }
 
+TEST_F(DockCellActionsTest, TheContextMenusOpenCommandCarriesItsDecisionOut) {
+    int clicks = 0;
+    std::vector<std::string> probed;
+    const auto click = [&] { ++clicks; };
+    const auto probe = [&](const zavorovu::DockItem& i) { probed.push_back(i.target); };
+    const CellTarget file = targetFor(item(ItemKind::file, "/data/notes.txt"));
+    actions->openFromContextMenu(ContextOpen::click, file, click, probe);
+    EXPECT_EQ(clicks, 0) << "as a plain click, on the next turn";
+    scheduler.runPending();
+    EXPECT_EQ(clicks, 1);
+    actions->openFromContextMenu(ContextOpen::probe, file, click, probe);
+    EXPECT_EQ(probed, std::vector<std::string>{"/data/notes.txt"});
+    actions->openFromContextMenu(ContextOpen::nothing, file, click, probe);
+
+    actions->openFromContextMenu(ContextOpen::activate, targetFor(item(ItemKind::app, "/apps/editor.desktop"), running),
+                                 click, probe);
+    service.files = {"/apps/editor.desktop"};
+    bring = false;
+    actions->openFromContextMenu(ContextOpen::launch, targetFor(item(ItemKind::app, "/apps/editor.desktop")), click,
+                                 probe);
+    scheduler.runPending();
+    EXPECT_EQ(service.calls, (std::vector<std::string>{"openFile /apps/editor.desktop",
+                                                       "activate 5 location=- move=1 preserve=0 recovery=1 "
+                                                       "display=DISPLAY-2"}));
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(DockCellActionsTest, OpenPathTellsAboutAMissingOrRefusedFile) {
     actions->openPath(targetFor(item(ItemKind::file, "/data/gone.txt")));
     EXPECT_EQ(messages.size(), 1u);
