@@ -258,6 +258,19 @@ void DockBarView::paintEvent(QPaintEvent*) {
         paint.effect = AmbientEffect::kind(inputs_.dock.style.effect);
         paint.seconds = scheduler_.uptime();
     }
+    // Edge light of a glass plate; its own caches keep unchanged passes from redrawing it.
+    const ViewRect plate = shape->plate(paint.bounds);
+    const double radius = shape->resolvedRadius(plate);
+    const double scale = std::max(devicePixelRatioF(), 1.0);
+    const DockGlassComposition composition = paint.material.composition;
+    hairline_.configure(plate, radius, scale, DockSurface::showsHairline(composition, inputs_.dock.style, isDark));
+    paint.hairline = &hairline_;
+    if (DockSurface::showsGlassRim(composition, inputs_.dock.style)) {
+        rim_.configure(plate, radius, scale, isDark, true, 0.3);
+        paint.rim = &rim_;
+    } else {
+        rim_.detach();
+    }
     paintSurface(painter, paint);
     if (inputs_.snapEdge && moving_.isMoving) paintSnapIndicator(painter);
 }

@@ -142,6 +142,8 @@ private:
 
     platform::ScopedCancellable appearanceObserver_;
     platform::ScopedCancellable animation_;
+    DockGlassRim rim_;
+    DockHairlineDepth hairline_;
     bool blurRequested_ = false;
     bool overflowShown_ = false;
 };

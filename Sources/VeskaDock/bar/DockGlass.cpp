@@ -62,4 +62,13 @@ DockSurface::Material DockSurface::material(DockGlassComposition composition, bo
     return result;
 }
 
+bool DockSurface::showsGlassRim(DockGlassComposition composition, const zavorovu::DockStyle& style) {
+    return composition == DockGlassComposition::foregroundGlass && !style.notch &&
+           (!style.glassEffect || *style.glassEffect == zavorovu::DockGlassEffect::system);
+}
+
+bool DockSurface::showsHairline(DockGlassComposition composition, const zavorovu::DockStyle& style, bool dark) {
+    return dark && showsGlassRim(composition, style);
+}
+
 }  // namespace veskadock

@@ -93,6 +93,11 @@ struct Material {
 // translucent plate.
 Material material(DockGlassComposition composition, bool compositing, bool blurBehindOffered);
 
+// The glass rim lights a glass plate, except on a notch Dock or with a clear or frosted glass.
+bool showsGlassRim(DockGlassComposition composition, const zavorovu::DockStyle& style);
+// The hairline deepens the tone of a dark glass plate on the same Docks.
+bool showsHairline(DockGlassComposition composition, const zavorovu::DockStyle& style, bool dark);
+
 // The opacity of the translucent tint: enough to read icons against any wallpaper.
 constexpr double translucentAlpha(bool dark) { return dark ? 0.62 : 0.7; }
 

@@ -58,7 +58,10 @@ void paintSurface(QPainter& painter, const SurfacePaint& paint) {
         painter.restore();
     }
 
-    if (paint.borderWidth > 0) {
+    if (paint.hairline) paint.hairline->paint(painter);
+    if (paint.rim) {
+        paint.rim->paint(painter);
+    } else if (paint.borderWidth > 0) {
         // Inside the outline, so the rim never spills past the plate.
         QColor rim(Qt::white);
         rim.setAlphaF(static_cast<float>(DockSurface::rimOpacity(paint.dark)));

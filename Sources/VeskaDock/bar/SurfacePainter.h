@@ -8,6 +8,7 @@
 
 #include "VeskaDock/bar/AmbientEffect.h"
 #include "VeskaDock/bar/DockGlass.h"
+#include "VeskaDock/bar/DockGlassRim.h"
 #include "VeskaDock/bar/ViewGeometry.h"
 
 class QPainter;
@@ -36,6 +37,9 @@ struct SurfacePaint {
     SurfaceColours colours;
     std::optional<AmbientEffect::Kind> effect;
     double seconds = 0;  // the ambient effect's time
+    // The tone's hairline, and the glass rim in place of the border; configured by the bar.
+    DockHairlineDepth* hairline = nullptr;
+    DockGlassRim* rim = nullptr;
 };
 
 // The plate's outline as drawn: the shape's outline with continuous corners.

@@ -6,6 +6,7 @@
 #include "Platform/Scheduler.h"
 #include "VeskaDock/artwork/StripVisualPass.h"
 #include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/bar/DockCell.h"
 #include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
@@ -41,6 +42,7 @@ DockStripView::DockStripView(platform::Scheduler& scheduler, StripHooks hooks, Q
 }
 
 DockStripView::~DockStripView() {
+    controls_.reset();
     for (const auto& connection : connections_) disconnect(connection);
     model_->close();
 }
@@ -95,6 +97,21 @@ void DockStripView::runVisuals(bool clockOnly) {
         context.now = std::chrono::system_clock::time_point(
             std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(unix)));
     }
+    if (runtime_) {
+        // Badges and dimming as each entry's cell presents them.
+        const CellRuntimeFacts facts = runtimeFacts(*runtime_);
+        const double now = scheduler_.uptime();
+        context.presentation = [&input, facts, now](const StripCell& strip) {
+            DockCell cell;
+            cell.dock = input.dock;
+            cell.item = strip.entry.item;
+            cell.runningApp = strip.entry.app;
+            cell.instanceBound = strip.entry.instanceBound;
+            cell.displayID = input.displayID;
+            const DockCellPresentation p = cell.presentation(facts);
+            return FacePresentation{p.badge, p.dimmed, p.attention && *p.attention > now};
+        };
+    }
     if (visualPass_->run(model_->cells(), context, clockOnly)) requestLayout();
     QWidget::update();
 }
@@ -129,6 +146,7 @@ void DockStripView::paintEvent(QPaintEvent*) {
 
 void DockStripView::update(const DockStripContentsPtr& contents, const zavorovu::MagnifiedStrip& pose) {
     model_->update(contents, pose);
+    syncControls();
 }
 
 void DockStripView::resizeEvent(QResizeEvent* event) {
@@ -158,7 +176,23 @@ void DockStripView::runLayout() {
     // A hidden view gets its resize event only when shown: read the size it has now.
     model_->bounds = {0, 0, double(width()), double(height())};
     model_->applyPresentationPose(true);
+    syncControls();
     QWidget::update();
+}
+
+DockCellControls& DockStripView::enableCellControls(DockCellControls::Hooks hooks) {
+    if (!hooks.editSession) hooks.editSession = model_->hooks().editSession;
+    controls_ = std::make_unique<DockCellControls>(parentWidget() ? parentWidget() : this, std::move(hooks));
+    requestLayout();
+    return *controls_;
+}
+
+void DockStripView::syncControls() {
+    if (!controls_ || model_->closed() || !model_->input()) return;
+    const auto session = model_->hooks().editSession ? model_->hooks().editSession() : std::nullopt;
+    const QPointF origin = parentWidget() ? QPointF(pos()) : QPointF();
+    controls_->sync(model_->cells(), *model_->input(), session, origin,
+                    palette().color(QPalette::Window).lightness() < 128);
 }
 
 }  // namespace veskadock

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "VeskaDock/strip/DockCellControls.h"
 #include "VeskaDock/strip/StripModel.h"
 
 namespace platform {
@@ -40,6 +41,10 @@ public:
     static std::optional<QRectF> faceRect(const StripCell& cell);
 
     void update(const DockStripContentsPtr& contents, const zavorovu::MagnifiedStrip& pose);
+    // The cells' interactive pieces, as children of the strip's parent (the strip itself
+    // lets the pointer through); placed with every layout pass. None until asked for.
+    DockCellControls& enableCellControls(DockCellControls::Hooks hooks);
+    DockCellControls* cellControls() const { return controls_.get(); }
     StripModel& model() { return *model_; }
     const StripModel& model() const { return *model_; }
     bool layoutPending() const { return layoutPending_; }
@@ -53,6 +58,7 @@ protected:
 private:
     void requestLayout();
     void runLayout();
+    void syncControls();
     void runVisuals(bool clockOnly);
 
     platform::Scheduler& scheduler_;
@@ -62,6 +68,7 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     bool layoutPending_ = false;
     std::unique_ptr<StripVisualPass> visualPass_;
+    std::unique_ptr<DockCellControls> controls_;
 };
 
 }  // namespace veskadock

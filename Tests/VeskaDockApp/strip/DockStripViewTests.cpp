@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 
 #include "VeskaDock/artwork/StripVisuals.h"
@@ -144,6 +145,62 @@ TEST_F(DockStripViewTest, TheStripPaintsEachCellsFaceWhereItsCellLies) {
         // Past the last cell's face room the strip is clear.
         EXPECT_EQ(coverage(image, QRect(int(right) + 14, 0, 200, 60)), 0);
     }
+}
+
+TEST_F(DockStripViewTest, FacesShowTheBadgeTheirCellPresents) {
+    testing_artwork::CacheFixture cache;
+    RuntimeService& runtime = make();
+    DockStripView view(scheduler);
+    view.model().directPresentation = true;
+    view.setArtwork(cache.cache.get());
+    view.setSources(&runtime, nullptr);
+    DockStripInput input =
+        testing::stripInput({testing::stripEntry(1, ItemKind::app), testing::stripEntry(2, ItemKind::file)});
+    view.resize(200, 60);
+    view.update(testing::contents(input), testing::restingPose(input));
+    runtime.applyBadgeSample({{{"/files/1", "4"}, {"/files/2", "9"}}, true},
+                             std::set<std::string>{"/files/1", "/files/2"});
+    scheduler.runPending();
+    cache.settle();
+    scheduler.runPending();
+    const auto& cells = view.model().cells();
+    ASSERT_EQ(cells.size(), 2u);
+    ASSERT_TRUE(cells[0]->visualKey);
+    EXPECT_EQ(cells[0]->visualKey->badge, "4");
+    ASSERT_TRUE(cells[1]->visualKey);
+    EXPECT_FALSE(cells[1]->visualKey->badge) << "files never show badges";
+
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(70, 96, 130));
+    view.render(&image, {}, {}, QWidget::DrawChildren);
+    QDir().mkpath(QStringLiteral(WHARFLINE_RENDER_DIR));
+    image.save(QStringLiteral(WHARFLINE_RENDER_DIR "/strip-badge.png"));
+}
+
+TEST_F(DockStripViewTest, WhileEditedTheCellsGetTheirControlsBesideTheStrip) {
+    std::optional<StripEditSession> session;
+    StripHooks hooks;
+    hooks.editSession = [&] { return session; };
+    QWidget bar;
+    bar.resize(400, 100);
+    auto* view = new DockStripView(scheduler, hooks, &bar);
+    view->setGeometry(50, 20, 200, 60);
+    DockCellControls& controls = view->enableCellControls({});
+    DockStripInput input = testing::stripInput({testing::stripEntry(1, ItemKind::app)});
+    input.dock.items = {input.items[0].item};
+    view->update(testing::contents(input), testing::restingPose(input));
+    scheduler.runPending();
+    const std::string id = view->model().cells().front()->entry.id;
+    EXPECT_FALSE(controls.dragSurface(id));
+
+    session = StripEditSession{input.dock.id, false};
+    view->update(testing::contents(input), testing::restingPose(input));
+    scheduler.runPending();
+    CellDragSurface* surface = controls.dragSurface(id);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->parentWidget(), &bar) << "the strip itself lets the pointer through";
+    const auto& frame = view->model().cells().front()->frame;
+    EXPECT_EQ(surface->geometry(), QRectF(50 + frame.x, 20 + frame.y, frame.w, frame.h).toAlignedRect());
 }
 
 }  // namespace

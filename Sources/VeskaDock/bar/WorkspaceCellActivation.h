@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+
+#include "VeskaDock/bar/CellActivation.h"
+
+namespace platform {
+class Scheduler;
+class WindowServer;
+class Workspace;
+}  // namespace platform
+
+namespace zavorovu {
+class FileSystem;
+}
+
+namespace veskadock {
+
+// The cell actions over the workspace alone, until the activation subsystem takes
+// over: activating unhides and activates the application (and reopens it through its
+// entry when it shows no window), launching waits for the launched process to appear,
+// and hiding waits for the application to come to the front. Moving windows between
+// displays and cycling them need the window actions of that subsystem: gathering only
+// activates, and minimize and cycle are unsupported here. Main thread.
+class WorkspaceCellActivation final : public CellActivationService {
+public:
+    static constexpr double frontWaitStep = 0.05;
+    static constexpr int frontWaitSteps = 40;
+    static constexpr double launchWaitStep = 0.1;
+    static constexpr int launchWaitSteps = 80;
+
+    WorkspaceCellActivation(platform::Scheduler& scheduler, platform::Workspace& workspace,
+                            platform::WindowServer& windowServer, zavorovu::FileSystem& fileSystem,
+                            std::string homeFolder);
+
+    platform::Task<WindowActionResult> activate(Application application, ActivationRequest request) override;
+    platform::Task<WindowActionResult> raise(WindowInfo window) override;
+    platform::Task<WindowActionResult> gatherWindows(Application application,
+                                                     std::optional<std::string> displayID) override;
+    platform::Task<WindowActionResult> frontClick(Application application, std::string action) override;
+    platform::Task<WindowActionResult> openFinder(std::string folder) override;
+    platform::Task<void> hideOthers(std::optional<std::int32_t> previous, Application application) override;
+    platform::Task<void> hidePrevious(Application previous, Application application) override;
+    platform::Task<LaunchOutcome> launchApplication(std::string path) override;
+
+    bool openFile(const std::string& path) override;
+    bool openURL(const std::string& url) override;
+    bool revealInFileManager(const std::string& path) override;
+    bool openTrash() override;
+
+    Application frontmostApplication() override;
+    bool fileExists(const std::string& path) override;
+    bool hasSizeableWindow(std::int32_t pid) override;
+    std::string homeFolder() override { return home_; }
+
+private:
+    bool isFrontmost(const platform::RunningApplication& application);
+    platform::Task<bool> waitUntilFrontmost(Application application);
+    std::string expanded(const std::string& path) const;
+
+    platform::Scheduler& scheduler_;
+    platform::Workspace& workspace_;
+    platform::WindowServer& windowServer_;
+    zavorovu::FileSystem& fileSystem_;
+    std::string home_;
+};
+
+}  // namespace veskadock

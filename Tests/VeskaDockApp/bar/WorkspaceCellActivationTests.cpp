@@ -1,0 +1,129 @@
+#include "VeskaDock/bar/WorkspaceCellActivation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/sim/Desktop.h"
+#include "ZavoRovu/fileops/FileSystem.h"
+
+namespace veskadock {
+namespace {
+
+using platform::Task;
+using AppSetup = platform::sim::Desktop::ApplicationSetup;
+
+template <class T>
+Task<void> collect(Task<T> task, std::optional<T>& out) {
+    out = co_await std::move(task);
+}
+
+Task<void> finish(Task<void> task, bool& done) {
+    co_await std::move(task);
+    done = true;
+}
+
+class WorkspaceCellActivationTest : public ::testing::Test {
+protected:
+    WorkspaceCellActivationTest() {
+        desktop.displays().addDisplay(platform::Screen{.frame = {0, 0, 1920, 1080}});
+        home = std::filesystem::temp_directory_path() / ("wharfline-cells-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(home / "Projects");
+        service = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
+                                                            zavorovu::FileSystem::system(), home.string());
+    }
+    ~WorkspaceCellActivationTest() override { std::filesystem::remove_all(home); }
+
+    static AppSetup app(const std::string& name) {
+        AppSetup setup;
+        setup.bundlePath = "/wharfline-test/applications/" + name + ".desktop";
+        setup.name = name;
+        return setup;
+    }
+
+    template <class T>
+    std::optional<T> run(Task<T> task, double seconds = 10) {
+        std::optional<T> out;
+        platform::start(scheduler, collect(std::move(task), out));
+        scheduler.advance(seconds);
+        return out;
+    }
+    bool run(Task<void> task, double seconds = 10) {
+        bool done = false;
+        platform::start(scheduler, finish(std::move(task), done));
+        scheduler.advance(seconds);
+        return done;
+    }
+
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    platform::sim::Desktop desktop{scheduler};
+    std::filesystem::path home;
+    std::unique_ptr<WorkspaceCellActivation> service;
+};
+
+TEST_F(WorkspaceCellActivationTest, LaunchingHandsBackTheLaunchedProcessAndActivatingBringsItForward) {
+    desktop.install(app("Editor"));
+    const auto launched = run(service->launchApplication("/wharfline-test/applications/Editor.desktop"));
+    ASSERT_TRUE(launched && launched->application);
+    EXPECT_EQ(launched->application->bundlePath(), "/wharfline-test/applications/Editor.desktop");
+
+    const auto other = desktop.launch(app("Viewer"));
+    desktop.activate(other);
+    EXPECT_EQ(run(service->activate(launched->application, {})), WindowActionResult::performed());
+    EXPECT_EQ(service->frontmostApplication()->pid(), launched->application->pid());
+
+    const auto missing = run(service->launchApplication("/wharfline-test/applications/Gone.desktop"));
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->application);
+}
+
+TEST_F(WorkspaceCellActivationTest, HidingWaitsForTheApplicationInFront) {
+    const auto previous = desktop.launch(app("Viewer"));
+    const auto bystander = desktop.launch(app("Player"));
+    const auto clicked = desktop.launch(app("Editor"));
+    desktop.activate(previous);
+    bool done = false;
+    platform::start(scheduler, finish(service->hidePrevious(previous, clicked), done));
+    scheduler.advance(0.5);
+    EXPECT_FALSE(previous->isHidden()) << "not before the clicked one is in front";
+    desktop.activate(clicked);
+    scheduler.advance(0.1);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(previous->isHidden());
+
+    desktop.unhide(previous);
+    EXPECT_TRUE(run(service->hideOthers(previous->pid(), clicked)));
+    EXPECT_TRUE(previous->isHidden());
+    EXPECT_TRUE(bystander->isHidden());
+    EXPECT_FALSE(clicked->isHidden());
+}
+
+TEST_F(WorkspaceCellActivationTest, FrontClicksAndFoldersAnswerWhatTheyCanDo) {
+    const auto clicked = desktop.launch(app("Editor"));
+    EXPECT_EQ(run(service->frontClick(clicked, "minimize")),
+              WindowActionResult::failed(WindowActionFailure::unsupported));
+    EXPECT_EQ(run(service->frontClick(clicked, "hide")), WindowActionResult::performed());
+    EXPECT_TRUE(clicked->isHidden());
+
+    EXPECT_EQ(run(service->openFinder("~/Nowhere")),
+              WindowActionResult::failed(WindowActionFailure::locationUnavailable));
+    run(service->openFinder("~/Projects"));
+    const auto opened = desktop.calls().callsTo("Workspace", "openURL");
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back().argument, "file://" + (home / "Projects").string());
+    EXPECT_TRUE(service->fileExists("~/Projects"));
+    EXPECT_FALSE(service->fileExists(""));
+}
+
+TEST_F(WorkspaceCellActivationTest, OpeningAnApplicationEntryStartsItsApplication) {
+    desktop.install(app("Editor"));
+    EXPECT_TRUE(service->openFile("/wharfline-test/applications/Editor.desktop"));
+    scheduler.runPending();
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "launchApplication").size(), 1u);
+    EXPECT_TRUE(desktop.calls().callsTo("Workspace", "openURL").empty());
+}
+
+}  // namespace
+}  // namespace veskadock
