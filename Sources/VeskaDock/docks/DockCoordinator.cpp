@@ -365,6 +365,12 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
     entry.hover = made.hover ? std::move(made.hover) : std::make_unique<DockEntryHover>();
     entry.grip = made.grip ? std::move(made.grip) : std::make_unique<DockEntryGrip>();
     entry.content = std::move(made.content);
+    entry.grip->dragged = [weak, id = dock.id, display = info.id](const Rect& frame, const zavorovu::Point& pointer) {
+        if (auto self = weak.lock()) (*self)->previewDrag(id, display, frame, pointer);
+    };
+    entry.grip->moved = [weak, id = dock.id, display = info.id](const Rect& frame, const zavorovu::Point& pointer) {
+        if (auto self = weak.lock()) (*self)->didMove(id, display, frame, pointer);
+    };
     entry.panel->setContent(entry.content.get());
     entry.dockID = dock.id;
     entry.displayID = info.id;

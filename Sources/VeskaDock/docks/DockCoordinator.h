@@ -164,6 +164,26 @@ public:
     // Takes one panel off screen when its display was lost.
     void suspendOrphanedPresentation(const std::string& key);
 
+    // Moving a whole Dock by its grip. Frames and points are screen space.
+    static constexpr double snappingThreshold = 36;
+    // The display a Dock dragged to that frame belongs to: the one under the pointer, else
+    // the one holding the frame's centre, else the one it came from.
+    std::optional<DisplayInfo> dragDisplay(const std::string& displayID, const zavorovu::Rect& frame,
+                                           const std::optional<zavorovu::Point>& pointer) const;
+    // The Dock's own part of a dragged panel frame (the frame itself when it is not the
+    // entry's panel frame).
+    zavorovu::Rect draggedContent(const zavorovu::Rect& frame, const std::string& key);
+    // Where a Dock dragged to that frame would be placed on that display.
+    zavorovu::Placement dragPlacement(const zavorovu::DockConfig& dock, const DisplayInfo& display,
+                                      const zavorovu::Rect& frame, const std::optional<zavorovu::Point>& pointer,
+                                      const std::optional<zavorovu::Edge>& preferredEdge) const;
+    // While dragging: the edge the Dock would snap to; nothing is stored.
+    void previewDrag(const zavorovu::Uuid& dockID, const std::string& displayID, const zavorovu::Rect& frame,
+                     zavorovu::Point pointer);
+    // On release: the placement is stored and saved at once, and the panel glides to it.
+    void didMove(const zavorovu::Uuid& dockID, const std::string& displayID, const zavorovu::Rect& frame,
+                 const std::optional<zavorovu::Point>& pointer);
+
     // Stops every service and closes every panel; a second call does nothing.
     void shutdown();
     bool isShutDown() const { return shutDown_; }
