@@ -146,6 +146,7 @@ void DockCoordinator::buildServices() {
     parts_.windowOverlap->attach(*this);
     parts_.pointer->attach(*this);
     Weak weak = self_;
+    dragHover_ = makeDragHover();
     parts_.presentation->onChange = [weak] {
         if (auto self = weak.lock()) {
             (*self)->visibility();
@@ -388,6 +389,9 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
     entry.panel->onPresentationDisplayLost = [weak, key] {
         if (auto self = weak.lock()) (*self)->suspendOrphanedPresentation(key);
     };
+    entry.panel->window().setDragHandler([weak, key](const PanelWindow::DragEvent& event) {
+        if (auto self = weak.lock()) (*self)->dragHover_->dragged(key, event);
+    });
     entry.panel->previewRegionChanged = [weak] {
         if (auto self = weak.lock()) (*self)->parts_.pointer->pointerMoved(false);
     };
@@ -395,6 +399,7 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
 }
 
 void DockCoordinator::closeEntry(Entry& entry) {
+    dragHover_->forget(entryKey(entry.dockID, entry.displayID));
     entry.panel->orderOutForDisplayChange();
     entry.hover->geometryChanged = nullptr;
     entry.state->suspendInteraction(nullptr);
@@ -962,6 +967,7 @@ void DockCoordinator::shutdown() {
     configurationWork_.cancel();
     notchWork_.clear();
     parts_.pointer->stopMouseMonitors();
+    dragHover_->stop();
     for (auto& [key, entry] : entries_) {
         entry.hover->geometryChanged = nullptr;
         entry.state->suspendInteraction(nullptr);

@@ -14,6 +14,7 @@
 #include "Platform/Scheduler.h"
 #include "VeskaDock/docks/DisplayInfo.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
+#include "VeskaDock/docks/DockDragHover.h"
 #include "VeskaDock/docks/DockEdgeSlide.h"
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/docks/PanelAnimator.h"
@@ -184,6 +185,9 @@ public:
     void didMove(const zavorovu::Uuid& dockID, const std::string& displayID, const zavorovu::Rect& frame,
                  const std::optional<zavorovu::Point>& pointer);
 
+    // Files another application drags over the Docks.
+    const DockDragHover& dragHover() const { return *dragHover_; }
+
     // Stops every service and closes every panel; a second call does nothing.
     void shutdown();
     bool isShutDown() const { return shutDown_; }
@@ -203,6 +207,7 @@ private:
     const DisplayInfo* display(const std::string& id) const;
     void startNotchReplacement(const std::string& key);
     void edgeUpdate();
+    std::unique_ptr<DockDragHover> makeDragHover();
 
     DockCoordinatorEnvironment environment_;
     DockCoordinatorParts parts_;
@@ -222,6 +227,7 @@ private:
     platform::ScopedCancellable configurationWork_;
     std::vector<platform::ScopedCancellable> notchWork_;
     std::vector<QMetaObject::Connection> connections_;
+    std::unique_ptr<DockDragHover> dragHover_;
     std::shared_ptr<DockCoordinator*> self_ = std::make_shared<DockCoordinator*>(this);
 };
 
