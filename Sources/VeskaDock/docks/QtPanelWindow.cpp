@@ -34,11 +34,14 @@ namespace {
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 
 // The local files a drag carries, as the bytes of their paths (Qt decodes file names by
-// the locale, and so encodes them back).
-std::vector<std::string> draggedFiles(const QMimeData* data) {
+// the locale, and so encodes them back); none while a drag that lists addresses has not
+// handed them over yet: a source refuses a request stamped before it owned the drag.
+std::optional<std::vector<std::string>> draggedFiles(const QMimeData* data) {
     std::vector<std::string> files;
     if (!data || !data->hasUrls()) return files;
-    for (const QUrl& url : data->urls()) {
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty()) return std::nullopt;
+    for (const QUrl& url : urls) {
         if (files.size() == PanelWindow::DragEvent::maximumFiles) break;
         if (url.isLocalFile()) files.push_back(url.toLocalFile().toLocal8Bit().toStdString());
     }
@@ -454,7 +457,7 @@ void QtPanelWindow::reportDrag(QEvent* event) {
                                             : DragEvent::Phase::drop;
     if (!dragHandler_) return;
     if (type == QEvent::DragEnter || !dragFiles_) dragFiles_ = draggedFiles(drop->mimeData());
-    drag.files = *dragFiles_;
+    drag.files = dragFiles_.value_or(std::vector<std::string>{});
     drag.location = screenPoint(widget_->mapToGlobal(drop->position()));
     if (type == QEvent::Drop) dragFiles_.reset();
     dragHandler_(drag);

@@ -117,8 +117,9 @@ private:
     std::optional<platform::DisplayNumber> screen_;
     EventHandler eventHandler_;
     DragHandler dragHandler_;
-    // The files of the drag over the window, read once per visit: another application's
-    // drag hands them over through a round trip to its source.
+    // The files of the drag over the window, read once per visit (again while its source
+    // has not handed them over): another application's drag hands them over through a
+    // round trip to its source.
     std::optional<std::vector<std::string>> dragFiles_;
     platform::Subscribers<std::function<void()>> moveObservers_;
     platform::Subscribers<std::function<void()>> screenObservers_;
