@@ -330,6 +330,28 @@ TEST_F(DockMoveTest, TheReleasedPanelGlidesToItsEdge) {
     EXPECT_EQ(entry(k).panel->requestedLogicalFrame(), target);
 }
 
+TEST_F(DockMoveTest, ADockDroppedOnAnotherDisplayGlidesThereFromWhereItWasReleased) {
+    startWith([](DockConfig& d) { d.behavior.reserveSpace = true; });
+    // Released low on display B, left of its middle.
+    const Rect dropped{1700, 40, 300, 60};
+    coordinator->didMove(id(), "A", dropped, Point{1850, 70});
+    const std::string k = key(0, "B");
+    ASSERT_TRUE(coordinator->entry(k));
+    EXPECT_EQ(dock().screenPlacements.at("B").edge, zavorovu::Edge::bottom);
+    PanelAnimator& animator = *entry(k).animation;
+    ASSERT_TRUE(animator.motion());
+    EXPECT_EQ(animator.motion()->curve, zavorovu::PanelMotion::Curve::placement);
+    // The panel on A, released at B, starts on B (the release rectangle is its content).
+    EXPECT_GE(animator.motion()->start.frame.x, displayB().visibleFrame.minX());
+    settle(1);
+    EXPECT_FALSE(animator.isAnimating());
+    // At its place, on whole pixels of a display of scale 1.
+    const Rect placed = *entry(k).panel->requestedLogicalFrame();
+    EXPECT_NEAR(placed.midX(), animator.targetFrame().midX(), 0.5);
+    EXPECT_EQ(placed.y, animator.targetFrame().y);
+    EXPECT_NEAR(animator.targetFrame().midX(), dropped.midX(), 1) << "where its centre was dropped";
+}
+
 TEST_F(DockMoveTest, AReleaseAtTheRestingPlaceEndsAtOnce) {
     startWith([](DockConfig& d) { d.placement.edge = Edge::bottom; });
     const std::string k = key(0, "A");

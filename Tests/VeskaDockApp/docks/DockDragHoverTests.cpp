@@ -1,4 +1,5 @@
 #include "DockCoordinatorTestSupport.h"
+#include "VeskaDock/docks/PanelGeometry.h"
 
 namespace veskadock::test {
 namespace {
@@ -202,6 +203,21 @@ TEST_F(DockDragHoverTest, ANewDragSoonAfterAReleaseKeepsItsPreview) {
     settle(1);
     EXPECT_EQ(previews, (std::vector<std::string>{previewAt("A", onA()), previewAt("A", onA())}));
     EXPECT_EQ(coordinator->dragHover().previewing(), onA());
+}
+
+TEST_F(DockDragHoverTest, OfTwoDocksUnderThePointerTheTopmostOnePreviews) {
+    // Both at the bottom middle of display A; the server hands the drag to the panel on
+    // top, here the one whose key sorts last.
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }, [](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    settle(10);
+    const std::string first = std::min(key(0, "A"), key(1, "A"));
+    const std::string last = std::max(key(0, "A"), key(1, "A"));
+    const Point at = middle(last);
+    ASSERT_TRUE(panelGeometry::contains(entry(first).panel->dockContentFrame(), at)) << "they overlap";
+    holdButton();
+    drag(last, Phase::enter, at);
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_EQ(coordinator->dragHover().previewing(), last);
 }
 
 TEST_F(DockDragHoverTest, ShutdownClearsThePreview) {
