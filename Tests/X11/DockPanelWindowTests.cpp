@@ -337,5 +337,67 @@ TEST_F(DockPanelWindowTest, TheScreenshotShowsTheDockOverTheWindowBelow) {
     EXPECT_FALSE(near(pixel(960, 999), dockColor));
 }
 
+TEST_F(DockPanelWindowTest, AnotherApplicationsFileDragIsHeardWithoutBeingTaken) {
+    ASSERT_TRUE(waitUntil([&] { return mapped(); }));
+    using Phase = veskadock::PanelWindow::DragEvent::Phase;
+    std::vector<veskadock::PanelWindow::DragEvent> heard;
+    window->setDragHandler([&](const veskadock::PanelWindow::DragEvent& event) { heard.push_back(event); });
+    const auto count = [&](Phase phase) {
+        return std::count_if(heard.begin(), heard.end(), [phase](const auto& e) { return e.phase == phase; });
+    };
+    auto* raw = connection.raw();
+    const auto moveTo = [&](int x, int y) {
+        xcb_test_fake_input(raw, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        connection.sync();
+    };
+    // The source sends a position for each move it sees, once its target answered the last.
+    const auto wander = [&](int x, int y, Phase until, long times) {
+        return waitUntil(
+            [&] {
+                if (count(until) >= times) return true;
+                moveTo(x + static_cast<int>(heard.size() % 3), y);
+                return false;
+            },
+            10);
+    };
+    // Pressed in another application's window, which then drags the files from it.
+    X11TestClient client;
+    const auto source = client.open("source", 300, 200, "Files");
+    auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(raw, source, connection.root(), 0, 0).sequence);
+    ASSERT_TRUE(corner);
+    ASSERT_EQ(client.command("drag source /tmp/wharfline/Quarterly-report.pdf /tmp/wharfline/notes"), "ok");
+    moveTo(corner->dst_x + 150, corner->dst_y + 100);
+    xcb_test_fake_input(raw, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    connection.sync();
+    ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
+    // Onto the plate (root 760…1160 × 1000…1080) from above it.
+    ASSERT_TRUE(wander(960, 1040, Phase::move, 2)) << heard.size() << " drag events";
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front().phase, Phase::enter);
+    const std::vector<std::string> files{"/tmp/wharfline/Quarterly-report.pdf", "/tmp/wharfline/notes"};
+    // The source may refuse the first request, stamped with a time before its drag began;
+    // the files come with a later event.
+    EXPECT_TRUE(wander(960, 1040, Phase::move, 3));
+    EXPECT_EQ(heard.back().files, files);
+    const auto& last = heard.back();
+    EXPECT_NEAR(last.location.x, 960, 3);
+    EXPECT_NEAR(last.location.y, 1080 - 1040, 2) << "in screen space";
+    // Off the panel, and back.
+    ASSERT_TRUE(wander(960, 500, Phase::leave, 1));
+    ASSERT_TRUE(wander(960, 1040, Phase::enter, 2));
+    EXPECT_TRUE(wander(960, 1040, Phase::move, count(Phase::move) + 1));
+    EXPECT_EQ(heard.back().files, files);
+    // Released over the panel: nothing took the drop, so the source leaves.
+    xcb_test_fake_input(raw, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    connection.sync();
+    EXPECT_TRUE(waitUntil([&] { return count(Phase::leave) >= 2; }, 10));
+    EXPECT_EQ(count(Phase::drop), 0);
+    std::string result;
+    EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
+    EXPECT_EQ(result, "dragged none");
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -339,5 +339,86 @@ TEST_F(X11DockCoordinatorTest, AReservingBottomDockKeepsAMaximizedWindowClearAnd
         << "the window manager's work area is the whole screen again";
 }
 
+// A bar that notes the file-drag previews it is asked for.
+class PreviewingBar final : public DockPanelContent {
+public:
+    explicit PreviewingBar(std::vector<std::string>& log) : log_(log) {}
+    bool containsHoverInput(zavorovu::Point) const override { return false; }
+    Rect maximumWindowFrame(const Rect& resting) const override { return resting; }
+    void layoutNow() override {}
+    void synchronizeGeometry() override {}
+    void previewDraggedFiles(const std::vector<std::string>& files, zavorovu::Point) override {
+        std::string text = "preview";
+        for (const std::string& file : files) text += " " + file;
+        if (log_.empty() || log_.back() != text) log_.push_back(text);
+    }
+    void clearDraggedFilesPreview() override { log_.push_back("clear"); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+TEST_F(X11DockCoordinatorTest, AFileDragOfAnotherApplicationIsPreviewedOnTheDockUnderThePointer) {
+    std::vector<std::string> previews;
+    build({}, [&previews] {
+        DockCoordinatorParts parts;
+        parts.makeEntryParts = [&previews](const std::string&, DockPanel&, PanelState&) {
+            return DockEntryParts{nullptr, nullptr, std::make_unique<PreviewingBar>(previews)};
+        };
+        return parts;
+    });
+    coordinator->reconcile();
+    ASSERT_EQ(coordinator->entries().size(), 1u);
+    const DockCoordinator::Entry& entry = coordinator->entries().begin()->second;
+    QtPanelWindow* window = windows.front();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible() && !entry.animation->isAnimating(); }, 5));
+    const DisplayInfo main = displays->displays().front();
+    const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(main.frame);
+    XcbConnection& connection = desktop.connection();
+    const Rect content = entry.panel->dockContentFrame();
+    const zavorovu::Point onDock{content.midX(), content.midY()};
+    const zavorovu::Point away{main.frame.midX(), main.frame.midY()};
+    // The source sends a position for each move it sees, once its target answered the last.
+    int step = 0;
+    const auto wander = [&](zavorovu::Point to, const std::function<bool()>& until) {
+        return waitUntil(
+            [&] {
+                if (until()) return true;
+                movePointer(connection, flip, {to.x + (++step % 3), to.y});
+                return false;
+            },
+            10);
+    };
+    const std::string preview = "preview /tmp/wharfline/report.pdf";
+    // Pressed in another application's window, which then drags the file from it.
+    X11TestClient client;
+    const auto source = client.open("source", 300, 200, "Files");
+    const std::optional<Rect> from = serverFrame(source);
+    ASSERT_TRUE(from);
+    ASSERT_EQ(client.command("drag source /tmp/wharfline/report.pdf"), "ok");
+    movePointer(connection, flip, flip.screenPoint({from->midX(), from->midY()}));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
+    ASSERT_TRUE(wander(onDock, [&] { return !previews.empty(); })) << "no preview";
+    EXPECT_EQ(previews, std::vector<std::string>{preview});
+    EXPECT_EQ(coordinator->dragHover().previewing(), coordinator->entries().begin()->first);
+
+    // Off the Dock while the button is held: cleared at once.
+    ASSERT_TRUE(wander(away, [&] { return previews.size() == 2; }));
+    EXPECT_EQ(previews.back(), "clear");
+    ASSERT_TRUE(wander(onDock, [&] { return previews.size() == 3; }));
+    EXPECT_EQ(previews.back(), preview);
+
+    // Released over the Dock: nothing takes the drop, and the preview goes soon after.
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    EXPECT_TRUE(waitUntil([&] { return !coordinator->dragHover().previewing(); }, 5));
+    EXPECT_EQ(previews, (std::vector<std::string>{preview, "clear", preview, "clear"}));
+    std::string result;
+    EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
+    EXPECT_EQ(result, "dragged none");
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -7,6 +7,11 @@
 //   move KEY X Y  resize KEY WIDTH HEIGHT  opacity KEY 0…1  close KEY → ok
 //   clicks KEY                   → clicks N X Y (presses so far, the last one's place in
 //                                  the window; -1 -1 before the first)
+//   drag KEY PATH…  → ok; the next press in the window drags those files from it (as a
+//                  file manager does) until the button is released; it holds the pointer
+//                  meanwhile
+//   dragged      → dragged ACTION (what the last drag ended with: none, copy, move, link;
+//                  running while it lasts)
 //   pid                                                              → pid N
 //   quit                                                             → exits
 //
@@ -23,17 +28,23 @@
 #include <sstream>
 #include <string>
 
+#include <QDrag>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QRasterWindow>
 #include <QSocketNotifier>
+#include <QUrl>
 
 namespace {
 
 class ClientWindow final : public QRasterWindow {
 public:
     std::function<void()> onFirstExpose;
+    // Runs once, at the next press.
+    std::function<void()> onNextPress;
     int presses = 0;
     QPoint lastPress{-1, -1};
 
@@ -45,6 +56,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         ++presses;
         lastPress = event->position().toPoint();
+        if (onNextPress) std::exchange(onNextPress, nullptr)();
     }
     void exposeEvent(QExposeEvent* event) override {
         QRasterWindow::exposeEvent(event);
@@ -77,12 +89,14 @@ int main(int argc, char** argv) {
 
     std::map<std::string, std::unique_ptr<ClientWindow>> windows;
     std::string pending;
+    std::string dragResult = "none";
 
     auto handle = [&](const std::string& line) {
         std::istringstream words(line);
         std::string command, key;
         words >> command;
         if (command == "pid") return answer("pid " + std::to_string(::getpid()));
+        if (command == "dragged") return answer("dragged " + dragResult);
         if (command == "quit") return QCoreApplication::quit();
         words >> key;
         if (command == "open") {
@@ -110,6 +124,28 @@ int main(int argc, char** argv) {
         auto found = windows.find(key);
         if (found == windows.end()) return answer("error no window " + key);
         ClientWindow& window = *found->second;
+        if (command == "drag") {
+            QList<QUrl> urls;
+            for (std::string path; words >> path;) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+            if (urls.isEmpty() || dragResult == "running") return answer("error drag");
+            window.onNextPress = [urls, &dragResult, &window] {
+                dragResult = "running";
+                auto* data = new QMimeData;
+                data->setUrls(urls);
+                QDrag drag(&window);
+                drag.setMimeData(data);
+                // The drag follows the pointer in a window of its own, which needs a picture.
+                QPixmap picture(16, 16);
+                picture.fill(QColor(220, 180, 40));
+                drag.setPixmap(picture);
+                const Qt::DropAction action = drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+                dragResult = action == Qt::CopyAction   ? "copy"
+                             : action == Qt::MoveAction ? "move"
+                             : action == Qt::LinkAction ? "link"
+                                                        : "none";
+            };
+            return answer("ok");
+        }
         if (command == "clicks") {
             return answer("clicks " + std::to_string(window.presses) + " " + std::to_string(window.lastPress.x()) +
                           " " + std::to_string(window.lastPress.y()));

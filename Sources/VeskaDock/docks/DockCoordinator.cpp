@@ -158,6 +158,7 @@ void DockCoordinator::buildServices() {
     parts_.pointer->attach(*this);
     parts_.reservation->attach(*this);
     Weak weak = self_;
+    dragHover_ = makeDragHover();
     parts_.presentation->onChange = [weak] {
         if (auto self = weak.lock()) {
             (*self)->visibility();
@@ -377,6 +378,12 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
     entry.hover = made.hover ? std::move(made.hover) : std::make_unique<DockEntryHover>();
     entry.grip = made.grip ? std::move(made.grip) : std::make_unique<DockEntryGrip>();
     entry.content = std::move(made.content);
+    entry.grip->dragged = [weak, id = dock.id, display = info.id](const Rect& frame, const zavorovu::Point& pointer) {
+        if (auto self = weak.lock()) (*self)->previewDrag(id, display, frame, pointer);
+    };
+    entry.grip->moved = [weak, id = dock.id, display = info.id](const Rect& frame, const zavorovu::Point& pointer) {
+        if (auto self = weak.lock()) (*self)->didMove(id, display, frame, pointer);
+    };
     entry.panel->setContent(entry.content.get());
     entry.dockID = dock.id;
     entry.displayID = info.id;
@@ -394,6 +401,9 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
     entry.panel->onPresentationDisplayLost = [weak, key] {
         if (auto self = weak.lock()) (*self)->suspendOrphanedPresentation(key);
     };
+    entry.panel->window().setDragHandler([weak, key](const PanelWindow::DragEvent& event) {
+        if (auto self = weak.lock()) (*self)->dragHover_->dragged(key, event);
+    });
     entry.panel->previewRegionChanged = [weak] {
         if (auto self = weak.lock()) (*self)->parts_.pointer->pointerMoved(false);
     };
@@ -401,6 +411,7 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
 }
 
 void DockCoordinator::closeEntry(Entry& entry) {
+    dragHover_->forget(entryKey(entry.dockID, entry.displayID));
     entry.panel->orderOutForDisplayChange();
     entry.hover->geometryChanged = nullptr;
     entry.state->suspendInteraction(nullptr);
@@ -1055,6 +1066,7 @@ void DockCoordinator::shutdown() {
     configurationWork_.cancel();
     notchWork_.clear();
     parts_.pointer->stopMouseMonitors();
+    dragHover_->stop();
     for (auto& [key, entry] : entries_) {
         entry.hover->geometryChanged = nullptr;
         entry.state->suspendInteraction(nullptr);

@@ -14,6 +14,7 @@
 #include "Platform/Scheduler.h"
 #include "VeskaDock/docks/DisplayInfo.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
+#include "VeskaDock/docks/DockDragHover.h"
 #include "VeskaDock/docks/DockEdgeSlide.h"
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/docks/PanelAnimator.h"
@@ -193,6 +194,29 @@ public:
     void prepareForSleep();
     void recoverAfterWake(WakeRecovery::Phase phase);
 
+    // Moving a whole Dock by its grip. Frames and points are screen space.
+    static constexpr double snappingThreshold = 36;
+    // The display a Dock dragged to that frame belongs to: the one under the pointer, else
+    // the one holding the frame's centre, else the one it came from.
+    std::optional<DisplayInfo> dragDisplay(const std::string& displayID, const zavorovu::Rect& frame,
+                                           const std::optional<zavorovu::Point>& pointer) const;
+    // The Dock's own part of a dragged panel frame (the frame itself when it is not the
+    // entry's panel frame).
+    zavorovu::Rect draggedContent(const zavorovu::Rect& frame, const std::string& key);
+    // Where a Dock dragged to that frame would be placed on that display.
+    zavorovu::Placement dragPlacement(const zavorovu::DockConfig& dock, const DisplayInfo& display,
+                                      const zavorovu::Rect& frame, const std::optional<zavorovu::Point>& pointer,
+                                      const std::optional<zavorovu::Edge>& preferredEdge) const;
+    // While dragging: the edge the Dock would snap to; nothing is stored.
+    void previewDrag(const zavorovu::Uuid& dockID, const std::string& displayID, const zavorovu::Rect& frame,
+                     zavorovu::Point pointer);
+    // On release: the placement is stored and saved at once, and the panel glides to it.
+    void didMove(const zavorovu::Uuid& dockID, const std::string& displayID, const zavorovu::Rect& frame,
+                 const std::optional<zavorovu::Point>& pointer);
+
+    // Files another application drags over the Docks.
+    const DockDragHover& dragHover() const { return *dragHover_; }
+
     // Stops every service and closes every panel; a second call does nothing.
     void shutdown();
     bool isShutDown() const { return shutDown_; }
@@ -212,6 +236,7 @@ private:
     const DisplayInfo* display(const std::string& id) const;
     void startNotchReplacement(const std::string& key);
     void edgeUpdate();
+    std::unique_ptr<DockDragHover> makeDragHover();
 
     DockCoordinatorEnvironment environment_;
     DockCoordinatorParts parts_;
@@ -231,6 +256,7 @@ private:
     platform::ScopedCancellable configurationWork_;
     std::vector<platform::ScopedCancellable> notchWork_;
     std::vector<QMetaObject::Connection> connections_;
+    std::unique_ptr<DockDragHover> dragHover_;
     std::shared_ptr<DockCoordinator*> self_ = std::make_shared<DockCoordinator*>(this);
 };
 

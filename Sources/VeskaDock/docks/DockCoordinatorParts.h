@@ -58,6 +58,10 @@ public:
     virtual void update(std::optional<zavorovu::Point>) {}
     virtual void cancel(bool /*animated*/) {}
     virtual void close() {}
+    // While the grip drags the panel, and when it lets go: the panel frame and the
+    // pointer, screen space. The coordinator installs them.
+    std::function<void(const zavorovu::Rect&, const zavorovu::Point&)> dragged;
+    std::function<void(const zavorovu::Rect&, const zavorovu::Point&)> moved;
 };
 
 // The per-entry parts, made for every new entry; the content is the bar view the panel

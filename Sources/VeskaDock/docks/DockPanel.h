@@ -59,6 +59,11 @@ public:
     virtual void refreshDividerCursor(zavorovu::Point) {}
     // Drops the divider cursor the strip claims.
     virtual void clearDividerCursor() {}
+    // Files another application drags over the Dock: what dropping them at the point would
+    // do is shown (or nothing, with no item there).
+    virtual void previewDraggedFiles(const std::vector<std::string>& /*files*/, zavorovu::Point) {}
+    // That preview ends, unless the bar's own drag runs.
+    virtual void clearDraggedFilesPreview() {}
 };
 
 // The window of one Dock on one display. It is bound to its display and hides itself for

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Platform/Cancellable.h"
@@ -81,6 +83,23 @@ public:
     // event it answers true for goes no further.
     using EventHandler = std::function<bool(const platform::PointerEvent&)>;
     virtual void setEventHandler(EventHandler handler) = 0;
+
+    // A drag of any application over the window: it entered, moved, left or was dropped.
+    struct DragEvent {
+        enum class Phase { enter, move, leave, drop };
+        Phase phase = Phase::move;
+        // In screen space; nothing on leave.
+        zavorovu::Point location = {};
+        // The local files it carries, at most maximumFiles; empty when it carries none.
+        std::vector<std::string> files;
+
+        static constexpr std::size_t maximumFiles = 128;
+        friend bool operator==(const DragEvent&, const DragEvent&) = default;
+    };
+    // Hears every drag over the window. It only watches: the window takes no drop for it,
+    // so a release over it ends the drag as a leave.
+    using DragHandler = std::function<void(const DragEvent&)>;
+    virtual void setDragHandler(DragHandler) {}
 
     // Takes the window off screen for good.
     virtual void close() = 0;

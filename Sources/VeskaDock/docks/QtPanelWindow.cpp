@@ -8,8 +8,10 @@
 #include <utility>
 
 #include <QtGui/qguiapplication_platform.h>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
@@ -30,6 +32,21 @@ namespace {
 
 // Every desktop, in _NET_WM_DESKTOP.
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+
+// The local files a drag carries, as the bytes of their paths (Qt decodes file names by
+// the locale, and so encodes them back); none while a drag that lists addresses has not
+// handed them over yet: a source refuses a request stamped before it owned the drag.
+std::optional<std::vector<std::string>> draggedFiles(const QMimeData* data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls()) return files;
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty()) return std::nullopt;
+    for (const QUrl& url : urls) {
+        if (files.size() == PanelWindow::DragEvent::maximumFiles) break;
+        if (url.isLocalFile()) files.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+    }
+    return files;
+}
 
 }  // namespace
 
@@ -387,6 +404,11 @@ bool QtPanelWindow::filter(QObject*, QEvent* event) {
         updateInputShape();
         return false;
     }
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave || type == QEvent::Drop) {
+        // Watched only: the widgets decide what the drag's source is told.
+        reportDrag(event);
+        return false;
+    }
     if (!eventHandler_) return false;
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove &&
         type != QEvent::MouseButtonDblClick)
@@ -418,6 +440,27 @@ bool QtPanelWindow::filter(QObject*, QEvent* event) {
     }
     pointer.timestamp = static_cast<double>(mouse->timestamp()) / 1000;
     return eventHandler_(pointer);
+}
+
+void QtPanelWindow::reportDrag(QEvent* event) {
+    DragEvent drag;
+    const auto type = event->type();
+    if (type == QEvent::DragLeave) {
+        dragFiles_.reset();
+        drag.phase = DragEvent::Phase::leave;
+        if (dragHandler_) dragHandler_(drag);
+        return;
+    }
+    const auto* drop = static_cast<const QDropEvent*>(event);
+    drag.phase = type == QEvent::DragEnter  ? DragEvent::Phase::enter
+                 : type == QEvent::DragMove ? DragEvent::Phase::move
+                                            : DragEvent::Phase::drop;
+    if (!dragHandler_) return;
+    if (type == QEvent::DragEnter || !dragFiles_) dragFiles_ = draggedFiles(drop->mimeData());
+    drag.files = dragFiles_.value_or(std::vector<std::string>{});
+    drag.location = screenPoint(widget_->mapToGlobal(drop->position()));
+    if (type == QEvent::Drop) dragFiles_.reset();
+    dragHandler_(drag);
 }
 
 }  // namespace veskadock

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QPointer>
@@ -77,6 +78,7 @@ public:
     platform::Cancellable addMoveObserver(std::function<void()> observer) override;
     platform::Cancellable addScreenObserver(std::function<void()> observer) override;
     void setEventHandler(EventHandler handler) override { eventHandler_ = std::move(handler); }
+    void setDragHandler(DragHandler handler) override { dragHandler_ = std::move(handler); }
     void close() override;
 
 private:
@@ -91,6 +93,7 @@ private:
     void updateScreen();
     void windowMoved();
     bool filter(QObject* watched, QEvent* event);
+    void reportDrag(QEvent* event);
     bool wantsMapped() const;
 
     platform::Displays& displays_;
@@ -113,6 +116,11 @@ private:
     std::vector<PanelWindow*> children_;
     std::optional<platform::DisplayNumber> screen_;
     EventHandler eventHandler_;
+    DragHandler dragHandler_;
+    // The files of the drag over the window, read once per visit (again while its source
+    // has not handed them over): another application's drag hands them over through a
+    // round trip to its source.
+    std::optional<std::vector<std::string>> dragFiles_;
     platform::Subscribers<std::function<void()>> moveObservers_;
     platform::Subscribers<std::function<void()>> screenObservers_;
     platform::ScopedCancellable screensChanged_;

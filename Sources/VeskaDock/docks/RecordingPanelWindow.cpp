@@ -114,6 +114,12 @@ platform::Cancellable RecordingPanelWindow::addScreenObserver(std::function<void
     return screenObservers_.add(std::move(observer));
 }
 
+bool RecordingPanelWindow::deliverDrag(const DragEvent& event) {
+    if (!dragHandler_) return false;
+    dragHandler_(event);
+    return true;
+}
+
 bool RecordingPanelWindow::deliver(const platform::PointerEvent& event) {
     if (eventHandler_ && eventHandler_(event)) return false;
     delivered_.push_back(event);

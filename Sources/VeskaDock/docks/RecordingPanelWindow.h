@@ -66,10 +66,13 @@ public:
     platform::Cancellable addMoveObserver(std::function<void()> observer) override;
     platform::Cancellable addScreenObserver(std::function<void()> observer) override;
     void setEventHandler(EventHandler handler) override { eventHandler_ = std::move(handler); }
+    void setDragHandler(DragHandler handler) override { dragHandler_ = std::move(handler); }
     void close() override;
 
     // Scripting: the pointer event reaches the window; whether its content got it.
     bool deliver(const platform::PointerEvent& event);
+    // Scripting: a drag reaches the window; whether anyone heard it.
+    bool deliverDrag(const DragEvent& event);
     // The events that reached the content, in order.
     const std::vector<platform::PointerEvent>& delivered() const { return delivered_; }
     // Scripting: the window server moved the window to another display (or to none).
@@ -108,6 +111,7 @@ private:
     bool closed_ = false;
     std::vector<Change> changes_;
     EventHandler eventHandler_;
+    DragHandler dragHandler_;
     std::vector<platform::PointerEvent> delivered_;
     platform::Subscribers<std::function<void()>> moveObservers_;
     platform::Subscribers<std::function<void()>> screenObservers_;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QWindow>
 
 #include "Platform/ManualScheduler.h"
@@ -135,6 +137,52 @@ TEST_F(QtPanelWindowTest, PointerEventsReachTheHandlerOnceBeforeTheContent) {
     EXPECT_TRUE(seen[1].modifiers.contains(platform::Modifier::control)) << "the model's Control is Qt's Meta";
     window.setContent(nullptr);
     EXPECT_EQ(content.parent(), nullptr) << "given back";
+}
+
+// Drag data that counts how often its files are fetched, as from another application.
+class CountingDragData final : public QMimeData {
+public:
+    mutable int reads = 0;
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType wanted) const override {
+        if (type == QLatin1String("text/uri-list")) ++reads;
+        return QMimeData::retrieveData(type, wanted);
+    }
+};
+
+TEST_F(QtPanelWindowTest, DragsAreWatchedInScreenSpaceAndNeverAccepted) {
+    window.setFrame({100, 0, 200, 60});
+    window.orderFront();
+    std::vector<PanelWindow::DragEvent> seen;
+    window.setDragHandler([&](const PanelWindow::DragEvent& event) { seen.push_back(event); });
+    CountingDragData data;
+    data.setUrls({QUrl::fromLocalFile("/tmp/Quarterly report.pdf"), QUrl("https://example.com/"),
+                  QUrl::fromLocalFile("/tmp/notes")});
+    QWindow* handle = window.widget()->windowHandle();
+    const auto actions = Qt::CopyAction | Qt::LinkAction;
+    QDragEnterEvent enter(QPoint(20, 30), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &enter);
+    EXPECT_FALSE(enter.isAccepted()) << "no widget takes the drop";
+    QDragMoveEvent move(QPoint(40, 30), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    EXPECT_FALSE(move.isAccepted());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(handle, &leave);
+    QDragEnterEvent again(QPoint(20, 30), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &again);
+    QDropEvent drop(QPointF(25, 30), actions, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+
+    using Phase = PanelWindow::DragEvent::Phase;
+    const std::vector<std::string> files{"/tmp/Quarterly report.pdf", "/tmp/notes"};
+    EXPECT_EQ(seen, (std::vector<PanelWindow::DragEvent>{{Phase::enter, {120, 30}, files},
+                                                         {Phase::move, {140, 30}, files},
+                                                         {Phase::leave, {}, {}},
+                                                         {Phase::enter, {120, 30}, files},
+                                                         {Phase::drop, {125, 30}, files}}));
+    EXPECT_EQ(data.reads, 2) << "once per visit of the window";
 }
 
 }  // namespace
