@@ -1,0 +1,511 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "Platform/Coordinates.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/docks/RecordingPanelWindow.h"
+#include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/shell/AutomationService.h"
+#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/store/BackupClock.h"
+#include "VeskaDock/store/DockStore.h"
+#include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/X11Layout.h"
+#include "X11/X11TestClient.h"
+#include "ZavoRovu/model/ConfigCoding.h"
+
+namespace platform::test {
+namespace {
+
+using namespace veskadock;
+using x11::XcbConnection;
+using zavorovu::Rect;
+
+constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
+
+// What a user sees of the application on a desktop of two displays: it runs as its own
+// process on a data folder the test writes, and the test looks at the X server only
+// (the windows of the process, the pixels of the screen) and drives it by XTest and the
+// session bus, as a user and a script would.
+class EndToEndTest : public ::testing::Test {
+protected:
+    // DUMMY1 sits to the right of the primary display, its top edge aligned with it.
+    static inline const QStringList plugSecond{"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"};
+    static constexpr Rect secondRoot{1920, 0, 1280, 800};
+    static constexpr Rect primaryRoot{0, 0, 1920, 1080};
+
+    EndToEndTest() {
+        EXPECT_TRUE(xrandr(plugSecond));
+        EXPECT_TRUE(waitUntil([&] { return screenNamed("DUMMY1").has_value(); }, 10)) << "DUMMY1 is plugged";
+        writeApplications();
+    }
+
+    ~EndToEndTest() override {
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished(5000);
+        }
+    }
+
+    std::string root() const { return directory.path().toStdString() + "/data"; }
+    std::string configPath() const { return root() + "/config.json"; }
+
+    std::optional<Screen> screenNamed(const std::string& name) {
+        for (const Screen& screen : desktop.platform().displays().screens())
+            if (screen.name == name) return screen;
+        return std::nullopt;
+    }
+
+    // Desktop entries of the helper client in a data folder of the test's own, each with
+    // an icon of one flat colour in the hicolor theme.
+    void writeApplications() {
+        const std::string share = directory.path().toStdString() + "/home/system";
+        std::filesystem::create_directories(share + "/applications");
+        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
+        const std::vector<std::pair<std::string, QColor>> apps{
+            {"e2e-amber", QColor(230, 150, 20)}, {"e2e-teal", QColor(20, 160, 150)}, {"e2e-rose", QColor(210, 40, 90)}};
+        for (const auto& [id, colour] : apps) {
+            QImage icon(64, 64, QImage::Format_ARGB32);
+            icon.fill(colour);
+            icon.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + id + ".png"));
+            const std::string entry = share + "/applications/" + id + ".desktop";
+            std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=" WHARFLINE_X11_CLIENT
+                                 << " --class " << id << "\nIcon=" << id << "\nStartupWMClass=" << id << "\n";
+            entries.push_back(entry);
+        }
+    }
+
+    zavorovu::DockConfig dock(const std::string& name, zavorovu::Edge edge, const std::string& display = {}) {
+        zavorovu::DockConfig made(name, uuids);
+        made.placement.edge = edge;
+        if (!display.empty()) made.displayIDs = {display};
+        for (const std::string& entry : entries)
+            made.items.emplace_back(zavorovu::ItemKind::app, std::filesystem::path(entry).stem().string(), entry,
+                                    zavorovu::ItemsMode::separate, uuids);
+        return made;
+    }
+
+    std::string secondDisplayID() {
+        const auto second = screenNamed("DUMMY1");
+        return second && second->uuid ? second->uuid->text() : std::string();
+    }
+
+    // The Docks of most tests: one at the bottom of the primary display, one at the left
+    // edge of DUMMY1 that hides while DUMMY1 is gone, and a disabled one at the top.
+    zavorovu::AppConfig standardConfig() {
+        zavorovu::AppConfig config(uuids);
+        config.docks.push_back(dock("Main", zavorovu::Edge::bottom));
+        zavorovu::DockConfig side = dock("Side", zavorovu::Edge::left, secondDisplayID());
+        side.missingDisplay = "hide";
+        config.docks.push_back(std::move(side));
+        zavorovu::DockConfig spare = dock("Spare", zavorovu::Edge::top);
+        spare.enabled = false;
+        config.docks.push_back(std::move(spare));
+        return config;
+    }
+
+    static zavorovu::AppConfig prepared(zavorovu::AppConfig config) {
+        config.applyNativeAppearanceMigration();
+        config.applyNativeSpacingMigration();
+        config.applyWorkAreaMigration();
+        return config.validated();
+    }
+
+    static void writeData(const std::string& folder, const zavorovu::AppConfig& config) {
+        std::filesystem::create_directories(folder + "/Backups");
+        std::ofstream(folder + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
+        std::ofstream(folder + "/Backups/last-application-version.txt", std::ios::binary)
+            << DockStore::applicationVersion;
+    }
+
+    void writeConfig(const zavorovu::AppConfig& config) {
+        written = prepared(config);
+        writeData(root(), written);
+    }
+
+    std::string readConfig() const {
+        std::ifstream file(configPath(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }
+
+    // Where the layout rules put each enabled Dock of `config` on the desktop as it is
+    // now, by Dock name in screen space: the coordinator itself over windows that only
+    // record, reading the displays as the application names them.
+    std::map<std::string, Rect> expectedFrames(const zavorovu::AppConfig& config) {
+        QTemporaryDir copy;
+        writeData(copy.path().toStdString(), config);
+        DockStore store(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
+                                             zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
+                                             zavorovu::VolumeIdentifier::system(), false},
+                        copy.path().toStdString());
+        Platform& platform = desktop.platform();
+        RuntimeService runtime(RuntimeEnvironment{
+            scheduler, platform,
+            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
+            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
+        PermissionService permissions(scheduler, platform.permissions(), false);
+        Displays* screens = &platform.displays();
+        DisplayService displays(
+            [screens] {
+                std::vector<DisplayInfo> list;
+                const auto primary = screens->primaryScreen();
+                for (const Screen& screen : screens->screens())
+                    list.push_back({screen.uuid ? screen.uuid->text() : screen.name, screen.name, screen.frame,
+                                    screen.visibleFrame, screen.backingScale, screen.number,
+                                    primary && screen.number == primary->number});
+                return list;
+            },
+            scheduler);
+        DockCoordinator coordinator(DockCoordinatorEnvironment{scheduler,
+                                                               platform,
+                                                               store,
+                                                               displays,
+                                                               runtime,
+                                                               permissions,
+                                                               [this](const std::string&, const std::string&) {
+                                                                   return std::make_unique<RecordingPanelWindow>(
+                                                                       scheduler);
+                                                               },
+                                                               false,
+                                                               false,
+                                                               {}});
+        coordinator.reconcile();
+        std::map<std::string, Rect> frames;
+        for (const auto& [key, entry] : coordinator.entries())
+            for (const zavorovu::DockConfig& dock : config.docks)
+                if (dock.id == entry.dockID) frames[dock.name] = entry.state->restingFrame;
+        coordinator.shutdown();
+        return frames;
+    }
+
+    // Screen space to the root window's pixels.
+    Rect onRoot(const Rect& frame) {
+        const auto primary = desktop.platform().displays().primaryScreen();
+        const Rect server = CoordinateFlip::forPrimaryFrame(primary ? primary->frame : Rect{}).windowServerRect(frame);
+        const zavorovu::Point origin = desktop.connection().rootPoint({server.x, server.y});
+        return {origin.x, origin.y, server.w, server.h};
+    }
+
+    // The viewable windows of the application on the root, where the window manager's
+    // frames are looked into too.
+    std::vector<Rect> viewableWindows() {
+        XcbConnection& connection = desktop.connection();
+        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+        const auto pid = static_cast<std::uint32_t>(application.processId());
+        auto children = [&](xcb_window_t parent) {
+            std::vector<xcb_window_t> list;
+            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
+            if (!tree) return list;
+            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+            list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
+            return list;
+        };
+        std::vector<xcb_window_t> candidates;
+        for (const xcb_window_t top : children(connection.root())) {
+            candidates.push_back(top);
+            for (const xcb_window_t inner : children(top)) candidates.push_back(inner);
+        }
+        std::vector<Rect> found;
+        for (const xcb_window_t window : candidates) {
+            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+            if (values.empty() || values.front() != pid) continue;
+            auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
+                xcb_get_window_attributes(connection.raw(), window).sequence);
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            auto geometry =
+                connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+            auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
+                xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+            if (!geometry || !translated || geometry->width < 2 || geometry->height < 2) continue;
+            found.push_back({double(translated->dst_x), double(translated->dst_y), double(geometry->width),
+                             double(geometry->height)});
+        }
+        return found;
+    }
+
+    static bool covers(const Rect& window, const Rect& wanted) {
+        return window.minX() <= wanted.minX() + 0.5 && window.maxX() >= wanted.maxX() - 0.5 &&
+               window.minY() <= wanted.minY() + 0.5 && window.maxY() >= wanted.maxY() - 0.5;
+    }
+
+    // Whether a viewable window of the application covers this frame (screen space).
+    bool shows(const Rect& frame) {
+        const Rect wanted = onRoot(frame);
+        for (const Rect& window : viewableWindows())
+            if (covers(window, wanted)) return true;
+        return false;
+    }
+
+    // Whether every viewable window of the application lies on one of these root rects.
+    bool allWithin(const std::vector<Rect>& displays) {
+        for (const Rect& window : viewableWindows()) {
+            bool inside = false;
+            for (const Rect& display : displays) inside = inside || covers(display, window);
+            if (!inside) return false;
+        }
+        return true;
+    }
+
+    std::string describeWindows() {
+        std::ostringstream text;
+        for (const Rect& window : viewableWindows())
+            text << " [" << window.x << ", " << window.y << ", " << window.w << " x " << window.h << "]";
+        return "the application's viewable windows:" + text.str();
+    }
+
+    // The screen as the compositor painted it.
+    QImage grabScreen() {
+        XcbConnection& connection = desktop.connection();
+        auto geometry =
+            connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), connection.root()).sequence);
+        if (!geometry) return {};
+        auto reply = connection.reply<xcb_get_image_reply_t>(
+            xcb_get_image(connection.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.root(), 0, 0, geometry->width,
+                          geometry->height, ~0u)
+                .sequence,
+            10);
+        if (!reply || reply->depth != 24) return {};
+        return QImage(xcb_get_image_data(reply.get()), geometry->width, geometry->height, QImage::Format_RGB32).copy();
+    }
+
+    // Saves the screen under the artifacts, named after the test and `what`; its path.
+    std::string screenshot(const std::string& what) {
+        std::filesystem::create_directories(artifacts);
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string path = std::string(artifacts) + "/" + test->name() + "-" + what + ".png";
+        EXPECT_TRUE(grabScreen().save(QString::fromStdString(path))) << path;
+        return path;
+    }
+
+    // Waits for what a user should come to see; when it does not come, keeps a picture
+    // of the screen as it was.
+    template <class Condition>
+    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
+        if (waitUntil(condition, timeout)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << what << " (screen kept in " << screenshot(what) << "); " << describeWindows();
+    }
+
+    // The application's environment: a home and data folders of the test's own, and a
+    // session bus of its own or none.
+    QProcessEnvironment variables(const QString& sessionBus = {}) const {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString home = directory.path() + "/home";
+        variables.insert("HOME", home);
+        variables.insert("XDG_DATA_HOME", home + "/share");
+        variables.insert("XDG_DATA_DIRS", home + "/system");
+        variables.insert("XDG_CONFIG_HOME", home + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS",
+                         sessionBus.isEmpty() ? "unix:path=" + directory.path() + "/no-bus" : sessionBus);
+        return variables;
+    }
+
+    void launch(const QString& sessionBus = {}) {
+        application.setProcessEnvironment(variables(sessionBus));
+        application.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
+        ASSERT_TRUE(application.waitForStarted(10000));
+    }
+
+    // A termination signal goes through the exit gate: a clean exit.
+    void terminate() {
+        ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
+        ASSERT_TRUE(application.waitForFinished(10000)) << "the application did not end at SIGTERM";
+        EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(application.exitCode(), 0) << application.readAllStandardError().toStdString();
+    }
+
+    LayoutRestorer layout;
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+    std::vector<std::string> entries;
+    zavorovu::AppConfig written{uuids};
+    QProcess application;
+};
+
+TEST_F(EndToEndTest, EachDockComesUpOnItsDisplayAndEdgeAndASignalEndsTheApplicationCleanly) {
+    ASSERT_FALSE(secondDisplayID().empty()) << "DUMMY1 has a display UUID";
+    writeConfig(standardConfig());
+    const std::string before = readConfig();
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    ASSERT_EQ(frames.size(), 2u) << "the disabled Dock has no panel";
+    zavorovu::AppConfig allEnabled = written;
+    for (auto& dock : allEnabled.docks) dock.enabled = true;
+    const Rect spareFrame = expectedFrames(allEnabled).at("Spare");
+
+    // Where a user looks for them: the bottom of the primary display and the left edge of
+    // the second, near the edge each is on.
+    const Rect main = onRoot(frames.at("Main"));
+    const Rect side = onRoot(frames.at("Side"));
+    EXPECT_TRUE(covers(primaryRoot, main));
+    EXPECT_LT(primaryRoot.maxY() - main.maxY(), 40);
+    EXPECT_NEAR(main.midX(), primaryRoot.midX(), 1);
+    EXPECT_TRUE(covers(secondRoot, side));
+    EXPECT_LT(side.minX() - secondRoot.minX(), 40);
+    EXPECT_NEAR(side.midY(), secondRoot.midY(), 1);
+
+    launch();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15))
+        << application.readAllStandardError().toStdString();
+    EXPECT_FALSE(shows(spareFrame)) << "the disabled Dock stays off the screen";
+    EXPECT_TRUE(allWithin({primaryRoot, secondRoot})) << describeWindows();
+    // The desktop of two displays as a user sees it, kept whatever the outcome.
+    screenshot("two-display-desktop");
+
+    terminate();
+    EXPECT_EQ(readConfig(), before) << "an unchanged configuration stays as it was written";
+}
+
+TEST_F(EndToEndTest, UnpluggingADisplayHidesItsDockInPlaceAndPluggingItBackRestoresIt) {
+    ASSERT_FALSE(secondDisplayID().empty());
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    ASSERT_EQ(frames.size(), 2u);
+    // Where the Dock of DUMMY1 would go if it moved to the primary display.
+    zavorovu::AppConfig moved = written;
+    moved.docks[1].displayIDs.clear();
+    const Rect sideOnPrimary = expectedFrames(moved).at("Side");
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+
+    const std::size_t windows = viewableWindows().size();
+
+    ASSERT_TRUE(xrandr({"--output", "DUMMY1", "--off"}));
+    EXPECT_TRUE(eventually("second-display-unplugged", [&] {
+        return !shows(frames.at("Side")) && shows(frames.at("Main")) && allWithin({primaryRoot});
+    }));
+    // The Dock of the missing display did not move to the one left: it is gone.
+    EXPECT_FALSE(shows(sideOnPrimary));
+    EXPECT_LT(viewableWindows().size(), windows) << describeWindows();
+
+    ASSERT_TRUE(xrandr(plugSecond));
+    EXPECT_TRUE(eventually("second-display-plugged-back",
+                           [&] { return shows(frames.at("Side")) && shows(frames.at("Main")); }));
+    EXPECT_EQ(viewableWindows().size(), windows) << describeWindows();
+    terminate();
+}
+
+// The Docks of the bus, in order: (id, name) each.
+std::vector<std::pair<QString, QString>> listedDocks(const QDBusMessage& reply) {
+    std::vector<std::pair<QString, QString>> docks;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return docks;
+    const QDBusArgument argument = reply.arguments().front().value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString id;
+        QString name;
+        argument.beginStructure();
+        argument >> id >> name;
+        argument.endStructure();
+        docks.emplace_back(id, name);
+    }
+    argument.endArray();
+    return docks;
+}
+
+TEST_F(EndToEndTest, TheAutomationCallShowsAndHidesDocksAndTheConfigurationKeepsWhatItEnabled) {
+    ASSERT_FALSE(secondDisplayID().empty());
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    zavorovu::AppConfig allEnabled = written;
+    for (auto& dock : allEnabled.docks) dock.enabled = true;
+    const Rect spareFrame = expectedFrames(allEnabled).at("Spare");
+
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    launch(bus.address());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+
+    // The one well-known name on the private bus is the application's.
+    QDBusConnection client = bus.connect("end-to-end");
+    QString service;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString& name : client.interface()->registeredServiceNames().value())
+                if (!name.startsWith(':') && name != "org.freedesktop.DBus") service = name;
+            return !service.isEmpty();
+        },
+        10));
+    auto call = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, AutomationService::objectPath,
+                                                              AutomationService::interfaceName(service), method);
+        message.setArguments(arguments);
+        return client.call(message, QDBus::Block, 10000);
+    };
+    auto id = [&](const std::string& name) {
+        for (const auto& dock : written.docks)
+            if (dock.name == name) return QString::fromStdString(dock.id.text());
+        return QString();
+    };
+
+    const auto listed = listedDocks(call("ListDocks", {}));
+    EXPECT_EQ(listed, (std::vector<std::pair<QString, QString>>{
+                          {id("Main"), "Main"}, {id("Side"), "Side"}, {id("Spare"), "Spare"}}))
+        << "every Dock, the disabled one too, in order";
+
+    const QDBusMessage hidden = call("SetVisibility", {QStringLiteral("hide"), QStringList{id("Side")}});
+    EXPECT_EQ(hidden.type(), QDBusMessage::ReplyMessage) << hidden.errorMessage().toStdString();
+    EXPECT_TRUE(eventually("side-hidden", [&] { return !shows(frames.at("Side")) && shows(frames.at("Main")); }));
+
+    const QDBusMessage shown = call("SetVisibility", {QStringLiteral("show"), QStringList{id("Spare"), id("Side")}});
+    EXPECT_EQ(shown.type(), QDBusMessage::ReplyMessage) << shown.errorMessage().toStdString();
+    EXPECT_TRUE(eventually("spare-and-side-shown",
+                           [&] { return shows(spareFrame) && shows(frames.at("Side")) && shows(frames.at("Main")); }));
+    auto spareEnabled = [&] {
+        try {
+            zavorovu::SequentialUuidGenerator decoding;
+            for (const auto& dock : zavorovu::decodeAppConfig(readConfig(), decoding).docks)
+                if (dock.name == "Spare") return dock.enabled;
+        } catch (const std::exception&) {}
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(spareEnabled, 10)) << "config.json records the Dock the call enabled";
+
+    const QDBusMessage refused = call("SetVisibility", {QStringLiteral("hide"), QStringList{"not-a-dock"}});
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(shows(spareFrame) && shows(frames.at("Side")) && shows(frames.at("Main")))
+        << "a refused call changes nothing";
+
+    terminate();
+    EXPECT_TRUE(spareEnabled()) << "the configuration is intact after the exit";
+}
+
+}  // namespace
+}  // namespace platform::test
