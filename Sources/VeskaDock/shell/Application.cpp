@@ -18,8 +18,10 @@
 #include "Platform/Platform.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/sim/Desktop.h"
+#include "Platform/sim/SimIcons.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
@@ -140,9 +142,17 @@ int runApplication(int argc, char** argv) {
 
     ProcessHost host;
     ShellServices services;
-    DockWindowsFactory coordinators(mode.displayReview(), [bundle](const std::string& key) {
-        return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
-    });
+    DockWindowsFactory coordinators(
+        mode.displayReview(),
+        [bundle](const std::string& key) {
+            return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
+        },
+        // The desktop's icon theme on X11; a headless test run has the simulated icons.
+        [&launch](bool backgroundTest) -> std::unique_ptr<platform::IconProvider> {
+            if (backgroundTest) return std::make_unique<platform::sim::SimIcons>();
+            return std::make_unique<platform::x11::FreedesktopIcons>(platform::x11::IconEnvironment::fromEnvironment(
+                [&launch](const char* name) { return launch.variable(name); }));
+        });
     std::optional<std::string> urlScheme = bundle ? bundle->infoString("ProductURLScheme") : std::nullopt;
     AppDelegate delegate(
         AppDelegate::Environment{environment,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/IconProvider.h"
 #include "VeskaDock/shell/ShellServices.h"
 
 namespace veskadock {
@@ -18,14 +19,21 @@ public:
     // The bundle's information values, for the panels' titles.
     using BundleInfo = std::function<std::optional<std::string>(const std::string& key)>;
 
-    DockWindowsFactory(bool displayReview, BundleInfo bundleInfo)
-        : displayReview_(displayReview), bundleInfo_(std::move(bundleInfo)) {}
+    // The icon provider of the bars' pictures, for a background test run or not.
+    using IconsMaker = std::function<std::unique_ptr<platform::IconProvider>(bool backgroundTest)>;
+
+    DockWindowsFactory(bool displayReview, BundleInfo bundleInfo, IconsMaker makeIcons = {})
+        : displayReview_(displayReview), bundleInfo_(std::move(bundleInfo)), makeIcons_(std::move(makeIcons)) {}
 
     std::unique_ptr<DockCoordination> make(const Services& services) override;
+
+    // The label of the queue that prepares the bars' application pictures.
+    static constexpr const char* iconQueueLabel = "zarod.orurudedi.duroderidiz-oredido";
 
 private:
     bool displayReview_;
     BundleInfo bundleInfo_;
+    IconsMaker makeIcons_;
 };
 
 }  // namespace veskadock
