@@ -126,6 +126,7 @@ void DockBarView::close() {
     plateScreenFrame_.reset();
     presentedStripScreenFrame_.reset();
     chromeScreenFrames_.clear();
+    for (QWidget* child : std::initializer_list<QWidget*>{grip_, collapse_, folded_, overflow_, strip_}) child->hide();
     hide();
 }
 
