@@ -157,6 +157,15 @@ ViewRect DockBarView::presentedStripRect() const {
 
 std::optional<double> DockBarView::restingStripCenter() const {
     if (!presentedStripScreenFrame_) return std::nullopt;
+    const zavorovu::Rect& rest = inputs_.restingFrame;
+    if (rest.w > 0 && rest.h > 0) {
+        // The slot keeps its place from the middle of the Dock's frame in every pose, and
+        // the resting frame does not move with the pixel alignment of a magnified one.
+        const ViewRect l = logicalRect();
+        const ViewRect& slot = layout_.strip;
+        return vertical_ ? rest.midY() - ((slot.y + slot.h / 2) - (l.y + l.h / 2))
+                         : rest.midX() + ((slot.x + slot.w / 2) - (l.x + l.w / 2));
+    }
     const zavorovu::Rect& f = *presentedStripScreenFrame_;
     // Items run down a column: the offset moves its centre down the screen.
     return vertical_ ? f.midY() + pose_.offset : f.midX() - pose_.offset;
