@@ -173,8 +173,7 @@ void DockBarContent::refresh() {
     PanelState* state = &state_;
     inputs.collapsed = [state, dock = *dock](bool retainTucked) { return state->isCollapsed(dock, retainTucked); };
     view_->setInputs(std::move(inputs));
-    updatePanelFrames();
-    view_->synchronizeGeometry();
+    layoutNow();
 }
 
 bool DockBarContent::showsIndicator(const StripCell& cell) const {
@@ -218,12 +217,36 @@ std::optional<Rect> DockBarContent::presentedPlateScreenFrame() const { return v
 void DockBarContent::layoutNow() {
     updatePanelFrames();
     view_->synchronizeGeometry();
+    // The sliver of a hidden edge Dock shows nothing of the bar.
+    if (view_->parentWidget() && !view_->closed()) view_->setVisible(!state_.automaticSurfaceClipped);
 }
 
 void DockBarContent::synchronizeGeometry() {
     updatePanelFrames();
     view_->synchronizeGeometry();
     if (panel_.hoverEnvelope() && services_.mouseLocation) panel_.updateHoverInput(services_.mouseLocation());
+}
+
+DockPanelContent::Hit DockBarContent::hitTest(Point point) {
+    Hit hit;
+    hit.view = view_->hitView(point);
+    return hit;
+}
+
+std::map<std::string, int> DockBarContent::presentationDiagnostics() const {
+    int calibrations = 0, compositor = 0;
+    for (const auto& cell : view_->strip()->model().cells()) {
+        calibrations += cell->calibrationPasses;
+        compositor += cell->usesLayerPose ? 1 : 0;
+    }
+    // Cells are painted, not hosted: no hosting view changes its geometry backing.
+    return {{"configurations", view_->configurations()},
+            {"poseCommits", view_->poseCommits()},
+            {"hostSizeCommits", panel_.sizeCommits()},
+            {"fixedCanvasActive", panel_.hoverEnvelope() ? 1 : 0},
+            {"calibrationPasses", calibrations},
+            {"geometryBackingChanges", 0},
+            {"compositorCells", compositor}};
 }
 
 bool DockBarContent::trackCompositedHover(const platform::PointerEvent& event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,12 @@ public:
     void layoutNow() override;
     void synchronizeGeometry() override;
     bool trackCompositedHover(const platform::PointerEvent& event) override;
+    Hit hitTest(zavorovu::Point point) override;
+
+    // Counters of the bar's presentation, for frame traces: "configurations",
+    // "poseCommits", "hostSizeCommits", "fixedCanvasActive" (0 or 1), "calibrationPasses",
+    // "geometryBackingChanges" and "compositorCells".
+    std::map<std::string, int> presentationDiagnostics() const;
 
 private:
     friend class DockBarHover;

@@ -178,6 +178,8 @@ void DockBarView::setArtwork(IconCache* cache) {
 }
 
 void DockBarView::setInputs(DockBarInputs inputs) {
+    if (closed_) return;
+    ++configurations_;
     const ContentDecision before = decision_;
     const bool wasVisible = inputs_.panelVisible;
     inputs_ = std::move(inputs);
@@ -332,6 +334,21 @@ bool DockBarView::containsHoverInput(zavorovu::Point point) const {
         if (!cell->hidden) facts.visibleIconRects.push_back(cell->presentedRect);
     const bool surface = panel_ && panel_->surfaceContains && panel_->surfaceContains(point);
     return DockBarGeometry::containsHoverInput(facts, point, surface);
+}
+
+std::string DockBarView::hitView(zavorovu::Point point) const {
+    if (closed_ || !panel_) return {};
+    const QPoint local(int(std::floor(point.x - panel_->view.minX())), int(std::floor(panel_->view.maxY() - point.y)));
+    for (const QWidget* child = childAt(local); child && child != this; child = child->parentWidget()) {
+        if (child == grip_) return "DragGripView";
+        if (child == collapse_ || child == folded_) return "CollapseControlView";
+        if (child == overflow_) return "OverflowButton";
+    }
+    DockBarGeometry::StripFacts facts;
+    facts.presentedScreenFrame = presentedStripScreenFrame_;
+    for (const auto& cell : strip_->model().cells())
+        if (!cell->hidden) facts.visibleIconRects.push_back(cell->presentedRect);
+    return DockBarGeometry::overPresentedIcon(facts, point) ? "StripCell" : "";
 }
 
 std::optional<zavorovu::Rect> DockBarView::hoverInputBounds() const {

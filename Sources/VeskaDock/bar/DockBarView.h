@@ -136,6 +136,11 @@ public:
     // The panel frame full magnification needs around `frame`.
     zavorovu::Rect maximumWindowFrame(const zavorovu::Rect& frame) const;
 
+    // The type of the view a screen point hits, for the activation log: a control, an
+    // item's cell, or empty (the plate's empty areas take no clicks).
+    std::string hitView(zavorovu::Point point) const;
+    int configurations() const { return configurations_; }
+
     // The pointer moved over the bar (screen space), or left it (none); only in a panel.
     std::function<void(std::optional<zavorovu::Point>)> pointerMoved;
 
@@ -217,6 +222,7 @@ private:
     bool layingOut_ = false;
     bool closed_ = false;
     int poseCommits_ = 0;
+    int configurations_ = 0;
     std::optional<zavorovu::Rect> plateScreenFrame_;
     std::optional<zavorovu::Rect> presentedStripScreenFrame_;
     std::vector<zavorovu::Rect> chromeScreenFrames_;

@@ -95,6 +95,18 @@ TEST_F(DockBarContentTest, ThePointerOverAnIconMagnifiesItInTheHoverEnvelopeUnti
     EXPECT_TRUE(bar().containsHoverInput(mouse));
     EXPECT_FALSE(bar().containsHoverInput({grown[0].minX() - 60, grown[0].maxY() - 2}));
 
+    // The secondary-click log names what a point hits; the plate's empty areas take nothing.
+    EXPECT_EQ(bar().hitTest({grown[0].midX(), grown[0].maxY() - 2}).view, "StripCell");
+    const Rect grip = bar().view().chromeScreenFrames().front();
+    EXPECT_EQ(bar().hitTest({grip.midX(), grip.midY()}).view, "DragGripView");
+    const Rect plate = *bar().presentedPlateScreenFrame();
+    EXPECT_EQ(bar().hitTest({grown[1].midX(), plate.minY() + 1}).view, "");
+    const auto counters = bar().presentationDiagnostics();
+    EXPECT_EQ(counters.at("fixedCanvasActive"), 1);
+    EXPECT_EQ(counters.at("compositorCells"), 3);
+    EXPECT_GE(counters.at("poseCommits"), 1);
+    EXPECT_EQ(counters.at("hostSizeCommits"), panel.sizeCommits());
+
     // A move over the layer-drawn icons is the hover's, through the panel.
     const Point next{grown[1].midX(), grown[1].midY()};
     ASSERT_TRUE(bar().view().strip()->model().cells()[1]->usesLayerPose);
