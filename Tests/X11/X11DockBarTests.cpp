@@ -4,6 +4,7 @@
 #include <xcb/xtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "Platform/Coordinates.h"
@@ -322,6 +325,62 @@ TEST_F(X11DockBarTest, ADockShowsItsIconsMagnifiesUnderThePointerAndMarksARunnin
     // Away from the Dock it rests again.
     movePointer({first.midX(), first.maxY() + 400});
     EXPECT_TRUE(waitUntil([&] { return !iconRects().empty() && iconRects().front().second.w < first.w + 1; }, 5));
+}
+
+// The application itself: at start-up it reads icons from the desktop's data folders and
+// hands them to every bar, so a configured application shows its own picture.
+TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesktopsDataFolders) {
+    zavorovu::AppConfig config(uuids);
+    zavorovu::DockConfig dock("Launch", uuids);
+    dock.items.emplace_back(ItemKind::app, "Bar Tester", desktopEntry, zavorovu::ItemsMode::separate, uuids);
+    dock.items.emplace_back(ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
+    config.docks.push_back(std::move(dock));
+    config.applyNativeAppearanceMigration();
+    config.applyNativeSpacingMigration();
+    config.applyWorkAreaMigration();
+    config = config.validated();
+    const std::string root = directory.path().toStdString() + "/app-data";
+    std::filesystem::create_directories(root + "/Backups");
+    std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
+    std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary) << DockStore::applicationVersion;
+
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.remove("VESKADOCK_DATA_DIR");
+    const QString home = directory.path() + "/home";
+    variables.insert("HOME", home);
+    variables.insert("XDG_DATA_HOME", home + "/share");
+    variables.insert("XDG_DATA_DIRS", QString::fromStdString(data));
+    variables.insert("XDG_CONFIG_HOME", home + "/config");
+    QProcess process;
+    process.setProcessEnvironment(variables);
+    process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root)});
+    ASSERT_TRUE(process.waitForStarted(10000));
+
+    // The tester's red and the theme's green Trash near the bottom edge, whole once the
+    // panel has slid in.
+    QImage shot;
+    auto shown = [&] {
+        shot = grabRoot();
+        if (shot.isNull()) return false;
+        int redRows = 0, greenRows = 0;
+        for (int y = shot.height() - 120; y < shot.height(); ++y) {
+            bool red = false, green = false;
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                red = red || (c.red() > 200 && c.green() < 70 && c.blue() < 70);
+                green = green || (c.green() > 160 && c.red() < 70 && c.blue() < 90);
+            }
+            redRows += red;
+            greenRows += green;
+        }
+        return redRows >= 40 && greenRows >= 40;
+    };
+    const bool found = waitUntil(shown, 15);
+    shot.save(WHARFLINE_BUILD_DIR "/application-dock-icons.png");
+    EXPECT_TRUE(found) << process.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
 }  // namespace
