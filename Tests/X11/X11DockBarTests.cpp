@@ -295,12 +295,23 @@ TEST_F(X11DockBarTest, ADockShowsItsIconsMagnifiesUnderThePointerAndMarksARunnin
         }
     }
 
-    // The running client's entry carries its dot.
+    // The running client's entry carries its dot, drawn below its icon; the tester, which
+    // does not run, has none.
     DockBarContent* bar = content();
-    bool dotted = false;
-    for (const auto& cell : bar->view().strip()->model().cells())
-        if (cell->entry.dynamic && bar->showsIndicator(*cell)) dotted = true;
-    EXPECT_TRUE(dotted);
+    const Rect view = bar->view().panel()->view;
+    const Rect plate = *bar->view().plateScreenFrame();
+    const QColor plateColour = shot.pixelColor(pixel({plate.minX() + 3, plate.midY()}));
+    int dots = 0;
+    for (const auto& cell : bar->view().strip()->model().cells()) {
+        const bool ours = cell->entry.app && cell->entry.app->pid() == client.pid();
+        EXPECT_EQ(bar->showsIndicator(*cell), ours) << cell->entry.id;
+        if (!ours || !cell->indicatorCenter) continue;
+        const QColor dot =
+            shot.pixelColor(pixel({view.minX() + cell->indicatorCenter->x, view.maxY() - cell->indicatorCenter->y}));
+        EXPECT_LT(dot.lightness(), plateColour.lightness() - 60) << "the dot on the plate";
+        ++dots;
+    }
+    EXPECT_EQ(dots, 1);
 
     // The pointer over the first icon magnifies it.
     ASSERT_FALSE(rects.empty());
