@@ -61,7 +61,7 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     if (!point && content_->services_.mouseLocation && !content_->panel_.window().ignoresMouseEvents() &&
         content_->containsHoverInput(content_->services_.mouseLocation()))
         return;
-    if (point && input && center) {
+    if (point && input && center && content_->trackingEnabled()) {
         pointer_ = view.vertical() ? *center - point->y : point->x - *center;
         const MagnificationInputs m = magnificationInputs(*input, false);
         const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
@@ -176,6 +176,16 @@ void DockBarContent::refresh() {
     layoutNow();
 }
 
+bool DockBarContent::trackingEnabled() const {
+    DockBarRules::PointerInputs in;
+    in.panelVisible = state_.panelVisible();
+    in.revealed = state_.revealed();
+    in.desktopPointerBlocked = state_.desktopPointerBlocked();
+    in.isMoving = state_.isMoving;
+    in.overflowShown = view_->overflowShown();
+    return !view_->closed() && DockBarRules::pointerTrackingEnabled(view_->decision(), in);
+}
+
 bool DockBarContent::showsIndicator(const StripCell& cell) const {
     const zavorovu::AppConfig& config = services_.store.config();
     const auto app = services_.runtime.presentedApplication(cell.entry.item, cell.entry.app, cell.entry.instanceBound);
@@ -250,7 +260,7 @@ std::map<std::string, int> DockBarContent::presentationDiagnostics() const {
 }
 
 bool DockBarContent::trackCompositedHover(const platform::PointerEvent& event) {
-    return view_->trackCompositedHover(event.location, hover_ != nullptr, [this, point = event.location] {
+    return view_->trackCompositedHover(event.location, hover_ && trackingEnabled(), [this, point = event.location] {
         if (hover_) hover_->pointerMoved(point);
     });
 }

@@ -88,6 +88,9 @@ public:
     DockBarHover* hover() const { return hover_; }
     // Reads the Dock, its entries and the panel's state again.
     void refresh();
+    // Whether the pointer drives the magnification now: the panel shows the bar, nothing
+    // holds the pointer (a drag of the Dock, the overflow popover, a blocked desktop).
+    bool trackingEnabled() const;
     // Whether an entry's application runs (and its dot is wanted).
     bool showsIndicator(const StripCell& cell) const;
 

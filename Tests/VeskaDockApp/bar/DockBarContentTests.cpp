@@ -134,6 +134,21 @@ TEST_F(DockBarContentTest, ThePointerOverAnIconMagnifiesItInTheHoverEnvelopeUnti
     EXPECT_EQ(iconRects(), resting);
 }
 
+TEST_F(DockBarContentTest, WhileTheDockIsDraggedThePointerMagnifiesNothing) {
+    startWith({});
+    const std::vector<Rect> resting = iconRects();
+    only().state->isMoving = true;
+    mouse = {resting[0].midX(), resting[0].midY()};
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    EXPECT_EQ(bar().view().pose(), bar().view().restingPose());
+    EXPECT_FALSE(only().panel->hoverEnvelope());
+    only().state->isMoving = false;
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    EXPECT_GT(iconRects()[0].w, resting[0].w + 20);
+}
+
 TEST_F(DockBarContentTest, TheBarIsSizedForTheEntriesItShows) {
     for (const char* name : {"one", "two"}) {
         const auto app = desktop.launch({.bundlePath = std::string("/apps/") + name + ".desktop", .name = name});
