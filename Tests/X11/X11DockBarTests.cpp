@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -333,9 +334,47 @@ TEST_F(X11DockBarTest, ADockShowsItsIconsMagnifiesUnderThePointerAndMarksARunnin
     shot.save(WHARFLINE_BUILD_DIR "/dock-bar-magnified.png");
     EXPECT_TRUE(shownMagnified) << "the magnified icon is drawn on screen";
 
+    // The enlarged window takes input only over the plate and the magnified icons: the
+    // transparent rest of it passes clicks to the windows below.
+    auto* window = dynamic_cast<QtPanelWindow*>(&coordinator->entries().begin()->second.panel->window());
+    ASSERT_TRUE(window);
+    const Rect frame = window->frame();
+    const Rect bounds = *content()->hoverInputBounds();
+    XcbConnection& connection = desktop.connection();
+    auto shape = connection.reply<xcb_shape_get_rectangles_reply_t>(
+        xcb_shape_get_rectangles(connection.raw(), window->nativeWindow(), XCB_SHAPE_SK_INPUT).sequence);
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(xcb_shape_get_rectangles_rectangles_length(shape.get()), 1);
+    const xcb_rectangle_t input = *xcb_shape_get_rectangles_rectangles(shape.get());
+    EXPECT_NEAR(input.x, bounds.minX() - frame.minX(), 1);
+    EXPECT_NEAR(input.y, frame.maxY() - bounds.maxY(), 1);
+    EXPECT_NEAR(input.width, bounds.w, 1);
+    EXPECT_NEAR(input.height, bounds.h, 1);
+    EXPECT_LT(double(input.width) * input.height, frame.w * frame.h * 0.8) << "less than the whole window";
+
+    // Into the transparent part of the window: the window lets the pointer go and the
+    // icons rest.
+    const Rect magnifiedPlate = *content()->view().plateScreenFrame();
+    const zavorovu::Point clear{magnifiedPlate.minX() + 4, std::min(frame.maxY() - 4, bounds.maxY() + 8)};
+    if (clear.y > bounds.maxY()) {
+        movePointer(clear);
+        EXPECT_TRUE(waitUntil([&] { return !iconRects().empty() && iconRects().front().second.w < first.w + 1; }, 5));
+        // Back over the icon, as a pointer moves: a little at a time until it magnifies (the
+        // window manager may still be resizing the window when the first motion comes).
+        int step = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                movePointer({first.midX() + (step++ % 2), first.midY()});
+                return magnified();
+            },
+            5))
+            << "and magnify again when the pointer comes back";
+    }
+
     // Away from the Dock it rests again.
     movePointer({first.midX(), first.maxY() + 400});
     EXPECT_TRUE(waitUntil([&] { return !iconRects().empty() && iconRects().front().second.w < first.w + 1; }, 5));
+    EXPECT_FALSE(coordinator->entries().begin()->second.panel->hoverEnvelope());
 }
 
 // The application itself: at start-up it reads icons from the desktop's data folders and
