@@ -78,7 +78,7 @@ DockBarView::~DockBarView() = default;
 void DockBarView::setPanel(std::optional<DockBarPanelFrames> panel) {
     if (closed_) return;
     panel_ = std::move(panel);
-    recompute();
+    relayout();
 }
 
 zavorovu::MagnifiedStrip DockBarView::restingPose() const {
@@ -112,7 +112,7 @@ void DockBarView::presentHoverPose() {
 void DockBarView::synchronizeGeometry() {
     if (closed_ || layingOut_) return;
     layingOut_ = true;
-    recompute();
+    relayout();
     layingOut_ = false;
     hoverGeometryPending_ = false;
 }
@@ -216,14 +216,21 @@ void DockBarView::recompute() {
     decision_ = decideContent(dock, placement_,
                               {inputs_.nativePresentation, inputs_.revealed, inputs_.expanded, inputs_.collapsed});
     chrome_ = chrome(dock, fit_, vertical_, showsHandle_, handleAtEnd_);
+    updateStrip();
+    relayout();
+    updateAnimation();
+}
+
+// The geometry alone: a new panel frame or pose moves plate, controls and icons and hands
+// the strip no new input.
+void DockBarView::relayout() {
+    if (closed_) return;
     std::optional<double> posedLength;
     if (pose_.items.size() == fit_.lengths.size() && !pose_.items.empty()) posedLength = pose_.length;
     layout_ = DockBarRules::layout(logicalRect(), fit_, chrome_, vertical_, contentEdge_,
                                    fullAlignmentFraction(placement_.alignment), posedLength);
     placeChildren();
-    updateStrip();
     placeStrip();
-    updateAnimation();
     updateBlur();
     update();
 }
@@ -469,7 +476,7 @@ void DockBarView::onMoving(bool moving) {
 
 void DockBarView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    recompute();
+    relayout();
 }
 
 void DockBarView::mouseMoveEvent(QMouseEvent* event) {

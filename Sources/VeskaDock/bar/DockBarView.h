@@ -176,6 +176,7 @@ protected:
 
 private:
     void recompute();
+    void relayout();
     void placeChildren();
     void updateStrip();
     void applyAppearance();
