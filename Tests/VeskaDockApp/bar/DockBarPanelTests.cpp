@@ -199,7 +199,10 @@ TEST_F(DockBarPanelTest, FourEdgesPutPlateChromeAndStripAtTheComputedRectanglesA
             << "the envelope beyond the plate is transparent";
 
         // Magnified: the first icon grows away from the edge; the plate stays at its edge.
+        // A pose moves the icons of the input the strip has.
+        const int comparisons = view->strip()->model().catalogComparisons();
         const zavorovu::MagnifiedStrip pose = magnify(resting, edge);
+        EXPECT_EQ(view->strip()->model().catalogComparisons(), comparisons);
         EXPECT_GT(pose.crossSize, 60);
         const std::vector<Rect> grown = icons();
         ASSERT_EQ(grown.size(), 3u);
