@@ -3,6 +3,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/RecordingPanelWindow.h"
@@ -35,6 +38,7 @@
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
@@ -61,6 +65,11 @@ protected:
     static constexpr Rect primaryRoot{0, 0, 1920, 1080};
 
     EndToEndTest() {
+        // Pictures an earlier run of this test kept would tell of a failure it no longer has.
+        const std::string prefix = std::string(testName()) + "-";
+        std::error_code ignored;
+        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
+            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
         EXPECT_TRUE(xrandr(plugSecond));
         EXPECT_TRUE(waitUntil([&] { return screenNamed("DUMMY1").has_value(); }, 10)) << "DUMMY1 is plugged";
         writeApplications();
@@ -72,6 +81,8 @@ protected:
             application.waitForFinished(5000);
         }
     }
+
+    static const char* testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
     std::string root() const { return directory.path().toStdString() + "/data"; }
     std::string configPath() const { return root() + "/config.json"; }
@@ -88,8 +99,8 @@ protected:
         const std::string share = directory.path().toStdString() + "/home/system";
         std::filesystem::create_directories(share + "/applications");
         std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
-        const std::vector<std::pair<std::string, QColor>> apps{
-            {"e2e-amber", QColor(230, 150, 20)}, {"e2e-teal", QColor(20, 160, 150)}, {"e2e-rose", QColor(210, 40, 90)}};
+        std::ofstream(share + "/icons/hicolor/index.theme")
+            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
         for (const auto& [id, colour] : apps) {
             QImage icon(64, 64, QImage::Format_ARGB32);
             icon.fill(colour);
@@ -111,17 +122,20 @@ protected:
         return made;
     }
 
-    std::string secondDisplayID() {
-        const auto second = screenNamed("DUMMY1");
-        return second && second->uuid ? second->uuid->text() : std::string();
+    // The display's UUID, which the application names it by.
+    std::string displayID(const std::string& name) {
+        const auto screen = screenNamed(name);
+        return screen && screen->uuid ? screen->uuid->text() : std::string();
     }
 
     // The Docks of most tests: one at the bottom of the primary display, one at the left
-    // edge of DUMMY1 that hides while DUMMY1 is gone, and a disabled one at the top.
+    // edge of DUMMY1 that hides while DUMMY1 is gone, and a disabled one at the top of
+    // the primary display. Each display has a Dock of its own, so that the application
+    // provisions none for it.
     zavorovu::AppConfig standardConfig() {
         zavorovu::AppConfig config(uuids);
-        config.docks.push_back(dock("Main", zavorovu::Edge::bottom));
-        zavorovu::DockConfig side = dock("Side", zavorovu::Edge::left, secondDisplayID());
+        config.docks.push_back(dock("Main", zavorovu::Edge::bottom, displayID("DUMMY0")));
+        zavorovu::DockConfig side = dock("Side", zavorovu::Edge::left, displayID("DUMMY1"));
         side.missingDisplay = "hide";
         config.docks.push_back(std::move(side));
         zavorovu::DockConfig spare = dock("Spare", zavorovu::Edge::top);
@@ -156,10 +170,18 @@ protected:
         return bytes.str();
     }
 
+    // What a Dock looks like at rest: its frame and the rectangles of its icons, in
+    // screen space.
+    struct Resting {
+        Rect frame;
+        std::vector<Rect> icons;
+        friend bool operator==(const Resting&, const Resting&) = default;
+    };
+
     // Where the layout rules put each enabled Dock of `config` on the desktop as it is
-    // now, by Dock name in screen space: the coordinator itself over windows that only
-    // record, reading the displays as the application names them.
-    std::map<std::string, Rect> expectedFrames(const zavorovu::AppConfig& config) {
+    // now, and its icons, by Dock name: the coordinator and the bars themselves over
+    // windows that only record, reading the displays as the application names them.
+    std::map<std::string, Resting> expectedLayout(const zavorovu::AppConfig& config) {
         QTemporaryDir copy;
         writeData(copy.path().toStdString(), config);
         DockStore store(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
@@ -184,25 +206,81 @@ protected:
                 return list;
             },
             scheduler);
-        DockCoordinator coordinator(DockCoordinatorEnvironment{scheduler,
-                                                               platform,
-                                                               store,
-                                                               displays,
-                                                               runtime,
-                                                               permissions,
-                                                               [this](const std::string&, const std::string&) {
-                                                                   return std::make_unique<RecordingPanelWindow>(
-                                                                       scheduler);
-                                                               },
-                                                               false,
-                                                               false,
-                                                               {}});
+        // The pointer far from every Dock: nothing magnified.
+        DockBarServices bars{scheduler,
+                             platform.appearance(),
+                             store,
+                             runtime,
+                             displays,
+                             nullptr,
+                             [] { return zavorovu::Point{-10000, -10000}; }};
+        DockCoordinatorParts parts;
+        parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
+            return DockBarContent::makeParts(bars, key, panel, state);
+        };
+        parts.shownItems = [&runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
+            return DockBarContent::shownItems(runtime, dock, display.frame);
+        };
+        DockCoordinator coordinator(
+            DockCoordinatorEnvironment{scheduler,
+                                       platform,
+                                       store,
+                                       displays,
+                                       runtime,
+                                       permissions,
+                                       [this](const std::string&, const std::string&) {
+                                           return std::make_unique<RecordingPanelWindow>(scheduler);
+                                       },
+                                       false,
+                                       false,
+                                       {}},
+            std::move(parts));
         coordinator.reconcile();
-        std::map<std::string, Rect> frames;
-        for (const auto& [key, entry] : coordinator.entries())
+        // Until every bar rests where its Dock does, its icons presented.
+        auto settled = [&] {
+            for (const auto& [key, entry] : coordinator.entries()) {
+                const auto* bar = dynamic_cast<const DockBarContent*>(entry.content.get());
+                if (!bar || !bar->view().plateScreenFrame()) return false;
+                const Rect plate = *bar->view().plateScreenFrame();
+                const Rect resting = entry.state->restingFrame;
+                if (std::abs(plate.midX() - resting.midX()) > 1 || std::abs(plate.midY() - resting.midY()) > 1)
+                    return false;
+                if (!bar->view().presentedStripScreenFrame() || bar->view().strip()->model().cells().empty())
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(waitUntil(settled, 10)) << "the bars come to rest";
+        std::map<std::string, Resting> layout;
+        for (const auto& [key, entry] : coordinator.entries()) {
+            Resting resting{entry.state->restingFrame, {}};
+            const auto* bar = dynamic_cast<const DockBarContent*>(entry.content.get());
+            if (bar) {
+                // At rest the icons fill the strip: their rectangles in the strip view,
+                // taken together, are the strip's screen frame.
+                const auto& cells = bar->view().strip()->model().cells();
+                double left = cells.front()->presentedRect.x, top = cells.front()->presentedRect.y;
+                for (const auto& cell : cells) {
+                    left = std::min(left, cell->presentedRect.x);
+                    top = std::min(top, cell->presentedRect.y);
+                }
+                const Rect strip = *bar->view().presentedStripScreenFrame();
+                for (const auto& cell : cells) {
+                    const auto& local = cell->presentedRect;
+                    resting.icons.push_back(
+                        {strip.minX() + local.x - left, strip.maxY() - (local.y - top) - local.h, local.w, local.h});
+                }
+            }
             for (const zavorovu::DockConfig& dock : config.docks)
-                if (dock.id == entry.dockID) frames[dock.name] = entry.state->restingFrame;
+                if (dock.id == entry.dockID) layout[dock.name] = std::move(resting);
+        }
         coordinator.shutdown();
+        return layout;
+    }
+
+    std::map<std::string, Rect> expectedFrames(const zavorovu::AppConfig& config) {
+        std::map<std::string, Rect> frames;
+        for (const auto& [name, resting] : expectedLayout(config)) frames[name] = resting.frame;
         return frames;
     }
 
@@ -297,11 +375,61 @@ protected:
         return QImage(xcb_get_image_data(reply.get()), geometry->width, geometry->height, QImage::Format_RGB32).copy();
     }
 
+    // The pixel of a screen point (screen space) in a picture of the screen.
+    QColor pixelAt(const QImage& shot, zavorovu::Point point) {
+        const Rect root = onRoot({point.x, point.y, 0, 0});
+        const QPoint pixel(int(std::floor(root.x)), int(std::floor(root.y)));
+        return shot.valid(pixel) ? shot.pixelColor(pixel) : QColor();
+    }
+
+    static bool near(QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    }
+
+    // Whether the screen shows the Dock's icons, each in its colour at the middle of its
+    // rectangle and unlike the plate beside it, the plate being sampled in the margin
+    // between the icon and the Dock's edge.
+    bool iconsDrawn(const QImage& shot, const Resting& dock, zavorovu::Edge edge) {
+        if (shot.isNull() || dock.icons.size() != apps.size()) return false;
+        for (std::size_t index = 0; index < apps.size(); ++index) {
+            const Rect icon = dock.icons[index];
+            const QColor middle = pixelAt(shot, {icon.midX(), icon.midY()});
+            zavorovu::Point margin{icon.midX(), icon.midY()};
+            switch (edge) {
+                case zavorovu::Edge::left: margin.x = (dock.frame.minX() + icon.minX()) / 2; break;
+                case zavorovu::Edge::right: margin.x = (dock.frame.maxX() + icon.maxX()) / 2; break;
+                case zavorovu::Edge::top: margin.y = (dock.frame.maxY() + icon.maxY()) / 2; break;
+                default: margin.y = (dock.frame.minY() + icon.minY()) / 2; break;
+            }
+            const QColor plate = pixelAt(shot, margin);
+            if (!near(middle, apps[index].second) || near(middle, plate)) return false;
+        }
+        return true;
+    }
+
+    // Whether none of the Dock's icons shows at its rectangle.
+    bool iconsGone(const QImage& shot, const Resting& dock) {
+        if (shot.isNull()) return false;
+        for (std::size_t index = 0; index < dock.icons.size() && index < apps.size(); ++index)
+            if (near(pixelAt(shot, {dock.icons[index].midX(), dock.icons[index].midY()}), apps[index].second))
+                return false;
+        return true;
+    }
+
+    // Moves the pointer to a screen point through XTest, as the mouse would.
+    void movePointer(zavorovu::Point point) {
+        const Rect root = onRoot({point.x, point.y, 0, 0});
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(std::floor(root.x)),
+                            static_cast<std::int16_t>(std::floor(root.y)), 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
     // Saves the screen under the artifacts, named after the test and `what`; its path.
     std::string screenshot(const std::string& what) {
         std::filesystem::create_directories(artifacts);
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string path = std::string(artifacts) + "/" + test->name() + "-" + what + ".png";
+        const std::string path = std::string(artifacts) + "/" + testName() + "-" + what + ".png";
         EXPECT_TRUE(grabScreen().save(QString::fromStdString(path))) << path;
         return path;
     }
@@ -344,6 +472,10 @@ protected:
         EXPECT_EQ(application.exitCode(), 0) << application.readAllStandardError().toStdString();
     }
 
+    // The helper's applications by desktop id, each with the colour of its icon, in the
+    // order of the Docks' items.
+    const std::vector<std::pair<std::string, QColor>> apps{
+        {"e2e-amber", QColor(230, 150, 20)}, {"e2e-teal", QColor(20, 160, 150)}, {"e2e-rose", QColor(210, 40, 90)}};
     LayoutRestorer layout;
     QTemporaryDir directory;
     QtScheduler scheduler{failTestOnReport()};
@@ -354,34 +486,44 @@ protected:
     QProcess application;
 };
 
-TEST_F(EndToEndTest, EachDockComesUpOnItsDisplayAndEdgeAndASignalEndsTheApplicationCleanly) {
-    ASSERT_FALSE(secondDisplayID().empty()) << "DUMMY1 has a display UUID";
+TEST_F(EndToEndTest, EachDockComesUpOnItsDisplayAndEdgeWithItsIconsAndASignalEndsTheApplicationCleanly) {
+    ASSERT_FALSE(displayID("DUMMY0").empty() || displayID("DUMMY1").empty()) << "both displays have a UUID";
     writeConfig(standardConfig());
     const std::string before = readConfig();
-    const std::map<std::string, Rect> frames = expectedFrames(written);
-    ASSERT_EQ(frames.size(), 2u) << "the disabled Dock has no panel";
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    ASSERT_EQ(expected.size(), 2u) << "the disabled Dock has no panel";
     zavorovu::AppConfig allEnabled = written;
     for (auto& dock : allEnabled.docks) dock.enabled = true;
     const Rect spareFrame = expectedFrames(allEnabled).at("Spare");
+    const Resting& main = expected.at("Main");
+    const Resting& side = expected.at("Side");
 
     // Where a user looks for them: the bottom of the primary display and the left edge of
     // the second, near the edge each is on.
-    const Rect main = onRoot(frames.at("Main"));
-    const Rect side = onRoot(frames.at("Side"));
-    EXPECT_TRUE(covers(primaryRoot, main));
-    EXPECT_LT(primaryRoot.maxY() - main.maxY(), 40);
-    EXPECT_NEAR(main.midX(), primaryRoot.midX(), 1);
-    EXPECT_TRUE(covers(secondRoot, side));
-    EXPECT_LT(side.minX() - secondRoot.minX(), 40);
-    EXPECT_NEAR(side.midY(), secondRoot.midY(), 1);
+    const Rect mainRoot = onRoot(main.frame);
+    const Rect sideRoot = onRoot(side.frame);
+    EXPECT_TRUE(covers(primaryRoot, mainRoot));
+    EXPECT_LT(primaryRoot.maxY() - mainRoot.maxY(), 40);
+    EXPECT_NEAR(mainRoot.midX(), primaryRoot.midX(), 1);
+    EXPECT_TRUE(covers(secondRoot, sideRoot));
+    EXPECT_LT(sideRoot.minX() - secondRoot.minX(), 40);
+    EXPECT_NEAR(sideRoot.midY(), secondRoot.midY(), 1);
+    EXPECT_EQ(main.icons.size(), apps.size());
+    EXPECT_EQ(side.icons.size(), apps.size());
 
+    movePointer({960, 540});
     launch();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(
-        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15))
+        "docks-at-launch", [&] { return shows(main.frame) && shows(side.frame); }, 15))
         << application.readAllStandardError().toStdString();
     EXPECT_FALSE(shows(spareFrame)) << "the disabled Dock stays off the screen";
     EXPECT_TRUE(allWithin({primaryRoot, secondRoot})) << describeWindows();
+    QImage shot;
+    EXPECT_TRUE(eventually("icons-drawn", [&] {
+        shot = grabScreen();
+        return iconsDrawn(shot, main, zavorovu::Edge::bottom) && iconsDrawn(shot, side, zavorovu::Edge::left);
+    }));
     // The desktop of two displays as a user sees it, kept whatever the outcome.
     screenshot("two-display-desktop");
 
@@ -389,8 +531,116 @@ TEST_F(EndToEndTest, EachDockComesUpOnItsDisplayAndEdgeAndASignalEndsTheApplicat
     EXPECT_EQ(readConfig(), before) << "an unchanged configuration stays as it was written";
 }
 
+// The run of pixels of one colour through a screen point, along a line across the
+// Dock's edge (vertical for a row, horizontal for a column), in pixels.
+int colourRun(const QImage& shot, QPoint through, QColor colour, bool vertical) {
+    auto matches = [&](QPoint pixel) {
+        if (!shot.valid(pixel)) return false;
+        const QColor c = shot.pixelColor(pixel);
+        return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                   std::abs(c.blue() - colour.blue()) <
+               60;
+    };
+    const QPoint step = vertical ? QPoint(0, 1) : QPoint(1, 0);
+    if (!matches(through)) return 0;
+    int run = 1;
+    for (QPoint p = through - step; matches(p); p -= step) ++run;
+    for (QPoint p = through + step; matches(p); p += step) ++run;
+    return run;
+}
+
+TEST_F(EndToEndTest, TheIconUnderThePointerMagnifiesAndRestsAgainWhenThePointerLeaves) {
+    writeConfig(standardConfig());
+    // Set after the migrations, which give a new configuration the platform's look.
+    written.docks[0].style.magnification = true;
+    written.docks[0].style.magnificationScale = 2;
+    written = written.validated();
+    ASSERT_TRUE(written.docks[0].style.magnification);
+    writeData(root(), written);
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+    const Rect icon = main.icons[1];
+    const QColor colour = apps[1].second;
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    QImage shot;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            shot = grabScreen();
+            return iconsDrawn(shot, main, zavorovu::Edge::bottom);
+        },
+        15));
+    // Measured up from the bottom row of the icon's picture, which stays on the plate
+    // while the icon grows away from the edge.
+    const Rect base = onRoot({icon.midX(), icon.minY() + 4, 0, 0});
+    const QPoint foot(int(std::floor(base.x)), int(std::floor(base.y)));
+    const int resting = colourRun(shot, foot, colour, true);
+    EXPECT_NEAR(resting, icon.h, 4);
+
+    // Over the icon, moving a little as a hand on the mouse does.
+    int step = 0;
+    EXPECT_TRUE(eventually("magnified",
+                           [&] {
+                               movePointer({icon.midX() + (step++ % 2), icon.midY()});
+                               shot = grabScreen();
+                               return colourRun(shot, foot, colour, true) > resting * 3 / 2;
+                           }))
+        << "resting run " << resting;
+    EXPECT_TRUE(allWithin({primaryRoot, secondRoot})) << describeWindows();
+
+    movePointer({960, 540});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("rests-again", [&] {
+        shot = grabScreen();
+        return std::abs(colourRun(shot, foot, colour, true) - resting) <= 1;
+    }));
+    terminate();
+}
+
+TEST_F(EndToEndTest, AnAutoHidingDockRevealsAtItsEdgeAndHidesAgain) {
+    zavorovu::AppConfig config(uuids);
+    config.docks.push_back(dock("Tucked", zavorovu::Edge::right, displayID("DUMMY0")));
+    config.docks.push_back(dock("Side", zavorovu::Edge::left, displayID("DUMMY1")));
+    writeConfig(config);
+    // At rest where it would stay if it did not hide.
+    const std::map<std::string, Resting> revealed = expectedLayout(written);
+    config.docks[0].setDisplayMode(zavorovu::DockDisplayMode::automatic);
+    writeConfig(config);
+    ASSERT_EQ(written.docks[0].behavior.displayMode(), zavorovu::DockDisplayMode::automatic);
+    const Resting& tucked = revealed.at("Tucked");
+    const Resting& side = revealed.at("Side");
+    ASSERT_EQ(tucked.icons.size(), apps.size());
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    QImage shot;
+    ASSERT_TRUE(eventually(
+        "launched",
+        [&] {
+            shot = grabScreen();
+            return iconsDrawn(shot, side, zavorovu::Edge::left);
+        },
+        15));
+    EXPECT_TRUE(eventually("hidden-at-launch", [&] { return iconsGone(grabScreen(), tucked); }));
+
+    // The pointer at the very edge of the display, level with the Dock.
+    movePointer({primaryRoot.maxX() - 1, tucked.frame.midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("revealed", [&] { return iconsDrawn(grabScreen(), tucked, zavorovu::Edge::right); }));
+
+    movePointer({960, 540});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("hidden-again", [&] { return iconsGone(grabScreen(), tucked); }));
+    terminate();
+}
+
 TEST_F(EndToEndTest, UnpluggingADisplayHidesItsDockInPlaceAndPluggingItBackRestoresIt) {
-    ASSERT_FALSE(secondDisplayID().empty());
+    ASSERT_FALSE(displayID("DUMMY0").empty() || displayID("DUMMY1").empty());
     writeConfig(standardConfig());
     const std::map<std::string, Rect> frames = expectedFrames(written);
     ASSERT_EQ(frames.size(), 2u);
@@ -439,7 +689,7 @@ std::vector<std::pair<QString, QString>> listedDocks(const QDBusMessage& reply) 
 }
 
 TEST_F(EndToEndTest, TheAutomationCallShowsAndHidesDocksAndTheConfigurationKeepsWhatItEnabled) {
-    ASSERT_FALSE(secondDisplayID().empty());
+    ASSERT_FALSE(displayID("DUMMY0").empty() || displayID("DUMMY1").empty());
     writeConfig(standardConfig());
     const std::map<std::string, Rect> frames = expectedFrames(written);
     zavorovu::AppConfig allEnabled = written;
