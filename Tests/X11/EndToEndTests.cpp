@@ -416,6 +416,27 @@ protected:
         return true;
     }
 
+    // Whether a mark much darker than the plate (and than the desktop behind a Dock still
+    // sliding in) lies in the margin between the icon and
+    // the bottom edge of its Dock, where a running application's dot goes: below the
+    // middle of the icon, clear of the plate's rounded ends.
+    bool marked(const QImage& shot, const Resting& dock, std::size_t index) {
+        if (shot.isNull() || index >= dock.icons.size()) return false;
+        const Rect icon = dock.icons[index];
+        const QColor plate = pixelAt(shot, {icon.minX() + 2, (dock.frame.minY() + icon.minY()) / 2});
+        for (double y = dock.frame.minY() + 1; y < icon.minY(); y += 1)
+            for (double x = icon.midX() - icon.w / 6; x < icon.midX() + icon.w / 6; x += 1)
+                if (pixelAt(shot, {x, y}).lightness() < std::min(plate.lightness() - 60, 90)) return true;
+        return false;
+    }
+
+    // The running marks under the Dock's icons, in order.
+    std::vector<bool> marks(const QImage& shot, const Resting& dock) {
+        std::vector<bool> found;
+        for (std::size_t index = 0; index < dock.icons.size(); ++index) found.push_back(marked(shot, dock, index));
+        return found;
+    }
+
     // Moves the pointer to a screen point through XTest, as the mouse would.
     void movePointer(zavorovu::Point point) {
         const Rect root = onRoot({point.x, point.y, 0, 0});
@@ -597,6 +618,41 @@ TEST_F(EndToEndTest, TheIconUnderThePointerMagnifiesAndRestsAgainWhenThePointerL
     EXPECT_TRUE(eventually("rests-again", [&] {
         shot = grabScreen();
         return std::abs(colourRun(shot, foot, colour, true) - resting) <= 1;
+    }));
+    terminate();
+}
+
+TEST_F(EndToEndTest, ARunningApplicationIsMarkedUnderItsIconUntilItEnds) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    QImage shot;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            shot = grabScreen();
+            return iconsDrawn(shot, main, zavorovu::Edge::bottom);
+        },
+        15));
+    EXPECT_TRUE(eventually("nothing-running", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{false, false, false};
+    })) << "nothing runs yet";
+
+    // The helper with the second entry's window class: that entry's application.
+    auto client = std::make_unique<X11TestClient>(apps[1].first);
+    client->open("main", 320, 200, "Running helper");
+    EXPECT_TRUE(eventually("marked-running", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{false, true, false};
+    }));
+
+    client->kill();
+    EXPECT_TRUE(eventually("unmarked-after-exit", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{false, false, false};
     }));
     terminate();
 }
