@@ -46,8 +46,8 @@ bool isPrimary(const DisplayInfo& display) { return display.primary; }
 DockItem downloadsStack(const std::string& homeFolder, zavorovu::UuidGenerator& uuids) {
     DockItem stack(ItemKind::folderStack, zavorovu::L("Downloads"), joined(homeFolder, "Downloads"),
                    ItemsMode::separate, uuids);
-    stack.options = {{"contents", "true"}, {"sort", "added"}, {"layout", "automatic"},
-                     {"symbol", "arrow.down.circle.fill"}};
+    stack.options = {
+        {"contents", "true"}, {"sort", "added"}, {"layout", "automatic"}, {"symbol", "arrow.down.circle.fill"}};
     return stack;
 }
 

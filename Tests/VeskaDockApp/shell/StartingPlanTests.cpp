@@ -53,16 +53,36 @@ TEST(StartingPlanTests, TargetDisplaysEdgeAndModeFollowTheChoices) {
         bool automatic;
     };
     const std::vector<Case> cases = {
-        {"direct hidden", Distribution::direct, true, {display("A", true), display("B", false)}, {"A", "B"},
-         Edge::bottom, false},
-        {"direct kept, a secondary display", Distribution::direct, false, {display("A", false), display("B", true)},
-         {"A"}, Edge::bottom, false},
+        {"direct hidden",
+         Distribution::direct,
+         true,
+         {display("A", true), display("B", false)},
+         {"A", "B"},
+         Edge::bottom,
+         false},
+        {"direct kept, a secondary display",
+         Distribution::direct,
+         false,
+         {display("A", false), display("B", true)},
+         {"A"},
+         Edge::bottom,
+         false},
         {"direct kept, one display", Distribution::direct, false, {display("A", true)}, {"A"}, Edge::left, true},
-        {"store, a secondary display", Distribution::appStore, true, {display("A", true), display("B", false)},
-         {"B"}, Edge::bottom, true},
+        {"store, a secondary display",
+         Distribution::appStore,
+         true,
+         {display("A", true), display("B", false)},
+         {"B"},
+         Edge::bottom,
+         true},
         {"store, one display", Distribution::appStore, true, {display("A", true)}, {"A"}, Edge::left, true},
-        {"no primary, hidden", Distribution::direct, true, {display("A", false), display("B", false)}, {"A", "B"},
-         Edge::bottom, false},
+        {"no primary, hidden",
+         Distribution::direct,
+         true,
+         {display("A", false), display("B", false)},
+         {"A", "B"},
+         Edge::bottom,
+         false},
         {"no displays", Distribution::direct, true, {}, {}, Edge::bottom, false},
     };
     for (const Case& c : cases) {
@@ -98,13 +118,25 @@ TEST(StartingPlanTests, WhereOpenAppsDownloadsAndTrashGo) {
     const std::vector<Case> cases = {
         {"no system items", std::nullopt, Distribution::direct, false, {K::finder, K::runningApps, K::trash}},
         {"empty system items", std::vector<K>{}, Distribution::direct, false, {K::finder, K::runningApps, K::trash}},
-        {"imported", std::vector{K::finder, K::app, K::app, K::divider, K::file, K::trash}, Distribution::direct,
-         true, {K::finder, K::app, K::app, K::runningApps, K::divider, K::file, K::folderStack, K::trash}},
-        {"already complete", std::vector{K::finder, K::runningApps, K::app, K::trash}, Distribution::direct, false,
+        {"imported",
+         std::vector{K::finder, K::app, K::app, K::divider, K::file, K::trash},
+         Distribution::direct,
+         true,
+         {K::finder, K::app, K::app, K::runningApps, K::divider, K::file, K::folderStack, K::trash}},
+        {"already complete",
+         std::vector{K::finder, K::runningApps, K::app, K::trash},
+         Distribution::direct,
+         false,
          {K::finder, K::runningApps, K::app, K::trash}},
-        {"no app or finder, no trash", std::vector{K::file}, Distribution::direct, true,
+        {"no app or finder, no trash",
+         std::vector{K::file},
+         Distribution::direct,
+         true,
          {K::runningApps, K::file, K::folderStack, K::trash}},
-        {"store ignores system items", std::vector{K::finder, K::app, K::trash}, Distribution::appStore, false,
+        {"store ignores system items",
+         std::vector{K::finder, K::app, K::trash},
+         Distribution::appStore,
+         false,
          {K::finder, K::runningApps, K::trash}},
     };
     for (const Case& c : cases) {
@@ -132,10 +164,10 @@ TEST(StartingPlanTests, ThePinnedDownloadsFolderIsNeverCopied) {
         inputs.displays = {display("A", true)};
         inputs.homeFolder = "/home/user";
         inputs.addsDownloads = adds;
-        inputs.systemItems = std::vector{item(ItemKind::finder, "", uuids),
-                                         item(ItemKind::folder, "/home/user/./Downloads/", uuids),
-                                         item(ItemKind::folderStack, "/home/user/Downloads", uuids),
-                                         item(ItemKind::folder, "/home/user/Documents", uuids)};
+        inputs.systemItems =
+            std::vector{item(ItemKind::finder, "", uuids), item(ItemKind::folder, "/home/user/./Downloads/", uuids),
+                        item(ItemKind::folderStack, "/home/user/Downloads", uuids),
+                        item(ItemKind::folder, "/home/user/Documents", uuids)};
         const std::vector<DockConfig> docks = StartingPlan::docks(inputs, uuids);
         ASSERT_EQ(docks.size(), 1u);
         std::vector<const DockItem*> downloads;
@@ -144,10 +176,11 @@ TEST(StartingPlanTests, ThePinnedDownloadsFolderIsNeverCopied) {
         ASSERT_EQ(downloads.size(), adds ? 1u : 0u);
         if (adds) {
             EXPECT_EQ(downloads[0]->kind, ItemKind::folderStack);
-            EXPECT_EQ(downloads[0]->options, (std::map<std::string, std::string>{{"contents", "true"},
-                                                                                {"layout", "automatic"},
-                                                                                {"sort", "added"},
-                                                                                {"symbol", "arrow.down.circle.fill"}}));
+            EXPECT_EQ(downloads[0]->options,
+                      (std::map<std::string, std::string>{{"contents", "true"},
+                                                          {"layout", "automatic"},
+                                                          {"sort", "added"},
+                                                          {"symbol", "arrow.down.circle.fill"}}));
         }
     }
 }
