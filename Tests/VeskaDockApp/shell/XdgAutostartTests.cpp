@@ -20,8 +20,8 @@ std::string contents(const std::string& path) {
 
 TEST(XdgAutostartTests, TheEntryIsTheInstalledTemplate) {
     EXPECT_EQ(XdgAutostartLoginItem::entryText("VeskaDock"), contents(WHARFLINE_AUTOSTART_TEMPLATE));
-    EXPECT_NE(XdgAutostartLoginItem::entryText("/opt/my apps/VeskaDock").find(
-                  "Exec=\"/opt/my apps/VeskaDock\" --background-launch\n"),
+    EXPECT_NE(XdgAutostartLoginItem::entryText("/opt/my apps/VeskaDock")
+                  .find("Exec=\"/opt/my apps/VeskaDock\" --background-launch\n"),
               std::string::npos);
 }
 
