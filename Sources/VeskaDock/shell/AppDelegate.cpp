@@ -12,7 +12,9 @@
 #include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/shell/FirstRunDesktop.h"
 #include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/OpenPanel.h"
@@ -27,6 +29,8 @@ AppDelegate::AppDelegate(Environment environment)
 
 AppDelegate::~AppDelegate() {
     self_.reset();
+    // The shell window reads the store, the displays and the Dock windows.
+    shell_.reset();
     // The provisioning reads the Dock windows' wake recovery; the Dock windows go before
     // the services they were built on.
     provisioning_.reset();
@@ -136,7 +140,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (!self) return;
         SettingsRequestState& requests = (*self)->store_->managerPageRequest();
         requests.setManagerPageRequest(requests.managerPageRequest() + 1);
-        (*self)->environment_.services.showManager();
+        (*self)->showManager();
     });
 
     if (!testing) {
@@ -146,6 +150,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (store_->setupPending() || testing) {
         step("shellWindow");
         environment_.services.createShellWindow();
+        installReleaseShell();
     }
     step("mainMenu");
     environment_.services.installMainMenu();
@@ -172,8 +177,28 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     if (!testing && !mode_.backgroundLaunch() && store_->setupPending()) {
         step("welcome");
-        environment_.services.showManager();
+        showManager();
     }
+}
+
+void AppDelegate::installReleaseShell() {
+    if (shell_) return;
+    const ApplicationEnvironment& application = environment_.application;
+    const bool testing = mode_.backgroundTest();
+    firstRunDesktop_ = std::make_unique<FirstRunDesktop>(application, environment_.platform.displays(), testing);
+    FirstRunDesktop& desktop = *firstRunDesktop_;
+    shell_ = std::make_unique<ReleaseShell>(ReleaseShell::Environment{
+        application.scheduler, environment_.platform.displays(), *store_, *displays_, *coordinator_, desktop.policy,
+        desktop.coachMarks, environment_.displayName, testing, desktop.systemItems, desktop.starterApplications,
+        desktop.homeFolder, desktop.loginItem.get(), application.uuids});
+    shell_->install();
+}
+
+void AppDelegate::showManager() {
+    if (!store_) return;
+    installReleaseShell();
+    shell_->showManager();
+    environment_.services.showManager();
 }
 
 void AppDelegate::runSelfChecks() {

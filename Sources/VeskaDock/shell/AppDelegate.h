@@ -23,9 +23,11 @@ class BadgeSource;
 class DisplayDockProvisioning;
 class DisplayService;
 class DockStore;
+class FirstRunDesktop;
 class NativeWindowScreens;
 class OpenPanel;
 class PermissionService;
+class ReleaseShell;
 class RuntimeService;
 class SpaceBridge;
 
@@ -60,6 +62,8 @@ public:
         std::function<void(const std::string& line)> log;
         // Told the name of each step of start-up and shutdown as it runs.
         std::function<void(std::string_view step)> trace;
+        // The product's display name, for the shell window.
+        std::string displayName = "Wharfline";
     };
 
     explicit AppDelegate(Environment environment);
@@ -85,6 +89,11 @@ public:
     // Stops the services in order; once.
     void applicationWillTerminate();
 
+    // Shows the shell window (the welcome flow while setup is pending), building it first.
+    void showManager();
+    ReleaseShell* shell() const { return shell_.get(); }
+    FirstRunDesktop* firstRunDesktop() const { return firstRunDesktop_.get(); }
+
     DockStore* store() const { return store_.get(); }
     DisplayService* displays() const { return displays_.get(); }
     RuntimeService* runtime() const { return runtime_.get(); }
@@ -99,6 +108,7 @@ private:
     void step(std::string_view name) const;
     void runSelfChecks();
     void finishTermination();
+    void installReleaseShell();
 
     Environment environment_;
     const ExecutionMode mode_;
@@ -113,6 +123,8 @@ private:
     std::unique_ptr<PermissionService> permissions_;
     std::unique_ptr<DockCoordination> coordinator_;
     std::unique_ptr<DisplayDockProvisioning> provisioning_;
+    std::unique_ptr<FirstRunDesktop> firstRunDesktop_;
+    std::unique_ptr<ReleaseShell> shell_;
     AutomationBridge automation_;
     std::vector<std::string> incomingURLs_;
     bool regressionWork_ = false;

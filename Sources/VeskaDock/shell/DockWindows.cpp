@@ -3,6 +3,8 @@
 #include "Platform/Platform.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/DockStore.h"
 
 namespace veskadock {
 
@@ -12,7 +14,8 @@ class CoordinatedDockWindows final : public DockCoordination {
 public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
                            const DockWindowsFactory::BundleInfo& bundleInfo)
-        : coordinator_(DockCoordinatorEnvironment{
+        : store_(services.store),
+          coordinator_(DockCoordinatorEnvironment{
               services.scheduler,
               services.platform,
               services.store,
@@ -35,8 +38,22 @@ public:
     const WakeRecovery& wakeRecovery() const override { return coordinator_.wakeRecovery(); }
     void setOnManage(std::function<void()> onManage) override { coordinator_.onManage = std::move(onManage); }
     void shutdown() override { coordinator_.shutdown(); }
+    std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid& dockID) override {
+        for (const auto& [key, entry] : coordinator_.entries()) {
+            if (entry.dockID != dockID || !entry.panel || !entry.panel->window().isVisible()) continue;
+            const DockPanel& panel = *entry.panel;
+            const zavorovu::DockConfig* dock = findDock(store_.config(), dockID);
+            return CoachMark::Anchor{
+                CoachMark::anchorFrame(panel.window().frame(),
+                                       panel.hasViewport() ? std::optional(panel.logicalFrame()) : std::nullopt,
+                                       panel.slideFrame()),
+                dock ? dock->placement.edge : zavorovu::Edge::bottom};
+        }
+        return std::nullopt;
+    }
 
 private:
+    DockStore& store_;
     DockCoordinator coordinator_;
 };
 

@@ -3,10 +3,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "VeskaDock/docks/WakeRecovery.h"
+#include "VeskaDock/shell/CoachMarks.h"
 #include "VeskaDock/shell/TerminationRestores.h"
 #include "ZavoRovu/model/AppConfig.h"
 
@@ -49,6 +51,9 @@ public:
     // The system Dock's service and the reservation, where this desktop has them.
     virtual SystemDockTermination* systemDock() { return nullptr; }
     virtual ReservationTermination* reservation() { return nullptr; }
+    // Where that Dock's first visible panel shows it, for a card beside it; none when no
+    // panel of it is visible.
+    virtual std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid&) { return std::nullopt; }
     // Ends every session, monitor and panel; once, at termination.
     virtual void shutdown() = 0;
 };

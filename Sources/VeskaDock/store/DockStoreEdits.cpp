@@ -14,12 +14,12 @@
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/model/ModelTexts.h"
+#include "ZavoRovu/model/PreferenceKeys.h"
 #include "ZavoRovu/operations/ComponentAvailability.h"
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"
 #include "ZavoRovu/operations/DockOperations.h"
 #include "ZavoRovu/operations/NotchSlots.h"
 #include "ZavoRovu/operations/PermissionExperience.h"
-#include "ZavoRovu/model/PreferenceKeys.h"
 
 namespace veskadock {
 
