@@ -44,8 +44,8 @@ bool isPrimary(const DisplayInfo& display) { return display.primary; }
 }  // namespace
 
 DockItem downloadsStack(const std::string& homeFolder, zavorovu::UuidGenerator& uuids) {
-    DockItem stack(ItemKind::folderStack, zavorovu::L("Downloads"), joined(homeFolder, "Downloads"),
-                   ItemsMode::separate, uuids);
+    DockItem stack(ItemKind::folderStack, zavorovu::L("下载"), joined(homeFolder, "Downloads"), ItemsMode::separate,
+                   uuids);
     stack.options = {
         {"contents", "true"}, {"sort", "added"}, {"layout", "automatic"}, {"symbol", "arrow.down.circle.fill"}};
     return stack;
