@@ -214,8 +214,6 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
     EXPECT_EQ(windowsOf(process.processId()).size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(root() + "/config.json"));
     const ProcessWindow welcome = *welcomeWindow(process.processId());
-    // Wait for its first paint before the picture.
-    waitUntil([] { return false; }, 0.5);
     QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/welcome-window.png"});
 
     // Focus it by a click on its empty side margin, then Return twice: to the second
@@ -223,9 +221,8 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
     click({welcome.frame.minX() + 12, welcome.frame.minY() + 120});
     const auto returnKey = keycode(0xff0d);
     ASSERT_TRUE(returnKey);
+    // The second press is read after the first one's step change, in the server's order.
     press(*returnKey);
-    waitUntil([] { return false; }, 0.5);
-    QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/welcome-second-step.png"});
     press(*returnKey);
 
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(root() + "/config.json"); }, 10))
@@ -264,7 +261,6 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
             return false;
         },
         5));
-    waitUntil([] { return false; }, 0.5);
     QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/welcome-docks.png"});
     // The login item the flow asked for.
     EXPECT_TRUE(std::filesystem::exists((home + "/config/autostart/wharfline.desktop").toStdString()));

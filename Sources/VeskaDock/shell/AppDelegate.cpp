@@ -13,6 +13,7 @@
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/FirstRunDesktop.h"
+#include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
@@ -185,7 +186,8 @@ void AppDelegate::installReleaseShell() {
     if (shell_) return;
     const ApplicationEnvironment& application = environment_.application;
     const bool testing = mode_.backgroundTest();
-    firstRunDesktop_ = std::make_unique<FirstRunDesktop>(application, environment_.platform.displays(), testing);
+    firstRunDesktop_ = std::make_unique<FirstRunDesktop>(application, environment_.platform.displays(), testing,
+                                                         environment_.firstRunTouchesDesktop);
     FirstRunDesktop& desktop = *firstRunDesktop_;
     shell_ = std::make_unique<ReleaseShell>(ReleaseShell::Environment{
         application.scheduler, environment_.platform.displays(), *store_, *displays_, *coordinator_, desktop.policy,
@@ -298,6 +300,19 @@ void AppDelegate::applicationWillTerminate() {
     if (coordinator_) {
         step("stopCoordinator");
         coordinator_->shutdown();
+    }
+    if (pendingDirectUninstall) {
+        step("directUninstall");
+        // The recovery record in the data folder is what a later launch restores from.
+        SystemDockTermination* systemDock = coordinator_ ? coordinator_->systemDock() : nullptr;
+        ReservationTermination* reservation = coordinator_ ? coordinator_->reservation() : nullptr;
+        const bool recoveryPending = (systemDock && (systemDock->hasRecoveryRecord() || systemDock->isRestoring())) ||
+                                     (reservation && reservation->needsRestore());
+        DirectUninstall::Locations locations =
+            DirectUninstall::linuxLocations(environment_.application.launch, environment_.dataFolderName);
+        if (store_) locations.dataDirectory = store_->directory();
+        std::exchange(pendingDirectUninstall, std::nullopt)
+            ->run(recoveryPending, locations, linuxUninstallOperations(environment_.application, environment_.log));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
 #include "VeskaDock/shell/AutomationBridge.h"
+#include "VeskaDock/shell/DirectUninstall.h"
 #include "VeskaDock/shell/ShellServices.h"
 
 namespace platform {
@@ -64,6 +65,9 @@ public:
         std::function<void(std::string_view step)> trace;
         // The product's display name, for the shell window.
         std::string displayName = "Wharfline";
+        // Whether the first run reads this desktop's default applications and writes
+        // its login item; tests of the delegate leave the machine alone.
+        bool firstRunTouchesDesktop = false;
     };
 
     explicit AppDelegate(Environment environment);
@@ -92,6 +96,8 @@ public:
     // Shows the shell window (the welcome flow while setup is pending), building it first.
     void showManager();
     ReleaseShell* shell() const { return shell_.get(); }
+    // Set by the uninstall command before it quits; run as the last step of termination.
+    std::optional<DirectUninstall> pendingDirectUninstall;
     FirstRunDesktop* firstRunDesktop() const { return firstRunDesktop_.get(); }
 
     DockStore* store() const { return store_.get(); }

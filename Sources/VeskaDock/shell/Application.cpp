@@ -82,6 +82,15 @@ struct HeadlessDesktop {
     platform::Platform platform{desktop.platformServices()};
 };
 
+// The bundle's display name, else its name, else the product's.
+std::string displayName(const platform::Bundle* bundle) {
+    for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+        const auto value = bundle ? bundle->infoString(key) : std::nullopt;
+        if (value && !value->empty()) return *value;
+    }
+    return "Wharfline";
+}
+
 void log(const std::string& line) { qInfo().noquote() << QString::fromStdString(line); }
 
 }  // namespace
@@ -166,7 +175,9 @@ int runApplication(int argc, char** argv) {
                                  bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
                                  ProductIdentity::usableInfo(urlScheme).value_or("wharfline"),
                                  log,
-                                 {}});
+                                 {},
+                                 displayName(bundle.get()),
+                                 true});
     scheduler.post("shell.launch", [&delegate] { delegate.applicationDidFinishLaunching(); });
     return QApplication::exec();
 }

@@ -24,7 +24,10 @@ struct ApplicationEnvironment;
 // machine is read or written.
 class FirstRunDesktop final {
 public:
-    FirstRunDesktop(const ApplicationEnvironment& application, platform::Displays& screens, bool backgroundTest);
+    // `touchesDesktop`: the starter applications are looked up and the login item is
+    // written; without it neither is there.
+    FirstRunDesktop(const ApplicationEnvironment& application, platform::Displays& screens, bool backgroundTest,
+                    bool touchesDesktop);
 
     RecordedActivationPolicy policy;
     CoachMarkPresenter coachMarks;
@@ -33,9 +36,10 @@ public:
     std::function<std::optional<std::vector<zavorovu::DockItem>>()> systemItems;
     std::function<std::vector<zavorovu::DockItem>()> starterApplications;
 
-    // Runs a program without a shell for at most `timeout` seconds; its standard output
-    // when it ended with status 0.
-    static std::optional<std::string> runBounded(const std::vector<std::string>& arguments, double timeout);
+    // Runs a program, found through `searchPath`, without a shell for at most `timeout`
+    // seconds; its standard output when it ended with status 0.
+    static std::optional<std::string> runBounded(const std::vector<std::string>& arguments, double timeout,
+                                                 const std::vector<std::string>& searchPath);
 };
 
 }  // namespace veskadock

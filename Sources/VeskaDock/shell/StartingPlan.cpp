@@ -1,11 +1,11 @@
 #include "VeskaDock/shell/StartingPlan.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/DockBehaviorSettings.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
+#include "ZavoRovu/rules/NativeDockSnapshot.h"
 
 namespace veskadock::StartingPlan {
 
@@ -16,11 +16,7 @@ using zavorovu::DockItem;
 using zavorovu::ItemKind;
 using zavorovu::ItemsMode;
 
-std::string standardized(const std::string& path) {
-    std::string normal = std::filesystem::path(path).lexically_normal().string();
-    while (normal.size() > 1 && normal.ends_with('/')) normal.pop_back();
-    return normal;
-}
+std::string standardized(const std::string& path) { return zavorovu::NativeDockSnapshot::standardizedPath(path); }
 
 std::string joined(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;

@@ -54,7 +54,6 @@ std::optional<std::string> percentDecoded(std::string_view text) {
     return out;
 }
 
-// "." and ".." resolved and repeated slashes folded, as a path standardizes.
 std::string standardized(std::string_view path) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -182,6 +181,8 @@ std::vector<DockItem> convertAll(const json& tiles, std::set<std::string>& seen,
 }
 
 }  // namespace
+
+std::string standardizedPath(std::string_view path) { return standardized(path); }
 
 std::vector<DockItem> items(const json& apps, const json& others, UuidGenerator& uuids) {
     std::set<std::string> seen;

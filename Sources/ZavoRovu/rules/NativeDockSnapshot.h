@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZavoRovu/foundation/Uuid.h"
@@ -19,6 +21,10 @@ namespace NativeDockSnapshot {
 inline constexpr std::size_t tileLimit = 256;
 inline constexpr std::size_t itemLimit = 256;
 inline constexpr const char* finderPath = "/System/Library/CoreServices/Finder.app";
+
+// A path with "." and ".." resolved and repeated or trailing slashes dropped, as a file
+// URL's path standardizes; only the text is looked at.
+std::string standardizedPath(std::string_view path);
 
 std::vector<DockItem> items(const nlohmann::json& apps, const nlohmann::json& others, UuidGenerator& uuids);
 
