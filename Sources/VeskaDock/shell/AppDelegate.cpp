@@ -192,7 +192,7 @@ void AppDelegate::installReleaseShell() {
     shell_ = std::make_unique<ReleaseShell>(ReleaseShell::Environment{
         application.scheduler, environment_.platform.displays(), *store_, *displays_, *coordinator_, desktop.policy,
         desktop.coachMarks, environment_.displayName, testing, desktop.systemItems, desktop.starterApplications,
-        desktop.homeFolder, desktop.loginItem.get(), application.uuids});
+        desktop.homeFolder, desktop.loginItem.get(), application.uuids, permissions_.get()});
     shell_->install();
 }
 

@@ -86,7 +86,7 @@ void ReleaseShell::install() {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* pages = new QStackedWidget;
-    auto* welcome = new WelcomeWidget(*flow_);
+    auto* welcome = new WelcomeWidget(*flow_, environment_.permissions);
     pages->addWidget(welcome);
     // The settings panes come with the settings window; until then the page says where
     // the Docks' own settings are.

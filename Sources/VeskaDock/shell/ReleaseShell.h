@@ -24,6 +24,7 @@ namespace veskadock {
 class DisplayService;
 class DockCoordination;
 class DockStore;
+class PermissionService;
 class WelcomeWidget;
 
 // Whether the application is a regular one (with its window in the task list) or an
@@ -70,6 +71,8 @@ public:
         std::string homeFolder;
         LoginItem* loginItem = nullptr;
         zavorovu::UuidGenerator& uuids;
+        // The window-control permission the welcome flow asks for; none: not asked.
+        PermissionService* permissions = nullptr;
     };
 
     explicit ReleaseShell(Environment environment);

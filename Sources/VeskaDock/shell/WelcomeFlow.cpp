@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -76,6 +77,13 @@ std::string WelcomeFlow::systemDockSubtitle() const {
     if (hidesSystemDock) return LF("仅在 %@ 打开时隐藏。", environment_.displayName);
     if (displays().size() < 2) return LF("留在底部。%@ 会在左边添加一个 Dock。", environment_.displayName);
     return LF("留在主显示器上，不再跳到其他显示器。其他显示器交给 %@。", environment_.displayName);
+}
+
+std::string WelcomeFlow::windowsClearSubtitle(bool permitted) {
+    std::string text = LF("最大化的窗口停在 Dock 之上，应用会在你点按的显示器上打开，和系统 Dock 一样。%@。",
+                          LF("需要%@", PermissionNames::windowControl()));
+    if (!permitted) text += " " + L("没有它也可以继续。");
+    return text;
 }
 
 std::string WelcomeFlow::primaryButtonTitle() const {

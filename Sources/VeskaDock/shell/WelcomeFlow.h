@@ -75,6 +75,8 @@ public:
     // Without a choice: where the one new Dock goes; empty when there is none.
     std::string layoutSentence() const;
     std::string systemDockSubtitle() const;
+    // The row that asks for the window-control permission, with or without it.
+    static std::string windowsClearSubtitle(bool permitted);
     std::string primaryButtonTitle() const;
     std::string stepLabel() const;
 

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "VeskaDock/shell/PermissionService.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -104,7 +105,13 @@ private:
 
 }  // namespace
 
-WelcomeWidget::WelcomeWidget(WelcomeFlow& flow, QWidget* parent) : QWidget(parent), flow_(flow) {
+WelcomeWidget::WelcomeWidget(WelcomeFlow& flow, PermissionService* permissions, QWidget* parent)
+    : QWidget(parent), flow_(flow), permissions_(permissions) {
+    // Announced before the service holds the new value: read it a turn later.
+    if (permissions_)
+        connect(
+            permissions_, &PermissionService::accessibilityChanged, this, [this](const bool&) { refresh(); },
+            Qt::QueuedConnection);
     setObjectName(QStringLiteral("welcome"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -278,6 +285,23 @@ void WelcomeWidget::buildLayoutStep() {
         systemDock->addWidget(keep);
     }
     pageLayout_->addLayout(systemDock);
+
+    if (direct && permissions_) {
+        auto* clear = new QHBoxLayout;
+        auto* clearTexts = new QVBoxLayout;
+        clearTexts->addWidget(label(L("让窗口避开你的 Dock"), 13, true));
+        clearTexts->addWidget(label(WelcomeFlow::windowsClearSubtitle(permissions_->accessibility()), 12, false, true));
+        clear->addLayout(clearTexts, 1);
+        if (permissions_->accessibility()) {
+            clear->addWidget(label(L("已允许"), 12, true));
+        } else {
+            auto* allow = new QPushButton(q(L("允许…")));
+            allow->setObjectName(QStringLiteral("welcomeAllow"));
+            connect(allow, &QPushButton::clicked, this, [this] { permissions_->enableAccessibility(); });
+            clear->addWidget(allow);
+        }
+        pageLayout_->addLayout(clear);
+    }
 
     if (direct) {
         auto* downloads = new QCheckBox(q(L("把“下载”添加到 Dock")));

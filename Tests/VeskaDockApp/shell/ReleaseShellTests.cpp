@@ -1,5 +1,7 @@
 #include "VeskaDock/shell/ReleaseShell.h"
 
+#include <QLabel>
+
 #include <QApplication>
 #include <QEvent>
 #include <QPushButton>
@@ -7,6 +9,7 @@
 
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/shell/ShellServices.h"
 #include "VeskaDock/shell/WelcomeWidget.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
@@ -59,11 +62,11 @@ protected:
     }
 
     std::unique_ptr<ReleaseShell> shell(DockStore& store, bool backgroundTest = false,
-                                        DisplayService* service = nullptr) {
-        return std::make_unique<ReleaseShell>(
-            ReleaseShell::Environment{scheduler, desktop.displays(), store, service ? *service : displays, coordination,
-                                      policy, coachMarks, "Wharfline", backgroundTest, [] { return std::nullopt; },
-                                      [] { return std::vector<zavorovu::DockItem>{}; }, "/home/user", nullptr, uuids});
+                                        DisplayService* service = nullptr, PermissionService* permissions = nullptr) {
+        return std::make_unique<ReleaseShell>(ReleaseShell::Environment{
+            scheduler, desktop.displays(), store, service ? *service : displays, coordination, policy, coachMarks,
+            "Wharfline", backgroundTest, [] { return std::nullopt; }, [] { return std::vector<zavorovu::DockItem>{}; },
+            "/home/user", nullptr, uuids, permissions});
     }
 
     static QStackedWidget* pages(ReleaseShell& shell) { return shell.window()->findChild<QStackedWidget*>(); }
@@ -187,6 +190,33 @@ TEST_F(ReleaseShellTest, ASecondCardReplacesTheFirst) {
     primary->click();
     EXPECT_EQ(used, 1);
     EXPECT_FALSE(coachMarks.panel());
+}
+
+TEST_F(ReleaseShellTest, TheSecondStepAsksForWindowControlUntilItIsAllowed) {
+    auto store = pendingStore();
+    PermissionService permissions(scheduler, desktop.permissions(), false);
+    auto made = shell(*store, false, nullptr, &permissions);
+    made->showManager();
+    made->welcomeWidget()->primaryButton()->click();
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        for (const QLabel* label : made->window()->findChildren<QLabel*>()) out.push_back(label->text().toStdString());
+        return out;
+    };
+    const auto has = [&](const std::string& text) {
+        const auto all = texts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    };
+    EXPECT_TRUE(made->window()->findChild<QPushButton*>("welcomeAllow"));
+    EXPECT_TRUE(has(WelcomeFlow::windowsClearSubtitle(false)));
+
+    desktop.permissions().grant(platform::Permission::accessibility);
+    permissions.refresh();
+    QApplication::sendPostedEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(made->window()->findChild<QPushButton*>("welcomeAllow"));
+    EXPECT_TRUE(has(zavorovu::L("已允许")));
+    EXPECT_TRUE(has(WelcomeFlow::windowsClearSubtitle(true)));
 }
 
 }  // namespace
