@@ -750,7 +750,8 @@ TEST_F(EndToEndTest, TheAutomationCallShowsAndHidesDocksAndTheConfigurationKeeps
     const std::map<std::string, Rect> frames = expectedFrames(written);
     zavorovu::AppConfig allEnabled = written;
     for (auto& dock : allEnabled.docks) dock.enabled = true;
-    const Rect spareFrame = expectedFrames(allEnabled).at("Spare");
+    const std::map<std::string, Resting> enabled = expectedLayout(allEnabled);
+    const Rect spareFrame = enabled.at("Spare").frame;
 
     veskadock::testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
@@ -788,12 +789,18 @@ TEST_F(EndToEndTest, TheAutomationCallShowsAndHidesDocksAndTheConfigurationKeeps
 
     const QDBusMessage hidden = call("SetVisibility", {QStringLiteral("hide"), QStringList{id("Side")}});
     EXPECT_EQ(hidden.type(), QDBusMessage::ReplyMessage) << hidden.errorMessage().toStdString();
-    EXPECT_TRUE(eventually("side-hidden", [&] { return !shows(frames.at("Side")) && shows(frames.at("Main")); }));
+    EXPECT_TRUE(eventually("side-hidden", [&] {
+        return !shows(frames.at("Side")) && shows(frames.at("Main")) && iconsGone(grabScreen(), enabled.at("Side"));
+    }));
 
     const QDBusMessage shown = call("SetVisibility", {QStringLiteral("show"), QStringList{id("Spare"), id("Side")}});
     EXPECT_EQ(shown.type(), QDBusMessage::ReplyMessage) << shown.errorMessage().toStdString();
-    EXPECT_TRUE(eventually("spare-and-side-shown",
-                           [&] { return shows(spareFrame) && shows(frames.at("Side")) && shows(frames.at("Main")); }));
+    EXPECT_TRUE(eventually("spare-and-side-shown", [&] {
+        const QImage shot = grabScreen();
+        return shows(spareFrame) && shows(frames.at("Side")) && shows(frames.at("Main")) &&
+               iconsDrawn(shot, enabled.at("Spare"), zavorovu::Edge::top) &&
+               iconsDrawn(shot, enabled.at("Side"), zavorovu::Edge::left);
+    }));
     auto spareEnabled = [&] {
         try {
             zavorovu::SequentialUuidGenerator decoding;
