@@ -72,6 +72,12 @@ public:
         record("openFile " + path);
         return opens;
     }
+    bool openFiles(const std::vector<std::string>& paths, const std::string& application) override {
+        std::string call = "openFiles " + application;
+        for (const std::string& path : paths) call += " " + path;
+        record(call);
+        return opens;
+    }
     bool openURL(const std::string& url) override {
         record("openURL " + url);
         return true;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+#include <Qt>
+
+#include "VeskaDock/bar/DockDropTarget.h"
+
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
+
+// Qt's drag and drop for the drop zones of a Dock: what a drag carries ("text/uri-list",
+// "text/plain" and the edit-item type), and the events of a widget handed to its zone.
+namespace veskadock {
+
+DockDropInfo dropInfo(const QMimeData& mime, zavorovu::DragOrigin origin);
+
+// The drag data of an item dragged inside the application; with an edit payload it
+// carries the edit-item type as well.
+QMimeData* itemDragMimeData(const zavorovu::InternalDragPayload& payload,
+                            const std::optional<DockEditDragPayload>& edit = std::nullopt);
+
+Qt::DropAction dropAction(DropProposal proposal);
+
+// The keyboard's modifiers as the model names them, read from the keyboard now.
+platform::ModifierFlags queriedModifiers();
+
+// A widget's drag events, handed to the zone under the pointer.
+void dragEntered(const ItemDrop& zone, QDragEnterEvent& event);
+void dragMoved(const ItemDrop& zone, QDragMoveEvent& event);
+void dragLeft(const ItemDrop& zone);
+void dropped(const ItemDrop& zone, QDropEvent& event);
+
+}  // namespace veskadock
