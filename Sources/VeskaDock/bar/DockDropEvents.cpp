@@ -29,10 +29,11 @@ DockDropInfo dropInfo(const QMimeData& mime, zavorovu::DragOrigin origin) {
         const QList<QUrl> urls = mime.urls();
         info.hasFiles = !urls.isEmpty();
         info.fileCount = static_cast<std::size_t>(urls.size());
-        // Past the limit the drop is refused whole, so nothing is read.
+        // Past the limit the drop is refused whole, so nothing is read. File names are the
+        // bytes Qt decoded by the locale, encoded back.
         if (info.fileCount <= ItemDrop::maximumFiles)
             for (const QUrl& url : urls)
-                if (url.isLocalFile()) info.files.push_back(url.toLocalFile().toStdString());
+                if (url.isLocalFile()) info.files.push_back(url.toLocalFile().toLocal8Bit().toStdString());
         if (info.files.size() != info.fileCount) info.files.clear();
     }
     if (mime.hasFormat(editItemType)) info.editItem = mime.data(editItemType).toStdString();

@@ -176,10 +176,12 @@ bool DockDropStore::acceptsDockDrop(const DockDropTicket& ticket) const {
     if (fileOperationsClosing()) return false;
     const DockConfig* dock = findDock(config(), ticket.dock);
     if (!dock) return false;
-    if (ticket.before && !findItem(*dock, *ticket.before)) return false;
+    const bool dynamic = ticket.dynamicSource || ticket.dynamicApplication;
+    // A dynamic entry's item is shown, not configured: its group stands for it.
+    if (!dynamic && ticket.before && !findItem(*dock, *ticket.before)) return false;
     if (ticket.editRevision != editRevision()) return false;
     if (!ticket.manager && !displayAllowed(*dock)) return false;
-    if (ticket.dynamicSource || ticket.dynamicApplication) {
+    if (dynamic) {
         if (!ticket.dynamicApplication || ticket.dynamicApplication->isTerminated()) return false;
         if (!ticket.dynamicSource || !findItem(*dock, *ticket.dynamicSource)) return false;
     }

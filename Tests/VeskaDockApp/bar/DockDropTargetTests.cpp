@@ -367,6 +367,7 @@ TEST_F(DockDropTargetTest, ATicketNoLongerStandsOnceWhatItWasAdmittedUnderChange
     drop.dynamicEntry->application = application;
     const auto ticket = drop.fileTicket();
     ASSERT_TRUE(ticket);
+    EXPECT_TRUE(store.acceptsDockDrop(*ticket)) << "the entry's own item is not configured";
     application->terminated = true;
     EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "the instance ended";
 }
