@@ -24,6 +24,7 @@
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
@@ -428,6 +429,119 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
     const bool found = waitUntil(shown, 15);
     shot.save(WHARFLINE_BUILD_DIR "/application-dock-icons.png");
     EXPECT_TRUE(found) << process.readAllStandardError().toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+
+// Clicking an application's icon on the desktop launches it from its desktop entry; once
+// it runs, a click brings its window back to the front.
+TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWindow) {
+    const std::string root = directory.path().toStdString();
+    const std::string entry = data + "/applications/wharfline-launched.desktop";
+    writeIcon(root + "/launched.png", QColor(220, 40, 40));
+    // A program of its own: the desktop knows an entry's processes by their executable,
+    // and the test's other client must not pass for the launched application.
+    const std::string program = root + "/wharfline-launched";
+    std::filesystem::copy_file(WHARFLINE_X11_CLIENT, program);
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Launched\nExec=" << program
+                         << " --class wharfline-launched --window Launched\nStartupWMClass=wharfline-launched\nIcon="
+                         << root << "/launched.png\n";
+    zavorovu::AppConfig config(uuids);
+    zavorovu::DockConfig dock("Launch", uuids);
+    dock.items.emplace_back(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids);
+    config.docks.push_back(std::move(dock));
+    config.applyNativeAppearanceMigration();
+    config.applyNativeSpacingMigration();
+    config.applyWorkAreaMigration();
+    config = config.validated();
+    const std::string dataDir = root + "/click-data";
+    std::filesystem::create_directories(dataDir + "/Backups");
+    std::ofstream(dataDir + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
+    std::ofstream(dataDir + "/Backups/last-application-version.txt", std::ios::binary)
+        << DockStore::applicationVersion;
+
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.remove("VESKADOCK_DATA_DIR");
+    const QString home = directory.path() + "/home";
+    variables.insert("HOME", home);
+    variables.insert("XDG_DATA_HOME", home + "/share");
+    variables.insert("XDG_DATA_DIRS", QString::fromStdString(data));
+    variables.insert("XDG_CONFIG_HOME", home + "/config");
+    variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
+    QProcess process;
+    process.setProcessEnvironment(variables);
+    process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(dataDir)});
+    ASSERT_TRUE(process.waitForStarted(10000));
+
+    // The icon's red, as pixels of the root window; its centre is where the user clicks.
+    QPoint icon;
+    QImage shot;
+    auto shown = [&] {
+        shot = grabRoot();
+        if (shot.isNull()) return false;
+        long sumX = 0, sumY = 0, count = 0;
+        for (int y = shot.height() - 160; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 70 && c.blue() < 70) {
+                    sumX += x;
+                    sumY += y;
+                    ++count;
+                }
+            }
+        if (count < 400) return false;
+        icon = QPoint(int(sumX / count), int(sumY / count));
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(shown, 15)) << process.readAllStandardError().toStdString();
+    // Let the panel settle where it slid in.
+    waitUntil([&] { return false; }, 0.5);
+    ASSERT_TRUE(shown());
+    shot.save(WHARFLINE_BUILD_DIR "/click-dock-icon.png");
+
+    XcbConnection& connection = desktop.connection();
+    auto click = [&] {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(icon.x()), static_cast<std::int16_t>(icon.y()), 0);
+        connection.sync();
+        waitUntil([] { return false; }, 0.2);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        connection.sync();
+    };
+    x11::ClientWindows& clients = desktop.clientWindows();
+    auto launched = [&]() -> std::optional<x11::ClientWindow> {
+        clients.refresh();
+        for (const x11::ClientWindow& window : clients.windows())
+            if (window.className == "wharfline-launched" && window.name == "Launched") return window;
+        return std::nullopt;
+    };
+    ASSERT_FALSE(launched());
+    click();
+    ASSERT_TRUE(waitUntil([&] { return launched().has_value(); }, 15)) << process.readAllStandardError().toStdString();
+    const x11::ClientWindow window = *launched();
+    ASSERT_GT(window.pid, 0);
+    struct Ender {
+        std::int32_t pid;
+        ~Ender() { ::kill(pid, SIGTERM); }
+    } ender{window.pid};
+
+    // Another application takes the front; the second click brings the launched one back.
+    X11TestClient other;
+    const std::uint32_t front = other.open("front", 400, 300, "In front");
+    other.command("activate front");
+    ASSERT_TRUE(waitUntil([&] { return clients.activeWindow() == front; }, 5));
+    EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == front; }, 0.5));
+    click();
+    EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == window.id; }, 10))
+        << process.readAllStandardError().toStdString();
+    // It was activated, not launched again.
+    int copies = 0;
+    for (const x11::ClientWindow& each : clients.windows()) copies += each.className == "wharfline-launched";
+    EXPECT_EQ(copies, 1);
+
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
     ASSERT_TRUE(process.waitForFinished(5000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();

@@ -16,7 +16,10 @@
 //   quit                                                             → exits
 //
 // Anything else answers "error …". With --class NAME the windows carry that WM_CLASS.
-// A window the window manager closes goes away; the process keeps running.
+// A window the window manager closes goes away; the process keeps running. With
+// --window TITLE it opens one normal window of that title at start and keeps running
+// when stdin closes (as an application started from a desktop entry, with no test
+// behind its stdin); it ends on SIGTERM.
 
 #include <unistd.h>
 
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -77,8 +81,10 @@ std::string rest(std::istringstream& words) {
 
 int main(int argc, char** argv) {
     std::string windowClass = "wharfline-x11-client";
+    std::optional<std::string> startWindow;
     for (int index = 1; index + 1 < argc; ++index) {
         if (std::string(argv[index]) == "--class") windowClass = argv[index + 1];
+        if (std::string(argv[index]) == "--window") startWindow = argv[index + 1];
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication application(argc, argv);
@@ -191,9 +197,9 @@ int main(int argc, char** argv) {
         char buffer[4096];
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (count <= 0) {
-            // The test went away; so does its client.
+            // The test went away; so does its client, unless nothing was behind stdin.
             input.setEnabled(false);
-            QCoreApplication::quit();
+            if (!startWindow) QCoreApplication::quit();
             return;
         }
         pending.append(buffer, static_cast<std::size_t>(count));
@@ -203,6 +209,7 @@ int main(int argc, char** argv) {
             if (!line.empty()) handle(line);
         }
     });
+    if (startWindow) handle("open start 320 240 normal " + *startWindow);
     answer("ready");
     return application.exec();
 }
