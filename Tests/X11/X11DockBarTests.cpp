@@ -434,7 +434,6 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
-
 // Clicking an application's icon on the desktop launches it from its desktop entry; once
 // it runs, a click brings its window back to the front.
 TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWindow) {
@@ -459,8 +458,7 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     const std::string dataDir = root + "/click-data";
     std::filesystem::create_directories(dataDir + "/Backups");
     std::ofstream(dataDir + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-    std::ofstream(dataDir + "/Backups/last-application-version.txt", std::ios::binary)
-        << DockStore::applicationVersion;
+    std::ofstream(dataDir + "/Backups/last-application-version.txt", std::ios::binary) << DockStore::applicationVersion;
 
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     variables.remove("VESKADOCK_DATA_DIR");

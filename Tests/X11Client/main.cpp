@@ -27,8 +27,8 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 

@@ -82,7 +82,11 @@ bool StoreDockDrops::deliverFiles(const std::vector<std::string>& paths, const D
                 for (const zavorovu::DockItem& item : dock.items)
                     if (item.id == *ticket.before) application = this->application(item);
     }
-    if (!application) return false;
+    if (!application) {
+        // Files are not yet moved into folders or the Trash from a Dock: say so.
+        store_.setMessage(zavorovu::L("暂时无法把文件放到这里"));
+        return false;
+    }
     if (application->empty()) {
         // Files dropped on the file manager are shown in it.
         bool shown = true;
