@@ -10,8 +10,8 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
-#include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
@@ -137,14 +137,18 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         view_->activatePrimary = [this](const DockRenderedItem& entry, PrimaryActivation activation,
                                         platform::ModifierFlags modifiers) { click(entry, activation, modifiers); };
     if (services_.drops) {
-        dropEnvironment_ = std::make_shared<DockDropEnvironment>(
-            DockDropEnvironment{*services_.drops, services_.scheduler, services_.backgroundTest,
-                                [] { return queriedModifiers(); }, &dropHover_, {}, {}, {}});
+        dropEnvironment_ = std::make_shared<DockDropEnvironment>(DockDropEnvironment{*services_.drops,
+                                                                                     services_.scheduler,
+                                                                                     services_.backgroundTest,
+                                                                                     [] { return queriedModifiers(); },
+                                                                                     &dropHover_,
+                                                                                     {},
+                                                                                     {},
+                                                                                     {}});
         const QPointer<DockBarView> view(view_.get());
         dropEnvironment_->reveal = [this, view](bool inside) {
             if (!view) return;
-            if (const auto* dock = findDock(services_.store.config(), dock_))
-                state_.hover(inside, *dock, std::nullopt);
+            if (const auto* dock = findDock(services_.store.config(), dock_)) state_.hover(inside, *dock, std::nullopt);
         };
         dropEnvironment_->expand = [this, view] {
             if (view) state_.setExpanded(true);
@@ -184,8 +188,7 @@ void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation acti
     cell.displayID = displayID_;
     const auto& session = services_.store.dockEditSession().dockEditSession();
     const bool arranging = session && session->dock == dock_;
-    const CellClick facts =
-        cellClick(cell, services_.runtime, config, modifiers, arranging, services_.backgroundTest);
+    const CellClick facts = cellClick(cell, services_.runtime, config, modifiers, arranging, services_.backgroundTest);
     services_.cellActions->click(facts.facts, facts.target);
 }
 
