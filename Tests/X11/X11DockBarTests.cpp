@@ -224,6 +224,85 @@ protected:
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
     }
 
+    // Starts the application on a Dock of `items` (at the bottom), with the desktop's
+    // data folders the test fills, and waits until the red icon rests on screen; its
+    // centre in root pixels.
+    QPoint launchApplication(QProcess& process, std::vector<zavorovu::DockItem> items, const std::string& name) {
+        zavorovu::AppConfig config(uuids);
+        zavorovu::DockConfig dock("Launch", uuids);
+        dock.items = std::move(items);
+        config.docks.push_back(std::move(dock));
+        config.applyNativeAppearanceMigration();
+        config.applyNativeSpacingMigration();
+        config.applyWorkAreaMigration();
+        config = config.validated();
+        applicationData = directory.path().toStdString() + "/" + name;
+        std::filesystem::create_directories(applicationData + "/Backups");
+        std::ofstream(applicationData + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
+        std::ofstream(applicationData + "/Backups/last-application-version.txt", std::ios::binary)
+            << DockStore::applicationVersion;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString home = directory.path() + "/home";
+        variables.insert("HOME", home);
+        variables.insert("XDG_DATA_HOME", home + "/share");
+        variables.insert("XDG_DATA_DIRS", QString::fromStdString(data));
+        variables.insert("XDG_CONFIG_HOME", home + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
+        process.setProcessEnvironment(variables);
+        process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(applicationData)});
+        if (!process.waitForStarted(10000)) return {};
+        // The icon's red, as pixels of the root window, the same in two pictures in a row
+        // once the panel has slid in.
+        std::optional<QPoint> previous, icon;
+        QImage shot;
+        const bool settled = waitUntil(
+            [&] {
+                shot = grabRoot();
+                if (shot.isNull()) return false;
+                long sumX = 0, sumY = 0, count = 0;
+                for (int y = shot.height() - 160; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); x += 2) {
+                        const QColor c = shot.pixelColor(x, y);
+                        if (c.red() > 200 && c.green() < 70 && c.blue() < 70) {
+                            sumX += x;
+                            sumY += y;
+                            ++count;
+                        }
+                    }
+                previous = std::exchange(icon, std::nullopt);
+                if (count < 400) return false;
+                icon = QPoint(int(sumX / count), int(sumY / count));
+                return previous == icon;
+            },
+            15);
+        shot.save(QString::fromStdString(WHARFLINE_BUILD_DIR "/" + name + ".png"));
+        return settled ? *icon : QPoint();
+    }
+
+    // An application entry whose program is a copy of the test client (the desktop knows
+    // an entry's processes by their executable, so another client does not pass for it),
+    // with the red icon.
+    std::string launchedEntry() {
+        const std::string root = directory.path().toStdString();
+        const std::string entry = data + "/applications/wharfline-launched.desktop";
+        writeIcon(root + "/launched.png", QColor(220, 40, 40));
+        const std::string program = root + "/wharfline-launched";
+        std::filesystem::copy_file(WHARFLINE_X11_CLIENT, program);
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Launched\nExec=" << program
+                             << " --class wharfline-launched --window Launched %F\nStartupWMClass=wharfline-launched\n"
+                             << "Icon=" << root << "/launched.png\n";
+        return entry;
+    }
+
+    void stopApplication(QProcess& process) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+        ASSERT_TRUE(process.waitForFinished(5000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    std::string applicationData;
+
     QTemporaryDir directory;
     std::string data, desktopEntry, folder;
     QtScheduler scheduler{failTestOnReport()};
@@ -437,74 +516,18 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
 // Clicking an application's icon on the desktop launches it from its desktop entry; once
 // it runs, a click brings its window back to the front.
 TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWindow) {
-    const std::string root = directory.path().toStdString();
-    const std::string entry = data + "/applications/wharfline-launched.desktop";
-    writeIcon(root + "/launched.png", QColor(220, 40, 40));
-    // A program of its own: the desktop knows an entry's processes by their executable,
-    // and the test's other client must not pass for the launched application.
-    const std::string program = root + "/wharfline-launched";
-    std::filesystem::copy_file(WHARFLINE_X11_CLIENT, program);
-    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Launched\nExec=" << program
-                         << " --class wharfline-launched --window Launched\nStartupWMClass=wharfline-launched\nIcon="
-                         << root << "/launched.png\n";
-    zavorovu::AppConfig config(uuids);
-    zavorovu::DockConfig dock("Launch", uuids);
-    dock.items.emplace_back(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids);
-    config.docks.push_back(std::move(dock));
-    config.applyNativeAppearanceMigration();
-    config.applyNativeSpacingMigration();
-    config.applyWorkAreaMigration();
-    config = config.validated();
-    const std::string dataDir = root + "/click-data";
-    std::filesystem::create_directories(dataDir + "/Backups");
-    std::ofstream(dataDir + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-    std::ofstream(dataDir + "/Backups/last-application-version.txt", std::ios::binary) << DockStore::applicationVersion;
-
-    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
-    variables.remove("VESKADOCK_DATA_DIR");
-    const QString home = directory.path() + "/home";
-    variables.insert("HOME", home);
-    variables.insert("XDG_DATA_HOME", home + "/share");
-    variables.insert("XDG_DATA_DIRS", QString::fromStdString(data));
-    variables.insert("XDG_CONFIG_HOME", home + "/config");
-    variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
+    const std::string entry = launchedEntry();
     QProcess process;
-    process.setProcessEnvironment(variables);
-    process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(dataDir)});
-    ASSERT_TRUE(process.waitForStarted(10000));
-
-    // The icon's red, as pixels of the root window; its centre is where the user clicks.
-    QPoint icon;
-    QImage shot;
-    auto shown = [&] {
-        shot = grabRoot();
-        if (shot.isNull()) return false;
-        long sumX = 0, sumY = 0, count = 0;
-        for (int y = shot.height() - 160; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); x += 2) {
-                const QColor c = shot.pixelColor(x, y);
-                if (c.red() > 200 && c.green() < 70 && c.blue() < 70) {
-                    sumX += x;
-                    sumY += y;
-                    ++count;
-                }
-            }
-        if (count < 400) return false;
-        icon = QPoint(int(sumX / count), int(sumY / count));
-        return true;
-    };
-    ASSERT_TRUE(waitUntil(shown, 15)) << process.readAllStandardError().toStdString();
-    // Let the panel settle where it slid in.
-    waitUntil([&] { return false; }, 0.5);
-    ASSERT_TRUE(shown());
-    shot.save(WHARFLINE_BUILD_DIR "/click-dock-icon.png");
+    const QPoint icon = launchApplication(
+        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        "click-data");
+    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
 
     XcbConnection& connection = desktop.connection();
     auto click = [&] {
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
                             static_cast<std::int16_t>(icon.x()), static_cast<std::int16_t>(icon.y()), 0);
         connection.sync();
-        waitUntil([] { return false; }, 0.2);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         connection.sync();
@@ -531,7 +554,6 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     const std::uint32_t front = other.open("front", 400, 300, "In front");
     other.command("activate front");
     ASSERT_TRUE(waitUntil([&] { return clients.activeWindow() == front; }, 5));
-    EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == front; }, 0.5));
     click();
     EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == window.id; }, 10))
         << process.readAllStandardError().toStdString();
@@ -539,10 +561,58 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     int copies = 0;
     for (const x11::ClientWindow& each : clients.windows()) copies += each.className == "wharfline-launched";
     EXPECT_EQ(copies, 1);
+    stopApplication(process);
+}
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
-    ASSERT_TRUE(process.waitForFinished(5000));
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+// Files another application drags onto the empty part of a Dock become its items, and
+// the saved configuration holds them.
+TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
+    const std::string entry = launchedEntry();
+    QProcess process;
+    const QPoint icon = launchApplication(
+        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        "drop-data");
+    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+    const std::string dropped = directory.path().toStdString() + "/Quarterly-report.pdf";
+    std::ofstream(dropped) << "report";
+
+    XcbConnection& connection = desktop.connection();
+    auto moveTo = [&](int x, int y) {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        connection.sync();
+    };
+    X11TestClient client;
+    const auto source = client.open("source", 300, 200, "Files");
+    auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
+    ASSERT_TRUE(corner);
+    ASSERT_EQ(client.command("drag source " + dropped), "ok");
+    moveTo(corner->dst_x + 150, corner->dst_y + 100);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    connection.sync();
+    ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
+    // Over the plate before the icon, where the grip is and no item is drawn, until the
+    // Dock says it would take the files.
+    int moves = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            moveTo(icon.x() - 40 + moves++ % 3, icon.y());
+            return client.command("target") == "target copy";
+        },
+        10));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    connection.sync();
+    std::string result;
+    EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
+    EXPECT_EQ(result, "dragged copy") << "a pin is proposed as a copy";
+    auto saved = [&] {
+        std::ifstream in(applicationData + "/config.json", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return bytes.find("Quarterly-report.pdf") != std::string::npos;
+    };
+    EXPECT_TRUE(waitUntil(saved, 10)) << process.readAllStandardError().toStdString();
+    stopApplication(process);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 //                  meanwhile
 //   dragged      → dragged ACTION (what the last drag ended with: none, copy, move, link;
 //                  running while it lasts)
+//   target       → target ACTION (what the window under the running drag last said a drop
+//                  would do: none, copy, move, link)
 //   pid                                                              → pid N
 //   quit                                                             → exits
 //
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::unique_ptr<ClientWindow>> windows;
     std::string pending;
     std::string dragResult = "none";
+    std::string targetAction = "none";
 
     auto handle = [&](const std::string& line) {
         std::istringstream words(line);
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
         words >> command;
         if (command == "pid") return answer("pid " + std::to_string(::getpid()));
         if (command == "dragged") return answer("dragged " + dragResult);
+        if (command == "target") return answer("target " + targetAction);
         if (command == "quit") return QCoreApplication::quit();
         words >> key;
         if (command == "open") {
@@ -134,8 +138,9 @@ int main(int argc, char** argv) {
             QList<QUrl> urls;
             for (std::string path; words >> path;) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
             if (urls.isEmpty() || dragResult == "running") return answer("error drag");
-            window.onNextPress = [urls, &dragResult, &window] {
+            window.onNextPress = [urls, &dragResult, &targetAction, &window] {
                 dragResult = "running";
+                targetAction = "none";
                 auto* data = new QMimeData;
                 data->setUrls(urls);
                 QDrag drag(&window);
@@ -144,6 +149,12 @@ int main(int argc, char** argv) {
                 QPixmap picture(16, 16);
                 picture.fill(QColor(220, 180, 40));
                 drag.setPixmap(picture);
+                QObject::connect(&drag, &QDrag::actionChanged, [&targetAction](Qt::DropAction changed) {
+                    targetAction = changed == Qt::CopyAction   ? "copy"
+                                   : changed == Qt::MoveAction ? "move"
+                                   : changed == Qt::LinkAction ? "link"
+                                                               : "none";
+                });
                 const Qt::DropAction action = drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
                 dragResult = action == Qt::CopyAction   ? "copy"
                              : action == Qt::MoveAction ? "move"

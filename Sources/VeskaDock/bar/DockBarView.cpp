@@ -545,24 +545,25 @@ void DockBarView::mouseReleaseEvent(QMouseEvent* event) {
 void DockBarView::dragEnterEvent(QDragEnterEvent* event) {
     dragZone_ = dropZone ? dropZone() : std::nullopt;
     if (!dragZone_) return event->ignore();
-    dragEntered(*dragZone_, *event);
+    dragEntered(*dragZone_, *event, dragInfo_);
 }
 
 void DockBarView::dragMoveEvent(QDragMoveEvent* event) {
     if (!dragZone_) return event->ignore();
-    dragMoved(*dragZone_, *event);
+    dragMoved(*dragZone_, *event, dragInfo_);
 }
 
 void DockBarView::dragLeaveEvent(QDragLeaveEvent*) {
     if (!dragZone_) return;
     dragLeft(*dragZone_);
     dragZone_.reset();
+    dragInfo_.reset();
 }
 
 void DockBarView::dropEvent(QDropEvent* event) {
     if (!dragZone_) return event->ignore();
     const ItemDrop zone = *std::exchange(dragZone_, std::nullopt);
-    dropped(zone, *event);
+    dropped(zone, *event, std::exchange(dragInfo_, std::nullopt));
 }
 
 void DockBarView::leaveEvent(QEvent* event) {

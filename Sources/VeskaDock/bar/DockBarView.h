@@ -214,6 +214,7 @@ private:
     std::optional<Press> press_;
     // The zone the drag over the bar entered, kept until it leaves or drops.
     std::optional<ItemDrop> dragZone_;
+    std::optional<DockDropInfo> dragInfo_;
 
     platform::Scheduler& scheduler_;
     platform::Appearance& appearance_;

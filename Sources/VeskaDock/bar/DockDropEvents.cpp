@@ -62,33 +62,52 @@ platform::ModifierFlags queriedModifiers() {
     return platform::modifierFlags(QGuiApplication::queryKeyboardModifiers());
 }
 
-void dragEntered(const ItemDrop& zone, QDragEnterEvent& event) {
-    const DockDropInfo info = dropInfo(*event.mimeData(), originOf(event));
-    zone.dropEntered(info);
-    // Every drag is heard while it moves over the Dock; its proposal says what a drop does.
-    event.acceptProposedAction();
-    const Qt::DropAction action = dropAction(zone.dropUpdated(info));
-    if (action == Qt::IgnoreAction) return;
-    event.setDropAction(action);
-    event.accept();
+DockDropInfo dragInfo(const QMimeData& mime, zavorovu::DragOrigin origin, const std::optional<DockDropInfo>& earlier) {
+    DockDropInfo info = dropInfo(mime, origin);
+    // A source may refuse a later request for the addresses it handed over before.
+    if (earlier && earlier->hasFiles && !info.hasFiles) {
+        info.hasFiles = true;
+        info.fileCount = earlier->fileCount;
+        info.files = earlier->files;
+    }
+    return info;
 }
 
-void dragMoved(const ItemDrop& zone, QDragMoveEvent& event) {
-    const DockDropInfo info = dropInfo(*event.mimeData(), originOf(event));
-    const Qt::DropAction action = dropAction(zone.dropUpdated(info));
+namespace {
+
+// Every position is answered on its own: over another icon a drop does something else.
+QRect onlyHere(const QDropEvent& event) { return QRect(event.position().toPoint(), QSize(1, 1)); }
+
+void answer(QDragMoveEvent& event, DropProposal proposal) {
+    const Qt::DropAction action = dropAction(proposal);
     if (action == Qt::IgnoreAction) {
-        // Still heard: only the modifiers may change what it would do.
-        event.ignore();
+        // Still heard: a move, or only the modifiers, may change what it would do.
+        event.ignore(onlyHere(event));
         return;
     }
     event.setDropAction(action);
-    event.accept();
+    event.accept(onlyHere(event));
+}
+
+}  // namespace
+
+void dragEntered(const ItemDrop& zone, QDragEnterEvent& event, std::optional<DockDropInfo>& drag) {
+    drag = dragInfo(*event.mimeData(), originOf(event), std::nullopt);
+    zone.dropEntered(*drag);
+    // Taken, so that the drag's moves come here; each answer says what a drop would do.
+    event.acceptProposedAction();
+    answer(event, zone.dropUpdated(*drag));
+}
+
+void dragMoved(const ItemDrop& zone, QDragMoveEvent& event, std::optional<DockDropInfo>& drag) {
+    drag = dragInfo(*event.mimeData(), originOf(event), drag);
+    answer(event, zone.dropUpdated(*drag));
 }
 
 void dragLeft(const ItemDrop& zone) { zone.dropExited({}); }
 
-void dropped(const ItemDrop& zone, QDropEvent& event) {
-    const DockDropInfo info = dropInfo(*event.mimeData(), originOf(event));
+void dropped(const ItemDrop& zone, QDropEvent& event, const std::optional<DockDropInfo>& drag) {
+    const DockDropInfo info = dragInfo(*event.mimeData(), originOf(event), drag);
     // The zone reads the modifiers again: XDND sends no new position when only they change.
     const Qt::DropAction action = dropAction(zone.dropUpdated(info));
     if (!zone.performDrop(info)) {

@@ -28,10 +28,13 @@ Qt::DropAction dropAction(DropProposal proposal);
 // The keyboard's modifiers as the model names them, read from the keyboard now.
 platform::ModifierFlags queriedModifiers();
 
-// A widget's drag events, handed to the zone under the pointer.
-void dragEntered(const ItemDrop& zone, QDragEnterEvent& event);
-void dragMoved(const ItemDrop& zone, QDragMoveEvent& event);
+// What a drag carries at one of its events, keeping the files it carried before.
+DockDropInfo dragInfo(const QMimeData& mime, zavorovu::DragOrigin origin, const std::optional<DockDropInfo>& earlier);
+
+// A widget's drag events, handed to its zone; `drag` is what the drag carried so far.
+void dragEntered(const ItemDrop& zone, QDragEnterEvent& event, std::optional<DockDropInfo>& drag);
+void dragMoved(const ItemDrop& zone, QDragMoveEvent& event, std::optional<DockDropInfo>& drag);
 void dragLeft(const ItemDrop& zone);
-void dropped(const ItemDrop& zone, QDropEvent& event);
+void dropped(const ItemDrop& zone, QDropEvent& event, const std::optional<DockDropInfo>& drag);
 
 }  // namespace veskadock

@@ -158,13 +158,14 @@ TEST_F(StoreDockDropsTest, TheDropReadsTheModifiersAgain) {
     // The event still has the modifiers of the last position; Option went down since.
     QDragMoveEvent move(QPoint(1, 1), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
                         Qt::NoModifier);
-    dragMoved(zone(1, 0), move);
+    std::optional<DockDropInfo> drag;
+    dragMoved(zone(1, 0), move, drag);
     EXPECT_EQ(move.dropAction(), Qt::MoveAction);
     modifiers = platform::ModifierFlags(Modifier::option);
     QDropEvent drop(QPointF(1, 1), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
                     Qt::NoModifier);
     EXPECT_EQ(zone(1, 0).fileTicket()->operation, zavorovu::FolderDropOperation::copy);
-    dropped(zone(1, 0), drop);
+    dropped(zone(1, 0), drop, drag);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
 }
