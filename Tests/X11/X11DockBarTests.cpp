@@ -261,17 +261,23 @@ protected:
                 shot = grabRoot();
                 if (shot.isNull()) return false;
                 long sumX = 0, sumY = 0, count = 0;
-                for (int y = shot.height() - 160; y < shot.height(); ++y)
+                int rows = 0;
+                for (int y = shot.height() - 160; y < shot.height(); ++y) {
+                    bool red = false;
                     for (int x = 0; x < shot.width(); x += 2) {
                         const QColor c = shot.pixelColor(x, y);
                         if (c.red() > 200 && c.green() < 70 && c.blue() < 70) {
                             sumX += x;
                             sumY += y;
                             ++count;
+                            red = true;
                         }
                     }
+                    rows += red;
+                }
                 previous = std::exchange(icon, std::nullopt);
-                if (count < 400) return false;
+                // The whole icon, once the panel has slid in.
+                if (rows < 40) return false;
                 icon = QPoint(int(sumX / count), int(sumY / count));
                 return previous == icon;
             },
