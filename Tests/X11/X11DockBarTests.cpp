@@ -24,6 +24,7 @@
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
@@ -222,6 +223,91 @@ protected:
     static bool differs(QColor a, QColor b) {
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
     }
+
+    // Starts the application on a Dock of `items` (at the bottom), with the desktop's
+    // data folders the test fills, and waits until the red icon rests on screen; its
+    // centre in root pixels.
+    QPoint launchApplication(QProcess& process, std::vector<zavorovu::DockItem> items, const std::string& name) {
+        zavorovu::AppConfig config(uuids);
+        zavorovu::DockConfig dock("Launch", uuids);
+        dock.items = std::move(items);
+        config.docks.push_back(std::move(dock));
+        config.applyNativeAppearanceMigration();
+        config.applyNativeSpacingMigration();
+        config.applyWorkAreaMigration();
+        config = config.validated();
+        applicationData = directory.path().toStdString() + "/" + name;
+        std::filesystem::create_directories(applicationData + "/Backups");
+        std::ofstream(applicationData + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
+        std::ofstream(applicationData + "/Backups/last-application-version.txt", std::ios::binary)
+            << DockStore::applicationVersion;
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString home = directory.path() + "/home";
+        variables.insert("HOME", home);
+        variables.insert("XDG_DATA_HOME", home + "/share");
+        variables.insert("XDG_DATA_DIRS", QString::fromStdString(data));
+        variables.insert("XDG_CONFIG_HOME", home + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
+        process.setProcessEnvironment(variables);
+        process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(applicationData)});
+        if (!process.waitForStarted(10000)) return {};
+        // The icon's red, as pixels of the root window, the same in two pictures in a row
+        // once the panel has slid in.
+        std::optional<QPoint> previous, icon;
+        QImage shot;
+        const bool settled = waitUntil(
+            [&] {
+                shot = grabRoot();
+                if (shot.isNull()) return false;
+                long sumX = 0, sumY = 0, count = 0;
+                int rows = 0;
+                for (int y = shot.height() - 160; y < shot.height(); ++y) {
+                    bool red = false;
+                    for (int x = 0; x < shot.width(); x += 2) {
+                        const QColor c = shot.pixelColor(x, y);
+                        if (c.red() > 200 && c.green() < 70 && c.blue() < 70) {
+                            sumX += x;
+                            sumY += y;
+                            ++count;
+                            red = true;
+                        }
+                    }
+                    rows += red;
+                }
+                previous = std::exchange(icon, std::nullopt);
+                // The whole icon, once the panel has slid in.
+                if (rows < 40) return false;
+                icon = QPoint(int(sumX / count), int(sumY / count));
+                return previous == icon;
+            },
+            15);
+        shot.save(QString::fromStdString(WHARFLINE_BUILD_DIR "/" + name + ".png"));
+        return settled ? *icon : QPoint();
+    }
+
+    // An application entry whose program is a copy of the test client (the desktop knows
+    // an entry's processes by their executable, so another client does not pass for it),
+    // with the red icon.
+    std::string launchedEntry() {
+        const std::string root = directory.path().toStdString();
+        const std::string entry = data + "/applications/wharfline-launched.desktop";
+        writeIcon(root + "/launched.png", QColor(220, 40, 40));
+        const std::string program = root + "/wharfline-launched";
+        std::filesystem::copy_file(WHARFLINE_X11_CLIENT, program);
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Launched\nExec=" << program
+                             << " --class wharfline-launched --window Launched %F\nStartupWMClass=wharfline-launched\n"
+                             << "Icon=" << root << "/launched.png\n";
+        return entry;
+    }
+
+    void stopApplication(QProcess& process) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+        ASSERT_TRUE(process.waitForFinished(5000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    std::string applicationData;
 
     QTemporaryDir directory;
     std::string data, desktopEntry, folder;
@@ -431,6 +517,108 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
     ASSERT_TRUE(process.waitForFinished(5000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+// Clicking an application's icon on the desktop launches it from its desktop entry; once
+// it runs, a click brings its window back to the front.
+TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWindow) {
+    const std::string entry = launchedEntry();
+    QProcess process;
+    const QPoint icon = launchApplication(
+        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        "click-data");
+    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+
+    XcbConnection& connection = desktop.connection();
+    auto click = [&] {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(icon.x()), static_cast<std::int16_t>(icon.y()), 0);
+        connection.sync();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        connection.sync();
+    };
+    x11::ClientWindows& clients = desktop.clientWindows();
+    auto launched = [&]() -> std::optional<x11::ClientWindow> {
+        clients.refresh();
+        for (const x11::ClientWindow& window : clients.windows())
+            if (window.className == "wharfline-launched" && window.name == "Launched") return window;
+        return std::nullopt;
+    };
+    ASSERT_FALSE(launched());
+    click();
+    ASSERT_TRUE(waitUntil([&] { return launched().has_value(); }, 15)) << process.readAllStandardError().toStdString();
+    const x11::ClientWindow window = *launched();
+    ASSERT_GT(window.pid, 0);
+    struct Ender {
+        std::int32_t pid;
+        ~Ender() { ::kill(pid, SIGTERM); }
+    } ender{window.pid};
+
+    // Another application takes the front; the second click brings the launched one back.
+    X11TestClient other;
+    const std::uint32_t front = other.open("front", 400, 300, "In front");
+    other.command("activate front");
+    ASSERT_TRUE(waitUntil([&] { return clients.activeWindow() == front; }, 5));
+    click();
+    EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == window.id; }, 10))
+        << process.readAllStandardError().toStdString();
+    // It was activated, not launched again.
+    int copies = 0;
+    for (const x11::ClientWindow& each : clients.windows()) copies += each.className == "wharfline-launched";
+    EXPECT_EQ(copies, 1);
+    stopApplication(process);
+}
+
+// Files another application drags onto the empty part of a Dock become its items, and
+// the saved configuration holds them.
+TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
+    const std::string entry = launchedEntry();
+    QProcess process;
+    const QPoint icon = launchApplication(
+        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        "drop-data");
+    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+    const std::string dropped = directory.path().toStdString() + "/Quarterly-report.pdf";
+    std::ofstream(dropped) << "report";
+
+    XcbConnection& connection = desktop.connection();
+    auto moveTo = [&](int x, int y) {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        connection.sync();
+    };
+    X11TestClient client;
+    const auto source = client.open("source", 300, 200, "Files");
+    auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
+    ASSERT_TRUE(corner);
+    ASSERT_EQ(client.command("drag source " + dropped), "ok");
+    moveTo(corner->dst_x + 150, corner->dst_y + 100);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    connection.sync();
+    ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
+    // Over the plate before the icon, where the grip is and no item is drawn, until the
+    // Dock says it would take the files.
+    int moves = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            moveTo(icon.x() - 40 + moves++ % 3, icon.y());
+            return client.command("target") == "target copy";
+        },
+        10));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    connection.sync();
+    std::string result;
+    EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
+    EXPECT_EQ(result, "dragged copy") << "a pin is proposed as a copy";
+    auto saved = [&] {
+        std::ifstream in(applicationData + "/config.json", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return bytes.find("Quarterly-report.pdf") != std::string::npos;
+    };
+    EXPECT_TRUE(waitUntil(saved, 10)) << process.readAllStandardError().toStdString();
+    stopApplication(process);
 }
 
 }  // namespace

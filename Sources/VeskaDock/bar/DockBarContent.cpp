@@ -1,13 +1,18 @@
 #include "VeskaDock/bar/DockBarContent.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include "Platform/Scheduler.h"
 #include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/bar/CellActionWiring.h"
+#include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDock/strip/RuntimeRenderedItems.h"
@@ -87,6 +92,24 @@ void DockBarHover::commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel) 
 
 // ---- Content ----------------------------------------------------------------------------
 
+namespace {
+
+DropPreviewAction stripAction(DockDropPreview::Action action) {
+    using A = DockDropPreview::Action;
+    switch (action) {
+        case A::pin: return DropPreviewAction::pin;
+        case A::open: return DropPreviewAction::open;
+        case A::copy: return DropPreviewAction::copy;
+        case A::move: return DropPreviewAction::move;
+        case A::alias: return DropPreviewAction::alias;
+        case A::trash: return DropPreviewAction::trash;
+        case A::eject: return DropPreviewAction::eject;
+    }
+    return DropPreviewAction::pin;
+}
+
+}  // namespace
+
 DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, std::string displayID, DockPanel& panel,
                                PanelState& state)
     : services_(std::move(services)),
@@ -110,8 +133,81 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
                                             view_.get(), [this] { scheduleRefresh(); }));
     connections_.push_back(
         QObject::connect(&state_, &PanelState::objectWillChange, view_.get(), [this] { scheduleRefresh(); }));
+    if (services_.cellActions)
+        view_->activatePrimary = [this](const DockRenderedItem& entry, PrimaryActivation activation,
+                                        platform::ModifierFlags modifiers) { click(entry, activation, modifiers); };
+    if (services_.drops) {
+        dropEnvironment_ = std::make_shared<DockDropEnvironment>(DockDropEnvironment{*services_.drops,
+                                                                                     services_.scheduler,
+                                                                                     services_.backgroundTest,
+                                                                                     [] { return queriedModifiers(); },
+                                                                                     &dropHover_,
+                                                                                     {},
+                                                                                     {},
+                                                                                     {}});
+        const QPointer<DockBarView> view(view_.get());
+        dropEnvironment_->reveal = [this, view](bool inside) {
+            if (!view) return;
+            if (const auto* dock = findDock(services_.store.config(), dock_)) state_.hover(inside, *dock, std::nullopt);
+        };
+        dropEnvironment_->expand = [this, view] {
+            if (view) state_.setExpanded(true);
+        };
+        dropHover_.onChange([this, view](const std::optional<DockFileDropHover::Target>& target) {
+            if (!view) return;
+            std::optional<FileDropHoverTarget> shown;
+            if (target) shown = FileDropHoverTarget{target->owner, stripAction(target->preview.action)};
+            view->strip()->model().applyFileDropHover(shown);
+        });
+        view_->dropZone = [this] { return dropZone(); };
+    }
     if (auto* window = dynamic_cast<QtPanelWindow*>(&panel_.window())) window->setContent(view_.get());
     refresh();
+}
+
+void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation activation,
+                           platform::ModifierFlags modifiers) {
+    if (activation != PrimaryActivation::activate || !services_.cellActions) return;
+    const zavorovu::AppConfig& config = services_.store.config();
+    const auto* dock = findDock(config, dock_);
+    if (!dock) return;
+    DockCell cell;
+    cell.dock = *dock;
+    cell.item = entry.item;
+    cell.runningApp = entry.app;
+    cell.instanceBound = entry.instanceBound;
+    cell.sourceID = entry.sourceID;
+    if (entry.minimizedWindow) {
+        WindowInfo window;
+        window.id = entry.minimizedWindow->id;
+        window.pid = entry.minimizedWindow->pid;
+        window.title = entry.minimizedWindow->title;
+        window.bounds = entry.minimizedWindow->bounds;
+        cell.minimizedWindow = window;
+    }
+    cell.displayID = displayID_;
+    const auto& session = services_.store.dockEditSession().dockEditSession();
+    const bool arranging = session && session->dock == dock_;
+    const CellClick facts = cellClick(cell, services_.runtime, config, modifiers, arranging, services_.backgroundTest);
+    services_.cellActions->click(facts.facts, facts.target);
+}
+
+std::optional<ItemDrop> DockBarContent::dropZone() {
+    if (!dropEnvironment_) return std::nullopt;
+    ItemDrop zone(dropEnvironment_, dock_);
+    zone.displayID = displayID_;
+    const QPointer<DockBarView> view(view_.get());
+    auto location = services_.mouseLocation;
+    zone.drawnItem = [view, location]() -> std::optional<ItemDrop::DrawnItem> {
+        if (!view || !location) return std::nullopt;
+        const auto entry = view->entryAt(location());
+        if (!entry) return std::nullopt;
+        ItemDrop::DrawnItem drawn{entry->item, std::nullopt};
+        if (entry->dynamic)
+            drawn.entry = ItemDrop::DynamicEntry{entry->sourceID, entry->item, entry->app, entry->instanceBound};
+        return drawn;
+    };
+    return zone;
 }
 
 DockBarContent::~DockBarContent() {

@@ -25,6 +25,8 @@ namespace veskadock {
 
 class DisplayService;
 class DockBarContent;
+class DockCellActions;
+class DockDropStore;
 class DockStore;
 class IconCache;
 class PanelState;
@@ -41,6 +43,11 @@ struct DockBarServices {
     IconCache* icons = nullptr;
     // The pointer in screen space.
     std::function<zavorovu::Point()> mouseLocation;
+    // What clicks on the cells do; none: the cells take no clicks.
+    DockCellActions* cellActions = nullptr;
+    // Drops on the Docks; none: the bars take no drops.
+    DockDropStore* drops = nullptr;
+    bool backgroundTest = false;
 };
 
 // The icon hover of one bar: the magnified pose under the pointer. Each new pose is
@@ -114,6 +121,8 @@ private:
 
     void scheduleRefresh();
     void updatePanelFrames();
+    void click(const DockRenderedItem& entry, PrimaryActivation activation, platform::ModifierFlags modifiers);
+    std::optional<ItemDrop> dropZone();
 
     DockBarServices services_;
     zavorovu::Uuid dock_;
@@ -123,6 +132,8 @@ private:
     ExpansionControls controls_;
     std::unique_ptr<DockBarView> view_;
     DockBarHover* hover_ = nullptr;
+    std::shared_ptr<DockDropEnvironment> dropEnvironment_;
+    DockFileDropHover dropHover_;
     std::vector<QMetaObject::Connection> connections_;
     platform::ScopedCancellable refreshWork_;
 };

@@ -1,7 +1,10 @@
 #include "VeskaDock/bar/DockBarView.h"
 
 #include <limits>
+#include <utility>
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -13,6 +16,7 @@
 #include "Platform/Scheduler.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DockBarGeometry.h"
+#include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/SquirclePath.h"
 #include "VeskaDock/strip/DockStripView.h"
@@ -51,7 +55,13 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
         }
         return self->panel_->surfaceContains && self->panel_->surfaceContains(point);
     };
+    hooks.activatePrimary = [self](const DockRenderedItem& entry, PrimaryActivation activation) {
+        if (!self || !self->activatePrimary) return;
+        const platform::ModifierFlags modifiers = self->press_ ? self->press_->modifiers : platform::ModifierFlags{};
+        self->activatePrimary(entry, activation, modifiers);
+    };
     strip_ = new DockStripView(scheduler_, std::move(hooks), this);
+    setAcceptDrops(true);
     grip_ = new DragGripView(this);
     collapse_ = new CollapseControlView(controls_, false, this);
     folded_ = new CollapseControlView(controls_, true, this);
@@ -484,6 +494,76 @@ void DockBarView::mouseMoveEvent(QMouseEvent* event) {
     if (closed_ || !panel_ || !pointerMoved) return;
     const QPointF at = event->position();
     pointerMoved(zavorovu::Point{panel_->view.minX() + at.x(), panel_->view.maxY() - at.y()});
+}
+
+zavorovu::Point DockBarView::screenPoint(const QPointF& local) const {
+    if (!panel_) return {};
+    return zavorovu::Point{panel_->view.minX() + local.x(), panel_->view.maxY() - local.y()};
+}
+
+std::optional<DockRenderedItem> DockBarView::entryAt(zavorovu::Point point) const {
+    if (closed_ || !panel_ || !presentedStripScreenFrame_) return std::nullopt;
+    const zavorovu::Rect& frame = *presentedStripScreenFrame_;
+    const double x = point.x - frame.minX(), y = frame.maxY() - point.y;
+    for (const auto& cell : strip_->model().cells()) {
+        if (cell->hidden || cell->entry.isRecentAppsDivider()) continue;
+        const ViewRect& r = cell->presentedRect;
+        if (x >= r.x && x < r.right() && y >= r.y && y < r.bottom()) return cell->entry;
+    }
+    return std::nullopt;
+}
+
+void DockBarView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const auto entry = entryAt(screenPoint(event->position()));
+    if (!entry) {
+        press_.reset();
+        return QWidget::mousePressEvent(event);
+    }
+    // The modifiers held as the mouse went down on the icon decide the click.
+    press_ = Press{entry->id, platform::modifierFlags(event->modifiers())};
+    event->accept();
+}
+
+void DockBarView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !press_) return QWidget::mouseReleaseEvent(event);
+    event->accept();
+    const auto entry = entryAt(screenPoint(event->position()));
+    // A click ends on the icon it began on.
+    if (entry && entry->id == press_->entry) {
+        const StripModel& model = strip_->model();
+        for (const auto& cell : model.cells())
+            if (cell->entry.id == entry->id) {
+                const StripCellPtr held = cell;
+                strip_->model().press(*held);
+                break;
+            }
+    }
+    press_.reset();
+}
+
+void DockBarView::dragEnterEvent(QDragEnterEvent* event) {
+    dragZone_ = dropZone ? dropZone() : std::nullopt;
+    if (!dragZone_) return event->ignore();
+    dragEntered(*dragZone_, *event, dragInfo_);
+}
+
+void DockBarView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!dragZone_) return event->ignore();
+    dragMoved(*dragZone_, *event, dragInfo_);
+}
+
+void DockBarView::dragLeaveEvent(QDragLeaveEvent*) {
+    if (!dragZone_) return;
+    dragLeft(*dragZone_);
+    dragZone_.reset();
+    dragInfo_.reset();
+}
+
+void DockBarView::dropEvent(QDropEvent* event) {
+    if (!dragZone_) return event->ignore();
+    const ItemDrop zone = *std::exchange(dragZone_, std::nullopt);
+    dropped(zone, *event, std::exchange(dragInfo_, std::nullopt));
 }
 
 void DockBarView::leaveEvent(QEvent* event) {

@@ -10,10 +10,12 @@
 #include "Platform/Appearance.h"
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockBarRules.h"
+#include "VeskaDock/bar/DockDropTarget.h"
 #include "VeskaDock/bar/DockGlass.h"
 #include "VeskaDock/bar/DragGripSession.h"
 #include "VeskaDock/bar/SurfacePainter.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
+#include "VeskaDock/strip/DockStripInput.h"
 #include "VeskaDock/strip/StripCell.h"
 #include "ZavoRovu/rules/DockMagnification.h"
 
@@ -143,6 +145,14 @@ public:
 
     // The pointer moved over the bar (screen space), or left it (none); only in a panel.
     std::function<void(std::optional<zavorovu::Point>)> pointerMoved;
+    // A primary click the strip handed on, with the modifiers held when the mouse went
+    // down on the icon.
+    std::function<void(const DockRenderedItem&, PrimaryActivation, platform::ModifierFlags)> activatePrimary;
+    // The drop zone of the whole bar for a drag at a screen point; none: the bar takes
+    // no drops.
+    std::function<std::optional<ItemDrop>()> dropZone;
+    // The entry whose icon is drawn at a screen point.
+    std::optional<DockRenderedItem> entryAt(zavorovu::Point point) const;
 
     const DockBarInputs& inputs() const { return inputs_; }
     const zavorovu::DockContentFit& fit() const { return fit_; }
@@ -172,7 +182,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void recompute();
@@ -188,6 +204,17 @@ private:
     void placeStrip();
     ViewRect presentedStripRect() const;
     zavorovu::Rect toScreen(const ViewRect& local) const;
+    zavorovu::Point screenPoint(const QPointF& local) const;
+
+    // The icon a left press went down on, and the modifiers then.
+    struct Press {
+        std::string entry;
+        platform::ModifierFlags modifiers;
+    };
+    std::optional<Press> press_;
+    // The zone the drag over the bar entered, kept until it leaves or drops.
+    std::optional<ItemDrop> dragZone_;
+    std::optional<DockDropInfo> dragInfo_;
 
     platform::Scheduler& scheduler_;
     platform::Appearance& appearance_;

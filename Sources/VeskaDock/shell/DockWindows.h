@@ -31,6 +31,9 @@ public:
           files_(std::move(files)),
           makeIcons_(std::move(makeIcons)) {}
 
+    // The user's home folder, where file-manager clicks open and "~" leads.
+    void setHomeFolder(std::string folder) { homeFolder_ = std::move(folder); }
+
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
     // The label of the queue that prepares the bars' application pictures.
@@ -41,6 +44,7 @@ private:
     BundleInfo bundleInfo_;
     zavorovu::StorageFiles files_;
     IconsMaker makeIcons_;
+    std::string homeFolder_ = "/";
 };
 
 }  // namespace veskadock

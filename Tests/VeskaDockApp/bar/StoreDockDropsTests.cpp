@@ -1,0 +1,174 @@
+#include "VeskaDock/bar/StoreDockDrops.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "Platform/sim/Desktop.h"
+#include "VeskaDock/bar/DockDropEvents.h"
+#include "VeskaDock/bar/WorkspaceCellActivation.h"
+#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDockApp/store/DockStoreTestSupport.h"
+#include "ZavoRovu/localization/Localization.h"
+
+namespace veskadock::test {
+namespace {
+
+using platform::Modifier;
+using zavorovu::DockItem;
+using zavorovu::ItemKind;
+using zavorovu::ItemsMode;
+
+// Drops on the Docks of a started store over the simulated desktop: "Dock 1" holds an
+// installed application and a spacer, "Dock 2" nothing.
+class StoreDockDropsTest : public DockStoreTest {
+protected:
+    void SetUp() override {
+        desktop.displays().addDisplay(platform::Screen{.frame = {0, 0, 1920, 1080}});
+        application = path("viewer.desktop");
+        write("viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %F\n");
+        platform::sim::Desktop::ApplicationSetup setup;
+        setup.bundlePath = application;
+        setup.name = "Viewer";
+        desktop.install(setup);
+        zavorovu::AppConfig config = settledConfig();
+        config.docks[0].items = {DockItem(ItemKind::app, "Viewer", application, ItemsMode::separate, uuids),
+                                 DockItem(ItemKind::spacer, std::nullopt, "", ItemsMode::separate, uuids)};
+        writeSettled(config.validated());
+        store = makeStore();
+        activation = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
+                                                               fileSystem, directory);
+        drops = std::make_unique<StoreDockDrops>(*store, *activation, fileSystem);
+        environment = std::make_shared<DockDropEnvironment>(
+            DockDropEnvironment{*drops, scheduler, false, [this] { return modifiers; }, nullptr, {}, {}, {}});
+    }
+
+    const zavorovu::DockConfig& dock(std::size_t index) const { return store->config().docks.at(index); }
+    ItemDrop zone(std::size_t dockIndex, std::optional<std::size_t> before = std::nullopt) const {
+        ItemDrop drop(environment, dock(dockIndex).id);
+        if (before) drop.before = dock(dockIndex).items.at(*before).id;
+        return drop;
+    }
+    static DockDropInfo files(std::vector<std::string> paths) {
+        DockDropInfo info;
+        info.hasFiles = true;
+        info.fileCount = paths.size();
+        info.files = std::move(paths);
+        return info;
+    }
+
+    platform::sim::Desktop desktop{scheduler};
+    std::string application;
+    std::unique_ptr<DockStore> store;
+    std::unique_ptr<WorkspaceCellActivation> activation;
+    std::unique_ptr<StoreDockDrops> drops;
+    std::shared_ptr<DockDropEnvironment> environment;
+    platform::ModifierFlags modifiers{};
+};
+
+TEST_F(StoreDockDropsTest, FilesDroppedOnTheBackgroundBecomeItemsAtTheEnd) {
+    write("notes.txt", "n");
+    EXPECT_TRUE(zone(1).performDrop(files({path("notes.txt")})));
+    EXPECT_TRUE(dock(1).items.empty()) << "the files are taken after the drop returns";
+    scheduler.advance(0);
+    ASSERT_EQ(dock(1).items.size(), 1u);
+    EXPECT_EQ(dock(1).items.front().target, path("notes.txt"));
+}
+
+TEST_F(StoreDockDropsTest, FilesDroppedOnAnApplicationOpenWithIt) {
+    write("a.txt", "a");
+    EXPECT_EQ(zone(0, 0).preview(), (DockDropPreview{DockDropPreview::Action::open, false}));
+    EXPECT_TRUE(zone(0, 0).performDrop(files({path("a.txt")})));
+    scheduler.advance(0);
+    const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front().argument, application + " " + path("a.txt"));
+    EXPECT_EQ(dock(0).items.size(), 2u) << "nothing was pinned";
+}
+
+TEST_F(StoreDockDropsTest, AnInternalDropOnAnItemOfALiveDockIsExplainedAtTheDock) {
+    DockDropInfo internal;
+    internal.text = "veskadock:" + dock(0).items.at(1).id.text();
+    internal.origin = zavorovu::DragOrigin::thisProcess;
+    EXPECT_FALSE(zone(0, 0).performDrop(internal));
+    const std::string hint = zavorovu::L("Drop on an empty part of the Dock to keep it there.");
+    EXPECT_EQ(store->message(), hint);
+    EXPECT_EQ(store->dockEditHint().dockEditHint(), (DockEditHint{dock(0).id, hint}));
+}
+
+TEST_F(StoreDockDropsTest, AnEditDragStandsOnlyForTheSessionThatIssuedIt) {
+    const DockEditSession session{dock(0).id, "DISPLAY-1"};
+    store->dockEditSession().setDockEditSession(session);
+    store->dockEditRevision().renewDockEditRevision();
+    const zavorovu::Uuid item = dock(0).items.at(1).id;
+    const DockEditDragPayload payload{store->dockEditRevision().dockEditRevision(), dock(0).id, item};
+    EXPECT_TRUE(drops->acceptsEditDrag(payload));
+    EXPECT_TRUE(drops->isDockArranging(dock(0).id));
+    EXPECT_FALSE(drops->isDockArranging(dock(1).id));
+
+    // The spacer dropped on the application while arranged moves before it.
+    DockDropInfo info;
+    info.editItem = payload.text();
+    EXPECT_TRUE(zone(0, 0).performDrop(info));
+    scheduler.advance(0);
+    EXPECT_EQ(dock(0).items.at(0).id, item);
+
+    store->finishDockEditing(session);
+    EXPECT_FALSE(drops->acceptsEditDrag(payload));
+}
+
+// What a Qt drag carries reaches the zone as it is, and the drop reads the keyboard again.
+TEST_F(StoreDockDropsTest, QtDragsCarryFilesTextAndTheEditItemType) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.txt"))), QUrl("https://example.com/")});
+    DockDropInfo info = dropInfo(mime, zavorovu::DragOrigin::elsewhere);
+    EXPECT_TRUE(info.hasFiles);
+    EXPECT_EQ(info.fileCount, 2u);
+    EXPECT_TRUE(info.files.empty()) << "an address that is no file refuses the drop whole";
+
+    QList<QUrl> many;
+    for (int i = 0; i < 129; ++i) many.push_back(QUrl::fromLocalFile("/tmp/f" + QString::number(i)));
+    mime.setUrls(many);
+    info = dropInfo(mime, zavorovu::DragOrigin::elsewhere);
+    EXPECT_EQ(info.fileCount, 129u);
+    EXPECT_FALSE(zone(1).acceptFiles(info.files, info.fileCount));
+    many.removeLast();
+    mime.setUrls(many);
+    info = dropInfo(mime, zavorovu::DragOrigin::elsewhere);
+    EXPECT_EQ(info.files.size(), 128u);
+    EXPECT_EQ(info.files.front(), "/tmp/f0");
+
+    const DockEditDragPayload payload{uuids.next(), dock(0).id, dock(0).items.at(0).id};
+    std::unique_ptr<QMimeData> item(
+        itemDragMimeData(zavorovu::InternalDragPayload::item(payload.item), std::optional(payload)));
+    info = dropInfo(*item, zavorovu::DragOrigin::thisProcess);
+    EXPECT_FALSE(info.hasFiles);
+    EXPECT_EQ(info.text, "veskadock:" + payload.item.text());
+    EXPECT_EQ(info.editItem, payload.text());
+    EXPECT_EQ(info.origin, zavorovu::DragOrigin::thisProcess);
+}
+
+TEST_F(StoreDockDropsTest, TheDropReadsTheModifiersAgain) {
+    std::filesystem::create_directories(path("Folder"));
+    zavorovu::AppConfig config = store->config();
+    config.docks[1].items = {DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)};
+    store->mutate([&](zavorovu::AppConfig& edited) { edited = config; });
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.txt")))});
+    // The event still has the modifiers of the last position; Option went down since.
+    QDragMoveEvent move(QPoint(1, 1), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+    std::optional<DockDropInfo> drag;
+    dragMoved(zone(1, 0), move, drag);
+    EXPECT_EQ(move.dropAction(), Qt::MoveAction);
+    modifiers = platform::ModifierFlags(Modifier::option);
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                    Qt::NoModifier);
+    EXPECT_EQ(zone(1, 0).fileTicket()->operation, zavorovu::FolderDropOperation::copy);
+    dropped(zone(1, 0), drop, drag);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+}
+
+}  // namespace
+}  // namespace veskadock::test
