@@ -76,6 +76,8 @@ protected:
     }
 
     ~EndToEndTest() override {
+        // The helpers the application launched end with the test.
+        for (const pid_t pid : launched) ::kill(pid, SIGTERM);
         if (application.state() != QProcess::NotRunning) {
             application.kill();
             application.waitForFinished(5000);
@@ -107,7 +109,8 @@ protected:
             icon.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + id + ".png"));
             const std::string entry = share + "/applications/" + id + ".desktop";
             std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=" WHARFLINE_X11_CLIENT
-                                 << " --class " << id << "\nIcon=" << id << "\nStartupWMClass=" << id << "\n";
+                                 << " --class " << id << " --window " << id << "\nIcon=" << id
+                                 << "\nStartupWMClass=" << id << "\n";
             entries.push_back(entry);
         }
     }
@@ -437,6 +440,49 @@ protected:
         return found;
     }
 
+    // The processes whose windows carry this WM_CLASS, by _NET_WM_PID, on the root and
+    // in the window manager's frames.
+    std::vector<pid_t> processesOfClass(const std::string& windowClass) {
+        XcbConnection& connection = desktop.connection();
+        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+        std::vector<pid_t> found;
+        auto children = [&](xcb_window_t parent) {
+            std::vector<xcb_window_t> list;
+            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
+            if (!tree) return list;
+            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+            list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
+            return list;
+        };
+        for (const xcb_window_t top : children(connection.root())) {
+            std::vector<xcb_window_t> candidates{top};
+            for (const xcb_window_t inner : children(top)) candidates.push_back(inner);
+            for (const xcb_window_t window : candidates) {
+                auto name = connection.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+                if (!name) continue;
+                // Instance and class, each ended by a null byte.
+                const auto* bytes = static_cast<const char*>(xcb_get_property_value(name.get()));
+                const std::string both(bytes, static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
+                const std::size_t end = both.find('\0');
+                if (end == std::string::npos || both.substr(end + 1, both.find('\0', end + 1) - end - 1) != windowClass)
+                    continue;
+                auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+                const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+                if (!values.empty()) found.push_back(static_cast<pid_t>(values.front()));
+            }
+        }
+        return found;
+    }
+
+    // A click of the left button at a screen point, as a user makes it.
+    void click(zavorovu::Point point) {
+        movePointer(point);
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
     // Moves the pointer to a screen point through XTest, as the mouse would.
     void movePointer(zavorovu::Point point) {
         const Rect root = onRoot({point.x, point.y, 0, 0});
@@ -503,6 +549,7 @@ protected:
     zavorovu::SequentialUuidGenerator uuids;
     x11::X11Desktop desktop{scheduler};
     std::vector<std::string> entries;
+    std::vector<pid_t> launched;
     zavorovu::AppConfig written{uuids};
     QProcess application;
 };
@@ -653,6 +700,36 @@ TEST_F(EndToEndTest, ARunningApplicationIsMarkedUnderItsIconUntilItEnds) {
     client->kill();
     EXPECT_TRUE(eventually("unmarked-after-exit", [&] {
         return marks(grabScreen(), main) == std::vector<bool>{false, false, false};
+    }));
+    terminate();
+}
+
+TEST_F(EndToEndTest, ClickingAnApplicationItemLaunchesItAndMarksItRunning) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    ASSERT_TRUE(processesOfClass(apps[0].first).empty());
+
+    click({main.icons[0].midX(), main.icons[0].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "helper-launched",
+        [&] {
+            launched = processesOfClass(apps[0].first);
+            return !launched.empty();
+        },
+        15))
+        << "the desktop entry's application has a window";
+    movePointer({960, 540});
+    EXPECT_TRUE(eventually("marked-running", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{true, false, false};
     }));
     terminate();
 }
