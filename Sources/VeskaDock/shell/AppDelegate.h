@@ -70,6 +70,9 @@ public:
         // Where automations reach the application; empty or none: nowhere. Not asked for
         // in a background test.
         std::function<std::optional<AutomationBus>()> automationBus;
+        // The platform's permissions never change while the process runs (the X server
+        // gates none): they are read once, never polled.
+        bool permissionsFixed = false;
     };
 
     explicit AppDelegate(Environment environment);

@@ -217,7 +217,8 @@ int runApplication(int argc, char** argv) {
                                  log,
                                  {},
                                  bundleInfo,
-                                 automationBus});
+                                 automationBus,
+                                 true});
     urlTarget = &delegate;
     // A launch by one of the scheme's URLs carries it out once started.
     if (!launchURLs.empty()) delegate.open(launchURLs);
