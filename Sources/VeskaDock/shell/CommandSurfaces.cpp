@@ -1,50 +1,16 @@
 #include "VeskaDock/shell/CommandSurfaces.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
 
-#include "Platform/Cancellable.h"
 #include "Platform/Scheduler.h"
 #include "VeskaDock/shell/AutomationBridge.h"
+#include "VeskaDock/shell/FocusFileWatch.h"
 #include "VeskaDock/shell/FocusVisibilityMonitor.h"
 #include "VeskaDock/shell/ShellMenus.h"
 #include "VeskaDock/shell/ShortcutsRegistration.h"
 #include "VeskaDock/store/DockStore.h"
 
 namespace veskadock {
-
-namespace {
-
-// Tells of changes to the Focus filter file: to its folder's entries (a writer that
-// replaces the file) and to the file itself while it is there.
-class FocusFileWatch final : public platform::Cancellable::Target {
-public:
-    FocusFileWatch(const std::string& folder, const std::string& file, std::function<void()> changed)
-        : file_(QString::fromStdString(file)), watcher_(std::make_unique<QFileSystemWatcher>()) {
-        watcher_->addPath(QString::fromStdString(folder));
-        follow();
-        const auto tell = [this, changed = std::move(changed)] {
-            follow();
-            changed();
-        };
-        QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, tell);
-        QObject::connect(watcher_.get(), &QFileSystemWatcher::fileChanged, tell);
-    }
-
-    void cancel() override { watcher_.reset(); }
-    bool isPending() const override { return watcher_ != nullptr; }
-
-private:
-    void follow() {
-        if (watcher_ && !watcher_->files().contains(file_) && QFileInfo::exists(file_)) watcher_->addPath(file_);
-    }
-
-    QString file_;
-    std::unique_ptr<QFileSystemWatcher> watcher_;
-};
-
-}  // namespace
 
 CommandSurfaces::CommandSurfaces(Environment environment) : environment_(std::move(environment)) {
     environment_.bridge.setLog(environment_.log);
