@@ -232,6 +232,7 @@ int runApplication(int argc, char** argv) {
                                  bundleInfo,
                                  automationBus,
                                  displayName(bundle.get()),
+                                 true,
                                  true});
     urlTarget = &delegate;
     // A launch by one of the scheme's URLs carries it out once started.
