@@ -534,6 +534,9 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
                             static_cast<std::int16_t>(icon.x()), static_cast<std::int16_t>(icon.y()), 0);
         connection.sync();
+        // The pointer rests on the icon before it presses, as a hand's does: a press that
+        // comes while the Dock is still magnifying under the pointer is not the case here.
+        waitUntil([] { return false; }, 0.5);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         connection.sync();
