@@ -4,11 +4,14 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,6 +194,59 @@ protected:
         return rects;
     }
 
+    // The middle of the red icon in a picture of the root window, once the whole icon is
+    // on screen (the panel has slid in).
+    static std::optional<QPoint> redIcon(const QImage& shot) {
+        long sumX = 0, sumY = 0, count = 0;
+        int rows = 0;
+        for (int y = std::max(0, shot.height() - 160); y < shot.height(); ++y) {
+            bool red = false;
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 70 && c.blue() < 70) {
+                    sumX += x;
+                    sumY += y;
+                    ++count;
+                    red = true;
+                }
+            }
+            rows += red;
+        }
+        if (rows < 40) return std::nullopt;
+        return QPoint(int(sumX / count), int(sumY / count));
+    }
+
+    // The Dock as a user sees it: where the red icon is, and how wide the plate is along
+    // the icon's row (the run of pixels that differ from the desktop around it).
+    struct DockPicture {
+        QPoint icon;
+        int width = 0;
+        bool operator==(const DockPicture&) const = default;
+    };
+    static std::optional<DockPicture> dockPicture(const QImage& shot) {
+        const auto icon = redIcon(shot);
+        if (!icon) return std::nullopt;
+        const QRgb desktop = shot.pixel(0, icon->y());
+        int left = icon->x(), right = icon->x();
+        while (left > 0 && shot.pixel(left - 1, icon->y()) != desktop) --left;
+        while (right + 1 < shot.width() && shot.pixel(right + 1, icon->y()) != desktop) ++right;
+        return DockPicture{*icon, right - left + 1};
+    }
+
+    // The Dock once two pictures in a row show it alike and as wanted: it has stopped
+    // moving, sliding and magnifying.
+    std::optional<DockPicture> steadyDock(const std::function<bool(const DockPicture&)>& wanted, double timeout) {
+        std::optional<DockPicture> previous, current;
+        const bool steady = waitUntil(
+            [&] {
+                const QImage shot = grabRoot();
+                previous = std::exchange(current, shot.isNull() ? std::nullopt : dockPicture(shot));
+                return current && previous == current && wanted(*current);
+            },
+            timeout);
+        return steady ? current : std::nullopt;
+    }
+
     QImage grabRoot() {
         XcbConnection& connection = desktop.connection();
         const auto& screen = connection.screen();
@@ -260,26 +316,8 @@ protected:
             [&] {
                 shot = grabRoot();
                 if (shot.isNull()) return false;
-                long sumX = 0, sumY = 0, count = 0;
-                int rows = 0;
-                for (int y = shot.height() - 160; y < shot.height(); ++y) {
-                    bool red = false;
-                    for (int x = 0; x < shot.width(); x += 2) {
-                        const QColor c = shot.pixelColor(x, y);
-                        if (c.red() > 200 && c.green() < 70 && c.blue() < 70) {
-                            sumX += x;
-                            sumY += y;
-                            ++count;
-                            red = true;
-                        }
-                    }
-                    rows += red;
-                }
-                previous = std::exchange(icon, std::nullopt);
-                // The whole icon, once the panel has slid in.
-                if (rows < 40) return false;
-                icon = QPoint(int(sumX / count), int(sumY / count));
-                return previous == icon;
+                previous = std::exchange(icon, redIcon(shot));
+                return icon && previous == icon;
             },
             15);
         shot.save(QString::fromStdString(WHARFLINE_BUILD_DIR "/" + name + ".png"));
@@ -530,17 +568,26 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
 
     XcbConnection& connection = desktop.connection();
-    auto click = [&] {
+    auto moveTo = [&](QPoint point) {
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(icon.x()), static_cast<std::int16_t>(icon.y()), 0);
+                            static_cast<std::int16_t>(point.x()), static_cast<std::int16_t>(point.y()), 0);
         connection.sync();
-        // The pointer rests on the icon before it presses, as a hand's does: a press that
-        // comes while the Dock is still magnifying under the pointer is not the case here.
-        waitUntil([] { return false; }, 0.5);
+    };
+    auto anyDock = [](const DockPicture&) { return true; };
+    // The pointer rests on the icon until the Dock has stopped magnifying under it, as a
+    // hand's does, and then presses.
+    auto click = [&](QPoint point) {
+        moveTo(point);
+        ASSERT_TRUE(steadyDock(anyDock, 10));
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         connection.sync();
     };
+    // Away from the Dock, so that it shows its icons at rest.
+    const QPoint away(icon.x(), 10);
+    moveTo(away);
+    const auto alone = steadyDock(anyDock, 10);
+    ASSERT_TRUE(alone);
     x11::ClientWindows& clients = desktop.clientWindows();
     auto launched = [&]() -> std::optional<x11::ClientWindow> {
         clients.refresh();
@@ -549,7 +596,7 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
         return std::nullopt;
     };
     ASSERT_FALSE(launched());
-    click();
+    click(alone->icon);
     ASSERT_TRUE(waitUntil([&] { return launched().has_value(); }, 15)) << process.readAllStandardError().toStdString();
     const x11::ClientWindow window = *launched();
     ASSERT_GT(window.pid, 0);
@@ -563,7 +610,12 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     const std::uint32_t front = other.open("front", 400, 300, "In front");
     other.command("activate front");
     ASSERT_TRUE(waitUntil([&] { return clients.activeWindow() == front; }, 5));
-    click();
+    // The front application's icon joins the Dock, which grows about its middle: the click
+    // goes where the red icon is then, as a user's would.
+    moveTo(away);
+    const auto both = steadyDock([&](const DockPicture& dock) { return dock.width > alone->width; }, 10);
+    ASSERT_TRUE(both) << process.readAllStandardError().toStdString();
+    click(both->icon);
     EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == window.id; }, 10))
         << process.readAllStandardError().toStdString();
     // It was activated, not launched again.
