@@ -477,9 +477,6 @@ protected:
     // A click of the left button at a screen point, as a user makes it.
     void click(zavorovu::Point point) {
         movePointer(point);
-        // The pointer rests on the point before it presses, as a hand's does: a press that
-        // comes while the Dock is still magnifying under the pointer is not the case here.
-        waitUntil([] { return false; }, 0.5);
         XcbConnection& connection = desktop.connection();
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
