@@ -61,11 +61,17 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     if (view.closed()) return;
     const DockStripInput* input = view.strip()->model().input();
     const auto center = view.restingStripCenter();
+    leaveCheck_.cancel();
     // The window changing its frame or input shape under a still pointer tells of a leave
-    // that did not happen.
+    // that did not happen. The pointer's known place can lag behind a real leave, though,
+    // and no event follows a pointer that stopped outside: the leave is looked at again.
     if (!point && content_->services_.mouseLocation && !content_->panel_.window().ignoresMouseEvents() &&
-        content_->containsHoverInput(content_->services_.mouseLocation()))
+        content_->containsHoverInput(content_->services_.mouseLocation())) {
+        if (pointer_)
+            leaveCheck_ =
+                content_->services_.scheduler.after(leaveRecheckDelay, "bar.leave-check", [this] { recheckLeave(); });
         return;
+    }
     if (point && input && center && content_->trackingEnabled()) {
         pointer_ = view.vertical() ? *center - point->y : point->x - *center;
         const MagnificationInputs m = magnificationInputs(*input, false);
@@ -79,6 +85,13 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     if (!pointer_) return;
     pointer_.reset();
     commit(view.restingPose(), true);
+}
+
+void DockBarHover::recheckLeave() {
+    if (!content_ || !pointer_ || content_->view().closed() || !content_->services_.mouseLocation) return;
+    if (content_->containsHoverInput(content_->services_.mouseLocation())) return;
+    pointer_.reset();
+    commit(content_->view().restingPose(), true);
 }
 
 void DockBarHover::commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel) {

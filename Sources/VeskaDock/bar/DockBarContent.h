@@ -65,12 +65,17 @@ public:
     void pointerMoved(std::optional<zavorovu::Point> point);
     std::optional<double> pointer() const { return pointer_; }
 
+    // How soon a leave that the pointer's last known place contradicts is looked at again.
+    static constexpr double leaveRecheckDelay = 0.15;
+
 private:
     friend class DockBarContent;
     void commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel);
+    void recheckLeave();
 
     DockBarContent* content_;
     std::optional<double> pointer_;
+    platform::ScopedCancellable leaveCheck_;
 };
 
 // A Dock panel's content: the bar view of one Dock on one display, fed from the store's
