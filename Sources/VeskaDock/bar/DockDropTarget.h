@@ -10,6 +10,7 @@
 
 #include "Platform/Modifiers.h"
 #include "Platform/Workspace.h"
+#include "VeskaDock/bar/DockBarRules.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
@@ -69,7 +70,7 @@ FolderOperationChoice folderOperation(const std::optional<zavorovu::FolderDropOp
 
 // An item dragged in edit mode: "<session>:<dock>:<item>".
 struct DockEditDragPayload {
-    static constexpr std::string_view type = "application/x-veskadock-edit-item";
+    static constexpr std::string_view type = DockBarRules::editItemDropType;
 
     zavorovu::Uuid session;
     zavorovu::Uuid dock;
