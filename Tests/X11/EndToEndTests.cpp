@@ -40,6 +40,7 @@
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -147,23 +148,9 @@ protected:
         return config;
     }
 
-    static zavorovu::AppConfig prepared(zavorovu::AppConfig config) {
-        config.applyNativeAppearanceMigration();
-        config.applyNativeSpacingMigration();
-        config.applyWorkAreaMigration();
-        return config.validated();
-    }
-
-    static void writeData(const std::string& folder, const zavorovu::AppConfig& config) {
-        std::filesystem::create_directories(folder + "/Backups");
-        std::ofstream(folder + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-        std::ofstream(folder + "/Backups/last-application-version.txt", std::ios::binary)
-            << DockStore::applicationVersion;
-    }
-
     void writeConfig(const zavorovu::AppConfig& config) {
-        written = prepared(config);
-        writeData(root(), written);
+        written = savedForm(config);
+        writeDataFolder(root(), written);
     }
 
     std::string readConfig() const {
@@ -186,7 +173,7 @@ protected:
     // windows that only record, reading the displays as the application names them.
     std::map<std::string, Resting> expectedLayout(const zavorovu::AppConfig& config) {
         QTemporaryDir copy;
-        writeData(copy.path().toStdString(), config);
+        writeDataFolder(copy.path().toStdString(), config);
         DockStore store(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
                                              zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
                                              zavorovu::VolumeIdentifier::system(), false},
@@ -624,7 +611,7 @@ TEST_F(EndToEndTest, TheIconUnderThePointerMagnifiesAndRestsAgainWhenThePointerL
     written.docks[0].style.magnificationScale = 2;
     written = written.validated();
     ASSERT_TRUE(written.docks[0].style.magnification);
-    writeData(root(), written);
+    writeDataFolder(root(), written);
     const std::map<std::string, Resting> expected = expectedLayout(written);
     const Resting& main = expected.at("Main");
     ASSERT_EQ(main.icons.size(), apps.size());

@@ -41,6 +41,7 @@
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "X11/X11DataFolder.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
@@ -120,10 +121,7 @@ protected:
         config = config.validated();
         ASSERT_TRUE(config.docks.front().style.magnification);
         const std::string root = directory.path().toStdString() + "/data";
-        std::filesystem::create_directories(root + "/Backups");
-        std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-        std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary)
-            << DockStore::applicationVersion;
+        writeDataFolder(root, config);
         store = std::make_unique<DockStore>(
             DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
                                  zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
@@ -288,15 +286,9 @@ protected:
         zavorovu::DockConfig dock("Launch", uuids);
         dock.items = std::move(items);
         config.docks.push_back(std::move(dock));
-        config.applyNativeAppearanceMigration();
-        config.applyNativeSpacingMigration();
-        config.applyWorkAreaMigration();
-        config = config.validated();
+        config = savedForm(std::move(config));
         applicationData = directory.path().toStdString() + "/" + name;
-        std::filesystem::create_directories(applicationData + "/Backups");
-        std::ofstream(applicationData + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-        std::ofstream(applicationData + "/Backups/last-application-version.txt", std::ios::binary)
-            << DockStore::applicationVersion;
+        writeDataFolder(applicationData, config);
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.remove("VESKADOCK_DATA_DIR");
         const QString home = directory.path() + "/home";
@@ -509,14 +501,9 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
     dock.items.emplace_back(ItemKind::app, "Bar Tester", desktopEntry, zavorovu::ItemsMode::separate, uuids);
     dock.items.emplace_back(ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
     config.docks.push_back(std::move(dock));
-    config.applyNativeAppearanceMigration();
-    config.applyNativeSpacingMigration();
-    config.applyWorkAreaMigration();
-    config = config.validated();
+    config = savedForm(std::move(config));
     const std::string root = directory.path().toStdString() + "/app-data";
-    std::filesystem::create_directories(root + "/Backups");
-    std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-    std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary) << DockStore::applicationVersion;
+    writeDataFolder(root, config);
 
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     variables.remove("VESKADOCK_DATA_DIR");
