@@ -212,8 +212,10 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
         if (!rect || !image || rect->width() <= 0) break;
         request.image = *image;
         request.image.setDevicePixelRatio(image->width() / rect->width());
-        const QPointF press(dragFrom_.x - frame->minX(), frame->maxY() - dragFrom_.y);
-        request.hotSpot = (press - rect->topLeft()).toPoint();
+        const ViewRect& icon = cell->presentedRect;
+        const QPointF press(dragFrom_.x - frame->minX() - (icon.x + icon.w / 2),
+                            frame->maxY() - dragFrom_.y - (icon.y + icon.h / 2));
+        request.hotSpot = (QPointF(rect->width() / 2, rect->height() / 2) + press).toPoint();
         break;
     }
     const QPointer<DockBarView> view(view_.get());
