@@ -833,6 +833,60 @@ TEST_F(EndToEndTest, AnIconDraggedOntoAnotherDockMovesThereAndOneLetGoElsewhereS
     terminate();
 }
 
+TEST_F(EndToEndTest, AnIconDraggedAlongItsDockMovesIntoTheGapItOpened) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+    const QColor amber = apps[0].second, teal = apps[1].second, rose = apps[2].second;
+    std::vector<zavorovu::Uuid> order;
+    for (const zavorovu::DockItem& item : written.docks[0].items) order.push_back(item.id);
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+
+    XcbConnection& connection = desktop.connection();
+    const Rect first = main.icons[0], third = main.icons[2];
+    movePointer({first.midX(), first.midY()});
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    for (double step : {2.0, 5.0, 9.0}) movePointer({first.midX() + step, first.midY()});
+    // Past the last icon on the Dock itself: the others close up, and the gap is at the end.
+    const zavorovu::Point end{third.maxX() - 4, third.midY()};
+    EXPECT_TRUE(eventually("gap-at-end", [&] {
+        movePointer(end);
+        const QImage shot = grabScreen();
+        return near(pixelAt(shot, {first.midX(), first.midY()}), teal) &&
+               near(pixelAt(shot, {main.icons[1].midX(), main.icons[1].midY()}), rose);
+    }));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+
+    zavorovu::SequentialUuidGenerator decoding;
+    const std::vector<zavorovu::Uuid> moved{order[1], order[2], order[0]};
+    EXPECT_TRUE(eventually("saved", [&] {
+        try {
+            const zavorovu::AppConfig saved = zavorovu::decodeAppConfig(readConfig(), decoding);
+            std::vector<zavorovu::Uuid> ids;
+            for (const zavorovu::DockItem& item : saved.docks.at(0).items) ids.push_back(item.id);
+            return ids == moved;
+        } catch (const std::exception&) {
+            return false;
+        }
+    })) << "config.json has the item at the end of its Dock";
+    movePointer({960, 540});
+    EXPECT_TRUE(eventually("reordered", [&] {
+        const QImage shot = grabScreen();
+        return near(pixelAt(shot, {first.midX(), first.midY()}), teal) &&
+               near(pixelAt(shot, {main.icons[1].midX(), main.icons[1].midY()}), rose) &&
+               near(pixelAt(shot, {third.midX(), third.midY()}), amber);
+    }));
+    terminate();
+}
+
 TEST_F(EndToEndTest, AnAutoHidingDockRevealsAtItsEdgeAndHidesAgain) {
     zavorovu::AppConfig config(uuids);
     config.docks.push_back(dock("Tucked", zavorovu::Edge::right, displayID("DUMMY0")));

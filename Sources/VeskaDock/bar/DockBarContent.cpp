@@ -219,13 +219,9 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
         break;
     }
     const QPointer<DockBarView> view(view_.get());
-    DockDirectDrag::Outcome outcome = services_.itemDrag(request);
+    const DockDirectDrag::Outcome outcome = services_.itemDrag(request);
     if (!view) return;
-    const Point at = services_.mouseLocation ? services_.mouseLocation() : dragFrom_;
-    // A drop this bar took, even where the platform names no target widget.
-    if (outcome == DockDirectDrag::Outcome::droppedElsewhere && view_->containsHoverInput(at))
-        outcome = DockDirectDrag::Outcome::droppedOnItsDock;
-    directDrag_->end(outcome, at);
+    directDrag_->end(outcome, services_.mouseLocation ? services_.mouseLocation() : dragFrom_);
 }
 
 void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation activation,
