@@ -7,6 +7,7 @@
 #include "VeskaDock/artwork/StripVisuals.h"
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockDropEvents.h"
+#include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
@@ -104,6 +105,22 @@ void DockBarHover::commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel) 
     view.presentHoverPose();
 }
 
+// ---- Grip -------------------------------------------------------------------------------
+
+DockBarGrip::DockBarGrip(DockBarContent& content) : content_(&content) { content.grip_ = this; }
+
+DockBarGrip::~DockBarGrip() {
+    if (content_) content_->grip_ = nullptr;
+}
+
+void DockBarGrip::cancel(bool) {
+    if (content_ && !content_->view().closed()) content_->view().grip()->cancelDrag(true);
+}
+
+void DockBarGrip::close() {
+    if (content_ && !content_->view().closed()) content_->view().grip()->cancelDrag(false);
+}
+
 // ---- Content ----------------------------------------------------------------------------
 
 namespace {
@@ -188,6 +205,7 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
             return beginItemDrag(entry, from, modifiers);
         };
     }
+    view_->setActions(barActions());
     if (auto* window = dynamic_cast<QtPanelWindow*>(&panel_.window())) window->setContent(view_.get());
     refresh();
 }
@@ -222,6 +240,53 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     const DockDirectDrag::Outcome outcome = services_.itemDrag(request);
     if (!view) return;
     directDrag_->end(outcome, services_.mouseLocation ? services_.mouseLocation() : dragFrom_);
+}
+
+DockBarActions DockBarContent::barActions() {
+    DockBarActions actions;
+    // The coordinator installs the grip's callbacks after the parts are made: they are
+    // read when the bar reports.
+    actions.moved = [this](const Rect& frame, const Point& pointer) {
+        if (grip_ && grip_->moved) grip_->moved(frame, pointer);
+    };
+    actions.dragged = [this](const Rect& frame, const Point& pointer) {
+        if (grip_ && grip_->dragged) grip_->dragged(frame, pointer);
+    };
+    auto& moving = actions.moving;
+    moving.cancelPopoverInteractions = [this] {
+        state_.isMoving = true;
+        state_.dragHandleAtEnd = view_->handleAtEnd();
+        state_.cancelPopoverInteractions();
+    };
+    moving.clearDropHover = [this] { dropHover_.setTarget(std::nullopt); };
+    moving.cancelPendingHideAndReveal = [this] { state_.cancelPendingHover(); };
+    moving.resetHover = [this] {
+        if (hover_) hover_->reset();
+    };
+    moving.movementChanged = [this](bool isMoving) {
+        state_.isMoving = isMoving;
+        if (!isMoving) state_.dragHandleAtEnd.reset();
+        if (state_.movementChanged) state_.movementChanged(isMoving);
+    };
+    moving.setRevealed = [this](bool revealed) { state_.setRevealed(revealed); };
+    moving.setExpanded = [this](bool expanded) { state_.assignExpanded(expanded); };
+    moving.hoverEnded = [this] {
+        if (const auto* dock = findDock(services_.store.config(), dock_)) state_.hover(false, *dock, std::nullopt);
+    };
+    actions.setExpanded = [this](bool expanded) { state_.setExpanded(expanded); };
+    actions.overflowPressed = [this] {
+        if (hover_) hover_->reset();
+    };
+    actions.gripOwner = [this]() -> std::optional<GripOwnerState> {
+        GripOwnerState owner;
+        owner.presentationAllowed = state_.presentationAllowed;
+        owner.overviewActive = state_.overviewActive();
+        owner.presentationEpoch = state_.presentationEpoch();
+        owner.restingFrame = state_.restingFrame;
+        owner.lastPlacementEdge = view_->edge();
+        return owner;
+    };
+    return actions;
 }
 
 void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation activation,
@@ -276,6 +341,7 @@ std::optional<ItemDrop> DockBarContent::dropZone() {
 DockBarContent::~DockBarContent() {
     for (const auto& connection : connections_) QObject::disconnect(connection);
     if (hover_) hover_->content_ = nullptr;
+    if (grip_) grip_->content_ = nullptr;
     // The panel may be gone already (an entry's panel goes before its content); its
     // window hands the view back unparented when it goes, and forgets it when the view goes.
     view_->close();
@@ -290,6 +356,7 @@ DockEntryParts DockBarContent::makeParts(const DockBarServices& services, const 
     if (!dock) return parts;
     auto content = std::make_unique<DockBarContent>(services, *dock, key.substr(slash + 1), panel, state);
     parts.hover = std::make_unique<DockBarHover>(*content);
+    parts.grip = std::make_unique<DockBarGrip>(*content);
     parts.content = std::move(content);
     return parts;
 }
