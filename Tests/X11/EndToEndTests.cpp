@@ -73,6 +73,11 @@ protected:
     }
 
     ~EndToEndTest() override {
+        // A test that stopped half way through a press lets the button go: the next test
+        // starts with no button held.
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
         // The helpers the application launched end with the test.
         for (const pid_t pid : launched) ::kill(pid, SIGTERM);
         if (application.state() != QProcess::NotRunning) {
@@ -377,6 +382,29 @@ protected:
         ASSERT_TRUE(connection.sync());
     }
 
+    // Whether a press now would reach a window of the application: the server names the
+    // window under the pointer by its input shapes, and a Dock lets the pointer through
+    // while it slides in or until it has seen the pointer come over its icons.
+    bool pointerTakenByApplication() {
+        XcbConnection& connection = desktop.connection();
+        auto pointer = connection.reply<xcb_query_pointer_reply_t>(
+            xcb_query_pointer(connection.raw(), connection.root()).sequence);
+        if (!pointer || pointer->child == XCB_WINDOW_NONE) return false;
+        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+        std::vector<xcb_window_t> candidates{pointer->child};
+        if (auto tree =
+                connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), pointer->child).sequence)) {
+            const xcb_window_t* inner = xcb_query_tree_children(tree.get());
+            candidates.insert(candidates.end(), inner, inner + xcb_query_tree_children_length(tree.get()));
+        }
+        for (const xcb_window_t window : candidates) {
+            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+            if (!values.empty() && values.front() == static_cast<std::uint32_t>(application.processId())) return true;
+        }
+        return false;
+    }
+
     // Moves the pointer to a screen point through XTest, as the mouse would.
     void movePointer(zavorovu::Point point) {
         const Rect root = onRoot({point.x, point.y, 0, 0});
@@ -665,6 +693,7 @@ TEST_F(EndToEndTest, AnIconDraggedOntoAnotherDockMovesThereAndOneLetGoElsewhereS
     const Rect first = main.icons[0];
     auto pressFirst = [&] {
         movePointer({first.midX(), first.midY()});
+        ASSERT_TRUE(eventually("over-the-dock", [&] { return pointerTakenByApplication(); }));
         button(XCB_BUTTON_PRESS);
         // A few points up: past the drag distance.
         for (double rise : {2.0, 5.0, 9.0}) movePointer({first.midX(), first.midY() + rise});
@@ -758,6 +787,7 @@ TEST_F(EndToEndTest, AnIconDraggedAlongItsDockMovesIntoTheGapItOpened) {
     XcbConnection& connection = desktop.connection();
     const Rect first = main.icons[0], third = main.icons[2];
     movePointer({first.midX(), first.midY()});
+    ASSERT_TRUE(eventually("over-the-dock", [&] { return pointerTakenByApplication(); }));
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     ASSERT_TRUE(connection.sync());
     for (double step : {2.0, 5.0, 9.0}) movePointer({first.midX() + step, first.midY()});
