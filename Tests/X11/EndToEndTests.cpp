@@ -73,6 +73,11 @@ protected:
     }
 
     ~EndToEndTest() override {
+        // A test that stopped half way through a press lets the button go: the next test
+        // starts with no button held.
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
         // The helpers the application launched end with the test.
         for (const pid_t pid : launched) ::kill(pid, SIGTERM);
         if (application.state() != QProcess::NotRunning) {
@@ -377,6 +382,29 @@ protected:
         ASSERT_TRUE(connection.sync());
     }
 
+    // Whether a press now would reach a window of the application: the server names the
+    // window under the pointer by its input shapes, and a Dock lets the pointer through
+    // while it slides in or until it has seen the pointer come over its icons.
+    bool pointerTakenByApplication() {
+        XcbConnection& connection = desktop.connection();
+        auto pointer = connection.reply<xcb_query_pointer_reply_t>(
+            xcb_query_pointer(connection.raw(), connection.root()).sequence);
+        if (!pointer || pointer->child == XCB_WINDOW_NONE) return false;
+        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+        std::vector<xcb_window_t> candidates{pointer->child};
+        if (auto tree =
+                connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), pointer->child).sequence)) {
+            const xcb_window_t* inner = xcb_query_tree_children(tree.get());
+            candidates.insert(candidates.end(), inner, inner + xcb_query_tree_children_length(tree.get()));
+        }
+        for (const xcb_window_t window : candidates) {
+            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+            if (!values.empty() && values.front() == static_cast<std::uint32_t>(application.processId())) return true;
+        }
+        return false;
+    }
+
     // Moves the pointer to a screen point through XTest, as the mouse would.
     void movePointer(zavorovu::Point point) {
         const Rect root = onRoot({point.x, point.y, 0, 0});
@@ -624,6 +652,174 @@ TEST_F(EndToEndTest, ClickingAnApplicationItemLaunchesItAndMarksItRunning) {
     movePointer({960, 540});
     EXPECT_TRUE(eventually("marked-running", [&] {
         return marks(grabScreen(), main) == std::vector<bool>{true, false, false};
+    }));
+    terminate();
+}
+
+TEST_F(EndToEndTest, AnIconDraggedOntoAnotherDockMovesThereAndOneLetGoElsewhereStays) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    const Resting& side = expected.at("Side");
+    ASSERT_EQ(main.icons.size(), apps.size());
+    ASSERT_EQ(side.icons.size(), apps.size());
+    const zavorovu::Uuid moving = written.docks[0].items[0].id;
+    const zavorovu::Uuid mainID = written.docks[0].id, sideID = written.docks[1].id;
+    const QColor amber = apps[0].second, teal = apps[1].second, rose = apps[2].second;
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            const QImage shot = grabScreen();
+            return iconsDrawn(shot, main, zavorovu::Edge::bottom) && iconsDrawn(shot, side, zavorovu::Edge::left);
+        },
+        15));
+
+    XcbConnection& connection = desktop.connection();
+    auto button = [&](std::uint8_t type) {
+        xcb_test_fake_input(connection.raw(), type, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    };
+    // The dragged picture follows the pointer: the press was in the middle of the icon.
+    auto dragging = [&](zavorovu::Point at) {
+        return eventually("picture-follows", [&] {
+            movePointer(at);
+            return near(pixelAt(grabScreen(), at), amber);
+        });
+    };
+    const Rect first = main.icons[0];
+    auto pressFirst = [&] {
+        movePointer({first.midX(), first.midY()});
+        ASSERT_TRUE(eventually("over-the-dock", [&] { return pointerTakenByApplication(); }));
+        button(XCB_BUTTON_PRESS);
+        // A few points up: past the drag distance.
+        for (double rise : {2.0, 5.0, 9.0}) movePointer({first.midX(), first.midY() + rise});
+    };
+
+    // Let go over the desktop: the item stays where it was.
+    pressFirst();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(dragging({960, 540}));
+    button(XCB_BUTTON_RELEASE);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("back-in-place", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }));
+
+    // Along its own Dock, well above it: the icon's place closes and a gap opens where
+    // it would land, between the other two.
+    pressFirst();
+    if (HasFatalFailure()) return;
+    const Rect second = main.icons[1], third = main.icons[2];
+    const zavorovu::Point between{third.minX() + 2, first.maxY() + 80};
+    ASSERT_TRUE(dragging(between));
+    EXPECT_TRUE(eventually("gap-open", [&] {
+        const QImage shot = grabScreen();
+        const QColor gap = pixelAt(shot, {second.midX(), second.midY()});
+        return near(pixelAt(shot, {first.midX(), first.midY()}), teal) && !near(gap, amber) && !near(gap, teal) &&
+               !near(gap, rose) && near(pixelAt(shot, {third.midX(), third.midY()}), rose);
+    }));
+    screenshot("gap-open");
+
+    // Over the other Dock and let go there: the item moves into it and is saved.
+    const zavorovu::Point target{side.icons[1].midX(), side.icons[1].midY()};
+    for (double t : {0.25, 0.5, 0.75})
+        movePointer({between.x + (target.x - between.x) * t, between.y + (target.y - between.y) * t});
+    ASSERT_TRUE(dragging(target));
+    button(XCB_BUTTON_RELEASE);
+    if (HasFatalFailure()) return;
+    auto holds = [](const zavorovu::AppConfig& config, const zavorovu::Uuid& dock, const zavorovu::Uuid& item) {
+        for (const zavorovu::DockConfig& each : config.docks)
+            if (each.id == dock)
+                return std::any_of(each.items.begin(), each.items.end(),
+                                   [&](const zavorovu::DockItem& entry) { return entry.id == item; });
+        return false;
+    };
+    zavorovu::SequentialUuidGenerator decoding;
+    std::optional<zavorovu::AppConfig> saved;
+    ASSERT_TRUE(eventually("saved", [&] {
+        try {
+            saved = zavorovu::decodeAppConfig(readConfig(), decoding);
+            return holds(*saved, sideID, moving) && !holds(*saved, mainID, moving);
+        } catch (const std::exception&) {
+            return false;
+        }
+    })) << "config.json has the item in the other Dock";
+    // Both Docks show what was saved, read along each: the item let go over the other
+    // Dock's middle icon went in after it.
+    movePointer({960, 540});
+    if (HasFatalFailure()) return;
+    auto colours = [&](const QImage& shot, zavorovu::Point from, zavorovu::Point to) {
+        std::vector<QColor> seen;
+        for (double t = 0; t <= 1; t += 0.005) {
+            const QColor here = pixelAt(shot, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            for (const QColor& app : {amber, teal, rose})
+                if (near(here, app) && (seen.empty() || seen.back() != app)) seen.push_back(app);
+        }
+        return seen;
+    };
+    const std::vector<QColor> mainAfter{teal, rose}, sideAfter{amber, teal, amber, rose};
+    EXPECT_TRUE(eventually("moved-over", [&] {
+        const QImage shot = grabScreen();
+        return colours(shot, {main.frame.minX(), first.midY()}, {main.frame.maxX(), first.midY()}) == mainAfter &&
+               colours(shot, {side.icons[0].midX(), 1000}, {side.icons[0].midX(), 0}) == sideAfter;
+    }));
+    screenshot("dropped");
+    terminate();
+}
+
+TEST_F(EndToEndTest, AnIconDraggedAlongItsDockMovesIntoTheGapItOpened) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+    const QColor amber = apps[0].second, teal = apps[1].second, rose = apps[2].second;
+    std::vector<zavorovu::Uuid> order;
+    for (const zavorovu::DockItem& item : written.docks[0].items) order.push_back(item.id);
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+
+    XcbConnection& connection = desktop.connection();
+    const Rect first = main.icons[0], third = main.icons[2];
+    movePointer({first.midX(), first.midY()});
+    ASSERT_TRUE(eventually("over-the-dock", [&] { return pointerTakenByApplication(); }));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    for (double step : {2.0, 5.0, 9.0}) movePointer({first.midX() + step, first.midY()});
+    // Past the last icon on the Dock itself: the others close up, and the gap is at the end.
+    const zavorovu::Point end{third.maxX() - 4, third.midY()};
+    EXPECT_TRUE(eventually("gap-at-end", [&] {
+        movePointer(end);
+        const QImage shot = grabScreen();
+        return near(pixelAt(shot, {first.midX(), first.midY()}), teal) &&
+               near(pixelAt(shot, {main.icons[1].midX(), main.icons[1].midY()}), rose);
+    }));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+
+    zavorovu::SequentialUuidGenerator decoding;
+    const std::vector<zavorovu::Uuid> moved{order[1], order[2], order[0]};
+    EXPECT_TRUE(eventually("saved", [&] {
+        try {
+            const zavorovu::AppConfig saved = zavorovu::decodeAppConfig(readConfig(), decoding);
+            std::vector<zavorovu::Uuid> ids;
+            for (const zavorovu::DockItem& item : saved.docks.at(0).items) ids.push_back(item.id);
+            return ids == moved;
+        } catch (const std::exception&) {
+            return false;
+        }
+    })) << "config.json has the item at the end of its Dock";
+    movePointer({960, 540});
+    EXPECT_TRUE(eventually("reordered", [&] {
+        const QImage shot = grabScreen();
+        return near(pixelAt(shot, {first.midX(), first.midY()}), teal) &&
+               near(pixelAt(shot, {main.icons[1].midX(), main.icons[1].midY()}), rose) &&
+               near(pixelAt(shot, {third.midX(), third.midY()}), amber);
     }));
     terminate();
 }

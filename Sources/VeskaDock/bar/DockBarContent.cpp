@@ -17,6 +17,7 @@
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDock/strip/RuntimeRenderedItems.h"
+#include "VeskaDock/strip/StripClickTarget.h"
 #include "ZavoRovu/model/AppPreferences.h"
 
 namespace veskadock {
@@ -191,9 +192,54 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         });
         view_->dropZone = [this] { return dropZone(); };
     }
+    if (services_.itemDrag) {
+        DockDirectDrag::Hooks hooks;
+        hooks.pointer = services_.mouseLocation;
+        hooks.frames = [this](std::function<void()> block) {
+            return services_.scheduler.every(1.0 / 60, "bar.item-drag", std::move(block));
+        };
+        hooks.run = [this](const DockDirectDrag::Start& start) { runItemDrag(start); };
+        directDrag_ = std::make_unique<DockDirectDrag>(services_.store, services_.scheduler, view_->strip()->model(),
+                                                       std::move(hooks));
+        view_->itemDragBegan = [this](const DockRenderedItem& entry, Point from, platform::ModifierFlags modifiers) {
+            return beginItemDrag(entry, from, modifiers);
+        };
+    }
     view_->setActions(barActions());
     if (auto* window = dynamic_cast<QtPanelWindow*>(&panel_.window())) window->setContent(view_.get());
     refresh();
+}
+
+bool DockBarContent::beginItemDrag(const DockRenderedItem& entry, Point from, platform::ModifierFlags modifiers) {
+    // A Control press opens the item's menu, as it never clicks.
+    if (!directDrag_ || !StripClickTarget::takesHit(platform::PointerEventType::leftMouseDown, modifiers)) return false;
+    dragFrom_ = from;
+    return directDrag_->begin(dock_, displayID_, entry);
+}
+
+void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
+    ItemDragRequest request;
+    request.source = view_.get();
+    request.start = start;
+    const auto frame = view_->presentedStripScreenFrame();
+    for (const auto& cell : view_->strip()->model().cells()) {
+        if (cell->entry.id != start.entryID || !frame) continue;
+        // The icon as it is shown, held where it was pressed.
+        const auto rect = DockStripView::faceRect(*cell);
+        const QImage* image = StripVisuals::faceImage(*cell);
+        if (!rect || !image || rect->width() <= 0) break;
+        request.image = *image;
+        request.image.setDevicePixelRatio(image->width() / rect->width());
+        const ViewRect& icon = cell->presentedRect;
+        const QPointF press(dragFrom_.x - frame->minX() - (icon.x + icon.w / 2),
+                            frame->maxY() - dragFrom_.y - (icon.y + icon.h / 2));
+        request.hotSpot = (QPointF(rect->width() / 2, rect->height() / 2) + press).toPoint();
+        break;
+    }
+    const QPointer<DockBarView> view(view_.get());
+    const DockDirectDrag::Outcome outcome = services_.itemDrag(request);
+    if (!view) return;
+    directDrag_->end(outcome, services_.mouseLocation ? services_.mouseLocation() : dragFrom_);
 }
 
 DockBarActions DockBarContent::barActions() {
@@ -284,6 +330,10 @@ std::optional<ItemDrop> DockBarContent::dropZone() {
         if (entry->dynamic)
             drawn.entry = ItemDrop::DynamicEntry{entry->sourceID, entry->item, entry->app, entry->instanceBound};
         return drawn;
+    };
+    zone.itemTarget = [view, location]() -> std::optional<zavorovu::Uuid> {
+        if (!view || !location) return std::nullopt;
+        return view->strip()->model().directDropTarget(location());
     };
     return zone;
 }

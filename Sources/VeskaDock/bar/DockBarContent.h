@@ -12,6 +12,7 @@
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DockBarView.h"
+#include "VeskaDock/bar/ItemDragSource.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
 #include "VeskaDock/docks/DockPanel.h"
 #include "ZavoRovu/foundation/Uuid.h"
@@ -48,6 +49,9 @@ struct DockBarServices {
     // Drops on the Docks; none: the bars take no drops.
     DockDropStore* drops = nullptr;
     bool backgroundTest = false;
+    // Runs the system drag of an icon dragged off a bar until it ends; none: icons are
+    // not dragged, a press only clicks.
+    std::function<DockDirectDrag::Outcome(const ItemDragRequest&)> itemDrag = nullptr;
 };
 
 // The icon hover of one bar: the magnified pose under the pointer. Each new pose is
@@ -146,6 +150,8 @@ private:
     void updatePanelFrames();
     void click(const DockRenderedItem& entry, PrimaryActivation activation, platform::ModifierFlags modifiers);
     std::optional<ItemDrop> dropZone();
+    bool beginItemDrag(const DockRenderedItem& entry, zavorovu::Point from, platform::ModifierFlags modifiers);
+    void runItemDrag(const DockDirectDrag::Start& start);
 
     DockBarServices services_;
     zavorovu::Uuid dock_;
@@ -154,6 +160,8 @@ private:
     PanelState& state_;
     ExpansionControls controls_;
     std::unique_ptr<DockBarView> view_;
+    std::unique_ptr<DockDirectDrag> directDrag_;
+    zavorovu::Point dragFrom_;
     DockBarHover* hover_ = nullptr;
     DockBarGrip* grip_ = nullptr;
     bool overflowShown_ = false;

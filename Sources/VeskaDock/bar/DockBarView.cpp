@@ -1,5 +1,6 @@
 #include "VeskaDock/bar/DockBarView.h"
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -20,6 +21,7 @@
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/SquirclePath.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDock/strip/StripClickTarget.h"
 #include "VeskaDock/strip/StripPose.h"
 #include "ZavoRovu/rules/DockGeometry.h"
 #include "ZavoRovu/rules/DockHandleGeometry.h"
@@ -59,6 +61,14 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
         if (!self || !self->activatePrimary) return;
         const platform::ModifierFlags modifiers = self->press_ ? self->press_->modifiers : platform::ModifierFlags{};
         self->activatePrimary(entry, activation, modifiers);
+    };
+    hooks.hasWindow = [self] { return self && self->panel_.has_value(); };
+    hooks.startFrames = [&scheduler](std::function<void()> block) {
+        return scheduler.every(1.0 / 60, "strip.drag-frames", std::move(block));
+    };
+    hooks.cellScreenRect = [self](const StripCell& cell) -> std::optional<zavorovu::Rect> {
+        if (!self || !self->presentedStripScreenFrame_) return std::nullopt;
+        return StripCellGeometry::toScreen(*self->presentedStripScreenFrame_, cell.presentedRect);
     };
     strip_ = new DockStripView(scheduler_, std::move(hooks), this);
     setAcceptDrops(true);
@@ -491,9 +501,25 @@ void DockBarView::resizeEvent(QResizeEvent* event) {
 
 void DockBarView::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
-    if (closed_ || !panel_ || !pointerMoved) return;
+    if (closed_ || !panel_) return;
     const QPointF at = event->position();
-    pointerMoved(zavorovu::Point{panel_->view.minX() + at.x(), panel_->view.maxY() - at.y()});
+    if (pointerMoved) pointerMoved(zavorovu::Point{panel_->view.minX() + at.x(), panel_->view.maxY() - at.y()});
+    offerItemDrag(*event);
+}
+
+void DockBarView::offerItemDrag(const QMouseEvent& event) {
+    if (!press_ || press_->dragOffered || !itemDragBegan || !(event.buttons() & Qt::LeftButton)) return;
+    const QPointF moved = event.position() - press_->at;
+    if (std::hypot(moved.x(), moved.y()) < StripClickTarget::dragDistance) return;
+    press_->dragOffered = true;
+    std::optional<DockRenderedItem> entry;
+    for (const auto& cell : strip_->model().cells())
+        if (cell->entry.id == press_->entry) entry = cell->entry;
+    if (!entry) return;
+    // The drag runs its own event loop; the bar may be gone when it returns.
+    const QPointer<DockBarView> self(this);
+    const Press press = *press_;
+    if (itemDragBegan(*entry, screenPoint(press.at), press.modifiers) && self) press_.reset();
 }
 
 zavorovu::Point DockBarView::screenPoint(const QPointF& local) const {
@@ -521,7 +547,7 @@ void DockBarView::mousePressEvent(QMouseEvent* event) {
         return QWidget::mousePressEvent(event);
     }
     // The modifiers held as the mouse went down on the icon decide the click.
-    press_ = Press{entry->id, platform::modifierFlags(event->modifiers())};
+    press_ = Press{entry->id, platform::modifierFlags(event->modifiers()), event->position()};
     event->accept();
 }
 

@@ -148,6 +148,10 @@ public:
     // A primary click the strip handed on, with the modifiers held when the mouse went
     // down on the icon.
     std::function<void(const DockRenderedItem&, PrimaryActivation, platform::ModifierFlags)> activatePrimary;
+    // A press on an icon moved far enough to drag it: the entry, where the press went
+    // down (screen space) and the modifiers then. True: a drag took the press over, and
+    // its release clicks nothing.
+    std::function<bool(const DockRenderedItem&, zavorovu::Point, platform::ModifierFlags)> itemDragBegan;
     // The drop zone of the whole bar for a drag at a screen point; none: the bar takes
     // no drops.
     std::function<std::optional<ItemDrop>()> dropZone;
@@ -204,6 +208,7 @@ private:
     void setOverflowShown(bool shown);
     void paintSnapIndicator(QPainter& painter);
     void placeStrip();
+    void offerItemDrag(const QMouseEvent& event);
     ViewRect presentedStripRect() const;
     zavorovu::Rect toScreen(const ViewRect& local) const;
     zavorovu::Point screenPoint(const QPointF& local) const;
@@ -212,6 +217,8 @@ private:
     struct Press {
         std::string entry;
         platform::ModifierFlags modifiers;
+        QPointF at;
+        bool dragOffered = false;  // once per press
     };
     std::optional<Press> press_;
     // The zone the drag over the bar entered, kept until it leaves or drops.

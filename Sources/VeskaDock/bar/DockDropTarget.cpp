@@ -309,9 +309,20 @@ bool ItemDrop::acceptFiles(const std::vector<std::string>& files, std::size_t co
     return true;
 }
 
-bool ItemDrop::refusesInternalDrags() const {
+bool ItemDrop::carriesDirectDragFromElsewhere(const DockDropInfo& info) const {
+    if (!info.editItem) return false;
     DockDropStore& store = environment_->store;
-    return dynamicEntry || (dispatchFileActions && !store.isDockArranging(dockID_)) || store.fileOperationsClosing();
+    const auto session = store.editSession();
+    if (!session || !session->quiet || session->dock == dockID_) return false;
+    const auto payload = DockEditDragPayload::parse(*info.editItem);
+    return payload && store.acceptsEditDrag(*payload);
+}
+
+bool ItemDrop::refusesInternalDrags(const DockDropInfo& info) const {
+    DockDropStore& store = environment_->store;
+    if (dynamicEntry || store.fileOperationsClosing()) return true;
+    // An icon dragged straight off another Dock may land here without arranging this one.
+    return dispatchFileActions && !store.isDockArranging(dockID_) && !carriesDirectDragFromElsewhere(info);
 }
 
 void ItemDrop::trace(const std::string& event, const std::map<std::string, std::string>& details) const {
@@ -323,7 +334,7 @@ bool ItemDrop::validateDrop(const DockDropInfo& info) const {
     if (info.hasFiles)
         allowed = target(info).preview().has_value();
     else
-        allowed = !refusesInternalDrags() && (info.text || info.editItem);
+        allowed = !refusesInternalDrags(info) && (info.text || info.editItem);
     if (environment_->store.trace())
         trace("drop-target-validated", {{"allowed", flag(allowed)}, {"nativeType", flag(info.editItem.has_value())}});
     return allowed;
@@ -342,7 +353,7 @@ void ItemDrop::dropEntered(const DockDropInfo& info) const {
 }
 
 DropProposal ItemDrop::dropUpdated(const DockDropInfo& info) const {
-    if (!info.hasFiles) return refusesInternalDrags() ? DropProposal::forbidden : DropProposal::move;
+    if (!info.hasFiles) return refusesInternalDrags(info) ? DropProposal::forbidden : DropProposal::move;
     const ItemDrop zone = target(info);
     const auto preview = zone.preview();
     DockFileDropHover* hover = environment_->hover;
@@ -381,7 +392,13 @@ bool ItemDrop::performDrop(const DockDropInfo& info) const {
     if (!info.editItem && environment_->clearDragging) environment_->clearDragging();
     if (info.hasFiles) return zone.acceptFiles(info.files, info.fileCount);
     if (dynamicEntry) return false;
-    const auto ticket = fileTicket();
+    ItemDrop copy = *this;
+    // An icon from another Dock's direct drag goes in where it was let go.
+    if (carriesDirectDragFromElsewhere(info)) {
+        if (itemTarget) copy.before = itemTarget();
+        copy.insertion = true;
+    }
+    const auto ticket = copy.fileTicket();
     if (!ticket) return false;
     DockDropStore& store = environment_->store;
     if (!ticket->pin) {
@@ -389,12 +406,11 @@ bool ItemDrop::performDrop(const DockDropInfo& info) const {
         return false;
     }
     const auto session = store.editSession();
-    // The direct drag of a quiet session moves the item itself.
-    if (session && session->quiet && info.editItem) return true;
+    // The direct drag of a quiet session moves the item along its own Dock itself.
+    if (session && session->quiet && session->dock == dockID_ && info.editItem) return true;
     const std::shared_ptr<const DockDropEnvironment> environment = environment_;
-    const ItemDrop copy = *this;
     if (info.editItem) {
-        if (store.trace()) trace("native-drop-entered", {{"dock", dockID_.text()}, {"before", uuidOrEnd(before)}});
+        if (store.trace()) trace("native-drop-entered", {{"dock", dockID_.text()}, {"before", uuidOrEnd(copy.before)}});
         const auto payload = DockEditDragPayload::parse(*info.editItem);
         if (!payload) return true;
         environment->scheduler.post("dock.drop-edit-item", [environment, copy, ticket = *ticket, payload = *payload] {

@@ -239,6 +239,9 @@ public:
         std::optional<DynamicEntry> entry;
     };
     std::function<std::optional<DrawnItem>()> drawnItem;
+    // Set on the zone of the whole Dock: the item an icon dragged in from another Dock
+    // lands before when dropped now (none: the end).
+    std::function<std::optional<zavorovu::Uuid>()> itemTarget;
 
     const zavorovu::Uuid& dockID() const { return dockID_; }
     std::string owner() const;
@@ -260,7 +263,9 @@ public:
 private:
     ItemDrop target(const DockDropInfo& info) const;
     const zavorovu::DockConfig* dock() const;
-    bool refusesInternalDrags() const;
+    bool refusesInternalDrags(const DockDropInfo& info) const;
+    // The drag is an icon that a direct drag of another Dock carries.
+    bool carriesDirectDragFromElsewhere(const DockDropInfo& info) const;
     void trace(const std::string& event, const std::map<std::string, std::string>& details) const;
 
     std::shared_ptr<const DockDropEnvironment> environment_;

@@ -32,7 +32,7 @@ bool StoreDockDrops::displayAllowed(const zavorovu::DockConfig& dock) const { re
 std::optional<DropEditSession> StoreDockDrops::editSession() const {
     const auto& session = store_.dockEditSession().dockEditSession();
     if (!session) return std::nullopt;
-    return DropEditSession{session->dock, false};
+    return DropEditSession{session->dock, session->quiet};
 }
 
 Uuid StoreDockDrops::editRevision() const { return store_.dockEditRevision().dockEditRevision(); }

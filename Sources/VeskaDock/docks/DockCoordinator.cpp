@@ -463,7 +463,8 @@ void DockCoordinator::reconcile() {
                 current->panel->bindPresentationDisplay(*info, [&displays](std::uint32_t number, bool checkScreens) {
                     return displays.canPresent(number, checkScreens);
                 });
-            current->state->setEditing(session && session->dock == dock.id, &dock);
+            // The quiet session of an icon dragged off the Dock is no editing.
+            current->state->setEditing(session && session->dock == dock.id && !session->quiet, &dock);
             layout(key, false, !moved);
             current = entry(key);
             if (!current || current->state->isMoving) continue;

@@ -133,8 +133,9 @@ bool DockWindowOverlap::advance(const std::string& key) const {
     DockCoordinator::Entry* entry = coordinator_ ? coordinator_->entry(key) : nullptr;
     if (!entry) return false;
     DockStore& store = environment_.store;
-    // The session carries no quiet flag here, so every session of this Dock keeps it shown.
-    if (const auto& session = store.dockEditSession().dockEditSession(); session && session->dock == entry->dockID)
+    // Explicit editing keeps the Dock shown; an icon dragged off it does not.
+    if (const auto& session = store.dockEditSession().dockEditSession();
+        session && session->dock == entry->dockID && !session->quiet)
         return false;
     Visibility& v = states_[key];
     PanelState& state = *entry->state;

@@ -6,10 +6,12 @@
 
 namespace veskadock {
 
-// Editing one Dock in place on one display.
+// Editing one Dock in place on one display. A quiet session is the one a direct icon
+// drag opens for its time: the Dock is arranged, but not shown as edited.
 struct DockEditSession {
     zavorovu::Uuid dock;
     std::string displayID;
+    bool quiet = false;
 
     friend bool operator==(const DockEditSession&, const DockEditSession&) = default;
 };

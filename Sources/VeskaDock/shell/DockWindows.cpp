@@ -134,6 +134,7 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
                          &actions.cells,
                          &actions.drops,
                          services.backgroundTest};
+    if (!services.backgroundTest) bars.itemDrag = runItemDrag;
     parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
         return DockBarContent::makeParts(bars, key, panel, state);
     };

@@ -407,6 +407,9 @@ public:
 
     // Ends an edit session that no longer applies; the last configuration hook.
     void reconcileDockEditing();
+    // Opens an edit session of that Dock with a new edit revision; none while another
+    // session is open or when no Dock has that id.
+    std::optional<DockEditSession> beginDockEditing(const zavorovu::Uuid& dock, std::string displayID, bool quiet);
     // Ends that session, when it is the open one, with a new edit revision.
     void finishDockEditing(const DockEditSession& session);
 

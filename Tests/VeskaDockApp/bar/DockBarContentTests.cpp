@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
 
@@ -15,6 +16,7 @@
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DragGripView.h"
+#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/strip/DockStripView.h"
 
 namespace veskadock::test {
@@ -34,6 +36,10 @@ protected:
         entryParts = [this](const std::string& key, DockPanel& panel, PanelState& state) {
             DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
                                      &cache,    [this] { return mouse; }};
+            services.itemDrag = [this](const ItemDragRequest& request) {
+                ++drags;
+                return itemDrag ? itemDrag(request) : DockDirectDrag::Outcome::cancelled;
+            };
             return DockBarContent::makeParts(services, key, panel, state);
         };
     }
@@ -66,6 +72,24 @@ protected:
         return rects;
     }
 
+    // A left-button event on the bar at a screen point.
+    void send(QEvent::Type type, Point at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const Rect& view = bar().view().panel()->view;
+        const QPointF local(at.x - view.minX(), view.maxY() - at.y);
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, local, button, held, modifiers);
+        QApplication::sendEvent(&bar().view(), &event);
+    }
+    std::vector<zavorovu::Uuid> itemIDs() const { return itemsOf(store->config().docks.front()); }
+    static std::vector<zavorovu::Uuid> itemsOf(const DockConfig& dock) {
+        std::vector<zavorovu::Uuid> ids;
+        for (const auto& item : dock.items) ids.push_back(item.id);
+        return ids;
+    }
+
+    std::function<DockDirectDrag::Outcome(const ItemDragRequest&)> itemDrag;
+    int drags = 0;
     platform::sim::SimIcons icons;
     platform::InlineSerialQueue iconQueue{scheduler, "bar.icons"};
     IconCache cache{icons, scheduler, iconQueue};
@@ -241,6 +265,157 @@ TEST_F(DockBarContentTest, TheBarIsSizedForTheEntriesItShows) {
     const Rect strip = *bar().view().presentedStripScreenFrame();
     EXPECT_GE(strip.minX(), frame.minX());
     EXPECT_LE(strip.maxX(), frame.maxX() + 0.01);
+}
+
+// Without magnification, so that the icons stay where they rest under the pointer.
+void unmagnified(DockConfig& dock) { dock.style.magnification = false; }
+
+TEST_F(DockBarContentTest, APressOnAnIconClicksUnlessItMovesFarEnoughToDragTheIcon) {
+    startWith(unmagnified);
+    const std::vector<Rect> rects = iconRects();
+    ASSERT_EQ(rects.size(), 3u);
+    std::vector<std::string> clicks;
+    bar().view().activatePrimary = [&](const DockRenderedItem& entry, PrimaryActivation, platform::ModifierFlags) {
+        clicks.push_back(entry.id);
+    };
+    const std::string first = bar().view().strip()->model().cells().front()->entry.id;
+    struct Case {
+        const char* what;
+        double moved;
+        bool clicks;
+        int drags;
+    };
+    for (const Case& c :
+         {Case{"no movement", 0, true, 0}, Case{"3 points", 3, true, 0}, Case{"4 points", 4, false, 1}}) {
+        SCOPED_TRACE(c.what);
+        clicks.clear();
+        drags = 0;
+        const Point at{rects[0].midX(), rects[0].midY()};
+        mouse = at;
+        send(QEvent::MouseButtonPress, at);
+        if (c.moved > 0) {
+            mouse = {at.x, at.y + c.moved};
+            send(QEvent::MouseMove, mouse);
+            mouse = {at.x, at.y + c.moved / 2};
+            send(QEvent::MouseMove, mouse);
+        }
+        send(QEvent::MouseButtonRelease, mouse);
+        EXPECT_EQ(drags, c.drags);
+        EXPECT_EQ(clicks, c.clicks ? std::vector<std::string>{first} : std::vector<std::string>{});
+        settle();
+        EXPECT_FALSE(store->dockEditSession().dockEditSession()) << "no session is left open";
+    }
+
+    // A drag the bar does not start (explicit editing is open) still lets the press click.
+    clicks.clear();
+    drags = 0;
+    const auto editing = store->beginDockEditing(store->config().docks.front().id, "A", false);
+    ASSERT_TRUE(editing);
+    send(QEvent::MouseButtonPress, {rects[0].midX(), rects[0].midY()});
+    send(QEvent::MouseMove, {rects[0].midX(), rects[0].midY() + 6});
+    send(QEvent::MouseMove, {rects[0].midX(), rects[0].midY() + 12});
+    send(QEvent::MouseButtonRelease, {rects[0].midX(), rects[0].midY()});
+    EXPECT_EQ(drags, 0);
+    EXPECT_EQ(clicks, std::vector<std::string>{first});
+    store->finishDockEditing(*editing);
+
+    // A Control press is the item's menu's: it does not drag either.
+    send(QEvent::MouseButtonPress, {rects[0].midX(), rects[0].midY()}, Qt::MetaModifier);
+    send(QEvent::MouseMove, {rects[0].midX(), rects[0].midY() + 6}, Qt::MetaModifier);
+    send(QEvent::MouseButtonRelease, {rects[0].midX(), rects[0].midY() + 6}, Qt::MetaModifier);
+    EXPECT_EQ(drags, 0);
+}
+
+TEST_F(DockBarContentTest, AnIconDraggedAlongItsDockOpensTheGapAndMovesWhereItIsLetGo) {
+    startWith(unmagnified);
+    const std::vector<Rect> rects = iconRects();
+    ASSERT_EQ(rects.size(), 3u);
+    const std::vector<zavorovu::Uuid> order = itemIDs();
+    const zavorovu::Uuid dockID = store->config().docks.front().id;
+    StripModel& strip = bar().view().strip()->model();
+    const std::string dragged = strip.cells().front()->entry.id;
+    const std::size_t steps = store->undoStack().size();
+
+    itemDrag = [&](const ItemDragRequest& request) {
+        // A quiet session arranges the Dock while the drag runs.
+        const auto& session = store->dockEditSession().dockEditSession();
+        EXPECT_TRUE(session && session->quiet && session->dock == dockID);
+        EXPECT_EQ(request.start.edit,
+                  (DockEditDragPayload{store->dockEditRevision().dockEditRevision(), dockID, order[0]}));
+        EXPECT_EQ(request.start.internal, zavorovu::InternalDragPayload::item(order[0]));
+        EXPECT_EQ(request.source, &bar().view());
+        EXPECT_FALSE(request.image.isNull()) << "the icon's picture goes with the pointer";
+        EXPECT_EQ(strip.dragEntryID, dragged);
+        // Past the last icon: the others close the dragged icon's place, easing there.
+        mouse = {rects[2].maxX() + 10, rects[2].midY() + 40};
+        scheduler.advance(1.0 / 60);
+        EXPECT_EQ(strip.dragInsertion, 2);
+        EXPECT_TRUE(strip.dragAnimating());
+        scheduler.advance(1);
+        const double pitch = rects[1].midX() - rects[0].midX();
+        EXPECT_NEAR(strip.dragOffsets[strip.cells()[1]->entry.id], -pitch, 0.01);
+        EXPECT_NEAR(strip.dragOffsets[strip.cells()[2]->entry.id], -pitch, 0.01);
+        EXPECT_TRUE(strip.cells().front()->hidden) << "the dragged icon is not drawn in its place";
+        // Back between the first two places: the gap opens at the second.
+        mouse = {rects[0].maxX() + 2, rects[1].midY()};
+        scheduler.advance(1);
+        EXPECT_EQ(strip.dragInsertion, 1);
+        EXPECT_NEAR(strip.dragOffsets[strip.cells()[1]->entry.id], -pitch, 0.01);
+        EXPECT_EQ(strip.dragOffsets.count(strip.cells()[2]->entry.id), 0u);
+        EXPECT_EQ(itemIDs(), order) << "nothing moves before the drop";
+        return DockDirectDrag::Outcome::droppedOnItsDock;
+    };
+    const Point at{rects[0].midX(), rects[0].midY()};
+    mouse = at;
+    send(QEvent::MouseButtonPress, at);
+    mouse = {at.x + 5, at.y};
+    send(QEvent::MouseMove, mouse);
+    ASSERT_EQ(drags, 1);
+    EXPECT_EQ(itemIDs(), (std::vector<zavorovu::Uuid>{order[1], order[0], order[2]})) << "in the gap";
+    EXPECT_EQ(store->undoStack().size(), steps + 1) << "one undo step";
+    EXPECT_TRUE(store->dockEditSession().dockEditSession()) << "the session ends a turn later";
+    scheduler.advance(0);
+    EXPECT_FALSE(store->dockEditSession().dockEditSession());
+    send(QEvent::MouseButtonRelease, mouse);
+    settle();
+    EXPECT_FALSE(strip.dragEntryID);
+    for (const auto& cell : strip.cells()) EXPECT_FALSE(cell->hidden);
+}
+
+TEST_F(DockBarContentTest, AnIconLetGoOutsideItsDockOrCancelledStaysWhereItWas) {
+    startWith(unmagnified);
+    const std::vector<Rect> rects = iconRects();
+    ASSERT_EQ(rects.size(), 3u);
+    const std::vector<zavorovu::Uuid> order = itemIDs();
+    StripModel& strip = bar().view().strip()->model();
+    for (const DockDirectDrag::Outcome outcome :
+         {DockDirectDrag::Outcome::cancelled, DockDirectDrag::Outcome::droppedElsewhere}) {
+        const std::size_t steps = store->undoStack().size();
+        std::optional<DockEditSession> during;
+        itemDrag = [&](const ItemDragRequest&) {
+            during = store->dockEditSession().dockEditSession();
+            // Let go far above the Dock, past its last icon.
+            mouse = {rects[2].maxX() + 10, rects[2].midY() + 300};
+            scheduler.advance(0.5);
+            return outcome;
+        };
+        const Point at{rects[0].midX(), rects[0].midY()};
+        mouse = at;
+        send(QEvent::MouseButtonPress, at);
+        send(QEvent::MouseMove, {at.x, at.y + 8});
+        send(QEvent::MouseButtonRelease, mouse);
+        ASSERT_TRUE(during);
+        EXPECT_EQ(itemIDs(), order);
+        EXPECT_EQ(store->undoStack().size(), steps);
+        // A drop another Dock took is applied on the next turn, in the session it carries.
+        EXPECT_EQ(store->dockEditSession().dockEditSession(), during);
+        scheduler.advance(0);
+        EXPECT_FALSE(store->dockEditSession().dockEditSession());
+        EXPECT_TRUE(strip.cells().front()->hidden) << "shown again once the icons eased back";
+        settle();
+        EXPECT_FALSE(strip.cells().front()->hidden);
+        EXPECT_TRUE(strip.dragOffsets.empty());
+    }
 }
 
 }  // namespace

@@ -117,6 +117,81 @@ TEST_F(StoreDockDropsTest, AnEditDragStandsOnlyForTheSessionThatIssuedIt) {
     EXPECT_FALSE(drops->acceptsEditDrag(payload));
 }
 
+// A direct icon drag opens a quiet session on its Dock: another Dock takes the icon as
+// a move through the store, its own Dock leaves the move to the drag.
+TEST_F(StoreDockDropsTest, AQuietSessionsIconMovesOntoAnotherDockThroughThatDock) {
+    EXPECT_FALSE(store->beginDockEditing(zavorovu::Uuid::random(), "DISPLAY-1", true)) << "no such Dock";
+    const zavorovu::Uuid before = store->dockEditRevision().dockEditRevision();
+    const auto session = store->beginDockEditing(dock(0).id, "DISPLAY-1", true);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(store->dockEditSession().dockEditSession(), session);
+    EXPECT_NE(store->dockEditRevision().dockEditRevision(), before) << "a new revision for the session";
+    EXPECT_FALSE(store->beginDockEditing(dock(1).id, "DISPLAY-1", false)) << "one session at a time";
+    ASSERT_TRUE(drops->editSession());
+    EXPECT_TRUE(drops->editSession()->quiet) << "drops tell the direct drag's session from explicit editing";
+
+    const zavorovu::Uuid item = dock(0).items.at(0).id;
+    DockDropInfo info;
+    info.editItem = DockEditDragPayload{store->dockEditRevision().dockEditRevision(), dock(0).id, item}.text();
+    info.text = "veskadock:" + item.text();
+    info.origin = zavorovu::DragOrigin::thisProcess;
+    const std::size_t steps = store->undoStack().size();
+
+    // Its own Dock answers, and the drag moves the item itself.
+    EXPECT_TRUE(zone(0).validateDrop(info));
+    EXPECT_TRUE(zone(0).performDrop(info));
+    scheduler.advance(0);
+    EXPECT_EQ(dock(0).items.at(0).id, item);
+
+    // Another Dock, though not arranged, takes it where the pointer let it go.
+    ItemDrop other = zone(1);
+    EXPECT_TRUE(other.validateDrop(info));
+    EXPECT_EQ(other.dropUpdated(info), DropProposal::move);
+    EXPECT_TRUE(other.performDrop(info));
+    EXPECT_EQ(dock(0).items.size(), 2u) << "moved on the next turn";
+    scheduler.advance(0);
+    ASSERT_EQ(dock(1).items.size(), 1u);
+    EXPECT_EQ(dock(1).items.at(0).id, item);
+    EXPECT_EQ(dock(0).items.size(), 1u);
+    EXPECT_EQ(store->undoStack().size(), steps + 1) << "one undo step";
+
+    // Back before the spacer, at the place the zone names.
+    store->finishDockEditing(*session);
+    ASSERT_TRUE(store->beginDockEditing(dock(1).id, "DISPLAY-1", true));
+    info.editItem = DockEditDragPayload{store->dockEditRevision().dockEditRevision(), dock(1).id, item}.text();
+    ItemDrop back = zone(0);
+    const zavorovu::Uuid spacer = dock(0).items.at(0).id;
+    back.itemTarget = [spacer] { return std::optional(spacer); };
+    EXPECT_TRUE(back.performDrop(info));
+    scheduler.advance(0);
+    ASSERT_EQ(dock(0).items.size(), 2u);
+    EXPECT_EQ(dock(0).items.at(0).id, item);
+    EXPECT_EQ(dock(0).items.at(1).id, spacer);
+}
+
+TEST_F(StoreDockDropsTest, AnotherDocksIconIsRefusedOutsideADirectDrag) {
+    const zavorovu::Uuid item = dock(0).items.at(0).id;
+    DockDropInfo info;
+    info.origin = zavorovu::DragOrigin::thisProcess;
+    // Explicit editing of the first Dock arranges only that one.
+    const auto session = store->beginDockEditing(dock(0).id, "DISPLAY-1", false);
+    ASSERT_TRUE(session);
+    info.editItem = DockEditDragPayload{store->dockEditRevision().dockEditRevision(), dock(0).id, item}.text();
+    EXPECT_FALSE(zone(1).validateDrop(info));
+    EXPECT_EQ(zone(1).dropUpdated(info), DropProposal::forbidden);
+    store->finishDockEditing(*session);
+
+    // A quiet session's payload once that session ended.
+    const auto quiet = store->beginDockEditing(dock(0).id, "DISPLAY-1", true);
+    ASSERT_TRUE(quiet);
+    info.editItem = DockEditDragPayload{store->dockEditRevision().dockEditRevision(), dock(0).id, item}.text();
+    store->finishDockEditing(*quiet);
+    EXPECT_FALSE(zone(1).validateDrop(info));
+    zone(1).performDrop(info);
+    scheduler.advance(0);
+    EXPECT_TRUE(dock(1).items.empty());
+}
+
 // What a Qt drag carries reaches the zone as it is, and the drop reads the keyboard again.
 TEST_F(StoreDockDropsTest, QtDragsCarryFilesTextAndTheEditItemType) {
     QMimeData mime;

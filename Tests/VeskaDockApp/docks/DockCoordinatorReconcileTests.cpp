@@ -220,6 +220,11 @@ TEST_F(DockCoordinatorTest, AnEditSessionMarksOnlyItsDock) {
     scheduler.runPending();
     EXPECT_FALSE(entry(key(0, "A")).state->editing());
     EXPECT_TRUE(entry(key(1, "B")).state->editing());
+    // The quiet session of an icon dragged off a Dock is not editing it.
+    store->dockEditSession().setDockEditSession(DockEditSession{store->config().docks[0].id, "A", true});
+    scheduler.runPending();
+    EXPECT_FALSE(entry(key(0, "A")).state->editing());
+    EXPECT_FALSE(entry(key(1, "B")).state->editing());
 }
 
 TEST_F(DockCoordinatorTest, AShownDockIsOrderedFrontWithThePresentationItWasGiven) {

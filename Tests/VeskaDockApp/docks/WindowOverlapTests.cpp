@@ -154,6 +154,9 @@ TEST_F(OverlapHidingTest, BusyOrExemptDocksAreNeverHidden) {
     state(k).isMoving = false;
     scheduler.advance(0.25);
     EXPECT_TRUE(state(k).windowOccluded);
+    // An icon dragged off the Dock keeps nothing shown; explicit editing does.
+    store->dockEditSession().setDockEditSession(DockEditSession{entry(k).dockID, "A", true});
+    EXPECT_TRUE(overlapPart->hidden(k));
     store->dockEditSession().setDockEditSession(DockEditSession{entry(k).dockID, "A"});
     EXPECT_FALSE(overlapPart->hidden(k));
 }
