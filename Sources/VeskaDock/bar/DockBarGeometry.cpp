@@ -94,8 +94,10 @@ AlongLayout alongTheBar(const AlongInputs& in) {
                                                 : s.padding + inset + 0.5;
         layout.strip = {x, cursor, in.poseCrossSize, in.poseLength};
     } else {
-        const double y =
-            in.edge == Edge::bottom ? s.padding + 0.5 + inset : in.plate.h - s.padding - 0.5 - inset - in.poseCrossSize;
+        // The resting icons' band; a magnified strip keeps its side that faces the edge.
+        const double rest =
+            in.edge == Edge::bottom ? s.padding + 0.5 + inset : in.plate.h - s.padding - 0.5 - inset - s.iconSize;
+        const double y = in.edge == Edge::bottom ? rest + s.iconSize - in.poseCrossSize : rest;
         layout.strip = {cursor, y, in.poseLength, in.poseCrossSize};
     }
     cursor += in.poseLength + s.spacing;

@@ -38,7 +38,8 @@ zavorovu::Rect toScreen(const zavorovu::Rect& plate, const ViewRect& local);
 double stripCrossInset(const zavorovu::DockStyle& style);
 
 // The controls and the strip along the bar, in this fixed order; a role without a
-// host takes no room.
+// host takes no room. The strip rests in the band of the resting icons and, magnified,
+// keeps the side that faces the screen edge there.
 enum class ChromeRole { leadingGrip, collapse, overflow, trailingGrip };
 struct AlongInputs {
     ViewSize plate;

@@ -164,7 +164,7 @@ ViewEdge contentAlignmentEdge(ViewEdge edge, bool vertical) {
 }
 
 Layout layout(const ViewRect& panel, const zavorovu::DockContentFit& fit, const std::vector<Chrome>& chrome,
-              bool vertical, ViewEdge edge, double alignmentFraction) {
+              bool vertical, ViewEdge edge, double alignmentFraction, std::optional<double> posedLength) {
     const CrossMeasures m = crossMeasures(fit.style, vertical);
     Layout result;
     const DockGlassShape shape{std::nullopt, m.content, vertical, contentAlignmentEdge(edge, vertical), 0};
@@ -172,9 +172,10 @@ Layout layout(const ViewRect& panel, const zavorovu::DockContentFit& fit, const 
 
     const double spacing = fit.style.spacing;
     const double between = fit.lengths.size() < 2 ? 0 : static_cast<double>(fit.lengths.size() - 1);
-    const double stripLength = std::accumulate(fit.lengths.begin(), fit.lengths.end(), 0.0) + spacing * between;
+    const double restingLength = std::accumulate(fit.lengths.begin(), fit.lengths.end(), 0.0) + spacing * between;
+    const double stripLength = posedLength && std::isfinite(*posedLength) ? *posedLength : restingLength;
     const double panelLength = vertical ? result.plate.h : result.plate.w;
-    const double free = std::max(panelLength - fit.barLength, 0.0);
+    const double free = std::max(panelLength - (fit.barLength + stripLength - restingLength), 0.0);
     double along = (vertical ? result.plate.y : result.plate.x) + free * std::clamp(alignmentFraction, 0.0, 1.0) +
                    zavorovu::DockStyleMeasures::endPadding(fit.style);
 

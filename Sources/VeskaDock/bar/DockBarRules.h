@@ -133,8 +133,10 @@ struct Layout {
     };
     std::vector<Placed> chrome;
 };
+// `stripLength`: the strip's length in a magnified pose, which pushes the controls
+// apart; none: the fitted lengths at rest.
 Layout layout(const ViewRect& panel, const zavorovu::DockContentFit& fit, const std::vector<Chrome>& chrome,
-              bool vertical, ViewEdge edge, double alignmentFraction);
+              bool vertical, ViewEdge edge, double alignmentFraction, std::optional<double> stripLength = std::nullopt);
 
 // The panel state the bar's pointer handling reads.
 struct PointerInputs {

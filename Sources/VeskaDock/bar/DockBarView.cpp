@@ -1,16 +1,23 @@
 #include "VeskaDock/bar/DockBarView.h"
 
+#include <limits>
+
 #include <QFont>
 #include <QFontMetricsF>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QWindow>
 
 #include "Platform/Scheduler.h"
 #include "VeskaDock/bar/CollapseControlView.h"
+#include "VeskaDock/bar/DockBarGeometry.h"
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/SquirclePath.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDock/strip/StripPose.h"
+#include "ZavoRovu/rules/DockGeometry.h"
 #include "ZavoRovu/rules/DockHandleGeometry.h"
 
 namespace veskadock {
@@ -21,7 +28,30 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
                          QWidget* parent)
     : QWidget(parent), scheduler_(scheduler), appearance_(appearance), controls_(controls) {
     setAttribute(Qt::WA_TranslucentBackground);
-    strip_ = new DockStripView(scheduler_, {}, this);
+    const QPointer<DockBarView> self(this);
+    StripHooks hooks;
+    // Presented frames are screen rectangles; the strip covers the whole view then.
+    hooks.presentedOrigin = [self](const zavorovu::Rect& frame) -> std::optional<StripPoint> {
+        if (!self || !self->panel_) return std::nullopt;
+        const zavorovu::Rect& view = self->panel_->view;
+        return StripPoint{frame.minX() - view.minX(), view.maxY() - frame.maxY()};
+    };
+    hooks.layerPoseFacts = [self] {
+        LayerPoseFacts facts;
+        if (!self || !self->panel_) return facts;
+        facts.hoverEnvelope = self->panel_->envelope.has_value();
+        facts.pointerPresent = self->panel_->pointerPresent && self->panel_->pointerPresent();
+        return facts;
+    };
+    hooks.surfaceContains = [self](zavorovu::Point point) {
+        if (!self || !self->panel_) return false;
+        if (self->plateScreenFrame_) {
+            const zavorovu::Rect& p = *self->plateScreenFrame_;
+            if (point.x >= p.minX() && point.x < p.maxX() && point.y >= p.minY() && point.y < p.maxY()) return true;
+        }
+        return self->panel_->surfaceContains && self->panel_->surfaceContains(point);
+    };
+    strip_ = new DockStripView(scheduler_, std::move(hooks), this);
     grip_ = new DragGripView(this);
     collapse_ = new CollapseControlView(controls_, false, this);
     folded_ = new CollapseControlView(controls_, true, this);
@@ -38,11 +68,108 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
     });
     appearanceObserver_ = appearance_.observe([this](const platform::AppearanceState&) { applyAppearance(); });
     setActions({});
+    pose_ = restingPose();
     recompute();
     applyAppearance();
 }
 
 DockBarView::~DockBarView() = default;
+
+void DockBarView::setPanel(std::optional<DockBarPanelFrames> panel) {
+    if (closed_) return;
+    panel_ = std::move(panel);
+    relayout();
+}
+
+zavorovu::MagnifiedStrip DockBarView::restingPose() const {
+    if (const DockStripInput* input = strip_ ? strip_->model().input() : nullptr) {
+        const MagnificationInputs m = magnificationInputs(*input, false);
+        return zavorovu::PreparedDockMagnification(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
+                                                   m.lengthLimit)
+            .layout(std::nullopt);
+    }
+    return zavorovu::PreparedDockMagnification({}, {}, 0, 48, 1, std::numeric_limits<double>::infinity())
+        .layout(std::nullopt);
+}
+
+void DockBarView::prepareHoverPose(const zavorovu::MagnifiedStrip& pose) {
+    if (closed_) return;
+    pose_ = pose;
+    StripModel& model = strip_->model();
+    if (!model.closed() && model.input()) {
+        model.currentPose = pose;
+        ++model.layoutGeneration;
+    }
+    hoverGeometryPending_ = true;
+}
+
+void DockBarView::presentHoverPose() {
+    if (closed_) return;
+    if (hoverGeometryPending_) synchronizeGeometry();
+    ++poseCommits_;
+}
+
+void DockBarView::synchronizeGeometry() {
+    if (closed_ || layingOut_) return;
+    layingOut_ = true;
+    relayout();
+    layingOut_ = false;
+    hoverGeometryPending_ = false;
+}
+
+void DockBarView::close() {
+    if (closed_) return;
+    closed_ = true;
+    animation_.cancel();
+    strip_->model().close();
+    panel_.reset();
+    plateScreenFrame_.reset();
+    presentedStripScreenFrame_.reset();
+    chromeScreenFrames_.clear();
+    for (QWidget* child : std::initializer_list<QWidget*>{grip_, collapse_, folded_, overflow_, strip_}) child->hide();
+    hide();
+}
+
+ViewRect DockBarView::logicalRect() const {
+    const ViewRect bounds{0, 0, double(width()), double(height())};
+    if (!panel_ || !panel_->logical) return bounds;
+    const zavorovu::Rect& v = panel_->view;
+    const zavorovu::Rect& l = *panel_->logical;
+    return {l.minX() - v.minX(), v.maxY() - l.maxY(), l.w, l.h};
+}
+
+zavorovu::Rect DockBarView::toScreen(const ViewRect& local) const {
+    const zavorovu::Rect& v = panel_->view;
+    return {v.minX() + local.x, v.maxY() - local.bottom(), local.w, local.h};
+}
+
+// The strip as the pose presents it: along, the slot the layout gave the posed length;
+// across, resting against the side that faces the screen edge, so that magnified icons
+// grow away from the edge.
+ViewRect DockBarView::presentedStripRect() const {
+    zavorovu::MagnifiedStrip along = pose_;
+    along.offset = 0;  // the panel's frame is already shifted by it
+    const double icon = fit_.style.iconSize;
+    if (along.crossSize < icon) along.crossSize = icon;
+    along.length = vertical_ ? layout_.strip.h : layout_.strip.w;
+    return StripPose::presentedStripFrame(layout_.strip, icon, along, vertical_, contentEdge_);
+}
+
+std::optional<double> DockBarView::restingStripCenter() const {
+    if (!presentedStripScreenFrame_) return std::nullopt;
+    const zavorovu::Rect& rest = inputs_.restingFrame;
+    if (rest.w > 0 && rest.h > 0) {
+        // The slot keeps its place from the middle of the Dock's frame in every pose, and
+        // the resting frame does not move with the pixel alignment of a magnified one.
+        const ViewRect l = logicalRect();
+        const ViewRect& slot = layout_.strip;
+        return vertical_ ? rest.midY() - ((slot.y + slot.h / 2) - (l.y + l.h / 2))
+                         : rest.midX() + ((slot.x + slot.w / 2) - (l.x + l.w / 2));
+    }
+    const zavorovu::Rect& f = *presentedStripScreenFrame_;
+    // Items run down a column: the offset moves its centre down the screen.
+    return vertical_ ? f.midY() + pose_.offset : f.midX() - pose_.offset;
+}
 
 void DockBarView::setArtwork(IconCache* cache) {
     // Faces are rendered only for a strip its own window presents.
@@ -51,6 +178,8 @@ void DockBarView::setArtwork(IconCache* cache) {
 }
 
 void DockBarView::setInputs(DockBarInputs inputs) {
+    if (closed_) return;
+    ++configurations_;
     const ContentDecision before = decision_;
     const bool wasVisible = inputs_.panelVisible;
     inputs_ = std::move(inputs);
@@ -71,6 +200,7 @@ void DockBarView::setActions(DockBarActions actions) {
 }
 
 void DockBarView::recompute() {
+    if (closed_) return;
     const auto& dock = inputs_.dock;
     placement_ = effectivePlacement(dock, inputs_.displayID);
     vertical_ = isVertical(dock, placement_);
@@ -86,11 +216,21 @@ void DockBarView::recompute() {
     decision_ = decideContent(dock, placement_,
                               {inputs_.nativePresentation, inputs_.revealed, inputs_.expanded, inputs_.collapsed});
     chrome_ = chrome(dock, fit_, vertical_, showsHandle_, handleAtEnd_);
-    layout_ = DockBarRules::layout({0, 0, double(width()), double(height())}, fit_, chrome_, vertical_, contentEdge_,
-                                   fullAlignmentFraction(placement_.alignment));
-    placeChildren();
     updateStrip();
+    relayout();
     updateAnimation();
+}
+
+// The geometry alone: a new panel frame or pose moves plate, controls and icons and hands
+// the strip no new input.
+void DockBarView::relayout() {
+    if (closed_) return;
+    std::optional<double> posedLength;
+    if (pose_.items.size() == fit_.lengths.size() && !pose_.items.empty()) posedLength = pose_.length;
+    layout_ = DockBarRules::layout(logicalRect(), fit_, chrome_, vertical_, contentEdge_,
+                                   fullAlignmentFraction(placement_.alignment), posedLength);
+    placeChildren();
+    placeStrip();
     updateBlur();
     update();
 }
@@ -133,9 +273,8 @@ void DockBarView::placeChildren() {
     grip_->setVisible(gripShown);
     collapse_->setVisible(collapseShown);
     overflow_->setVisible(overflowShown);
-    strip_->setGeometry(toQt(layout_.strip).toAlignedRect());
     strip_->setVisible(decision_.content == Content::nativeSurface);
-    folded_->setGeometry(rect());
+    folded_->setGeometry(toQt(logicalRect()).toAlignedRect());
     folded_->setVisible(decision_.foldedShown());
 }
 
@@ -161,7 +300,110 @@ void DockBarView::updateStrip() {
     const MagnificationInputs m = magnificationInputs(contents->input, false);
     const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
                                                        m.lengthLimit);
-    strip_->update(contents, prepared.layout(std::nullopt));
+    // A hover pose for other entries no longer fits: the strip rests until the next one.
+    if (pose_.items.size() != contents->input.items.size()) pose_ = prepared.layout(std::nullopt);
+    strip_->update(contents, pose_);
+}
+
+// Without a panel the strip sits in its slot and lays itself out; in a panel it covers
+// the view and presents the pose at the strip's screen frame, so that faces may leave
+// the plate.
+void DockBarView::placeStrip() {
+    StripModel& model = strip_->model();
+    plateScreenFrame_.reset();
+    presentedStripScreenFrame_.reset();
+    chromeScreenFrames_.clear();
+    if (!panel_) {
+        strip_->setGeometry(toQt(layout_.strip).toAlignedRect());
+        model.presentedScreenFrame.reset();
+        model.presentedPlateScreenFrame.reset();
+        return;
+    }
+    plateScreenFrame_ = toScreen(layout_.plate);
+    for (const auto& placed : layout_.chrome) chromeScreenFrames_.push_back(toScreen(placed.frame));
+    const ViewRect presented = presentedStripRect();
+    presentedStripScreenFrame_ = toScreen(presented);
+    model.presentedPlateScreenFrame = plateScreenFrame_;
+    model.presentedScreenFrame = presentedStripScreenFrame_;
+    const QRect whole = rect();
+    if (strip_->geometry() != whole) strip_->setGeometry(whole);
+    model.bounds = {0, 0, double(whole.width()), double(whole.height())};
+    model.applyPresentationPose(false);
+    strip_->QWidget::update();
+}
+
+bool DockBarView::containsHoverInput(zavorovu::Point point) const {
+    if (closed_) return false;
+    DockBarGeometry::StripFacts facts;
+    facts.presentedScreenFrame = presentedStripScreenFrame_;
+    facts.presentedPlateScreenFrame = plateScreenFrame_;
+    for (const auto& cell : strip_->model().cells())
+        if (!cell->hidden) facts.visibleIconRects.push_back(cell->presentedRect);
+    const bool surface = panel_ && panel_->surfaceContains && panel_->surfaceContains(point);
+    return DockBarGeometry::containsHoverInput(facts, point, surface);
+}
+
+std::string DockBarView::hitView(zavorovu::Point point) const {
+    if (closed_ || !panel_) return {};
+    const QPoint local(int(std::floor(point.x - panel_->view.minX())), int(std::floor(panel_->view.maxY() - point.y)));
+    for (const QWidget* child = childAt(local); child && child != this; child = child->parentWidget()) {
+        if (child == grip_) return "DragGripView";
+        if (child == collapse_ || child == folded_) return "CollapseControlView";
+        if (child == overflow_) return "OverflowButton";
+    }
+    DockBarGeometry::StripFacts facts;
+    facts.presentedScreenFrame = presentedStripScreenFrame_;
+    for (const auto& cell : strip_->model().cells())
+        if (!cell->hidden) facts.visibleIconRects.push_back(cell->presentedRect);
+    return DockBarGeometry::overPresentedIcon(facts, point) ? "StripCell" : "";
+}
+
+std::optional<zavorovu::Rect> DockBarView::hoverInputBounds() const {
+    if (closed_ || !plateScreenFrame_) return std::nullopt;
+    zavorovu::Rect area = *plateScreenFrame_;
+    if (presentedStripScreenFrame_) {
+        const zavorovu::Rect& s = *presentedStripScreenFrame_;
+        const double x = std::min(area.minX(), s.minX()), y = std::min(area.minY(), s.minY());
+        area = {x, y, std::max(area.maxX(), s.maxX()) - x, std::max(area.maxY(), s.maxY()) - y};
+    }
+    return area;
+}
+
+StripCellPtr DockBarView::reachedControl(zavorovu::Point point) {
+    DockBarGeometry::StripFacts facts;
+    facts.presentedScreenFrame = presentedStripScreenFrame_;
+    facts.chromeFrames = chromeScreenFrames_;
+    for (const auto& cell : strip_->model().cells())
+        if (!cell->hidden) facts.visibleIconRects.push_back(cell->presentedRect);
+    if (!DockBarGeometry::asksReachedCell(facts, point, closed_)) return nullptr;
+    StripCellPtr cell = strip_->model().reachedCell(point);
+    if (!cell || cell->wiring.hidden) return nullptr;
+    strip_->model().materializeForInteraction();
+    return cell;
+}
+
+bool DockBarView::trackCompositedHover(zavorovu::Point point, bool trackerEnabled, const std::function<void()>& track) {
+    if (closed_ || !panel_) return false;
+    DockBarGeometry::StripFacts facts;
+    facts.presentedScreenFrame = presentedStripScreenFrame_;
+    facts.chromeFrames = chromeScreenFrames_;
+    for (const auto& cell : strip_->model().cells())
+        if (!cell->hidden && cell->usesLayerPose) facts.visibleIconRects.push_back(cell->presentedRect);
+    if (!DockBarGeometry::tracksCompositedHover(facts, point, trackerEnabled)) return false;
+    if (track) track();
+    strip_->model().refreshDividerCursor(point);
+    return true;
+}
+
+zavorovu::Rect DockBarView::maximumWindowFrame(const zavorovu::Rect& frame) const {
+    std::optional<zavorovu::Rect> area;
+    if (inputs_.screen)
+        area = SystemDockReservation::usable(inputs_.screen->visibleFrame, inputs_.screen->frame, inputs_.systemDock);
+    if (!area) return DockBarGeometry::integral(frame);
+    const zavorovu::Rect bounds =
+        zavorovu::DockGeometry::paddedBounds(inputs_.dock.presentedPlacement(placement_), *area);
+    return DockBarGeometry::maximumWindowFrame(frame, inputs_.restingFrame, bounds, inputs_.dock.style,
+                                               inputs_.dock.style.fullWidth, vertical_, placement_.edge);
 }
 
 DockSurface::Material DockBarView::material() const {
@@ -219,7 +461,7 @@ void DockBarView::updateBlur() {
     if (!wanted && !blurRequested_) return;
     std::vector<platform::WindowRegionRect> region;
     if (wanted) {
-        const QRect plate = toQt(shape->plate({0, 0, double(width()), double(height())})).toAlignedRect();
+        const QRect plate = toQt(shape->plate(logicalRect())).toAlignedRect();
         const QPoint origin = mapTo(top, plate.topLeft());
         region.push_back({origin.x(), origin.y(), plate.width(), plate.height()});
     }
@@ -234,7 +476,19 @@ void DockBarView::onMoving(bool moving) {
 
 void DockBarView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    recompute();
+    relayout();
+}
+
+void DockBarView::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    if (closed_ || !panel_ || !pointerMoved) return;
+    const QPointF at = event->position();
+    pointerMoved(zavorovu::Point{panel_->view.minX() + at.x(), panel_->view.maxY() - at.y()});
+}
+
+void DockBarView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (!closed_ && pointerMoved) pointerMoved(std::nullopt);
 }
 
 void DockBarView::showEvent(QShowEvent* event) {
@@ -243,12 +497,13 @@ void DockBarView::showEvent(QShowEvent* event) {
 }
 
 void DockBarView::paintEvent(QPaintEvent*) {
+    if (closed_) return;
     const auto shape = plateShape();
     if (!shape) return;
     QPainter painter(this);
     const bool isDark = dark();
     SurfacePaint paint;
-    paint.bounds = {0, 0, double(width()), double(height())};
+    paint.bounds = logicalRect();
     paint.shape = *shape;
     paint.material = material();
     paint.dark = isDark;
@@ -288,7 +543,7 @@ void DockBarView::paintSnapIndicator(QPainter& painter) {
     QPen pen(blue, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     // Inset by half the line, so that the side on the screen edge shows too.
-    painter.strokePath(platePath(outline.inset(1), {0, 0, double(width()), double(height())}), pen);
+    painter.strokePath(platePath(outline.inset(1), logicalRect()), pen);
 
     QFont font = this->font();
     font.setPointSizeF(11);

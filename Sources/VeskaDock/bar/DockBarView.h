@@ -14,6 +14,8 @@
 #include "VeskaDock/bar/DragGripSession.h"
 #include "VeskaDock/bar/SurfacePainter.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
+#include "VeskaDock/strip/StripCell.h"
+#include "ZavoRovu/rules/DockMagnification.h"
 
 namespace platform {
 class Scheduler;
@@ -51,6 +53,18 @@ struct DockBarInputs {
     std::function<bool(bool)> collapsed;
 };
 
+// The panel that shows the bar, as the bar's geometry reads it; screen space.
+struct DockBarPanelFrames {
+    zavorovu::Rect view;                     // the bar view itself
+    std::optional<zavorovu::Rect> logical;   // the Dock's requested frame; none: the view
+    std::optional<zavorovu::Rect> envelope;  // the larger canvas while icons are magnified
+    bool floating = false;
+    // The panel's own surface test (its content frame and the edge gutter).
+    std::function<bool(zavorovu::Point)> surfaceContains;
+    // Whether magnified icons are drawn as face layers: the pointer's hover is live.
+    std::function<bool()> pointerPresent;
+};
+
 // What the bar reports.
 struct DockBarActions {
     std::function<void(const zavorovu::Rect&, const zavorovu::Point&)> moved;
@@ -77,6 +91,58 @@ public:
     void setActions(DockBarActions actions);
     // Where the strip's faces come from; the bar then presents its strip itself.
     void setArtwork(IconCache* cache);
+    // The panel the bar is shown in; none: the bar lays out in its own bounds and
+    // answers no screen questions.
+    void setPanel(std::optional<DockBarPanelFrames> panel);
+    const std::optional<DockBarPanelFrames>& panel() const { return panel_; }
+
+    // The hover pose: stored and handed to the strip, then (after the panel took its
+    // frame for it) presented by one geometry pass.
+    void prepareHoverPose(const zavorovu::MagnifiedStrip& pose);
+    void presentHoverPose();
+    const zavorovu::MagnifiedStrip& pose() const { return pose_; }
+    // The resting pose of the entries shown now.
+    zavorovu::MagnifiedStrip restingPose() const;
+    int poseCommits() const { return poseCommits_; }
+    // Places plate, controls and strip for the panel's frames and the pose.
+    void synchronizeGeometry();
+    // Tears the bar down once: afterwards it shows nothing and answers nothing.
+    void close();
+    bool closed() const { return closed_; }
+
+    // The rectangle the Dock takes in the view (the panel's requested frame); the plate
+    // lies in it.
+    ViewRect logicalRect() const;
+    // Screen frames of the last geometry pass; none without a panel.
+    std::optional<zavorovu::Rect> plateScreenFrame() const { return plateScreenFrame_; }
+    std::optional<zavorovu::Rect> presentedStripScreenFrame() const { return presentedStripScreenFrame_; }
+    const std::vector<zavorovu::Rect>& chromeScreenFrames() const { return chromeScreenFrames_; }
+    // The centre of the resting strip along the bar, in screen space (x of a row, y of a
+    // column): the origin the magnification measures the pointer from.
+    std::optional<double> restingStripCenter() const;
+
+    // Pointer questions in screen space.
+    // The point is on the presented plate, a visible presented icon or the panel's surface.
+    bool containsHoverInput(zavorovu::Point point) const;
+    // Where hover input may be taken at all: the plate and the presented strip.
+    std::optional<zavorovu::Rect> hoverInputBounds() const;
+    // A press that no view takes (between magnified icons, beside them): the cell it
+    // reaches along the strip, whose faces then become views again; none over a
+    // presented icon or a control, whose own hit tests take it, and when closed.
+    StripCellPtr reachedControl(zavorovu::Point point);
+    // A mouse move over an icon drawn as a face layer (not over a control) goes to the
+    // pointer tracker: `track` runs and the answer is true.
+    bool trackCompositedHover(zavorovu::Point point, bool trackerEnabled, const std::function<void()>& track);
+    // The panel frame full magnification needs around `frame`.
+    zavorovu::Rect maximumWindowFrame(const zavorovu::Rect& frame) const;
+
+    // The type of the view a screen point hits, for the activation log: a control, an
+    // item's cell, or empty (the plate's empty areas take no clicks).
+    std::string hitView(zavorovu::Point point) const;
+    int configurations() const { return configurations_; }
+
+    // The pointer moved over the bar (screen space), or left it (none); only in a panel.
+    std::function<void(std::optional<zavorovu::Point>)> pointerMoved;
 
     const DockBarInputs& inputs() const { return inputs_; }
     const zavorovu::DockContentFit& fit() const { return fit_; }
@@ -105,9 +171,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void recompute();
+    void relayout();
     void placeChildren();
     void updateStrip();
     void applyAppearance();
@@ -116,6 +185,9 @@ private:
     void onMoving(bool moving);
     void setOverflowShown(bool shown);
     void paintSnapIndicator(QPainter& painter);
+    void placeStrip();
+    ViewRect presentedStripRect() const;
+    zavorovu::Rect toScreen(const ViewRect& local) const;
 
     platform::Scheduler& scheduler_;
     platform::Appearance& appearance_;
@@ -146,6 +218,17 @@ private:
     DockHairlineDepth hairline_;
     bool blurRequested_ = false;
     bool overflowShown_ = false;
+
+    std::optional<DockBarPanelFrames> panel_;
+    zavorovu::MagnifiedStrip pose_;
+    bool hoverGeometryPending_ = false;
+    bool layingOut_ = false;
+    bool closed_ = false;
+    int poseCommits_ = 0;
+    int configurations_ = 0;
+    std::optional<zavorovu::Rect> plateScreenFrame_;
+    std::optional<zavorovu::Rect> presentedStripScreenFrame_;
+    std::vector<zavorovu::Rect> chromeScreenFrames_;
 };
 
 }  // namespace veskadock

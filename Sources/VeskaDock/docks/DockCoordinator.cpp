@@ -571,8 +571,9 @@ DockCoordinator::BarSize DockCoordinator::expandedSize(const DockConfig& dock, c
     if (dock.style.notch && !collapse)
         collapse = dock.behavior.notchIdle != "show" && dock.behavior.expandUsing == "click";
     const double available = vertical ? bounds.h : bounds.w;
-    const zavorovu::DockContentFit fit = zavorovu::DockContentFit::layout(
-        dock.items, dock.style, vertical, handle, collapse, available - fitMargin, dock.behavior.collapseText);
+    const zavorovu::DockContentFit fit =
+        zavorovu::DockContentFit::layout(parts_.shownItems ? parts_.shownItems(dock, info) : dock.items, dock.style,
+                                         vertical, handle, collapse, available - fitMargin, dock.behavior.collapseText);
     const double cross = std::max(fit.style.thickness, fit.style.iconSize + 2 * fit.style.padding + 1);
     const double along = dock.style.fullWidth ? available - fitMargin : fit.barLength;
     return vertical ? BarSize{cross, along} : BarSize{along, cross};

@@ -66,6 +66,9 @@ struct DockCoordinatorEnvironment {
 // The parts later subsystems give the coordinator; each left empty does nothing.
 struct DockCoordinatorParts {
     std::function<DockEntryParts(const std::string& key, DockPanel&, PanelState&)> makeEntryParts;
+    // The items a Dock shows on a display (running applications in place of their
+    // group), which its bar is sized for; none: the configured items.
+    std::function<std::vector<zavorovu::DockItem>(const zavorovu::DockConfig&, const DisplayInfo&)> shownItems;
     std::shared_ptr<SystemDockControl> systemDock;
     std::shared_ptr<DesktopPresentationSource> presentation;
     std::shared_ptr<WindowOverlapWatch> windowOverlap;

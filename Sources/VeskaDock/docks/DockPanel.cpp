@@ -289,8 +289,9 @@ void DockPanel::setHoverContentFrame(const Rect& frame, bool retainingEnvelope) 
     const Rect origin = window_->frame();
     logicalFrame_ = geo::offset(aligned, -origin.x, -origin.y);
     placeHost(geo::offset(*hoverEnvelope_, -origin.x, -origin.y));
-    updateInputRegion();
+    // The content's hover bounds follow its geometry for this frame.
     if (content_) content_->synchronizeGeometry();
+    updateInputRegion();
 }
 
 void DockPanel::setSlideFrame(const Rect& frame, const Rect& viewport) {

@@ -18,8 +18,10 @@
 #include "Platform/Platform.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/sim/Desktop.h"
+#include "Platform/sim/SimIcons.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
@@ -176,7 +178,13 @@ int runApplication(int argc, char** argv) {
         [bundle](const std::string& key) {
             return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
         },
-        environment.storageFiles());
+        environment.storageFiles(),
+        // The desktop's icon theme on X11; a headless test run has the simulated icons.
+        [&launch](bool backgroundTest) -> std::unique_ptr<platform::IconProvider> {
+            if (backgroundTest) return std::make_unique<platform::sim::SimIcons>();
+            return std::make_unique<platform::x11::FreedesktopIcons>(platform::x11::IconEnvironment::fromEnvironment(
+                [&launch](const char* name) { return launch.variable(name); }));
+        });
     const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
         return bundle ? bundle->infoString(key) : std::nullopt;
     };

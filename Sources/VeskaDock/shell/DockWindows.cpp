@@ -1,8 +1,11 @@
 #include "VeskaDock/shell/DockWindows.h"
 
 #include "Platform/Platform.h"
+#include "Platform/PointerInput.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
+#include "VeskaDock/artwork/IconCache.h"
+#include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
@@ -83,10 +86,43 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
                                      background, displayReview});
 }
 
+// The pictures every bar shows: one provider, one queue, one cache.
+struct BarArtwork {
+    BarArtwork(const DockCoordinatorFactory::Services& services, const DockWindowsFactory::IconsMaker& makeIcons)
+        : icons(makeIcons ? makeIcons(services.backgroundTest) : nullptr),
+          queue(icons ? std::make_unique<platform::ThreadedSerialQueue>(services.scheduler,
+                                                                        DockWindowsFactory::iconQueueLabel)
+                      : nullptr),
+          cache(icons ? std::make_unique<IconCache>(*icons, services.scheduler, *queue) : nullptr) {}
+
+    std::unique_ptr<platform::IconProvider> icons;
+    std::unique_ptr<platform::ThreadedSerialQueue> queue;
+    std::unique_ptr<IconCache> cache;
+};
+
+// Each entry's bar view and its hover.
+void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services, IconCache* icons) {
+    platform::Platform& platform = services.platform;
+    DockBarServices bars{services.scheduler,
+                         platform.appearance(),
+                         services.store,
+                         services.runtime,
+                         services.displays,
+                         icons,
+                         [&platform] { return platform.pointerInput().location(); }};
+    parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
+        return DockBarContent::makeParts(bars, key, panel, state);
+    };
+    parts.shownItems = [runtime = &services.runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
+        return DockBarContent::shownItems(*runtime, dock, display.frame);
+    };
+}
+
 DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview,
-                                      std::shared_ptr<SystemDockControl> systemDock) {
+                                      std::shared_ptr<SystemDockControl> systemDock, IconCache* icons) {
     DockCoordinatorParts parts;
     addDesktopParts(parts, services, displayReview);
+    addBarParts(parts, services, icons);
     // This desktop has no system Dock: its service is built as not allowed.
     parts.systemDock = std::move(systemDock);
     return parts;
@@ -95,10 +131,12 @@ DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& se
 class CoordinatedDockWindows final : public DockCoordination {
 public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
-                           const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files)
+                           const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files,
+                           const DockWindowsFactory::IconsMaker& makeIcons)
         : systemDock_(std::make_shared<SystemDockController>(
               SystemDockController::Environment{services.store, services.scheduler, files, nullptr, nullptr,
                                                 &services.displays, services.backgroundTest})),
+          artwork_(services, makeIcons),
           coordinator_(
               DockCoordinatorEnvironment{
                   services.scheduler,
@@ -117,7 +155,7 @@ public:
                   displayReview,
                   {},
                   bundleInfo},
-              coordinatorParts(services, displayReview, systemDock_)) {}
+              coordinatorParts(services, displayReview, systemDock_, artwork_.cache.get())) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
@@ -129,13 +167,15 @@ public:
 
 private:
     std::shared_ptr<SystemDockController> systemDock_;
+    // Before the coordinator: its bars use the cache to the end.
+    BarArtwork artwork_;
     DockCoordinator coordinator_;
 };
 
 }  // namespace
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
-    return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_);
+    return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_);
 }
 
 }  // namespace veskadock

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/IconProvider.h"
 #include "VeskaDock/shell/ShellServices.h"
 #include "ZavoRovu/storage/StorageFiles.h"
 
@@ -19,16 +20,27 @@ public:
     // The bundle's information values, for the panels' titles.
     using BundleInfo = std::function<std::optional<std::string>(const std::string& key)>;
 
+    // The icon provider of the bars' pictures, for a background test run or not.
+    using IconsMaker = std::function<std::unique_ptr<platform::IconProvider>(bool backgroundTest)>;
+
     // `files`: the data directory's, for the system Dock's recovery record.
-    DockWindowsFactory(bool displayReview, BundleInfo bundleInfo, zavorovu::StorageFiles files)
-        : displayReview_(displayReview), bundleInfo_(std::move(bundleInfo)), files_(std::move(files)) {}
+    DockWindowsFactory(bool displayReview, BundleInfo bundleInfo, zavorovu::StorageFiles files,
+                       IconsMaker makeIcons = {})
+        : displayReview_(displayReview),
+          bundleInfo_(std::move(bundleInfo)),
+          files_(std::move(files)),
+          makeIcons_(std::move(makeIcons)) {}
 
     std::unique_ptr<DockCoordination> make(const Services& services) override;
+
+    // The label of the queue that prepares the bars' application pictures.
+    static constexpr const char* iconQueueLabel = "zarod.orurudedi.duroderidiz-oredido";
 
 private:
     bool displayReview_;
     BundleInfo bundleInfo_;
     zavorovu::StorageFiles files_;
+    IconsMaker makeIcons_;
 };
 
 }  // namespace veskadock

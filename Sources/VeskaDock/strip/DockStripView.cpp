@@ -81,6 +81,11 @@ void DockStripView::setArtwork(IconCache* cache) {
     model_->scheduleVisuals(false);
 }
 
+void DockStripView::setIndicators(std::function<bool(const StripCell&)> shown) {
+    indicators_ = std::move(shown);
+    QWidget::update();
+}
+
 void DockStripView::runVisuals(bool clockOnly) {
     if (!visualPass_ || model_->closed() || !model_->input()) return;
     const DockStripInput& input = *model_->input();
@@ -141,6 +146,16 @@ void DockStripView::paintEvent(QPaintEvent*) {
         if (!rect || !image) continue;
         painter.setOpacity(cell->usesLayerPose ? cell->visual.opacity : cell->hostAlpha);
         painter.drawImage(*rect, *image);
+    }
+    if (!indicators_) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(StripVisuals::dotColor(palette().color(QPalette::Window).lightness() < 128));
+    for (const auto& cell : model_->cells()) {
+        if (cell->hidden || !cell->indicatorCenter || cell->indicatorOpacity <= 0 || !indicators_(*cell)) continue;
+        painter.setOpacity(cell->indicatorOpacity);
+        const double r = StripVisuals::dotDiameter / 2;
+        painter.drawEllipse(QPointF(cell->indicatorCenter->x, cell->indicatorCenter->y), r, r);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QPointer>
@@ -36,6 +37,8 @@ public:
     void setSources(RuntimeService* runtime, DockStore* store);
     // Where the faces' pictures come from; none: the cells stay blank.
     void setArtwork(IconCache* cache);
+    // Which cells show their running dot; none: no dots.
+    void setIndicators(std::function<bool(const StripCell&)> shown);
     // The face image of a cell and the rectangle it is painted in (strip coordinates);
     // none when the cell shows nothing.
     static std::optional<QRectF> faceRect(const StripCell& cell);
@@ -69,6 +72,7 @@ private:
     bool layoutPending_ = false;
     std::unique_ptr<StripVisualPass> visualPass_;
     std::unique_ptr<DockCellControls> controls_;
+    std::function<bool(const StripCell&)> indicators_;
 };
 
 }  // namespace veskadock

@@ -91,6 +91,43 @@ TEST(DockBarGeometry, ControlsAndTheStripAlongTheBar) {
     EXPECT_EQ(l.strip, (ViewRect{60 - 8 - 0.5 - 48, 107, 48, 200}));
 }
 
+// A magnified strip keeps the side of its icons that faces the screen edge where it rests,
+// so that the icons grow away from the edge on every side.
+TEST(DockBarGeometry, AMagnifiedStripGrowsAwayFromItsEdge) {
+    struct Case {
+        Edge edge;
+        bool vertical;
+        ViewRect resting;  // the strip of the resting pose (cross size 48)
+    };
+    for (const Case& c : std::vector<Case>{{Edge::bottom, false, {100, 8.5, 200, 48}},
+                                           {Edge::top, false, {100, 60 - 8 - 0.5 - 48, 200, 48}},
+                                           {Edge::left, true, {8.5, 100, 48, 200}},
+                                           {Edge::right, true, {60 - 8 - 0.5 - 48, 100, 48, 200}}}) {
+        SCOPED_TRACE(int(c.edge));
+        AlongInputs in;
+        in.plate = c.vertical ? ViewSize{60, 400} : ViewSize{400, 60};
+        in.style.padding = 8;
+        in.style.spacing = 4;
+        in.style.thickness = 60;
+        in.style.iconSize = 48;
+        in.vertical = c.vertical;
+        in.edge = c.edge;
+        in.poseLength = 200;
+        in.poseCrossSize = 48;
+        ASSERT_EQ(alongTheBar(in).strip, c.resting);
+        in.poseCrossSize = 96;
+        const ViewRect grown = alongTheBar(in).strip;
+        EXPECT_EQ(c.vertical ? grown.w : grown.h, 96);
+        switch (c.edge) {
+            case Edge::bottom: EXPECT_EQ(grown.bottom(), c.resting.bottom()); break;
+            case Edge::top: EXPECT_EQ(grown.top(), c.resting.top()); break;
+            case Edge::left: EXPECT_EQ(grown.left(), c.resting.left()); break;
+            case Edge::right: EXPECT_EQ(grown.right(), c.resting.right()); break;
+            case Edge::floating: break;
+        }
+    }
+}
+
 TEST(DockBarGeometry, HowFarAMagnifiedBarGrows) {
     zavorovu::DockStyle s;
     s.iconSize = 48;

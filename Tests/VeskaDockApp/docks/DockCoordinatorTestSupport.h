@@ -189,6 +189,7 @@ public:
     void construct(bool displayReview = false, bool backgroundTest = false) {
         DockCoordinatorParts parts;
         parts.makeEntryParts = entryParts;
+        parts.shownItems = shownItems;
         parts.systemDock = systemDock;
         parts.presentation = presentation;
         parts.windowOverlap = makeOverlap ? makeOverlap() : overlap;
@@ -247,6 +248,8 @@ public:
     CallLog log;
     // What each new entry gets; none: the parts that do nothing.
     std::function<DockEntryParts(const std::string&, DockPanel&, PanelState&)> entryParts;
+    // The items a Dock's bar is sized for; none: the configured ones.
+    std::function<std::vector<zavorovu::DockItem>(const zavorovu::DockConfig&, const DisplayInfo&)> shownItems;
     // The pointer part, made once the store and displays exist; none: a logging one.
     std::function<std::shared_ptr<DockPointerTracking>()> makePointer;
     // Likewise the reservation part; none: a logging one.

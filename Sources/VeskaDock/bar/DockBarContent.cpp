@@ -1,0 +1,268 @@
+#include "VeskaDock/bar/DockBarContent.h"
+
+#include <QWidget>
+
+#include "Platform/Scheduler.h"
+#include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/PanelState.h"
+#include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDock/strip/RuntimeRenderedItems.h"
+#include "ZavoRovu/model/AppPreferences.h"
+
+namespace veskadock {
+
+using zavorovu::Point;
+using zavorovu::Rect;
+
+// ---- Hover ------------------------------------------------------------------------------
+
+DockBarHover::DockBarHover(DockBarContent& content) : content_(&content) { content.hover_ = this; }
+
+DockBarHover::~DockBarHover() {
+    if (content_) content_->hover_ = nullptr;
+}
+
+DockHoverPose DockBarHover::pose() const {
+    if (!content_) return {};
+    const DockBarView& view = content_->view();
+    const zavorovu::MagnifiedStrip& pose = view.pose();
+    DockHoverPose result;
+    result.length = pose.length;
+    result.restingLength = view.restingPose().length;
+    result.crossSize = pose.crossSize;
+    result.iconSize = view.fit().style.iconSize;
+    result.offset = pose.offset;
+    return result;
+}
+
+bool DockBarHover::retainsEnvelope() const {
+    if (!content_ || !pointer_) return false;
+    return content_->view().pose() != content_->view().restingPose();
+}
+
+void DockBarHover::reset() {
+    pointer_.reset();
+    // The coordinator asks while it lays the panel out: it takes the frame itself.
+    if (content_) commit(content_->view().restingPose(), false);
+}
+
+void DockBarHover::pointerMoved(std::optional<Point> point) {
+    if (!content_) return;
+    DockBarView& view = content_->view();
+    if (view.closed()) return;
+    const DockStripInput* input = view.strip()->model().input();
+    const auto center = view.restingStripCenter();
+    // The window changing its frame or input shape under a still pointer tells of a leave
+    // that did not happen.
+    if (!point && content_->services_.mouseLocation && !content_->panel_.window().ignoresMouseEvents() &&
+        content_->containsHoverInput(content_->services_.mouseLocation()))
+        return;
+    if (point && input && center && content_->trackingEnabled()) {
+        pointer_ = view.vertical() ? *center - point->y : point->x - *center;
+        const MagnificationInputs m = magnificationInputs(*input, false);
+        const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
+                                                           m.lengthLimit);
+        commit(prepared.layout(pointer_), true);
+        // Beside the magnified icons the window lets the pointer through.
+        if (content_->panel_.hoverEnvelope()) content_->panel_.updateHoverInput(*point);
+        return;
+    }
+    if (!pointer_) return;
+    pointer_.reset();
+    commit(view.restingPose(), true);
+}
+
+void DockBarHover::commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel) {
+    DockBarView& view = content_->view();
+    if (pose == view.pose() && !tellPanel) return;
+    const bool changed = !(pose == view.pose());
+    view.prepareHoverPose(pose);
+    if (tellPanel && changed && geometryChanged) geometryChanged();
+    view.presentHoverPose();
+}
+
+// ---- Content ----------------------------------------------------------------------------
+
+DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, std::string displayID, DockPanel& panel,
+                               PanelState& state)
+    : services_(std::move(services)),
+      dock_(dock),
+      displayID_(std::move(displayID)),
+      panel_(panel),
+      state_(state),
+      view_(std::make_unique<DockBarView>(services_.scheduler, services_.appearance, controls_)) {
+    view_->setArtwork(services_.icons);
+    view_->strip()->setSources(&services_.runtime, &services_.store);
+    view_->strip()->setIndicators([this](const StripCell& cell) { return showsIndicator(cell); });
+    view_->pointerMoved = [this](std::optional<Point> point) {
+        if (hover_) hover_->pointerMoved(point);
+    };
+    // Announcements come before the values change: the refresh reads them a turn later.
+    connections_.push_back(
+        QObject::connect(&services_.store, &DockStore::objectWillChange, view_.get(), [this] { scheduleRefresh(); }));
+    connections_.push_back(QObject::connect(&services_.runtime, &RuntimeService::layoutChanges, view_.get(),
+                                            [this] { scheduleRefresh(); }));
+    connections_.push_back(QObject::connect(&services_.runtime, &RuntimeService::applicationPresentationChanges,
+                                            view_.get(), [this] { scheduleRefresh(); }));
+    connections_.push_back(
+        QObject::connect(&state_, &PanelState::objectWillChange, view_.get(), [this] { scheduleRefresh(); }));
+    if (auto* window = dynamic_cast<QtPanelWindow*>(&panel_.window())) window->setContent(view_.get());
+    refresh();
+}
+
+DockBarContent::~DockBarContent() {
+    for (const auto& connection : connections_) QObject::disconnect(connection);
+    if (hover_) hover_->content_ = nullptr;
+    // The panel may be gone already (an entry's panel goes before its content); its
+    // window hands the view back unparented when it goes, and forgets it when the view goes.
+    view_->close();
+}
+
+DockEntryParts DockBarContent::makeParts(const DockBarServices& services, const std::string& key, DockPanel& panel,
+                                         PanelState& state) {
+    DockEntryParts parts;
+    const auto slash = key.find('/');
+    if (slash == std::string::npos) return parts;
+    const auto dock = zavorovu::Uuid::parse(key.substr(0, slash));
+    if (!dock) return parts;
+    auto content = std::make_unique<DockBarContent>(services, *dock, key.substr(slash + 1), panel, state);
+    parts.hover = std::make_unique<DockBarHover>(*content);
+    parts.content = std::move(content);
+    return parts;
+}
+
+std::vector<zavorovu::DockItem> DockBarContent::shownItems(RuntimeService& runtime, const zavorovu::DockConfig& dock,
+                                                           const std::optional<Rect>& screen) {
+    std::vector<zavorovu::DockItem> items;
+    for (const auto& entry : renderedItems(runtime, dock, screen, false, std::nullopt)) items.push_back(entry.item);
+    return items;
+}
+
+void DockBarContent::scheduleRefresh() {
+    if (refreshWork_.isPending()) return;
+    refreshWork_ = services_.scheduler.after(0, "bar.refresh", [this] { refresh(); });
+}
+
+void DockBarContent::refresh() {
+    if (view_->closed()) return;
+    const zavorovu::AppConfig& config = services_.store.config();
+    const zavorovu::DockConfig* dock = nullptr;
+    for (const auto& candidate : config.docks)
+        if (candidate.id == dock_) dock = &candidate;
+    if (!dock) return;
+    DockBarInputs inputs;
+    inputs.dock = *dock;
+    inputs.displayID = displayID_;
+    std::optional<Rect> screenFrame;
+    for (const DisplayInfo& info : services_.displays.displays()) {
+        if (info.id != displayID_) continue;
+        inputs.screen = DockBarRules::Screen{info.frame, info.visibleFrame};
+        screenFrame = info.frame;
+    }
+    inputs.entries = renderedItems(services_.runtime, *dock, screenFrame, state_.editing(), std::nullopt);
+    for (const auto& entry : inputs.entries) inputs.items.push_back(entry.item);
+    inputs.revealed = state_.revealed();
+    inputs.expanded = state_.expanded();
+    inputs.panelVisible = state_.panelVisible();
+    inputs.reduceMotion = state_.reduceMotion();
+    inputs.restingFrame = state_.restingFrame;
+    PanelState* state = &state_;
+    inputs.collapsed = [state, dock = *dock](bool retainTucked) { return state->isCollapsed(dock, retainTucked); };
+    view_->setInputs(std::move(inputs));
+    layoutNow();
+}
+
+bool DockBarContent::trackingEnabled() const {
+    DockBarRules::PointerInputs in;
+    in.panelVisible = state_.panelVisible();
+    in.revealed = state_.revealed();
+    in.desktopPointerBlocked = state_.desktopPointerBlocked();
+    in.isMoving = state_.isMoving;
+    in.overflowShown = view_->overflowShown();
+    return !view_->closed() && DockBarRules::pointerTrackingEnabled(view_->decision(), in);
+}
+
+bool DockBarContent::showsIndicator(const StripCell& cell) const {
+    const zavorovu::AppConfig& config = services_.store.config();
+    const auto app = services_.runtime.presentedApplication(cell.entry.item, cell.entry.app, cell.entry.instanceBound);
+    return StripVisuals::dotShown(cell.entry.item, zavorovu::AppPreferences::runningIndicators(config.preferences),
+                                  app != nullptr);
+}
+
+void DockBarContent::updatePanelFrames() {
+    const Rect frame = panel_.window().frame();
+    const Rect content = panel_.window().contentFrame();
+    DockBarPanelFrames frames;
+    frames.view = {frame.x + content.x, frame.y + content.y, content.w, content.h};
+    frames.logical = panel_.requestedLogicalFrame();
+    frames.envelope = panel_.hoverEnvelope();
+    frames.floating = panel_.contentEdge == zavorovu::Edge::floating;
+    DockPanel* panel = &panel_;
+    frames.surfaceContains = [panel](Point point) { return panel->dockSurfaceContains(point); };
+    frames.pointerPresent = [this] { return hover_ && hover_->pointer().has_value(); };
+    if (frames.view.w <= 0 || frames.view.h <= 0) {
+        view_->setPanel(std::nullopt);
+        return;
+    }
+    view_->setPanel(std::move(frames));
+}
+
+bool DockBarContent::containsHoverInput(Point point) const { return view_->containsHoverInput(point); }
+
+std::optional<Rect> DockBarContent::hoverInputBounds() const { return view_->hoverInputBounds(); }
+
+Rect DockBarContent::maximumWindowFrame(const Rect& resting) const { return view_->maximumWindowFrame(resting); }
+
+std::optional<double> DockBarContent::preferredBackingScale() const {
+    if (QWidget* top = view_->window(); top && top != view_.get()) return std::max(1.0, top->devicePixelRatioF());
+    return std::nullopt;
+}
+
+std::optional<Rect> DockBarContent::presentedPlateScreenFrame() const { return view_->plateScreenFrame(); }
+
+void DockBarContent::layoutNow() {
+    updatePanelFrames();
+    view_->synchronizeGeometry();
+    // The sliver of a hidden edge Dock shows nothing of the bar.
+    if (view_->parentWidget() && !view_->closed()) view_->setVisible(!state_.automaticSurfaceClipped);
+}
+
+void DockBarContent::synchronizeGeometry() {
+    updatePanelFrames();
+    view_->synchronizeGeometry();
+    if (panel_.hoverEnvelope() && services_.mouseLocation) panel_.updateHoverInput(services_.mouseLocation());
+}
+
+DockPanelContent::Hit DockBarContent::hitTest(Point point) {
+    Hit hit;
+    hit.view = view_->hitView(point);
+    return hit;
+}
+
+std::map<std::string, int> DockBarContent::presentationDiagnostics() const {
+    int calibrations = 0, compositor = 0;
+    for (const auto& cell : view_->strip()->model().cells()) {
+        calibrations += cell->calibrationPasses;
+        compositor += cell->usesLayerPose ? 1 : 0;
+    }
+    // Cells are painted, not hosted: no hosting view changes its geometry backing.
+    return {{"configurations", view_->configurations()},
+            {"poseCommits", view_->poseCommits()},
+            {"hostSizeCommits", panel_.sizeCommits()},
+            {"fixedCanvasActive", panel_.hoverEnvelope() ? 1 : 0},
+            {"calibrationPasses", calibrations},
+            {"geometryBackingChanges", 0},
+            {"compositorCells", compositor}};
+}
+
+bool DockBarContent::trackCompositedHover(const platform::PointerEvent& event) {
+    return view_->trackCompositedHover(event.location, hover_ && trackingEnabled(), [this, point = event.location] {
+        if (hover_) hover_->pointerMoved(point);
+    });
+}
+
+}  // namespace veskadock

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QMetaObject>
+
+#include "Platform/Cancellable.h"
+#include "VeskaDock/bar/CollapseControlView.h"
+#include "VeskaDock/bar/DockBarView.h"
+#include "VeskaDock/docks/DockCoordinatorParts.h"
+#include "VeskaDock/docks/DockPanel.h"
+#include "ZavoRovu/foundation/Uuid.h"
+
+namespace platform {
+class Appearance;
+class Scheduler;
+}  // namespace platform
+
+namespace veskadock {
+
+class DisplayService;
+class DockBarContent;
+class DockStore;
+class IconCache;
+class PanelState;
+class RuntimeService;
+
+// What every bar of the application reads. All of it outlives the bars.
+struct DockBarServices {
+    platform::Scheduler& scheduler;
+    platform::Appearance& appearance;
+    DockStore& store;
+    RuntimeService& runtime;
+    DisplayService& displays;
+    // Where the faces' pictures come from; none: the strips stay blank.
+    IconCache* icons = nullptr;
+    // The pointer in screen space.
+    std::function<zavorovu::Point()> mouseLocation;
+};
+
+// The icon hover of one bar: the magnified pose under the pointer. Each new pose is
+// prepared on the bar, the panel takes its frame for it, and the bar presents it.
+class DockBarHover final : public DockEntryHover {
+public:
+    explicit DockBarHover(DockBarContent& content);
+    ~DockBarHover() override;
+
+    DockHoverPose pose() const override;
+    void reset() override;
+    bool retainsEnvelope() const override;
+
+    // The pointer moved to a screen point over the Dock, or left it (none).
+    void pointerMoved(std::optional<zavorovu::Point> point);
+    std::optional<double> pointer() const { return pointer_; }
+
+private:
+    friend class DockBarContent;
+    void commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel);
+
+    DockBarContent* content_;
+    std::optional<double> pointer_;
+};
+
+// A Dock panel's content: the bar view of one Dock on one display, fed from the store's
+// configuration, the runtime model and the panel's state, answering the panel's pointer
+// questions. Main thread.
+class DockBarContent final : public DockPanelContent {
+public:
+    DockBarContent(DockBarServices services, zavorovu::Uuid dock, std::string displayID, DockPanel& panel,
+                   PanelState& state);
+    ~DockBarContent() override;
+
+    // Parts for the entry with that key ("<DOCK UUID>/<display id>"); empty parts for a
+    // key that names no Dock.
+    static DockEntryParts makeParts(const DockBarServices& services, const std::string& key, DockPanel& panel,
+                                    PanelState& state);
+
+    // The items a Dock's bar shows on a display, in order.
+    static std::vector<zavorovu::DockItem> shownItems(RuntimeService& runtime, const zavorovu::DockConfig& dock,
+                                                      const std::optional<zavorovu::Rect>& screen);
+
+    DockBarView& view() const { return *view_; }
+    DockBarHover* hover() const { return hover_; }
+    // Reads the Dock, its entries and the panel's state again.
+    void refresh();
+    // Whether the pointer drives the magnification now: the panel shows the bar, nothing
+    // holds the pointer (a drag of the Dock, the overflow popover, a blocked desktop).
+    bool trackingEnabled() const;
+    // Whether an entry's application runs (and its dot is wanted).
+    bool showsIndicator(const StripCell& cell) const;
+
+    bool containsHoverInput(zavorovu::Point point) const override;
+    std::optional<zavorovu::Rect> hoverInputBounds() const override;
+    zavorovu::Rect maximumWindowFrame(const zavorovu::Rect& resting) const override;
+    std::optional<double> preferredBackingScale() const override;
+    std::optional<zavorovu::Rect> presentedPlateScreenFrame() const override;
+    void layoutNow() override;
+    void synchronizeGeometry() override;
+    bool trackCompositedHover(const platform::PointerEvent& event) override;
+    Hit hitTest(zavorovu::Point point) override;
+
+    // Counters of the bar's presentation, for frame traces: "configurations",
+    // "poseCommits", "hostSizeCommits", "fixedCanvasActive" (0 or 1), "calibrationPasses",
+    // "geometryBackingChanges" and "compositorCells".
+    std::map<std::string, int> presentationDiagnostics() const;
+
+private:
+    friend class DockBarHover;
+
+    void scheduleRefresh();
+    void updatePanelFrames();
+
+    DockBarServices services_;
+    zavorovu::Uuid dock_;
+    std::string displayID_;
+    DockPanel& panel_;
+    PanelState& state_;
+    ExpansionControls controls_;
+    std::unique_ptr<DockBarView> view_;
+    DockBarHover* hover_ = nullptr;
+    std::vector<QMetaObject::Connection> connections_;
+    platform::ScopedCancellable refreshWork_;
+};
+
+}  // namespace veskadock

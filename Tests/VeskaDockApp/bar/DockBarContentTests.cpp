@@ -1,0 +1,177 @@
+#include "VeskaDock/bar/DockBarContent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../docks/DockCoordinatorTestSupport.h"
+#include "Platform/sim/SimIcons.h"
+#include "VeskaDock/artwork/IconCache.h"
+#include "VeskaDock/strip/DockStripView.h"
+
+namespace veskadock::test {
+namespace {
+
+using zavorovu::DockConfig;
+using zavorovu::ItemKind;
+using zavorovu::Point;
+using zavorovu::Rect;
+
+// The bars of the coordinator's entries on the simulated desktop, with the pointer where
+// the test puts it.
+class DockBarContentTest : public DockCoordinatorTest {
+protected:
+    DockBarContentTest() {
+        icons.setColor("red", Qt::red);
+        entryParts = [this](const std::string& key, DockPanel& panel, PanelState& state) {
+            DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
+                                     &cache,    [this] { return mouse; }};
+            return DockBarContent::makeParts(services, key, panel, state);
+        };
+    }
+
+    void startWith(const std::function<void(DockConfig&)>& change) {
+        start(configWith({[&](DockConfig& d) {
+            d.displayIDs = {"A"};
+            d.style.magnification = true;
+            d.style.magnificationScale = 2;
+            for (int i = 0; i < 3; ++i) {
+                const std::string path = "/apps/" + std::to_string(i) + ".desktop";
+                icons.setSource(path, {{}, "red"});
+                d.items.emplace_back(ItemKind::app, "App " + std::to_string(i), path, zavorovu::ItemsMode::separate,
+                                     uuids);
+            }
+            if (change) change(d);
+        }}));
+        settle();
+    }
+
+    DockCoordinator::Entry& only() { return entry(keys().front()); }
+    DockBarContent& bar() { return dynamic_cast<DockBarContent&>(*only().content); }
+
+    std::vector<Rect> iconRects() {
+        std::vector<Rect> rects;
+        const auto frame = bar().view().presentedStripScreenFrame();
+        if (!frame) return rects;
+        for (const auto& cell : bar().view().strip()->model().cells())
+            rects.push_back(StripCellGeometry::toScreen(*frame, cell->presentedRect));
+        return rects;
+    }
+
+    platform::sim::SimIcons icons;
+    platform::InlineSerialQueue iconQueue{scheduler, "bar.icons"};
+    IconCache cache{icons, scheduler, iconQueue};
+    Point mouse{-1000, -1000};
+};
+
+TEST_F(DockBarContentTest, ThePointerOverAnIconMagnifiesItInTheHoverEnvelopeUntilItReallyLeaves) {
+    startWith({});
+    ASSERT_EQ(coordinator->entries().size(), 1u);
+    DockPanel& panel = *only().panel;
+    ASSERT_EQ(panel.content(), &bar());
+    ASSERT_TRUE(window(keys().front()).isVisible());
+    const std::vector<Rect> resting = iconRects();
+    ASSERT_EQ(resting.size(), 3u);
+    EXPECT_EQ(bar().presentedPlateScreenFrame(), panel.requestedLogicalFrame()) << "the plate is the Dock's frame";
+    EXPECT_FALSE(only().hover->retainsEnvelope());
+
+    mouse = {resting[0].midX(), resting[0].midY()};
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    const std::vector<Rect> grown = iconRects();
+    EXPECT_GT(grown[0].w, resting[0].w + 20);
+    EXPECT_DOUBLE_EQ(grown[0].minY(), resting[0].minY()) << "away from the bottom edge";
+    EXPECT_TRUE(only().hover->retainsEnvelope());
+    const DockHoverPose pose = only().hover->pose();
+    EXPECT_GT(pose.length, pose.restingLength);
+    EXPECT_GT(pose.crossSize, pose.iconSize);
+    ASSERT_TRUE(panel.hoverEnvelope()) << "the panel took its larger canvas";
+    EXPECT_TRUE(panel.requestedLogicalFrame()->w > resting.back().maxX() - resting.front().minX());
+    // The window takes input only over the plate and the magnified icons.
+    ASSERT_TRUE(window(keys().front()).inputRegion());
+    EXPECT_EQ(window(keys().front()).inputRegion(), bar().hoverInputBounds());
+    EXPECT_TRUE(bar().containsHoverInput(mouse));
+    EXPECT_FALSE(bar().containsHoverInput({grown[0].minX() - 60, grown[0].maxY() - 2}));
+
+    // The secondary-click log names what a point hits; the plate's empty areas take nothing.
+    EXPECT_EQ(bar().hitTest({grown[0].midX(), grown[0].maxY() - 2}).view, "StripCell");
+    const Rect grip = bar().view().chromeScreenFrames().front();
+    EXPECT_EQ(bar().hitTest({grip.midX(), grip.midY()}).view, "DragGripView");
+    const Rect plate = *bar().presentedPlateScreenFrame();
+    EXPECT_EQ(bar().hitTest({grown[1].midX(), plate.minY() + 1}).view, "");
+    const auto counters = bar().presentationDiagnostics();
+    EXPECT_EQ(counters.at("fixedCanvasActive"), 1);
+    EXPECT_EQ(counters.at("compositorCells"), 3);
+    EXPECT_GE(counters.at("poseCommits"), 1);
+    EXPECT_EQ(counters.at("hostSizeCommits"), panel.sizeCommits());
+
+    // A move over the layer-drawn icons is the hover's, through the panel.
+    const Point next{grown[1].midX(), grown[1].midY()};
+    ASSERT_TRUE(bar().view().strip()->model().cells()[1]->usesLayerPose);
+    platform::PointerEvent moved;
+    moved.type = platform::PointerEventType::mouseMoved;
+    moved.location = next;
+    EXPECT_TRUE(panel.sendEvent(moved));
+    EXPECT_EQ(bar().hover()->pointer(), next.x - *bar().view().restingStripCenter());
+
+    // A leave the window reports while the pointer is still over the icons changes nothing.
+    mouse = next;
+    const zavorovu::MagnifiedStrip held = bar().view().pose();
+    bar().hover()->pointerMoved(std::nullopt);
+    settle();
+    EXPECT_EQ(bar().view().pose(), held);
+    EXPECT_TRUE(panel.hoverEnvelope());
+
+    // Away from the Dock, it rests and the window shrinks back.
+    mouse = {next.x, next.y + 400};
+    bar().hover()->pointerMoved(std::nullopt);
+    settle();
+    EXPECT_EQ(bar().view().pose(), bar().view().restingPose());
+    EXPECT_FALSE(only().hover->retainsEnvelope());
+    EXPECT_FALSE(panel.hoverEnvelope());
+    EXPECT_EQ(iconRects(), resting);
+}
+
+TEST_F(DockBarContentTest, WhileTheDockIsDraggedThePointerMagnifiesNothing) {
+    startWith({});
+    const std::vector<Rect> resting = iconRects();
+    only().state->isMoving = true;
+    mouse = {resting[0].midX(), resting[0].midY()};
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    EXPECT_EQ(bar().view().pose(), bar().view().restingPose());
+    EXPECT_FALSE(only().panel->hoverEnvelope());
+    only().state->isMoving = false;
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    EXPECT_GT(iconRects()[0].w, resting[0].w + 20);
+}
+
+TEST_F(DockBarContentTest, TheBarIsSizedForTheEntriesItShows) {
+    for (const char* name : {"one", "two"}) {
+        const auto app = desktop.launch({.bundlePath = std::string("/apps/") + name + ".desktop", .name = name});
+        desktop.openWindow({.pid = app->pid(), .bounds = {10, 10, 400, 300}});
+    }
+    shownItems = [this](const DockConfig& dock, const DisplayInfo& display) {
+        return DockBarContent::shownItems(*runtime, dock, display.frame);
+    };
+    startWith([this](DockConfig& d) {
+        d.items.emplace_back(ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);
+    });
+    runtime->refreshApps();
+    settle();
+    const auto& cells = bar().view().strip()->model().cells();
+    int running = 0;
+    for (const auto& cell : cells) running += cell->entry.dynamic && cell->entry.item.kind == ItemKind::app;
+    ASSERT_EQ(running, 2) << "the group shows both applications";
+    const Rect frame = *only().panel->requestedLogicalFrame();
+    EXPECT_NEAR(frame.w, bar().view().fit().barLength, 1) << "the plate holds every entry";
+    const Rect strip = *bar().view().presentedStripScreenFrame();
+    EXPECT_GE(strip.minX(), frame.minX());
+    EXPECT_LE(strip.maxX(), frame.maxX() + 0.01);
+}
+
+}  // namespace
+}  // namespace veskadock::test
