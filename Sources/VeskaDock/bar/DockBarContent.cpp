@@ -4,6 +4,7 @@
 
 #include "Platform/Scheduler.h"
 #include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/bar/BarDropWiring.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
@@ -111,11 +112,15 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
     connections_.push_back(
         QObject::connect(&state_, &PanelState::objectWillChange, view_.get(), [this] { scheduleRefresh(); }));
     if (auto* window = dynamic_cast<QtPanelWindow*>(&panel_.window())) window->setContent(view_.get());
+    drops_ = std::make_unique<BarDropWiring>(
+        BarDropWiring::Services{services_.scheduler, services_.store, services_.workspace, services_.fileQueue}, dock_,
+        *view_, panel_, state_);
     refresh();
 }
 
 DockBarContent::~DockBarContent() {
     for (const auto& connection : connections_) QObject::disconnect(connection);
+    drops_.reset();
     if (hover_) hover_->content_ = nullptr;
     // The panel may be gone already (an entry's panel goes before its content); its
     // window hands the view back unparented when it goes, and forgets it when the view goes.

@@ -19,10 +19,13 @@
 namespace platform {
 class Appearance;
 class Scheduler;
+class SerialQueue;
+class Workspace;
 }  // namespace platform
 
 namespace veskadock {
 
+class BarDropWiring;
 class DisplayService;
 class DockBarContent;
 class DockStore;
@@ -41,6 +44,10 @@ struct DockBarServices {
     IconCache* icons = nullptr;
     // The pointer in screen space.
     std::function<zavorovu::Point()> mouseLocation;
+    // Where dropped files are opened, and the queue file operations run on; none: drops
+    // on applications are refused and folder drops run at once.
+    platform::Workspace* workspace = nullptr;
+    platform::SerialQueue* fileQueue = nullptr;
 };
 
 // The icon hover of one bar: the magnified pose under the pointer. Each new pose is
@@ -122,6 +129,7 @@ private:
     PanelState& state_;
     ExpansionControls controls_;
     std::unique_ptr<DockBarView> view_;
+    std::unique_ptr<BarDropWiring> drops_;
     DockBarHover* hover_ = nullptr;
     std::vector<QMetaObject::Connection> connections_;
     platform::ScopedCancellable refreshWork_;

@@ -2,6 +2,10 @@
 
 #include <limits>
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -28,6 +32,7 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
                          QWidget* parent)
     : QWidget(parent), scheduler_(scheduler), appearance_(appearance), controls_(controls) {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAcceptDrops(true);
     const QPointer<DockBarView> self(this);
     StripHooks hooks;
     // Presented frames are screen rectangles; the strip covers the whole view then.
@@ -128,6 +133,22 @@ void DockBarView::close() {
     chromeScreenFrames_.clear();
     for (QWidget* child : std::initializer_list<QWidget*>{grip_, collapse_, folded_, overflow_, strip_}) child->hide();
     hide();
+}
+
+void DockBarView::dragEnterEvent(QDragEnterEvent* event) {
+    if (closed_ || !fileDragMoved || !fileDragMoved(*event, true)) event->ignore();
+}
+
+void DockBarView::dragMoveEvent(QDragMoveEvent* event) {
+    if (closed_ || !fileDragMoved || !fileDragMoved(*event, false)) event->ignore();
+}
+
+void DockBarView::dragLeaveEvent(QDragLeaveEvent*) {
+    if (fileDragLeft) fileDragLeft();
+}
+
+void DockBarView::dropEvent(QDropEvent* event) {
+    if (closed_ || !fileDropped || !fileDropped(*event)) event->ignore();
 }
 
 ViewRect DockBarView::logicalRect() const {

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QDropEvent;
+
 #include "Platform/Appearance.h"
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockBarRules.h"
@@ -143,6 +145,11 @@ public:
 
     // The pointer moved over the bar (screen space), or left it (none); only in a panel.
     std::function<void(std::optional<zavorovu::Point>)> pointerMoved;
+    // File drags from other applications: `move` answers whether the drag is taken here
+    // (and sets the event's action), `drop` whether the drop was carried out.
+    std::function<bool(QDropEvent&, bool entered)> fileDragMoved;
+    std::function<bool(QDropEvent&)> fileDropped;
+    std::function<void()> fileDragLeft;
 
     const DockBarInputs& inputs() const { return inputs_; }
     const zavorovu::DockContentFit& fit() const { return fit_; }
@@ -171,6 +178,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

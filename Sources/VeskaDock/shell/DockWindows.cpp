@@ -109,7 +109,9 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
                          services.runtime,
                          services.displays,
                          icons,
-                         [&platform] { return platform.pointerInput().location(); }};
+                         [&platform] { return platform.pointerInput().location(); },
+                         &platform.workspace(),
+                         services.fileQueue};
     parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
         return DockBarContent::makeParts(bars, key, panel, state);
     };

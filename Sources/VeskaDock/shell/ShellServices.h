@@ -15,6 +15,7 @@
 namespace platform {
 class Platform;
 class Scheduler;
+class SerialQueue;
 }  // namespace platform
 
 namespace veskadock {
@@ -68,6 +69,8 @@ public:
         platform::Platform& platform;
         platform::Scheduler& scheduler;
         bool backgroundTest;
+        // The one queue of file operations; none where the shell has none.
+        platform::SerialQueue* fileQueue = nullptr;
     };
 
     virtual ~DockCoordinatorFactory() = default;
