@@ -433,5 +433,84 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
+TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopiedIntoIt) {
+    X11TestClient client("wharfline-bar-drag-source");
+    const std::uint32_t source = client.open("source", 300, 200, "Files");
+    build(zavorovu::Edge::bottom);
+    ASSERT_TRUE(content());
+    const std::string file = directory.path().toStdString() + "/report.txt";
+    std::ofstream(file) << "quarterly figures";
+
+    std::optional<Rect> target;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& [kind, rect] : iconRects())
+                if (kind == ItemKind::folder && rect.w > 0) target = rect;
+            const auto& entry = coordinator->entries().begin()->second;
+            return target && !entry.animation->isAnimating() && content()->view().isVisible();
+        },
+        10));
+    XcbConnection& connection = desktop.connection();
+    const auto geometry =
+        connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), source).sequence);
+    const auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
+    ASSERT_TRUE(geometry && translated);
+    const auto primary = desktop.platform().displays().primaryScreen();
+    const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(primary->frame);
+    const zavorovu::Point from = flip.screenPoint(connection.windowServerPoint(
+        {translated->dst_x + geometry->width / 2.0, translated->dst_y + geometry->height / 2.0}));
+
+    // Option (Alt) held over the folder asks for a copy on the same volume.
+    const auto keycode = [&](xcb_keysym_t keysym) -> std::uint8_t {
+        const auto& setup = *xcb_get_setup(connection.raw());
+        const int count = setup.max_keycode - setup.min_keycode + 1;
+        const auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+            xcb_get_keyboard_mapping(connection.raw(), setup.min_keycode, static_cast<std::uint8_t>(count)).sequence);
+        if (!mapping) return 0;
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        for (int index = 0; index < count * mapping->keysyms_per_keycode; ++index)
+            if (keysyms[index] == keysym)
+                return static_cast<std::uint8_t>(setup.min_keycode + index / mapping->keysyms_per_keycode);
+        return 0;
+    };
+    const std::uint8_t alt = keycode(0xffe9);  // Alt_L
+    ASSERT_NE(alt, 0);
+
+    ASSERT_EQ(client.command("drag source " + file), "ok");
+    movePointer(from);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
+    xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    // The source sends a position for each move it sees, once its target answered the last.
+    int step = 0;
+    const zavorovu::Point onFolder{target->midX(), target->midY()};
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto& drop = content()->view().strip()->model();
+            for (const auto& cell : drop.cells())
+                if (cell->entry.item.kind == ItemKind::folder && cell->dropDimmed) return true;
+            movePointer({onFolder.x + (++step % 3), onFolder.y});
+            return false;
+        },
+        10))
+        << "the folder is the hovered target";
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+
+    const std::string copied = folder + "/report.txt";
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(copied); }, 10)) << "the file reached the folder";
+    std::ifstream in(copied);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "quarterly figures");
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the source stays";
+    std::string result;
+    EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
+    EXPECT_EQ(result, "dragged copy");
+    for (const auto& cell : content()->view().strip()->model().cells()) EXPECT_FALSE(cell->dropDimmed);
+}
+
 }  // namespace
 }  // namespace platform::test

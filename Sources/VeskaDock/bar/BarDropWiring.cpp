@@ -111,8 +111,7 @@ bool BarDropWiring::desktopEntryOpens(zavorovu::FileSystem& fileSystem, const st
     if (types.empty() || files.empty()) return false;
     const QMimeDatabase database;
     return std::all_of(files.begin(), files.end(), [&](const std::string& file) {
-        const QMimeType type =
-            database.mimeTypeForFile(QString::fromLocal8Bit(file.data(), qsizetype(file.size())));
+        const QMimeType type = database.mimeTypeForFile(QString::fromLocal8Bit(file.data(), qsizetype(file.size())));
         if (types.count(type.name().toStdString())) return true;
         const auto parents = type.allAncestors();
         return std::any_of(parents.begin(), parents.end(),
