@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -434,11 +435,17 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
 }
 
 TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopiedIntoIt) {
+    // The file lies on another volume than the folder, so the drop copies it.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/wharfline-drag-XXXXXX"));
+    struct stat here {}, there {};
+    if (!elsewhere.isValid() || ::stat(directory.path().toUtf8().constData(), &here) != 0 ||
+        ::stat(elsewhere.path().toUtf8().constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second volume beside the test folder";
     X11TestClient client("wharfline-bar-drag-source");
     const std::uint32_t source = client.open("source", 300, 200, "Files");
     build(zavorovu::Edge::bottom);
     ASSERT_TRUE(content());
-    const std::string file = directory.path().toStdString() + "/report.txt";
+    const std::string file = elsewhere.path().toStdString() + "/report.txt";
     std::ofstream(file) << "quarterly figures";
 
     std::optional<Rect> target;
@@ -461,44 +468,29 @@ TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopied
     const zavorovu::Point from = flip.screenPoint(connection.windowServerPoint(
         {translated->dst_x + geometry->width / 2.0, translated->dst_y + geometry->height / 2.0}));
 
-    // Option (Alt) held over the folder asks for a copy on the same volume.
-    const auto keycode = [&](xcb_keysym_t keysym) -> std::uint8_t {
-        const auto& setup = *xcb_get_setup(connection.raw());
-        const int count = setup.max_keycode - setup.min_keycode + 1;
-        const auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
-            xcb_get_keyboard_mapping(connection.raw(), setup.min_keycode, static_cast<std::uint8_t>(count)).sequence);
-        if (!mapping) return 0;
-        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        for (int index = 0; index < count * mapping->keysyms_per_keycode; ++index)
-            if (keysyms[index] == keysym)
-                return static_cast<std::uint8_t>(setup.min_keycode + index / mapping->keysyms_per_keycode);
-        return 0;
-    };
-    const std::uint8_t alt = keycode(0xffe9);  // Alt_L
-    ASSERT_NE(alt, 0);
-
     ASSERT_EQ(client.command("drag source " + file), "ok");
     movePointer(from);
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     ASSERT_TRUE(connection.sync());
     ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
-    xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    ASSERT_TRUE(connection.sync());
     // The source sends a position for each move it sees, once its target answered the last.
     int step = 0;
     const zavorovu::Point onFolder{target->midX(), target->midY()};
+    // The source drops only on a target whose answer to its last position it has: a few
+    // more positions are answered after the folder shows as the target.
+    std::optional<int> dimmedAt;
     ASSERT_TRUE(waitUntil(
         [&] {
             const auto& drop = content()->view().strip()->model();
             for (const auto& cell : drop.cells())
-                if (cell->entry.item.kind == ItemKind::folder && cell->dropDimmed) return true;
+                if (cell->entry.item.kind == ItemKind::folder && cell->dropDimmed && !dimmedAt) dimmedAt = step;
+            if (dimmedAt && step >= *dimmedAt + 6) return true;
             movePointer({onFolder.x + (++step % 3), onFolder.y});
             return false;
         },
         10))
         << "the folder is the hovered target";
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, alt, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     ASSERT_TRUE(connection.sync());
 
     const std::string copied = folder + "/report.txt";

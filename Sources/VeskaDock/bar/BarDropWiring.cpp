@@ -145,6 +145,20 @@ BarDropWiring::BarDropWiring(Services services, zavorovu::Uuid dock, DockBarView
     : services_(services), dock_(dock), view_(view), panel_(panel), state_(state) {
     BarFileDrop::Hooks hooks;
     hooks.ready = [this] { return !view_.closed() && view_.isVisible() && view_.panel().has_value(); };
+    // The bar paints its faces where the pose presents the cells: the icon under the
+    // pointer is the presented cell there, the frontmost first.
+    hooks.itemAt = [this](zavorovu::Point point) -> std::optional<DockRenderedItem> {
+        const auto frame = view_.presentedStripScreenFrame();
+        if (!frame) return std::nullopt;
+        const auto& cells = view_.strip()->model().cells();
+        for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) {
+            if ((*cell)->entry.isRecentAppsDivider() || (*cell)->hidden) continue;
+            const zavorovu::Rect r = StripCellGeometry::toScreen(*frame, (*cell)->presentedRect);
+            if (point.x >= r.minX() && point.x < r.maxX() && point.y >= r.minY() && point.y < r.maxY())
+                return (*cell)->entry;
+        }
+        return std::nullopt;
+    };
     hooks.dockArea = [this]() -> std::optional<zavorovu::Rect> {
         const zavorovu::Rect frame = panel_.window().frame();
         const zavorovu::Rect logical = panel_.logicalFrame();

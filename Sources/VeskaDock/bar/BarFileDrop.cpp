@@ -66,7 +66,7 @@ std::optional<BarFileTarget> BarFileDrop::target(BarFileDrag& drag, zavorovu::Po
     const zavorovu::Uuid dock = hooks_.dock();
     const auto& config = hooks_.config();
     const bool closing = hooks_.fileOperationsClosing && hooks_.fileOperationsClosing();
-    const auto item = strip_.fileDropItem(point);
+    const auto item = hooks_.itemAt ? hooks_.itemAt(point) : strip_.fileDropItem(point);
     if (!item) {
         const auto area = hooks_.dockArea ? hooks_.dockArea() : std::nullopt;
         if (!area ||

@@ -62,6 +62,8 @@ public:
     struct Hooks {
         // The bar can take drags now: contents, a visible strip, a panel state, a window.
         std::function<bool()> ready;
+        // The entry whose icon is under a screen point; empty: the strip's own answer.
+        std::function<std::optional<DockRenderedItem>(zavorovu::Point)> itemAt;
         // The Dock's area on screen; none: nowhere.
         std::function<std::optional<zavorovu::Rect>()> dockArea;
         std::function<zavorovu::Uuid()> dock;

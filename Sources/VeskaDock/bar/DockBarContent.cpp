@@ -5,6 +5,7 @@
 #include "Platform/Scheduler.h"
 #include "VeskaDock/artwork/StripVisuals.h"
 #include "VeskaDock/bar/BarDropWiring.h"
+#include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
@@ -55,6 +56,8 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     if (!content_) return;
     DockBarView& view = content_->view();
     if (view.closed()) return;
+    // A departing icon's pose is drawn frame by frame; the pointer waits.
+    if (content_->motion_ && content_->motion_->hoverFrozen()) return;
     const DockStripInput* input = view.strip()->model().input();
     const auto center = view.restingStripCenter();
     // The window changing its frame or input shape under a still pointer tells of a leave
@@ -67,6 +70,7 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
         const MagnificationInputs m = magnificationInputs(*input, false);
         const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
                                                            m.lengthLimit);
+        if (content_->motion_) content_->motion_->setPointer(pointer_);
         commit(prepared.layout(pointer_), true);
         // Beside the magnified icons the window lets the pointer through.
         if (content_->panel_.hoverEnvelope()) content_->panel_.updateHoverInput(*point);
@@ -74,6 +78,7 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     }
     if (!pointer_) return;
     pointer_.reset();
+    if (content_->motion_) content_->motion_->setPointer(std::nullopt);
     commit(view.restingPose(), true);
 }
 
@@ -115,12 +120,17 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
     drops_ = std::make_unique<BarDropWiring>(
         BarDropWiring::Services{services_.scheduler, services_.store, services_.workspace, services_.fileQueue}, dock_,
         *view_, panel_, state_);
+    motion_ = std::make_unique<BarMotionWiring>(
+        BarMotionWiring::Services{services_.scheduler, services_.store, services_.runtime, services_.screens,
+                                  services_.backgroundTest},
+        dock_, *view_, panel_, state_);
     refresh();
 }
 
 DockBarContent::~DockBarContent() {
     for (const auto& connection : connections_) QObject::disconnect(connection);
     drops_.reset();
+    motion_.reset();
     if (hover_) hover_->content_ = nullptr;
     // The panel may be gone already (an entry's panel goes before its content); its
     // window hands the view back unparented when it goes, and forgets it when the view goes.
@@ -178,6 +188,7 @@ void DockBarContent::refresh() {
     PanelState* state = &state_;
     inputs.collapsed = [state, dock = *dock](bool retainTucked) { return state->isCollapsed(dock, retainTucked); };
     view_->setInputs(std::move(inputs));
+    if (motion_) motion_->configured();
     layoutNow();
 }
 

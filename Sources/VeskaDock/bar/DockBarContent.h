@@ -18,6 +18,7 @@
 
 namespace platform {
 class Appearance;
+class Displays;
 class Scheduler;
 class SerialQueue;
 class Workspace;
@@ -26,6 +27,7 @@ class Workspace;
 namespace veskadock {
 
 class BarDropWiring;
+class BarMotionWiring;
 class DisplayService;
 class DockBarContent;
 class DockStore;
@@ -48,6 +50,9 @@ struct DockBarServices {
     // on applications are refused and folder drops run at once.
     platform::Workspace* workspace = nullptr;
     platform::SerialQueue* fileQueue = nullptr;
+    // The displays the launch-bounce overlays are placed on; none: no overlays.
+    platform::Displays* screens = nullptr;
+    bool backgroundTest = false;
 };
 
 // The icon hover of one bar: the magnified pose under the pointer. Each new pose is
@@ -130,6 +135,7 @@ private:
     ExpansionControls controls_;
     std::unique_ptr<DockBarView> view_;
     std::unique_ptr<BarDropWiring> drops_;
+    std::unique_ptr<BarMotionWiring> motion_;
     DockBarHover* hover_ = nullptr;
     std::vector<QMetaObject::Connection> connections_;
     platform::ScopedCancellable refreshWork_;

@@ -48,10 +48,12 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
         facts.pointerPresent = self->panel_->pointerPresent && self->panel_->pointerPresent();
         return facts;
     };
-    // Faces are painted over the whole cell: the icon is the cell, so the anchor that
-    // hit tests and file drops measure by is the cell's bounds.
-    hooks.anchorRect = [](const StripCell& cell) -> std::optional<ViewRect> {
-        return ViewRect{0, 0, cell.baseSize.w, cell.baseSize.h};
+    hooks.refreshBounces = [self] {
+        if (self && self->refreshBounces) self->refreshBounces();
+    };
+    hooks.hasBounceOverlays = [self] { return self && self->hasBounceOverlays && self->hasBounceOverlays(); };
+    hooks.hasBounceOverlay = [self](const std::string& id) {
+        return self && self->hasBounceOverlay && self->hasBounceOverlay(id);
     };
     hooks.surfaceContains = [self](zavorovu::Point point) {
         if (!self || !self->panel_) return false;

@@ -150,6 +150,11 @@ public:
     std::function<bool(QDropEvent&, bool entered)> fileDragMoved;
     std::function<bool(QDropEvent&)> fileDropped;
     std::function<void()> fileDragLeft;
+    // The strip's launch bounces: started after runtime changes, and which entries an
+    // overlay draws now.
+    std::function<void()> refreshBounces;
+    std::function<bool()> hasBounceOverlays;
+    std::function<bool(const std::string& entryID)> hasBounceOverlay;
 
     const DockBarInputs& inputs() const { return inputs_; }
     const zavorovu::DockContentFit& fit() const { return fit_; }

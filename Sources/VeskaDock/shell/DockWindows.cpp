@@ -111,7 +111,9 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
                          icons,
                          [&platform] { return platform.pointerInput().location(); },
                          &platform.workspace(),
-                         services.fileQueue};
+                         services.fileQueue,
+                         &platform.displays(),
+                         services.backgroundTest};
     parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
         return DockBarContent::makeParts(bars, key, panel, state);
     };
