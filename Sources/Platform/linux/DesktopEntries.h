@@ -25,6 +25,8 @@ struct DesktopEntry {
     std::string startupWMClass{};
     bool noDisplay = false;
     bool hidden = false;
+    // The Categories list, in order.
+    std::vector<std::string> categories{};
 
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;
 };

@@ -13,8 +13,11 @@
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
+#include "VeskaDock/shell/FirstRunDesktop.h"
 #include "VeskaDock/shell/GlobalHotKeyController.h"
+#include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/shell/URLCommands.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/DockStore.h"
@@ -31,6 +34,8 @@ AppDelegate::AppDelegate(Environment environment)
 
 AppDelegate::~AppDelegate() {
     self_.reset();
+    // The shell window reads the store, the displays and the Dock windows.
+    shell_.reset();
     commands_.reset();
     hotKeys_.reset();
     // The provisioning reads the Dock windows' wake recovery; the Dock windows go before
@@ -160,7 +165,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (!self) return;
         SettingsRequestState& requests = (*self)->store_->managerPageRequest();
         requests.setManagerPageRequest(requests.managerPageRequest() + 1);
-        (*self)->environment_.services.showManager();
+        (*self)->showManager();
     });
 
     if (!testing) {
@@ -170,6 +175,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (store_->setupPending() || testing) {
         step("shellWindow");
         environment_.services.createShellWindow();
+        installReleaseShell();
     }
     step("mainMenu");
     environment_.services.installMainMenu();
@@ -203,8 +209,29 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     if (!testing && !mode_.backgroundLaunch() && store_->setupPending()) {
         step("welcome");
-        environment_.services.showManager();
+        showManager();
     }
+}
+
+void AppDelegate::installReleaseShell() {
+    if (shell_) return;
+    const ApplicationEnvironment& application = environment_.application;
+    const bool testing = mode_.backgroundTest();
+    firstRunDesktop_ = std::make_unique<FirstRunDesktop>(application, environment_.platform.displays(), testing,
+                                                         environment_.firstRunTouchesDesktop);
+    FirstRunDesktop& desktop = *firstRunDesktop_;
+    shell_ = std::make_unique<ReleaseShell>(ReleaseShell::Environment{
+        application.scheduler, environment_.platform.displays(), *store_, *displays_, *coordinator_, desktop.policy,
+        desktop.coachMarks, environment_.displayName, testing, desktop.systemItems, desktop.starterApplications,
+        desktop.homeFolder, desktop.loginItem.get(), application.uuids, permissions_.get()});
+    shell_->install();
+}
+
+void AppDelegate::showManager() {
+    if (!store_) return;
+    installReleaseShell();
+    shell_->showManager();
+    environment_.services.showManager();
 }
 
 void AppDelegate::runSelfChecks() {
@@ -322,6 +349,19 @@ void AppDelegate::applicationWillTerminate() {
     if (coordinator_) {
         step("stopCoordinator");
         coordinator_->shutdown();
+    }
+    if (pendingDirectUninstall) {
+        step("directUninstall");
+        // The recovery record in the data folder is what a later launch restores from.
+        SystemDockTermination* systemDock = coordinator_ ? coordinator_->systemDock() : nullptr;
+        ReservationTermination* reservation = coordinator_ ? coordinator_->reservation() : nullptr;
+        const bool recoveryPending = (systemDock && (systemDock->hasRecoveryRecord() || systemDock->isRestoring())) ||
+                                     (reservation && reservation->needsRestore());
+        DirectUninstall::Locations locations =
+            DirectUninstall::linuxLocations(environment_.application.launch, environment_.dataFolderName);
+        if (store_) locations.dataDirectory = store_->directory();
+        std::exchange(pendingDirectUninstall, std::nullopt)
+            ->run(recoveryPending, locations, linuxUninstallOperations(environment_.application, environment_.log));
     }
 }
 

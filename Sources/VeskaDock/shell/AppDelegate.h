@@ -12,6 +12,7 @@
 #include "VeskaDock/shell/ApplicationExitGate.h"
 #include "VeskaDock/shell/AutomationBridge.h"
 #include "VeskaDock/shell/AutomationService.h"
+#include "VeskaDock/shell/DirectUninstall.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/ShellServices.h"
 #include "VeskaDock/shell/URLCommand.h"
@@ -28,9 +29,11 @@ class DisplayDockProvisioning;
 class DisplayService;
 class DockStore;
 class GlobalHotKeyController;
+class FirstRunDesktop;
 class NativeWindowScreens;
 class OpenPanel;
 class PermissionService;
+class ReleaseShell;
 class RuntimeService;
 class SpaceBridge;
 
@@ -70,6 +73,11 @@ public:
         // Where automations reach the application; empty or none: nowhere. Not asked for
         // in a background test.
         std::function<std::optional<AutomationBus>()> automationBus;
+        // The product's display name, for the shell window.
+        std::string displayName = "Wharfline";
+        // Whether the first run reads this desktop's default applications and writes
+        // its login item; tests of the delegate leave the machine alone.
+        bool firstRunTouchesDesktop = false;
     };
 
     explicit AppDelegate(Environment environment);
@@ -96,6 +104,13 @@ public:
     // Stops the services in order; once.
     void applicationWillTerminate();
 
+    // Shows the shell window (the welcome flow while setup is pending), building it first.
+    void showManager();
+    ReleaseShell* shell() const { return shell_.get(); }
+    // Set by the uninstall command before it quits; run as the last step of termination.
+    std::optional<DirectUninstall> pendingDirectUninstall;
+    FirstRunDesktop* firstRunDesktop() const { return firstRunDesktop_.get(); }
+
     DockStore* store() const { return store_.get(); }
     DisplayService* displays() const { return displays_.get(); }
     RuntimeService* runtime() const { return runtime_.get(); }
@@ -113,6 +128,7 @@ private:
     void runSelfChecks();
     void finishTermination();
     void runURLs(const std::vector<std::string>& urls);
+    void installReleaseShell();
 
     Environment environment_;
     const ExecutionMode mode_;
@@ -128,6 +144,8 @@ private:
     std::unique_ptr<DockCoordination> coordinator_;
     std::unique_ptr<DisplayDockProvisioning> provisioning_;
     std::unique_ptr<GlobalHotKeyController> hotKeys_;
+    std::unique_ptr<FirstRunDesktop> firstRunDesktop_;
+    std::unique_ptr<ReleaseShell> shell_;
     AutomationBridge automation_;
     std::unique_ptr<CommandSurfaces> commands_;
     URLQueue incomingURLs_;

@@ -86,6 +86,15 @@ struct HeadlessDesktop {
     platform::Platform platform{desktop.platformServices()};
 };
 
+// The bundle's display name, else its name, else the product's.
+std::string displayName(const platform::Bundle* bundle) {
+    for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+        const auto value = bundle ? bundle->infoString(key) : std::nullopt;
+        if (value && !value->empty()) return *value;
+    }
+    return "Wharfline";
+}
+
 void log(const std::string& line) { qInfo().noquote() << QString::fromStdString(line); }
 
 }  // namespace
@@ -217,7 +226,9 @@ int runApplication(int argc, char** argv) {
                                  log,
                                  {},
                                  bundleInfo,
-                                 automationBus});
+                                 automationBus,
+                                 displayName(bundle.get()),
+                                 true});
     urlTarget = &delegate;
     // A launch by one of the scheme's URLs carries it out once started.
     if (!launchURLs.empty()) delegate.open(launchURLs);

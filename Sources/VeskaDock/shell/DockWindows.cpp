@@ -15,6 +15,8 @@
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
 
 namespace veskadock {
@@ -137,7 +139,8 @@ public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
                            const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files,
                            const DockWindowsFactory::IconsMaker& makeIcons)
-        : systemDock_(std::make_shared<SystemDockController>(
+        : store_(services.store),
+          systemDock_(std::make_shared<SystemDockController>(
               SystemDockController::Environment{services.store, services.scheduler, files, nullptr, nullptr,
                                                 &services.displays, services.backgroundTest})),
           artwork_(services, makeIcons),
@@ -166,10 +169,25 @@ public:
     const WakeRecovery& wakeRecovery() const override { return coordinator_.wakeRecovery(); }
     void setOnManage(std::function<void()> onManage) override { coordinator_.onManage = std::move(onManage); }
     void shutdown() override { coordinator_.shutdown(); }
+    std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid& dockID) override {
+        for (const auto& [key, entry] : coordinator_.entries()) {
+            if (entry.dockID != dockID || !entry.panel || !entry.panel->window().isVisible()) continue;
+            const DockPanel& panel = *entry.panel;
+            const zavorovu::DockConfig* dock = findDock(store_.config(), dockID);
+            return CoachMark::Anchor{
+                CoachMark::anchorFrame(panel.window().frame(),
+                                       panel.hasViewport() ? std::optional(panel.logicalFrame()) : std::nullopt,
+                                       panel.slideFrame()),
+                dock ? dock->placement.edge : zavorovu::Edge::bottom};
+        }
+        return std::nullopt;
+    }
+
     SystemDockTermination* systemDock() override { return systemDock_.get(); }
     std::optional<SystemDockMenuItem> systemDockMenuItem() const override { return systemDock_->statusMenuItem(); }
 
 private:
+    DockStore& store_;
     std::shared_ptr<SystemDockController> systemDock_;
     // Before the coordinator: its bars use the cache to the end.
     BarArtwork artwork_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VeskaDock/docks/WakeRecovery.h"
+#include "VeskaDock/shell/CoachMarks.h"
 #include "VeskaDock/shell/TerminationRestores.h"
 #include "VeskaDock/systemdock/SystemDockMenuItem.h"
 #include "ZavoRovu/model/AppConfig.h"
@@ -54,6 +55,9 @@ public:
     virtual ReservationTermination* reservation() { return nullptr; }
     // The status menu's item that gives the system Dock back, when it shows now.
     virtual std::optional<SystemDockMenuItem> systemDockMenuItem() const { return std::nullopt; }
+    // Where that Dock's first visible panel shows it, for a card beside it; none when no
+    // panel of it is visible.
+    virtual std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid&) { return std::nullopt; }
     // Ends every session, monitor and panel; once, at termination.
     virtual void shutdown() = 0;
 };
@@ -98,7 +102,8 @@ public:
 };
 
 // The services of the shell that come later (the switcher, the updater, the menus, the
-// status item, the welcome window, Focus polling, the self-checks). Each does nothing here; start-up and shutdown call them in their places.
+// status item, the welcome window, Focus polling, the self-checks). Each does nothing here; start-up and shutdown call
+// them in their places.
 class ShellServices {
 public:
     using CheckResults = std::map<std::string, bool>;

@@ -250,7 +250,7 @@ void DockStore::pushUndo(AppConfig config) {
     redoStack_.clear();
 }
 
-void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid> sharedItemsSource) {
+bool DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid> sharedItemsSource) {
     AppConfig candidate = config_;
     try {
         change(candidate);
@@ -259,22 +259,23 @@ void DockStore::mutate(const ConfigChange& change, std::optional<zavorovu::Uuid>
             candidate = candidate.validated();
     } catch (const ConfigError& error) {
         setMessage(error.message());
-        return;
+        return false;
     }
-    if (candidate == config_) return;
+    if (candidate == config_) return true;
 
     BeforeChangeBackup backup;
     try {
         backup = snapshotBeforeChange();
     } catch (const std::exception& error) {
         setSaveError(zavorovu::LF("修改前备份失败，配置未改变：%@", zavorovu::failureText(error)));
-        return;
+        return false;
     }
     pendingBackupDate_ = backup.date;
     pushUndo(config_);
     assignConfig(std::move(candidate));
     scheduleSave();
     reportBackupCleanup(backup.problems);
+    return true;
 }
 
 void DockStore::edit(const zavorovu::Uuid& dockID, const DockChange& change) {

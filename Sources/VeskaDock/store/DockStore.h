@@ -250,7 +250,8 @@ public:
     // refusal (validation's, or a ConfigError that `change` throws) shows in `message`,
     // a failed backup in `saveError`; nothing changes then. Other exceptions of
     // `change` reach the caller, with nothing changed.
-    void mutate(const ConfigChange& change, std::optional<zavorovu::Uuid> sharedItemsSource = std::nullopt);
+    // True when the change was taken (also when it changed nothing).
+    bool mutate(const ConfigChange& change, std::optional<zavorovu::Uuid> sharedItemsSource = std::nullopt);
     // `mutate` with a change of the first Dock with that id; an unknown id changes nothing.
     void edit(const zavorovu::Uuid& dockID, const DockChange& change);
     void setHidesMacOSDock(bool hides);
@@ -324,6 +325,22 @@ public:
     // The end of first-run setup: the display left to the system Dock (none when it is
     // hidden or no display is known) and how many displays are connected.
     void finishFirstRunSetup(const std::optional<std::string>& systemDockDisplay, std::size_t connectedDisplays);
+    // What first-run setup writes, all of it or nothing.
+    struct StartingSetup {
+        // Removes the Docks there are before adding the new ones.
+        bool replaceDocks = false;
+        zavorovu::ItemsMode itemsMode = zavorovu::ItemsMode::shared;
+        std::vector<zavorovu::DockConfig> docks;
+        // The display left to the system Dock; none: the preference is removed.
+        std::optional<std::string> systemDockDisplay;
+        // Locks the system Dock to that display (with two displays or more).
+        bool locksSystemDock = false;
+        // Whether the system Dock is kept hidden; none leaves the preference alone.
+        std::optional<bool> hidesSystemDock;
+    };
+    // Applies the setup in one mutation (one undo step), ends first-run setup and saves
+    // at once. A refusal changes nothing, keeps setup pending and returns false.
+    bool completeStartingSetup(const StartingSetup& setup);
     void completePermissionIntroduction();
     // The switcher's shortcut; off removes the choice.
     void setDisplaySwitcher(zavorovu::AppPreferences::DisplaySwitcherMode mode);

@@ -14,10 +14,12 @@
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/model/ModelTexts.h"
+#include "ZavoRovu/model/PreferenceKeys.h"
 #include "ZavoRovu/operations/ComponentAvailability.h"
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"
 #include "ZavoRovu/operations/DockOperations.h"
 #include "ZavoRovu/operations/NotchSlots.h"
+#include "ZavoRovu/operations/PermissionExperience.h"
 
 namespace veskadock {
 
@@ -322,6 +324,79 @@ void DockStore::editItem(const Uuid& dockID, const Uuid& itemID, const ItemChang
     edit(dockID, [&](DockConfig& target) {
         if (auto item = findItem(target, itemID); item != target.items.end()) *item = changed;
     });
+}
+
+bool DockStore::completeStartingSetup(const StartingSetup& setup) {
+    namespace keys = zavorovu::PreferenceKeys;
+    std::vector<Uuid> removed;
+    if (setup.replaceDocks)
+        for (const DockConfig& dock : config_.docks) removed.push_back(dock.id);
+    std::vector<Uuid> added;
+    const bool taken = mutate(
+        [&](AppConfig& config) {
+            added.clear();
+            if (setup.replaceDocks) config.docks.clear();
+            config.itemsMode = setup.itemsMode;
+            if (setup.itemsMode == zavorovu::ItemsMode::separate) {
+                for (DockConfig& dock : config.docks) {
+                    if (!zavorovu::singleDisplayID(dock)) continue;
+                    for (DockItem& item : dock.items)
+                        item.applyDefaultRunningAppsScope(zavorovu::ItemsMode::separate, dock.behavior.activeSpaceOnly,
+                                                          true);
+                }
+            }
+            for (DockConfig dock : setup.docks) {
+                dock.name = config.uniqueDockName(dock.name);
+                makeIndependent(dock, config, uuids_);
+                dock = zavorovu::NotchSlots::allocating(dock, config);
+                added.push_back(dock.id);
+                config.docks.push_back(std::move(dock));
+            }
+            const auto assign = [&](std::string_view key, const std::optional<std::string>& value) {
+                if (value && !value->empty())
+                    config.preferences.insert_or_assign(std::string(key), *value);
+                else
+                    config.preferences.erase(std::string(key));
+            };
+            assign(keys::macOSDockDisplay, setup.systemDockDisplay);
+            assign(keys::macOSDockLockDisplay,
+                   setup.locksSystemDock ? setup.systemDockDisplay : std::optional<std::string>());
+            if (setup.hidesSystemDock)
+                assign(keys::deepHideNativeDock,
+                       *setup.hidesSystemDock ? std::optional<std::string>("true") : std::nullopt);
+            config.preferences.insert_or_assign(std::string(zavorovu::PermissionExperience::preferenceKey),
+                                                std::string(zavorovu::PermissionExperience::introductionVersion));
+            config.preferences.erase(std::string(keys::setupPending));
+        },
+        // With shared items the new Docks' list is the one every Dock keeps.
+        setup.itemsMode == zavorovu::ItemsMode::shared && !setup.docks.empty()
+            ? std::optional<Uuid>(setup.docks.front().id)
+            : std::nullopt);
+    if (!taken) return false;
+
+    for (const Uuid& dockID : removed) {
+        if (hiddenDocks_.contains(dockID)) {
+            DockIDSet hidden = hiddenDocks_;
+            hidden.erase(dockID);
+            setHiddenDocks(std::move(hidden));
+        }
+        if (dockHiddenSources_.contains(dockID)) {
+            DockVisibilitySources sources = dockHiddenSources_;
+            sources.erase(dockID);
+            setDockHiddenSources(std::move(sources));
+        }
+        if (focusVisibilityOverrides_.contains(dockID)) {
+            FocusVisibilityOverrides overrides = focusVisibilityOverrides_;
+            overrides.erase(dockID);
+            setFocusVisibilityOverrides(std::move(overrides));
+        }
+    }
+    reconcileDockEditing();
+    if (!added.empty()) setSelectedID(added.front());
+    repairSelection();
+    setSetupPending(false);
+    flush();
+    return true;
 }
 
 }  // namespace veskadock

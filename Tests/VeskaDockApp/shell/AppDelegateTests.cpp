@@ -379,3 +379,27 @@ TEST_F(AppDelegateTest, ADockMenuAsksForTheSettingsWindow) {
 
 }  // namespace
 }  // namespace veskadock::test
+
+namespace veskadock::test {
+namespace {
+
+TEST_F(AppDelegateTest, APendingUninstallMovesTheDataFolderToTheTrashLast) {
+    AppDelegate& app = launch({"app", "--background-test"});
+    QTemporaryDir trashHome;
+    launchEnvironment.variables["XDG_DATA_HOME"] = trashHome.path().toStdString();
+    app.applicationDidFinishLaunching();
+    app.store()->flush();
+    ASSERT_TRUE(exists("config.json"));
+    app.pendingDirectUninstall = DirectUninstall{true};
+    steps.clear();
+    app.applicationWillTerminate();
+    EXPECT_EQ(steps.back(), "directUninstall");
+    EXPECT_FALSE(std::filesystem::exists(directory));
+    const std::string name = std::filesystem::path(directory).filename().string();
+    EXPECT_TRUE(std::filesystem::exists(trashHome.path().toStdString() + "/Trash/files/" + name + "/config.json"));
+    EXPECT_TRUE(std::filesystem::exists(trashHome.path().toStdString() + "/Trash/info/" + name + ".trashinfo"));
+    EXPECT_FALSE(app.pendingDirectUninstall);
+}
+
+}  // namespace
+}  // namespace veskadock::test

@@ -1,0 +1,94 @@
+#include "VeskaDock/shell/FreedesktopTrash.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include "ZavoRovu/foundation/DecimalText.h"
+
+namespace veskadock {
+
+namespace {
+
+std::string lastComponent(std::string path) {
+    while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int codeOf(const std::exception& error) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) return system->code().value();
+    return EIO;
+}
+
+}  // namespace
+
+FreedesktopTrash::FreedesktopTrash(zavorovu::StorageFiles files, std::string trashFolder,
+                                   std::function<std::string()> deletionDate)
+    : files_(std::move(files)), folder_(std::move(trashFolder)), deletionDate_(std::move(deletionDate)) {}
+
+std::string FreedesktopTrash::homeTrash(const LaunchEnvironment& launch) {
+    if (auto data = launch.variable("XDG_DATA_HOME"); data && data->starts_with('/')) return *data + "/Trash";
+    std::string home = "/";
+    if (auto variable = launch.variable("HOME"); variable && variable->starts_with('/'))
+        home = *variable;
+    else if (launch.accountHome && launch.accountHome->starts_with('/'))
+        home = *launch.accountHome;
+    while (home.ends_with('/')) home.pop_back();
+    return home + "/.local/share/Trash";
+}
+
+std::string FreedesktopTrash::encodedPath(const std::string& path) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~' ||
+                           byte == '/';
+        if (plain) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0xF]);
+        }
+    }
+    return out;
+}
+
+DirectUninstall::TrashResult FreedesktopTrash::moveToTrash(const std::string& path) const {
+    using Outcome = DirectUninstall::TrashOutcome;
+    try {
+        if (!files_.status(path)) return {Outcome::missing, 0};
+        if (!path.starts_with('/')) return {Outcome::failed, EINVAL};
+        const std::string filesFolder = folder_ + "/files";
+        const std::string infoFolder = folder_ + "/info";
+        files_.makeDirectories(filesFolder);
+        files_.makeDirectories(infoFolder);
+        const std::string base = lastComponent(path);
+        const std::string info = "[Trash Info]\nPath=" + encodedPath(path) + "\nDeletionDate=" + deletionDate_() + "\n";
+        for (std::int64_t attempt = 1;; ++attempt) {
+            const std::string name = attempt == 1 ? base : base + "." + zavorovu::decimal::formatInteger(attempt);
+            const std::string infoPath = infoFolder + "/" + name + ".trashinfo";
+            // The info file claims the name: whoever creates it first owns it.
+            try {
+                files_.writeNew(infoPath, info, 0600);
+            } catch (const std::system_error& error) {
+                if (error.code().value() == EEXIST) continue;
+                throw;
+            }
+            try {
+                files_.moveNoReplace(path, filesFolder + "/" + name);
+                return {Outcome::moved, 0};
+            } catch (const std::system_error& error) {
+                files_.removeIgnoringErrors(infoPath);
+                if (error.code().value() == EEXIST) continue;
+                throw;
+            }
+        }
+    } catch (const std::exception& error) {
+        return {Outcome::failed, codeOf(error)};
+    }
+}
+
+}  // namespace veskadock

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QPointer>
+
+#include "Platform/Cancellable.h"
+#include "VeskaDock/shell/CoachMarkPresenter.h"
+#include "VeskaDock/shell/WelcomeFlow.h"
+
+class QStackedWidget;
+class QWidget;
+
+namespace platform {
+class Displays;
+class Scheduler;
+}  // namespace platform
+
+namespace veskadock {
+
+class DisplayService;
+class DockCoordination;
+class DockStore;
+class PermissionService;
+class WelcomeWidget;
+
+// Whether the application is a regular one (with its window in the task list) or an
+// accessory; regular only while the shell window is open.
+class ActivationPolicy {
+public:
+    virtual ~ActivationPolicy() = default;
+    virtual bool isRegular() const = 0;
+    virtual void setRegular(bool regular) = 0;
+};
+
+// The policy as a plain value: this desktop lists the shell window by itself.
+class RecordedActivationPolicy final : public ActivationPolicy {
+public:
+    bool isRegular() const override { return regular_; }
+    void setRegular(bool regular) override { regular_ = regular; }
+
+private:
+    bool regular_ = false;
+};
+
+// The application's one window: the first-run welcome flow while setup is pending, the
+// settings afterwards, never back. Built once and kept for the life of the process.
+// Main thread only.
+class ReleaseShell final {
+public:
+    static constexpr double followUpDelay = 0.8;
+    static constexpr int width = 600;
+    static constexpr int height = 560;
+
+    struct Environment {
+        platform::Scheduler& scheduler;
+        platform::Displays& screens;
+        DockStore& store;
+        DisplayService& displays;
+        DockCoordination& coordinator;
+        ActivationPolicy& policy;
+        CoachMarkPresenter& coachMarks;
+        std::string displayName;
+        bool backgroundTest = false;
+        // The rest of the welcome flow's environment (what it reads of the desktop).
+        std::function<std::optional<std::vector<zavorovu::DockItem>>()> systemItems;
+        std::function<std::vector<zavorovu::DockItem>()> starterApplications;
+        std::string homeFolder;
+        LoginItem* loginItem = nullptr;
+        zavorovu::UuidGenerator& uuids;
+        // The window-control permission the welcome flow asks for; none: not asked.
+        PermissionService* permissions = nullptr;
+    };
+
+    explicit ReleaseShell(Environment environment);
+    ~ReleaseShell();
+    ReleaseShell(const ReleaseShell&) = delete;
+    ReleaseShell& operator=(const ReleaseShell&) = delete;
+
+    // Builds the window (once) without showing it.
+    void install();
+    // Shows the window, building it first; nothing in a background test.
+    void showManager();
+    // The welcome flow is done: the settings take its place, the window hides and the
+    // welcome card follows at the primary display's Dock.
+    void finishWelcome();
+
+    bool welcoming() const { return welcoming_; }
+    QWidget* window() const { return window_.data(); }
+    WelcomeFlow* flow() const { return flow_.get(); }
+    WelcomeWidget* welcomeWidget() const;
+
+private:
+    void placeWindow(bool underPointer);
+    void showWelcomeCard();
+
+    Environment environment_;
+    std::unique_ptr<WelcomeFlow> flow_;
+    QPointer<QWidget> window_;
+    QPointer<QStackedWidget> pages_;
+    QPointer<WelcomeWidget> welcome_;
+    bool welcoming_ = false;
+    platform::Cancellable followUp_;
+    std::shared_ptr<ReleaseShell*> self_ = std::make_shared<ReleaseShell*>(this);
+};
+
+}  // namespace veskadock

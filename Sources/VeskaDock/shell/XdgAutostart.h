@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "VeskaDock/shell/LaunchEnvironment.h"
+#include "VeskaDock/shell/WelcomeFlow.h"
+#include "ZavoRovu/storage/StorageFiles.h"
+
+namespace veskadock {
+
+// The login item of this desktop: an XDG autostart entry that starts the application in
+// the background. Its text is the one installed as share/wharfline/autostart.
+class XdgAutostartLoginItem final : public LoginItem {
+public:
+    static constexpr const char* fileName = "wharfline.desktop";
+
+    // `program`: the Exec program, the installed name or an absolute path.
+    XdgAutostartLoginItem(zavorovu::StorageFiles files, std::string autostartFolder, std::string program);
+
+    // $XDG_CONFIG_HOME/autostart when that is absolute, else ~/.config/autostart.
+    static std::string autostartFolder(const LaunchEnvironment& launch);
+    static std::string entryText(const std::string& program);
+
+    std::string path() const { return folder_ + "/" + fileName; }
+
+    // An entry of ours is there and not switched off (Hidden=true, or the desktop's
+    // own switch set to false).
+    bool isEnabled() override;
+    // Writes the entry atomically, replacing what is there.
+    std::optional<std::string> enable() override;
+
+private:
+    zavorovu::StorageFiles files_;
+    std::string folder_;
+    std::string program_;
+};
+
+}  // namespace veskadock

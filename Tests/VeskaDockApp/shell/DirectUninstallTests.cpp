@@ -1,0 +1,167 @@
+#include "VeskaDock/shell/DirectUninstall.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <QTemporaryDir>
+
+#include "VeskaDock/shell/FreedesktopTrash.h"
+#include "ZavoRovu/fileops/FailingFileSystem.h"
+
+namespace veskadock {
+namespace {
+
+using Outcome = DirectUninstall::TrashOutcome;
+
+struct Recorder {
+    std::vector<std::string> calls;
+    std::vector<std::string> failures;
+    std::map<std::string, DirectUninstall::TrashResult> trashResults;
+    std::optional<int> resetResult;
+
+    DirectUninstall::Operations operations() {
+        return {[this](const std::string& tool, const std::vector<std::string>& arguments) {
+                    std::string call = "run " + tool;
+                    for (const std::string& argument : arguments) call += " " + argument;
+                    calls.push_back(call);
+                    return resetResult;
+                },
+                [this](const std::string& path) {
+                    calls.push_back("trash " + path);
+                    const auto found = trashResults.find(path);
+                    return found == trashResults.end() ? DirectUninstall::TrashResult{} : found->second;
+                },
+                [this] { calls.push_back("sync"); }, [this](const std::string& step) { failures.push_back(step); }};
+    }
+};
+
+DirectUninstall::Locations locations() {
+    DirectUninstall::Locations where;
+    where.resetTool = "/usr/bin/reset-grant";
+    where.resetArguments = {"reset", "Accessibility"};
+    where.dataDirectory = "/data/Wharfline";
+    where.preferencesFile = "/prefs/app.plist";
+    where.caches = {"/caches/one", "/caches/two"};
+    return where;
+}
+
+TEST(DirectUninstallTests, StepsByChoiceAndRecovery) {
+    struct Case {
+        const char* name;
+        bool removeSettings;
+        bool recoveryPending;
+        std::vector<std::string> calls;
+        std::vector<std::string> failures;
+    };
+    const std::vector<Case> cases = {
+        {"grant only", false, false, {"run /usr/bin/reset-grant reset Accessibility"}, {}},
+        {"everything",
+         true,
+         false,
+         {"run /usr/bin/reset-grant reset Accessibility", "trash /data/Wharfline", "sync", "trash /prefs/app.plist",
+          "sync", "trash /caches/one", "trash /caches/two"},
+         {}},
+        {"a pending recovery keeps the data",
+         true,
+         true,
+         {"run /usr/bin/reset-grant reset Accessibility", "sync", "trash /prefs/app.plist", "sync", "trash /caches/one",
+          "trash /caches/two"},
+         {"Application Support kept for pending Dock recovery"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder recorder;
+        DirectUninstall{c.removeSettings}.run(c.recoveryPending, locations(), recorder.operations());
+        EXPECT_EQ(recorder.calls, c.calls);
+        EXPECT_EQ(recorder.failures, c.failures);
+    }
+}
+
+TEST(DirectUninstallTests, FailuresAreLoggedAndTheNextStepRuns) {
+    Recorder recorder;
+    recorder.resetResult = ETIMEDOUT;
+    recorder.trashResults["/data/Wharfline"] = {Outcome::failed, EACCES};
+    recorder.trashResults["/prefs/app.plist"] = {Outcome::missing, 0};
+    recorder.trashResults["/caches/one"] = {Outcome::missing, 0};
+    recorder.trashResults["/caches/two"] = {Outcome::failed, EIO};
+    DirectUninstall{true}.run(false, locations(), recorder.operations());
+    EXPECT_EQ(recorder.failures,
+              (std::vector<std::string>{"Accessibility reset (110)", "Application Support (13)", "/caches/two (5)"}));
+    // A missing preferences file needs no second synchronize.
+    EXPECT_EQ(std::count(recorder.calls.begin(), recorder.calls.end(), "sync"), 1);
+}
+
+TEST(DirectUninstallTests, TheDataFolderIsTheOneTheApplicationUses) {
+    LaunchEnvironment launch;
+    launch.variables = {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/me"}};
+    EXPECT_EQ(DirectUninstall::linuxLocations(launch, std::string("Harbour")).dataDirectory, "/x/data/Harbour");
+    EXPECT_EQ(DirectUninstall::linuxLocations(launch, std::nullopt).dataDirectory, "/x/data/Wharfline");
+    EXPECT_EQ(DirectUninstall::linuxLocations(launch, std::string("Harbour")).caches,
+              std::vector<std::string>{"/home/me/.cache/Harbour"});
+    const DirectUninstall::Locations linux = DirectUninstall::linuxLocations(launch, std::nullopt);
+    EXPECT_FALSE(linux.resetTool);
+    EXPECT_FALSE(linux.preferencesFile);
+}
+
+TEST(DirectUninstallTests, OfferedOnlyToTheDirectBuildWithItsOwnData) {
+    EXPECT_TRUE(DirectUninstall::isAvailable(std::string("app.wharfline.Wharfline"), false, false));
+    EXPECT_FALSE(DirectUninstall::isAvailable(std::string("app.wharfline.Other"), false, false));
+    EXPECT_FALSE(DirectUninstall::isAvailable(std::nullopt, false, false));
+    EXPECT_FALSE(DirectUninstall::isAvailable(std::string("app.wharfline.Wharfline"), true, false));
+    EXPECT_FALSE(DirectUninstall::isAvailable(std::string("app.wharfline.Wharfline"), false, true));
+}
+
+class FreedesktopTrashTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return root + "/" + name; }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path(name));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    FreedesktopTrash trash() {
+        return FreedesktopTrash(zavorovu::StorageFiles(fileSystem, uuids), path("Trash"),
+                                [] { return std::string("2026-12-27T04:05:06"); });
+    }
+
+    QTemporaryDir temporary;
+    std::string root = temporary.path().toStdString();
+    zavorovu::FailingFileSystem fileSystem;
+    zavorovu::SequentialUuidGenerator uuids;
+};
+
+TEST_F(FreedesktopTrashTest, MovesTheFolderBesideItsInfo) {
+    std::filesystem::create_directories(path("data/Wharf line"));
+    std::ofstream(path("data/Wharf line/config.json")) << "{}";
+    EXPECT_EQ(trash().moveToTrash(path("data/Wharf line")).outcome, Outcome::moved);
+    EXPECT_FALSE(std::filesystem::exists(path("data/Wharf line")));
+    EXPECT_TRUE(std::filesystem::exists(path("Trash/files/Wharf line/config.json")));
+    EXPECT_EQ(read("Trash/info/Wharf line.trashinfo"),
+              "[Trash Info]\nPath=" + FreedesktopTrash::encodedPath(path("data/Wharf line")) +
+                  "\nDeletionDate=2026-12-27T04:05:06\n");
+    EXPECT_EQ(FreedesktopTrash::encodedPath("/a b/ü%"), "/a%20b/%C3%BC%25");
+
+    // A second item of that name gets a name of its own.
+    std::filesystem::create_directories(path("data/Wharf line"));
+    EXPECT_EQ(trash().moveToTrash(path("data/Wharf line")).outcome, Outcome::moved);
+    EXPECT_TRUE(std::filesystem::exists(path("Trash/files/Wharf line.2")));
+    EXPECT_TRUE(std::filesystem::exists(path("Trash/info/Wharf line.2.trashinfo")));
+}
+
+TEST_F(FreedesktopTrashTest, MissingAndFailedMoves) {
+    EXPECT_EQ(trash().moveToTrash(path("nothing")).outcome, Outcome::missing);
+    std::filesystem::create_directories(path("data"));
+    fileSystem.failCall(1, EXDEV, zavorovu::FileSystemCall::renameNoReplace);
+    const DirectUninstall::TrashResult result = trash().moveToTrash(path("data"));
+    EXPECT_EQ(result.outcome, Outcome::failed);
+    EXPECT_EQ(result.code, EXDEV);
+    EXPECT_TRUE(std::filesystem::exists(path("data")));
+    // No info is left for an item that is not in the Trash.
+    EXPECT_TRUE(std::filesystem::is_empty(path("Trash/info")));
+}
+
+}  // namespace
+}  // namespace veskadock

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "Platform/Coordinates.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/docks/RecordingPanelWindow.h"
+#include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/store/BackupClock.h"
+#include "VeskaDock/store/DockStore.h"
+#include "X11/X11Layout.h"
+#include "X11/X11TestClient.h"
+#include "ZavoRovu/model/ConfigCoding.h"
+
+namespace platform::test {
+namespace {
+
+using namespace veskadock;
+using x11::XcbConnection;
+using zavorovu::Rect;
+
+struct ProcessWindow {
+    xcb_window_t window = 0;
+    Rect frame;  // window-server space
+};
+
+// The first run of the application on a desktop: with an empty data directory the
+// welcome window comes up, and finishing it puts the planned Docks on screen.
+class X11WelcomeTest : public ::testing::Test {
+protected:
+    std::string root() const { return directory.path().toStdString() + "/data"; }
+
+    // The viewable top-level windows of a process, found below the root and below the
+    // window manager's frames.
+    std::vector<ProcessWindow> windowsOf(std::int64_t pid) {
+        XcbConnection& connection = desktop.connection();
+        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+        auto children = [&](xcb_window_t parent) {
+            std::vector<xcb_window_t> list;
+            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
+            if (!tree) return list;
+            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+            list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
+            return list;
+        };
+        std::vector<xcb_window_t> candidates;
+        for (const xcb_window_t top : children(connection.root())) {
+            candidates.push_back(top);
+            for (const xcb_window_t inner : children(top)) candidates.push_back(inner);
+        }
+        std::vector<ProcessWindow> found;
+        for (const xcb_window_t window : candidates) {
+            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+            if (values.empty() || values.front() != pid) continue;
+            auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
+                xcb_get_window_attributes(connection.raw(), window).sequence);
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            auto geometry =
+                connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+            auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
+                xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+            if (!geometry || !translated || geometry->width < 2 || geometry->height < 2) continue;
+            found.push_back({window, connection.windowServerRect({double(translated->dst_x), double(translated->dst_y),
+                                                                  double(geometry->width), double(geometry->height)})});
+        }
+        return found;
+    }
+
+    std::optional<ProcessWindow> welcomeWindow(std::int64_t pid) {
+        for (const ProcessWindow& window : windowsOf(pid))
+            if (std::abs(window.frame.w - 600) < 1 && std::abs(window.frame.h - 560) < 1) return window;
+        return std::nullopt;
+    }
+
+    // Where the layout rules put each Dock of the application's saved configuration,
+    // by the coordinator itself over windows that only record; the displays carry the
+    // ids the application gave them, in their order.
+    std::vector<Rect> expectedFrames() {
+        QTemporaryDir copy;
+        std::filesystem::copy(root(), copy.path().toStdString(), std::filesystem::copy_options::recursive);
+        DockStore store(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
+                                             zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
+                                             zavorovu::VolumeIdentifier::system(), false},
+                        copy.path().toStdString());
+        std::vector<std::string> ids;
+        for (const zavorovu::DockConfig& dock : store.config().docks)
+            if (dock.displayIDs.size() == 1) ids.push_back(dock.displayIDs.front());
+        Platform& platform = desktop.platform();
+        RuntimeService runtime(RuntimeEnvironment{
+            scheduler, platform,
+            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
+            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
+        PermissionService permissions(scheduler, platform.permissions(), false);
+        Displays* screens = &platform.displays();
+        DisplayService displays(
+            [screens, ids] {
+                std::vector<DisplayInfo> list;
+                const auto primary = screens->primaryScreen();
+                std::size_t index = 0;
+                for (const Screen& screen : screens->screens()) {
+                    const std::string id = index < ids.size() ? ids[index] : "screen-" + std::to_string(index);
+                    list.push_back({id, screen.name, screen.frame, screen.visibleFrame, screen.backingScale,
+                                    screen.number, primary && screen.number == primary->number});
+                    ++index;
+                }
+                return list;
+            },
+            scheduler);
+        DockCoordinator coordinator(DockCoordinatorEnvironment{scheduler,
+                                                               platform,
+                                                               store,
+                                                               displays,
+                                                               runtime,
+                                                               permissions,
+                                                               [this](const std::string&, const std::string&) {
+                                                                   return std::make_unique<RecordingPanelWindow>(
+                                                                       scheduler);
+                                                               },
+                                                               false,
+                                                               false,
+                                                               {}});
+        coordinator.reconcile();
+        std::vector<Rect> frames;
+        for (const auto& [key, entry] : coordinator.entries()) frames.push_back(entry.state->restingFrame);
+        coordinator.shutdown();
+        return frames;
+    }
+
+    // A click of the first button at a window-server point, through XTest.
+    void click(zavorovu::Point server) {
+        XcbConnection& connection = desktop.connection();
+        const zavorovu::Point root = connection.rootPoint(server);
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(root.x), static_cast<std::int16_t>(root.y), 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
+    // The key code the server maps the keysym to.
+    std::optional<xcb_keycode_t> keycode(xcb_keysym_t keysym) {
+        XcbConnection& connection = desktop.connection();
+        const xcb_setup_t* setup = xcb_get_setup(connection.raw());
+        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+            xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
+        if (!mapping) return std::nullopt;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        const int perCode = mapping->keysyms_per_keycode;
+        for (int code = 0; code < count; ++code)
+            for (int column = 0; column < perCode; ++column)
+                if (symbols[code * perCode + column] == keysym)
+                    return static_cast<xcb_keycode_t>(setup->min_keycode + code);
+        return std::nullopt;
+    }
+
+    void press(xcb_keycode_t code) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
+    LayoutRestorer layout;
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+};
+
+TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
+    const auto primary = desktop.platform().displays().primaryScreen();
+    ASSERT_TRUE(primary);
+    const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(primary->frame);
+
+    // Nothing of the machine's desktop: no applications, no programs, no settings.
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.remove("VESKADOCK_DATA_DIR");
+    const QString home = directory.path() + "/home";
+    std::filesystem::create_directories((home + "/bin").toStdString());
+    variables.insert("HOME", home);
+    variables.insert("PATH", home + "/bin");
+    variables.insert("XDG_DATA_HOME", home + "/share");
+    variables.insert("XDG_DATA_DIRS", home + "/system");
+    variables.insert("XDG_CONFIG_HOME", home + "/config");
+    QProcess process;
+    process.setProcessEnvironment(variables);
+    process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
+    ASSERT_TRUE(process.waitForStarted(10000));
+
+    ASSERT_TRUE(waitUntil([&] { return welcomeWindow(process.processId()).has_value(); }, 15))
+        << process.readAllStandardError().toStdString();
+    // No Dock while setup is pending: the welcome window is the process's only window.
+    EXPECT_EQ(windowsOf(process.processId()).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(root() + "/config.json"));
+    const ProcessWindow welcome = *welcomeWindow(process.processId());
+    QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/welcome-window.png"});
+
+    // Focus it by a click on its empty side margin, then Return twice: to the second
+    // step, then create.
+    click({welcome.frame.minX() + 12, welcome.frame.minY() + 120});
+    const auto returnKey = keycode(0xff0d);
+    ASSERT_TRUE(returnKey);
+    // The second press is read after the first one's step change, in the server's order.
+    press(*returnKey);
+    press(*returnKey);
+
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(root() + "/config.json"); }, 10))
+        << process.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !welcomeWindow(process.processId()); }, 5));
+    std::ifstream saved(root() + "/config.json", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    zavorovu::SequentialUuidGenerator unused;
+    const zavorovu::AppConfig config = zavorovu::decodeAppConfig(bytes, unused);
+    EXPECT_FALSE(config.preferences.contains("setupPending"));
+    // "Hide it" is the default: a Dock along the bottom of every display.
+    ASSERT_EQ(config.docks.size(), desktop.platform().displays().screens().size());
+    for (const zavorovu::DockConfig& dock : config.docks) EXPECT_EQ(dock.placement.edge, zavorovu::Edge::bottom);
+
+    const std::vector<Rect> expected = expectedFrames();
+    ASSERT_EQ(expected.size(), config.docks.size());
+    auto covered = [&] {
+        const std::vector<ProcessWindow> windows = windowsOf(process.processId());
+        for (const Rect& frame : expected) {
+            const Rect wanted = flip.windowServerRect(frame);
+            bool found = false;
+            // Along the edge the bar is as long as what it shows, which depends on the
+            // applications the application finds; across it and its centre are the plan's.
+            for (const ProcessWindow& window : windows)
+                found =
+                    found || (std::abs(window.frame.midX() - wanted.midX()) <= 1 &&
+                              window.frame.minY() <= wanted.minY() + 0.5 && window.frame.maxY() >= wanted.maxY() - 0.5);
+            if (!found) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(waitUntil(covered, 15)) << [&] {
+        std::string text = "expected";
+        for (const Rect& frame : expected) {
+            const Rect wanted = flip.windowServerRect(frame);
+            text += " " + std::to_string(wanted.x) + "," + std::to_string(wanted.y) + " " + std::to_string(wanted.w) +
+                    "x" + std::to_string(wanted.h);
+        }
+        text += "; windows";
+        for (const ProcessWindow& window : windowsOf(process.processId()))
+            text += " " + std::to_string(window.frame.x) + "," + std::to_string(window.frame.y) + " " +
+                    std::to_string(window.frame.w) + "x" + std::to_string(window.frame.h);
+        return text;
+    }();
+    // The welcome card follows beside the primary display's Dock.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const ProcessWindow& window : windowsOf(process.processId()))
+                if (std::abs(window.frame.w - 428) < 1) return true;
+            return false;
+        },
+        5));
+    QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/welcome-docks.png"});
+    // The login item the flow asked for.
+    EXPECT_TRUE(std::filesystem::exists((home + "/config/autostart/wharfline.desktop").toStdString()));
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+}  // namespace
+}  // namespace platform::test
