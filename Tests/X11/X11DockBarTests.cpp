@@ -29,6 +29,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/artwork/IconCache.h"
+#include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
@@ -149,6 +150,7 @@ protected:
         DockBarServices bars{scheduler, platform.appearance(), *store, *runtime, *displays, cache.get(), [&platform] {
                                  return platform.pointerInput().location();
                              }};
+        bars.screens = &platform.displays();
         DockCoordinatorParts parts;
         parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
             return DockBarContent::makeParts(bars, key, panel, state);
@@ -437,7 +439,8 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
 TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopiedIntoIt) {
     // The file lies on another volume than the folder, so the drop copies it.
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/wharfline-drag-XXXXXX"));
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     if (!elsewhere.isValid() || ::stat(directory.path().toUtf8().constData(), &here) != 0 ||
         ::stat(elsewhere.path().toUtf8().constData(), &there) != 0 || here.st_dev == there.st_dev)
         GTEST_SKIP() << "no second volume beside the test folder";
@@ -502,6 +505,50 @@ TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopied
     EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
     EXPECT_EQ(result, "dragged copy");
     for (const auto& cell : content()->view().strip()->model().cells()) EXPECT_FALSE(cell->dropDimmed);
+}
+
+TEST_F(X11DockBarTest, ALaunchingApplicationHopsInAnOverlayAboveTheDockAndLandsInItsCell) {
+    build(zavorovu::Edge::bottom);
+    ASSERT_TRUE(content());
+    Rect rest;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            bool found = false;
+            for (const auto& [kind, rect] : iconRects())
+                if (kind == ItemKind::app && !found && rect.w > 0) {
+                    rest = rect;
+                    found = true;
+                }
+            const auto& entry = coordinator->entries().begin()->second;
+            const auto& cells = content()->view().strip()->model().cells();
+            return found && !entry.animation->isAnimating() && !cells.empty() && cells.front()->hasImage();
+        },
+        10));
+    const StripCell& cell = *content()->view().strip()->model().cells().front();
+    ASSERT_EQ(cell.entry.item.kind, ItemKind::app);
+    QImage shot = grabRoot();
+    const QPoint above = pixel({rest.midX(), rest.maxY() + 8});
+    ASSERT_LT(shot.pixelColor(above).red(), 150) << "nothing red above the icon at rest";
+
+    runtime->beginLaunchBounce(desktopEntry);
+    BounceOverlays& bounces = content()->motion()->bounces();
+    ASSERT_TRUE(waitUntil([&] { return bounces.hasOverlay(cell.entry.id); }, 5));
+    // At the top of a hop the tester's red picture is drawn above where it rests, and its
+    // cell is hidden meanwhile.
+    const bool lifted = waitUntil(
+        [&] {
+            shot = grabRoot();
+            return !shot.isNull() && shot.pixelColor(above).red() > 150;
+        },
+        5);
+    shot.save(WHARFLINE_BUILD_DIR "/dock-bar-bounce.png");
+    EXPECT_TRUE(lifted) << "the overlay hops above the Dock";
+    EXPECT_EQ(cell.hostAlpha, 0);
+
+    runtime->finishLaunchBounce(desktopEntry);
+    EXPECT_TRUE(waitUntil([&] { return !bounces.hasOverlays(); }, 5)) << "the hop ends on a whole cycle";
+    EXPECT_EQ(cell.hostAlpha, 1);
+    EXPECT_FALSE(bounces.running());
 }
 
 }  // namespace

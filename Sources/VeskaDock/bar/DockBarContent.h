@@ -98,6 +98,7 @@ public:
 
     DockBarView& view() const { return *view_; }
     DockBarHover* hover() const { return hover_; }
+    BarMotionWiring* motion() const { return motion_.get(); }
     // Reads the Dock, its entries and the panel's state again.
     void refresh();
     // Whether the pointer drives the magnification now: the panel shows the bar, nothing
