@@ -10,6 +10,7 @@
 #include <QPixmapCache>
 #include <QTemporaryDir>
 
+#include "GuiBenchmarkSupport.h"
 #include "Platform/FailureReporter.h"
 #include "Platform/ManualScheduler.h"
 #include "Platform/SerialQueue.h"
@@ -20,15 +21,7 @@ namespace {
 
 constexpr int iconCount = 100;
 
-// Themed icons need a GUI application; the benchmarks run without a display.
-void ensureGuiApplication() {
-    if (qGuiApp) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "Benchmarks";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
-}
+void ensureGuiApplication() { benchmarks::ensureApplication(); }
 
 // A theme of 100 application icons at 256 pixels, with one desktop entry each, in a
 // temporary data folder.

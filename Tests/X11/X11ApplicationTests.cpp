@@ -29,6 +29,7 @@
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -54,14 +55,8 @@ protected:
                                         "/srv/items/" + std::to_string(i), zavorovu::ItemsMode::separate, uuids);
             config.docks.push_back(std::move(dock));
         }
-        config.applyNativeAppearanceMigration();
-        config.applyNativeSpacingMigration();
-        config.applyWorkAreaMigration();
-        config = config.validated();
-        std::filesystem::create_directories(root() + "/Backups");
-        std::ofstream(root() + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-        std::ofstream(root() + "/Backups/last-application-version.txt", std::ios::binary)
-            << DockStore::applicationVersion;
+        config = savedForm(std::move(config));
+        writeDataFolder(root(), config);
     }
 
     std::string root() const { return directory.path().toStdString() + "/data"; }

@@ -5,11 +5,14 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +28,15 @@
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
+#include "VeskaDock/bar/StoreDockDrops.h"
+#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/PermissionService.h"
@@ -39,6 +45,7 @@
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "X11/X11DataFolder.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
@@ -118,10 +125,7 @@ protected:
         config = config.validated();
         ASSERT_TRUE(config.docks.front().style.magnification);
         const std::string root = directory.path().toStdString() + "/data";
-        std::filesystem::create_directories(root + "/Backups");
-        std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-        std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary)
-            << DockStore::applicationVersion;
+        writeDataFolder(root, config);
         store = std::make_unique<DockStore>(
             DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
                                  zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
@@ -151,6 +155,14 @@ protected:
                                  return platform.pointerInput().location();
                              }};
         bars.screens = &platform.displays();
+        // Drops on the bar run the file engine on a queue of their own, as the application's do.
+        fileQueue = std::make_unique<ThreadedSerialQueue>(scheduler, "bar.files");
+        activation =
+            std::make_unique<WorkspaceCellActivation>(scheduler, platform.workspace(), platform.windowServer(),
+                                                      zavorovu::FileSystem::system(), directory.path().toStdString());
+        drops = std::make_unique<StoreDockDrops>(*store, *activation, zavorovu::FileSystem::system(),
+                                                 StoreDockDrops::FileWork{scheduler, fileQueue.get(), {}});
+        bars.drops = drops.get();
         DockCoordinatorParts parts;
         parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
             return DockBarContent::makeParts(bars, key, panel, state);
@@ -193,6 +205,59 @@ protected:
         return rects;
     }
 
+    // The middle of the red icon in a picture of the root window, once the whole icon is
+    // on screen (the panel has slid in).
+    static std::optional<QPoint> redIcon(const QImage& shot) {
+        long sumX = 0, sumY = 0, count = 0;
+        int rows = 0;
+        for (int y = std::max(0, shot.height() - 160); y < shot.height(); ++y) {
+            bool red = false;
+            for (int x = 0; x < shot.width(); x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 70 && c.blue() < 70) {
+                    sumX += x;
+                    sumY += y;
+                    ++count;
+                    red = true;
+                }
+            }
+            rows += red;
+        }
+        if (rows < 40) return std::nullopt;
+        return QPoint(int(sumX / count), int(sumY / count));
+    }
+
+    // The Dock as a user sees it: where the red icon is, and how wide the plate is along
+    // the icon's row (the run of pixels that differ from the desktop around it).
+    struct DockPicture {
+        QPoint icon;
+        int width = 0;
+        bool operator==(const DockPicture&) const = default;
+    };
+    static std::optional<DockPicture> dockPicture(const QImage& shot) {
+        const auto icon = redIcon(shot);
+        if (!icon) return std::nullopt;
+        const QRgb desktop = shot.pixel(0, icon->y());
+        int left = icon->x(), right = icon->x();
+        while (left > 0 && shot.pixel(left - 1, icon->y()) != desktop) --left;
+        while (right + 1 < shot.width() && shot.pixel(right + 1, icon->y()) != desktop) ++right;
+        return DockPicture{*icon, right - left + 1};
+    }
+
+    // The Dock once two pictures in a row show it alike and as wanted: it has stopped
+    // moving, sliding and magnifying.
+    std::optional<DockPicture> steadyDock(const std::function<bool(const DockPicture&)>& wanted, double timeout) {
+        std::optional<DockPicture> previous, current;
+        const bool steady = waitUntil(
+            [&] {
+                const QImage shot = grabRoot();
+                previous = std::exchange(current, shot.isNull() ? std::nullopt : dockPicture(shot));
+                return current && previous == current && wanted(*current);
+            },
+            timeout);
+        return steady ? current : std::nullopt;
+    }
+
     QImage grabRoot() {
         XcbConnection& connection = desktop.connection();
         const auto& screen = connection.screen();
@@ -226,6 +291,67 @@ protected:
         return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 60;
     }
 
+    // Starts the application on a Dock of `items` (at the bottom), with the desktop's
+    // data folders the test fills, and waits until the red icon rests on screen; its
+    // centre in root pixels.
+    QPoint launchApplication(QProcess& process, std::vector<zavorovu::DockItem> items, const std::string& name) {
+        zavorovu::AppConfig config(uuids);
+        zavorovu::DockConfig dock("Launch", uuids);
+        dock.items = std::move(items);
+        config.docks.push_back(std::move(dock));
+        config = savedForm(std::move(config));
+        applicationData = directory.path().toStdString() + "/" + name;
+        writeDataFolder(applicationData, config);
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString home = directory.path() + "/home";
+        variables.insert("HOME", home);
+        variables.insert("XDG_DATA_HOME", home + "/share");
+        variables.insert("XDG_DATA_DIRS", QString::fromStdString(data));
+        variables.insert("XDG_CONFIG_HOME", home + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
+        process.setProcessEnvironment(variables);
+        process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(applicationData)});
+        if (!process.waitForStarted(10000)) return {};
+        // The icon's red, as pixels of the root window, the same in two pictures in a row
+        // once the panel has slid in.
+        std::optional<QPoint> previous, icon;
+        QImage shot;
+        const bool settled = waitUntil(
+            [&] {
+                shot = grabRoot();
+                if (shot.isNull()) return false;
+                previous = std::exchange(icon, redIcon(shot));
+                return icon && previous == icon;
+            },
+            15);
+        shot.save(QString::fromStdString(WHARFLINE_BUILD_DIR "/" + name + ".png"));
+        return settled ? *icon : QPoint();
+    }
+
+    // An application entry whose program is a copy of the test client (the desktop knows
+    // an entry's processes by their executable, so another client does not pass for it),
+    // with the red icon.
+    std::string launchedEntry() {
+        const std::string root = directory.path().toStdString();
+        const std::string entry = data + "/applications/wharfline-launched.desktop";
+        writeIcon(root + "/launched.png", QColor(220, 40, 40));
+        const std::string program = root + "/wharfline-launched";
+        std::filesystem::copy_file(WHARFLINE_X11_CLIENT, program);
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Launched\nExec=" << program
+                             << " --class wharfline-launched --window Launched %F\nStartupWMClass=wharfline-launched\n"
+                             << "Icon=" << root << "/launched.png\n";
+        return entry;
+    }
+
+    void stopApplication(QProcess& process) {
+        ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+        ASSERT_TRUE(process.waitForFinished(5000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    std::string applicationData;
+
     QTemporaryDir directory;
     std::string data, desktopEntry, folder;
     QtScheduler scheduler{failTestOnReport()};
@@ -238,6 +364,9 @@ protected:
     std::unique_ptr<RuntimeService> runtime;
     std::unique_ptr<PermissionService> permissions;
     std::unique_ptr<DisplayService> displays;
+    std::unique_ptr<ThreadedSerialQueue> fileQueue;
+    std::unique_ptr<WorkspaceCellActivation> activation;
+    std::unique_ptr<StoreDockDrops> drops;
     std::unique_ptr<DockCoordinator> coordinator;
 };
 
@@ -388,14 +517,9 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
     dock.items.emplace_back(ItemKind::app, "Bar Tester", desktopEntry, zavorovu::ItemsMode::separate, uuids);
     dock.items.emplace_back(ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
     config.docks.push_back(std::move(dock));
-    config.applyNativeAppearanceMigration();
-    config.applyNativeSpacingMigration();
-    config.applyWorkAreaMigration();
-    config = config.validated();
+    config = savedForm(std::move(config));
     const std::string root = directory.path().toStdString() + "/app-data";
-    std::filesystem::create_directories(root + "/Backups");
-    std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-    std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary) << DockStore::applicationVersion;
+    writeDataFolder(root, config);
 
     QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
     variables.remove("VESKADOCK_DATA_DIR");
@@ -549,6 +673,126 @@ TEST_F(X11DockBarTest, ALaunchingApplicationHopsInAnOverlayAboveTheDockAndLandsI
     EXPECT_TRUE(waitUntil([&] { return !bounces.hasOverlays(); }, 5)) << "the hop ends on a whole cycle";
     EXPECT_EQ(cell.hostAlpha, 1);
     EXPECT_FALSE(bounces.running());
+}
+
+// Clicking an application's icon on the desktop launches it from its desktop entry; once
+// it runs, a click brings its window back to the front.
+TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWindow) {
+    const std::string entry = launchedEntry();
+    QProcess process;
+    const QPoint icon = launchApplication(
+        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        "click-data");
+    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+
+    XcbConnection& connection = desktop.connection();
+    auto moveTo = [&](QPoint point) {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(point.x()), static_cast<std::int16_t>(point.y()), 0);
+        connection.sync();
+    };
+    auto anyDock = [](const DockPicture&) { return true; };
+    // The pointer rests on the icon until the Dock has stopped magnifying under it, as a
+    // hand's does, and then presses.
+    auto click = [&](QPoint point) {
+        moveTo(point);
+        ASSERT_TRUE(steadyDock(anyDock, 10));
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        connection.sync();
+    };
+    // Away from the Dock, so that it shows its icons at rest.
+    const QPoint away(icon.x(), 10);
+    moveTo(away);
+    const auto alone = steadyDock(anyDock, 10);
+    ASSERT_TRUE(alone);
+    x11::ClientWindows& clients = desktop.clientWindows();
+    auto launched = [&]() -> std::optional<x11::ClientWindow> {
+        clients.refresh();
+        for (const x11::ClientWindow& window : clients.windows())
+            if (window.className == "wharfline-launched" && window.name == "Launched") return window;
+        return std::nullopt;
+    };
+    ASSERT_FALSE(launched());
+    click(alone->icon);
+    ASSERT_TRUE(waitUntil([&] { return launched().has_value(); }, 15)) << process.readAllStandardError().toStdString();
+    const x11::ClientWindow window = *launched();
+    ASSERT_GT(window.pid, 0);
+    struct Ender {
+        std::int32_t pid;
+        ~Ender() { ::kill(pid, SIGTERM); }
+    } ender{window.pid};
+
+    // Another application takes the front; the second click brings the launched one back.
+    X11TestClient other;
+    const std::uint32_t front = other.open("front", 400, 300, "In front");
+    other.command("activate front");
+    ASSERT_TRUE(waitUntil([&] { return clients.activeWindow() == front; }, 5));
+    // The front application's icon joins the Dock, which grows about its middle: the click
+    // goes where the red icon is then, as a user's would.
+    moveTo(away);
+    const auto both = steadyDock([&](const DockPicture& dock) { return dock.width > alone->width; }, 10);
+    ASSERT_TRUE(both) << process.readAllStandardError().toStdString();
+    click(both->icon);
+    EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == window.id; }, 10))
+        << process.readAllStandardError().toStdString();
+    // It was activated, not launched again.
+    int copies = 0;
+    for (const x11::ClientWindow& each : clients.windows()) copies += each.className == "wharfline-launched";
+    EXPECT_EQ(copies, 1);
+    stopApplication(process);
+}
+
+// Files another application drags onto the empty part of a Dock become its items, and
+// the saved configuration holds them. An application's entry may go before the Dock's
+// applications (a document goes after them, and this Dock has no room there).
+TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
+    const std::string entry = launchedEntry();
+    QProcess process;
+    const QPoint icon = launchApplication(
+        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        "drop-data");
+    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+    const std::string dropped = directory.path().toStdString() + "/Quarterly-report.desktop";
+    std::ofstream(dropped) << "[Desktop Entry]\nType=Application\nName=Quarterly report\nExec=/bin/true\n";
+
+    XcbConnection& connection = desktop.connection();
+    auto moveTo = [&](int x, int y) {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        connection.sync();
+    };
+    X11TestClient client;
+    const auto source = client.open("source", 300, 200, "Files");
+    auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
+    ASSERT_TRUE(corner);
+    ASSERT_EQ(client.command("drag source " + dropped), "ok");
+    moveTo(corner->dst_x + 150, corner->dst_y + 100);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    connection.sync();
+    ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
+    // Over the plate before the icon, where the grip is and no item is drawn, until the
+    // Dock says it would take the files.
+    int moves = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            moveTo(icon.x() - 40 + moves++ % 3, icon.y());
+            return client.command("target") == "target copy";
+        },
+        10));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    connection.sync();
+    std::string result;
+    EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
+    EXPECT_EQ(result, "dragged copy") << "a pin is proposed as a copy";
+    auto saved = [&] {
+        std::ifstream in(applicationData + "/config.json", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return bytes.find("Quarterly-report.desktop") != std::string::npos;
+    };
+    EXPECT_TRUE(waitUntil(saved, 10)) << process.readAllStandardError().toStdString();
+    stopApplication(process);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
+#include "X11/X11DataFolder.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 #include "ZavoRovu/rules/DockGeometry.h"
@@ -56,15 +57,9 @@ protected:
             dock.items.emplace_back(zavorovu::ItemKind::file, "Item " + std::to_string(i),
                                     "/srv/items/" + std::to_string(i), zavorovu::ItemsMode::separate, uuids);
         config.docks.push_back(std::move(dock));
-        config.applyNativeAppearanceMigration();
-        config.applyNativeSpacingMigration();
-        config.applyWorkAreaMigration();
-        config = config.validated();
+        config = savedForm(std::move(config));
         const std::string root = directory.path().toStdString();
-        std::filesystem::create_directories(root + "/Backups");
-        std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-        std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary)
-            << DockStore::applicationVersion;
+        writeDataFolder(root, config);
         store = std::make_unique<DockStore>(
             DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
                                  zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),

@@ -12,11 +12,16 @@
 //                  meanwhile
 //   dragged      → dragged ACTION (what the last drag ended with: none, copy, move, link;
 //                  running while it lasts)
+//   target       → target ACTION (what the window under the running drag last said a drop
+//                  would do: none, copy, move, link)
 //   pid                                                              → pid N
 //   quit                                                             → exits
 //
 // Anything else answers "error …". With --class NAME the windows carry that WM_CLASS.
-// A window the window manager closes goes away; the process keeps running.
+// A window the window manager closes goes away; the process keeps running. With
+// --window TITLE it opens one normal window of that title at start and keeps running
+// when stdin closes (as an application started from a desktop entry, with no test
+// behind its stdin); it ends on SIGTERM.
 
 #include <unistd.h>
 
@@ -25,6 +30,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -77,8 +83,10 @@ std::string rest(std::istringstream& words) {
 
 int main(int argc, char** argv) {
     std::string windowClass = "wharfline-x11-client";
+    std::optional<std::string> startWindow;
     for (int index = 1; index + 1 < argc; ++index) {
         if (std::string(argv[index]) == "--class") windowClass = argv[index + 1];
+        if (std::string(argv[index]) == "--window") startWindow = argv[index + 1];
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication application(argc, argv);
@@ -90,6 +98,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::unique_ptr<ClientWindow>> windows;
     std::string pending;
     std::string dragResult = "none";
+    std::string targetAction = "none";
 
     auto handle = [&](const std::string& line) {
         std::istringstream words(line);
@@ -97,6 +106,7 @@ int main(int argc, char** argv) {
         words >> command;
         if (command == "pid") return answer("pid " + std::to_string(::getpid()));
         if (command == "dragged") return answer("dragged " + dragResult);
+        if (command == "target") return answer("target " + targetAction);
         if (command == "quit") return QCoreApplication::quit();
         words >> key;
         if (command == "open") {
@@ -128,8 +138,9 @@ int main(int argc, char** argv) {
             QList<QUrl> urls;
             for (std::string path; words >> path;) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
             if (urls.isEmpty() || dragResult == "running") return answer("error drag");
-            window.onNextPress = [urls, &dragResult, &window] {
+            window.onNextPress = [urls, &dragResult, &targetAction, &window] {
                 dragResult = "running";
+                targetAction = "none";
                 auto* data = new QMimeData;
                 data->setUrls(urls);
                 QDrag drag(&window);
@@ -138,6 +149,12 @@ int main(int argc, char** argv) {
                 QPixmap picture(16, 16);
                 picture.fill(QColor(220, 180, 40));
                 drag.setPixmap(picture);
+                QObject::connect(&drag, &QDrag::actionChanged, [&targetAction](Qt::DropAction changed) {
+                    targetAction = changed == Qt::CopyAction   ? "copy"
+                                   : changed == Qt::MoveAction ? "move"
+                                   : changed == Qt::LinkAction ? "link"
+                                                               : "none";
+                });
                 const Qt::DropAction action = drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
                 dragResult = action == Qt::CopyAction   ? "copy"
                              : action == Qt::MoveAction ? "move"
@@ -191,9 +208,9 @@ int main(int argc, char** argv) {
         char buffer[4096];
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (count <= 0) {
-            // The test went away; so does its client.
+            // The test went away; so does its client, unless nothing was behind stdin.
             input.setEnabled(false);
-            QCoreApplication::quit();
+            if (!startWindow) QCoreApplication::quit();
             return;
         }
         pending.append(buffer, static_cast<std::size_t>(count));
@@ -203,6 +220,7 @@ int main(int argc, char** argv) {
             if (!line.empty()) handle(line);
         }
     });
+    if (startWindow) handle("open start 320 240 normal " + *startWindow);
     answer("ready");
     return application.exec();
 }

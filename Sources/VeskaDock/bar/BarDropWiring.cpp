@@ -6,18 +6,15 @@
 #include <set>
 #include <system_error>
 
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMimeDatabase>
-#include <QUrl>
 
-#include "Platform/Workspace.h"
 #include "VeskaDock/bar/DockBarView.h"
-#include "VeskaDock/browser/FileTransferState.h"
+#include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/docks/DockPanel.h"
-#include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/drops/DockFolderDrop.h"
-#include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/rules/CollapseExpansion.h"
@@ -30,6 +27,11 @@ const zavorovu::DockConfig* findDock(const zavorovu::AppConfig& config, const za
     for (const auto& dock : config.docks)
         if (dock.id == id) return &dock;
     return nullptr;
+}
+
+// The zone's Dock, when it still is one.
+const zavorovu::DockConfig* zoneDock(const ItemDrop& zone) {
+    return findDock(zone.environment().store.config(), zone.dockID());
 }
 
 DragOperations operations(Qt::DropActions actions) {
@@ -50,23 +52,7 @@ Qt::DropAction action(DragOperation operation) {
     return Qt::IgnoreAction;
 }
 
-DragModifiers modifiers(Qt::KeyboardModifiers held) {
-    return {held.testFlag(Qt::AltModifier), held.testFlag(Qt::ControlModifier)};
-}
-
 }  // namespace
-
-std::vector<std::string> BarDropWiring::draggedFiles(const QMimeData* data) {
-    std::vector<std::string> files;
-    if (!data || !data->hasUrls()) return files;
-    const auto urls = data->urls();
-    if (urls.size() > static_cast<qsizetype>(BarFileDrop::maximumFiles)) return files;
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) return {};
-        files.push_back(url.toLocalFile().toLocal8Bit().toStdString());
-    }
-    return files;
-}
 
 namespace {
 
@@ -119,18 +105,6 @@ bool BarDropWiring::desktopEntryOpens(zavorovu::FileSystem& fileSystem, const st
     });
 }
 
-bool BarDropWiring::sameVolume(zavorovu::FileSystem& fileSystem, const std::vector<std::string>& files,
-                               const std::string& folder) {
-    try {
-        const auto target = fileSystem.status(AT_FDCWD, folder, 0);
-        return std::all_of(files.begin(), files.end(), [&](const std::string& file) {
-            return fileSystem.status(AT_FDCWD, file, AT_SYMLINK_NOFOLLOW).device == target.device;
-        });
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
 bool BarDropWiring::exists(zavorovu::FileSystem& fileSystem, const std::string& path) {
     try {
         fileSystem.status(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
@@ -140,11 +114,12 @@ bool BarDropWiring::exists(zavorovu::FileSystem& fileSystem, const std::string& 
     }
 }
 
-BarDropWiring::BarDropWiring(Services services, zavorovu::Uuid dock, DockBarView& view, DockPanel& panel,
-                             PanelState& state)
-    : services_(services), dock_(dock), view_(view), panel_(panel), state_(state) {
+BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view, DockPanel& panel,
+                             std::function<std::optional<ItemDrop>()> dockDrop)
+    : view_(view), panel_(panel), dockDrop_(std::move(dockDrop)) {
     BarFileDrop::Hooks hooks;
     hooks.ready = [this] { return !view_.closed() && view_.isVisible() && view_.panel().has_value(); };
+    hooks.dockDrop = dockDrop_;
     // The bar paints its faces where the pose presents the cells: the icon under the
     // pointer is the presented cell there, the frontmost first.
     hooks.itemAt = [this](zavorovu::Point point) -> std::optional<DockRenderedItem> {
@@ -172,71 +147,53 @@ BarDropWiring::BarDropWiring(Services services, zavorovu::Uuid dock, DockBarView
         }
         return area;
     };
-    hooks.dock = [this] { return dock_; };
-    hooks.config = [this]() -> const zavorovu::AppConfig& { return services_.store.config(); };
-    hooks.fileOperationsClosing = [this] { return services_.store.fileOperationsClosing().fileOperationsClosing(); };
-    zavorovu::FileSystem& fileSystem = services_.store.fileContext().fs();
     hooks.sameVolume = [&fileSystem](const std::vector<std::string>& files, const std::string& folder) {
-        return sameVolume(fileSystem, files, folder);
+        return DockFolderDrop::sameVolume(fileSystem, files, folder);
     };
     hooks.opens = [&fileSystem](const zavorovu::DockItem& item, const std::vector<std::string>& files) {
         return desktopEntryOpens(fileSystem, item.target, files);
     };
     hooks.exists = [&fileSystem](const std::string& path) { return exists(fileSystem, path); };
+    // As when the pointer enters the Dock: revealed, and expanded where drops expand it.
     hooks.entered = [this] {
-        if (const auto* dock = findDock(services_.store.config(), dock_)) {
-            state_.hover(true, *dock, std::nullopt);
-            if (zavorovu::CollapseExpansion::allowsDrop(dock->behavior)) state_.setExpanded(true);
-        }
+        const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;
+        if (!zone) return;
+        const DockDropEnvironment& environment = zone->environment();
+        const auto* dock = zoneDock(*zone);
+        if (!dock) return;
+        if (environment.reveal) environment.reveal(true);
+        if (environment.expand && zavorovu::CollapseExpansion::allowsDrop(dock->behavior)) environment.expand();
     };
     hooks.left = [this] {
-        if (const auto* dock = findDock(services_.store.config(), dock_)) state_.hover(false, *dock, std::nullopt);
+        const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;
+        if (zone && zoneDock(*zone) && zone->environment().reveal) zone->environment().reveal(false);
     };
-    hooks.addURLs = [this](const std::vector<std::string>& paths, const zavorovu::Uuid& dock,
-                           const std::optional<zavorovu::Uuid>& before) {
-        services_.store.addURLs(paths, dock, before);
-    };
-    hooks.open = [this](const std::vector<std::string>& paths, const zavorovu::DockItem& item, const BarDropTicket&) {
-        return services_.workspace && !item.target.empty() && services_.workspace->openFiles(paths, item.target);
-    };
-    hooks.folder = [this](const std::vector<std::string>& paths, const std::string& folder,
-                          const BarDropTicket& ticket) {
-        const auto operation = ticket.folderOperation.value_or(zavorovu::FolderDropOperation::copy);
-        std::weak_ptr<int> alive = life_;
-        const auto done = [this, alive](const DockFolderDrop::Outcome& outcome) {
-            if (!alive.expired() && !outcome.error.empty()) services_.store.setMessage(outcome.error);
-        };
-        DockStore& store = services_.store;
-        if (services_.fileQueue)
-            return DockFolderDrop::begin(paths, folder, operation, store.fileContext(), store.directory(),
-                                         *services_.fileQueue, services_.scheduler, done);
-        platform::Scheduler& scheduler = services_.scheduler;
-        done(DockFolderDrop::run(paths, folder, operation, store.fileContext(), store.directory(),
-                                 [&scheduler] { return scheduler.uptime(); }));
-        return true;
-    };
-    hooks.message = [this](const std::string& text) { services_.store.setMessage(text); };
-    hooks.failure = [this](const std::string& text, const BarDropTicket&) { services_.store.setMessage(text); };
     drop_ = std::make_unique<BarFileDrop>(view_.strip()->model(), std::move(hooks));
 
     view_.fileDragMoved = [this](QDropEvent& event, bool entered) {
         const BarFileDrag drag = read(event, entered);
         const zavorovu::Point point = screenPoint(event);
         const auto allowed = operations(event.possibleActions());
-        const auto op = entered ? drop_->enter(drag, point, modifiers(event.modifiers()), allowed)
-                                : drop_->propose(drag, point, modifiers(event.modifiers()), allowed);
+        const auto op = entered ? drop_->enter(drag, point, modifiers(), allowed)
+                                : drop_->propose(drag, point, modifiers(), allowed);
         if (op == DragOperation::none) return false;
         event.setDropAction(action(op));
-        event.accept();
+        if (auto* move = dynamic_cast<QDragMoveEvent*>(&event))
+            move->accept(QRect(event.position().toPoint(), QSize(1, 1)));
+        else
+            event.accept();
         return true;
     };
     view_.fileDropped = [this](QDropEvent& event) {
         const BarFileDrag drag = read(event, false);
         const zavorovu::Point point = screenPoint(event);
         const auto allowed = operations(event.possibleActions());
-        const bool done = drop_->perform(drag, point, modifiers(event.modifiers()), allowed);
-        if (done) event.acceptProposedAction();
-        return done;
+        // The keyboard is read again: no new position comes when only the modifiers change.
+        DragOperation op = DragOperation::none;
+        if (!drop_->perform(drag, point, modifiers(), allowed, &op)) return false;
+        event.setDropAction(action(op));
+        event.accept();
+        return true;
     };
     view_.fileDragLeft = [this] { drop_->end(); };
 }
@@ -248,6 +205,13 @@ BarDropWiring::~BarDropWiring() {
     if (drop_) drop_->end();
 }
 
+DragModifiers BarDropWiring::modifiers() const {
+    const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;
+    const auto& read = zone ? zone->environment().modifiers : nullptr;
+    const platform::ModifierFlags held = read ? read() : platform::ModifierFlags{};
+    return {held.contains(platform::Modifier::option), held.contains(platform::Modifier::command)};
+}
+
 zavorovu::Point BarDropWiring::screenPoint(const QDropEvent& event) const {
     // The bar view's frame on screen is the panel's: y grows upward there.
     const QPointF local = event.position();
@@ -257,11 +221,15 @@ zavorovu::Point BarDropWiring::screenPoint(const QDropEvent& event) const {
 }
 
 BarFileDrag BarDropWiring::read(const QDropEvent& event, bool entered) {
-    // The pasteboard is read once per drag; every enter starts a new sequence.
+    // The drag's files are read once per drag; every enter starts a new sequence.
     if (!entered && drop_->drag()) return *drop_->drag();
     ++sequence_;
     BarFileDrag drag;
-    drag.paths = draggedFiles(event.mimeData());
+    if (event.mimeData()) {
+        const DockDropInfo info = dropInfo(
+            *event.mimeData(), event.source() ? zavorovu::DragOrigin::thisProcess : zavorovu::DragOrigin::elsewhere);
+        drag.paths = info.files;
+    }
     drag.sequence = sequence_;
     return drag;
 }

@@ -2,13 +2,28 @@
 
 #include <algorithm>
 
-#include "ZavoRovu/localization/Localization.h"
-
 namespace veskadock {
 
 using zavorovu::FolderDropOperation;
 using zavorovu::ItemKind;
-using Action = BarDropPreview::Action;
+using Action = DockDropPreview::Action;
+
+std::optional<FileDropHoverTarget> stripHover(const std::optional<DockFileDropHover::Target>& target) {
+    if (!target) return std::nullopt;
+    const auto action = [](Action value) {
+        switch (value) {
+            case Action::pin: return DropPreviewAction::pin;
+            case Action::open: return DropPreviewAction::open;
+            case Action::copy: return DropPreviewAction::copy;
+            case Action::move: return DropPreviewAction::move;
+            case Action::alias: return DropPreviewAction::alias;
+            case Action::trash: return DropPreviewAction::trash;
+            case Action::eject: return DropPreviewAction::eject;
+        }
+        return DropPreviewAction::pin;
+    };
+    return FileDropHoverTarget{target->owner, action(target->preview.action)};
+}
 
 bool BarFileDrag::containsOnlyApplications() const {
     return !paths.empty() && std::all_of(paths.begin(), paths.end(), [](const std::string& path) {
@@ -26,13 +41,14 @@ std::pair<FolderDropOperation, bool> BarFileDrop::folderOperation(DragModifiers 
     return {sameVolume ? FolderDropOperation::move : FolderDropOperation::copy, true};
 }
 
-DragOperation BarFileDrop::offered(const BarDropPreview& preview, DragOperations allowed, bool forced,
+DragOperation BarFileDrop::offered(const DockDropPreview& preview, DragOperations allowed, bool forced,
                                    bool finderSource) {
     using Op = DragOperation;
     std::vector<Op> wanted;
     switch (preview.action) {
-        case Action::pin: wanted = {Op::link, Op::copy}; break;
-        case Action::open: wanted = {Op::copy, Op::link}; break;
+        // Pinning and opening copy what they are given: the source keeps its files.
+        case Action::pin: wanted = {Op::copy}; break;
+        case Action::open: wanted = {Op::copy}; break;
         case Action::copy: wanted = {Op::copy}; break;
         case Action::move: wanted = {Op::move}; break;
         case Action::alias:
@@ -60,12 +76,11 @@ BarFileDrag& BarFileDrop::adopt(const BarFileDrag& drag) {
 
 std::optional<BarFileTarget> BarFileDrop::target(BarFileDrag& drag, zavorovu::Point point, DragModifiers modifiers,
                                                  bool committing) {
-    if (!(hooks_.ready && hooks_.ready()) || drag.paths.empty() || !strip_.input() || !strip_.input()->visible ||
-        !hooks_.dock || !hooks_.config)
+    if (!(hooks_.ready && hooks_.ready()) || drag.paths.empty() || !strip_.input() || !strip_.input()->visible)
         return std::nullopt;
-    const zavorovu::Uuid dock = hooks_.dock();
-    const auto& config = hooks_.config();
-    const bool closing = hooks_.fileOperationsClosing && hooks_.fileOperationsClosing();
+    const std::optional<ItemDrop> dock = hooks_.dockDrop ? hooks_.dockDrop() : std::nullopt;
+    // Only a zone that resolves drawn items makes targets of the icons.
+    if (!dock || !dock->drawnItem) return std::nullopt;
     const auto item = hooks_.itemAt ? hooks_.itemAt(point) : strip_.fileDropItem(point);
     if (!item) {
         const auto area = hooks_.dockArea ? hooks_.dockArea() : std::nullopt;
@@ -80,40 +95,33 @@ std::optional<BarFileTarget> BarFileDrop::target(BarFileDrag& drag, zavorovu::Po
             case ItemKind::folder:
             case ItemKind::folderStack:
             case ItemKind::trash: onItem = true; break;
+            // Dragged applications are pinned beside the icons they are dropped on.
             default: onItem = !drag.containsOnlyApplications(); break;
         }
 
     if (onItem) {
-        BarFileTarget target;
-        target.item = item;
-        target.before = item->item.id;
-        for (const auto& cell : strip_.cells())
-            if (cell->entry.id == item->id) target.owner = strip_.dropOwner(*cell);
-        if (target.owner.empty()) target.owner = dock.text() + "/" + item->id;
-        FolderDropOperation operation = FolderDropOperation::move;
+        ItemDrop::DrawnItem drawn{item->item, std::nullopt};
+        if (item->dynamic)
+            drawn.entry = ItemDrop::DynamicEntry{item->sourceID, item->item, item->app, item->instanceBound};
+        ItemDrop zone = dock->fileTarget(drawn);
+        const std::string owner = zone.owner();
         if (item->item.kind == ItemKind::folder || item->item.kind == ItemKind::folderStack)
-            if (const auto folder = BarDropTickets::folderTarget(item->item)) {
-                if (committing && folderProposal_ && folderProposal_->first == target.owner) {
-                    target.folderOperation = folderProposal_->second;
+            if (const auto folder = dropFolder(item->item)) {
+                if (committing && folderProposal_ && folderProposal_->first == owner) {
+                    zone.resolvedFolderOperation = folderProposal_->second;
                 } else {
                     auto same = drag.sameVolume.find(*folder);
                     if (same == drag.sameVolume.end())
                         same = drag.sameVolume
                                    .emplace(*folder, hooks_.sameVolume && hooks_.sameVolume(drag.paths, *folder))
                                    .first;
-                    const auto [chosen, automatic] = folderOperation(modifiers, same->second);
-                    target.folderOperation = chosen;
-                    target.automaticFolderOperation = automatic;
+                    zone.resolvedFolderOperation = folderOperation(modifiers, same->second).first;
                 }
-                operation = *target.folderOperation;
             }
-        const auto ticket = BarDropTickets::admit(config, closing, dock, target.before, false, target.folderOperation,
-                                                  target.automaticFolderOperation);
-        if (!ticket) return std::nullopt;
-        const auto preview = BarDropPreview::resolve(ticket->receiver, ticket->pin, operation);
+        const auto preview = zone.preview();
         if (!preview) return std::nullopt;
-        target.preview = *preview;
-        const bool forced = modifiers.both() || (committing && forcedOwner_ == target.owner);
+        BarFileTarget target{zone, *preview, std::nullopt};
+        const bool forced = modifiers.both() || (committing && forcedOwner_ == owner);
         switch (preview->action) {
             case Action::trash: {
                 if (!drag.trashAction) {
@@ -144,21 +152,25 @@ std::optional<BarFileTarget> BarFileDrop::target(BarFileDrag& drag, zavorovu::Po
 
     const auto insertion = strip_.fileInsertion(point, drag.containsOnlyApplications());
     if (!insertion) return std::nullopt;
-    const auto ticket = BarDropTickets::admit(config, closing, dock, insertion->before, true, std::nullopt, false);
-    if (!ticket) return std::nullopt;
-    BarFileTarget target;
-    target.before = insertion->before;
-    target.insertion = true;
-    target.owner = dock.text();
-    target.preview = {Action::pin, false};
-    target.gap = insertion->index;
-    return target;
+    ItemDrop zone = *dock;
+    zone.before = insertion->before;
+    zone.insertion = true;
+    zone.drawnItem = nullptr;
+    zone.dynamicEntry.reset();
+    zone.resolvedFolderOperation.reset();
+    const auto preview = zone.preview();
+    if (!preview) return std::nullopt;
+    return BarFileTarget{zone, *preview, insertion->index};
 }
 
-void BarFileDrop::setHover(std::optional<FileDropHoverTarget> target) {
-    if (hover_ == target) return;
-    hover_ = std::move(target);
-    strip_.applyFileDropHover(hover_);
+std::optional<DockFileDropHover::Target> BarFileDrop::hover() const {
+    if (!hover_) return std::nullopt;
+    return hover_->target();
+}
+
+void BarFileDrop::setHover(const std::optional<ItemDrop>& dock, std::optional<DockFileDropHover::Target> target) {
+    if (dock) hover_ = dock->environment().hover;
+    if (hover_) hover_->setTarget(std::move(target));
 }
 
 void BarFileDrop::removeGap() {
@@ -180,19 +192,20 @@ DragOperation BarFileDrop::propose(const BarFileDrag& incoming, zavorovu::Point 
     setAliasCursor(found && op != DragOperation::link && op != DragOperation::none &&
                    found->preview.action == Action::alias);
     if (found && op != DragOperation::none) {
-        setHover(FileDropHoverTarget{found->owner, found->preview.action});
+        const std::string owner = found->drop.owner();
+        setHover(found->drop, DockFileDropHover::Target{owner, found->preview});
         strip_.showFileInsertion(found->gap);
-        if (found->folderOperation)
-            folderProposal_ = std::pair(found->owner, *found->folderOperation);
+        if (found->drop.resolvedFolderOperation)
+            folderProposal_ = std::pair(owner, *found->drop.resolvedFolderOperation);
         else
             folderProposal_.reset();
     } else {
-        setHover(std::nullopt);
+        setHover(found ? std::optional(found->drop) : std::nullopt, std::nullopt);
         removeGap();
         folderProposal_.reset();
     }
     if (both && op != DragOperation::none && found->preview.action == Action::open)
-        forcedOwner_ = found->owner;
+        forcedOwner_ = found->drop.owner();
     else
         forcedOwner_.reset();
     return op;
@@ -212,12 +225,12 @@ void BarFileDrop::end() {
     forcedOwner_.reset();
     folderProposal_.reset();
     removeGap();
-    setHover(std::nullopt);
+    setHover(std::nullopt, std::nullopt);
     if (hooks_.left) hooks_.left();
 }
 
 bool BarFileDrop::perform(const BarFileDrag& incoming, zavorovu::Point point, DragModifiers modifiers,
-                          DragOperations allowed) {
+                          DragOperations allowed, DragOperation* offeredOut) {
     BarFileDrag& drag = adopt(incoming);
     const auto found = target(drag, point, modifiers, true);
     const auto refuse = [this] {
@@ -225,55 +238,30 @@ bool BarFileDrop::perform(const BarFileDrag& incoming, zavorovu::Point point, Dr
         return false;
     };
     if (!found) return refuse();
-    const bool forced = modifiers.both() || forcedOwner_ == found->owner;
-    if (offered(found->preview, allowed, forced, drag.finderSource) == DragOperation::none) return refuse();
+    const bool forced = modifiers.both() || forcedOwner_ == found->drop.owner();
+    const DragOperation op = offered(found->preview, allowed, forced, drag.finderSource);
+    if (op == DragOperation::none) return refuse();
+    if (offeredOut) *offeredOut = op;
     const std::vector<std::string> paths = drag.paths;
-    const auto& config = hooks_.config();
-    const bool closing = hooks_.fileOperationsClosing && hooks_.fileOperationsClosing();
-    const zavorovu::Uuid dock = hooks_.dock();
-    const auto ticket = BarDropTickets::admit(config, closing, dock, found->before, found->insertion,
-                                              found->folderOperation, found->automaticFolderOperation);
+    const auto ticket = found->drop.fileTicket();
     if (!ticket) return refuse();
 
-    const bool valid = BarDropTickets::accepts(config, closing, *ticket) && !paths.empty() &&
-                       paths.size() <= maximumFiles &&
+    DockDropStore& store = found->drop.environment().store;
+    const bool valid = store.acceptsDockDrop(*ticket) && !paths.empty() && paths.size() <= maximumFiles &&
                        std::all_of(paths.begin(), paths.end(), [this](const std::string& path) {
                            return !path.empty() && path.front() == '/' && hooks_.exists && hooks_.exists(path);
                        });
     bool committed = false;
-    if (valid && ticket->pin) {
-        std::optional<zavorovu::Uuid> before = ticket->before;
-        if (!before && !ticket->explicitInsertion)
-            for (const auto& each : config.docks)
-                if (each.id == ticket->dock) before = BarDropTickets::releaseInsertionPoint(each);
-        const zavorovu::AppConfig previous = config;
-        if (hooks_.addURLs) hooks_.addURLs(paths, ticket->dock, before);
-        committed = !(hooks_.config() == previous);
-    } else if (valid && ticket->receiver) {
-        const auto& receiver = *ticket->receiver;
-        switch (receiver.kind) {
-            case ItemKind::app:
-            case ItemKind::finder: committed = hooks_.open && hooks_.open(paths, receiver, *ticket); break;
-            case ItemKind::folder:
-            case ItemKind::folderStack:
-                if (const auto folder = BarDropTickets::folderTarget(receiver)) {
-                    BarDropTicket copy = *ticket;
-                    if (copy.automaticFolderOperation && !(hooks_.sameVolume && hooks_.sameVolume(paths, *folder)))
-                        copy.folderOperation = FolderDropOperation::copy;
-                    committed = hooks_.folder && hooks_.folder(paths, *folder, copy);
-                } else if (receiver.kind == ItemKind::folderStack) {
-                    if (hooks_.message) hooks_.message(zavorovu::L("请先展开文件夹堆栈，再拖到其中的目标文件夹行。"));
-                } else if (hooks_.failure) {
-                    hooks_.failure(zavorovu::L("目标文件夹无效，请重新选择。"), *ticket);
-                }
-                break;
-            case ItemKind::trash: committed = hooks_.trash && hooks_.trash(paths, *ticket); break;
-            default: break;
-        }
+    if (valid) {
+        DockDropTicket delivered = *ticket;
+        // Files dropped on the Dock itself go where pinned files belong.
+        if (delivered.pin && !delivered.before && !delivered.insertion)
+            delivered.before = store.releaseInsertionPoint(delivered.dock);
+        committed = store.deliverFiles(paths, delivered);
     }
-    if (hooks_.trace)
-        hooks_.trace("drop-target-commit", {{"before", found->before ? found->before->text() : std::string("end")},
-                                            {"committed", committed ? "true" : "false"}});
+    if (const auto& trace = store.trace())
+        trace("drop-target-commit", {{"before", found->drop.before ? found->drop.before->text() : std::string("end")},
+                                     {"committed", committed ? "true" : "false"}});
     end();
     return committed;
 }

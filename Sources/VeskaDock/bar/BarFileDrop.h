@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "VeskaDock/bar/BarDropTicket.h"
+#include "VeskaDock/bar/DockDropTarget.h"
 #include "VeskaDock/strip/StripModel.h"
 
 namespace veskadock {
@@ -39,36 +39,35 @@ struct BarFileDrag {
     bool containsOnlyApplications() const;
 };
 
-// A file drag's target under the pointer: the drop it makes, what it would do, and the
-// strip index of the gap it falls into (none on an item).
+// A file drag's target under the pointer: the zone the ticket is made from, what the
+// drop would do, and the strip index of the gap it falls into (none on an item).
 struct BarFileTarget {
-    std::optional<zavorovu::Uuid> before;
-    bool insertion = false;
-    std::optional<DockRenderedItem> item;
-    std::string owner;  // the target's key among the Dock's drop targets
-    std::optional<zavorovu::FolderDropOperation> folderOperation;
-    bool automaticFolderOperation = false;
-    BarDropPreview preview;
+    ItemDrop drop;
+    DockDropPreview preview;
     std::optional<int> gap;
 };
 
+// What the strip shows of a panel's drop hover.
+std::optional<FileDropHoverTarget> stripHover(const std::optional<DockFileDropHover::Target>& target);
+
 // The bar as the destination of file drags: resolves what lies under the pointer (an
-// item, a gap between icons, or nothing), keeps the hover decoration, the gap and the
-// alias cursor in step, offers one operation, and on a drop admits a ticket and hands
-// the files on. Choices made during the hover (a folder operation, a forced open) are
-// remembered per target owner for the one drag sequence. Main thread.
+// item, a gap between icons, or nothing) to a zone of the Dock, keeps the panel's drop
+// hover, the gap and the alias cursor in step, offers one operation, and on a drop
+// admits the zone's ticket and hands the files to the Dock's drop store. Choices made
+// during the hover (a folder operation, a forced open) are remembered per target owner
+// for the one drag sequence. Main thread.
 class BarFileDrop {
 public:
     struct Hooks {
         // The bar can take drags now: contents, a visible strip, a panel state, a window.
         std::function<bool()> ready;
+        // The zone of the whole Dock, which resolves files to the item drawn under the
+        // pointer; every target is made from it. None: the bar takes no files.
+        std::function<std::optional<ItemDrop>()> dockDrop;
         // The entry whose icon is under a screen point; empty: the strip's own answer.
         std::function<std::optional<DockRenderedItem>(zavorovu::Point)> itemAt;
         // The Dock's area on screen; none: nowhere.
         std::function<std::optional<zavorovu::Rect>()> dockArea;
-        std::function<zavorovu::Uuid()> dock;
-        std::function<const zavorovu::AppConfig&()> config;
-        std::function<bool()> fileOperationsClosing;
         // All files lie on the folder's volume.
         std::function<bool(const std::vector<std::string>&, const std::string& folder)> sameVolume;
         // The application item opens these files by its document types.
@@ -81,17 +80,6 @@ public:
         // the drag left it.
         std::function<void()> entered;
         std::function<void()> left;
-
-        // Where the files go.
-        std::function<void(const std::vector<std::string>&, const zavorovu::Uuid& dock,
-                           const std::optional<zavorovu::Uuid>& before)>
-            addURLs;
-        std::function<bool(const std::vector<std::string>&, const zavorovu::DockItem&, const BarDropTicket&)> open;
-        std::function<bool(const std::vector<std::string>&, const std::string& folder, const BarDropTicket&)> folder;
-        std::function<bool(const std::vector<std::string>&, const BarDropTicket&)> trash;
-        std::function<void(const std::string&)> message;
-        std::function<void(const std::string&, const BarDropTicket&)> failure;
-        std::function<void(const std::string& event, const std::map<std::string, std::string>&)> trace;
     };
 
     static constexpr std::size_t maximumFiles = 128;
@@ -106,19 +94,22 @@ public:
                           DragOperations allowed);
     DragOperation enter(const BarFileDrag& drag, zavorovu::Point point, DragModifiers modifiers,
                         DragOperations allowed);
-    // The drop: whether it was carried out.
-    bool perform(const BarFileDrag& drag, zavorovu::Point point, DragModifiers modifiers, DragOperations allowed);
+    // The drop: whether it was carried out, and the operation it was offered as.
+    bool perform(const BarFileDrag& drag, zavorovu::Point point, DragModifiers modifiers, DragOperations allowed,
+                 DragOperation* offered = nullptr);
     // Forgets the drag and every trace of it.
     void end();
 
     // The operation offered for a preview.
-    static DragOperation offered(const BarDropPreview& preview, DragOperations allowed, bool forced, bool finderSource);
+    static DragOperation offered(const DockDropPreview& preview, DragOperations allowed, bool forced,
+                                 bool finderSource);
     // The folder operation the modifiers choose: Option with Command alias, Option copy,
     // Command move; else move on one volume and copy across volumes.
     static std::pair<zavorovu::FolderDropOperation, bool> folderOperation(DragModifiers modifiers, bool sameVolume);
 
     const std::optional<BarFileDrag>& drag() const { return drag_; }
-    const std::optional<FileDropHoverTarget>& hover() const { return hover_; }
+    // The target the drag hovers now, as the panel's drop hover holds it.
+    std::optional<DockFileDropHover::Target> hover() const;
     const std::optional<std::string>& forcedOwner() const { return forcedOwner_; }
     const std::optional<std::pair<std::string, zavorovu::FolderDropOperation>>& folderProposal() const {
         return folderProposal_;
@@ -127,14 +118,15 @@ public:
 
 private:
     BarFileDrag& adopt(const BarFileDrag& drag);
-    void setHover(std::optional<FileDropHoverTarget> target);
+    void setHover(const std::optional<ItemDrop>& dock, std::optional<DockFileDropHover::Target> target);
     void removeGap();
     void setAliasCursor(bool needed);
 
     StripModel& strip_;
     Hooks hooks_;
     std::optional<BarFileDrag> drag_;
-    std::optional<FileDropHoverTarget> hover_;
+    // The panel's drop hover the last target entered.
+    DockFileDropHover* hover_ = nullptr;
     std::optional<std::string> forcedOwner_;
     std::optional<std::pair<std::string, zavorovu::FolderDropOperation>> folderProposal_;
     bool aliasCursorNeeded_ = false;

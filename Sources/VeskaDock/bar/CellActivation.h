@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Platform/Task.h"
 #include "Platform/Workspace.h"
@@ -103,6 +104,8 @@ public:
 
     // Each answers whether the platform took the request.
     virtual bool openFile(const std::string& path) = 0;
+    // Opens the files with the application at `applicationPath`.
+    virtual bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) = 0;
     virtual bool openURL(const std::string& url) = 0;
     virtual bool revealInFileManager(const std::string& path) = 0;
     virtual bool openTrash() = 0;

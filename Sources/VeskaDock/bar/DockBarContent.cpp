@@ -1,15 +1,20 @@
 #include "VeskaDock/bar/DockBarContent.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include "Platform/Scheduler.h"
 #include "VeskaDock/artwork/StripVisuals.h"
 #include "VeskaDock/bar/BarDropWiring.h"
 #include "VeskaDock/bar/BarMotionWiring.h"
+#include "VeskaDock/bar/CellActionWiring.h"
+#include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDock/strip/RuntimeRenderedItems.h"
@@ -60,11 +65,17 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     if (content_->motion_ && content_->motion_->hoverFrozen()) return;
     const DockStripInput* input = view.strip()->model().input();
     const auto center = view.restingStripCenter();
+    leaveCheck_.cancel();
     // The window changing its frame or input shape under a still pointer tells of a leave
-    // that did not happen.
+    // that did not happen. The pointer's known place can lag behind a real leave, though,
+    // and no event follows a pointer that stopped outside: the leave is looked at again.
     if (!point && content_->services_.mouseLocation && !content_->panel_.window().ignoresMouseEvents() &&
-        content_->containsHoverInput(content_->services_.mouseLocation()))
+        content_->containsHoverInput(content_->services_.mouseLocation())) {
+        if (pointer_)
+            leaveCheck_ =
+                content_->services_.scheduler.after(leaveRecheckDelay, "bar.leave-check", [this] { recheckLeave(); });
         return;
+    }
     if (point && input && center && content_->trackingEnabled()) {
         pointer_ = view.vertical() ? *center - point->y : point->x - *center;
         const MagnificationInputs m = magnificationInputs(*input, false);
@@ -80,6 +91,13 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     pointer_.reset();
     if (content_->motion_) content_->motion_->setPointer(std::nullopt);
     commit(view.restingPose(), true);
+}
+
+void DockBarHover::recheckLeave() {
+    if (!content_ || !pointer_ || content_->view().closed() || !content_->services_.mouseLocation) return;
+    if (content_->containsHoverInput(content_->services_.mouseLocation())) return;
+    pointer_.reset();
+    commit(content_->view().restingPose(), true);
 }
 
 void DockBarHover::commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel) {
@@ -116,15 +134,85 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
                                             view_.get(), [this] { scheduleRefresh(); }));
     connections_.push_back(
         QObject::connect(&state_, &PanelState::objectWillChange, view_.get(), [this] { scheduleRefresh(); }));
+    if (services_.cellActions)
+        view_->activatePrimary = [this](const DockRenderedItem& entry, PrimaryActivation activation,
+                                        platform::ModifierFlags modifiers) { click(entry, activation, modifiers); };
+    if (services_.drops) {
+        dropEnvironment_ = std::make_shared<DockDropEnvironment>(DockDropEnvironment{*services_.drops,
+                                                                                     services_.scheduler,
+                                                                                     services_.backgroundTest,
+                                                                                     [] { return queriedModifiers(); },
+                                                                                     &dropHover_,
+                                                                                     {},
+                                                                                     {},
+                                                                                     {}});
+        const QPointer<DockBarView> view(view_.get());
+        dropEnvironment_->reveal = [this, view](bool inside) {
+            if (!view) return;
+            if (const auto* dock = findDock(services_.store.config(), dock_)) state_.hover(inside, *dock, std::nullopt);
+        };
+        dropEnvironment_->expand = [this, view] {
+            if (view) state_.setExpanded(true);
+        };
+        dropHover_.onChange([view](const std::optional<DockFileDropHover::Target>& target) {
+            if (view) view->strip()->model().applyFileDropHover(stripHover(target));
+        });
+        view_->dropZone = [this] { return dropZone(); };
+    }
     if (auto* window = dynamic_cast<QtPanelWindow*>(&panel_.window())) window->setContent(view_.get());
-    drops_ = std::make_unique<BarDropWiring>(
-        BarDropWiring::Services{services_.scheduler, services_.store, services_.workspace, services_.fileQueue}, dock_,
-        *view_, panel_, state_);
+    if (dropEnvironment_)
+        drops_ = std::make_unique<BarDropWiring>(services_.store.fileContext().fs(), *view_, panel_,
+                                                 [this] { return dropZone(); });
     motion_ = std::make_unique<BarMotionWiring>(
         BarMotionWiring::Services{services_.scheduler, services_.store, services_.runtime, services_.screens,
                                   services_.backgroundTest},
         dock_, *view_, panel_, state_);
     refresh();
+}
+
+void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation activation,
+                           platform::ModifierFlags modifiers) {
+    if (activation != PrimaryActivation::activate || !services_.cellActions) return;
+    const zavorovu::AppConfig& config = services_.store.config();
+    const auto* dock = findDock(config, dock_);
+    if (!dock) return;
+    DockCell cell;
+    cell.dock = *dock;
+    cell.item = entry.item;
+    cell.runningApp = entry.app;
+    cell.instanceBound = entry.instanceBound;
+    cell.sourceID = entry.sourceID;
+    if (entry.minimizedWindow) {
+        WindowInfo window;
+        window.id = entry.minimizedWindow->id;
+        window.pid = entry.minimizedWindow->pid;
+        window.title = entry.minimizedWindow->title;
+        window.bounds = entry.minimizedWindow->bounds;
+        cell.minimizedWindow = window;
+    }
+    cell.displayID = displayID_;
+    const auto& session = services_.store.dockEditSession().dockEditSession();
+    const bool arranging = session && session->dock == dock_;
+    const CellClick facts = cellClick(cell, services_.runtime, config, modifiers, arranging, services_.backgroundTest);
+    services_.cellActions->click(facts.facts, facts.target);
+}
+
+std::optional<ItemDrop> DockBarContent::dropZone() {
+    if (!dropEnvironment_) return std::nullopt;
+    ItemDrop zone(dropEnvironment_, dock_);
+    zone.displayID = displayID_;
+    const QPointer<DockBarView> view(view_.get());
+    auto location = services_.mouseLocation;
+    zone.drawnItem = [view, location]() -> std::optional<ItemDrop::DrawnItem> {
+        if (!view || !location) return std::nullopt;
+        const auto entry = view->entryAt(location());
+        if (!entry) return std::nullopt;
+        ItemDrop::DrawnItem drawn{entry->item, std::nullopt};
+        if (entry->dynamic)
+            drawn.entry = ItemDrop::DynamicEntry{entry->sourceID, entry->item, entry->app, entry->instanceBound};
+        return drawn;
+    };
+    return zone;
 }
 
 DockBarContent::~DockBarContent() {

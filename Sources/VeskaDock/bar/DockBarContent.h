@@ -30,6 +30,8 @@ class BarDropWiring;
 class BarMotionWiring;
 class DisplayService;
 class DockBarContent;
+class DockCellActions;
+class DockDropStore;
 class DockStore;
 class IconCache;
 class PanelState;
@@ -46,10 +48,10 @@ struct DockBarServices {
     IconCache* icons = nullptr;
     // The pointer in screen space.
     std::function<zavorovu::Point()> mouseLocation;
-    // Where dropped files are opened, and the queue file operations run on; none: drops
-    // on applications are refused and folder drops run at once.
-    platform::Workspace* workspace = nullptr;
-    platform::SerialQueue* fileQueue = nullptr;
+    // What clicks on the cells do; none: the cells take no clicks.
+    DockCellActions* cellActions = nullptr;
+    // Drops on the Docks; none: the bars take no drops.
+    DockDropStore* drops = nullptr;
     // The displays the launch-bounce overlays are placed on; none: no overlays.
     platform::Displays* screens = nullptr;
     bool backgroundTest = false;
@@ -70,12 +72,17 @@ public:
     void pointerMoved(std::optional<zavorovu::Point> point);
     std::optional<double> pointer() const { return pointer_; }
 
+    // How soon a leave that the pointer's last known place contradicts is looked at again.
+    static constexpr double leaveRecheckDelay = 0.15;
+
 private:
     friend class DockBarContent;
     void commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel);
+    void recheckLeave();
 
     DockBarContent* content_;
     std::optional<double> pointer_;
+    platform::ScopedCancellable leaveCheck_;
 };
 
 // A Dock panel's content: the bar view of one Dock on one display, fed from the store's
@@ -127,6 +134,8 @@ private:
 
     void scheduleRefresh();
     void updatePanelFrames();
+    void click(const DockRenderedItem& entry, PrimaryActivation activation, platform::ModifierFlags modifiers);
+    std::optional<ItemDrop> dropZone();
 
     DockBarServices services_;
     zavorovu::Uuid dock_;
@@ -138,6 +147,8 @@ private:
     std::unique_ptr<BarDropWiring> drops_;
     std::unique_ptr<BarMotionWiring> motion_;
     DockBarHover* hover_ = nullptr;
+    std::shared_ptr<DockDropEnvironment> dropEnvironment_;
+    DockFileDropHover dropHover_;
     std::vector<QMetaObject::Connection> connections_;
     platform::ScopedCancellable refreshWork_;
 };

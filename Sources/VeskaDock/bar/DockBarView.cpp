@@ -1,6 +1,7 @@
 #include "VeskaDock/bar/DockBarView.h"
 
 #include <limits>
+#include <utility>
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -8,6 +9,7 @@
 #include <QDropEvent>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -17,6 +19,7 @@
 #include "Platform/Scheduler.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DockBarGeometry.h"
+#include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/SquirclePath.h"
 #include "VeskaDock/strip/DockStripView.h"
@@ -63,7 +66,13 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
         }
         return self->panel_->surfaceContains && self->panel_->surfaceContains(point);
     };
+    hooks.activatePrimary = [self](const DockRenderedItem& entry, PrimaryActivation activation) {
+        if (!self || !self->activatePrimary) return;
+        const platform::ModifierFlags modifiers = self->press_ ? self->press_->modifiers : platform::ModifierFlags{};
+        self->activatePrimary(entry, activation, modifiers);
+    };
     strip_ = new DockStripView(scheduler_, std::move(hooks), this);
+    setAcceptDrops(true);
     grip_ = new DragGripView(this);
     collapse_ = new CollapseControlView(controls_, false, this);
     folded_ = new CollapseControlView(controls_, true, this);
@@ -133,6 +142,10 @@ void DockBarView::close() {
     if (closed_) return;
     closed_ = true;
     animation_.cancel();
+    // A file drag over a closing bar leaves no trace.
+    if (std::exchange(fileDrag_, false) && fileDragLeft) fileDragLeft();
+    dragZone_.reset();
+    dragInfo_.reset();
     strip_->model().close();
     panel_.reset();
     plateScreenFrame_.reset();
@@ -140,22 +153,6 @@ void DockBarView::close() {
     chromeScreenFrames_.clear();
     for (QWidget* child : std::initializer_list<QWidget*>{grip_, collapse_, folded_, overflow_, strip_}) child->hide();
     hide();
-}
-
-void DockBarView::dragEnterEvent(QDragEnterEvent* event) {
-    if (closed_ || !fileDragMoved || !fileDragMoved(*event, true)) event->ignore();
-}
-
-void DockBarView::dragMoveEvent(QDragMoveEvent* event) {
-    if (closed_ || !fileDragMoved || !fileDragMoved(*event, false)) event->ignore();
-}
-
-void DockBarView::dragLeaveEvent(QDragLeaveEvent*) {
-    if (fileDragLeft) fileDragLeft();
-}
-
-void DockBarView::dropEvent(QDropEvent* event) {
-    if (closed_ || !fileDropped || !fileDropped(*event)) event->ignore();
 }
 
 ViewRect DockBarView::logicalRect() const {
@@ -512,6 +509,114 @@ void DockBarView::mouseMoveEvent(QMouseEvent* event) {
     if (closed_ || !panel_ || !pointerMoved) return;
     const QPointF at = event->position();
     pointerMoved(zavorovu::Point{panel_->view.minX() + at.x(), panel_->view.maxY() - at.y()});
+}
+
+zavorovu::Point DockBarView::screenPoint(const QPointF& local) const {
+    if (!panel_) return {};
+    return zavorovu::Point{panel_->view.minX() + local.x(), panel_->view.maxY() - local.y()};
+}
+
+std::optional<DockRenderedItem> DockBarView::entryAt(zavorovu::Point point) const {
+    if (closed_ || !panel_ || !presentedStripScreenFrame_) return std::nullopt;
+    const zavorovu::Rect& frame = *presentedStripScreenFrame_;
+    const double x = point.x - frame.minX(), y = frame.maxY() - point.y;
+    for (const auto& cell : strip_->model().cells()) {
+        if (cell->hidden || cell->entry.isRecentAppsDivider()) continue;
+        const ViewRect& r = cell->presentedRect;
+        if (x >= r.x && x < r.right() && y >= r.y && y < r.bottom()) return cell->entry;
+    }
+    return std::nullopt;
+}
+
+void DockBarView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    const auto entry = entryAt(screenPoint(event->position()));
+    if (!entry) {
+        press_.reset();
+        return QWidget::mousePressEvent(event);
+    }
+    // The modifiers held as the mouse went down on the icon decide the click.
+    press_ = Press{entry->id, platform::modifierFlags(event->modifiers())};
+    event->accept();
+}
+
+void DockBarView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !press_) return QWidget::mouseReleaseEvent(event);
+    event->accept();
+    const auto entry = entryAt(screenPoint(event->position()));
+    // A click ends on the icon it began on.
+    if (entry && entry->id == press_->entry) {
+        const StripModel& model = strip_->model();
+        for (const auto& cell : model.cells())
+            if (cell->entry.id == entry->id) {
+                const StripCellPtr held = cell;
+                strip_->model().press(*held);
+                break;
+            }
+    }
+    press_.reset();
+}
+
+namespace {
+
+// Every position is answered on its own: over another icon a drop does something else.
+void refuseHere(QDropEvent& event) {
+    if (auto* move = dynamic_cast<QDragMoveEvent*>(&event)) {
+        move->ignore(QRect(event.position().toPoint(), QSize(1, 1)));
+        return;
+    }
+    event.ignore();
+}
+
+}  // namespace
+
+void DockBarView::dragEnterEvent(QDragEnterEvent* event) {
+    dragZone_.reset();
+    dragInfo_.reset();
+    fileDrag_ = false;
+    if (closed_) return event->ignore();
+    // Files go to the icon, the gap or nothing under the pointer; items dragged in the
+    // application and their text go to the whole bar's zone.
+    if (event->mimeData() && event->mimeData()->hasUrls() && fileDragMoved) {
+        fileDrag_ = true;
+        // Taken, so that the drag's moves come here; each answer says what a drop would do.
+        event->acceptProposedAction();
+        if (!fileDragMoved(*event, true)) refuseHere(*event);
+        return;
+    }
+    dragZone_ = dropZone ? dropZone() : std::nullopt;
+    if (!dragZone_) return event->ignore();
+    dragEntered(*dragZone_, *event, dragInfo_);
+}
+
+void DockBarView::dragMoveEvent(QDragMoveEvent* event) {
+    if (fileDrag_) {
+        if (closed_ || !fileDragMoved || !fileDragMoved(*event, false)) refuseHere(*event);
+        return;
+    }
+    if (!dragZone_) return event->ignore();
+    dragMoved(*dragZone_, *event, dragInfo_);
+}
+
+void DockBarView::dragLeaveEvent(QDragLeaveEvent*) {
+    if (std::exchange(fileDrag_, false)) {
+        if (fileDragLeft) fileDragLeft();
+        return;
+    }
+    if (!dragZone_) return;
+    dragLeft(*dragZone_);
+    dragZone_.reset();
+    dragInfo_.reset();
+}
+
+void DockBarView::dropEvent(QDropEvent* event) {
+    if (std::exchange(fileDrag_, false)) {
+        if (closed_ || !fileDropped || !fileDropped(*event)) event->ignore();
+        return;
+    }
+    if (!dragZone_) return event->ignore();
+    const ItemDrop zone = *std::exchange(dragZone_, std::nullopt);
+    dropped(zone, *event, std::exchange(dragInfo_, std::nullopt));
 }
 
 void DockBarView::leaveEvent(QEvent* event) {

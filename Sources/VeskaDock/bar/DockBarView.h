@@ -12,10 +12,12 @@ class QDropEvent;
 #include "Platform/Appearance.h"
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockBarRules.h"
+#include "VeskaDock/bar/DockDropTarget.h"
 #include "VeskaDock/bar/DockGlass.h"
 #include "VeskaDock/bar/DragGripSession.h"
 #include "VeskaDock/bar/SurfacePainter.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
+#include "VeskaDock/strip/DockStripInput.h"
 #include "VeskaDock/strip/StripCell.h"
 #include "ZavoRovu/rules/DockMagnification.h"
 
@@ -145,8 +147,10 @@ public:
 
     // The pointer moved over the bar (screen space), or left it (none); only in a panel.
     std::function<void(std::optional<zavorovu::Point>)> pointerMoved;
-    // File drags from other applications: `move` answers whether the drag is taken here
-    // (and sets the event's action), `drop` whether the drop was carried out.
+    // Drags that carry files go to the bar's own file targets: `fileDragMoved` answers
+    // whether a drop there would be taken (and sets the event's action), `fileDropped`
+    // whether the drop was carried out. Without them, and for every other drag, the
+    // whole bar's drop zone answers.
     std::function<bool(QDropEvent&, bool entered)> fileDragMoved;
     std::function<bool(QDropEvent&)> fileDropped;
     std::function<void()> fileDragLeft;
@@ -155,6 +159,14 @@ public:
     std::function<void()> refreshBounces;
     std::function<bool()> hasBounceOverlays;
     std::function<bool(const std::string& entryID)> hasBounceOverlay;
+    // A primary click the strip handed on, with the modifiers held when the mouse went
+    // down on the icon.
+    std::function<void(const DockRenderedItem&, PrimaryActivation, platform::ModifierFlags)> activatePrimary;
+    // The drop zone of the whole bar for a drag at a screen point; none: the bar takes
+    // no drops.
+    std::function<std::optional<ItemDrop>()> dropZone;
+    // The entry whose icon is drawn at a screen point.
+    std::optional<DockRenderedItem> entryAt(zavorovu::Point point) const;
 
     const DockBarInputs& inputs() const { return inputs_; }
     const zavorovu::DockContentFit& fit() const { return fit_; }
@@ -188,6 +200,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -204,6 +218,19 @@ private:
     void placeStrip();
     ViewRect presentedStripRect() const;
     zavorovu::Rect toScreen(const ViewRect& local) const;
+    zavorovu::Point screenPoint(const QPointF& local) const;
+
+    // The icon a left press went down on, and the modifiers then.
+    struct Press {
+        std::string entry;
+        platform::ModifierFlags modifiers;
+    };
+    std::optional<Press> press_;
+    // The zone the drag over the bar entered, kept until it leaves or drops.
+    std::optional<ItemDrop> dragZone_;
+    std::optional<DockDropInfo> dragInfo_;
+    // The drag over the bar carries files and went to the file targets.
+    bool fileDrag_ = false;
 
     platform::Scheduler& scheduler_;
     platform::Appearance& appearance_;

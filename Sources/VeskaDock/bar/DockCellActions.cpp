@@ -1,6 +1,7 @@
 #include "VeskaDock/bar/DockCellActions.h"
 
-#include <cctype>
+#include <QString>
+#include <QUrl>
 
 #include "Platform/Scheduler.h"
 #include "ZavoRovu/foundation/RawValues.h"
@@ -24,13 +25,13 @@ std::string flag(bool value) { return value ? "true" : "false"; }
 
 bool isApplicationKind(ItemKind kind) { return kind == ItemKind::app; }
 
-// Only the two web schemes open from a link item; the scheme's case does not matter.
+// Only the two web schemes open from a link item, and only a text that is an address;
+// the scheme's case does not matter.
 bool webLink(const std::string& target) {
-    const auto colon = target.find(':');
-    if (colon == std::string::npos) return false;
-    std::string scheme = target.substr(0, colon);
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return scheme == "https" || scheme == "http";
+    const QUrl url(QString::fromStdString(target), QUrl::StrictMode);
+    if (!url.isValid()) return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("https") || scheme == QLatin1String("http");
 }
 
 }  // namespace

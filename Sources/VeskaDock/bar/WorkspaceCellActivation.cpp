@@ -149,6 +149,13 @@ bool WorkspaceCellActivation::openFile(const std::string& path) {
     return workspace_.openURL(fileURL(file));
 }
 
+bool WorkspaceCellActivation::openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) {
+    std::vector<std::string> files;
+    files.reserve(paths.size());
+    for (const std::string& path : paths) files.push_back(expanded(path));
+    return workspace_.openFiles(files, expanded(applicationPath));
+}
+
 bool WorkspaceCellActivation::openURL(const std::string& url) { return workspace_.openURL(url); }
 
 bool WorkspaceCellActivation::revealInFileManager(const std::string& path) {

@@ -44,6 +44,7 @@ public:
     platform::Task<LaunchOutcome> launchApplication(std::string path) override;
 
     bool openFile(const std::string& path) override;
+    bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) override;
     bool openURL(const std::string& url) override;
     bool revealInFileManager(const std::string& path) override;
     bool openTrash() override;

@@ -1,14 +1,30 @@
 #include "VeskaDock/drops/DockFolderDrop.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <system_error>
 
 #include "Platform/Scheduler.h"
 #include "Platform/SerialQueue.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 namespace veskadock::DockFolderDrop {
+
+bool sameVolume(zavorovu::FileSystem& fileSystem, const std::vector<std::string>& files, const std::string& folder) {
+    if (files.empty()) return false;
+    try {
+        const auto target = fileSystem.status(AT_FDCWD, folder, 0);
+        return std::all_of(files.begin(), files.end(), [&](const std::string& file) {
+            return fileSystem.status(AT_FDCWD, file, AT_SYMLINK_NOFOLLOW).device == target.device;
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
 
 Outcome run(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
             const zavorovu::MoveContext& context, const std::string& dataDirectory,

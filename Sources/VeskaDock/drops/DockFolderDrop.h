@@ -12,6 +12,10 @@ class Scheduler;
 class SerialQueue;
 }  // namespace platform
 
+namespace zavorovu {
+class FileSystem;
+}
+
 namespace veskadock {
 
 // Files dropped on a folder item, carried out by the file-operation engine: the whole
@@ -32,6 +36,9 @@ struct Outcome {
 bool begin(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
            const zavorovu::MoveContext& context, const std::string& dataDirectory, platform::SerialQueue& queue,
            platform::Scheduler& scheduler, std::function<void(const Outcome&)> done);
+
+// All files lie on the folder's device; false for none or on any error reading them.
+bool sameVolume(zavorovu::FileSystem& fileSystem, const std::vector<std::string>& files, const std::string& folder);
 
 // The same work on the calling thread.
 Outcome run(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -77,6 +78,11 @@ public:
     // Whether reading needs the Accessibility permission.
     virtual bool needsAccessibility() const = 0;
     virtual BadgeSnapshot read(const BadgeReaderInput& input) = 0;
+    // Whether the source tells of every change itself; then nothing polls it: it is read
+    // when it tells and when the applications change.
+    virtual bool pushesChanges() const { return false; }
+    // Run on the main thread after each change the source tells of.
+    virtual void setChangeHandler(std::function<void()> handler) { (void)handler; }
 };
 
 }  // namespace veskadock

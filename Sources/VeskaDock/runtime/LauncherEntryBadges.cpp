@@ -60,7 +60,9 @@ void LauncherEntryBadges::update(const QString& uri, const QVariantMap& properti
             entry.visible = visible->toBool();
         changed = entry.count != before.count || entry.visible != before.visible;
     }
-    if (changed) emit this->changed();
+    if (!changed) return;
+    emit this->changed();
+    if (changeHandler_) changeHandler_();
 }
 
 BadgeSnapshot LauncherEntryBadges::read(const BadgeReaderInput& input) {

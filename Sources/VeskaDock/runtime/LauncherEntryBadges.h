@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,8 @@ public:
     std::optional<std::string> dockBundleIdentifier() const override { return std::nullopt; }
     bool needsAccessibility() const override { return false; }
     BadgeSnapshot read(const BadgeReaderInput& input) override;
+    bool pushesChanges() const override { return true; }
+    void setChangeHandler(std::function<void()> handler) override { changeHandler_ = std::move(handler); }
 
 public slots:
     // One signal: merges the properties it carries into the application's entry.
@@ -53,6 +56,7 @@ private:
     };
 
     QDBusConnection bus_;
+    std::function<void()> changeHandler_;
     bool listening_ = false;
     mutable std::mutex mutex_;
     std::map<std::string, Entry> entries_;

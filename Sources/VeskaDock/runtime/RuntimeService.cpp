@@ -96,6 +96,10 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
     refreshApps();
 
     const QPointer<RuntimeService> self(this);
+    if (badgeSource_ && badgeSource_->pushesChanges())
+        badgeSource_->setChangeHandler([self] {
+            if (self && self->badgeSampling_) self->refreshBadges(true);
+        });
     windowObservation_->setOnChange([self](std::int32_t pid, bool affectsMinimization) {
         if (self) self->scheduleWindowRefresh(pid, affectsMinimization);
     });
@@ -178,7 +182,7 @@ void RuntimeService::setApplicationInventory(Applications list) {
         setRunning(std::move(list));
     }
 
-    if (badgeTimer_.isPending()) refreshBadges();
+    if (badgeSampling_) refreshBadges();
     Attention kept = attention_;
     std::erase_if(kept, [this](const auto& entry) { return !windowOwners_.owners.contains(entry.first); });
     if (kept.size() != attention_.size()) setAttention(std::move(kept));
@@ -839,7 +843,7 @@ void RuntimeService::setVisibleBadgeDocks(const std::vector<zavorovu::DockConfig
     if (scopes == badgeScopes_) return;
     badgeScopes_ = std::move(scopes);
     badgeInput_.reset();
-    if (badgeTimer_.isPending() && !badgeScopes_.empty() && surfacesVisible_) refreshBadges();
+    if (badgeSampling_ && !badgeScopes_.empty() && surfacesVisible_) refreshBadges();
     updateBadgeSampling();
 }
 
@@ -859,12 +863,15 @@ RuntimeService::BadgeReader& RuntimeService::badgeReader() {
 void RuntimeService::updateBadgeSampling() {
     const bool run = badgeSource_ && !backgroundTest_ && !observationClosed_ && surfacesVisible_ &&
                      !badgeScopes_.empty() && (!badgeSource_->needsAccessibility() || accessibilityGranted());
-    if (run == badgeTimer_.isPending()) return;
+    if (run == badgeSampling_) return;
+    badgeSampling_ = run;
     if (run) {
-        badgeTimer_ = scheduler_.every(badgeInterval, "runtime.badges", [self = QPointer<RuntimeService>(this)] {
-            // Ticks never pile reads up.
-            if (self && !self->badgeReader().isInFlight()) self->refreshBadges();
-        });
+        // A source that tells of its changes is read then, and when the applications change.
+        if (!badgeSource_->pushesChanges())
+            badgeTimer_ = scheduler_.every(badgeInterval, "runtime.badges", [self = QPointer<RuntimeService>(this)] {
+                // Ticks never pile reads up.
+                if (self && !self->badgeReader().isInFlight()) self->refreshBadges();
+            });
         refreshBadges();
     } else {
         badgeTimer_.cancel();
@@ -879,7 +886,7 @@ bool RuntimeService::badgeDockAlive() const {
     return application && !application->isTerminated() && application->launchDate() == badgeDock_->launched;
 }
 
-void RuntimeService::refreshBadges() {
+void RuntimeService::refreshBadges(bool changed) {
     if (!badgeSource_) return;
     if (const auto identifier = badgeSource_->dockBundleIdentifier()) {
         if (!badgeDockAlive()) {
@@ -896,14 +903,14 @@ void RuntimeService::refreshBadges() {
             BadgeSampling::input(badgeDock_ ? badgeDock_->pid : 0, badgeDock_ ? badgeDock_->launched : std::nullopt,
                                  instances_->ordered(), badgeScopes_);
     if (!badgeInput_->paths.empty()) {
-        badgeReader().request(*badgeInput_, false);
+        badgeReader().request(*badgeInput_, changed);
         return;
     }
     applyBadgeSample(BadgeSnapshot{{}, true}, std::set<std::string>{});
 }
 
 void RuntimeService::badgeRead(const BadgeReaderInput& input, BadgeSnapshot snapshot) {
-    if (observationClosed_ || !badgeTimer_.isPending() || !badgeInput_ || !(*badgeInput_ == input)) return;
+    if (observationClosed_ || !badgeSampling_ || !badgeInput_ || !(*badgeInput_ == input)) return;
     applyBadgeSample(snapshot, input.paths);
 }
 

@@ -182,7 +182,7 @@ public:
     const DockRecents& dockRecents() const { return dockRecents_; }
     // The badge text per application path.
     const Badges& badges() const { return badges_; }
-    bool isSamplingBadges() const { return badgeTimer_.isPending(); }
+    bool isSamplingBadges() const { return badgeSampling_; }
     bool surfacesVisible() const { return surfacesVisible_; }
     double samplingInterval() const { return samplingInterval_; }
     bool usesWindowScopedItems() const { return usesWindowScopedItems_; }
@@ -325,7 +325,8 @@ private:
     // Badges.
     BadgeReader& badgeReader();
     void updateBadgeSampling();
-    void refreshBadges();
+    // `changed`: the source told of a change; a read in flight is outdated.
+    void refreshBadges(bool changed = false);
     bool badgeDockAlive() const;
     void badgeRead(const BadgeReaderInput& input, BadgeSnapshot snapshot);
     std::optional<bool> onCurrentSpace(std::uint32_t window, const std::set<std::uint64_t>& current) const;
@@ -364,6 +365,7 @@ private:
     std::shared_ptr<BadgeSource> badgeSource_;
     std::set<BadgeScope> badgeScopes_;
     platform::ScopedCancellable badgeTimer_;
+    bool badgeSampling_ = false;
     std::optional<BadgeDock> badgeDock_;
     std::optional<BadgeReaderInput> badgeInput_;
     Badges badges_;

@@ -104,7 +104,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     permissions_ = std::make_unique<PermissionService>(
         PermissionService::Environment{scheduler, environment_.platform.permissions(),
                                        &environment_.platform.workspace(), environment_.log},
-        !testing, true);
+        !testing, !environment_.permissionsFixed);
     // The new value is announced before it is held: the runtime reads it a turn later.
     QObject::connect(permissions_.get(), &PermissionService::accessibilityChanged, runtime_.get(),
                      [runtime = QPointer<RuntimeService>(runtime_.get()), &scheduler](const bool&) {

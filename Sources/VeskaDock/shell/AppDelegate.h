@@ -78,6 +78,9 @@ public:
         // Whether the first run reads this desktop's default applications and writes
         // its login item; tests of the delegate leave the machine alone.
         bool firstRunTouchesDesktop = false;
+        // The platform's permissions never change while the process runs (the X server
+        // gates none): they are read once, never polled.
+        bool permissionsFixed = false;
     };
 
     explicit AppDelegate(Environment environment);

@@ -27,6 +27,7 @@
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/DockWindows.h"
 #include "VeskaDock/shell/LaunchRole.h"
+#include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/SessionBusName.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/shell/TerminationSignals.h"
@@ -194,6 +195,14 @@ int runApplication(int argc, char** argv) {
             return std::make_unique<platform::x11::FreedesktopIcons>(platform::x11::IconEnvironment::fromEnvironment(
                 [&launch](const char* name) { return launch.variable(name); }));
         });
+    if (const auto home = launch.variable("HOME"); home && home->starts_with('/'))
+        coordinators.setHomeFolder(*home);
+    else if (launch.accountHome && launch.accountHome->starts_with('/'))
+        coordinators.setHomeFolder(*launch.accountHome);
+    // Files dropped on a Dock's Trash go to the user's home Trash.
+    coordinators.setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
+        return trash(path).outcome == DirectUninstall::TrashOutcome::moved;
+    });
     const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
         return bundle ? bundle->infoString(key) : std::nullopt;
     };
@@ -228,6 +237,7 @@ int runApplication(int argc, char** argv) {
                                  bundleInfo,
                                  automationBus,
                                  displayName(bundle.get()),
+                                 true,
                                  true});
     urlTarget = &delegate;
     // A launch by one of the scheme's URLs carries it out once started.

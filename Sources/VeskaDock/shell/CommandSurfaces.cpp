@@ -4,6 +4,7 @@
 
 #include "Platform/Scheduler.h"
 #include "VeskaDock/shell/AutomationBridge.h"
+#include "VeskaDock/shell/FocusFileWatch.h"
 #include "VeskaDock/shell/FocusVisibilityMonitor.h"
 #include "VeskaDock/shell/ShellMenus.h"
 #include "VeskaDock/shell/ShortcutsRegistration.h"
@@ -86,7 +87,14 @@ void CommandSurfaces::startFocusPolling() {
                 bridge->setFocusSelection(selection);
             },
             [bridge = &environment_.bridge]() -> std::optional<zavorovu::Uuid> { return bridge->focusRevision(); }, 5,
-            !environment_.backgroundTest});
+            !environment_.backgroundTest,
+            // The file's folder tells of its changes: nothing polls it.
+            [this](std::function<void()> changed) {
+                auto watch = std::make_shared<FocusFileWatch>(environment_.store.directory(), focusFile_->path(),
+                                                              std::move(changed));
+                focusWatch_ = watch;
+                return platform::Cancellable(std::weak_ptr<platform::Cancellable::Target>(watch));
+            }});
     }
     focusMonitor_->start();
 }

@@ -70,6 +70,8 @@ private:
     std::unique_ptr<ShortcutsRegistration> shortcuts_;
     std::unique_ptr<ShellMenus> menus_;
     std::unique_ptr<FocusFilterFile> focusFile_;
+    // What tells the monitor of changes to the filter file; the monitor goes first.
+    std::shared_ptr<void> focusWatch_;
     std::unique_ptr<FocusVisibilityMonitor> focusMonitor_;
     std::shared_ptr<CommandSurfaces*> self_ = std::make_shared<CommandSurfaces*>(this);
 };

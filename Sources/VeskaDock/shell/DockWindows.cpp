@@ -5,7 +5,10 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/artwork/IconCache.h"
+#include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
+#include "VeskaDock/bar/StoreDockDrops.h"
+#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
@@ -102,8 +105,25 @@ struct BarArtwork {
     std::unique_ptr<IconCache> cache;
 };
 
+// What clicks on the cells and drops on the bars do, for every bar.
+struct BarActions {
+    BarActions(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& files,
+               const std::string& homeFolder, const StoreDockDrops::Trash& trash)
+        : activation(services.scheduler, services.platform.workspace(), services.platform.windowServer(),
+                     files.fileSystem(), homeFolder),
+          cells(services.scheduler, activation, cellActionHooks(services.runtime, services.store, {}),
+                services.backgroundTest),
+          drops(services.store, activation, files.fileSystem(),
+                StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash}) {}
+
+    WorkspaceCellActivation activation;
+    DockCellActions cells;
+    StoreDockDrops drops;
+};
+
 // Each entry's bar view and its hover.
-void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services, IconCache* icons) {
+void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services, IconCache* icons,
+                 BarActions& actions) {
     platform::Platform& platform = services.platform;
     DockBarServices bars{services.scheduler,
                          platform.appearance(),
@@ -112,8 +132,8 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
                          services.displays,
                          icons,
                          [&platform] { return platform.pointerInput().location(); },
-                         &platform.workspace(),
-                         services.fileQueue,
+                         &actions.cells,
+                         &actions.drops,
                          &platform.displays(),
                          services.backgroundTest};
     parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
@@ -125,10 +145,11 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
 }
 
 DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview,
-                                      std::shared_ptr<SystemDockControl> systemDock, IconCache* icons) {
+                                      std::shared_ptr<SystemDockControl> systemDock, IconCache* icons,
+                                      BarActions& actions) {
     DockCoordinatorParts parts;
     addDesktopParts(parts, services, displayReview);
-    addBarParts(parts, services, icons);
+    addBarParts(parts, services, icons, actions);
     // This desktop has no system Dock: its service is built as not allowed.
     parts.systemDock = std::move(systemDock);
     return parts;
@@ -138,12 +159,14 @@ class CoordinatedDockWindows final : public DockCoordination {
 public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
                            const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files,
-                           const DockWindowsFactory::IconsMaker& makeIcons)
+                           const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder,
+                           const StoreDockDrops::Trash& trash)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(
               SystemDockController::Environment{services.store, services.scheduler, files, nullptr, nullptr,
                                                 &services.displays, services.backgroundTest})),
           artwork_(services, makeIcons),
+          actions_(services, files, homeFolder, trash),
           coordinator_(
               DockCoordinatorEnvironment{
                   services.scheduler,
@@ -162,7 +185,7 @@ public:
                   displayReview,
                   {},
                   bundleInfo},
-              coordinatorParts(services, displayReview, systemDock_, artwork_.cache.get())) {}
+              coordinatorParts(services, displayReview, systemDock_, artwork_.cache.get(), actions_)) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
@@ -191,13 +214,15 @@ private:
     std::shared_ptr<SystemDockController> systemDock_;
     // Before the coordinator: its bars use the cache to the end.
     BarArtwork artwork_;
+    BarActions actions_;
     DockCoordinator coordinator_;
 };
 
 }  // namespace
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
-    return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_);
+    return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
+                                                    homeFolder_, trash_);
 }
 
 }  // namespace veskadock

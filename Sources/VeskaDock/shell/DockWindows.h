@@ -31,6 +31,11 @@ public:
           files_(std::move(files)),
           makeIcons_(std::move(makeIcons)) {}
 
+    // The user's home folder, where file-manager clicks open and "~" leads.
+    void setHomeFolder(std::string folder) { homeFolder_ = std::move(folder); }
+    // Moves a path dropped on the Trash there (on the file queue); none: such drops are refused.
+    void setTrash(std::function<bool(const std::string&)> trash) { trash_ = std::move(trash); }
+
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
     // The label of the queue that prepares the bars' application pictures.
@@ -41,6 +46,8 @@ private:
     BundleInfo bundleInfo_;
     zavorovu::StorageFiles files_;
     IconsMaker makeIcons_;
+    std::string homeFolder_ = "/";
+    std::function<bool(const std::string&)> trash_;
 };
 
 }  // namespace veskadock

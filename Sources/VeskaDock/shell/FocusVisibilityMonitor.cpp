@@ -29,7 +29,12 @@ void FocusVisibilityMonitor::stop() {
 }
 
 void FocusVisibilityMonitor::schedule() {
-    if (!running_ || sleeping_ || timer_.isPending()) return;
+    if (!running_ || sleeping_) return;
+    if (environment_.watch) {
+        if (!watching_.isPending()) watching_ = environment_.watch([this] { refresh(); });
+        return;
+    }
+    if (timer_.isPending()) return;
     timer_ = environment_.scheduler.every(environment_.interval, "shell.focus-poll", [this] { refresh(); });
 }
 
@@ -99,6 +104,7 @@ void FocusVisibilityMonitor::invalidate() {
     refreshQueued_ = false;
     reading_ = false;
     timer_.cancel();
+    watching_.cancel();
 }
 
 }  // namespace veskadock

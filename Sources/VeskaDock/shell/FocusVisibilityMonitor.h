@@ -25,6 +25,9 @@ class FocusVisibilityMonitor {
 public:
     // Hands `done` one reading (none: the read failed), now or later, on the main thread.
     using Read = std::function<void(std::function<void(std::optional<FocusReading>)> done)>;
+    // Runs `changed` on the main thread whenever the filter may have changed, until the
+    // answer is cancelled.
+    using Watch = std::function<platform::Cancellable(std::function<void()> changed)>;
 
     struct Environment {
         platform::Scheduler& scheduler;
@@ -38,6 +41,8 @@ public:
         double interval = 5;
         // False: `start` never starts it (the background test).
         bool mayStart = true;
+        // Where the platform tells of changes: read when it tells, never every `interval`.
+        Watch watch;
     };
 
     explicit FocusVisibilityMonitor(Environment environment);
@@ -64,6 +69,7 @@ private:
 
     Environment environment_;
     platform::ScopedCancellable timer_;
+    platform::ScopedCancellable watching_;
     platform::ScopedCancellable sleepObserver_;
     platform::ScopedCancellable wakeObserver_;
     std::uint64_t generation_ = 0;

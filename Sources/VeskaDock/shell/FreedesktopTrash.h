@@ -10,7 +10,7 @@
 
 namespace veskadock {
 
-// The user's home Trash of the freedesktop trash specification: the item moves to
+// The user's home Trash, laid out as freedesktop desktops share it: the item moves to
 // "files/" under a name of its own, beside an "info/<name>.trashinfo" that says where
 // it came from and when. Nothing is copied or deleted: an item on another file system
 // than the Trash is refused.

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
 #include "VeskaDockApp/strip/StripTestSupport.h"
 
 namespace veskadock {
@@ -12,9 +14,49 @@ namespace {
 using namespace testing;
 using zavorovu::FolderDropOperation;
 using zavorovu::ItemKind;
-using Action = BarDropPreview::Action;
+using Action = DockDropPreview::Action;
 
 constexpr unsigned copyOp = 1, moveOp = 2, linkOp = 4;
+
+// The Dock's drop store as the bar's file targets see it: what it was handed, in order.
+class RecordingDropStore final : public DockDropStore {
+public:
+    struct Call {
+        std::string what;  // pin, give
+        std::vector<std::string> paths;
+        std::optional<zavorovu::Uuid> before;
+        FolderDropOperation operation = FolderDropOperation::move;
+        bool automatic = false;
+    };
+
+    const zavorovu::AppConfig& config() const override { return configuration; }
+    bool fileOperationsClosing() const override { return false; }
+    bool displayAllowed(const zavorovu::DockConfig&) const override { return true; }
+    std::optional<DropEditSession> editSession() const override { return std::nullopt; }
+    zavorovu::Uuid editRevision() const override { return revision; }
+    std::optional<std::string> application(const zavorovu::DockItem& item) const override {
+        if (item.kind == ItemKind::finder) return std::string();
+        if (item.kind == ItemKind::app) return item.target;
+        return std::nullopt;
+    }
+    bool isDirectory(const std::string& path) const override { return path == "/home/u/Folder"; }
+    void explainLockedDock(const zavorovu::Uuid&) override {}
+    void moveItem(const zavorovu::Uuid&, const zavorovu::Uuid&, const std::optional<zavorovu::Uuid>&) override {}
+    void reorderDock(const zavorovu::Uuid&, const zavorovu::Uuid&) override {}
+    bool deliverFiles(const std::vector<std::string>& paths, const DockDropTicket& ticket) override {
+        calls.push_back(
+            {ticket.pin ? "pin" : "give", paths, ticket.before, ticket.operation, ticket.automaticOperation});
+        // A pin that leaves the Dock as it was was not taken.
+        return !ticket.pin || addChanges;
+    }
+    const Trace& trace() const override { return observer; }
+
+    zavorovu::AppConfig configuration;
+    zavorovu::Uuid revision;
+    std::vector<Call> calls;
+    bool addChanges = true;
+    Trace observer;
+};
 
 // A bottom Dock of six icons, 48 points each from x = 0: the file manager, an
 // application, a divider, a file, a folder and the Trash.
@@ -22,7 +64,10 @@ struct Harness {
     std::unique_ptr<StripModel> strip;
     std::unique_ptr<BarFileDrop> drop;
     DockStripInput input;
-    zavorovu::AppConfig config;
+    RecordingDropStore store;
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    DockFileDropHover panelHover;
+    std::shared_ptr<DockDropEnvironment> environment;
     bool sameVolume = true;
     bool opens = true;
     std::set<std::string> existing{"/home/u/a.txt",   "/home/u/b.txt", "/apps/x.desktop", "/apps/y.desktop",
@@ -30,17 +75,7 @@ struct Harness {
     std::map<std::string, bool> roots{{"/media/usb", true}, {"/media/disk", false}};
     std::vector<bool> cursor;
     int entered = 0, left = 0;
-    struct Call {
-        std::string what;
-        std::vector<std::string> paths;
-        std::optional<zavorovu::Uuid> before;
-        std::optional<FolderDropOperation> operation;
-        std::string folder;
-    };
-    std::vector<Call> calls;
     std::vector<std::map<std::string, std::string>> traces;
-    std::vector<std::string> messages;
-    bool addChanges = true;
 
     Harness() {
         StripHooks hooks;
@@ -52,15 +87,26 @@ struct Harness {
         items[4].item.target = "/home/u/Folder";
         input = stripInput(items);
         for (const auto& entry : input.items) input.dock.items.push_back(entry.item);
-        config.docks.push_back(input.dock);
+        store.configuration.docks.push_back(input.dock);
         update();
+        environment = std::make_shared<DockDropEnvironment>(
+            DockDropEnvironment{store, scheduler, false, {}, &panelHover, {}, {}, {}});
+        panelHover.onChange([this](const std::optional<DockFileDropHover::Target>& target) {
+            strip->applyFileDropHover(stripHover(target));
+        });
+        store.observer = [this](const std::string& event, const std::map<std::string, std::string>& fields) {
+            EXPECT_EQ(event, "drop-target-commit");
+            traces.push_back(fields);
+        };
 
         BarFileDrop::Hooks b;
         b.ready = [] { return true; };
+        b.dockDrop = [this]() -> std::optional<ItemDrop> {
+            ItemDrop zone(environment, input.dock.id);
+            zone.drawnItem = [] { return std::nullopt; };
+            return zone;
+        };
         b.dockArea = [] { return std::optional(zavorovu::Rect{0, 0, 288, 48}); };
-        b.dock = [this] { return input.dock.id; };
-        b.config = [this]() -> const zavorovu::AppConfig& { return config; };
-        b.fileOperationsClosing = [] { return false; };
         b.sameVolume = [this](const std::vector<std::string>&, const std::string&) { return sameVolume; };
         b.opens = [this](const zavorovu::DockItem&, const std::vector<std::string>&) { return opens; };
         b.volumeRoot = [this](const std::string& path) -> std::optional<bool> {
@@ -72,30 +118,6 @@ struct Harness {
         b.aliasCursor = [this](bool on) { cursor.push_back(on); };
         b.entered = [this] { ++entered; };
         b.left = [this] { ++left; };
-        b.addURLs = [this](const std::vector<std::string>& paths, const zavorovu::Uuid&,
-                           const std::optional<zavorovu::Uuid>& before) {
-            calls.push_back({"pin", paths, before, std::nullopt, {}});
-            if (addChanges) config.docks[0].items.push_back(zavorovu::DockItem());
-        };
-        b.open = [this](const std::vector<std::string>& paths, const zavorovu::DockItem& item, const BarDropTicket&) {
-            calls.push_back({"open", paths, item.id, std::nullopt, {}});
-            return true;
-        };
-        b.folder = [this](const std::vector<std::string>& paths, const std::string& folder,
-                          const BarDropTicket& ticket) {
-            calls.push_back({"folder", paths, ticket.before, ticket.folderOperation, folder});
-            return true;
-        };
-        b.trash = [this](const std::vector<std::string>& paths, const BarDropTicket&) {
-            calls.push_back({"trash", paths, std::nullopt, std::nullopt, {}});
-            return true;
-        };
-        b.message = [this](const std::string& text) { messages.push_back(text); };
-        b.failure = [this](const std::string& text, const BarDropTicket&) { messages.push_back(text); };
-        b.trace = [this](const std::string& event, const std::map<std::string, std::string>& fields) {
-            EXPECT_EQ(event, "drop-target-commit");
-            traces.push_back(fields);
-        };
         drop = std::make_unique<BarFileDrop>(*strip, std::move(b));
     }
 
@@ -111,6 +133,10 @@ struct Harness {
     }
     StripCell& cell(int n) { return *strip->cells()[static_cast<std::size_t>(n - 1)]; }
     std::string owner(int n) { return strip->dropOwner(cell(n)); }
+    // The owner of the gap before item n (0: at the end).
+    std::string gapOwner(int n) {
+        return dropOwnerKey(input.dock.id, std::nullopt, n ? std::optional(numbered(n)) : std::nullopt);
+    }
     // The centre of icon n.
     static zavorovu::Point at(int n) { return {48.0 * (n - 1) + 24, 24}; }
 };
@@ -134,7 +160,7 @@ TEST(BarFileDrop, TargetsUnderThePointer) {
         std::function<void(Harness&)> set;
         std::optional<Action> action;  // none: no target
         bool gap = false;
-        int owner = 0;  // the item whose key owns the target; 0: the Dock
+        int owner = 0;  // the item whose key owns the target, or that the gap lies before
     } cases[] = {
         {"document on the application", document, Harness::at(2), {}, {}, Action::open, false, 2},
         {"unopened document", document, Harness::at(2), {}, [](Harness& h) { h.opens = false; }, std::nullopt},
@@ -146,8 +172,8 @@ TEST(BarFileDrop, TargetsUnderThePointer) {
          Action::open,
          false,
          2},
-        {"applications over an application", apps, {60, 24}, {}, {}, Action::pin, true, 0},
-        {"files over the divider", document, Harness::at(3), {}, {}, Action::pin, true, 0},
+        {"applications over an application", apps, {60, 24}, {}, {}, Action::pin, true, 2},
+        {"files over the divider", document, Harness::at(3), {}, {}, Action::pin, true, 4},
         {"a file on a file item", document, Harness::at(4), {}, {}, std::nullopt},
         {"same volume folder", document, Harness::at(5), {}, {}, Action::move, false, 5},
         {"other volume folder",
@@ -193,8 +219,9 @@ TEST(BarFileDrop, TargetsUnderThePointer) {
         if (!target) continue;
         EXPECT_EQ(target->preview.action, *c.action) << c.name;
         EXPECT_EQ(target->gap.has_value(), c.gap) << c.name;
-        EXPECT_EQ(target->insertion, c.gap) << c.name;
-        EXPECT_EQ(target->owner, c.owner ? h.owner(c.owner) : h.input.dock.id.text()) << c.name;
+        EXPECT_EQ(target->drop.insertion, c.gap) << c.name;
+        EXPECT_EQ(target->drop.before, numbered(c.owner)) << c.name;
+        EXPECT_EQ(target->drop.owner(), c.gap ? h.gapOwner(c.owner) : h.owner(c.owner)) << c.name;
     }
 }
 
@@ -205,7 +232,9 @@ TEST(BarFileDrop, OfferedOperations) {
         bool forced, finder;
         DragOperation offered;
     } cases[] = {
-        {Action::pin, copyOp | moveOp | linkOp, false, false, DragOperation::link},
+        // A pin copies, as the drop onto the Dock says: the source keeps its files.
+        {Action::pin, copyOp | moveOp | linkOp, false, false, DragOperation::copy},
+        {Action::pin, linkOp, false, false, DragOperation::none},
         {Action::pin, copyOp, false, false, DragOperation::copy},
         {Action::open, copyOp | linkOp, false, false, DragOperation::copy},
         {Action::open, linkOp, true, false, DragOperation::link},
@@ -218,7 +247,7 @@ TEST(BarFileDrop, OfferedOperations) {
         {Action::eject, linkOp, false, false, DragOperation::link},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BarFileDrop::offered({c.action, false}, c.allowed, c.forced, c.finder), c.offered)
+        EXPECT_EQ(BarFileDrop::offered(DockDropPreview{c.action, false}, c.allowed, c.forced, c.finder), c.offered)
             << int(c.action) << " " << c.allowed;
 }
 
@@ -233,13 +262,14 @@ TEST(BarFileDrop, TheHoverDimsItsOwnerOrShowsTheEjectFaceAndTheGap) {
     EXPECT_FALSE(h.cell(2).dropDimmed);
 
     EXPECT_EQ(h.drop->propose(files({"/media/usb"}, 2), Harness::at(6), {}, all), DragOperation::move);
-    EXPECT_EQ(h.drop->hover()->action, Action::eject);
+    EXPECT_EQ(h.drop->hover()->preview.action, Action::eject);
     EXPECT_TRUE(h.cell(6).dropEjecting);
     EXPECT_FALSE(h.cell(6).dropDimmed);
     EXPECT_FALSE(h.cell(5).dropDimmed);
 
-    EXPECT_EQ(h.drop->propose(files(document, 2), Harness::at(3), {}, all), DragOperation::link);
-    EXPECT_EQ(h.drop->hover()->owner, h.input.dock.id.text());
+    EXPECT_EQ(h.drop->propose(files(document, 2), Harness::at(3), {}, all), DragOperation::copy);
+    EXPECT_EQ(h.drop->hover()->owner, h.gapOwner(4));
+    EXPECT_FALSE(h.cell(4).dropDimmed) << "a gap dims nothing";
     EXPECT_FALSE(h.cell(6).dropEjecting);
     EXPECT_TRUE(h.strip->fileDragInsertion);
 
@@ -263,16 +293,17 @@ TEST(BarFileDrop, TheDropUsesTheLastProposalForItsOwner) {
     EXPECT_EQ(h.drop->folderProposal()->second, FolderDropOperation::copy);
     // Option released before the drop.
     EXPECT_TRUE(h.drop->perform(files(document), Harness::at(5), {}, all));
-    ASSERT_EQ(h.calls.size(), 1u);
-    EXPECT_EQ(h.calls[0].what, "folder");
-    EXPECT_EQ(h.calls[0].folder, "/home/u/Folder");
-    EXPECT_EQ(h.calls[0].operation, FolderDropOperation::copy);
+    ASSERT_EQ(h.store.calls.size(), 1u);
+    EXPECT_EQ(h.store.calls[0].what, "give");
+    EXPECT_EQ(h.store.calls[0].before, numbered(5)) << "the folder item receives the files";
+    EXPECT_EQ(h.store.calls[0].operation, FolderDropOperation::copy);
+    EXPECT_FALSE(h.store.calls[0].automatic);
     EXPECT_FALSE(h.drop->folderProposal());
 
     // A new drag sequence forgets the choice.
     h.drop->propose(files(document, 7), Harness::at(5), {true, false}, all);
     EXPECT_TRUE(h.drop->perform(files(document, 8), Harness::at(5), {}, all));
-    EXPECT_EQ(h.calls.back().operation, FolderDropOperation::move);
+    EXPECT_EQ(h.store.calls.back().operation, FolderDropOperation::move);
 }
 
 TEST(BarFileDrop, AForcedOpenIsRememberedForTheDrop) {
@@ -282,9 +313,9 @@ TEST(BarFileDrop, AForcedOpenIsRememberedForTheDrop) {
     EXPECT_EQ(h.drop->forcedOwner(), h.owner(2));
     EXPECT_EQ(h.drop->propose(files(document), Harness::at(2), {true, true}, linkOp), DragOperation::link);
     EXPECT_TRUE(h.drop->perform(files(document), Harness::at(2), {}, linkOp));
-    ASSERT_EQ(h.calls.size(), 1u);
-    EXPECT_EQ(h.calls[0].what, "open");
-    EXPECT_EQ(h.calls[0].before, h.cell(2).entry.item.id);
+    ASSERT_EQ(h.store.calls.size(), 1u);
+    EXPECT_EQ(h.store.calls[0].what, "give");
+    EXPECT_EQ(h.store.calls[0].before, h.cell(2).entry.item.id);
 }
 
 TEST(BarFileDrop, AnAliasOfferedWithoutLinkClaimsTheCursor) {
@@ -313,7 +344,7 @@ TEST(BarFileDrop, DropsAreCheckedBeforeTheFilesGoAnywhere) {
         Harness h;
         h.existing.insert("home/u/a.txt");
         EXPECT_FALSE(h.drop->perform(files(c.paths), Harness::at(5), {}, copyOp | moveOp)) << c.name;
-        EXPECT_TRUE(h.calls.empty()) << c.name;
+        EXPECT_TRUE(h.store.calls.empty()) << c.name;
         ASSERT_EQ(h.traces.size(), c.traced ? 1u : 0u) << c.name;
         if (c.traced) {
             EXPECT_EQ(h.traces[0].at("committed"), "false");
@@ -322,40 +353,44 @@ TEST(BarFileDrop, DropsAreCheckedBeforeTheFilesGoAnywhere) {
     Harness h;
     std::vector<std::string> many(129, "/home/u/a.txt");
     EXPECT_FALSE(h.drop->perform(files(many), Harness::at(5), {}, copyOp | moveOp));
-    EXPECT_TRUE(h.calls.empty());
+    EXPECT_TRUE(h.store.calls.empty());
 }
 
 TEST(BarFileDrop, ApplicationsDroppedInAGapArePinnedThere) {
     Harness h;
-    EXPECT_TRUE(h.drop->perform(files(apps), {60, 24}, {}, linkOp));
-    ASSERT_EQ(h.calls.size(), 1u);
-    EXPECT_EQ(h.calls[0].what, "pin");
-    EXPECT_EQ(h.calls[0].paths, apps);
-    EXPECT_EQ(h.calls[0].before, numbered(2));  // after the leading file manager
+    EXPECT_TRUE(h.drop->perform(files(apps), {60, 24}, {}, copyOp));
+    ASSERT_EQ(h.store.calls.size(), 1u);
+    EXPECT_EQ(h.store.calls[0].what, "pin");
+    EXPECT_EQ(h.store.calls[0].paths, apps);
+    EXPECT_EQ(h.store.calls[0].before, numbered(2));  // after the leading file manager
     EXPECT_EQ(h.traces.back().at("before"), numbered(2).text());
     EXPECT_EQ(h.traces.back().at("committed"), "true");
 
-    h.addChanges = false;
-    EXPECT_FALSE(h.drop->perform(files(apps, 2), {60, 24}, {}, linkOp)) << "an unchanged configuration";
+    h.store.addChanges = false;
+    EXPECT_FALSE(h.drop->perform(files(apps, 2), {60, 24}, {}, copyOp)) << "an unchanged configuration";
+    // A source that offers only a link gets no pin: the Dock copies what it pins.
+    EXPECT_FALSE(h.drop->perform(files(apps, 3), {60, 24}, {}, linkOp));
+    EXPECT_EQ(h.store.calls.size(), 2u);
 }
 
 TEST(BarFileDrop, FolderTargetsThatCannotTakeTheDrop) {
     Harness h;
-    h.config.docks[0].items[4].target = "";
+    h.store.configuration.docks[0].items[4].target = "";
     h.input.dock.items[4].target = "";
     h.input.items[4].item.target = "";
     h.update();
-    // A folder item without a folder: the hover offers the move on the Dock's item...
+    // A folder item without a folder takes nothing; what the delivery says of it is the
+    // store's.
+    EXPECT_EQ(h.drop->propose(files(document), Harness::at(5), {}, copyOp | moveOp), DragOperation::none);
     EXPECT_FALSE(h.drop->perform(files(document), Harness::at(5), {}, copyOp | moveOp));
-    ASSERT_EQ(h.messages.size(), 1u);
-    EXPECT_TRUE(h.calls.empty());
+    EXPECT_TRUE(h.store.calls.empty());
 }
 
 TEST(BarFileDrop, TheDropIntoAFolderCopiesAcrossVolumes) {
     Harness h;
     h.sameVolume = false;
     EXPECT_TRUE(h.drop->perform(files(document), Harness::at(5), {}, copyOp | moveOp));
-    EXPECT_EQ(h.calls.back().operation, FolderDropOperation::copy);
+    EXPECT_EQ(h.store.calls.back().operation, FolderDropOperation::copy);
 }
 
 }  // namespace

@@ -124,7 +124,18 @@ TEST_F(DockBarContentTest, ThePointerOverAnIconMagnifiesItInTheHoverEnvelopeUnti
     EXPECT_EQ(bar().view().pose(), held);
     EXPECT_TRUE(panel.hoverEnvelope());
 
+    // A leave whose pointer was only known late: it stopped outside, and no event follows.
+    bar().hover()->pointerMoved(next);
+    bar().hover()->pointerMoved(std::nullopt);
+    mouse = {next.x, next.y + 400};
+    settle(DockBarHover::leaveRecheckDelay * 2);
+    EXPECT_EQ(bar().view().pose(), bar().view().restingPose()) << "the Dock stayed magnified";
+    settle();
+    EXPECT_FALSE(panel.hoverEnvelope());
+
     // Away from the Dock, it rests and the window shrinks back.
+    bar().hover()->pointerMoved(next);
+    settle();
     mouse = {next.x, next.y + 400};
     bar().hover()->pointerMoved(std::nullopt);
     settle();

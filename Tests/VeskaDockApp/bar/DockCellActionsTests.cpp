@@ -72,6 +72,12 @@ public:
         record("openFile " + path);
         return opens;
     }
+    bool openFiles(const std::vector<std::string>& paths, const std::string& application) override {
+        std::string call = "openFiles " + application;
+        for (const std::string& path : paths) call += " " + path;
+        record(call);
+        return opens;
+    }
     bool openURL(const std::string& url) override {
         record("openURL " + url);
         return true;
@@ -283,6 +289,10 @@ TEST(CellClickDecision, ModifiersKindAndApplicationStatePickTheOutcome) {
         {"finder running", ItemKind::finder, none, true, false, false, {}, false, "", Outcome::plan},
         {"https link", ItemKind::link, none, false, false, false, {}, false, "HTTPS://example.org", Outcome::openLink},
         {"ftp link", ItemKind::link, none, false, false, false, {}, false, "ftp://example.org", Outcome::rejectLink},
+        {"link without a scheme", ItemKind::link, none, false, false, false, {}, false, "example.org/page",
+         Outcome::rejectLink},
+        {"http link that is no address", ItemKind::link, none, false, false, false, {}, false,
+         "http://exa mple.org", Outcome::rejectLink},
         {"trash", ItemKind::trash, none, false, false, false, {}, false, "", Outcome::openTrash},
         {"folder", ItemKind::folder, none, false, false, false, {}, false, "/d", Outcome::openStack},
         {"stack", ItemKind::folderStack, none, false, false, false, {}, false, "/d", Outcome::openStack},

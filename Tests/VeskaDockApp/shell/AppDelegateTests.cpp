@@ -117,7 +117,7 @@ protected:
             },
             [] { return std::string("12:00"); }, std::nullopt, "wharfline", [](const std::string&) {},
             [this](std::string_view step) { steps.push_back(std::string(step)); }, ProductIdentity::BundleInfo(),
-            automationBus});
+            automationBus, "Wharfline", false, permissionsFixed});
         return *delegate;
     }
 
@@ -139,6 +139,7 @@ protected:
     RecordingFactory coordinators{steps};
     std::vector<std::string> queueLabels;
     std::function<std::optional<AutomationBus>()> automationBus;
+    bool permissionsFixed = false;
     std::optional<AppDelegate> delegate;
 };
 
@@ -184,6 +185,17 @@ TEST_F(AppDelegateTest, StartsInOrder) {
     EXPECT_FALSE(coordinators.backgroundTest);
     EXPECT_TRUE(app.permissions()->interactive());
     EXPECT_TRUE(app.permissions()->isObserving());
+}
+
+// Where the platform's permissions never change, nothing wakes to read them again.
+TEST_F(AppDelegateTest, FixedPermissionsAreReadOnceAndNeverPolled) {
+    permissionsFixed = true;
+    AppDelegate& app = launch({"app"});
+    app.applicationDidFinishLaunching();
+    EXPECT_FALSE(app.permissions()->isObserving());
+    const double checked = app.permissions()->checkedAt();
+    scheduler.advance(3 * PermissionService::interval);
+    EXPECT_EQ(app.permissions()->checkedAt(), checked);
 }
 
 TEST_F(AppDelegateTest, ABackgroundLaunchShowsNoWelcome) {

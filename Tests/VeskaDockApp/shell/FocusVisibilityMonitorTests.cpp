@@ -94,7 +94,7 @@ protected:
         bridge.connect(store.get(), {[this] { ++reconciles; }, {}});
     }
 
-    FocusVisibilityMonitor& makeMonitor(bool mayStart = true) {
+    FocusVisibilityMonitor& makeMonitor(bool mayStart = true, FocusVisibilityMonitor::Watch watch = {}) {
         monitor = std::make_unique<FocusVisibilityMonitor>(FocusVisibilityMonitor::Environment{
             scheduler, &sleepWake,
             [this](std::function<void(std::optional<FocusReading>)> done) {
@@ -102,7 +102,7 @@ protected:
                 pending.push_back(std::move(done));
             },
             [this](const Selection& selection) { bridge.setFocusSelection(selection); },
-            [this]() -> std::optional<Uuid> { return bridge.focusRevision(); }, 5, mayStart});
+            [this]() -> std::optional<Uuid> { return bridge.focusRevision(); }, 5, mayStart, std::move(watch)});
         return *monitor;
     }
 
@@ -154,6 +154,45 @@ TEST_F(FocusVisibilityMonitorTest, ReadsAtStartAndEveryFiveSecondsOneAtATime) {
     EXPECT_EQ(sleepWake.observerCount(platform::SleepWakeEvent::willSleep), 0u);
     scheduler.advance(20);
     EXPECT_EQ(reads, 3);
+}
+
+// Where the platform tells of changes to the filter, nothing wakes to read it: it is read
+// at start, when told, and after a wake, which watches again.
+TEST_F(FocusVisibilityMonitorTest, AWatchedFilterIsReadWhenItChangesAndNeverPolled) {
+    struct Watch final : platform::Cancellable::Target {
+        std::function<void()> changed;
+        void cancel() override { changed = nullptr; }
+        bool isPending() const override { return changed != nullptr; }
+    };
+    std::vector<std::shared_ptr<Watch>> watches;
+    FocusVisibilityMonitor& focus = makeMonitor(true, [&](std::function<void()> changed) {
+        auto watch = std::make_shared<Watch>();
+        watch->changed = std::move(changed);
+        watches.push_back(watch);
+        return platform::Cancellable(std::weak_ptr<platform::Cancellable::Target>(watch));
+    });
+    focus.start();
+    ASSERT_EQ(reads, 1);
+    answer(std::nullopt, "absent");
+    ASSERT_EQ(watches.size(), 1u);
+    scheduler.advance(60);
+    EXPECT_EQ(reads, 1) << "no timer reads it";
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    watches[0]->changed();
+    EXPECT_EQ(reads, 2);
+    answer(FocusDockSelection(std::set<Uuid>{a}, {}, {}), "one");
+    EXPECT_EQ(store->focusSelection(), FocusDockSelection(std::set<Uuid>{a}, {}, {}));
+
+    sleepWake.sleep();
+    EXPECT_FALSE(watches[0]->isPending()) << "asleep, nothing is watched";
+    sleepWake.wake();
+    EXPECT_EQ(reads, 3);
+    ASSERT_EQ(watches.size(), 2u);
+    EXPECT_TRUE(watches[1]->isPending());
+    answer(std::nullopt, "absent");
+    focus.stop();
+    EXPECT_FALSE(watches[1]->isPending());
 }
 
 TEST_F(FocusVisibilityMonitorTest, ASelectionAppliedDuringAReadWinsOverIt) {

@@ -22,6 +22,7 @@ const std::map<std::string, std::string> allowed = {
     {"ZavoRovu/fileops/FileSystem.cpp", "the Linux file system behind FileSystem"},
     {"ZavoRovu/fileops/VolumeIdentifier.cpp", "the volume identifiers behind VolumeIdentifier"},
     {"VeskaDock/store/BackupClock.cpp", "the wall clock behind BackupClock"},
+    {"VeskaDock/shell/FocusFileWatch.cpp", "the folder watch behind the Focus filter monitor"},
     // Not yet behind the seam: std::filesystem::path splits a dropped item's name.
     {"VeskaDock/store/DockStoreEdits.cpp", "not yet behind the seam"},
 };

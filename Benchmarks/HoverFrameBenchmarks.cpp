@@ -1,0 +1,110 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <QImage>
+
+#include "GuiBenchmarkSupport.h"
+#include "Platform/FailureReporter.h"
+#include "Platform/ManualScheduler.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/sim/CallLog.h"
+#include "Platform/sim/SimAppearance.h"
+#include "Platform/sim/SimIcons.h"
+#include "VeskaDock/artwork/IconCache.h"
+#include "VeskaDock/bar/CollapseControlView.h"
+#include "VeskaDock/bar/DockBarView.h"
+#include "VeskaDock/strip/DockStripView.h"
+#include "ZavoRovu/foundation/Uuid.h"
+
+namespace {
+
+using namespace veskadock;
+
+// A bottom Dock of 100 magnifying application items with their faces, in a panel that
+// holds its hover envelope, as a bar on screen is while the pointer is over it.
+struct HoverBar {
+    platform::ManualScheduler scheduler{platform::loggingFailureReporter()};
+    platform::InlineSerialQueue queue{scheduler, "benchmarks.hover-icons"};
+    platform::sim::CallLog log{scheduler};
+    platform::sim::SimAppearance appearance{log};
+    platform::sim::SimIcons icons;
+    IconCache cache{icons, scheduler, queue};
+    ExpansionControls controls;
+    std::unique_ptr<DockBarView> view;
+    zavorovu::Rect frame;
+
+    HoverBar() {
+        benchmarks::ensureApplication();
+        const QColor colours[] = {Qt::red, Qt::blue, Qt::green, Qt::yellow, Qt::cyan};
+        for (int i = 0; i < 5; ++i) icons.setColor("c" + std::to_string(i), colours[i]);
+        DockBarInputs in;
+        in.dock.name = "Dock";
+        in.dock.placement.edge = zavorovu::Edge::bottom;
+        in.dock.style.magnification = true;
+        in.dock.style.magnificationScale = 2;
+        zavorovu::SequentialUuidGenerator uuids;
+        for (int i = 0; i < 100; ++i) {
+            const std::string path = "/usr/share/applications/app" + std::to_string(i) + ".desktop";
+            icons.setSource(path, {{}, "c" + std::to_string(i % 5)});
+            zavorovu::DockItem item(zavorovu::ItemKind::app, "Application " + std::to_string(i), path,
+                                    zavorovu::ItemsMode::separate, uuids);
+            in.items.push_back(item);
+        }
+        // A screen wide enough for all of them at their size.
+        const zavorovu::Rect screen{0, 0, 8000, 1200};
+        in.screen = DockBarRules::Screen{screen, screen};
+        view = std::make_unique<DockBarView>(scheduler, appearance, controls);
+        view->setArtwork(&cache);
+        view->setInputs(in);
+        const double along = std::ceil(view->fit().barLength) + 2 * 48;
+        const double across = std::ceil(DockBarRules::crossMeasures(view->fit().style, false).content) + 48;
+        frame = {0, 0, along, across};
+        DockBarPanelFrames panel;
+        panel.view = frame;
+        panel.envelope = frame;
+        panel.logical = zavorovu::Rect{48, 0, std::ceil(view->fit().barLength), across - 48};
+        panel.surfaceContains = [](zavorovu::Point) { return false; };
+        panel.pointerPresent = [] { return true; };
+        view->resize(int(along), int(across));
+        view->setPanel(panel);
+        for (int i = 0; i < 4; ++i) scheduler.runPending();
+    }
+
+    // The pose the hover commits for a pointer at `x` (screen space) along the bar.
+    zavorovu::MagnifiedStrip poseAt(double x) const {
+        const DockStripInput& input = *view->strip()->model().input();
+        const MagnificationInputs m = magnificationInputs(input, false);
+        const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
+                                                           m.lengthLimit);
+        return prepared.layout(x - *view->restingStripCenter());
+    }
+};
+
+}  // namespace
+
+// One hover frame of a 100-item Dock: the pose for a pointer move, its geometry pass,
+// the work it posts, and the bar painted into an image, as the panel's frame would.
+static void BM_HoverFramePainted(benchmark::State& state) {
+    HoverBar bar;
+    QImage image(bar.view->size(), QImage::Format_ARGB32_Premultiplied);
+    const double start = bar.frame.w * 0.1, sweep = bar.frame.w * 0.8;
+    int frame = 0;
+    for (auto _ : state) {
+        const double x = start + sweep * double(frame++ % 97) / 97;
+        bar.view->prepareHoverPose(bar.poseAt(x));
+        bar.view->presentHoverPose();
+        bar.scheduler.runPending();
+        image.fill(Qt::transparent);
+        bar.view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    // Every item's face is in the frame.
+    std::size_t faces = 0;
+    for (const auto& cell : bar.view->strip()->model().cells())
+        if (DockStripView::faceRect(*cell)) ++faces;
+    state.counters["faces"] = double(faces);
+}
+BENCHMARK(BM_HoverFramePainted)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,121 @@
+#include "VeskaDock/bar/DockDropEvents.h"
+
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+namespace veskadock {
+
+namespace {
+
+const QString editItemType =
+    QString::fromUtf8(DockEditDragPayload::type.data(), static_cast<qsizetype>(DockEditDragPayload::type.size()));
+
+zavorovu::DragOrigin originOf(const QDropEvent& event) {
+    // Qt names a source only for a drag this process started.
+    return event.source() ? zavorovu::DragOrigin::thisProcess : zavorovu::DragOrigin::elsewhere;
+}
+
+}  // namespace
+
+DockDropInfo dropInfo(const QMimeData& mime, zavorovu::DragOrigin origin) {
+    DockDropInfo info;
+    info.origin = origin;
+    if (mime.hasUrls()) {
+        const QList<QUrl> urls = mime.urls();
+        info.hasFiles = !urls.isEmpty();
+        info.fileCount = static_cast<std::size_t>(urls.size());
+        // Past the limit the drop is refused whole, so nothing is read. File names are the
+        // bytes Qt decoded by the locale, encoded back.
+        if (info.fileCount <= ItemDrop::maximumFiles)
+            for (const QUrl& url : urls)
+                if (url.isLocalFile()) info.files.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+        if (info.files.size() != info.fileCount) info.files.clear();
+    }
+    if (mime.hasFormat(editItemType)) info.editItem = mime.data(editItemType).toStdString();
+    if (mime.hasText()) info.text = mime.text().toStdString();
+    return info;
+}
+
+QMimeData* itemDragMimeData(const zavorovu::InternalDragPayload& payload,
+                            const std::optional<DockEditDragPayload>& edit) {
+    auto* mime = new QMimeData;
+    mime->setText(QString::fromStdString(payload.text()));
+    if (edit) mime->setData(editItemType, QByteArray::fromStdString(edit->text()));
+    return mime;
+}
+
+Qt::DropAction dropAction(DropProposal proposal) {
+    switch (proposal) {
+        case DropProposal::forbidden: return Qt::IgnoreAction;
+        case DropProposal::copy: return Qt::CopyAction;
+        case DropProposal::move: return Qt::MoveAction;
+    }
+    return Qt::IgnoreAction;
+}
+
+platform::ModifierFlags queriedModifiers() {
+    return platform::modifierFlags(QGuiApplication::queryKeyboardModifiers());
+}
+
+DockDropInfo dragInfo(const QMimeData& mime, zavorovu::DragOrigin origin, const std::optional<DockDropInfo>& earlier) {
+    DockDropInfo info = dropInfo(mime, origin);
+    // A source may refuse a later request for the addresses it handed over before.
+    if (earlier && earlier->hasFiles && !info.hasFiles) {
+        info.hasFiles = true;
+        info.fileCount = earlier->fileCount;
+        info.files = earlier->files;
+    }
+    return info;
+}
+
+namespace {
+
+// Every position is answered on its own: over another icon a drop does something else.
+QRect onlyHere(const QDropEvent& event) { return QRect(event.position().toPoint(), QSize(1, 1)); }
+
+void answer(QDragMoveEvent& event, DropProposal proposal) {
+    const Qt::DropAction action = dropAction(proposal);
+    if (action == Qt::IgnoreAction) {
+        // Still heard: a move, or only the modifiers, may change what it would do.
+        event.ignore(onlyHere(event));
+        return;
+    }
+    event.setDropAction(action);
+    event.accept(onlyHere(event));
+}
+
+}  // namespace
+
+void dragEntered(const ItemDrop& zone, QDragEnterEvent& event, std::optional<DockDropInfo>& drag) {
+    drag = dragInfo(*event.mimeData(), originOf(event), std::nullopt);
+    zone.dropEntered(*drag);
+    // Taken, so that the drag's moves come here; each answer says what a drop would do.
+    event.acceptProposedAction();
+    answer(event, zone.dropUpdated(*drag));
+}
+
+void dragMoved(const ItemDrop& zone, QDragMoveEvent& event, std::optional<DockDropInfo>& drag) {
+    drag = dragInfo(*event.mimeData(), originOf(event), drag);
+    answer(event, zone.dropUpdated(*drag));
+}
+
+void dragLeft(const ItemDrop& zone) { zone.dropExited({}); }
+
+void dropped(const ItemDrop& zone, QDropEvent& event, const std::optional<DockDropInfo>& drag) {
+    const DockDropInfo info = dragInfo(*event.mimeData(), originOf(event), drag);
+    // The zone reads the modifiers again: XDND sends no new position when only they change.
+    const Qt::DropAction action = dropAction(zone.dropUpdated(info));
+    if (!zone.performDrop(info)) {
+        event.ignore();
+        return;
+    }
+    event.setDropAction(action == Qt::IgnoreAction ? Qt::MoveAction : action);
+    event.accept();
+}
+
+}  // namespace veskadock

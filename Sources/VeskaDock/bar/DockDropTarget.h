@@ -1,0 +1,281 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Modifiers.h"
+#include "Platform/Workspace.h"
+#include "VeskaDock/bar/DockBarRules.h"
+#include "ZavoRovu/fileops/FolderDropOperation.h"
+#include "ZavoRovu/foundation/Uuid.h"
+#include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/model/DockItem.h"
+#include "ZavoRovu/rules/InternalDragPayload.h"
+
+namespace platform {
+class Scheduler;
+}
+
+// Drops on a Dock: what a drop on one zone of it would do, the hover key that zone
+// highlights under, the ticket an admitted drop carries, and the drop itself. Every
+// answer is recomputed from the store at the moment it is asked; a drop whose payload
+// is applied later re-checks its ticket first. Main thread only.
+namespace veskadock {
+
+// The key by which a drop zone enters and leaves a panel's drop hover: the Dock, the
+// group item of a dynamic entry (empty without one) and the item the drop lands on or
+// before ("end" without one), joined by "/". Two zones are one hover target exactly when
+// their keys are equal.
+std::string dropOwnerKey(const zavorovu::Uuid& dock, const std::optional<zavorovu::Uuid>& dynamicSource,
+                         const std::optional<zavorovu::Uuid>& before);
+
+// What a file drop would do on the hovered target.
+struct DockDropPreview {
+    enum class Action { pin, open, copy, move, alias, trash, eject };
+    Action action = Action::pin;
+    bool folder = false;  // the files go into a folder
+
+    // `pin`: the files become items; else what `receiver` does with them. None when the
+    // receiver takes no files.
+    static std::optional<DockDropPreview> resolve(const std::optional<zavorovu::DockItem>& receiver, bool pin,
+                                                  zavorovu::FolderDropOperation operation);
+
+    friend bool operator==(const DockDropPreview&, const DockDropPreview&) = default;
+};
+
+// The folder a file drop on the item goes into: a folder item's target, else the single
+// distinct non-empty path among its target and files.
+std::optional<std::string> dropFolder(const zavorovu::DockItem& item);
+
+// What a drag over a zone is told it would do.
+enum class DropProposal { forbidden, copy, move };
+DropProposal proposal(const std::optional<DockDropPreview>& preview);
+
+// The folder operation of a file drop and whether the user chose it: Option copies,
+// Option with Command makes aliases, anything else moves; it is automatic only without
+// Option and Command.
+struct FolderOperationChoice {
+    zavorovu::FolderDropOperation operation = zavorovu::FolderDropOperation::move;
+    bool automatic = true;
+
+    friend bool operator==(const FolderOperationChoice&, const FolderOperationChoice&) = default;
+};
+FolderOperationChoice folderOperation(const std::optional<zavorovu::FolderDropOperation>& resolved, bool backgroundTest,
+                                      platform::ModifierFlags modifiers);
+
+// An item dragged in edit mode: "<session>:<dock>:<item>".
+struct DockEditDragPayload {
+    static constexpr std::string_view type = DockBarRules::editItemDropType;
+
+    zavorovu::Uuid session;
+    zavorovu::Uuid dock;
+    zavorovu::Uuid item;
+
+    std::string text() const;
+    // Exactly three parts, each a UUID.
+    static std::optional<DockEditDragPayload> parse(std::string_view text);
+
+    friend bool operator==(const DockEditDragPayload&, const DockEditDragPayload&) = default;
+};
+
+// One admitted drop on a Dock. `pin`: the files become items before `before` (at the end
+// without it); else `before` is the item that receives them.
+struct DockDropTicket {
+    zavorovu::Uuid dock;
+    std::optional<zavorovu::Uuid> before;
+    bool pin = true;
+    bool manager = false;
+    std::optional<std::string> display;
+    // The running instance a dynamic entry stood for at admission.
+    platform::RunningApplicationPtr dynamicApplication;
+    std::optional<zavorovu::Uuid> dynamicSource;
+    zavorovu::FolderDropOperation operation = zavorovu::FolderDropOperation::move;
+    bool automaticOperation = true;
+    bool insertion = false;
+    zavorovu::Uuid editRevision;
+};
+
+// The drop as a zone sees it.
+struct DockDropAdmission {
+    zavorovu::Uuid dock;
+    std::optional<zavorovu::Uuid> before;
+    bool manager = false;
+    std::optional<std::string> display;
+    platform::RunningApplicationPtr dynamicApplication;
+    std::optional<zavorovu::Uuid> dynamicSource;
+    FolderOperationChoice operation;
+    bool insertion = false;
+};
+
+// The open edit session of a Dock as drops see it: a quiet one is the session a direct
+// icon drag opens.
+struct DropEditSession {
+    zavorovu::Uuid dock;
+    bool quiet = false;
+};
+
+// What drops read and change of the store and the desktop.
+class DockDropStore {
+public:
+    using Trace = std::function<void(const std::string& event, const std::map<std::string, std::string>& details)>;
+
+    DockDropStore() = default;
+    DockDropStore(const DockDropStore&) = delete;
+    DockDropStore& operator=(const DockDropStore&) = delete;
+    virtual ~DockDropStore() = default;
+
+    virtual const zavorovu::AppConfig& config() const = 0;
+    virtual bool fileOperationsClosing() const = 0;
+    virtual bool displayAllowed(const zavorovu::DockConfig& dock) const = 0;
+    virtual std::optional<DropEditSession> editSession() const = 0;
+    virtual zavorovu::Uuid editRevision() const = 0;
+    // The application files dropped on the item go to; none when there is none.
+    virtual std::optional<std::string> application(const zavorovu::DockItem& item) const = 0;
+    virtual bool isDirectory(const std::string& path) const = 0;
+    virtual void explainLockedDock(const zavorovu::Uuid& dock) = 0;
+    virtual void moveItem(const zavorovu::Uuid& item, const zavorovu::Uuid& dock,
+                          const std::optional<zavorovu::Uuid>& before) = 0;
+    virtual void reorderDock(const zavorovu::Uuid& dock, const zavorovu::Uuid& before) = 0;
+    // Carries an admitted file drop out; false when the ticket's receiver cannot take it.
+    virtual bool deliverFiles(const std::vector<std::string>& paths, const DockDropTicket& ticket) = 0;
+    // The edit and drop trace; empty when nobody listens.
+    virtual const Trace& trace() const = 0;
+
+    // The Dock is being arranged: an edit session, explicit or quiet, belongs to it.
+    bool isDockArranging(const zavorovu::Uuid& dock) const;
+    // The ticket of a drop, or none (file operations closing, the Dock or the target
+    // item gone, a dynamic instance ended, or a target item that takes no files, which
+    // the store explains).
+    std::optional<DockDropTicket> admitDockDrop(const DockDropAdmission& admission);
+    // The ticket still stands: nothing it was admitted under has changed.
+    bool acceptsDockDrop(const DockDropTicket& ticket) const;
+    // The store would hand out this payload now: the same session, the Dock holds the item.
+    bool acceptsEditDrag(const DockEditDragPayload& payload) const;
+    // Where pinned files go without a place of their own: before the first running or
+    // Space applications group, else before the first divider, folder, folder stack or
+    // Trash, else at the end (none, as for a Dock that is gone).
+    std::optional<zavorovu::Uuid> releaseInsertionPoint(const zavorovu::Uuid& dock) const;
+
+    // Expires when the store goes: work applied later holds this, never the store itself.
+    std::weak_ptr<const int> lifetime() const { return life_; }
+
+private:
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+};
+
+// What a drag over a zone carries, read from it as it moves.
+struct DockDropInfo {
+    std::vector<std::string> files;  // local file paths, in order
+    bool hasFiles = false;           // any file URL, even past the limit
+    std::size_t fileCount = 0;
+    std::optional<std::string> editItem;  // the edit-item payload's text
+    std::optional<std::string> text;      // plain text
+    zavorovu::DragOrigin origin = zavorovu::DragOrigin::elsewhere;
+};
+
+// The panel's drop hover: the zone whose key is `owner` is highlighted with its preview.
+class DockFileDropHover {
+public:
+    struct Target {
+        std::string owner;
+        DockDropPreview preview;
+        friend bool operator==(const Target&, const Target&) = default;
+    };
+
+    const std::optional<Target>& target() const { return target_; }
+    void setTarget(std::optional<Target> value);
+    void enter(const std::string& owner, const DockDropPreview& preview);
+    // Clears the target when it is `owner`'s; whether it was.
+    bool exit(const std::string& owner);
+    // Told of every change.
+    void onChange(std::function<void(const std::optional<Target>&)> handler) { changed_ = std::move(handler); }
+
+private:
+    std::optional<Target> target_;
+    std::function<void(const std::optional<Target>&)> changed_;
+};
+
+// What every zone of one panel shares.
+struct DockDropEnvironment {
+    DockDropStore& store;
+    platform::Scheduler& scheduler;
+    bool backgroundTest = false;
+    // The keyboard's modifiers now: a drag over X11 sends no new position when only they
+    // change, so they are read whenever an answer needs them.
+    std::function<platform::ModifierFlags()> modifiers;
+    // The panel's drop hover; none when it shows none.
+    DockFileDropHover* hover = nullptr;
+    // Reveals (true) or lets go (false) the Dock as if the pointer entered or left it.
+    std::function<void(bool)> reveal;
+    // Expands a collapsed Dock for a drop.
+    std::function<void()> expand;
+    // The item of this Dock being dragged inside it; set to none on a drop.
+    std::function<void()> clearDragging;
+};
+
+// One drop zone of a Dock: the whole Dock (`before` none), a slot on or before an item,
+// or a dynamic entry. A plain value; every answer is computed anew.
+class ItemDrop {
+public:
+    static constexpr std::size_t maximumFiles = 128;
+
+    ItemDrop(std::shared_ptr<const DockDropEnvironment> environment, zavorovu::Uuid dockID);
+
+    // Fields, as the zone's view sets them.
+    std::optional<zavorovu::Uuid> before;
+    bool dispatchFileActions = true;
+    std::optional<zavorovu::Uuid> reorderBeforeDock;
+    std::optional<std::string> displayID;
+    // A dynamic entry: the group item that produced it, its item, and the instance it is
+    // bound to (when it is bound to one).
+    struct DynamicEntry {
+        std::optional<zavorovu::Uuid> sourceID;
+        zavorovu::DockItem item;
+        platform::RunningApplicationPtr application;
+        bool instanceBound = false;
+    };
+    std::optional<DynamicEntry> dynamicEntry;
+    bool insertion = false;
+    std::optional<zavorovu::FolderDropOperation> resolvedFolderOperation;
+    // Set on the zone of the whole Dock: a file drop goes to the item drawn under the
+    // pointer, or to the Dock itself over an empty part of it.
+    struct DrawnItem {
+        zavorovu::DockItem item;
+        std::optional<DynamicEntry> entry;
+    };
+    std::function<std::optional<DrawnItem>()> drawnItem;
+
+    const zavorovu::Uuid& dockID() const { return dockID_; }
+    const DockDropEnvironment& environment() const { return *environment_; }
+    std::string owner() const;
+    FolderOperationChoice operation() const;
+    std::optional<DockDropPreview> preview() const;
+    std::optional<DockDropTicket> fileTicket() const;
+    // The zone of the drawn item under the pointer, for the zone of the whole Dock; else
+    // this zone.
+    ItemDrop fileTarget(const std::optional<DrawnItem>& drawn) const;
+    // Starts the intake of dropped files; whether it started.
+    bool acceptFiles(const std::vector<std::string>& files, std::size_t count) const;
+
+    bool validateDrop(const DockDropInfo& info) const;
+    void dropEntered(const DockDropInfo& info) const;
+    DropProposal dropUpdated(const DockDropInfo& info) const;
+    void dropExited(const DockDropInfo& info) const;
+    bool performDrop(const DockDropInfo& info) const;
+
+private:
+    ItemDrop target(const DockDropInfo& info) const;
+    const zavorovu::DockConfig* dock() const;
+    bool refusesInternalDrags() const;
+    void trace(const std::string& event, const std::map<std::string, std::string>& details) const;
+
+    std::shared_ptr<const DockDropEnvironment> environment_;
+    zavorovu::Uuid dockID_;
+};
+
+}  // namespace veskadock

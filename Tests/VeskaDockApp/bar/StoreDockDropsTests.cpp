@@ -1,0 +1,278 @@
+#include "VeskaDock/bar/StoreDockDrops.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <filesystem>
+#include <set>
+
+#include "Platform/SerialQueue.h"
+#include "Platform/sim/Desktop.h"
+#include "VeskaDock/bar/DockDropEvents.h"
+#include "VeskaDock/bar/WorkspaceCellActivation.h"
+#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDockApp/store/DockStoreTestSupport.h"
+#include "ZavoRovu/localization/Localization.h"
+
+namespace veskadock::test {
+namespace {
+
+using platform::Modifier;
+using zavorovu::DockItem;
+using zavorovu::ItemKind;
+using zavorovu::ItemsMode;
+
+// Drops on the Docks of a started store over the simulated desktop: "Dock 1" holds an
+// installed application and a spacer, "Dock 2" nothing.
+class StoreDockDropsTest : public DockStoreTest {
+protected:
+    void SetUp() override {
+        desktop.displays().addDisplay(platform::Screen{.frame = {0, 0, 1920, 1080}});
+        application = path("viewer.desktop");
+        write("viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %F\n");
+        platform::sim::Desktop::ApplicationSetup setup;
+        setup.bundlePath = application;
+        setup.name = "Viewer";
+        desktop.install(setup);
+        zavorovu::AppConfig config = settledConfig();
+        config.docks[0].items = {DockItem(ItemKind::app, "Viewer", application, ItemsMode::separate, uuids),
+                                 DockItem(ItemKind::spacer, std::nullopt, "", ItemsMode::separate, uuids)};
+        writeSettled(config.validated());
+        store = makeStore();
+        activation = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
+                                                               fileSystem, directory);
+        drops = std::make_unique<StoreDockDrops>(
+            *store, *activation, fileSystem,
+            StoreDockDrops::FileWork{scheduler, &fileQueue, [this](const std::string& path) {
+                                         trashed.push_back(path);
+                                         return !refusedByTrash.contains(path);
+                                     }});
+        environment = std::make_shared<DockDropEnvironment>(
+            DockDropEnvironment{*drops, scheduler, false, [this] { return modifiers; }, nullptr, {}, {}, {}});
+    }
+
+    const zavorovu::DockConfig& dock(std::size_t index) const { return store->config().docks.at(index); }
+    ItemDrop zone(std::size_t dockIndex, std::optional<std::size_t> before = std::nullopt) const {
+        ItemDrop drop(environment, dock(dockIndex).id);
+        if (before) drop.before = dock(dockIndex).items.at(*before).id;
+        return drop;
+    }
+    static DockDropInfo files(std::vector<std::string> paths) {
+        DockDropInfo info;
+        info.hasFiles = true;
+        info.fileCount = paths.size();
+        info.files = std::move(paths);
+        return info;
+    }
+
+    // Puts the given items into Dock 2.
+    void secondDock(std::vector<DockItem> items) {
+        zavorovu::AppConfig config = store->config();
+        config.docks[1].items = std::move(items);
+        store->mutate([&](zavorovu::AppConfig& edited) { edited = config; });
+    }
+
+    platform::sim::Desktop desktop{scheduler};
+    platform::InlineSerialQueue fileQueue{scheduler, "files", platform::InlineSerialQueue::Mode::onDrain};
+    std::vector<std::string> trashed;
+    std::set<std::string> refusedByTrash;
+    std::string application;
+    std::unique_ptr<DockStore> store;
+    std::unique_ptr<WorkspaceCellActivation> activation;
+    std::unique_ptr<StoreDockDrops> drops;
+    std::shared_ptr<DockDropEnvironment> environment;
+    platform::ModifierFlags modifiers{};
+};
+
+TEST_F(StoreDockDropsTest, FilesDroppedOnTheBackgroundBecomeItemsAtTheEnd) {
+    write("notes.txt", "n");
+    EXPECT_TRUE(zone(1).performDrop(files({path("notes.txt")})));
+    EXPECT_TRUE(dock(1).items.empty()) << "the files are taken after the drop returns";
+    scheduler.advance(0);
+    ASSERT_EQ(dock(1).items.size(), 1u);
+    EXPECT_EQ(dock(1).items.front().target, path("notes.txt"));
+}
+
+TEST_F(StoreDockDropsTest, FilesDroppedOnAnApplicationOpenWithIt) {
+    write("a.txt", "a");
+    EXPECT_EQ(zone(0, 0).preview(), (DockDropPreview{DockDropPreview::Action::open, false}));
+    EXPECT_TRUE(zone(0, 0).performDrop(files({path("a.txt")})));
+    scheduler.advance(0);
+    const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front().argument, application + " " + path("a.txt"));
+    EXPECT_EQ(dock(0).items.size(), 2u) << "nothing was pinned";
+}
+
+TEST_F(StoreDockDropsTest, AnInternalDropOnAnItemOfALiveDockIsExplainedAtTheDock) {
+    DockDropInfo internal;
+    internal.text = "veskadock:" + dock(0).items.at(1).id.text();
+    internal.origin = zavorovu::DragOrigin::thisProcess;
+    EXPECT_FALSE(zone(0, 0).performDrop(internal));
+    const std::string hint = zavorovu::L("Drop on an empty part of the Dock to keep it there.");
+    EXPECT_EQ(store->message(), hint);
+    EXPECT_EQ(store->dockEditHint().dockEditHint(), (DockEditHint{dock(0).id, hint}));
+}
+
+TEST_F(StoreDockDropsTest, AnEditDragStandsOnlyForTheSessionThatIssuedIt) {
+    const DockEditSession session{dock(0).id, "DISPLAY-1"};
+    store->dockEditSession().setDockEditSession(session);
+    store->dockEditRevision().renewDockEditRevision();
+    const zavorovu::Uuid item = dock(0).items.at(1).id;
+    const DockEditDragPayload payload{store->dockEditRevision().dockEditRevision(), dock(0).id, item};
+    EXPECT_TRUE(drops->acceptsEditDrag(payload));
+    EXPECT_TRUE(drops->isDockArranging(dock(0).id));
+    EXPECT_FALSE(drops->isDockArranging(dock(1).id));
+
+    // The spacer dropped on the application while arranged moves before it.
+    DockDropInfo info;
+    info.editItem = payload.text();
+    EXPECT_TRUE(zone(0, 0).performDrop(info));
+    scheduler.advance(0);
+    EXPECT_EQ(dock(0).items.at(0).id, item);
+
+    store->finishDockEditing(session);
+    EXPECT_FALSE(drops->acceptsEditDrag(payload));
+}
+
+// What a Qt drag carries reaches the zone as it is, and the drop reads the keyboard again.
+TEST_F(StoreDockDropsTest, QtDragsCarryFilesTextAndTheEditItemType) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.txt"))), QUrl("https://example.com/")});
+    DockDropInfo info = dropInfo(mime, zavorovu::DragOrigin::elsewhere);
+    EXPECT_TRUE(info.hasFiles);
+    EXPECT_EQ(info.fileCount, 2u);
+    EXPECT_TRUE(info.files.empty()) << "an address that is no file refuses the drop whole";
+
+    QList<QUrl> many;
+    for (int i = 0; i < 129; ++i) many.push_back(QUrl::fromLocalFile("/tmp/f" + QString::number(i)));
+    mime.setUrls(many);
+    info = dropInfo(mime, zavorovu::DragOrigin::elsewhere);
+    EXPECT_EQ(info.fileCount, 129u);
+    EXPECT_FALSE(zone(1).acceptFiles(info.files, info.fileCount));
+    many.removeLast();
+    mime.setUrls(many);
+    info = dropInfo(mime, zavorovu::DragOrigin::elsewhere);
+    EXPECT_EQ(info.files.size(), 128u);
+    EXPECT_EQ(info.files.front(), "/tmp/f0");
+
+    const DockEditDragPayload payload{uuids.next(), dock(0).id, dock(0).items.at(0).id};
+    std::unique_ptr<QMimeData> item(
+        itemDragMimeData(zavorovu::InternalDragPayload::item(payload.item), std::optional(payload)));
+    info = dropInfo(*item, zavorovu::DragOrigin::thisProcess);
+    EXPECT_FALSE(info.hasFiles);
+    EXPECT_EQ(info.text, "veskadock:" + payload.item.text());
+    EXPECT_EQ(info.editItem, payload.text());
+    EXPECT_EQ(info.origin, zavorovu::DragOrigin::thisProcess);
+}
+
+TEST_F(StoreDockDropsTest, TheDropReadsTheModifiersAgain) {
+    std::filesystem::create_directories(path("Folder"));
+    zavorovu::AppConfig config = store->config();
+    config.docks[1].items = {DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)};
+    store->mutate([&](zavorovu::AppConfig& edited) { edited = config; });
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.txt")))});
+    // The event still has the modifiers of the last position; Option went down since.
+    QDragMoveEvent move(QPoint(1, 1), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                        Qt::NoModifier);
+    std::optional<DockDropInfo> drag;
+    dragMoved(zone(1, 0), move, drag);
+    EXPECT_EQ(move.dropAction(), Qt::MoveAction);
+    modifiers = platform::ModifierFlags(Modifier::option);
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                    Qt::NoModifier);
+    EXPECT_EQ(zone(1, 0).fileTicket()->operation, zavorovu::FolderDropOperation::copy);
+    dropped(zone(1, 0), drop, drag);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+}
+
+// Files dropped on a folder item go through the file engine on the file queue: copied
+// with Option, moved when left to themselves on one volume.
+TEST_F(StoreDockDropsTest, FilesDroppedOnAFolderAreCopiedOrMovedIntoItOnTheFileQueue) {
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
+    write("copied.txt", "c");
+    write("moved.txt", "m");
+
+    modifiers = platform::ModifierFlags(Modifier::option);
+    EXPECT_TRUE(zone(1, 0).performDrop(files({path("copied.txt")})));
+    scheduler.advance(0);
+    EXPECT_FALSE(exists("Folder/copied.txt")) << "the work waits for the file queue";
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(read("Folder/copied.txt"), "c");
+    EXPECT_TRUE(exists("copied.txt")) << "a copy keeps its source";
+
+    modifiers = {};
+    EXPECT_TRUE(zone(1, 0).performDrop(files({path("moved.txt")})));
+    scheduler.advance(0);
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(read("Folder/moved.txt"), "m");
+    EXPECT_FALSE(exists("moved.txt"));
+    EXPECT_EQ(dock(1).items.size(), 1u) << "nothing was pinned";
+    EXPECT_EQ(store->message(), "");
+}
+
+// Files dropped on the Trash are moved there on the file queue; one that would not go is
+// told of.
+TEST_F(StoreDockDropsTest, FilesDroppedOnTheTrashGoToTheTrash) {
+    secondDock({DockItem(ItemKind::trash, "Trash", "", ItemsMode::separate, uuids)});
+    write("a.txt", "a");
+    write("b.txt", "b");
+    EXPECT_EQ(zone(1, 0).preview(), (DockDropPreview{DockDropPreview::Action::trash, false}));
+    EXPECT_TRUE(zone(1, 0).performDrop(files({path("a.txt"), path("b.txt")})));
+    scheduler.advance(0);
+    EXPECT_TRUE(trashed.empty());
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(trashed, (std::vector<std::string>{path("a.txt"), path("b.txt")}));
+    EXPECT_EQ(store->message(), "");
+
+    refusedByTrash = {path("b.txt")};
+    EXPECT_TRUE(zone(1, 0).performDrop(files({path("b.txt")})));
+    scheduler.advance(0);
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(store->message(), zavorovu::L("有些文件没能移到废纸篓。"));
+}
+
+// A receiver that cannot take the files when they arrive says why.
+TEST_F(StoreDockDropsTest, AReceiverWithoutAFolderExplainsTheRefusal) {
+    secondDock({DockItem(ItemKind::folder, "Folder", "", ItemsMode::separate, uuids),
+                DockItem(ItemKind::folderStack, "Stack", "", ItemsMode::separate, uuids)});
+    zavorovu::AppConfig config = store->config();
+    config.docks[1].items[1].files = {path("One"), path("Two")};
+    store->mutate([&](zavorovu::AppConfig& edited) { edited = config; });
+    struct Case {
+        std::size_t item;
+        std::string message;
+    } cases[] = {{0, zavorovu::L("目标文件夹无效，请重新选择。")},
+                 {1, zavorovu::L("请先展开文件夹堆栈，再拖到其中的目标文件夹行。")}};
+    for (const Case& c : cases) {
+        DockDropTicket ticket;
+        ticket.dock = dock(1).id;
+        ticket.before = dock(1).items.at(c.item).id;
+        ticket.pin = false;
+        EXPECT_FALSE(drops->deliverFiles({path("a.txt")}, ticket)) << c.item;
+        EXPECT_EQ(store->message(), c.message) << c.item;
+    }
+    EXPECT_EQ(fileQueue.queuedCount(), 0u);
+}
+
+// A pin that leaves the configuration as it was (its Dock went) was not taken.
+TEST_F(StoreDockDropsTest, APinThatChangesNothingIsNotTaken) {
+    write("notes.txt", "n");
+    DockDropTicket ticket;
+    ticket.dock = dock(1).id;
+    EXPECT_TRUE(drops->deliverFiles({path("notes.txt")}, ticket));
+    EXPECT_EQ(dock(1).items.size(), 1u);
+    ticket.dock = uuids.next();
+    EXPECT_FALSE(drops->deliverFiles({path("notes.txt")}, ticket));
+}
+
+}  // namespace
+}  // namespace veskadock::test

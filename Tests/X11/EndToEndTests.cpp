@@ -1,0 +1,888 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "Platform/Coordinates.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/bar/DockBarContent.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/docks/RecordingPanelWindow.h"
+#include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/shell/AutomationService.h"
+#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/store/BackupClock.h"
+#include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/X11DataFolder.h"
+#include "X11/X11Layout.h"
+#include "X11/X11TestClient.h"
+#include "ZavoRovu/model/ConfigCoding.h"
+
+namespace platform::test {
+namespace {
+
+using namespace veskadock;
+using x11::XcbConnection;
+using zavorovu::Rect;
+
+constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
+
+// What a user sees of the application on a desktop of two displays: it runs as its own
+// process on a data folder the test writes, and the test looks at the X server only
+// (the windows of the process, the pixels of the screen) and drives it by XTest and the
+// session bus, as a user and a script would.
+class EndToEndTest : public ::testing::Test {
+protected:
+    // DUMMY1 sits to the right of the primary display, its top edge aligned with it.
+    static inline const QStringList plugSecond{"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"};
+    static constexpr Rect secondRoot{1920, 0, 1280, 800};
+    static constexpr Rect primaryRoot{0, 0, 1920, 1080};
+
+    EndToEndTest() {
+        // Pictures an earlier run of this test kept would tell of a failure it no longer has.
+        const std::string prefix = std::string(testName()) + "-";
+        std::error_code ignored;
+        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
+            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
+        EXPECT_TRUE(xrandr(plugSecond));
+        EXPECT_TRUE(waitUntil([&] { return screenNamed("DUMMY1").has_value(); }, 10)) << "DUMMY1 is plugged";
+        writeApplications();
+    }
+
+    ~EndToEndTest() override {
+        // The helpers the application launched end with the test.
+        for (const pid_t pid : launched) ::kill(pid, SIGTERM);
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished(5000);
+        }
+    }
+
+    static const char* testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+    std::string root() const { return directory.path().toStdString() + "/data"; }
+    std::string configPath() const { return root() + "/config.json"; }
+
+    std::optional<Screen> screenNamed(const std::string& name) {
+        for (const Screen& screen : desktop.platform().displays().screens())
+            if (screen.name == name) return screen;
+        return std::nullopt;
+    }
+
+    // Desktop entries of the helper client in a data folder of the test's own, each with
+    // an icon of one flat colour in the hicolor theme.
+    void writeApplications() {
+        const std::string share = directory.path().toStdString() + "/home/system";
+        std::filesystem::create_directories(share + "/applications");
+        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
+        std::ofstream(share + "/icons/hicolor/index.theme")
+            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
+        for (const auto& [id, colour] : apps) {
+            QImage icon(64, 64, QImage::Format_ARGB32);
+            icon.fill(colour);
+            icon.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + id + ".png"));
+            const std::string entry = share + "/applications/" + id + ".desktop";
+            std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=" WHARFLINE_X11_CLIENT
+                                 << " --class " << id << " --window " << id << "\nIcon=" << id
+                                 << "\nStartupWMClass=" << id << "\n";
+            entries.push_back(entry);
+        }
+    }
+
+    zavorovu::DockConfig dock(const std::string& name, zavorovu::Edge edge, const std::string& display = {}) {
+        zavorovu::DockConfig made(name, uuids);
+        made.placement.edge = edge;
+        if (!display.empty()) made.displayIDs = {display};
+        for (const std::string& entry : entries)
+            made.items.emplace_back(zavorovu::ItemKind::app, std::filesystem::path(entry).stem().string(), entry,
+                                    zavorovu::ItemsMode::separate, uuids);
+        return made;
+    }
+
+    // The display's UUID, which the application names it by.
+    std::string displayID(const std::string& name) {
+        const auto screen = screenNamed(name);
+        return screen && screen->uuid ? screen->uuid->text() : std::string();
+    }
+
+    // The Docks of most tests: one at the bottom of the primary display, one at the left
+    // edge of DUMMY1 that hides while DUMMY1 is gone, and a disabled one at the top of
+    // the primary display. Each display has a Dock of its own, so that the application
+    // provisions none for it.
+    zavorovu::AppConfig standardConfig() {
+        zavorovu::AppConfig config(uuids);
+        config.docks.push_back(dock("Main", zavorovu::Edge::bottom, displayID("DUMMY0")));
+        zavorovu::DockConfig side = dock("Side", zavorovu::Edge::left, displayID("DUMMY1"));
+        side.missingDisplay = "hide";
+        config.docks.push_back(std::move(side));
+        zavorovu::DockConfig spare = dock("Spare", zavorovu::Edge::top);
+        spare.enabled = false;
+        config.docks.push_back(std::move(spare));
+        return config;
+    }
+
+    void writeConfig(const zavorovu::AppConfig& config) {
+        written = savedForm(config);
+        writeDataFolder(root(), written);
+    }
+
+    std::string readConfig() const {
+        std::ifstream file(configPath(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }
+
+    // What a Dock looks like at rest: its frame and the rectangles of its icons, in
+    // screen space.
+    struct Resting {
+        Rect frame;
+        std::vector<Rect> icons;
+        friend bool operator==(const Resting&, const Resting&) = default;
+    };
+
+    // Where the layout rules put each enabled Dock of `config` on the desktop as it is
+    // now, and its icons, by Dock name: the coordinator and the bars themselves over
+    // windows that only record, reading the displays as the application names them.
+    std::map<std::string, Resting> expectedLayout(const zavorovu::AppConfig& config) {
+        QTemporaryDir copy;
+        writeDataFolder(copy.path().toStdString(), config);
+        DockStore store(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
+                                             zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
+                                             zavorovu::VolumeIdentifier::system(), false},
+                        copy.path().toStdString());
+        Platform& platform = desktop.platform();
+        RuntimeService runtime(RuntimeEnvironment{
+            scheduler, platform,
+            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
+            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
+        PermissionService permissions(scheduler, platform.permissions(), false);
+        Displays* screens = &platform.displays();
+        DisplayService displays(
+            [screens] {
+                std::vector<DisplayInfo> list;
+                const auto primary = screens->primaryScreen();
+                for (const Screen& screen : screens->screens())
+                    list.push_back({screen.uuid ? screen.uuid->text() : screen.name, screen.name, screen.frame,
+                                    screen.visibleFrame, screen.backingScale, screen.number,
+                                    primary && screen.number == primary->number});
+                return list;
+            },
+            scheduler);
+        // The pointer far from every Dock: nothing magnified.
+        DockBarServices bars{scheduler,
+                             platform.appearance(),
+                             store,
+                             runtime,
+                             displays,
+                             nullptr,
+                             [] { return zavorovu::Point{-10000, -10000}; }};
+        DockCoordinatorParts parts;
+        parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
+            return DockBarContent::makeParts(bars, key, panel, state);
+        };
+        parts.shownItems = [&runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
+            return DockBarContent::shownItems(runtime, dock, display.frame);
+        };
+        DockCoordinator coordinator(
+            DockCoordinatorEnvironment{scheduler,
+                                       platform,
+                                       store,
+                                       displays,
+                                       runtime,
+                                       permissions,
+                                       [this](const std::string&, const std::string&) {
+                                           return std::make_unique<RecordingPanelWindow>(scheduler);
+                                       },
+                                       false,
+                                       false,
+                                       {}},
+            std::move(parts));
+        coordinator.reconcile();
+        // Until every bar rests where its Dock does, its icons presented.
+        auto settled = [&] {
+            for (const auto& [key, entry] : coordinator.entries()) {
+                const auto* bar = dynamic_cast<const DockBarContent*>(entry.content.get());
+                if (!bar || !bar->view().plateScreenFrame()) return false;
+                const Rect plate = *bar->view().plateScreenFrame();
+                const Rect resting = entry.state->restingFrame;
+                if (std::abs(plate.midX() - resting.midX()) > 1 || std::abs(plate.midY() - resting.midY()) > 1)
+                    return false;
+                if (!bar->view().presentedStripScreenFrame() || bar->view().strip()->model().cells().empty())
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(waitUntil(settled, 10)) << "the bars come to rest";
+        std::map<std::string, Resting> layout;
+        for (const auto& [key, entry] : coordinator.entries()) {
+            Resting resting{entry.state->restingFrame, {}};
+            const auto* bar = dynamic_cast<const DockBarContent*>(entry.content.get());
+            if (bar) {
+                // At rest the icons fill the strip: their rectangles in the strip view,
+                // taken together, are the strip's screen frame.
+                const auto& cells = bar->view().strip()->model().cells();
+                double left = cells.front()->presentedRect.x, top = cells.front()->presentedRect.y;
+                for (const auto& cell : cells) {
+                    left = std::min(left, cell->presentedRect.x);
+                    top = std::min(top, cell->presentedRect.y);
+                }
+                const Rect strip = *bar->view().presentedStripScreenFrame();
+                for (const auto& cell : cells) {
+                    const auto& local = cell->presentedRect;
+                    resting.icons.push_back(
+                        {strip.minX() + local.x - left, strip.maxY() - (local.y - top) - local.h, local.w, local.h});
+                }
+            }
+            for (const zavorovu::DockConfig& dock : config.docks)
+                if (dock.id == entry.dockID) layout[dock.name] = std::move(resting);
+        }
+        coordinator.shutdown();
+        return layout;
+    }
+
+    std::map<std::string, Rect> expectedFrames(const zavorovu::AppConfig& config) {
+        std::map<std::string, Rect> frames;
+        for (const auto& [name, resting] : expectedLayout(config)) frames[name] = resting.frame;
+        return frames;
+    }
+
+    // Screen space to the root window's pixels.
+    Rect onRoot(const Rect& frame) {
+        const auto primary = desktop.platform().displays().primaryScreen();
+        const Rect server = CoordinateFlip::forPrimaryFrame(primary ? primary->frame : Rect{}).windowServerRect(frame);
+        const zavorovu::Point origin = desktop.connection().rootPoint({server.x, server.y});
+        return {origin.x, origin.y, server.w, server.h};
+    }
+
+    // The viewable windows of the application on the root, where the window manager's
+    // frames are looked into too.
+    std::vector<Rect> viewableWindows() {
+        XcbConnection& connection = desktop.connection();
+        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+        const auto pid = static_cast<std::uint32_t>(application.processId());
+        auto children = [&](xcb_window_t parent) {
+            std::vector<xcb_window_t> list;
+            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
+            if (!tree) return list;
+            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+            list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
+            return list;
+        };
+        std::vector<xcb_window_t> candidates;
+        for (const xcb_window_t top : children(connection.root())) {
+            candidates.push_back(top);
+            for (const xcb_window_t inner : children(top)) candidates.push_back(inner);
+        }
+        std::vector<Rect> found;
+        for (const xcb_window_t window : candidates) {
+            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+            if (values.empty() || values.front() != pid) continue;
+            auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
+                xcb_get_window_attributes(connection.raw(), window).sequence);
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            auto geometry =
+                connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+            auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
+                xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+            if (!geometry || !translated || geometry->width < 2 || geometry->height < 2) continue;
+            found.push_back({double(translated->dst_x), double(translated->dst_y), double(geometry->width),
+                             double(geometry->height)});
+        }
+        return found;
+    }
+
+    static bool covers(const Rect& window, const Rect& wanted) {
+        return window.minX() <= wanted.minX() + 0.5 && window.maxX() >= wanted.maxX() - 0.5 &&
+               window.minY() <= wanted.minY() + 0.5 && window.maxY() >= wanted.maxY() - 0.5;
+    }
+
+    // Whether a viewable window of the application covers this frame (screen space).
+    bool shows(const Rect& frame) {
+        const Rect wanted = onRoot(frame);
+        for (const Rect& window : viewableWindows())
+            if (covers(window, wanted)) return true;
+        return false;
+    }
+
+    // Whether every viewable window of the application lies on one of these root rects.
+    bool allWithin(const std::vector<Rect>& displays) {
+        for (const Rect& window : viewableWindows()) {
+            bool inside = false;
+            for (const Rect& display : displays) inside = inside || covers(display, window);
+            if (!inside) return false;
+        }
+        return true;
+    }
+
+    std::string describeWindows() {
+        std::ostringstream text;
+        for (const Rect& window : viewableWindows())
+            text << " [" << window.x << ", " << window.y << ", " << window.w << " x " << window.h << "]";
+        return "the application's viewable windows:" + text.str();
+    }
+
+    // The screen as the compositor painted it.
+    QImage grabScreen() {
+        XcbConnection& connection = desktop.connection();
+        auto geometry =
+            connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), connection.root()).sequence);
+        if (!geometry) return {};
+        auto reply = connection.reply<xcb_get_image_reply_t>(
+            xcb_get_image(connection.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.root(), 0, 0, geometry->width,
+                          geometry->height, ~0u)
+                .sequence,
+            10);
+        if (!reply || reply->depth != 24) return {};
+        return QImage(xcb_get_image_data(reply.get()), geometry->width, geometry->height, QImage::Format_RGB32).copy();
+    }
+
+    // The pixel of a screen point (screen space) in a picture of the screen.
+    QColor pixelAt(const QImage& shot, zavorovu::Point point) {
+        const Rect root = onRoot({point.x, point.y, 0, 0});
+        const QPoint pixel(int(std::floor(root.x)), int(std::floor(root.y)));
+        return shot.valid(pixel) ? shot.pixelColor(pixel) : QColor();
+    }
+
+    static bool near(QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+    }
+
+    // Whether the screen shows the Dock's icons, each in its colour at the middle of its
+    // rectangle and unlike the plate beside it, the plate being sampled in the margin
+    // between the icon and the Dock's edge.
+    bool iconsDrawn(const QImage& shot, const Resting& dock, zavorovu::Edge edge) {
+        if (shot.isNull() || dock.icons.size() != apps.size()) return false;
+        for (std::size_t index = 0; index < apps.size(); ++index) {
+            const Rect icon = dock.icons[index];
+            const QColor middle = pixelAt(shot, {icon.midX(), icon.midY()});
+            zavorovu::Point margin{icon.midX(), icon.midY()};
+            switch (edge) {
+                case zavorovu::Edge::left: margin.x = (dock.frame.minX() + icon.minX()) / 2; break;
+                case zavorovu::Edge::right: margin.x = (dock.frame.maxX() + icon.maxX()) / 2; break;
+                case zavorovu::Edge::top: margin.y = (dock.frame.maxY() + icon.maxY()) / 2; break;
+                default: margin.y = (dock.frame.minY() + icon.minY()) / 2; break;
+            }
+            const QColor plate = pixelAt(shot, margin);
+            if (!near(middle, apps[index].second) || near(middle, plate)) return false;
+        }
+        return true;
+    }
+
+    // Whether none of the Dock's icons shows at its rectangle.
+    bool iconsGone(const QImage& shot, const Resting& dock) {
+        if (shot.isNull()) return false;
+        for (std::size_t index = 0; index < dock.icons.size() && index < apps.size(); ++index)
+            if (near(pixelAt(shot, {dock.icons[index].midX(), dock.icons[index].midY()}), apps[index].second))
+                return false;
+        return true;
+    }
+
+    // Whether a mark much darker than the plate (and than the desktop behind a Dock still
+    // sliding in) lies in the margin between the icon and
+    // the bottom edge of its Dock, where a running application's dot goes: below the
+    // middle of the icon, clear of the plate's rounded ends.
+    bool marked(const QImage& shot, const Resting& dock, std::size_t index) {
+        if (shot.isNull() || index >= dock.icons.size()) return false;
+        const Rect icon = dock.icons[index];
+        const QColor plate = pixelAt(shot, {icon.minX() + 2, (dock.frame.minY() + icon.minY()) / 2});
+        for (double y = dock.frame.minY() + 1; y < icon.minY(); y += 1)
+            for (double x = icon.midX() - icon.w / 6; x < icon.midX() + icon.w / 6; x += 1)
+                if (pixelAt(shot, {x, y}).lightness() < std::min(plate.lightness() - 60, 90)) return true;
+        return false;
+    }
+
+    // The running marks under the Dock's icons, in order.
+    std::vector<bool> marks(const QImage& shot, const Resting& dock) {
+        std::vector<bool> found;
+        for (std::size_t index = 0; index < dock.icons.size(); ++index) found.push_back(marked(shot, dock, index));
+        return found;
+    }
+
+    // The processes whose windows carry this WM_CLASS, by _NET_WM_PID, on the root and
+    // in the window manager's frames.
+    std::vector<pid_t> processesOfClass(const std::string& windowClass) {
+        XcbConnection& connection = desktop.connection();
+        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+        std::vector<pid_t> found;
+        auto children = [&](xcb_window_t parent) {
+            std::vector<xcb_window_t> list;
+            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
+            if (!tree) return list;
+            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+            list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
+            return list;
+        };
+        for (const xcb_window_t top : children(connection.root())) {
+            std::vector<xcb_window_t> candidates{top};
+            for (const xcb_window_t inner : children(top)) candidates.push_back(inner);
+            for (const xcb_window_t window : candidates) {
+                auto name = connection.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+                if (!name) continue;
+                // Instance and class, each ended by a null byte.
+                const auto* bytes = static_cast<const char*>(xcb_get_property_value(name.get()));
+                const std::string both(bytes, static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
+                const std::size_t end = both.find('\0');
+                if (end == std::string::npos || both.substr(end + 1, both.find('\0', end + 1) - end - 1) != windowClass)
+                    continue;
+                auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+                const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+                if (!values.empty()) found.push_back(static_cast<pid_t>(values.front()));
+            }
+        }
+        return found;
+    }
+
+    // A click of the left button at a screen point, as a user makes it.
+    void click(zavorovu::Point point) {
+        movePointer(point);
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
+    // Moves the pointer to a screen point through XTest, as the mouse would.
+    void movePointer(zavorovu::Point point) {
+        const Rect root = onRoot({point.x, point.y, 0, 0});
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(std::floor(root.x)),
+                            static_cast<std::int16_t>(std::floor(root.y)), 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
+    // Saves the screen under the artifacts, named after the test and `what`; its path.
+    std::string screenshot(const std::string& what) {
+        std::filesystem::create_directories(artifacts);
+        const std::string path = std::string(artifacts) + "/" + testName() + "-" + what + ".png";
+        EXPECT_TRUE(grabScreen().save(QString::fromStdString(path))) << path;
+        return path;
+    }
+
+    // Waits for what a user should come to see; when it does not come, keeps a picture
+    // of the screen as it was.
+    template <class Condition>
+    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
+        if (waitUntil(condition, timeout)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << what << " (screen kept in " << screenshot(what) << "); " << describeWindows();
+    }
+
+    // The application's environment: a home and data folders of the test's own, and a
+    // session bus of its own or none.
+    QProcessEnvironment variables(const QString& sessionBus = {}) const {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString home = directory.path() + "/home";
+        variables.insert("HOME", home);
+        variables.insert("XDG_DATA_HOME", home + "/share");
+        variables.insert("XDG_DATA_DIRS", home + "/system");
+        variables.insert("XDG_CONFIG_HOME", home + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS",
+                         sessionBus.isEmpty() ? "unix:path=" + directory.path() + "/no-bus" : sessionBus);
+        return variables;
+    }
+
+    void launch(const QString& sessionBus = {}) {
+        application.setProcessEnvironment(variables(sessionBus));
+        application.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
+        ASSERT_TRUE(application.waitForStarted(10000));
+    }
+
+    // A termination signal goes through the exit gate: a clean exit.
+    void terminate() {
+        ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
+        ASSERT_TRUE(application.waitForFinished(10000)) << "the application did not end at SIGTERM";
+        EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(application.exitCode(), 0) << application.readAllStandardError().toStdString();
+    }
+
+    // The helper's applications by desktop id, each with the colour of its icon, in the
+    // order of the Docks' items.
+    const std::vector<std::pair<std::string, QColor>> apps{
+        {"e2e-amber", QColor(230, 150, 20)}, {"e2e-teal", QColor(20, 160, 150)}, {"e2e-rose", QColor(210, 40, 90)}};
+    LayoutRestorer layout;
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+    std::vector<std::string> entries;
+    std::vector<pid_t> launched;
+    zavorovu::AppConfig written{uuids};
+    QProcess application;
+};
+
+TEST_F(EndToEndTest, EachDockComesUpOnItsDisplayAndEdgeWithItsIconsAndASignalEndsTheApplicationCleanly) {
+    ASSERT_FALSE(displayID("DUMMY0").empty() || displayID("DUMMY1").empty()) << "both displays have a UUID";
+    writeConfig(standardConfig());
+    const std::string before = readConfig();
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    ASSERT_EQ(expected.size(), 2u) << "the disabled Dock has no panel";
+    zavorovu::AppConfig allEnabled = written;
+    for (auto& dock : allEnabled.docks) dock.enabled = true;
+    const Rect spareFrame = expectedFrames(allEnabled).at("Spare");
+    const Resting& main = expected.at("Main");
+    const Resting& side = expected.at("Side");
+
+    // Where a user looks for them: the bottom of the primary display and the left edge of
+    // the second, near the edge each is on.
+    const Rect mainRoot = onRoot(main.frame);
+    const Rect sideRoot = onRoot(side.frame);
+    EXPECT_TRUE(covers(primaryRoot, mainRoot));
+    EXPECT_LT(primaryRoot.maxY() - mainRoot.maxY(), 40);
+    EXPECT_NEAR(mainRoot.midX(), primaryRoot.midX(), 1);
+    EXPECT_TRUE(covers(secondRoot, sideRoot));
+    EXPECT_LT(sideRoot.minX() - secondRoot.minX(), 40);
+    EXPECT_NEAR(sideRoot.midY(), secondRoot.midY(), 1);
+    EXPECT_EQ(main.icons.size(), apps.size());
+    EXPECT_EQ(side.icons.size(), apps.size());
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(main.frame) && shows(side.frame); }, 15))
+        << application.readAllStandardError().toStdString();
+    EXPECT_FALSE(shows(spareFrame)) << "the disabled Dock stays off the screen";
+    EXPECT_TRUE(allWithin({primaryRoot, secondRoot})) << describeWindows();
+    QImage shot;
+    EXPECT_TRUE(eventually("icons-drawn", [&] {
+        shot = grabScreen();
+        return iconsDrawn(shot, main, zavorovu::Edge::bottom) && iconsDrawn(shot, side, zavorovu::Edge::left);
+    }));
+    // The desktop of two displays as a user sees it, kept whatever the outcome.
+    screenshot("two-display-desktop");
+
+    terminate();
+    EXPECT_EQ(readConfig(), before) << "an unchanged configuration stays as it was written";
+}
+
+// The run of pixels of one colour through a screen point, along a line across the
+// Dock's edge (vertical for a row, horizontal for a column), in pixels.
+int colourRun(const QImage& shot, QPoint through, QColor colour, bool vertical) {
+    auto matches = [&](QPoint pixel) {
+        if (!shot.valid(pixel)) return false;
+        const QColor c = shot.pixelColor(pixel);
+        return std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                   std::abs(c.blue() - colour.blue()) <
+               60;
+    };
+    const QPoint step = vertical ? QPoint(0, 1) : QPoint(1, 0);
+    if (!matches(through)) return 0;
+    int run = 1;
+    for (QPoint p = through - step; matches(p); p -= step) ++run;
+    for (QPoint p = through + step; matches(p); p += step) ++run;
+    return run;
+}
+
+TEST_F(EndToEndTest, TheIconUnderThePointerMagnifiesAndRestsAgainWhenThePointerLeaves) {
+    writeConfig(standardConfig());
+    // Set after the migrations, which give a new configuration the platform's look.
+    written.docks[0].style.magnification = true;
+    written.docks[0].style.magnificationScale = 2;
+    written = written.validated();
+    ASSERT_TRUE(written.docks[0].style.magnification);
+    writeDataFolder(root(), written);
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+    const Rect icon = main.icons[1];
+    const QColor colour = apps[1].second;
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    QImage shot;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            shot = grabScreen();
+            return iconsDrawn(shot, main, zavorovu::Edge::bottom);
+        },
+        15));
+    // Measured up from the bottom row of the icon's picture, which stays on the plate
+    // while the icon grows away from the edge.
+    const Rect base = onRoot({icon.midX(), icon.minY() + 4, 0, 0});
+    const QPoint foot(int(std::floor(base.x)), int(std::floor(base.y)));
+    const int resting = colourRun(shot, foot, colour, true);
+    EXPECT_NEAR(resting, icon.h, 4);
+
+    // Over the icon, moving a little as a hand on the mouse does.
+    int step = 0;
+    EXPECT_TRUE(eventually("magnified",
+                           [&] {
+                               movePointer({icon.midX() + (step++ % 2), icon.midY()});
+                               shot = grabScreen();
+                               return colourRun(shot, foot, colour, true) > resting * 3 / 2;
+                           }))
+        << "resting run " << resting;
+    EXPECT_TRUE(allWithin({primaryRoot, secondRoot})) << describeWindows();
+
+    movePointer({960, 540});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("rests-again", [&] {
+        shot = grabScreen();
+        return std::abs(colourRun(shot, foot, colour, true) - resting) <= 1;
+    }));
+    terminate();
+}
+
+TEST_F(EndToEndTest, ARunningApplicationIsMarkedUnderItsIconUntilItEnds) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    QImage shot;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            shot = grabScreen();
+            return iconsDrawn(shot, main, zavorovu::Edge::bottom);
+        },
+        15));
+    EXPECT_TRUE(eventually("nothing-running", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{false, false, false};
+    })) << "nothing runs yet";
+
+    // The helper with the second entry's window class: that entry's application.
+    auto client = std::make_unique<X11TestClient>(apps[1].first);
+    client->open("main", 320, 200, "Running helper");
+    EXPECT_TRUE(eventually("marked-running", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{false, true, false};
+    }));
+
+    client->kill();
+    EXPECT_TRUE(eventually("unmarked-after-exit", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{false, false, false};
+    }));
+    terminate();
+}
+
+TEST_F(EndToEndTest, ClickingAnApplicationItemLaunchesItAndMarksItRunning) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    ASSERT_TRUE(processesOfClass(apps[0].first).empty());
+
+    click({main.icons[0].midX(), main.icons[0].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "helper-launched",
+        [&] {
+            launched = processesOfClass(apps[0].first);
+            return !launched.empty();
+        },
+        15))
+        << "the desktop entry's application has a window";
+    movePointer({960, 540});
+    EXPECT_TRUE(eventually("marked-running", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{true, false, false};
+    }));
+    terminate();
+}
+
+TEST_F(EndToEndTest, AnAutoHidingDockRevealsAtItsEdgeAndHidesAgain) {
+    zavorovu::AppConfig config(uuids);
+    config.docks.push_back(dock("Tucked", zavorovu::Edge::right, displayID("DUMMY0")));
+    config.docks.push_back(dock("Side", zavorovu::Edge::left, displayID("DUMMY1")));
+    writeConfig(config);
+    // At rest where it would stay if it did not hide.
+    const std::map<std::string, Resting> revealed = expectedLayout(written);
+    config.docks[0].setDisplayMode(zavorovu::DockDisplayMode::automatic);
+    writeConfig(config);
+    ASSERT_EQ(written.docks[0].behavior.displayMode(), zavorovu::DockDisplayMode::automatic);
+    const Resting& tucked = revealed.at("Tucked");
+    const Resting& side = revealed.at("Side");
+    ASSERT_EQ(tucked.icons.size(), apps.size());
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    QImage shot;
+    ASSERT_TRUE(eventually(
+        "launched",
+        [&] {
+            shot = grabScreen();
+            return iconsDrawn(shot, side, zavorovu::Edge::left);
+        },
+        15));
+    EXPECT_TRUE(eventually("hidden-at-launch", [&] { return iconsGone(grabScreen(), tucked); }));
+
+    // The pointer at the very edge of the display, level with the Dock.
+    movePointer({primaryRoot.maxX() - 1, tucked.frame.midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("revealed", [&] { return iconsDrawn(grabScreen(), tucked, zavorovu::Edge::right); }));
+
+    movePointer({960, 540});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("hidden-again", [&] { return iconsGone(grabScreen(), tucked); }));
+    terminate();
+}
+
+TEST_F(EndToEndTest, UnpluggingADisplayHidesItsDockInPlaceAndPluggingItBackRestoresIt) {
+    ASSERT_FALSE(displayID("DUMMY0").empty() || displayID("DUMMY1").empty());
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    ASSERT_EQ(frames.size(), 2u);
+    // Where the Dock of DUMMY1 would go if it moved to the primary display.
+    zavorovu::AppConfig moved = written;
+    moved.docks[1].displayIDs.clear();
+    const Rect sideOnPrimary = expectedFrames(moved).at("Side");
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+
+    const std::size_t windows = viewableWindows().size();
+
+    ASSERT_TRUE(xrandr({"--output", "DUMMY1", "--off"}));
+    EXPECT_TRUE(eventually("second-display-unplugged", [&] {
+        return !shows(frames.at("Side")) && shows(frames.at("Main")) && allWithin({primaryRoot});
+    }));
+    // The Dock of the missing display did not move to the one left: it is gone.
+    EXPECT_FALSE(shows(sideOnPrimary));
+    EXPECT_LT(viewableWindows().size(), windows) << describeWindows();
+
+    ASSERT_TRUE(xrandr(plugSecond));
+    EXPECT_TRUE(eventually("second-display-plugged-back",
+                           [&] { return shows(frames.at("Side")) && shows(frames.at("Main")); }));
+    EXPECT_EQ(viewableWindows().size(), windows) << describeWindows();
+    terminate();
+}
+
+// The Docks of the bus, in order: (id, name) each.
+std::vector<std::pair<QString, QString>> listedDocks(const QDBusMessage& reply) {
+    std::vector<std::pair<QString, QString>> docks;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return docks;
+    const QDBusArgument argument = reply.arguments().front().value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString id;
+        QString name;
+        argument.beginStructure();
+        argument >> id >> name;
+        argument.endStructure();
+        docks.emplace_back(id, name);
+    }
+    argument.endArray();
+    return docks;
+}
+
+TEST_F(EndToEndTest, TheAutomationCallShowsAndHidesDocksAndTheConfigurationKeepsWhatItEnabled) {
+    ASSERT_FALSE(displayID("DUMMY0").empty() || displayID("DUMMY1").empty());
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    zavorovu::AppConfig allEnabled = written;
+    for (auto& dock : allEnabled.docks) dock.enabled = true;
+    const std::map<std::string, Resting> enabled = expectedLayout(allEnabled);
+    const Rect spareFrame = enabled.at("Spare").frame;
+
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    launch(bus.address());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+
+    // The one well-known name on the private bus is the application's.
+    QDBusConnection client = bus.connect("end-to-end");
+    QString service;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString& name : client.interface()->registeredServiceNames().value())
+                if (!name.startsWith(':') && name != "org.freedesktop.DBus") service = name;
+            return !service.isEmpty();
+        },
+        10));
+    auto call = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(service, AutomationService::objectPath,
+                                                              AutomationService::interfaceName(service), method);
+        message.setArguments(arguments);
+        return client.call(message, QDBus::Block, 10000);
+    };
+    auto id = [&](const std::string& name) {
+        for (const auto& dock : written.docks)
+            if (dock.name == name) return QString::fromStdString(dock.id.text());
+        return QString();
+    };
+
+    const auto listed = listedDocks(call("ListDocks", {}));
+    EXPECT_EQ(listed, (std::vector<std::pair<QString, QString>>{
+                          {id("Main"), "Main"}, {id("Side"), "Side"}, {id("Spare"), "Spare"}}))
+        << "every Dock, the disabled one too, in order";
+
+    const QDBusMessage hidden = call("SetVisibility", {QStringLiteral("hide"), QStringList{id("Side")}});
+    EXPECT_EQ(hidden.type(), QDBusMessage::ReplyMessage) << hidden.errorMessage().toStdString();
+    EXPECT_TRUE(eventually("side-hidden", [&] {
+        return !shows(frames.at("Side")) && shows(frames.at("Main")) && iconsGone(grabScreen(), enabled.at("Side"));
+    }));
+
+    const QDBusMessage shown = call("SetVisibility", {QStringLiteral("show"), QStringList{id("Spare"), id("Side")}});
+    EXPECT_EQ(shown.type(), QDBusMessage::ReplyMessage) << shown.errorMessage().toStdString();
+    EXPECT_TRUE(eventually("spare-and-side-shown", [&] {
+        const QImage shot = grabScreen();
+        return shows(spareFrame) && shows(frames.at("Side")) && shows(frames.at("Main")) &&
+               iconsDrawn(shot, enabled.at("Spare"), zavorovu::Edge::top) &&
+               iconsDrawn(shot, enabled.at("Side"), zavorovu::Edge::left);
+    }));
+    auto spareEnabled = [&] {
+        try {
+            zavorovu::SequentialUuidGenerator decoding;
+            for (const auto& dock : zavorovu::decodeAppConfig(readConfig(), decoding).docks)
+                if (dock.name == "Spare") return dock.enabled;
+        } catch (const std::exception&) {}
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(spareEnabled, 10)) << "config.json records the Dock the call enabled";
+
+    const QDBusMessage refused = call("SetVisibility", {QStringLiteral("hide"), QStringList{"not-a-dock"}});
+    EXPECT_EQ(refused.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(shows(spareFrame) && shows(frames.at("Side")) && shows(frames.at("Main")))
+        << "a refused call changes nothing";
+
+    terminate();
+    EXPECT_TRUE(spareEnabled()) << "the configuration is intact after the exit";
+}
+
+}  // namespace
+}  // namespace platform::test
