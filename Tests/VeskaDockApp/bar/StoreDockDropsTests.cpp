@@ -274,5 +274,21 @@ TEST_F(StoreDockDropsTest, APinThatChangesNothingIsNotTaken) {
     EXPECT_FALSE(drops->deliverFiles({path("notes.txt")}, ticket));
 }
 
+// The Dock windows may shut down while a drop waits to be applied: the drop then does
+// nothing.
+TEST_F(StoreDockDropsTest, ADropAppliedAfterTheDropsAreGoneDoesNothing) {
+    write("notes.txt", "n");
+    const auto text = "veskadock:" + dock(0).items.at(1).id.text();
+    store->dockEditSession().setDockEditSession(DockEditSession{dock(1).id, "DISPLAY-1"});
+    DockDropInfo internal;
+    internal.text = text;
+    internal.origin = zavorovu::DragOrigin::thisProcess;
+    EXPECT_TRUE(zone(1).performDrop(files({path("notes.txt")})));
+    EXPECT_TRUE(zone(1).performDrop(internal));
+    drops.reset();
+    scheduler.advance(0);
+    EXPECT_TRUE(dock(1).items.empty());
+}
+
 }  // namespace
 }  // namespace veskadock::test
