@@ -617,6 +617,17 @@ TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopied
         },
         10))
         << "the folder is the hovered target";
+    // The hovered folder is drawn dimmed while the drag stays over it.
+    QImage hovered;
+    const QPoint folderCorner = pixel({target->minX() + 6, target->maxY() - 6});
+    const bool drawnDimmed = waitUntil(
+        [&] {
+            hovered = grabRoot();
+            return !hovered.isNull() && hovered.pixelColor(folderCorner).blue() < 190;
+        },
+        5);
+    hovered.save(WHARFLINE_BUILD_DIR "/dock-bar-drop-hover.png");
+    EXPECT_TRUE(drawnDimmed) << "the folder's blue is darkened";
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     ASSERT_TRUE(connection.sync());
 
