@@ -20,8 +20,6 @@ namespace platform {
 class Appearance;
 class Displays;
 class Scheduler;
-class SerialQueue;
-class Workspace;
 }  // namespace platform
 
 namespace veskadock {
