@@ -52,10 +52,6 @@ Qt::DropAction action(DragOperation operation) {
     return Qt::IgnoreAction;
 }
 
-}  // namespace
-
-namespace {
-
 // The text of a small file, through the seam; empty when it cannot be read.
 std::string smallFile(zavorovu::FileSystem& fileSystem, const std::string& path) {
     std::string text;
