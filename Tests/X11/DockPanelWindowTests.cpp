@@ -23,6 +23,7 @@
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/docks/PanelGeometry.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 
 namespace platform::test {
@@ -169,17 +170,7 @@ protected:
         connection.sync();
     }
 
-    QImage grabRoot() {
-        const auto& screen = connection.screen();
-        auto reply = connection.reply<xcb_get_image_reply_t>(
-            xcb_get_image(connection.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.root(), 0, 0, screen.width_in_pixels,
-                          screen.height_in_pixels, ~0u)
-                .sequence);
-        if (!reply || reply->depth != 24) return {};
-        const QImage view(xcb_get_image_data(reply.get()), screen.width_in_pixels, screen.height_in_pixels,
-                          QImage::Format_RGB32);
-        return view.copy();
-    }
+    QImage grabRoot() { return platform::test::grabRoot(connection); }
 
     static bool near(QColor a, QColor b) {
         return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&

@@ -26,22 +26,18 @@
 #include "Platform/Coordinates.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
-#include "Platform/SerialQueue.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/bar/DockBarContent.h"
-#include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
-#include "VeskaDock/docks/RecordingPanelWindow.h"
-#include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/AutomationService.h"
-#include "VeskaDock/shell/PermissionService.h"
-#include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/X11DataFolder.h"
+#include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
+#include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
@@ -174,57 +170,21 @@ protected:
     std::map<std::string, Resting> expectedLayout(const zavorovu::AppConfig& config) {
         QTemporaryDir copy;
         writeDataFolder(copy.path().toStdString(), config);
-        DockStore store(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
-                                             zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
-                                             zavorovu::VolumeIdentifier::system(), false},
-                        copy.path().toStdString());
+        X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
         Platform& platform = desktop.platform();
-        RuntimeService runtime(RuntimeEnvironment{
-            scheduler, platform,
-            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
-            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
-        PermissionService permissions(scheduler, platform.permissions(), false);
-        Displays* screens = &platform.displays();
-        DisplayService displays(
-            [screens] {
-                std::vector<DisplayInfo> list;
-                const auto primary = screens->primaryScreen();
-                for (const Screen& screen : screens->screens())
-                    list.push_back({screen.uuid ? screen.uuid->text() : screen.name, screen.name, screen.frame,
-                                    screen.visibleFrame, screen.backingScale, screen.number,
-                                    primary && screen.number == primary->number});
-                return list;
-            },
-            scheduler);
         // The pointer far from every Dock: nothing magnified.
-        DockBarServices bars{scheduler,
-                             platform.appearance(),
-                             store,
-                             runtime,
-                             displays,
-                             nullptr,
-                             [] { return zavorovu::Point{-10000, -10000}; }};
+        DockBarServices bars{scheduler, platform.appearance(), model.store, model.runtime, model.displays, nullptr, [] {
+                                 return zavorovu::Point{-10000, -10000};
+                             }};
         DockCoordinatorParts parts;
         parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
             return DockBarContent::makeParts(bars, key, panel, state);
         };
-        parts.shownItems = [&runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
+        parts.shownItems = [&runtime = model.runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
             return DockBarContent::shownItems(runtime, dock, display.frame);
         };
-        DockCoordinator coordinator(
-            DockCoordinatorEnvironment{scheduler,
-                                       platform,
-                                       store,
-                                       displays,
-                                       runtime,
-                                       permissions,
-                                       [this](const std::string&, const std::string&) {
-                                           return std::make_unique<RecordingPanelWindow>(scheduler);
-                                       },
-                                       false,
-                                       false,
-                                       {}},
-            std::move(parts));
+        const auto made = model.coordinator(model.recordingWindows(), std::move(parts));
+        DockCoordinator& coordinator = *made;
         coordinator.reconcile();
         // Until every bar rests where its Dock does, its icons presented.
         auto settled = [&] {
@@ -285,38 +245,9 @@ protected:
     // The viewable windows of the application on the root, where the window manager's
     // frames are looked into too.
     std::vector<Rect> viewableWindows() {
-        XcbConnection& connection = desktop.connection();
-        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
-        const auto pid = static_cast<std::uint32_t>(application.processId());
-        auto children = [&](xcb_window_t parent) {
-            std::vector<xcb_window_t> list;
-            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
-            if (!tree) return list;
-            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
-            list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
-            return list;
-        };
-        std::vector<xcb_window_t> candidates;
-        for (const xcb_window_t top : children(connection.root())) {
-            candidates.push_back(top);
-            for (const xcb_window_t inner : children(top)) candidates.push_back(inner);
-        }
         std::vector<Rect> found;
-        for (const xcb_window_t window : candidates) {
-            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
-            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
-            if (values.empty() || values.front() != pid) continue;
-            auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
-                xcb_get_window_attributes(connection.raw(), window).sequence);
-            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-            auto geometry =
-                connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
-            auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
-                xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
-            if (!geometry || !translated || geometry->width < 2 || geometry->height < 2) continue;
-            found.push_back({double(translated->dst_x), double(translated->dst_y), double(geometry->width),
-                             double(geometry->height)});
-        }
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            found.push_back(window.root);
         return found;
     }
 
@@ -351,19 +282,7 @@ protected:
     }
 
     // The screen as the compositor painted it.
-    QImage grabScreen() {
-        XcbConnection& connection = desktop.connection();
-        auto geometry =
-            connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), connection.root()).sequence);
-        if (!geometry) return {};
-        auto reply = connection.reply<xcb_get_image_reply_t>(
-            xcb_get_image(connection.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.root(), 0, 0, geometry->width,
-                          geometry->height, ~0u)
-                .sequence,
-            10);
-        if (!reply || reply->depth != 24) return {};
-        return QImage(xcb_get_image_data(reply.get()), geometry->width, geometry->height, QImage::Format_RGB32).copy();
-    }
+    QImage grabScreen() { return grabRoot(desktop.connection()); }
 
     // The pixel of a screen point (screen space) in a picture of the screen.
     QColor pixelAt(const QImage& shot, zavorovu::Point point) {
@@ -433,30 +352,18 @@ protected:
         XcbConnection& connection = desktop.connection();
         const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
         std::vector<pid_t> found;
-        auto children = [&](xcb_window_t parent) {
-            std::vector<xcb_window_t> list;
-            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
-            if (!tree) return list;
-            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
-            list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
-            return list;
-        };
-        for (const xcb_window_t top : children(connection.root())) {
-            std::vector<xcb_window_t> candidates{top};
-            for (const xcb_window_t inner : children(top)) candidates.push_back(inner);
-            for (const xcb_window_t window : candidates) {
-                auto name = connection.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-                if (!name) continue;
-                // Instance and class, each ended by a null byte.
-                const auto* bytes = static_cast<const char*>(xcb_get_property_value(name.get()));
-                const std::string both(bytes, static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
-                const std::size_t end = both.find('\0');
-                if (end == std::string::npos || both.substr(end + 1, both.find('\0', end + 1) - end - 1) != windowClass)
-                    continue;
-                auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
-                const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
-                if (!values.empty()) found.push_back(static_cast<pid_t>(values.front()));
-            }
+        for (const xcb_window_t window : windowsAndFrames(connection)) {
+            auto name = connection.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+            if (!name) continue;
+            // Instance and class, each ended by a null byte.
+            const auto* bytes = static_cast<const char*>(xcb_get_property_value(name.get()));
+            const std::string both(bytes, static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
+            const std::size_t end = both.find('\0');
+            if (end == std::string::npos || both.substr(end + 1, both.find('\0', end + 1) - end - 1) != windowClass)
+                continue;
+            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+            if (!values.empty()) found.push_back(static_cast<pid_t>(values.front()));
         }
         return found;
     }

@@ -18,19 +18,14 @@
 #include "Platform/Coordinates.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
-#include "Platform/SerialQueue.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
-#include "VeskaDock/docks/DisplayService.h"
-#include "VeskaDock/docks/DockCoordinator.h"
-#include "VeskaDock/docks/RecordingPanelWindow.h"
-#include "VeskaDock/runtime/RuntimeService.h"
-#include "VeskaDock/shell/PermissionService.h"
-#include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/X11DataFolder.h"
+#include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
+#include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
@@ -66,82 +61,16 @@ protected:
     std::vector<Rect> expectedFrames() {
         QTemporaryDir copy;
         std::filesystem::copy(root(), copy.path().toStdString(), std::filesystem::copy_options::recursive);
-        DockStore store(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
-                                             zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
-                                             zavorovu::VolumeIdentifier::system(), false},
-                        copy.path().toStdString());
-        Platform& platform = desktop.platform();
-        RuntimeService runtime(RuntimeEnvironment{
-            scheduler, platform,
-            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
-            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
-        PermissionService permissions(scheduler, platform.permissions(), false);
-        Displays* screens = &platform.displays();
-        DisplayService displays(
-            [screens] {
-                std::vector<DisplayInfo> list;
-                const auto primary = screens->primaryScreen();
-                for (const Screen& screen : screens->screens())
-                    list.push_back({"screen-" + std::to_string(screen.number), screen.name, screen.frame,
-                                    screen.visibleFrame, screen.backingScale, screen.number,
-                                    primary && screen.number == primary->number});
-                return list;
-            },
-            scheduler);
-        DockCoordinator coordinator(DockCoordinatorEnvironment{scheduler,
-                                                               platform,
-                                                               store,
-                                                               displays,
-                                                               runtime,
-                                                               permissions,
-                                                               [this](const std::string&, const std::string&) {
-                                                                   return std::make_unique<RecordingPanelWindow>(
-                                                                       scheduler);
-                                                               },
-                                                               false,
-                                                               false,
-                                                               {}});
-        coordinator.reconcile();
-        std::vector<Rect> frames;
-        for (const auto& [key, entry] : coordinator.entries()) frames.push_back(entry.state->restingFrame);
-        coordinator.shutdown();
-        return frames;
+        return X11DockModel(scheduler, desktop, uuids, copy.path().toStdString(), numberedDisplayID).restingFrames();
     }
 
     // The viewable top-level windows of a process, in window-server space, looked for
     // below the root and below the window manager's frames.
     std::vector<Rect> viewableWindowsOf(std::int64_t pid) {
         XcbConnection& connection = desktop.connection();
-        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
         std::vector<Rect> found;
-        auto children = [&](xcb_window_t parent) {
-            std::vector<xcb_window_t> list;
-            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
-            if (!tree) return list;
-            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
-            list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
-            return list;
-        };
-        std::vector<xcb_window_t> candidates;
-        for (const xcb_window_t top : children(connection.root())) {
-            candidates.push_back(top);
-            for (const xcb_window_t inner : children(top)) candidates.push_back(inner);
-        }
-        for (const xcb_window_t window : candidates) {
-            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
-            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
-            if (values.empty() || values.front() != pid) continue;
-            auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
-                xcb_get_window_attributes(connection.raw(), window).sequence);
-            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-            auto geometry =
-                connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
-            auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
-                xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
-            if (!geometry || !translated || geometry->width < 2 || geometry->height < 2) continue;
-            found.push_back(connection.windowServerRect({double(translated->dst_x), double(translated->dst_y),
-                                                         double(geometry->width), double(geometry->height)}));
-        }
+        for (const ProcessWindow& window : platform::test::viewableWindowsOf(connection, pid))
+            found.push_back(connection.windowServerRect(window.root));
         return found;
     }
 

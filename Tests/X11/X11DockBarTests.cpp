@@ -14,10 +14,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -103,6 +108,8 @@ protected:
     }
 
     ~X11DockBarTest() override {
+        // A test that stops half way through a drag leaves no button held for the next.
+        releaseButton();
         if (coordinator) coordinator->shutdown();
         coordinator.reset();
     }
@@ -278,6 +285,22 @@ protected:
         const zavorovu::Point root = desktop.connection().rootPoint(flip.windowServerPoint(point));
         return QPoint(int(std::floor(root.x)), int(std::floor(root.y)));
     }
+
+    // The first button, pressed and let go through XTest; a pressed one is let go when
+    // the test ends.
+    void pressButton() {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        EXPECT_TRUE(connection.sync());
+        buttonHeld = true;
+    }
+    void releaseButton() {
+        if (!std::exchange(buttonHeld, false)) return;
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        EXPECT_TRUE(connection.sync());
+    }
+    bool buttonHeld = false;
 
     void movePointer(zavorovu::Point point) {
         const QPoint at = pixel(point);
@@ -592,13 +615,14 @@ TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopied
     ASSERT_TRUE(geometry && translated);
     const auto primary = desktop.platform().displays().primaryScreen();
     const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(primary->frame);
-    const zavorovu::Point from = flip.screenPoint(connection.windowServerPoint(
-        {translated->dst_x + geometry->width / 2.0, translated->dst_y + geometry->height / 2.0}));
+    // Near the window's corner: the middle of the screen may still hold the window
+    // manager's note of a desktop switched to just before.
+    const zavorovu::Point from =
+        flip.screenPoint(connection.windowServerPoint({translated->dst_x + 40.0, translated->dst_y + 40.0}));
 
     ASSERT_EQ(client.command("drag source " + file), "ok");
     movePointer(from);
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    ASSERT_TRUE(connection.sync());
+    pressButton();
     ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
     // The source sends a position for each move it sees, once its target answered the last.
     int step = 0;
@@ -628,8 +652,7 @@ TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopied
         5);
     hovered.save(WHARFLINE_BUILD_DIR "/dock-bar-drop-hover.png");
     EXPECT_TRUE(drawnDimmed) << "the folder's blue is darkened";
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    ASSERT_TRUE(connection.sync());
+    releaseButton();
 
     const std::string copied = folder + "/report.txt";
     EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(copied); }, 10)) << "the file reached the folder";
@@ -779,9 +802,9 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
         xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
     ASSERT_TRUE(corner);
     ASSERT_EQ(client.command("drag source " + dropped), "ok");
-    moveTo(corner->dst_x + 150, corner->dst_y + 100);
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    connection.sync();
+    // Near the window's corner, clear of a note the window manager may show in the middle.
+    moveTo(corner->dst_x + 40, corner->dst_y + 40);
+    pressButton();
     ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
     // Over the plate before the icon, where the grip is and no item is drawn, until the
     // Dock says it would take the files.
@@ -792,8 +815,7 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
             return client.command("target") == "target copy";
         },
         10));
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    connection.sync();
+    releaseButton();
     std::string result;
     EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
     EXPECT_EQ(result, "dragged copy") << "a pin is proposed as a copy";
@@ -803,6 +825,77 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
         return bytes.find("Quarterly-report.desktop") != std::string::npos;
     };
     EXPECT_TRUE(waitUntil(saved, 10)) << process.readAllStandardError().toStdString();
+    stopApplication(process);
+}
+
+// A user drags a bottom Dock by its handle to the left edge of the screen: it lands
+// there, stands along that edge, and the saved configuration holds the new place.
+TEST_F(X11DockBarTest, DraggingTheHandleMovesTheWholeDockToAnotherEdge) {
+    const std::string entry = launchedEntry();
+    QProcess process;
+    const QPoint icon = launchApplication(
+        process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
+        "move-data");
+    ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
+
+    XcbConnection& connection = desktop.connection();
+    auto moveTo = [&](int x, int y) {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        connection.sync();
+    };
+    auto button = [&](std::uint8_t type) {
+        xcb_test_fake_input(connection.raw(), type, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+    };
+    auto placedEdge = [&]() -> std::string {
+        QFile file(QString::fromStdString(applicationData + "/config.json"));
+        if (!file.open(QIODevice::ReadOnly)) return "";
+        const QJsonObject dock = QJsonDocument::fromJson(file.readAll()).object()["docks"].toArray().first().toObject();
+        const QJsonObject placements = dock["screenPlacements"].toObject();
+        if (placements.isEmpty()) return "";
+        return placements.begin()->toObject()["edge"].toString().toStdString();
+    };
+    // The handle sits on the plate before the only icon.
+    const int height = connection.screen().height_in_pixels;
+    moveTo(icon.x() - 40, icon.y());
+    button(XCB_BUTTON_PRESS);
+    // In small steps, as a hand moves: the drag starts past its threshold and follows.
+    const QPoint target(12, height / 2);
+    for (int step = 1; step <= 30; ++step) {
+        moveTo(icon.x() - 40 + (target.x() - icon.x() + 40) * step / 30,
+               icon.y() + (target.y() - icon.y()) * step / 30);
+    }
+    button(XCB_BUTTON_RELEASE);
+    EXPECT_TRUE(waitUntil([&] { return placedEdge() == "left"; }, 10)) << "edge " << placedEdge() << "\n"
+                                                                       << process.readAllStandardError().toStdString();
+    // The red icon rests at the left edge, half way up, and no longer at the bottom.
+    moveTo(connection.screen().width_in_pixels / 2, 10);
+    std::optional<QPoint> previous, now;
+    auto leftIcon = [&](const QImage& shot) -> std::optional<QPoint> {
+        long sumX = 0, sumY = 0, count = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < std::min(shot.width(), 160); x += 2) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 70 && c.blue() < 70) sumX += x, sumY += y, ++count;
+            }
+        if (count < 100) return std::nullopt;
+        return QPoint(int(sumX / count), int(sumY / count));
+    };
+    QImage shot;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            shot = grabRoot();
+            previous = std::exchange(now, leftIcon(shot));
+            // Steady, once it has glided in to the edge.
+            return now && previous == now && now->x() < 100;
+        },
+        10))
+        << "icon at " << (now ? now->x() : -1);
+    shot.save(QStringLiteral(WHARFLINE_BUILD_DIR "/dock-moved-left.png"));
+    ASSERT_TRUE(now);
+    EXPECT_LT(std::abs(now->y() - height / 2), height / 4) << "along the left edge";
+    EXPECT_FALSE(redIcon(shot)) << "nothing left at the bottom";
     stopApplication(process);
 }
 

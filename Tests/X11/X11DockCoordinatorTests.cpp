@@ -29,9 +29,9 @@
 #include "VeskaDock/docks/QtPanelWindow.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/runtime/RuntimeService.h"
-#include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
 #include "X11/X11DataFolder.h"
+#include "X11/X11DockModel.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 #include "ZavoRovu/rules/DockGeometry.h"
@@ -60,48 +60,19 @@ protected:
         config = savedForm(std::move(config));
         const std::string root = directory.path().toStdString();
         writeDataFolder(root, config);
-        store = std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
-                                 zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
-                                 zavorovu::VolumeIdentifier::system(), false},
-            root);
-        Platform& platform = desktop.platform();
-        runtime = std::make_unique<RuntimeService>(RuntimeEnvironment{
-            scheduler, platform,
-            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
-            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
-        permissions = std::make_unique<PermissionService>(scheduler, platform.permissions(), false);
-        Displays* screens = &platform.displays();
-        displays = std::make_unique<DisplayService>(
-            [screens] {
-                std::vector<DisplayInfo> list;
-                const auto primary = screens->primaryScreen();
-                for (const Screen& screen : screens->screens())
-                    list.push_back({screen.number == (primary ? primary->number : 0)
-                                        ? "main"
-                                        : "screen-" + std::to_string(screen.number),
-                                    screen.name, screen.frame, screen.visibleFrame, screen.backingScale, screen.number,
-                                    primary && screen.number == primary->number});
-                return list;
+        model = std::make_unique<X11DockModel>(scheduler, desktop, uuids, root, mainDisplayID);
+        store = &model->store;
+        runtime = &model->runtime;
+        permissions = &model->permissions;
+        displays = &model->displays;
+        Displays* screens = &desktop.platform().displays();
+        coordinator = model->coordinator(
+            [this, screens](const std::string&, const std::string& title) {
+                auto window = std::make_unique<QtPanelWindow>(
+                    *screens, QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
+                windows.push_back(window.get());
+                return window;
             },
-            scheduler);
-        coordinator = std::make_unique<DockCoordinator>(
-            DockCoordinatorEnvironment{scheduler,
-                                       platform,
-                                       *store,
-                                       *displays,
-                                       *runtime,
-                                       *permissions,
-                                       [this, screens](const std::string&, const std::string& title) {
-                                           auto window = std::make_unique<QtPanelWindow>(
-                                               *screens, QtPanelWindow::Options{.title = QString::fromStdString(title),
-                                                                                .compositorRunning = {}});
-                                           windows.push_back(window.get());
-                                           return window;
-                                       },
-                                       false,
-                                       false,
-                                       {}},
             parts ? parts() : DockCoordinatorParts{});
     }
     ~X11DockCoordinatorTest() override {
@@ -125,10 +96,11 @@ protected:
     QtScheduler scheduler{failTestOnReport()};
     zavorovu::SequentialUuidGenerator uuids;
     x11::X11Desktop desktop{scheduler};
-    std::unique_ptr<DockStore> store;
-    std::unique_ptr<RuntimeService> runtime;
-    std::unique_ptr<PermissionService> permissions;
-    std::unique_ptr<DisplayService> displays;
+    std::unique_ptr<X11DockModel> model;
+    DockStore* store = nullptr;
+    RuntimeService* runtime = nullptr;
+    PermissionService* permissions = nullptr;
+    DisplayService* displays = nullptr;
     std::unique_ptr<DockCoordinator> coordinator;
     std::vector<QtPanelWindow*> windows;
 };

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,17 +18,12 @@
 #include "Platform/Coordinates.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
-#include "Platform/SerialQueue.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
-#include "VeskaDock/docks/DisplayService.h"
-#include "VeskaDock/docks/DockCoordinator.h"
-#include "VeskaDock/docks/RecordingPanelWindow.h"
-#include "VeskaDock/runtime/RuntimeService.h"
-#include "VeskaDock/shell/PermissionService.h"
-#include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
+#include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
+#include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
@@ -38,7 +34,7 @@ using namespace veskadock;
 using x11::XcbConnection;
 using zavorovu::Rect;
 
-struct ProcessWindow {
+struct ShownWindow {
     xcb_window_t window = 0;
     Rect frame;  // window-server space
 };
@@ -51,43 +47,16 @@ protected:
 
     // The viewable top-level windows of a process, found below the root and below the
     // window manager's frames.
-    std::vector<ProcessWindow> windowsOf(std::int64_t pid) {
+    std::vector<ShownWindow> windowsOf(std::int64_t pid) {
         XcbConnection& connection = desktop.connection();
-        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
-        auto children = [&](xcb_window_t parent) {
-            std::vector<xcb_window_t> list;
-            auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
-            if (!tree) return list;
-            const xcb_window_t* windows = xcb_query_tree_children(tree.get());
-            list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
-            return list;
-        };
-        std::vector<xcb_window_t> candidates;
-        for (const xcb_window_t top : children(connection.root())) {
-            candidates.push_back(top);
-            for (const xcb_window_t inner : children(top)) candidates.push_back(inner);
-        }
-        std::vector<ProcessWindow> found;
-        for (const xcb_window_t window : candidates) {
-            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
-            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
-            if (values.empty() || values.front() != pid) continue;
-            auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
-                xcb_get_window_attributes(connection.raw(), window).sequence);
-            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-            auto geometry =
-                connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
-            auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
-                xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
-            if (!geometry || !translated || geometry->width < 2 || geometry->height < 2) continue;
-            found.push_back({window, connection.windowServerRect({double(translated->dst_x), double(translated->dst_y),
-                                                                  double(geometry->width), double(geometry->height)})});
-        }
+        std::vector<ShownWindow> found;
+        for (const ProcessWindow& window : viewableWindowsOf(connection, pid))
+            found.push_back({window.window, connection.windowServerRect(window.root)});
         return found;
     }
 
-    std::optional<ProcessWindow> welcomeWindow(std::int64_t pid) {
-        for (const ProcessWindow& window : windowsOf(pid))
+    std::optional<ShownWindow> welcomeWindow(std::int64_t pid) {
+        for (const ShownWindow& window : windowsOf(pid))
             if (std::abs(window.frame.w - 600) < 1 && std::abs(window.frame.h - 560) < 1) return window;
         return std::nullopt;
     }
@@ -98,52 +67,16 @@ protected:
     std::vector<Rect> expectedFrames() {
         QTemporaryDir copy;
         std::filesystem::copy(root(), copy.path().toStdString(), std::filesystem::copy_options::recursive);
-        DockStore store(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
-                                             zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
-                                             zavorovu::VolumeIdentifier::system(), false},
-                        copy.path().toStdString());
+        std::ifstream saved(root() + "/config.json", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
         std::vector<std::string> ids;
-        for (const zavorovu::DockConfig& dock : store.config().docks)
+        for (const zavorovu::DockConfig& dock : zavorovu::decodeAppConfig(bytes, uuids).docks)
             if (dock.displayIDs.size() == 1) ids.push_back(dock.displayIDs.front());
-        Platform& platform = desktop.platform();
-        RuntimeService runtime(RuntimeEnvironment{
-            scheduler, platform,
-            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
-            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
-        PermissionService permissions(scheduler, platform.permissions(), false);
-        Displays* screens = &platform.displays();
-        DisplayService displays(
-            [screens, ids] {
-                std::vector<DisplayInfo> list;
-                const auto primary = screens->primaryScreen();
-                std::size_t index = 0;
-                for (const Screen& screen : screens->screens()) {
-                    const std::string id = index < ids.size() ? ids[index] : "screen-" + std::to_string(index);
-                    list.push_back({id, screen.name, screen.frame, screen.visibleFrame, screen.backingScale,
-                                    screen.number, primary && screen.number == primary->number});
-                    ++index;
-                }
-                return list;
-            },
-            scheduler);
-        DockCoordinator coordinator(DockCoordinatorEnvironment{scheduler,
-                                                               platform,
-                                                               store,
-                                                               displays,
-                                                               runtime,
-                                                               permissions,
-                                                               [this](const std::string&, const std::string&) {
-                                                                   return std::make_unique<RecordingPanelWindow>(
-                                                                       scheduler);
-                                                               },
-                                                               false,
-                                                               false,
-                                                               {}});
-        coordinator.reconcile();
-        std::vector<Rect> frames;
-        for (const auto& [key, entry] : coordinator.entries()) frames.push_back(entry.state->restingFrame);
-        coordinator.shutdown();
-        return frames;
+        return X11DockModel(scheduler, desktop, uuids, copy.path().toStdString(),
+                            [ids](const Screen&, std::size_t index, bool) {
+                                return index < ids.size() ? ids[index] : "screen-" + std::to_string(index);
+                            })
+            .restingFrames();
     }
 
     // A click of the first button at a window-server point, through XTest.
@@ -213,7 +146,7 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
     // No Dock while setup is pending: the welcome window is the process's only window.
     EXPECT_EQ(windowsOf(process.processId()).size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(root() + "/config.json"));
-    const ProcessWindow welcome = *welcomeWindow(process.processId());
+    const ShownWindow welcome = *welcomeWindow(process.processId());
     QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/welcome-window.png"});
 
     // Focus it by a click on its empty side margin, then Return twice: to the second
@@ -240,13 +173,13 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
     const std::vector<Rect> expected = expectedFrames();
     ASSERT_EQ(expected.size(), config.docks.size());
     auto covered = [&] {
-        const std::vector<ProcessWindow> windows = windowsOf(process.processId());
+        const std::vector<ShownWindow> windows = windowsOf(process.processId());
         for (const Rect& frame : expected) {
             const Rect wanted = flip.windowServerRect(frame);
             bool found = false;
             // Along the edge the bar is as long as what it shows, which depends on the
             // applications the application finds; across it and its centre are the plan's.
-            for (const ProcessWindow& window : windows)
+            for (const ShownWindow& window : windows)
                 found =
                     found || (std::abs(window.frame.midX() - wanted.midX()) <= 1 &&
                               window.frame.minY() <= wanted.minY() + 0.5 && window.frame.maxY() >= wanted.maxY() - 0.5);
@@ -262,7 +195,7 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
                     "x" + std::to_string(wanted.h);
         }
         text += "; windows";
-        for (const ProcessWindow& window : windowsOf(process.processId()))
+        for (const ShownWindow& window : windowsOf(process.processId()))
             text += " " + std::to_string(window.frame.x) + "," + std::to_string(window.frame.y) + " " +
                     std::to_string(window.frame.w) + "x" + std::to_string(window.frame.h);
         return text;
@@ -270,7 +203,7 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
     // The welcome card follows beside the primary display's Dock.
     EXPECT_TRUE(waitUntil(
         [&] {
-            for (const ProcessWindow& window : windowsOf(process.processId()))
+            for (const ShownWindow& window : windowsOf(process.processId()))
                 if (std::abs(window.frame.w - 428) < 1) return true;
             return false;
         },

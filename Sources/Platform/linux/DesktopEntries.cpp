@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "Platform/linux/ExecLine.h"
+#include "Platform/linux/XdgBaseDirectories.h"
 
 namespace platform::x11 {
 
@@ -83,29 +84,15 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 
 DesktopEnvironment DesktopEnvironment::fromEnvironment(
     const std::function<std::optional<std::string>(const char*)>& variable) {
-    auto value = [&](const char* name) { return variable(name).value_or(std::string()); };
+    const XdgBaseDirectories base = XdgBaseDirectories::fromEnvironment(variable);
     DesktopEnvironment environment;
     std::vector<std::string> dataDirectories;
-    // Relative paths are invalid there and are ignored.
-    std::string dataHome = value("XDG_DATA_HOME");
-    if (dataHome.empty() || dataHome.front() != '/') {
-        const std::string home = value("HOME");
-        dataHome = home.empty() ? std::string() : home + "/.local/share";
-    }
-    if (!dataHome.empty()) dataDirectories.push_back(dataHome);
-    std::string dataDirs = value("XDG_DATA_DIRS");
-    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
-    for (const auto& directory : split(dataDirs, ':'))
-        if (directory.front() == '/') dataDirectories.push_back(directory);
-    for (auto& directory : dataDirectories) {
-        while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    if (!base.dataHome.empty()) dataDirectories.push_back(base.dataHome);
+    dataDirectories.insert(dataDirectories.end(), base.dataDirs.begin(), base.dataDirs.end());
+    for (const auto& directory : dataDirectories)
         environment.applicationDirectories.push_back(directory + "/applications");
-    }
-    environment.executableSearchPath = split(value("PATH"), ':');
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        environment.locale = value(name);
-        if (!environment.locale.empty()) break;
-    }
+    environment.executableSearchPath = split(variable("PATH").value_or(std::string()), ':');
+    environment.locale = base.locale;
     return environment;
 }
 

@@ -11,18 +11,10 @@
 #include <QPainter>
 
 #include "Platform/linux/DesktopEntries.h"
+#include "Platform/linux/XdgBaseDirectories.h"
 
 namespace platform::x11 {
 namespace {
-
-std::vector<std::string> splitPaths(const std::string& text) {
-    std::vector<std::string> parts;
-    std::stringstream stream(text);
-    std::string part;
-    while (std::getline(stream, part, ':'))
-        if (!part.empty() && part.front() == '/') parts.push_back(part);
-    return parts;
-}
 
 std::optional<std::string> readText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -48,25 +40,14 @@ std::string withoutTrailingSlash(std::string path) {
 
 IconEnvironment IconEnvironment::fromEnvironment(
     const std::function<std::optional<std::string>(const char*)>& variable) {
-    auto value = [&](const char* name) { return variable(name).value_or(std::string()); };
+    const XdgBaseDirectories base = XdgBaseDirectories::fromEnvironment(variable);
     IconEnvironment environment;
-    environment.home = value("HOME");
-    environment.dataHome = value("XDG_DATA_HOME");
-    if (environment.dataHome.empty() || environment.dataHome.front() != '/')
-        environment.dataHome = environment.home.empty() ? std::string() : environment.home + "/.local/share";
-    std::string dataDirs = value("XDG_DATA_DIRS");
-    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
-    environment.dataDirs = splitPaths(dataDirs);
-    environment.configHome = value("XDG_CONFIG_HOME");
-    if (environment.configHome.empty() || environment.configHome.front() != '/')
-        environment.configHome = environment.home.empty() ? std::string() : environment.home + "/.config";
-    std::string configDirs = value("XDG_CONFIG_DIRS");
-    if (configDirs.empty()) configDirs = "/etc/xdg";
-    environment.configDirs = splitPaths(configDirs);
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        environment.locale = value(name);
-        if (!environment.locale.empty()) break;
-    }
+    environment.home = base.home;
+    environment.dataHome = base.dataHome;
+    environment.dataDirs = base.dataDirs;
+    environment.configHome = base.configHome;
+    environment.configDirs = base.configDirs;
+    environment.locale = base.locale;
     return environment;
 }
 

@@ -9,6 +9,7 @@
 #include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockDropEvents.h"
+#include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
@@ -109,6 +110,22 @@ void DockBarHover::commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel) 
     view.presentHoverPose();
 }
 
+// ---- Grip -------------------------------------------------------------------------------
+
+DockBarGrip::DockBarGrip(DockBarContent& content) : content_(&content) { content.grip_ = this; }
+
+DockBarGrip::~DockBarGrip() {
+    if (content_) content_->grip_ = nullptr;
+}
+
+void DockBarGrip::cancel(bool) {
+    if (content_ && !content_->view().closed()) content_->view().grip()->cancelDrag(true);
+}
+
+void DockBarGrip::close() {
+    if (content_ && !content_->view().closed()) content_->view().grip()->cancelDrag(false);
+}
+
 // ---- Content ----------------------------------------------------------------------------
 
 DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, std::string displayID, DockPanel& panel,
@@ -159,6 +176,7 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         });
         view_->dropZone = [this] { return dropZone(); };
     }
+    view_->setActions(barActions());
     if (auto* window = dynamic_cast<QtPanelWindow*>(&panel_.window())) window->setContent(view_.get());
     if (dropEnvironment_)
         drops_ = std::make_unique<BarDropWiring>(services_.store.fileContext().fs(), *view_, panel_,
@@ -168,6 +186,53 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
                                   services_.backgroundTest},
         dock_, *view_, panel_, state_);
     refresh();
+}
+
+DockBarActions DockBarContent::barActions() {
+    DockBarActions actions;
+    // The coordinator installs the grip's callbacks after the parts are made: they are
+    // read when the bar reports.
+    actions.moved = [this](const Rect& frame, const Point& pointer) {
+        if (grip_ && grip_->moved) grip_->moved(frame, pointer);
+    };
+    actions.dragged = [this](const Rect& frame, const Point& pointer) {
+        if (grip_ && grip_->dragged) grip_->dragged(frame, pointer);
+    };
+    auto& moving = actions.moving;
+    moving.cancelPopoverInteractions = [this] {
+        state_.isMoving = true;
+        state_.dragHandleAtEnd = view_->handleAtEnd();
+        state_.cancelPopoverInteractions();
+    };
+    moving.clearDropHover = [this] { dropHover_.setTarget(std::nullopt); };
+    moving.cancelPendingHideAndReveal = [this] { state_.cancelPendingHover(); };
+    moving.resetHover = [this] {
+        if (hover_) hover_->reset();
+    };
+    moving.movementChanged = [this](bool isMoving) {
+        state_.isMoving = isMoving;
+        if (!isMoving) state_.dragHandleAtEnd.reset();
+        if (state_.movementChanged) state_.movementChanged(isMoving);
+    };
+    moving.setRevealed = [this](bool revealed) { state_.setRevealed(revealed); };
+    moving.setExpanded = [this](bool expanded) { state_.assignExpanded(expanded); };
+    moving.hoverEnded = [this] {
+        if (const auto* dock = findDock(services_.store.config(), dock_)) state_.hover(false, *dock, std::nullopt);
+    };
+    actions.setExpanded = [this](bool expanded) { state_.setExpanded(expanded); };
+    actions.overflowPressed = [this] {
+        if (hover_) hover_->reset();
+    };
+    actions.gripOwner = [this]() -> std::optional<GripOwnerState> {
+        GripOwnerState owner;
+        owner.presentationAllowed = state_.presentationAllowed;
+        owner.overviewActive = state_.overviewActive();
+        owner.presentationEpoch = state_.presentationEpoch();
+        owner.restingFrame = state_.restingFrame;
+        owner.lastPlacementEdge = view_->edge();
+        return owner;
+    };
+    return actions;
 }
 
 void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation activation,
@@ -220,6 +285,7 @@ DockBarContent::~DockBarContent() {
     drops_.reset();
     motion_.reset();
     if (hover_) hover_->content_ = nullptr;
+    if (grip_) grip_->content_ = nullptr;
     // The panel may be gone already (an entry's panel goes before its content); its
     // window hands the view back unparented when it goes, and forgets it when the view goes.
     view_->close();
@@ -234,6 +300,7 @@ DockEntryParts DockBarContent::makeParts(const DockBarServices& services, const 
     if (!dock) return parts;
     auto content = std::make_unique<DockBarContent>(services, *dock, key.substr(slash + 1), panel, state);
     parts.hover = std::make_unique<DockBarHover>(*content);
+    parts.grip = std::make_unique<DockBarGrip>(*content);
     parts.content = std::move(content);
     return parts;
 }

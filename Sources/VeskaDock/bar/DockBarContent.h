@@ -83,6 +83,21 @@ private:
     platform::ScopedCancellable leaveCheck_;
 };
 
+// The bar's permanent handle as the entry's grip: a drag of it moves the whole Dock, and
+// the coordinator's callbacks hear of it.
+class DockBarGrip final : public DockEntryGrip {
+public:
+    explicit DockBarGrip(DockBarContent& content);
+    ~DockBarGrip() override;
+
+    void cancel(bool animated) override;
+    void close() override;
+
+private:
+    friend class DockBarContent;
+    DockBarContent* content_;
+};
+
 // A Dock panel's content: the bar view of one Dock on one display, fed from the store's
 // configuration, the runtime model and the panel's state, answering the panel's pointer
 // questions. Main thread.
@@ -104,6 +119,7 @@ public:
     DockBarView& view() const { return *view_; }
     DockBarHover* hover() const { return hover_; }
     BarMotionWiring* motion() const { return motion_.get(); }
+    DockBarGrip* grip() const { return grip_; }
     // Reads the Dock, its entries and the panel's state again.
     void refresh();
     // Whether the pointer drives the magnification now: the panel shows the bar, nothing
@@ -129,8 +145,10 @@ public:
 
 private:
     friend class DockBarHover;
+    friend class DockBarGrip;
 
     void scheduleRefresh();
+    DockBarActions barActions();
     void updatePanelFrames();
     void click(const DockRenderedItem& entry, PrimaryActivation activation, platform::ModifierFlags modifiers);
     std::optional<ItemDrop> dropZone();
@@ -145,6 +163,8 @@ private:
     std::unique_ptr<BarDropWiring> drops_;
     std::unique_ptr<BarMotionWiring> motion_;
     DockBarHover* hover_ = nullptr;
+    DockBarGrip* grip_ = nullptr;
+    bool overflowShown_ = false;
     std::shared_ptr<DockDropEnvironment> dropEnvironment_;
     DockFileDropHover dropHover_;
     std::vector<QMetaObject::Connection> connections_;

@@ -176,6 +176,8 @@ public:
     bool vertical() const { return vertical_; }
     ViewEdge contentEdge() const { return contentEdge_; }
     bool handleAtEnd() const { return handleAtEnd_; }
+    // The screen edge the Dock is placed on now.
+    zavorovu::Edge edge() const { return placement_.edge; }
     DockSurface::Material material() const;
     bool dark() const { return appearance_.current().dark; }
     bool effectVisible() const;

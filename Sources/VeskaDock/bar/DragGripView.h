@@ -35,6 +35,8 @@ public:
     bool dark() const { return dark_; }
     bool vertical() const { return vertical_; }
     const DragGripSession& session() const { return session_; }
+    // Ends a drag in progress; `notify`: the moving callback hears of it.
+    void cancelDrag(bool notify) { session_.cancelDrag(notify); }
 
     // The dots' centres, in the view.
     std::vector<QPointF> dotCentres() const;

@@ -195,10 +195,7 @@ int runApplication(int argc, char** argv) {
             return std::make_unique<platform::x11::FreedesktopIcons>(platform::x11::IconEnvironment::fromEnvironment(
                 [&launch](const char* name) { return launch.variable(name); }));
         });
-    if (const auto home = launch.variable("HOME"); home && home->starts_with('/'))
-        coordinators.setHomeFolder(*home);
-    else if (launch.accountHome && launch.accountHome->starts_with('/'))
-        coordinators.setHomeFolder(*launch.accountHome);
+    coordinators.setHomeFolder(launch.homeFolder());
     // Files dropped on a Dock's Trash go to the user's home Trash.
     coordinators.setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
         return trash(path).outcome == DirectUninstall::TrashOutcome::moved;

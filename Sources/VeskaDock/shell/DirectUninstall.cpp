@@ -17,19 +17,7 @@ DirectUninstall::Locations DirectUninstall::linuxLocations(const LaunchEnvironme
                                                            const std::optional<std::string>& folderName) {
     Locations locations;
     locations.dataDirectory = ProductIdentity::dataDirectory(launch, folderName);
-    std::string cacheHome;
-    if (auto cache = launch.variable("XDG_CACHE_HOME"); cache && cache->starts_with('/')) {
-        cacheHome = *cache;
-    } else {
-        std::string home = "/";
-        if (auto variable = launch.variable("HOME"); variable && variable->starts_with('/'))
-            home = *variable;
-        else if (launch.accountHome && launch.accountHome->starts_with('/'))
-            home = *launch.accountHome;
-        while (home.ends_with('/')) home.pop_back();
-        cacheHome = home + "/.cache";
-    }
-    while (cacheHome.size() > 1 && cacheHome.ends_with('/')) cacheHome.pop_back();
+    const std::string cacheHome = launch.baseFolder("XDG_CACHE_HOME", ".cache");
     locations.caches = {cacheHome + "/" +
                         ProductIdentity::usableInfo(folderName).value_or(ProductIdentity::defaultDataDirectoryName)};
     return locations;

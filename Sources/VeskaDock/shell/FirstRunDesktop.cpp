@@ -13,12 +13,6 @@ namespace veskadock {
 
 namespace {
 
-std::string home(const LaunchEnvironment& launch) {
-    if (auto variable = launch.variable("HOME"); variable && variable->starts_with('/')) return *variable;
-    if (launch.accountHome && launch.accountHome->starts_with('/')) return *launch.accountHome;
-    return "/";
-}
-
 std::vector<std::string> searchPath(const LaunchEnvironment& launch) {
     std::vector<std::string> path;
     const std::string value = launch.variable("PATH").value_or("");
@@ -68,7 +62,7 @@ std::optional<std::string> FirstRunDesktop::runBounded(const std::vector<std::st
 
 FirstRunDesktop::FirstRunDesktop(const ApplicationEnvironment& application, platform::Displays& screens,
                                  bool backgroundTest, bool touchesDesktop)
-    : coachMarks(screens, backgroundTest), homeFolder(home(application.launch)) {
+    : coachMarks(screens, backgroundTest), homeFolder(application.launch.homeFolder()) {
     zavorovu::UuidGenerator& uuids = application.uuids;
     // No system Dock keeps its preferences on this desktop.
     systemItems = [&uuids, backgroundTest] {

@@ -27,14 +27,7 @@ FreedesktopTrash::FreedesktopTrash(zavorovu::StorageFiles files, std::string tra
     : files_(std::move(files)), folder_(std::move(trashFolder)), deletionDate_(std::move(deletionDate)) {}
 
 std::string FreedesktopTrash::homeTrash(const LaunchEnvironment& launch) {
-    if (auto data = launch.variable("XDG_DATA_HOME"); data && data->starts_with('/')) return *data + "/Trash";
-    std::string home = "/";
-    if (auto variable = launch.variable("HOME"); variable && variable->starts_with('/'))
-        home = *variable;
-    else if (launch.accountHome && launch.accountHome->starts_with('/'))
-        home = *launch.accountHome;
-    while (home.ends_with('/')) home.pop_back();
-    return home + "/.local/share/Trash";
+    return launch.baseFolder("XDG_DATA_HOME", ".local/share") + "/Trash";
 }
 
 std::string FreedesktopTrash::encodedPath(const std::string& path) {

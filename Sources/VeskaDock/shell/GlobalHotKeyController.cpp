@@ -1,5 +1,7 @@
 #include "VeskaDock/shell/GlobalHotKeyController.h"
 
+#include <algorithm>
+
 #include <QObject>
 
 #include "Platform/GlobalHotKeys.h"
@@ -39,16 +41,45 @@ void GlobalHotKeyController::install() {
 void GlobalHotKeyController::unregisterAll() {
     for (const std::uint32_t id : registered_) environment_.hotKeys.unregisterHotKey({GlobalHotKeyPlan::signature, id});
     registered_.clear();
+    held_.clear();
     docks_.clear();
 }
 
 void GlobalHotKeyController::registerShortcuts() {
-    unregisterAll();
-    if (!store_) return;
-    const HotKeyPass pass =
-        GlobalHotKeyPlan::run(store_->config(), recording_ || closing_, [this](const HotKeyEntry& entry) {
-            return environment_.hotKeys.registerHotKey({GlobalHotKeyPlan::signature, entry.id}, entry.hotKey());
-        });
+    if (!store_) return unregisterAll();
+    const bool suspended = recording_ || closing_;
+    // What the pass asks for, before anything is let go: a combination that moves to
+    // another id, or that no entry asks for any more, is given back first.
+    std::map<std::uint32_t, platform::HotKey> wanted;
+    GlobalHotKeyPlan::run(store_->config(), suspended, [&](const HotKeyEntry& entry) {
+        wanted.emplace(entry.id, entry.hotKey());
+        return true;
+    });
+    for (auto it = held_.begin(); it != held_.end();) {
+        const auto asked = wanted.find(it->first);
+        if (asked != wanted.end() && asked->second == it->second) {
+            ++it;
+            continue;
+        }
+        environment_.hotKeys.unregisterHotKey({GlobalHotKeyPlan::signature, it->first});
+        it = held_.erase(it);
+    }
+    const HotKeyPass pass = GlobalHotKeyPlan::run(store_->config(), suspended, [this](const HotKeyEntry& entry) {
+        const platform::HotKey key = entry.hotKey();
+        if (const auto kept = held_.find(entry.id); kept != held_.end() && kept->second == key) return true;
+        if (!environment_.hotKeys.registerHotKey({GlobalHotKeyPlan::signature, entry.id}, key)) return false;
+        held_.insert_or_assign(entry.id, key);
+        return true;
+    });
+    // A kept key the pass did not take after all (a combination taken twice) goes too.
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (std::find(pass.registered.begin(), pass.registered.end(), it->first) != pass.registered.end()) {
+            ++it;
+            continue;
+        }
+        environment_.hotKeys.unregisterHotKey({GlobalHotKeyPlan::signature, it->first});
+        it = held_.erase(it);
+    }
     registered_ = pass.registered;
     docks_ = pass.docks;
     if (pass.message) store_->setMessage(*pass.message);

@@ -10,12 +10,11 @@
 #include <QPointer>
 
 #include "Platform/Cancellable.h"
+#include "Platform/GlobalHotKeys.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
 namespace platform {
-class GlobalHotKeys;
 class Scheduler;
-struct HotKeyID;
 }  // namespace platform
 
 namespace veskadock {
@@ -46,7 +45,8 @@ public:
 
     // Listens for presses and settled configurations, and registers; once.
     void install();
-    // A full registration pass.
+    // A full registration pass. A hot key whose combination stays the same is kept as it
+    // is held: letting it go and taking it again would lose a press in between.
     void registerShortcuts();
     // The shortcut recorder starts or stops recording.
     void setRecording(bool recording);
@@ -63,6 +63,8 @@ private:
     Environment environment_;
     QPointer<DockStore> store_;
     std::vector<std::uint32_t> registered_;
+    // What each registered id holds.
+    std::map<std::uint32_t, platform::HotKey> held_;
     std::map<std::uint32_t, zavorovu::Uuid> docks_;
     bool installed_ = false;
     bool recording_ = false;

@@ -52,6 +52,21 @@ bool LaunchEnvironment::hasArgument(std::string_view argument) const {
     return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
 }
 
+std::string LaunchEnvironment::homeFolder() const {
+    if (auto home = variable("HOME"); home && home->starts_with('/')) return *home;
+    if (accountHome && accountHome->starts_with('/')) return *accountHome;
+    return "/";
+}
+
+std::string LaunchEnvironment::baseFolder(std::string_view name, std::string_view underHome) const {
+    auto prefix = [](std::string path) {
+        while (path.ends_with('/')) path.pop_back();
+        return path;
+    };
+    if (auto value = variable(name); value && value->starts_with('/')) return prefix(*value);
+    return prefix(homeFolder()) + "/" + std::string(underHome);
+}
+
 std::optional<std::string> LaunchEnvironment::optionValue(std::string_view option) const {
     const auto found = std::find(arguments.begin(), arguments.end(), option);
     if (found == arguments.end() || std::next(found) == arguments.end()) return std::nullopt;

@@ -28,6 +28,12 @@ struct LaunchEnvironment {
     bool hasArgument(std::string_view argument) const;
     // The argument right after the first `option`, when there is one.
     std::optional<std::string> optionValue(std::string_view option) const;
+    // The home folder: an absolute $HOME, else the account's, else "/".
+    std::string homeFolder() const;
+    // A base folder of the freedesktop layout as the start of a longer path (no trailing
+    // "/"; the root is ""): the variable (e.g. "XDG_CONFIG_HOME") when it is absolute,
+    // relative values being invalid, else `underHome` (e.g. ".config") in the home folder.
+    std::string baseFolder(std::string_view variable, std::string_view underHome) const;
 
     // This process's: argv from /proc/self/cmdline and the working directory, both read
     // through `fileSystem` (none, and "/", when they cannot be read), the "name=value"

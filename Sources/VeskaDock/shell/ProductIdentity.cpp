@@ -9,19 +9,6 @@ std::string withoutTrailingSlashes(std::string path) {
     return path;
 }
 
-// A folder as the start of a longer path: "/" becomes "".
-std::string prefix(const std::string& folder) {
-    std::string path = folder;
-    while (path.ends_with('/')) path.pop_back();
-    return path;
-}
-
-std::string homeDirectory(const LaunchEnvironment& launch) {
-    if (auto home = launch.variable("HOME"); home && home->starts_with('/')) return *home;
-    if (launch.accountHome && launch.accountHome->starts_with('/')) return *launch.accountHome;
-    return "/";
-}
-
 }  // namespace
 
 std::optional<std::string> ProductIdentity::dataDirectoryOverride(const LaunchEnvironment& launch) {
@@ -58,12 +45,7 @@ std::string ProductIdentity::dataDirectory(const LaunchEnvironment& launch,
     if (auto overridden = dataDirectoryOverride(launch); overridden && overridden->starts_with('/'))
         return withoutTrailingSlashes(*overridden);
 
-    // Relative values of XDG_DATA_HOME are to be ignored.
-    std::string base;
-    if (auto xdg = launch.variable("XDG_DATA_HOME"); xdg && xdg->starts_with('/'))
-        base = prefix(*xdg);
-    else
-        base = prefix(homeDirectory(launch)) + "/.local/share";
+    const std::string base = launch.baseFolder("XDG_DATA_HOME", ".local/share");
     const std::string name = usableInfo(folderName).value_or(defaultDataDirectoryName);
     return base + "/" + name;
 }

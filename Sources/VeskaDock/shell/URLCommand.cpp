@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ZavoRovu/foundation/Url.h"
+
 namespace veskadock {
 
 namespace URLGrammar {
@@ -10,31 +12,6 @@ namespace URLGrammar {
 namespace {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        if (text[index] != '%') {
-            decoded += text[index];
-            continue;
-        }
-        if (index + 2 >= text.size()) return std::nullopt;
-        const int high = hexValue(text[index + 1]);
-        const int low = hexValue(text[index + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        decoded += static_cast<char>(high * 16 + low);
-        index += 2;
-    }
-    return decoded;
-}
 
 // Printable ASCII but the space: what a URL may hold unescaped.
 bool urlCharacter(char c) { return c > 0x20 && c < 0x7f; }
@@ -63,12 +40,12 @@ Parsed parse(std::string_view url, std::string_view scheme) {
     if (const auto colon = authority.find(':'); colon != std::string_view::npos) authority = authority.substr(0, colon);
 
     URLCommand command;
-    const auto host = percentDecoded(authority);
+    const auto host = zavorovu::percentDecoded(authority);
     if (!host) return {std::nullopt, Refusal::malformed};
     command.host = *host;
 
     const std::size_t queryStart = afterAuthority.find('?');
-    if (!percentDecoded(afterAuthority.substr(0, queryStart))) return {std::nullopt, Refusal::malformed};
+    if (!zavorovu::percentDecoded(afterAuthority.substr(0, queryStart))) return {std::nullopt, Refusal::malformed};
     if (queryStart == std::string_view::npos) return {command, std::nullopt};
     std::string_view query = afterAuthority.substr(queryStart + 1);
     bool found = false;
@@ -76,9 +53,9 @@ Parsed parse(std::string_view url, std::string_view scheme) {
         const std::size_t end = query.find('&');
         const std::string_view item = query.substr(0, end);
         const std::size_t equals = item.find('=');
-        const auto name = percentDecoded(item.substr(0, equals));
+        const auto name = zavorovu::percentDecoded(item.substr(0, equals));
         const auto value =
-            equals == std::string_view::npos ? std::optional<std::string>("") : percentDecoded(item.substr(equals + 1));
+            equals == std::string_view::npos ? std::optional<std::string>("") : zavorovu::percentDecoded(item.substr(equals + 1));
         if (!name || !value) return {std::nullopt, Refusal::malformed};
         if (!found && *name == "dock") {
             found = true;

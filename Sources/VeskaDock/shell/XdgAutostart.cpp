@@ -26,20 +26,7 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(zavorovu::StorageFiles files, std::
     : files_(std::move(files)), folder_(std::move(autostartFolder)), program_(std::move(program)) {}
 
 std::string XdgAutostartLoginItem::autostartFolder(const LaunchEnvironment& launch) {
-    std::string base;
-    if (auto config = launch.variable("XDG_CONFIG_HOME"); config && config->starts_with('/')) {
-        base = *config;
-    } else {
-        std::string home = "/";
-        if (auto variable = launch.variable("HOME"); variable && variable->starts_with('/'))
-            home = *variable;
-        else if (launch.accountHome && launch.accountHome->starts_with('/'))
-            home = *launch.accountHome;
-        while (home.ends_with('/')) home.pop_back();
-        base = home + "/.config";
-    }
-    while (base.size() > 1 && base.ends_with('/')) base.pop_back();
-    return base + "/autostart";
+    return launch.baseFolder("XDG_CONFIG_HOME", ".config") + "/autostart";
 }
 
 std::string XdgAutostartLoginItem::entryText(const std::string& program) {

@@ -51,6 +51,13 @@ struct Url {
     bool operator==(const Url&) const = default;
 };
 
+// The value of a hexadecimal digit; -1 for any other character.
+int hexDigitValue(char c);
+
+// Text with its "%XX" escapes decoded to bytes; none when a "%" is not followed by two
+// hexadecimal digits.
+std::optional<std::string> percentDecoded(std::string_view text);
+
 struct UrlParseResult {
     std::optional<Url> url;  // present exactly when `error` is `none`
     UrlError error = UrlError::none;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +11,14 @@
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
+
 #include "../docks/DockCoordinatorTestSupport.h"
 #include "Platform/sim/SimIcons.h"
-
 #include "VeskaDock/artwork/IconCache.h"
+#include "VeskaDock/bar/CollapseControlView.h"
+#include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/editing/DockEditState.h"
@@ -207,6 +211,59 @@ TEST_F(DockBarContentTest, FileDragsGoToTheFileTargetsAndItemDragsToTheWholeBar)
     EXPECT_NE(std::find(events.begin(), events.end(), "drop-target-entered"), events.end())
         << "an item dragged in the application is";
     coordinator.reset();  // before the drops it was given
+}
+
+TEST_F(DockBarContentTest, TheFoldedControlExpandsTheDockAndTheCollapseControlFoldsItAgain) {
+    startWith([](DockConfig& d) { d.behavior.collapse = true; });
+    PanelState& state = *only().state;
+    auto collapsed = [&] { return state.isCollapsed(store->config().docks.front(), false); };
+    ASSERT_TRUE(collapsed()) << "a collapsible Dock starts folded";
+    ASSERT_TRUE(bar().view().foldedControl()->isVisibleTo(&bar().view()));
+    bar().view().foldedControl()->click();
+    settle();
+    EXPECT_FALSE(collapsed());
+    ASSERT_TRUE(bar().view().collapseControl()->isVisibleTo(&bar().view())) << "the bar with its collapse control";
+    bar().view().collapseControl()->click();
+    settle();
+    EXPECT_TRUE(collapsed());
+}
+
+// The grip's drag is the panel state's: while it moves the Dock, nothing else takes the
+// pointer, and the coordinator hears where it was let go.
+TEST_F(DockBarContentTest, DraggingTheGripMovesTheDockThroughThePanelState) {
+    startWith({});
+    DockCoordinator::Entry& entry = only();
+    std::vector<std::string> heard;
+    entry.grip->dragged = [&](const Rect&, const Point&) { heard.push_back("dragged"); };
+    entry.grip->moved = [&](const Rect&, const Point&) { heard.push_back("moved"); };
+    DragGripView& grip = *bar().view().grip();
+    ASSERT_TRUE(grip.isVisibleTo(&bar().view()));
+    auto send = [&](QEvent::Type type, QPointF global) {
+        QMouseEvent event(type, QPointF(1, 1), QPointF(1, 1), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&grip, &event);
+    };
+    send(QEvent::MouseButtonPress, {100, 100});
+    send(QEvent::MouseMove, {140, 60});
+    EXPECT_TRUE(entry.state->isMoving);
+    EXPECT_EQ(entry.state->dragHandleAtEnd, bar().view().handleAtEnd());
+    send(QEvent::MouseMove, {180, 40});
+    send(QEvent::MouseButtonRelease, {180, 40});
+    EXPECT_FALSE(entry.state->isMoving);
+    EXPECT_FALSE(entry.state->dragHandleAtEnd);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "moved");
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "dragged"), heard.end());
+
+    // A cancelled drag ends the move without placing the Dock.
+    heard.clear();
+    send(QEvent::MouseButtonPress, {100, 100});
+    send(QEvent::MouseMove, {140, 60});
+    ASSERT_TRUE(entry.state->isMoving);
+    entry.grip->cancel(false);
+    EXPECT_FALSE(entry.state->isMoving);
+    send(QEvent::MouseButtonRelease, {140, 60});
+    EXPECT_EQ(std::find(heard.begin(), heard.end(), "moved"), heard.end());
 }
 
 TEST_F(DockBarContentTest, TheBarIsSizedForTheEntriesItShows) {

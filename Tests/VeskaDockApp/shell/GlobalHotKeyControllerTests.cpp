@@ -78,6 +78,29 @@ TEST_F(GlobalHotKeyControllerTest, ASettledConfigurationRegistersAgain) {
     EXPECT_FALSE(hotKeys().registered().contains(docks(3)));
 }
 
+TEST_F(GlobalHotKeyControllerTest, ASettledConfigurationKeepsTheHotKeysItStillHolds) {
+    controller->install();
+    auto calls = [&] { return desktop.calls().callsTo("GlobalHotKeys").size(); };
+    const auto before = calls();
+    // A change that leaves every combination where it was touches no grab: a press in
+    // between is never lost.
+    store->mutate([](zavorovu::AppConfig& config) { config.docks[0].name = "Renamed"; });
+    scheduler.advance(GlobalHotKeyController::settleDelay);
+    EXPECT_EQ(calls(), before);
+    EXPECT_EQ(controller->registeredIDs(), (IDs{1, 3}));
+    EXPECT_TRUE(hotKeys().press(dockKey));
+
+    // A new combination for one Dock lets go of that one only.
+    store->mutate([](zavorovu::AppConfig& config) { config.docks[1].behavior.shortcutKey = 18; });
+    scheduler.advance(GlobalHotKeyController::settleDelay);
+    const auto changed = desktop.calls().callsTo("GlobalHotKeys");
+    ASSERT_EQ(changed.size(), before + 2);
+    EXPECT_EQ(changed[before].name, "unregister");
+    EXPECT_EQ(changed[before + 1].name, "register");
+    EXPECT_FALSE(hotKeys().registered().contains(docks(3)) && hotKeys().registered().at(docks(3)) == dockKey);
+    EXPECT_TRUE(hotKeys().registered().contains(docks(1)));
+}
+
 TEST_F(GlobalHotKeyControllerTest, ACombinationAnotherProgramHoldsIsReported) {
     hotKeys().holdElsewhere(dockKey);
     controller->install();

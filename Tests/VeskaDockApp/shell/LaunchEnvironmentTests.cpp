@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,36 @@ TEST(LaunchEnvironment, TakesNamedEntriesOfTheEnvironment) {
     // The first of two entries with one name wins, as getenv has it.
     const LaunchEnvironment::Variables expected{{"A", "1"}, {"B", ""}, {"C", "a=b"}};
     EXPECT_EQ(launch.variables, expected);
+}
+
+// The freedesktop base folders: an absolute variable, else under the home folder; a
+// relative value counts as unset, and no folder ends in "/".
+TEST(LaunchEnvironment, BaseFoldersFollowTheirVariableOrTheHomeFolder) {
+    struct Case {
+        const char* name;
+        LaunchEnvironment::Variables variables;
+        std::optional<std::string> accountHome;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"absolute variable", {{"XDG_CONFIG_HOME", "/x/config"}, {"HOME", "/home/me"}}, std::nullopt, "/x/config"},
+        {"trailing slashes", {{"XDG_CONFIG_HOME", "/x/config//"}}, std::nullopt, "/x/config"},
+        {"relative variable", {{"XDG_CONFIG_HOME", "config"}, {"HOME", "/home/me/"}}, std::nullopt, "/home/me/.config"},
+        {"account home", {{"HOME", "relative"}}, "/srv/me", "/srv/me/.config"},
+        {"no home", {}, std::nullopt, "/.config"},
+        {"the root as variable", {{"XDG_CONFIG_HOME", "/"}}, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        LaunchEnvironment launch;
+        launch.variables = c.variables;
+        launch.accountHome = c.accountHome;
+        EXPECT_EQ(launch.baseFolder("XDG_CONFIG_HOME", ".config"), c.expected) << c.name;
+    }
+    LaunchEnvironment launch;
+    launch.accountHome = "/srv/me";
+    EXPECT_EQ(launch.homeFolder(), "/srv/me");
+    launch.variables = {{"HOME", "/home/me"}};
+    EXPECT_EQ(launch.homeFolder(), "/home/me");
 }
 
 }  // namespace

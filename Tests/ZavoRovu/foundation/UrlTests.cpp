@@ -4,6 +4,7 @@
 
 #include <string>
 
+using zavorovu::percentDecoded;
 using zavorovu::Url;
 using zavorovu::UrlError;
 
@@ -148,4 +149,11 @@ TEST(Url, DisplayHostShowsInternationalNamesInUnicode) {
     EXPECT_EQ(Url::parse("https://xn--fsqu00a.xn--0zwm56d").url->displayHost(), "例子.测试");
     EXPECT_EQ(Url::parse("https://Example.com").url->displayHost(), "example.com");
     EXPECT_EQ(Url::parse("https://[2001:db8::1]").url->displayHost(), "2001:db8::1");
+}
+
+TEST(PercentDecoding, DecodesEscapesAndRefusesBrokenOnes) {
+    EXPECT_EQ(percentDecoded("a%20b%2Fc%e4%BD%A0"), std::optional<std::string>("a b/c\xe4\xbd\xa0"));
+    EXPECT_EQ(percentDecoded(""), std::optional<std::string>(""));
+    for (const char* broken : {"%", "%4", "a%4", "%ZZ", "%4g"})
+        EXPECT_EQ(percentDecoded(broken), std::nullopt) << broken;
 }

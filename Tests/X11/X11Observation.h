@@ -1,0 +1,80 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+
+#include "Platform/linux/XcbConnection.h"
+#include "ZavoRovu/rules/Rect.h"
+
+// What the tests see of the X server, as a user would: the screen as the compositor
+// painted it, and the windows a process shows.
+namespace platform::test {
+
+// The whole root window, at its size now (a display plugged or unplugged changes it);
+// null when the server gives no picture.
+inline QImage grabRoot(x11::XcbConnection& connection) {
+    auto geometry =
+        connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), connection.root()).sequence);
+    if (!geometry) return {};
+    auto reply = connection.reply<xcb_get_image_reply_t>(
+        xcb_get_image(connection.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.root(), 0, 0, geometry->width,
+                      geometry->height, ~0u)
+            .sequence,
+        10);
+    if (!reply || reply->depth != 24) return {};
+    return QImage(xcb_get_image_data(reply.get()), geometry->width, geometry->height, QImage::Format_RGB32).copy();
+}
+
+// The root's children and theirs: a client's window is one of them, inside the window
+// manager's frame or not.
+inline std::vector<xcb_window_t> windowsAndFrames(x11::XcbConnection& connection) {
+    auto children = [&](xcb_window_t parent) {
+        std::vector<xcb_window_t> list;
+        auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), parent).sequence);
+        if (!tree) return list;
+        const xcb_window_t* windows = xcb_query_tree_children(tree.get());
+        list.assign(windows, windows + xcb_query_tree_children_length(tree.get()));
+        return list;
+    };
+    std::vector<xcb_window_t> found;
+    for (const xcb_window_t top : children(connection.root())) {
+        found.push_back(top);
+        for (const xcb_window_t inner : children(top)) found.push_back(inner);
+    }
+    return found;
+}
+
+struct ProcessWindow {
+    xcb_window_t window = XCB_WINDOW_NONE;
+    zavorovu::Rect root;  // root coordinates
+};
+
+// The viewable windows of a process (by `_NET_WM_PID`), found below the root and below
+// the window manager's frames; slivers under 2 pixels are left out.
+inline std::vector<ProcessWindow> viewableWindowsOf(x11::XcbConnection& connection, std::int64_t pid) {
+    const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+    const std::vector<xcb_window_t> candidates = windowsAndFrames(connection);
+    std::vector<ProcessWindow> found;
+    for (const xcb_window_t window : candidates) {
+        auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+        const auto values = owner ? x11::XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+        if (values.empty() || std::int64_t(values.front()) != pid) continue;
+        auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
+            xcb_get_window_attributes(connection.raw(), window).sequence);
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        auto geometry = connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+        auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
+            xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+        if (!geometry || !translated || geometry->width < 2 || geometry->height < 2) continue;
+        found.push_back({window,
+                         {double(translated->dst_x), double(translated->dst_y), double(geometry->width),
+                          double(geometry->height)}});
+    }
+    return found;
+}
+
+}  // namespace platform::test
