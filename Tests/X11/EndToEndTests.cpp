@@ -373,9 +373,12 @@ protected:
         return found;
     }
 
-    // A click of the left button at a screen point, as a user makes it.
+    // A click of the left button at a screen point of the application's, as a user makes
+    // it: the pointer comes to rest over the Dock before the press.
     void click(zavorovu::Point point) {
         movePointer(point);
+        ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10))
+            << "the Dock takes the pointer; " << describeWindows();
         XcbConnection& connection = desktop.connection();
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -36,7 +38,10 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/artwork/IconCache.h"
+#include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
+#include "VeskaDock/bar/StoreDockDrops.h"
+#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/PermissionService.h"
@@ -103,6 +108,8 @@ protected:
     }
 
     ~X11DockBarTest() override {
+        // A test that stops half way through a drag leaves no button held for the next.
+        releaseButton();
         if (coordinator) coordinator->shutdown();
         coordinator.reset();
     }
@@ -154,6 +161,15 @@ protected:
         DockBarServices bars{scheduler, platform.appearance(), *store, *runtime, *displays, cache.get(), [&platform] {
                                  return platform.pointerInput().location();
                              }};
+        bars.screens = &platform.displays();
+        // Drops on the bar run the file engine on a queue of their own, as the application's do.
+        fileQueue = std::make_unique<ThreadedSerialQueue>(scheduler, "bar.files");
+        activation =
+            std::make_unique<WorkspaceCellActivation>(scheduler, platform.workspace(), platform.windowServer(),
+                                                      zavorovu::FileSystem::system(), directory.path().toStdString());
+        drops = std::make_unique<StoreDockDrops>(*store, *activation, zavorovu::FileSystem::system(),
+                                                 StoreDockDrops::FileWork{scheduler, fileQueue.get(), {}});
+        bars.drops = drops.get();
         DockCoordinatorParts parts;
         parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
             return DockBarContent::makeParts(bars, key, panel, state);
@@ -270,6 +286,22 @@ protected:
         return QPoint(int(std::floor(root.x)), int(std::floor(root.y)));
     }
 
+    // The first button, pressed and let go through XTest; a pressed one is let go when
+    // the test ends.
+    void pressButton() {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        EXPECT_TRUE(connection.sync());
+        buttonHeld = true;
+    }
+    void releaseButton() {
+        if (!std::exchange(buttonHeld, false)) return;
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        EXPECT_TRUE(connection.sync());
+    }
+    bool buttonHeld = false;
+
     void movePointer(zavorovu::Point point) {
         const QPoint at = pixel(point);
         XcbConnection& connection = desktop.connection();
@@ -355,6 +387,9 @@ protected:
     std::unique_ptr<RuntimeService> runtime;
     std::unique_ptr<PermissionService> permissions;
     std::unique_ptr<DisplayService> displays;
+    std::unique_ptr<ThreadedSerialQueue> fileQueue;
+    std::unique_ptr<WorkspaceCellActivation> activation;
+    std::unique_ptr<StoreDockDrops> drops;
     std::unique_ptr<DockCoordinator> coordinator;
 };
 
@@ -548,6 +583,132 @@ TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesk
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
+TEST_F(X11DockBarTest, AFileDraggedFromAnotherApplicationOntoAFolderItemIsCopiedIntoIt) {
+    // The file lies on another volume than the folder, so the drop copies it.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/wharfline-drag-XXXXXX"));
+    struct stat here {
+    }, there{};
+    if (!elsewhere.isValid() || ::stat(directory.path().toUtf8().constData(), &here) != 0 ||
+        ::stat(elsewhere.path().toUtf8().constData(), &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second volume beside the test folder";
+    X11TestClient client("wharfline-bar-drag-source");
+    const std::uint32_t source = client.open("source", 300, 200, "Files");
+    build(zavorovu::Edge::bottom);
+    ASSERT_TRUE(content());
+    const std::string file = elsewhere.path().toStdString() + "/report.txt";
+    std::ofstream(file) << "quarterly figures";
+
+    std::optional<Rect> target;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& [kind, rect] : iconRects())
+                if (kind == ItemKind::folder && rect.w > 0) target = rect;
+            const auto& entry = coordinator->entries().begin()->second;
+            return target && !entry.animation->isAnimating() && content()->view().isVisible();
+        },
+        10));
+    XcbConnection& connection = desktop.connection();
+    const auto geometry =
+        connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), source).sequence);
+    const auto translated = connection.reply<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
+    ASSERT_TRUE(geometry && translated);
+    const auto primary = desktop.platform().displays().primaryScreen();
+    const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(primary->frame);
+    // Near the window's corner: the middle of the screen may still hold the window
+    // manager's note of a desktop switched to just before.
+    const zavorovu::Point from =
+        flip.screenPoint(connection.windowServerPoint({translated->dst_x + 40.0, translated->dst_y + 40.0}));
+
+    ASSERT_EQ(client.command("drag source " + file), "ok");
+    movePointer(from);
+    pressButton();
+    ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
+    // The source sends a position for each move it sees, once its target answered the last.
+    int step = 0;
+    const zavorovu::Point onFolder{target->midX(), target->midY()};
+    // The source drops only on a target whose answer to its last position it has: a few
+    // more positions are answered after the folder shows as the target.
+    std::optional<int> dimmedAt;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto& drop = content()->view().strip()->model();
+            for (const auto& cell : drop.cells())
+                if (cell->entry.item.kind == ItemKind::folder && cell->dropDimmed && !dimmedAt) dimmedAt = step;
+            if (dimmedAt && step >= *dimmedAt + 6) return true;
+            movePointer({onFolder.x + (++step % 3), onFolder.y});
+            return false;
+        },
+        10))
+        << "the folder is the hovered target";
+    // The hovered folder is drawn dimmed while the drag stays over it.
+    QImage hovered;
+    const QPoint folderCorner = pixel({target->minX() + 6, target->maxY() - 6});
+    const bool drawnDimmed = waitUntil(
+        [&] {
+            hovered = grabRoot();
+            return !hovered.isNull() && hovered.pixelColor(folderCorner).blue() < 190;
+        },
+        5);
+    hovered.save(WHARFLINE_BUILD_DIR "/dock-bar-drop-hover.png");
+    EXPECT_TRUE(drawnDimmed) << "the folder's blue is darkened";
+    releaseButton();
+
+    const std::string copied = folder + "/report.txt";
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(copied); }, 10)) << "the file reached the folder";
+    std::ifstream in(copied);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "quarterly figures");
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the source stays";
+    std::string result;
+    EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
+    EXPECT_EQ(result, "dragged copy");
+    for (const auto& cell : content()->view().strip()->model().cells()) EXPECT_FALSE(cell->dropDimmed);
+}
+
+TEST_F(X11DockBarTest, ALaunchingApplicationHopsInAnOverlayAboveTheDockAndLandsInItsCell) {
+    build(zavorovu::Edge::bottom);
+    ASSERT_TRUE(content());
+    Rect rest;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            bool found = false;
+            for (const auto& [kind, rect] : iconRects())
+                if (kind == ItemKind::app && !found && rect.w > 0) {
+                    rest = rect;
+                    found = true;
+                }
+            const auto& entry = coordinator->entries().begin()->second;
+            const auto& cells = content()->view().strip()->model().cells();
+            return found && !entry.animation->isAnimating() && !cells.empty() && cells.front()->hasImage();
+        },
+        10));
+    const StripCell& cell = *content()->view().strip()->model().cells().front();
+    ASSERT_EQ(cell.entry.item.kind, ItemKind::app);
+    QImage shot = grabRoot();
+    const QPoint above = pixel({rest.midX(), rest.maxY() + 8});
+    ASSERT_LT(shot.pixelColor(above).red(), 150) << "nothing red above the icon at rest";
+
+    runtime->beginLaunchBounce(desktopEntry);
+    BounceOverlays& bounces = content()->motion()->bounces();
+    ASSERT_TRUE(waitUntil([&] { return bounces.hasOverlay(cell.entry.id); }, 5));
+    // At the top of a hop the tester's red picture is drawn above where it rests, and its
+    // cell is hidden meanwhile.
+    const bool lifted = waitUntil(
+        [&] {
+            shot = grabRoot();
+            return !shot.isNull() && shot.pixelColor(above).red() > 150;
+        },
+        5);
+    shot.save(WHARFLINE_BUILD_DIR "/dock-bar-bounce.png");
+    EXPECT_TRUE(lifted) << "the overlay hops above the Dock";
+    EXPECT_EQ(cell.hostAlpha, 0);
+
+    runtime->finishLaunchBounce(desktopEntry);
+    EXPECT_TRUE(waitUntil([&] { return !bounces.hasOverlays(); }, 5)) << "the hop ends on a whole cycle";
+    EXPECT_EQ(cell.hostAlpha, 1);
+    EXPECT_FALSE(bounces.running());
+}
+
 // Clicking an application's icon on the desktop launches it from its desktop entry; once
 // it runs, a click brings its window back to the front.
 TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWindow) {
@@ -617,7 +778,8 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
 }
 
 // Files another application drags onto the empty part of a Dock become its items, and
-// the saved configuration holds them.
+// the saved configuration holds them. An application's entry may go before the Dock's
+// applications (a document goes after them, and this Dock has no room there).
 TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
     const std::string entry = launchedEntry();
     QProcess process;
@@ -625,8 +787,8 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
         process, {zavorovu::DockItem(ItemKind::app, "Launched", entry, zavorovu::ItemsMode::separate, uuids)},
         "drop-data");
     ASSERT_FALSE(icon.isNull()) << process.readAllStandardError().toStdString();
-    const std::string dropped = directory.path().toStdString() + "/Quarterly-report.pdf";
-    std::ofstream(dropped) << "report";
+    const std::string dropped = directory.path().toStdString() + "/Quarterly-report.desktop";
+    std::ofstream(dropped) << "[Desktop Entry]\nType=Application\nName=Quarterly report\nExec=/bin/true\n";
 
     XcbConnection& connection = desktop.connection();
     auto moveTo = [&](int x, int y) {
@@ -640,9 +802,9 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
         xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
     ASSERT_TRUE(corner);
     ASSERT_EQ(client.command("drag source " + dropped), "ok");
-    moveTo(corner->dst_x + 150, corner->dst_y + 100);
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    connection.sync();
+    // Near the window's corner, clear of a note the window manager may show in the middle.
+    moveTo(corner->dst_x + 40, corner->dst_y + 40);
+    pressButton();
     ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
     // Over the plate before the icon, where the grip is and no item is drawn, until the
     // Dock says it would take the files.
@@ -653,15 +815,14 @@ TEST_F(X11DockBarTest, FilesDroppedBesideTheIconsOfADockBecomeItsItems) {
             return client.command("target") == "target copy";
         },
         10));
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    connection.sync();
+    releaseButton();
     std::string result;
     EXPECT_TRUE(waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }));
     EXPECT_EQ(result, "dragged copy") << "a pin is proposed as a copy";
     auto saved = [&] {
         std::ifstream in(applicationData + "/config.json", std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return bytes.find("Quarterly-report.pdf") != std::string::npos;
+        return bytes.find("Quarterly-report.desktop") != std::string::npos;
     };
     EXPECT_TRUE(waitUntil(saved, 10)) << process.readAllStandardError().toStdString();
     stopApplication(process);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QPainter>
+
 #include "ZavoRovu/model/ItemOptionKeys.h"
 
 namespace veskadock::StripVisuals {
@@ -66,5 +68,13 @@ bool applyFace(StripCell& cell, QImage image, const VisualKey& key, double inset
 }
 
 const QImage* faceImage(const StripCell& cell) { return static_cast<const QImage*>(cell.visualImage.get()); }
+
+QImage scrim(const QImage& face) {
+    QImage result = face.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), QColor(0, 0, 0, int(Scrim::alpha * 255 + 0.5)));
+    return result;
+}
 
 }  // namespace veskadock::StripVisuals

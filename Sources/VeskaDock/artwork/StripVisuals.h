@@ -48,5 +48,7 @@ FaceDecision decide(const VisualKey& key, const std::optional<VisualKey>& stored
 bool applyFace(StripCell& cell, QImage image, const VisualKey& key, double inset);
 // The face image a cell holds, or null.
 const QImage* faceImage(const StripCell& cell);
+// The scrim that dims a face: black at the scrim's alpha wherever the face is opaque.
+QImage scrim(const QImage& face);
 
 }  // namespace veskadock::StripVisuals

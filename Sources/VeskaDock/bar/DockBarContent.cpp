@@ -5,6 +5,8 @@
 
 #include "Platform/Scheduler.h"
 #include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/bar/BarDropWiring.h"
+#include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/DragGripView.h"
@@ -61,6 +63,8 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     if (!content_) return;
     DockBarView& view = content_->view();
     if (view.closed()) return;
+    // A departing icon's pose is drawn frame by frame; the pointer waits.
+    if (content_->motion_ && content_->motion_->hoverFrozen()) return;
     const DockStripInput* input = view.strip()->model().input();
     const auto center = view.restingStripCenter();
     leaveCheck_.cancel();
@@ -79,6 +83,7 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
         const MagnificationInputs m = magnificationInputs(*input, false);
         const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
                                                            m.lengthLimit);
+        if (content_->motion_) content_->motion_->setPointer(pointer_);
         commit(prepared.layout(pointer_), true);
         // Beside the magnified icons the window lets the pointer through.
         if (content_->panel_.hoverEnvelope()) content_->panel_.updateHoverInput(*point);
@@ -86,6 +91,7 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     }
     if (!pointer_) return;
     pointer_.reset();
+    if (content_->motion_) content_->motion_->setPointer(std::nullopt);
     commit(view.restingPose(), true);
 }
 
@@ -122,24 +128,6 @@ void DockBarGrip::close() {
 }
 
 // ---- Content ----------------------------------------------------------------------------
-
-namespace {
-
-DropPreviewAction stripAction(DockDropPreview::Action action) {
-    using A = DockDropPreview::Action;
-    switch (action) {
-        case A::pin: return DropPreviewAction::pin;
-        case A::open: return DropPreviewAction::open;
-        case A::copy: return DropPreviewAction::copy;
-        case A::move: return DropPreviewAction::move;
-        case A::alias: return DropPreviewAction::alias;
-        case A::trash: return DropPreviewAction::trash;
-        case A::eject: return DropPreviewAction::eject;
-    }
-    return DropPreviewAction::pin;
-}
-
-}  // namespace
 
 DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, std::string displayID, DockPanel& panel,
                                PanelState& state)
@@ -184,11 +172,8 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         dropEnvironment_->expand = [this, view] {
             if (view) state_.setExpanded(true);
         };
-        dropHover_.onChange([this, view](const std::optional<DockFileDropHover::Target>& target) {
-            if (!view) return;
-            std::optional<FileDropHoverTarget> shown;
-            if (target) shown = FileDropHoverTarget{target->owner, stripAction(target->preview.action)};
-            view->strip()->model().applyFileDropHover(shown);
+        dropHover_.onChange([view](const std::optional<DockFileDropHover::Target>& target) {
+            if (view) view->strip()->model().applyFileDropHover(stripHover(target));
         });
         view_->dropZone = [this] { return dropZone(); };
     }
@@ -207,6 +192,13 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
     }
     view_->setActions(barActions());
     if (auto* window = dynamic_cast<QtPanelWindow*>(&panel_.window())) window->setContent(view_.get());
+    if (dropEnvironment_)
+        drops_ = std::make_unique<BarDropWiring>(services_.store.fileContext().fs(), *view_, panel_,
+                                                 [this] { return dropZone(); });
+    motion_ = std::make_unique<BarMotionWiring>(
+        BarMotionWiring::Services{services_.scheduler, services_.store, services_.runtime, services_.screens,
+                                  services_.backgroundTest},
+        dock_, *view_, panel_, state_);
     refresh();
 }
 
@@ -340,6 +332,8 @@ std::optional<ItemDrop> DockBarContent::dropZone() {
 
 DockBarContent::~DockBarContent() {
     for (const auto& connection : connections_) QObject::disconnect(connection);
+    drops_.reset();
+    motion_.reset();
     if (hover_) hover_->content_ = nullptr;
     if (grip_) grip_->content_ = nullptr;
     // The panel may be gone already (an entry's panel goes before its content); its
@@ -399,6 +393,7 @@ void DockBarContent::refresh() {
     PanelState* state = &state_;
     inputs.collapsed = [state, dock = *dock](bool retainTucked) { return state->isCollapsed(dock, retainTucked); };
     view_->setInputs(std::move(inputs));
+    if (motion_) motion_->configured();
     layoutNow();
 }
 

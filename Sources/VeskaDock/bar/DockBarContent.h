@@ -19,11 +19,14 @@
 
 namespace platform {
 class Appearance;
+class Displays;
 class Scheduler;
 }  // namespace platform
 
 namespace veskadock {
 
+class BarDropWiring;
+class BarMotionWiring;
 class DisplayService;
 class DockBarContent;
 class DockCellActions;
@@ -48,6 +51,8 @@ struct DockBarServices {
     DockCellActions* cellActions = nullptr;
     // Drops on the Docks; none: the bars take no drops.
     DockDropStore* drops = nullptr;
+    // The displays the launch-bounce overlays are placed on; none: no overlays.
+    platform::Displays* screens = nullptr;
     bool backgroundTest = false;
     // Runs the system drag of an icon dragged off a bar until it ends; none: icons are
     // not dragged, a press only clicks.
@@ -117,6 +122,7 @@ public:
 
     DockBarView& view() const { return *view_; }
     DockBarHover* hover() const { return hover_; }
+    BarMotionWiring* motion() const { return motion_.get(); }
     DockBarGrip* grip() const { return grip_; }
     // Reads the Dock, its entries and the panel's state again.
     void refresh();
@@ -162,9 +168,10 @@ private:
     std::unique_ptr<DockBarView> view_;
     std::unique_ptr<DockDirectDrag> directDrag_;
     zavorovu::Point dragFrom_;
+    std::unique_ptr<BarDropWiring> drops_;
+    std::unique_ptr<BarMotionWiring> motion_;
     DockBarHover* hover_ = nullptr;
     DockBarGrip* grip_ = nullptr;
-    bool overflowShown_ = false;
     std::shared_ptr<DockDropEnvironment> dropEnvironment_;
     DockFileDropHover dropHover_;
     std::vector<QMetaObject::Connection> connections_;

@@ -5,9 +5,12 @@
 #include <utility>
 
 #include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -34,6 +37,7 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
                          QWidget* parent)
     : QWidget(parent), scheduler_(scheduler), appearance_(appearance), controls_(controls) {
     setAttribute(Qt::WA_TranslucentBackground);
+    setAcceptDrops(true);
     const QPointer<DockBarView> self(this);
     StripHooks hooks;
     // Presented frames are screen rectangles; the strip covers the whole view then.
@@ -48,6 +52,13 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
         facts.hoverEnvelope = self->panel_->envelope.has_value();
         facts.pointerPresent = self->panel_->pointerPresent && self->panel_->pointerPresent();
         return facts;
+    };
+    hooks.refreshBounces = [self] {
+        if (self && self->refreshBounces) self->refreshBounces();
+    };
+    hooks.hasBounceOverlays = [self] { return self && self->hasBounceOverlays && self->hasBounceOverlays(); };
+    hooks.hasBounceOverlay = [self](const std::string& id) {
+        return self && self->hasBounceOverlay && self->hasBounceOverlay(id);
     };
     hooks.surfaceContains = [self](zavorovu::Point point) {
         if (!self || !self->panel_) return false;
@@ -141,6 +152,10 @@ void DockBarView::close() {
     if (closed_) return;
     closed_ = true;
     animation_.cancel();
+    // A file drag over a closing bar leaves no trace.
+    if (std::exchange(fileDrag_, false) && fileDragLeft) fileDragLeft();
+    dragZone_.reset();
+    dragInfo_.reset();
     strip_->model().close();
     panel_.reset();
     plateScreenFrame_.reset();
@@ -568,18 +583,52 @@ void DockBarView::mouseReleaseEvent(QMouseEvent* event) {
     press_.reset();
 }
 
+namespace {
+
+// Every position is answered on its own: over another icon a drop does something else.
+void refuseHere(QDropEvent& event) {
+    if (auto* move = dynamic_cast<QDragMoveEvent*>(&event)) {
+        move->ignore(QRect(event.position().toPoint(), QSize(1, 1)));
+        return;
+    }
+    event.ignore();
+}
+
+}  // namespace
+
 void DockBarView::dragEnterEvent(QDragEnterEvent* event) {
+    dragZone_.reset();
+    dragInfo_.reset();
+    fileDrag_ = false;
+    if (closed_) return event->ignore();
+    // Files go to the icon, the gap or nothing under the pointer; items dragged in the
+    // application and their text go to the whole bar's zone.
+    if (event->mimeData() && event->mimeData()->hasUrls() && fileDragMoved) {
+        fileDrag_ = true;
+        // Taken, so that the drag's moves come here; each answer says what a drop would do.
+        event->acceptProposedAction();
+        if (!fileDragMoved(*event, true)) refuseHere(*event);
+        return;
+    }
     dragZone_ = dropZone ? dropZone() : std::nullopt;
     if (!dragZone_) return event->ignore();
     dragEntered(*dragZone_, *event, dragInfo_);
 }
 
 void DockBarView::dragMoveEvent(QDragMoveEvent* event) {
+    if (fileDrag_) {
+        if (closed_ || !fileDragMoved || !fileDragMoved(*event, false)) refuseHere(*event);
+        return;
+    }
     if (!dragZone_) return event->ignore();
     dragMoved(*dragZone_, *event, dragInfo_);
 }
 
 void DockBarView::dragLeaveEvent(QDragLeaveEvent*) {
+    if (std::exchange(fileDrag_, false)) {
+        if (fileDragLeft) fileDragLeft();
+        return;
+    }
     if (!dragZone_) return;
     dragLeft(*dragZone_);
     dragZone_.reset();
@@ -587,6 +636,10 @@ void DockBarView::dragLeaveEvent(QDragLeaveEvent*) {
 }
 
 void DockBarView::dropEvent(QDropEvent* event) {
+    if (std::exchange(fileDrag_, false)) {
+        if (closed_ || !fileDropped || !fileDropped(*event)) event->ignore();
+        return;
+    }
     if (!dragZone_) return event->ignore();
     const ItemDrop zone = *std::exchange(dragZone_, std::nullopt);
     dropped(zone, *event, std::exchange(dragInfo_, std::nullopt));

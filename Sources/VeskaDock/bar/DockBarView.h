@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+class QDropEvent;
+
 #include "Platform/Appearance.h"
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockBarRules.h"
@@ -145,6 +147,18 @@ public:
 
     // The pointer moved over the bar (screen space), or left it (none); only in a panel.
     std::function<void(std::optional<zavorovu::Point>)> pointerMoved;
+    // Drags that carry files go to the bar's own file targets: `fileDragMoved` answers
+    // whether a drop there would be taken (and sets the event's action), `fileDropped`
+    // whether the drop was carried out. Without them, and for every other drag, the
+    // whole bar's drop zone answers.
+    std::function<bool(QDropEvent&, bool entered)> fileDragMoved;
+    std::function<bool(QDropEvent&)> fileDropped;
+    std::function<void()> fileDragLeft;
+    // The strip's launch bounces: started after runtime changes, and which entries an
+    // overlay draws now.
+    std::function<void()> refreshBounces;
+    std::function<bool()> hasBounceOverlays;
+    std::function<bool(const std::string& entryID)> hasBounceOverlay;
     // A primary click the strip handed on, with the modifiers held when the mouse went
     // down on the icon.
     std::function<void(const DockRenderedItem&, PrimaryActivation, platform::ModifierFlags)> activatePrimary;
@@ -187,14 +201,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void recompute();
@@ -224,6 +238,8 @@ private:
     // The zone the drag over the bar entered, kept until it leaves or drops.
     std::optional<ItemDrop> dragZone_;
     std::optional<DockDropInfo> dragInfo_;
+    // The drag over the bar carries files and went to the file targets.
+    bool fileDrag_ = false;
 
     platform::Scheduler& scheduler_;
     platform::Appearance& appearance_;

@@ -195,6 +195,18 @@ bool DockDropStore::acceptsEditDrag(const DockEditDragPayload& payload) const {
     return dock && findItem(*dock, payload.item);
 }
 
+std::optional<Uuid> DockDropStore::releaseInsertionPoint(const Uuid& dockID) const {
+    const DockConfig* dock = findDock(config(), dockID);
+    if (!dock) return std::nullopt;
+    for (const DockItem& item : dock->items)
+        if (isGroup(item)) return item.id;
+    for (const DockItem& item : dock->items)
+        if (item.kind == ItemKind::divider || item.kind == ItemKind::folder || item.kind == ItemKind::folderStack ||
+            item.kind == ItemKind::trash)
+            return item.id;
+    return std::nullopt;
+}
+
 // ---- The panel's hover ---------------------------------------------------------------------
 
 void DockFileDropHover::setTarget(std::optional<Target> value) {
@@ -302,10 +314,11 @@ bool ItemDrop::acceptFiles(const std::vector<std::string>& files, std::size_t co
     if (!ticket) return false;
     // The files are read after the drop returns: nothing may have changed meanwhile.
     const std::shared_ptr<const DockDropEnvironment> environment = environment_;
-    environment_->scheduler.post("dock.drop-files", [environment, files, ticket = *ticket] {
-        if (!environment->store.acceptsDockDrop(ticket)) return;
-        environment->store.deliverFiles(files, ticket);
-    });
+    environment_->scheduler.post("dock.drop-files",
+                                 [environment, life = environment_->store.lifetime(), files, ticket = *ticket] {
+                                     if (life.expired() || !environment->store.acceptsDockDrop(ticket)) return;
+                                     environment->store.deliverFiles(files, ticket);
+                                 });
     return true;
 }
 
@@ -413,29 +426,33 @@ bool ItemDrop::performDrop(const DockDropInfo& info) const {
         if (store.trace()) trace("native-drop-entered", {{"dock", dockID_.text()}, {"before", uuidOrEnd(copy.before)}});
         const auto payload = DockEditDragPayload::parse(*info.editItem);
         if (!payload) return true;
-        environment->scheduler.post("dock.drop-edit-item", [environment, copy, ticket = *ticket, payload = *payload] {
-            DockDropStore& store = environment->store;
-            if (!store.acceptsDockDrop(ticket) || !store.acceptsEditDrag(payload)) return;
-            const zavorovu::AppConfig before = store.config();
-            store.moveItem(payload.item, copy.dockID_, copy.before);
-            if (store.trace())
-                copy.trace("native-drop-applied",
-                           {{"item", payload.item.text()}, {"changed", flag(!(store.config() == before))}});
-        });
+        environment->scheduler.post(
+            "dock.drop-edit-item", [environment, life = store.lifetime(), copy, ticket = *ticket, payload = *payload] {
+                if (life.expired()) return;
+                DockDropStore& store = environment->store;
+                if (!store.acceptsDockDrop(ticket) || !store.acceptsEditDrag(payload)) return;
+                const zavorovu::AppConfig before = store.config();
+                store.moveItem(payload.item, copy.dockID_, copy.before);
+                if (store.trace())
+                    copy.trace("native-drop-applied",
+                               {{"item", payload.item.text()}, {"changed", flag(!(store.config() == before))}});
+            });
         return true;
     }
     if (info.text) {
         const auto payload = zavorovu::InternalDragPayload::parse(*info.text, info.origin);
         if (!payload) return true;
-        environment->scheduler.post("dock.drop-text", [environment, copy, ticket = *ticket, payload = *payload] {
-            DockDropStore& store = environment->store;
-            if (!store.acceptsDockDrop(ticket)) return;
-            if (payload.kind == zavorovu::InternalDragPayload::Kind::item) {
-                store.moveItem(payload.id, copy.dockID_, copy.before);
-            } else if (copy.reorderBeforeDock && !copy.dispatchFileActions) {
-                store.reorderDock(payload.id, *copy.reorderBeforeDock);
-            }
-        });
+        environment->scheduler.post("dock.drop-text",
+                                    [environment, life = store.lifetime(), copy, ticket = *ticket, payload = *payload] {
+                                        if (life.expired()) return;
+                                        DockDropStore& store = environment->store;
+                                        if (!store.acceptsDockDrop(ticket)) return;
+                                        if (payload.kind == zavorovu::InternalDragPayload::Kind::item) {
+                                            store.moveItem(payload.id, copy.dockID_, copy.before);
+                                        } else if (copy.reorderBeforeDock && !copy.dispatchFileActions) {
+                                            store.reorderDock(payload.id, *copy.reorderBeforeDock);
+                                        }
+                                    });
         return true;
     }
     return false;

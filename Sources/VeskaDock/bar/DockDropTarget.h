@@ -156,6 +156,16 @@ public:
     bool acceptsDockDrop(const DockDropTicket& ticket) const;
     // The store would hand out this payload now: the same session, the Dock holds the item.
     bool acceptsEditDrag(const DockEditDragPayload& payload) const;
+    // Where pinned files go without a place of their own: before the first running or
+    // Space applications group, else before the first divider, folder, folder stack or
+    // Trash, else at the end (none, as for a Dock that is gone).
+    std::optional<zavorovu::Uuid> releaseInsertionPoint(const zavorovu::Uuid& dock) const;
+
+    // Expires when the store goes: work applied later holds this, never the store itself.
+    std::weak_ptr<const int> lifetime() const { return life_; }
+
+private:
+    std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
 // What a drag over a zone carries, read from it as it moves.
@@ -244,6 +254,7 @@ public:
     std::function<std::optional<zavorovu::Uuid>()> itemTarget;
 
     const zavorovu::Uuid& dockID() const { return dockID_; }
+    const DockDropEnvironment& environment() const { return *environment_; }
     std::string owner() const;
     FolderOperationChoice operation() const;
     std::optional<DockDropPreview> preview() const;

@@ -4,7 +4,10 @@
 
 #include <system_error>
 
+#include "Platform/Scheduler.h"
+#include "Platform/SerialQueue.h"
 #include "VeskaDock/browser/FileTransferState.h"
+#include "VeskaDock/drops/DockFolderDrop.h"
 #include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/fileops/FileSystem.h"
@@ -16,8 +19,14 @@ namespace veskadock {
 using zavorovu::ItemKind;
 using zavorovu::Uuid;
 
-StoreDockDrops::StoreDockDrops(DockStore& store, CellActivationService& activation, zavorovu::FileSystem& fileSystem)
-    : store_(store), activation_(activation), fileSystem_(fileSystem) {}
+StoreDockDrops::StoreDockDrops(DockStore& store, CellActivationService& activation, zavorovu::FileSystem& fileSystem,
+                               FileWork work)
+    : store_(store), activation_(activation), fileSystem_(fileSystem), work_(std::move(work)) {}
+
+std::string StoreDockDrops::expanded(const std::string& path) const {
+    if (path == "~" || path.starts_with("~/")) return activation_.homeFolder() + path.substr(1);
+    return path;
+}
 
 std::string StoreDockDrops::lockedDockHint() {
     return zavorovu::L("Drop on an empty part of the Dock to keep it there.");
@@ -45,10 +54,8 @@ std::optional<std::string> StoreDockDrops::application(const zavorovu::DockItem&
 }
 
 bool StoreDockDrops::isDirectory(const std::string& path) const {
-    std::string expanded = path;
-    if (path == "~" || path.starts_with("~/")) expanded = activation_.homeFolder() + path.substr(1);
     try {
-        return fileSystem_.status(AT_FDCWD, expanded, 0).isDirectory();
+        return fileSystem_.status(AT_FDCWD, expanded(path), 0).isDirectory();
     } catch (const std::system_error&) {
         return false;
     }
@@ -70,8 +77,10 @@ void StoreDockDrops::reorderDock(const Uuid& dock, const Uuid& before) {
 
 bool StoreDockDrops::deliverFiles(const std::vector<std::string>& paths, const DockDropTicket& ticket) {
     if (ticket.pin) {
+        const zavorovu::AppConfig before = store_.config();
         store_.addURLs(paths, ticket.dock, ticket.before);
-        return true;
+        // Files the Dock holds already change nothing: that drop was not taken.
+        return !(store_.config() == before);
     }
     std::optional<std::string> application;
     if (ticket.dynamicApplication) {
@@ -80,10 +89,14 @@ bool StoreDockDrops::deliverFiles(const std::vector<std::string>& paths, const D
         for (const zavorovu::DockConfig& dock : store_.config().docks)
             if (dock.id == ticket.dock)
                 for (const zavorovu::DockItem& item : dock.items)
-                    if (item.id == *ticket.before) application = this->application(item);
+                    if (item.id == *ticket.before) {
+                        if (item.kind == ItemKind::folder || item.kind == ItemKind::folderStack)
+                            return deliverToFolder(paths, item, ticket);
+                        if (item.kind == ItemKind::trash) return deliverToTrash(paths);
+                        application = this->application(item);
+                    }
     }
     if (!application) {
-        // Files are not yet moved into folders or the Trash from a Dock: say so.
         store_.setMessage(zavorovu::L("暂时无法把文件放到这里"));
         return false;
     }
@@ -94,6 +107,57 @@ bool StoreDockDrops::deliverFiles(const std::vector<std::string>& paths, const D
         return shown;
     }
     return activation_.openFiles(paths, *application);
+}
+
+bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
+                                     const DockDropTicket& ticket) {
+    const auto target = dropFolder(receiver);
+    if (!target) {
+        store_.setMessage(receiver.kind == ItemKind::folderStack
+                              ? zavorovu::L("请先展开文件夹堆栈，再拖到其中的目标文件夹行。")
+                              : zavorovu::L("目标文件夹无效，请重新选择。"));
+        return false;
+    }
+    const std::string folder = expanded(*target);
+    zavorovu::FolderDropOperation operation = ticket.operation;
+    // Left to the files themselves, a move stays on its volume: across volumes it copies.
+    if (ticket.automaticOperation && !DockFolderDrop::sameVolume(fileSystem_, paths, folder))
+        operation = zavorovu::FolderDropOperation::copy;
+    const auto done = [this, life = lifetime()](const DockFolderDrop::Outcome& outcome) {
+        if (!life.expired() && !outcome.error.empty()) store_.setMessage(outcome.error);
+    };
+    if (work_.queue)
+        return DockFolderDrop::begin(paths, folder, operation, store_.fileContext(), store_.directory(), *work_.queue,
+                                     work_.scheduler, done);
+    platform::Scheduler& scheduler = work_.scheduler;
+    done(DockFolderDrop::run(paths, folder, operation, store_.fileContext(), store_.directory(),
+                             [&scheduler] { return scheduler.uptime(); }));
+    return true;
+}
+
+bool StoreDockDrops::deliverToTrash(const std::vector<std::string>& paths) {
+    if (!work_.trash || paths.empty()) {
+        store_.setMessage(zavorovu::L("暂时无法把文件放到这里"));
+        return false;
+    }
+    const auto done = [this, life = lifetime()](bool moved) {
+        if (!life.expired() && !moved) store_.setMessage(zavorovu::L("有些文件没能移到废纸篓。"));
+    };
+    const auto run = [paths, trash = work_.trash] {
+        bool moved = true;
+        for (const std::string& path : paths) moved = trash(path) && moved;
+        return moved;
+    };
+    if (!work_.queue) {
+        done(run());
+        return true;
+    }
+    platform::Scheduler& scheduler = work_.scheduler;
+    work_.queue->async([run, done, &scheduler] {
+        const bool moved = run();
+        scheduler.post("dock.drop-trash.done", [done, moved] { done(moved); });
+    });
+    return true;
 }
 
 const DockDropStore::Trace& StoreDockDrops::trace() const { return store_.dockEditTrace().dockEditTrace(); }

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include "VeskaDock/bar/CellActivation.h"
 #include "VeskaDock/bar/DockDropTarget.h"
+
+namespace platform {
+class Scheduler;
+class SerialQueue;
+}  // namespace platform
 
 namespace zavorovu {
 class FileSystem;
@@ -11,12 +18,25 @@ namespace veskadock {
 
 class DockStore;
 
-// Drops on the Docks of the store: files are pinned through the store or opened with the
-// receiving application through the activation service. Files dropped into a folder or
-// the Trash are not delivered here. The objects it is given outlive it. Main thread.
+// Drops on the Docks of the store: files are pinned through the store, opened with the
+// receiving application through the activation service, put into a folder by the
+// file-operation engine on the file queue, or moved to the Trash there. The objects it
+// is given outlive it; work it queued does nothing once it is gone. Main thread.
 class StoreDockDrops final : public DockDropStore {
 public:
-    StoreDockDrops(DockStore& store, CellActivationService& activation, zavorovu::FileSystem& fileSystem);
+    // Moves one path to the Trash; whether it went. Called on the file queue.
+    using Trash = std::function<bool(const std::string& path)>;
+
+    struct FileWork {
+        platform::Scheduler& scheduler;
+        // Where folder and Trash drops run; none: at once, on the main thread.
+        platform::SerialQueue* queue = nullptr;
+        // None: files dropped on the Trash are refused.
+        Trash trash;
+    };
+
+    StoreDockDrops(DockStore& store, CellActivationService& activation, zavorovu::FileSystem& fileSystem,
+                   FileWork work);
 
     static std::string lockedDockHint();
 
@@ -35,9 +55,15 @@ public:
     const Trace& trace() const override;
 
 private:
+    bool deliverToFolder(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
+                         const DockDropTicket& ticket);
+    bool deliverToTrash(const std::vector<std::string>& paths);
+    std::string expanded(const std::string& path) const;
+
     DockStore& store_;
     CellActivationService& activation_;
     zavorovu::FileSystem& fileSystem_;
+    FileWork work_;
 };
 
 }  // namespace veskadock

@@ -122,7 +122,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     step("coordinator");
     coordinator_ = environment_.coordinators.make(DockCoordinatorFactory::Services{
-        *store_, *displays_, *runtime_, *permissions_, environment_.platform, scheduler, testing});
+        *store_, *displays_, *runtime_, *permissions_, environment_.platform, scheduler, testing, fileQueue_.get()});
 
     if (!testing) {
         step("systemDockLock");

@@ -27,6 +27,7 @@
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/DockWindows.h"
 #include "VeskaDock/shell/LaunchRole.h"
+#include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/SessionBusName.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/shell/TerminationSignals.h"
@@ -195,6 +196,10 @@ int runApplication(int argc, char** argv) {
                 [&launch](const char* name) { return launch.variable(name); }));
         });
     coordinators.setHomeFolder(launch.homeFolder());
+    // Files dropped on a Dock's Trash go to the user's home Trash.
+    coordinators.setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
+        return trash(path).outcome == DirectUninstall::TrashOutcome::moved;
+    });
     const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
         return bundle ? bundle->infoString(key) : std::nullopt;
     };

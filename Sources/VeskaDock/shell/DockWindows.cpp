@@ -108,12 +108,13 @@ struct BarArtwork {
 // What clicks on the cells and drops on the bars do, for every bar.
 struct BarActions {
     BarActions(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& files,
-               const std::string& homeFolder)
+               const std::string& homeFolder, const StoreDockDrops::Trash& trash)
         : activation(services.scheduler, services.platform.workspace(), services.platform.windowServer(),
                      files.fileSystem(), homeFolder),
           cells(services.scheduler, activation, cellActionHooks(services.runtime, services.store, {}),
                 services.backgroundTest),
-          drops(services.store, activation, files.fileSystem()) {}
+          drops(services.store, activation, files.fileSystem(),
+                StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash}) {}
 
     WorkspaceCellActivation activation;
     DockCellActions cells;
@@ -133,6 +134,7 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
                          [&platform] { return platform.pointerInput().location(); },
                          &actions.cells,
                          &actions.drops,
+                         &platform.displays(),
                          services.backgroundTest};
     if (!services.backgroundTest) bars.itemDrag = runItemDrag;
     parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
@@ -158,13 +160,14 @@ class CoordinatedDockWindows final : public DockCoordination {
 public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
                            const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files,
-                           const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder)
+                           const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder,
+                           const StoreDockDrops::Trash& trash)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(
               SystemDockController::Environment{services.store, services.scheduler, files, nullptr, nullptr,
                                                 &services.displays, services.backgroundTest})),
           artwork_(services, makeIcons),
-          actions_(services, files, homeFolder),
+          actions_(services, files, homeFolder, trash),
           coordinator_(
               DockCoordinatorEnvironment{
                   services.scheduler,
@@ -220,7 +223,7 @@ private:
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
-                                                    homeFolder_);
+                                                    homeFolder_, trash_);
 }
 
 }  // namespace veskadock

@@ -33,6 +33,8 @@ public:
 
     // The user's home folder, where file-manager clicks open and "~" leads.
     void setHomeFolder(std::string folder) { homeFolder_ = std::move(folder); }
+    // Moves a path dropped on the Trash there (on the file queue); none: such drops are refused.
+    void setTrash(std::function<bool(const std::string&)> trash) { trash_ = std::move(trash); }
 
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
@@ -45,6 +47,7 @@ private:
     zavorovu::StorageFiles files_;
     IconsMaker makeIcons_;
     std::string homeFolder_ = "/";
+    std::function<bool(const std::string&)> trash_;
 };
 
 }  // namespace veskadock

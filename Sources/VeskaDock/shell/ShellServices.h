@@ -16,6 +16,7 @@
 namespace platform {
 class Platform;
 class Scheduler;
+class SerialQueue;
 }  // namespace platform
 
 namespace veskadock {
@@ -72,6 +73,8 @@ public:
         platform::Platform& platform;
         platform::Scheduler& scheduler;
         bool backgroundTest;
+        // The one queue of file operations; none where the shell has none.
+        platform::SerialQueue* fileQueue = nullptr;
     };
 
     virtual ~DockCoordinatorFactory() = default;

@@ -105,6 +105,8 @@ public:
     ~DockStore() override;
 
     const std::string& directory() const { return directory_; }
+    // What the file-operation engine runs against; its calls may come from the file queue.
+    const zavorovu::MoveContext& fileContext() const { return fileContext_; }
     const zavorovu::ConfigFile& file() const { return file_; }
 
     // ---- State the subsystems share ---------------------------------------------------

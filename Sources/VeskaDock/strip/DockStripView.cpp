@@ -146,6 +146,9 @@ void DockStripView::paintEvent(QPaintEvent*) {
         if (!rect || !image) continue;
         painter.setOpacity(cell->usesLayerPose ? cell->visual.opacity : cell->hostAlpha);
         painter.drawImage(*rect, *image);
+        // A dimmed cell (pressed for its menu, or a drop's target) is darkened where its
+        // face is opaque.
+        if (!cell->dimLayers.empty()) painter.drawImage(*rect, StripVisuals::scrim(*image));
     }
     if (!indicators_) return;
     painter.setRenderHint(QPainter::Antialiasing);

@@ -2,20 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QMouseEvent>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
 
 #include "../docks/DockCoordinatorTestSupport.h"
 #include "Platform/sim/SimIcons.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DragGripView.h"
+#include "VeskaDock/bar/StoreDockDrops.h"
+#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/strip/DockStripView.h"
 
@@ -188,6 +194,46 @@ TEST_F(DockBarContentTest, WhileTheDockIsDraggedThePointerMagnifiesNothing) {
     bar().hover()->pointerMoved(mouse);
     settle();
     EXPECT_GT(iconRects()[0].w, resting[0].w + 20);
+}
+
+// Drags that carry files go to the bar's own file targets; an item dragged in the
+// application goes to the whole bar's zone.
+TEST_F(DockBarContentTest, FileDragsGoToTheFileTargetsAndItemDragsToTheWholeBar) {
+    WorkspaceCellActivation activation(scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory);
+    std::unique_ptr<StoreDockDrops> drops;
+    entryParts = [&](const std::string& key, DockPanel& panel, PanelState& state) {
+        if (!drops)
+            drops = std::make_unique<StoreDockDrops>(*store, activation, fileSystem,
+                                                     StoreDockDrops::FileWork{scheduler, nullptr, {}});
+        DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
+                                 &cache,    [this] { return mouse; }};
+        services.drops = drops.get();
+        return DockBarContent::makeParts(services, key, panel, state);
+    };
+    startWith({});
+    std::vector<std::string> events;
+    store->dockEditTrace().setDockEditTrace(
+        [&](const std::string& event, const std::map<std::string, std::string>&) { events.push_back(event); });
+    DockBarView& view = bar().view();
+    const auto drag = [&](QMimeData& data) {
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &enter);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(&view, &leave);
+    };
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.txt")))});
+    drag(files);
+    EXPECT_TRUE(events.empty()) << "files are not the whole bar's";
+
+    QMimeData item;
+    item.setText(QString::fromStdString("veskadock:" + store->config().docks[0].items[0].id.text()));
+    drag(item);
+    EXPECT_NE(std::find(events.begin(), events.end(), "drop-target-entered"), events.end())
+        << "an item dragged in the application is";
+    coordinator.reset();  // before the drops it was given
 }
 
 TEST_F(DockBarContentTest, TheFoldedControlExpandsTheDockAndTheCollapseControlFoldsItAgain) {

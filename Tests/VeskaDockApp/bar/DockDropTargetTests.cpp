@@ -535,6 +535,19 @@ TEST_F(DockDropTargetTest, InternalTextMovesItemsAndOnlyAListOutsideADockReorder
     EXPECT_EQ(store.calls, std::vector<std::string>{"reorder " + dock(1).id.text() + " " + dock(0).id.text()});
 }
 
+// Files pinned without a place of their own go before the first group, else before the
+// first divider, folder, folder stack or Trash, else at the end.
+TEST_F(DockDropTargetTest, PinnedFilesWithoutAPlaceGoBeforeTheFirstGroupOrDivider) {
+    DockConfig third("Dock 3", uuids);
+    third.items = {newItem(ItemKind::app, "/apps/editor.desktop"), newItem(ItemKind::file, "/home/u/a.txt"),
+                   newItem(ItemKind::trash, ""), newItem(ItemKind::divider, "")};
+    store.configuration.docks.push_back(third);
+    EXPECT_EQ(store.releaseInsertionPoint(dock(0).id), item(5).id) << "the group, though the folder comes first";
+    EXPECT_EQ(store.releaseInsertionPoint(dock(1).id), std::nullopt) << "a Dock of files: the end";
+    EXPECT_EQ(store.releaseInsertionPoint(dock(2).id), item(2, 2).id) << "the Trash before the divider";
+    EXPECT_EQ(store.releaseInsertionPoint(uuids.next()), std::nullopt) << "a Dock that is gone";
+}
+
 TEST_F(DockDropTargetTest, TheEditPayloadTextIsThreeUuids) {
     const DockEditDragPayload payload{uuids.next(), uuids.next(), uuids.next()};
     EXPECT_EQ(DockEditDragPayload::parse(payload.text()), payload);

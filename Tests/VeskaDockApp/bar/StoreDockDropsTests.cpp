@@ -4,6 +4,10 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <filesystem>
+#include <set>
+
+#include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
@@ -38,7 +42,12 @@ protected:
         store = makeStore();
         activation = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
                                                                fileSystem, directory);
-        drops = std::make_unique<StoreDockDrops>(*store, *activation, fileSystem);
+        drops = std::make_unique<StoreDockDrops>(
+            *store, *activation, fileSystem,
+            StoreDockDrops::FileWork{scheduler, &fileQueue, [this](const std::string& path) {
+                                         trashed.push_back(path);
+                                         return !refusedByTrash.contains(path);
+                                     }});
         environment = std::make_shared<DockDropEnvironment>(
             DockDropEnvironment{*drops, scheduler, false, [this] { return modifiers; }, nullptr, {}, {}, {}});
     }
@@ -57,7 +66,17 @@ protected:
         return info;
     }
 
+    // Puts the given items into Dock 2.
+    void secondDock(std::vector<DockItem> items) {
+        zavorovu::AppConfig config = store->config();
+        config.docks[1].items = std::move(items);
+        store->mutate([&](zavorovu::AppConfig& edited) { edited = config; });
+    }
+
     platform::sim::Desktop desktop{scheduler};
+    platform::InlineSerialQueue fileQueue{scheduler, "files", platform::InlineSerialQueue::Mode::onDrain};
+    std::vector<std::string> trashed;
+    std::set<std::string> refusedByTrash;
     std::string application;
     std::unique_ptr<DockStore> store;
     std::unique_ptr<WorkspaceCellActivation> activation;
@@ -243,6 +262,107 @@ TEST_F(StoreDockDropsTest, TheDropReadsTheModifiersAgain) {
     dropped(zone(1, 0), drop, drag);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+}
+
+// Files dropped on a folder item go through the file engine on the file queue: copied
+// with Option, moved when left to themselves on one volume.
+TEST_F(StoreDockDropsTest, FilesDroppedOnAFolderAreCopiedOrMovedIntoItOnTheFileQueue) {
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
+    write("copied.txt", "c");
+    write("moved.txt", "m");
+
+    modifiers = platform::ModifierFlags(Modifier::option);
+    EXPECT_TRUE(zone(1, 0).performDrop(files({path("copied.txt")})));
+    scheduler.advance(0);
+    EXPECT_FALSE(exists("Folder/copied.txt")) << "the work waits for the file queue";
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(read("Folder/copied.txt"), "c");
+    EXPECT_TRUE(exists("copied.txt")) << "a copy keeps its source";
+
+    modifiers = {};
+    EXPECT_TRUE(zone(1, 0).performDrop(files({path("moved.txt")})));
+    scheduler.advance(0);
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(read("Folder/moved.txt"), "m");
+    EXPECT_FALSE(exists("moved.txt"));
+    EXPECT_EQ(dock(1).items.size(), 1u) << "nothing was pinned";
+    EXPECT_EQ(store->message(), "");
+}
+
+// Files dropped on the Trash are moved there on the file queue; one that would not go is
+// told of.
+TEST_F(StoreDockDropsTest, FilesDroppedOnTheTrashGoToTheTrash) {
+    secondDock({DockItem(ItemKind::trash, "Trash", "", ItemsMode::separate, uuids)});
+    write("a.txt", "a");
+    write("b.txt", "b");
+    EXPECT_EQ(zone(1, 0).preview(), (DockDropPreview{DockDropPreview::Action::trash, false}));
+    EXPECT_TRUE(zone(1, 0).performDrop(files({path("a.txt"), path("b.txt")})));
+    scheduler.advance(0);
+    EXPECT_TRUE(trashed.empty());
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(trashed, (std::vector<std::string>{path("a.txt"), path("b.txt")}));
+    EXPECT_EQ(store->message(), "");
+
+    refusedByTrash = {path("b.txt")};
+    EXPECT_TRUE(zone(1, 0).performDrop(files({path("b.txt")})));
+    scheduler.advance(0);
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(store->message(), zavorovu::L("有些文件没能移到废纸篓。"));
+}
+
+// A receiver that cannot take the files when they arrive says why.
+TEST_F(StoreDockDropsTest, AReceiverWithoutAFolderExplainsTheRefusal) {
+    secondDock({DockItem(ItemKind::folder, "Folder", "", ItemsMode::separate, uuids),
+                DockItem(ItemKind::folderStack, "Stack", "", ItemsMode::separate, uuids)});
+    zavorovu::AppConfig config = store->config();
+    config.docks[1].items[1].files = {path("One"), path("Two")};
+    store->mutate([&](zavorovu::AppConfig& edited) { edited = config; });
+    struct Case {
+        std::size_t item;
+        std::string message;
+    } cases[] = {{0, zavorovu::L("目标文件夹无效，请重新选择。")},
+                 {1, zavorovu::L("请先展开文件夹堆栈，再拖到其中的目标文件夹行。")}};
+    for (const Case& c : cases) {
+        DockDropTicket ticket;
+        ticket.dock = dock(1).id;
+        ticket.before = dock(1).items.at(c.item).id;
+        ticket.pin = false;
+        EXPECT_FALSE(drops->deliverFiles({path("a.txt")}, ticket)) << c.item;
+        EXPECT_EQ(store->message(), c.message) << c.item;
+    }
+    EXPECT_EQ(fileQueue.queuedCount(), 0u);
+}
+
+// A pin that leaves the configuration as it was (its Dock went) was not taken.
+TEST_F(StoreDockDropsTest, APinThatChangesNothingIsNotTaken) {
+    write("notes.txt", "n");
+    DockDropTicket ticket;
+    ticket.dock = dock(1).id;
+    EXPECT_TRUE(drops->deliverFiles({path("notes.txt")}, ticket));
+    EXPECT_EQ(dock(1).items.size(), 1u);
+    ticket.dock = uuids.next();
+    EXPECT_FALSE(drops->deliverFiles({path("notes.txt")}, ticket));
+}
+
+// The Dock windows may shut down while a drop waits to be applied: the drop then does
+// nothing.
+TEST_F(StoreDockDropsTest, ADropAppliedAfterTheDropsAreGoneDoesNothing) {
+    write("notes.txt", "n");
+    const auto text = "veskadock:" + dock(0).items.at(1).id.text();
+    store->dockEditSession().setDockEditSession(DockEditSession{dock(1).id, "DISPLAY-1"});
+    DockDropInfo internal;
+    internal.text = text;
+    internal.origin = zavorovu::DragOrigin::thisProcess;
+    EXPECT_TRUE(zone(1).performDrop(files({path("notes.txt")})));
+    EXPECT_TRUE(zone(1).performDrop(internal));
+    drops.reset();
+    scheduler.advance(0);
+    EXPECT_TRUE(dock(1).items.empty());
 }
 
 }  // namespace

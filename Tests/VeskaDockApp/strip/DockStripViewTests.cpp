@@ -147,6 +147,56 @@ TEST_F(DockStripViewTest, TheStripPaintsEachCellsFaceWhereItsCellLies) {
     }
 }
 
+// The mean of red, green and blue over the opaque pixels in `rect`.
+double brightness(const QImage& image, const QRect& rect) {
+    double sum = 0;
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            if (!image.rect().contains(x, y)) continue;
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 250) continue;
+            sum += (c.red() + c.green() + c.blue()) / 3.0;
+            ++count;
+        }
+    return count ? sum / count : 0;
+}
+
+// A drop's target is drawn dimmed; the other cells as they are.
+TEST_F(DockStripViewTest, ADimmedCellIsDrawnDarkerOverItsFace) {
+    testing_artwork::CacheFixture cache;
+    DockStripView view(scheduler);
+    view.model().directPresentation = true;
+    view.setArtwork(cache.cache.get());
+    DockStripInput input =
+        testing::stripInput({testing::stripEntry(1, ItemKind::folder), testing::stripEntry(2, ItemKind::folder)});
+    view.resize(200, 60);
+    view.update(testing::contents(input), testing::restingPose(input));
+    scheduler.runPending();
+    cache.settle();
+    scheduler.runPending();
+    const auto render = [&] {
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        view.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    StripModel& model = view.model();
+    ASSERT_EQ(model.cells().size(), 2u);
+    const auto frame = [&](int index) {
+        const ViewRect& f = model.cells()[static_cast<std::size_t>(index)]->frame;
+        return QRectF(f.x, f.y, f.w, f.h).toAlignedRect();
+    };
+    const QImage plain = render();
+    ASSERT_GT(brightness(plain, frame(0)), 20);
+    model.applyFileDropHover(FileDropHoverTarget{model.dropOwner(*model.cells()[0]), DropPreviewAction::move});
+    ASSERT_TRUE(model.cells()[0]->dropDimmed);
+    const QImage dimmed = render();
+    EXPECT_NEAR(brightness(dimmed, frame(0)), brightness(plain, frame(0)) * (1 - Scrim::alpha), 4);
+    EXPECT_NEAR(brightness(dimmed, frame(1)), brightness(plain, frame(1)), 0.5);
+    EXPECT_EQ(coverage(dimmed, frame(0)), coverage(plain, frame(0))) << "only the face is darkened";
+}
+
 TEST_F(DockStripViewTest, FacesShowTheBadgeTheirCellPresents) {
     testing_artwork::CacheFixture cache;
     RuntimeService& runtime = make();

@@ -1,0 +1,233 @@
+#include "VeskaDock/bar/BarDropWiring.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMimeDatabase>
+
+#include "VeskaDock/bar/DockBarView.h"
+#include "VeskaDock/bar/DockDropEvents.h"
+#include "VeskaDock/docks/DockPanel.h"
+#include "VeskaDock/drops/DockFolderDrop.h"
+#include "VeskaDock/strip/DockStripView.h"
+#include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/rules/CollapseExpansion.h"
+
+namespace veskadock {
+
+namespace {
+
+const zavorovu::DockConfig* findDock(const zavorovu::AppConfig& config, const zavorovu::Uuid& id) {
+    for (const auto& dock : config.docks)
+        if (dock.id == id) return &dock;
+    return nullptr;
+}
+
+// The zone's Dock, when it still is one.
+const zavorovu::DockConfig* zoneDock(const ItemDrop& zone) {
+    return findDock(zone.environment().store.config(), zone.dockID());
+}
+
+DragOperations operations(Qt::DropActions actions) {
+    DragOperations result = 0;
+    if (actions & Qt::CopyAction) result |= static_cast<unsigned>(DragOperation::copy);
+    if (actions & Qt::MoveAction) result |= static_cast<unsigned>(DragOperation::move);
+    if (actions & Qt::LinkAction) result |= static_cast<unsigned>(DragOperation::link);
+    return result;
+}
+
+Qt::DropAction action(DragOperation operation) {
+    switch (operation) {
+        case DragOperation::copy: return Qt::CopyAction;
+        case DragOperation::move: return Qt::MoveAction;
+        case DragOperation::link: return Qt::LinkAction;
+        case DragOperation::none: break;
+    }
+    return Qt::IgnoreAction;
+}
+
+// The text of a small file, through the seam; empty when it cannot be read.
+std::string smallFile(zavorovu::FileSystem& fileSystem, const std::string& path) {
+    std::string text;
+    try {
+        const int fd = fileSystem.open(AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
+        char buffer[4096];
+        std::size_t count = 0;
+        while (text.size() < 256 * 1024 && (count = fileSystem.read(fd, buffer, sizeof buffer)) > 0)
+            text.append(buffer, count);
+        fileSystem.close(fd);
+    } catch (const std::system_error&) {
+        return {};
+    }
+    return text;
+}
+
+}  // namespace
+
+bool BarDropWiring::desktopEntryOpens(zavorovu::FileSystem& fileSystem, const std::string& entry,
+                                      const std::vector<std::string>& files) {
+    const std::string text = smallFile(fileSystem, entry);
+    std::set<std::string> types;
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        auto lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string::npos) lineEnd = text.size();
+        const std::string line = text.substr(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        if (line.rfind("MimeType=", 0) != 0) continue;
+        std::size_t start = 9;
+        while (start < line.size()) {
+            const auto end = line.find(';', start);
+            const auto type = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (!type.empty()) types.insert(type);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+    if (types.empty() || files.empty()) return false;
+    const QMimeDatabase database;
+    return std::all_of(files.begin(), files.end(), [&](const std::string& file) {
+        const QMimeType type = database.mimeTypeForFile(QString::fromLocal8Bit(file.data(), qsizetype(file.size())));
+        if (types.count(type.name().toStdString())) return true;
+        const auto parents = type.allAncestors();
+        return std::any_of(parents.begin(), parents.end(),
+                           [&](const QString& parent) { return types.count(parent.toStdString()) != 0; });
+    });
+}
+
+bool BarDropWiring::exists(zavorovu::FileSystem& fileSystem, const std::string& path) {
+    try {
+        fileSystem.status(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view, DockPanel& panel,
+                             std::function<std::optional<ItemDrop>()> dockDrop)
+    : view_(view), panel_(panel), dockDrop_(std::move(dockDrop)) {
+    BarFileDrop::Hooks hooks;
+    hooks.ready = [this] { return !view_.closed() && view_.isVisible() && view_.panel().has_value(); };
+    hooks.dockDrop = dockDrop_;
+    // The bar paints its faces where the pose presents the cells: the icon under the
+    // pointer is the presented cell there, the frontmost first.
+    hooks.itemAt = [this](zavorovu::Point point) -> std::optional<DockRenderedItem> {
+        const auto frame = view_.presentedStripScreenFrame();
+        if (!frame) return std::nullopt;
+        const auto& cells = view_.strip()->model().cells();
+        for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) {
+            if ((*cell)->entry.isRecentAppsDivider() || (*cell)->hidden) continue;
+            const zavorovu::Rect r = StripCellGeometry::toScreen(*frame, (*cell)->presentedRect);
+            if (point.x >= r.minX() && point.x < r.maxX() && point.y >= r.minY() && point.y < r.maxY())
+                return (*cell)->entry;
+        }
+        return std::nullopt;
+    };
+    hooks.dockArea = [this]() -> std::optional<zavorovu::Rect> {
+        const zavorovu::Rect frame = panel_.window().frame();
+        const zavorovu::Rect logical = panel_.logicalFrame();
+        zavorovu::Rect area = logical.w > 0 && logical.h > 0
+                                  ? zavorovu::Rect{logical.x + frame.x, logical.y + frame.y, logical.w, logical.h}
+                                  : frame;
+        if (const auto& slide = panel_.slideFrame()) {
+            const double x0 = std::max(area.minX(), slide->minX()), x1 = std::min(area.maxX(), slide->maxX());
+            const double y0 = std::max(area.minY(), slide->minY()), y1 = std::min(area.maxY(), slide->maxY());
+            area = x1 > x0 && y1 > y0 ? zavorovu::Rect{x0, y0, x1 - x0, y1 - y0} : zavorovu::Rect{};
+        }
+        return area;
+    };
+    hooks.sameVolume = [&fileSystem](const std::vector<std::string>& files, const std::string& folder) {
+        return DockFolderDrop::sameVolume(fileSystem, files, folder);
+    };
+    hooks.opens = [&fileSystem](const zavorovu::DockItem& item, const std::vector<std::string>& files) {
+        return desktopEntryOpens(fileSystem, item.target, files);
+    };
+    hooks.exists = [&fileSystem](const std::string& path) { return exists(fileSystem, path); };
+    // As when the pointer enters the Dock: revealed, and expanded where drops expand it.
+    hooks.entered = [this] {
+        const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;
+        if (!zone) return;
+        const DockDropEnvironment& environment = zone->environment();
+        const auto* dock = zoneDock(*zone);
+        if (!dock) return;
+        if (environment.reveal) environment.reveal(true);
+        if (environment.expand && zavorovu::CollapseExpansion::allowsDrop(dock->behavior)) environment.expand();
+    };
+    hooks.left = [this] {
+        const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;
+        if (zone && zoneDock(*zone) && zone->environment().reveal) zone->environment().reveal(false);
+    };
+    drop_ = std::make_unique<BarFileDrop>(view_.strip()->model(), std::move(hooks));
+
+    view_.fileDragMoved = [this](QDropEvent& event, bool entered) {
+        const BarFileDrag drag = read(event, entered);
+        const zavorovu::Point point = screenPoint(event);
+        const auto allowed = operations(event.possibleActions());
+        const auto op = entered ? drop_->enter(drag, point, modifiers(), allowed)
+                                : drop_->propose(drag, point, modifiers(), allowed);
+        if (op == DragOperation::none) return false;
+        event.setDropAction(action(op));
+        if (auto* move = dynamic_cast<QDragMoveEvent*>(&event))
+            move->accept(QRect(event.position().toPoint(), QSize(1, 1)));
+        else
+            event.accept();
+        return true;
+    };
+    view_.fileDropped = [this](QDropEvent& event) {
+        const BarFileDrag drag = read(event, false);
+        const zavorovu::Point point = screenPoint(event);
+        const auto allowed = operations(event.possibleActions());
+        // The keyboard is read again: no new position comes when only the modifiers change.
+        DragOperation op = DragOperation::none;
+        if (!drop_->perform(drag, point, modifiers(), allowed, &op)) return false;
+        event.setDropAction(action(op));
+        event.accept();
+        return true;
+    };
+    view_.fileDragLeft = [this] { drop_->end(); };
+}
+
+BarDropWiring::~BarDropWiring() {
+    view_.fileDragMoved = nullptr;
+    view_.fileDropped = nullptr;
+    view_.fileDragLeft = nullptr;
+    if (drop_) drop_->end();
+}
+
+DragModifiers BarDropWiring::modifiers() const {
+    const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;
+    const auto& read = zone ? zone->environment().modifiers : nullptr;
+    const platform::ModifierFlags held = read ? read() : platform::ModifierFlags{};
+    return {held.contains(platform::Modifier::option), held.contains(platform::Modifier::command)};
+}
+
+zavorovu::Point BarDropWiring::screenPoint(const QDropEvent& event) const {
+    // The bar view's frame on screen is the panel's: y grows upward there.
+    const QPointF local = event.position();
+    if (!view_.panel()) return {local.x(), local.y()};
+    const zavorovu::Rect& frame = view_.panel()->view;
+    return {frame.minX() + local.x(), frame.maxY() - local.y()};
+}
+
+BarFileDrag BarDropWiring::read(const QDropEvent& event, bool entered) {
+    // The drag's files are read once per drag; every enter starts a new sequence.
+    if (!entered && drop_->drag()) return *drop_->drag();
+    ++sequence_;
+    BarFileDrag drag;
+    if (event.mimeData()) {
+        const DockDropInfo info = dropInfo(
+            *event.mimeData(), event.source() ? zavorovu::DragOrigin::thisProcess : zavorovu::DragOrigin::elsewhere);
+        drag.paths = info.files;
+    }
+    drag.sequence = sequence_;
+    return drag;
+}
+
+}  // namespace veskadock

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "VeskaDock/bar/BarFileDrop.h"
+
+class QDropEvent;
+
+namespace zavorovu {
+class FileSystem;
+}
+
+namespace veskadock {
+
+class DockBarView;
+class DockPanel;
+
+// Connects a bar view's file drags to its file targets, which admit and deliver through
+// the Dock's drop zone and its store. Main thread.
+class BarDropWiring {
+public:
+    BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view, DockPanel& panel,
+                  std::function<std::optional<ItemDrop>()> dockDrop);
+    ~BarDropWiring();
+    BarDropWiring(const BarDropWiring&) = delete;
+    BarDropWiring& operator=(const BarDropWiring&) = delete;
+
+    BarFileDrop& drop() { return *drop_; }
+
+    // Whether an application's desktop entry lists the files' types.
+    static bool desktopEntryOpens(zavorovu::FileSystem& fileSystem, const std::string& entry,
+                                  const std::vector<std::string>& files);
+    static bool exists(zavorovu::FileSystem& fileSystem, const std::string& path);
+
+private:
+    BarFileDrag read(const QDropEvent& event, bool entered);
+    zavorovu::Point screenPoint(const QDropEvent& event) const;
+    DragModifiers modifiers() const;
+
+    DockBarView& view_;
+    DockPanel& panel_;
+    std::function<std::optional<ItemDrop>()> dockDrop_;
+    std::unique_ptr<BarFileDrop> drop_;
+    std::uint64_t sequence_ = 0;
+};
+
+}  // namespace veskadock

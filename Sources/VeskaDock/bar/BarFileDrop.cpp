@@ -1,0 +1,269 @@
+#include "VeskaDock/bar/BarFileDrop.h"
+
+#include <algorithm>
+
+namespace veskadock {
+
+using zavorovu::FolderDropOperation;
+using zavorovu::ItemKind;
+using Action = DockDropPreview::Action;
+
+std::optional<FileDropHoverTarget> stripHover(const std::optional<DockFileDropHover::Target>& target) {
+    if (!target) return std::nullopt;
+    const auto action = [](Action value) {
+        switch (value) {
+            case Action::pin: return DropPreviewAction::pin;
+            case Action::open: return DropPreviewAction::open;
+            case Action::copy: return DropPreviewAction::copy;
+            case Action::move: return DropPreviewAction::move;
+            case Action::alias: return DropPreviewAction::alias;
+            case Action::trash: return DropPreviewAction::trash;
+            case Action::eject: return DropPreviewAction::eject;
+        }
+        return DropPreviewAction::pin;
+    };
+    return FileDropHoverTarget{target->owner, action(target->preview.action)};
+}
+
+bool BarFileDrag::containsOnlyApplications() const {
+    return !paths.empty() && std::all_of(paths.begin(), paths.end(), [](const std::string& path) {
+        constexpr std::string_view suffix = ".desktop";
+        return path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    });
+}
+
+BarFileDrop::BarFileDrop(StripModel& strip, Hooks hooks) : strip_(strip), hooks_(std::move(hooks)) {}
+
+std::pair<FolderDropOperation, bool> BarFileDrop::folderOperation(DragModifiers modifiers, bool sameVolume) {
+    if (modifiers.option && modifiers.command) return {FolderDropOperation::alias, false};
+    if (modifiers.option) return {FolderDropOperation::copy, false};
+    if (modifiers.command) return {FolderDropOperation::move, false};
+    return {sameVolume ? FolderDropOperation::move : FolderDropOperation::copy, true};
+}
+
+DragOperation BarFileDrop::offered(const DockDropPreview& preview, DragOperations allowed, bool forced,
+                                   bool finderSource) {
+    using Op = DragOperation;
+    std::vector<Op> wanted;
+    switch (preview.action) {
+        // Pinning and opening copy what they are given: the source keeps its files.
+        case Action::pin: wanted = {Op::copy}; break;
+        case Action::open: wanted = {Op::copy}; break;
+        case Action::copy: wanted = {Op::copy}; break;
+        case Action::move: wanted = {Op::move}; break;
+        case Action::alias:
+            // A file manager that offers no link still makes the alias through a copy.
+            wanted = finderSource ? std::vector<Op>{Op::link, Op::copy} : std::vector<Op>{Op::link};
+            break;
+        case Action::trash: wanted = {Op::move}; break;
+        case Action::eject: wanted = {Op::move, Op::copy, Op::link}; break;
+    }
+    if (forced && preview.action == Action::open) wanted = {Op::copy, Op::link};
+    for (Op op : wanted)
+        if (allowed & static_cast<unsigned>(op)) return op;
+    return Op::none;
+}
+
+BarFileDrag& BarFileDrop::adopt(const BarFileDrag& drag) {
+    if (!drag_ || !drag_->sequence || drag_->sequence != drag.sequence) {
+        // A new drag starts with no remembered choices.
+        forcedOwner_.reset();
+        folderProposal_.reset();
+        drag_ = drag;
+    }
+    return *drag_;
+}
+
+std::optional<BarFileTarget> BarFileDrop::target(BarFileDrag& drag, zavorovu::Point point, DragModifiers modifiers,
+                                                 bool committing) {
+    if (!(hooks_.ready && hooks_.ready()) || drag.paths.empty() || !strip_.input() || !strip_.input()->visible)
+        return std::nullopt;
+    const std::optional<ItemDrop> dock = hooks_.dockDrop ? hooks_.dockDrop() : std::nullopt;
+    // Only a zone that resolves drawn items makes targets of the icons.
+    if (!dock || !dock->drawnItem) return std::nullopt;
+    const auto item = hooks_.itemAt ? hooks_.itemAt(point) : strip_.fileDropItem(point);
+    if (!item) {
+        const auto area = hooks_.dockArea ? hooks_.dockArea() : std::nullopt;
+        if (!area ||
+            !(point.x >= area->minX() && point.x < area->maxX() && point.y >= area->minY() && point.y < area->maxY()))
+            return std::nullopt;
+    }
+    bool onItem = false;
+    if (item) switch (item->item.kind) {
+            case ItemKind::spacer:
+            case ItemKind::divider: onItem = false; break;
+            case ItemKind::folder:
+            case ItemKind::folderStack:
+            case ItemKind::trash: onItem = true; break;
+            // Dragged applications are pinned beside the icons they are dropped on.
+            default: onItem = !drag.containsOnlyApplications(); break;
+        }
+
+    if (onItem) {
+        ItemDrop::DrawnItem drawn{item->item, std::nullopt};
+        if (item->dynamic)
+            drawn.entry = ItemDrop::DynamicEntry{item->sourceID, item->item, item->app, item->instanceBound};
+        ItemDrop zone = dock->fileTarget(drawn);
+        const std::string owner = zone.owner();
+        if (item->item.kind == ItemKind::folder || item->item.kind == ItemKind::folderStack)
+            if (const auto folder = dropFolder(item->item)) {
+                if (committing && folderProposal_ && folderProposal_->first == owner) {
+                    zone.resolvedFolderOperation = folderProposal_->second;
+                } else {
+                    auto same = drag.sameVolume.find(*folder);
+                    if (same == drag.sameVolume.end())
+                        same = drag.sameVolume
+                                   .emplace(*folder, hooks_.sameVolume && hooks_.sameVolume(drag.paths, *folder))
+                                   .first;
+                    zone.resolvedFolderOperation = folderOperation(modifiers, same->second).first;
+                }
+            }
+        const auto preview = zone.preview();
+        if (!preview) return std::nullopt;
+        BarFileTarget target{zone, *preview, std::nullopt};
+        const bool forced = modifiers.both() || (committing && forcedOwner_ == owner);
+        switch (preview->action) {
+            case Action::trash: {
+                if (!drag.trashAction) {
+                    int roots = 0, ejectable = 0;
+                    for (const auto& path : drag.paths)
+                        if (const auto root = hooks_.volumeRoot ? hooks_.volumeRoot(path) : std::nullopt) {
+                            ++roots;
+                            ejectable += *root ? 1 : 0;
+                        }
+                    const int count = static_cast<int>(drag.paths.size());
+                    drag.trashAction = roots == 0                             ? BarFileDrag::TrashAction::trash
+                                       : roots == count && ejectable == count ? BarFileDrag::TrashAction::eject
+                                                                              : BarFileDrag::TrashAction::forbidden;
+                }
+                if (*drag.trashAction == BarFileDrag::TrashAction::forbidden) return std::nullopt;
+                if (*drag.trashAction == BarFileDrag::TrashAction::eject) target.preview = {Action::eject, false};
+                return target;
+            }
+            case Action::open: {
+                const bool accepted = forced || item->item.kind == ItemKind::finder ||
+                                      (hooks_.opens && hooks_.opens(item->item, drag.paths));
+                if (!accepted) return std::nullopt;
+                return target;
+            }
+            default: return target;
+        }
+    }
+
+    const auto insertion = strip_.fileInsertion(point, drag.containsOnlyApplications());
+    if (!insertion) return std::nullopt;
+    ItemDrop zone = *dock;
+    zone.before = insertion->before;
+    zone.insertion = true;
+    zone.drawnItem = nullptr;
+    zone.dynamicEntry.reset();
+    zone.resolvedFolderOperation.reset();
+    const auto preview = zone.preview();
+    if (!preview) return std::nullopt;
+    return BarFileTarget{zone, *preview, insertion->index};
+}
+
+std::optional<DockFileDropHover::Target> BarFileDrop::hover() const {
+    if (!hover_) return std::nullopt;
+    return hover_->target();
+}
+
+void BarFileDrop::setHover(const std::optional<ItemDrop>& dock, std::optional<DockFileDropHover::Target> target) {
+    if (dock) hover_ = dock->environment().hover;
+    if (hover_) hover_->setTarget(std::move(target));
+}
+
+void BarFileDrop::removeGap() {
+    if (!strip_.dragEntryID && strip_.fileDragInsertion) strip_.showFileInsertion(std::nullopt);
+}
+
+void BarFileDrop::setAliasCursor(bool needed) {
+    if (aliasCursorNeeded_ == needed) return;
+    aliasCursorNeeded_ = needed;
+    if (hooks_.aliasCursor) hooks_.aliasCursor(needed);
+}
+
+DragOperation BarFileDrop::propose(const BarFileDrag& incoming, zavorovu::Point point, DragModifiers modifiers,
+                                   DragOperations allowed) {
+    BarFileDrag& drag = adopt(incoming);
+    const auto found = target(drag, point, modifiers, false);
+    const bool both = modifiers.both();
+    const DragOperation op = found ? offered(found->preview, allowed, both, drag.finderSource) : DragOperation::none;
+    setAliasCursor(found && op != DragOperation::link && op != DragOperation::none &&
+                   found->preview.action == Action::alias);
+    if (found && op != DragOperation::none) {
+        const std::string owner = found->drop.owner();
+        setHover(found->drop, DockFileDropHover::Target{owner, found->preview});
+        strip_.showFileInsertion(found->gap);
+        if (found->drop.resolvedFolderOperation)
+            folderProposal_ = std::pair(owner, *found->drop.resolvedFolderOperation);
+        else
+            folderProposal_.reset();
+    } else {
+        setHover(found ? std::optional(found->drop) : std::nullopt, std::nullopt);
+        removeGap();
+        folderProposal_.reset();
+    }
+    if (both && op != DragOperation::none && found->preview.action == Action::open)
+        forcedOwner_ = found->drop.owner();
+    else
+        forcedOwner_.reset();
+    return op;
+}
+
+DragOperation BarFileDrop::enter(const BarFileDrag& drag, zavorovu::Point point, DragModifiers modifiers,
+                                 DragOperations allowed) {
+    const DragOperation op = propose(drag, point, modifiers, allowed);
+    if (hooks_.entered) hooks_.entered();
+    return op;
+}
+
+void BarFileDrop::end() {
+    setAliasCursor(false);
+    if (!drag_) return;
+    drag_.reset();
+    forcedOwner_.reset();
+    folderProposal_.reset();
+    removeGap();
+    setHover(std::nullopt, std::nullopt);
+    if (hooks_.left) hooks_.left();
+}
+
+bool BarFileDrop::perform(const BarFileDrag& incoming, zavorovu::Point point, DragModifiers modifiers,
+                          DragOperations allowed, DragOperation* offeredOut) {
+    BarFileDrag& drag = adopt(incoming);
+    const auto found = target(drag, point, modifiers, true);
+    const auto refuse = [this] {
+        end();
+        return false;
+    };
+    if (!found) return refuse();
+    const bool forced = modifiers.both() || forcedOwner_ == found->drop.owner();
+    const DragOperation op = offered(found->preview, allowed, forced, drag.finderSource);
+    if (op == DragOperation::none) return refuse();
+    if (offeredOut) *offeredOut = op;
+    const std::vector<std::string> paths = drag.paths;
+    const auto ticket = found->drop.fileTicket();
+    if (!ticket) return refuse();
+
+    DockDropStore& store = found->drop.environment().store;
+    const bool valid = store.acceptsDockDrop(*ticket) && !paths.empty() && paths.size() <= maximumFiles &&
+                       std::all_of(paths.begin(), paths.end(), [this](const std::string& path) {
+                           return !path.empty() && path.front() == '/' && hooks_.exists && hooks_.exists(path);
+                       });
+    bool committed = false;
+    if (valid) {
+        DockDropTicket delivered = *ticket;
+        // Files dropped on the Dock itself go where pinned files belong.
+        if (delivered.pin && !delivered.before && !delivered.insertion)
+            delivered.before = store.releaseInsertionPoint(delivered.dock);
+        committed = store.deliverFiles(paths, delivered);
+    }
+    if (const auto& trace = store.trace())
+        trace("drop-target-commit", {{"before", found->drop.before ? found->drop.before->text() : std::string("end")},
+                                     {"committed", committed ? "true" : "false"}});
+    end();
+    return committed;
+}
+
+}  // namespace veskadock

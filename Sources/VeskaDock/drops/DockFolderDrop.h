@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ZavoRovu/fileops/FolderDropOperation.h"
+#include "ZavoRovu/fileops/VolumeIdentifier.h"
+
+namespace platform {
+class Scheduler;
+class SerialQueue;
+}  // namespace platform
+
+namespace zavorovu {
+class FileSystem;
+}
+
+namespace veskadock {
+
+// Files dropped on a folder item, carried out by the file-operation engine: the whole
+// drop is checked up front, then each item is moved, copied or aliased into the folder.
+// Nothing is overwritten: an item whose name the folder already holds is left where it
+// is (the name-clash prompt is not offered here). The work runs on the file queue; the
+// outcome comes back on the main thread.
+namespace DockFolderDrop {
+
+struct Outcome {
+    int placed = 0;
+    int skipped = 0;
+    std::string error;  // localized; empty when the drop could be prepared
+};
+
+// Refuses at once (false) only when there is nothing to do; otherwise the work is queued
+// and `done` runs on the main thread with its outcome.
+bool begin(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
+           const zavorovu::MoveContext& context, const std::string& dataDirectory, platform::SerialQueue& queue,
+           platform::Scheduler& scheduler, std::function<void(const Outcome&)> done);
+
+// All files lie on the folder's device; false for none or on any error reading them.
+bool sameVolume(zavorovu::FileSystem& fileSystem, const std::vector<std::string>& files, const std::string& folder);
+
+// The same work on the calling thread.
+Outcome run(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
+            const zavorovu::MoveContext& context, const std::string& dataDirectory,
+            const std::function<double()>& uptime);
+
+}  // namespace DockFolderDrop
+
+}  // namespace veskadock

@@ -1,0 +1,76 @@
+#include "VeskaDock/strip/QtOverlaySurface.h"
+
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+
+#include "Platform/Coordinates.h"
+#include "Platform/Displays.h"
+
+namespace veskadock {
+
+class QtOverlaySurface::View final : public QWidget {
+public:
+    View() {
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                       Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    std::shared_ptr<const void> image;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const auto* picture = static_cast<const QImage*>(image.get());
+        if (!picture || picture->isNull()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(rect()), *picture);
+    }
+};
+
+QtOverlaySurface::QtOverlaySurface(platform::Displays& displays, const zavorovu::Rect& frame)
+    : displays_(displays), widget_(std::make_unique<View>()) {
+    setFrame(frame);
+}
+
+QtOverlaySurface::~QtOverlaySurface() = default;
+
+OverlaySurfaceFactory QtOverlaySurface::factory(platform::Displays& displays) {
+    return [&displays](const zavorovu::Rect& frame) -> std::unique_ptr<OverlaySurface> {
+        return std::make_unique<QtOverlaySurface>(displays, frame);
+    };
+}
+
+void QtOverlaySurface::setImage(std::shared_ptr<const void> image, double) {
+    if (widget_->image == image) return;
+    widget_->image = std::move(image);
+    widget_->update();
+}
+
+void QtOverlaySurface::setFrame(const zavorovu::Rect& frame) {
+    const auto flip = displays_.coordinateFlip().value_or(platform::CoordinateFlip(0));
+    const auto server = flip.windowServerRect(frame);
+    const QRect rect(static_cast<int>(std::lround(server.x)), static_cast<int>(std::lround(server.y)),
+                     static_cast<int>(std::lround(server.w)), static_cast<int>(std::lround(server.h)));
+    if (widget_->geometry() != rect) widget_->setGeometry(rect);
+}
+
+QWidget* QtOverlaySurface::widget() const { return widget_.get(); }
+
+bool QtOverlaySurface::visible() const { return widget_->isVisible(); }
+
+void QtOverlaySurface::orderFront() { widget_->show(); }
+
+void QtOverlaySurface::orderAboveDock() {
+    if (widget_->isVisible()) widget_->raise();
+}
+
+void QtOverlaySurface::orderOut() { widget_->hide(); }
+
+}  // namespace veskadock

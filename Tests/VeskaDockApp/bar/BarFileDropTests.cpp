@@ -1,0 +1,397 @@
+#include "VeskaDock/bar/BarFileDrop.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "VeskaDockApp/strip/StripTestSupport.h"
+
+namespace veskadock {
+namespace {
+
+using namespace testing;
+using zavorovu::FolderDropOperation;
+using zavorovu::ItemKind;
+using Action = DockDropPreview::Action;
+
+constexpr unsigned copyOp = 1, moveOp = 2, linkOp = 4;
+
+// The Dock's drop store as the bar's file targets see it: what it was handed, in order.
+class RecordingDropStore final : public DockDropStore {
+public:
+    struct Call {
+        std::string what;  // pin, give
+        std::vector<std::string> paths;
+        std::optional<zavorovu::Uuid> before;
+        FolderDropOperation operation = FolderDropOperation::move;
+        bool automatic = false;
+    };
+
+    const zavorovu::AppConfig& config() const override { return configuration; }
+    bool fileOperationsClosing() const override { return false; }
+    bool displayAllowed(const zavorovu::DockConfig&) const override { return true; }
+    std::optional<DropEditSession> editSession() const override { return std::nullopt; }
+    zavorovu::Uuid editRevision() const override { return revision; }
+    std::optional<std::string> application(const zavorovu::DockItem& item) const override {
+        if (item.kind == ItemKind::finder) return std::string();
+        if (item.kind == ItemKind::app) return item.target;
+        return std::nullopt;
+    }
+    bool isDirectory(const std::string& path) const override { return path == "/home/u/Folder"; }
+    void explainLockedDock(const zavorovu::Uuid&) override {}
+    void moveItem(const zavorovu::Uuid&, const zavorovu::Uuid&, const std::optional<zavorovu::Uuid>&) override {}
+    void reorderDock(const zavorovu::Uuid&, const zavorovu::Uuid&) override {}
+    bool deliverFiles(const std::vector<std::string>& paths, const DockDropTicket& ticket) override {
+        calls.push_back(
+            {ticket.pin ? "pin" : "give", paths, ticket.before, ticket.operation, ticket.automaticOperation});
+        // A pin that leaves the Dock as it was was not taken.
+        return !ticket.pin || addChanges;
+    }
+    const Trace& trace() const override { return observer; }
+
+    zavorovu::AppConfig configuration;
+    zavorovu::Uuid revision;
+    std::vector<Call> calls;
+    bool addChanges = true;
+    Trace observer;
+};
+
+// A bottom Dock of six icons, 48 points each from x = 0: the file manager, an
+// application, a divider, a file, a folder and the Trash.
+struct Harness {
+    std::unique_ptr<StripModel> strip;
+    std::unique_ptr<BarFileDrop> drop;
+    DockStripInput input;
+    RecordingDropStore store;
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    DockFileDropHover panelHover;
+    std::shared_ptr<DockDropEnvironment> environment;
+    bool sameVolume = true;
+    bool opens = true;
+    std::set<std::string> existing{"/home/u/a.txt",   "/home/u/b.txt", "/apps/x.desktop", "/apps/y.desktop",
+                                   "/apps/z.desktop", "/media/usb",    "/media/disk"};
+    std::map<std::string, bool> roots{{"/media/usb", true}, {"/media/disk", false}};
+    std::vector<bool> cursor;
+    int entered = 0, left = 0;
+    std::vector<std::map<std::string, std::string>> traces;
+
+    Harness() {
+        StripHooks hooks;
+        hooks.hasWindow = [] { return true; };
+        strip = std::make_unique<StripModel>(std::move(hooks));
+        std::vector<DockRenderedItem> items{stripEntry(1, ItemKind::finder),  stripEntry(2, ItemKind::app),
+                                            stripEntry(3, ItemKind::divider), stripEntry(4, ItemKind::file),
+                                            stripEntry(5, ItemKind::folder),  stripEntry(6, ItemKind::trash)};
+        items[4].item.target = "/home/u/Folder";
+        input = stripInput(items);
+        for (const auto& entry : input.items) input.dock.items.push_back(entry.item);
+        store.configuration.docks.push_back(input.dock);
+        update();
+        environment = std::make_shared<DockDropEnvironment>(
+            DockDropEnvironment{store, scheduler, false, {}, &panelHover, {}, {}, {}});
+        panelHover.onChange([this](const std::optional<DockFileDropHover::Target>& target) {
+            strip->applyFileDropHover(stripHover(target));
+        });
+        store.observer = [this](const std::string& event, const std::map<std::string, std::string>& fields) {
+            EXPECT_EQ(event, "drop-target-commit");
+            traces.push_back(fields);
+        };
+
+        BarFileDrop::Hooks b;
+        b.ready = [] { return true; };
+        b.dockDrop = [this]() -> std::optional<ItemDrop> {
+            ItemDrop zone(environment, input.dock.id);
+            zone.drawnItem = [] { return std::nullopt; };
+            return zone;
+        };
+        b.dockArea = [] { return std::optional(zavorovu::Rect{0, 0, 288, 48}); };
+        b.sameVolume = [this](const std::vector<std::string>&, const std::string&) { return sameVolume; };
+        b.opens = [this](const zavorovu::DockItem&, const std::vector<std::string>&) { return opens; };
+        b.volumeRoot = [this](const std::string& path) -> std::optional<bool> {
+            const auto found = roots.find(path);
+            if (found == roots.end()) return std::nullopt;
+            return found->second;
+        };
+        b.exists = [this](const std::string& path) { return existing.count(path) != 0; };
+        b.aliasCursor = [this](bool on) { cursor.push_back(on); };
+        b.entered = [this] { ++entered; };
+        b.left = [this] { ++left; };
+        drop = std::make_unique<BarFileDrop>(*strip, std::move(b));
+    }
+
+    void update() {
+        strip->update(contents(input), restingPose(input));
+        strip->directPresentation = true;
+        strip->presentedScreenFrame = zavorovu::Rect{0, 0, 288, 48};
+        for (std::size_t i = 0; i < strip->cells().size(); ++i) {
+            strip->cells()[i]->presentedRect = {48.0 * double(i), 0, 48, 48};
+            strip->cells()[i]->calibratedRect = {0, 0, 48, 48};
+            strip->cells()[i]->baseSize = {48, 48};
+        }
+    }
+    StripCell& cell(int n) { return *strip->cells()[static_cast<std::size_t>(n - 1)]; }
+    std::string owner(int n) { return strip->dropOwner(cell(n)); }
+    // The owner of the gap before item n (0: at the end).
+    std::string gapOwner(int n) {
+        return dropOwnerKey(input.dock.id, std::nullopt, n ? std::optional(numbered(n)) : std::nullopt);
+    }
+    // The centre of icon n.
+    static zavorovu::Point at(int n) { return {48.0 * (n - 1) + 24, 24}; }
+};
+
+BarFileDrag files(std::vector<std::string> paths, std::uint64_t sequence = 1) {
+    BarFileDrag drag;
+    drag.paths = std::move(paths);
+    drag.sequence = sequence;
+    return drag;
+}
+
+const std::vector<std::string> document{"/home/u/a.txt"};
+const std::vector<std::string> apps{"/apps/x.desktop", "/apps/y.desktop", "/apps/z.desktop"};
+
+TEST(BarFileDrop, TargetsUnderThePointer) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        zavorovu::Point point;
+        DragModifiers modifiers;
+        std::function<void(Harness&)> set;
+        std::optional<Action> action;  // none: no target
+        bool gap = false;
+        int owner = 0;  // the item whose key owns the target, or that the gap lies before
+    } cases[] = {
+        {"document on the application", document, Harness::at(2), {}, {}, Action::open, false, 2},
+        {"unopened document", document, Harness::at(2), {}, [](Harness& h) { h.opens = false; }, std::nullopt},
+        {"forced document",
+         document,
+         Harness::at(2),
+         {true, true},
+         [](Harness& h) { h.opens = false; },
+         Action::open,
+         false,
+         2},
+        {"applications over an application", apps, {60, 24}, {}, {}, Action::pin, true, 2},
+        {"files over the divider", document, Harness::at(3), {}, {}, Action::pin, true, 4},
+        {"a file on a file item", document, Harness::at(4), {}, {}, std::nullopt},
+        {"same volume folder", document, Harness::at(5), {}, {}, Action::move, false, 5},
+        {"other volume folder",
+         document,
+         Harness::at(5),
+         {},
+         [](Harness& h) { h.sameVolume = false; },
+         Action::copy,
+         false,
+         5},
+        {"Option on a folder", document, Harness::at(5), {true, false}, {}, Action::copy, false, 5},
+        {"Command on a folder",
+         document,
+         Harness::at(5),
+         {false, true},
+         [](Harness& h) { h.sameVolume = false; },
+         Action::move,
+         false,
+         5},
+        {"Option and Command on a folder", document, Harness::at(5), {true, true}, {}, Action::alias, false, 5},
+        {"files on the Trash", document, Harness::at(6), {}, {}, Action::trash, false, 6},
+        {"an ejectable volume on the Trash", {"/media/usb"}, Harness::at(6), {}, {}, Action::eject, false, 6},
+        {"a volume that stays", {"/media/disk"}, Harness::at(6), {}, {}, std::nullopt},
+        {"volumes and files", {"/media/usb", "/home/u/a.txt"}, Harness::at(6), {}, {}, std::nullopt},
+        {"outside the Dock's area", document, {24, 60}, {}, {}, std::nullopt},
+        {"no files", {}, Harness::at(5), {}, {}, std::nullopt},
+        {"hidden strip",
+         document,
+         Harness::at(5),
+         {},
+         [](Harness& h) {
+             h.input.visible = false;
+             h.update();
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        if (c.set) c.set(h);
+        auto drag = files(c.paths);
+        const auto target = h.drop->target(drag, c.point, c.modifiers, false);
+        ASSERT_EQ(target.has_value(), c.action.has_value()) << c.name;
+        if (!target) continue;
+        EXPECT_EQ(target->preview.action, *c.action) << c.name;
+        EXPECT_EQ(target->gap.has_value(), c.gap) << c.name;
+        EXPECT_EQ(target->drop.insertion, c.gap) << c.name;
+        EXPECT_EQ(target->drop.before, numbered(c.owner)) << c.name;
+        EXPECT_EQ(target->drop.owner(), c.gap ? h.gapOwner(c.owner) : h.owner(c.owner)) << c.name;
+    }
+}
+
+TEST(BarFileDrop, OfferedOperations) {
+    struct Case {
+        Action action;
+        unsigned allowed;
+        bool forced, finder;
+        DragOperation offered;
+    } cases[] = {
+        // A pin copies, as the drop onto the Dock says: the source keeps its files.
+        {Action::pin, copyOp | moveOp | linkOp, false, false, DragOperation::copy},
+        {Action::pin, linkOp, false, false, DragOperation::none},
+        {Action::pin, copyOp, false, false, DragOperation::copy},
+        {Action::open, copyOp | linkOp, false, false, DragOperation::copy},
+        {Action::open, linkOp, true, false, DragOperation::link},
+        {Action::copy, moveOp, false, false, DragOperation::none},
+        {Action::move, moveOp | copyOp, false, false, DragOperation::move},
+        {Action::alias, copyOp, false, false, DragOperation::none},
+        {Action::alias, copyOp, false, true, DragOperation::copy},
+        {Action::alias, copyOp | linkOp, false, true, DragOperation::link},
+        {Action::trash, moveOp, false, false, DragOperation::move},
+        {Action::eject, linkOp, false, false, DragOperation::link},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BarFileDrop::offered(DockDropPreview{c.action, false}, c.allowed, c.forced, c.finder), c.offered)
+            << int(c.action) << " " << c.allowed;
+}
+
+TEST(BarFileDrop, TheHoverDimsItsOwnerOrShowsTheEjectFaceAndTheGap) {
+    Harness h;
+    const auto all = copyOp | moveOp | linkOp;
+    EXPECT_EQ(h.drop->enter(files(document), Harness::at(5), {}, all), DragOperation::move);
+    EXPECT_EQ(h.entered, 1);
+    ASSERT_TRUE(h.drop->hover());
+    EXPECT_EQ(h.drop->hover()->owner, h.owner(5));
+    EXPECT_TRUE(h.cell(5).dropDimmed);
+    EXPECT_FALSE(h.cell(2).dropDimmed);
+
+    EXPECT_EQ(h.drop->propose(files({"/media/usb"}, 2), Harness::at(6), {}, all), DragOperation::move);
+    EXPECT_EQ(h.drop->hover()->preview.action, Action::eject);
+    EXPECT_TRUE(h.cell(6).dropEjecting);
+    EXPECT_FALSE(h.cell(6).dropDimmed);
+    EXPECT_FALSE(h.cell(5).dropDimmed);
+
+    EXPECT_EQ(h.drop->propose(files(document, 2), Harness::at(3), {}, all), DragOperation::copy);
+    EXPECT_EQ(h.drop->hover()->owner, h.gapOwner(4));
+    EXPECT_FALSE(h.cell(4).dropDimmed) << "a gap dims nothing";
+    EXPECT_FALSE(h.cell(6).dropEjecting);
+    EXPECT_TRUE(h.strip->fileDragInsertion);
+
+    EXPECT_EQ(h.drop->propose(files(document, 2), {24, 80}, {}, all), DragOperation::none);
+    EXPECT_FALSE(h.drop->hover());
+    EXPECT_FALSE(h.strip->fileDragInsertion);
+
+    h.drop->propose(files(document, 2), Harness::at(5), {}, all);
+    h.drop->end();
+    EXPECT_FALSE(h.drop->hover());
+    EXPECT_FALSE(h.drop->drag());
+    EXPECT_FALSE(h.cell(5).dropDimmed);
+    EXPECT_EQ(h.left, 1);
+}
+
+TEST(BarFileDrop, TheDropUsesTheLastProposalForItsOwner) {
+    Harness h;
+    const auto all = copyOp | moveOp | linkOp;
+    h.drop->propose(files(document), Harness::at(5), {true, false}, all);
+    ASSERT_TRUE(h.drop->folderProposal());
+    EXPECT_EQ(h.drop->folderProposal()->second, FolderDropOperation::copy);
+    // Option released before the drop.
+    EXPECT_TRUE(h.drop->perform(files(document), Harness::at(5), {}, all));
+    ASSERT_EQ(h.store.calls.size(), 1u);
+    EXPECT_EQ(h.store.calls[0].what, "give");
+    EXPECT_EQ(h.store.calls[0].before, numbered(5)) << "the folder item receives the files";
+    EXPECT_EQ(h.store.calls[0].operation, FolderDropOperation::copy);
+    EXPECT_FALSE(h.store.calls[0].automatic);
+    EXPECT_FALSE(h.drop->folderProposal());
+
+    // A new drag sequence forgets the choice.
+    h.drop->propose(files(document, 7), Harness::at(5), {true, false}, all);
+    EXPECT_TRUE(h.drop->perform(files(document, 8), Harness::at(5), {}, all));
+    EXPECT_EQ(h.store.calls.back().operation, FolderDropOperation::move);
+}
+
+TEST(BarFileDrop, AForcedOpenIsRememberedForTheDrop) {
+    Harness h;
+    h.opens = false;
+    EXPECT_EQ(h.drop->propose(files(document), Harness::at(2), {true, true}, copyOp | linkOp), DragOperation::copy);
+    EXPECT_EQ(h.drop->forcedOwner(), h.owner(2));
+    EXPECT_EQ(h.drop->propose(files(document), Harness::at(2), {true, true}, linkOp), DragOperation::link);
+    EXPECT_TRUE(h.drop->perform(files(document), Harness::at(2), {}, linkOp));
+    ASSERT_EQ(h.store.calls.size(), 1u);
+    EXPECT_EQ(h.store.calls[0].what, "give");
+    EXPECT_EQ(h.store.calls[0].before, h.cell(2).entry.item.id);
+}
+
+TEST(BarFileDrop, AnAliasOfferedWithoutLinkClaimsTheCursor) {
+    Harness h;
+    auto finder = files(document);
+    finder.finderSource = true;
+    EXPECT_EQ(h.drop->propose(finder, Harness::at(5), {true, true}, copyOp | linkOp), DragOperation::link);
+    EXPECT_TRUE(h.cursor.empty());
+    EXPECT_EQ(h.drop->propose(finder, Harness::at(5), {true, true}, copyOp), DragOperation::copy);
+    EXPECT_EQ(h.cursor, std::vector<bool>{true});
+    h.drop->propose(finder, Harness::at(2), {}, copyOp);
+    EXPECT_EQ(h.cursor, (std::vector<bool>{true, false}));
+}
+
+TEST(BarFileDrop, DropsAreCheckedBeforeTheFilesGoAnywhere) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> paths;
+        bool traced;
+    } cases[] = {
+        {"a file deleted during the drag", {"/home/u/gone.txt"}, true},
+        {"a relative path", {"home/u/a.txt"}, true},
+        {"more than 128 files read as none", {}, false},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        h.existing.insert("home/u/a.txt");
+        EXPECT_FALSE(h.drop->perform(files(c.paths), Harness::at(5), {}, copyOp | moveOp)) << c.name;
+        EXPECT_TRUE(h.store.calls.empty()) << c.name;
+        ASSERT_EQ(h.traces.size(), c.traced ? 1u : 0u) << c.name;
+        if (c.traced) {
+            EXPECT_EQ(h.traces[0].at("committed"), "false");
+        }
+    }
+    Harness h;
+    std::vector<std::string> many(129, "/home/u/a.txt");
+    EXPECT_FALSE(h.drop->perform(files(many), Harness::at(5), {}, copyOp | moveOp));
+    EXPECT_TRUE(h.store.calls.empty());
+}
+
+TEST(BarFileDrop, ApplicationsDroppedInAGapArePinnedThere) {
+    Harness h;
+    EXPECT_TRUE(h.drop->perform(files(apps), {60, 24}, {}, copyOp));
+    ASSERT_EQ(h.store.calls.size(), 1u);
+    EXPECT_EQ(h.store.calls[0].what, "pin");
+    EXPECT_EQ(h.store.calls[0].paths, apps);
+    EXPECT_EQ(h.store.calls[0].before, numbered(2));  // after the leading file manager
+    EXPECT_EQ(h.traces.back().at("before"), numbered(2).text());
+    EXPECT_EQ(h.traces.back().at("committed"), "true");
+
+    h.store.addChanges = false;
+    EXPECT_FALSE(h.drop->perform(files(apps, 2), {60, 24}, {}, copyOp)) << "an unchanged configuration";
+    // A source that offers only a link gets no pin: the Dock copies what it pins.
+    EXPECT_FALSE(h.drop->perform(files(apps, 3), {60, 24}, {}, linkOp));
+    EXPECT_EQ(h.store.calls.size(), 2u);
+}
+
+TEST(BarFileDrop, FolderTargetsThatCannotTakeTheDrop) {
+    Harness h;
+    h.store.configuration.docks[0].items[4].target = "";
+    h.input.dock.items[4].target = "";
+    h.input.items[4].item.target = "";
+    h.update();
+    // A folder item without a folder takes nothing; what the delivery says of it is the
+    // store's.
+    EXPECT_EQ(h.drop->propose(files(document), Harness::at(5), {}, copyOp | moveOp), DragOperation::none);
+    EXPECT_FALSE(h.drop->perform(files(document), Harness::at(5), {}, copyOp | moveOp));
+    EXPECT_TRUE(h.store.calls.empty());
+}
+
+TEST(BarFileDrop, TheDropIntoAFolderCopiesAcrossVolumes) {
+    Harness h;
+    h.sameVolume = false;
+    EXPECT_TRUE(h.drop->perform(files(document), Harness::at(5), {}, copyOp | moveOp));
+    EXPECT_EQ(h.store.calls.back().operation, FolderDropOperation::copy);
+}
+
+}  // namespace
+}  // namespace veskadock
