@@ -51,6 +51,7 @@
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "X11/X11DataFolder.h"
+#include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
@@ -265,18 +266,7 @@ protected:
         return steady ? current : std::nullopt;
     }
 
-    QImage grabRoot() {
-        XcbConnection& connection = desktop.connection();
-        const auto& screen = connection.screen();
-        auto reply = connection.reply<xcb_get_image_reply_t>(
-            xcb_get_image(connection.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.root(), 0, 0, screen.width_in_pixels,
-                          screen.height_in_pixels, ~0u)
-                .sequence);
-        if (!reply || reply->depth != 24) return {};
-        const QImage view(xcb_get_image_data(reply.get()), screen.width_in_pixels, screen.height_in_pixels,
-                          QImage::Format_RGB32);
-        return view.copy();
-    }
+    QImage grabRoot() { return platform::test::grabRoot(desktop.connection()); }
 
     // A screen point as a pixel of the root window's picture.
     QPoint pixel(zavorovu::Point point) {
@@ -859,6 +849,8 @@ TEST_F(X11DockBarTest, DraggingTheHandleMovesTheWholeDockToAnotherEdge) {
     // The handle sits on the plate before the only icon.
     const int height = connection.screen().height_in_pixels;
     moveTo(icon.x() - 40, icon.y());
+    ASSERT_TRUE(waitUntil([&] { return pointerTakenBy(connection, process.processId()); }, 10))
+        << "the Dock takes the pointer";
     button(XCB_BUTTON_PRESS);
     // In small steps, as a hand moves: the drag starts past its threshold and follows.
     const QPoint target(12, height / 2);

@@ -77,4 +77,26 @@ inline std::vector<ProcessWindow> viewableWindowsOf(x11::XcbConnection& connecti
     return found;
 }
 
+// Whether a press now would reach a window of the process: the server names the window
+// under the pointer by its input shapes, and a Dock lets the pointer through while it
+// slides in or until it has seen the pointer come over its icons.
+inline bool pointerTakenBy(x11::XcbConnection& connection, std::int64_t pid) {
+    auto pointer =
+        connection.reply<xcb_query_pointer_reply_t>(xcb_query_pointer(connection.raw(), connection.root()).sequence);
+    if (!pointer || pointer->child == XCB_WINDOW_NONE) return false;
+    const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
+    std::vector<xcb_window_t> candidates{pointer->child};
+    if (auto tree =
+            connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), pointer->child).sequence)) {
+        const xcb_window_t* inner = xcb_query_tree_children(tree.get());
+        candidates.insert(candidates.end(), inner, inner + xcb_query_tree_children_length(tree.get()));
+    }
+    for (const xcb_window_t window : candidates) {
+        auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
+        const auto values = owner ? x11::XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
+        if (!values.empty() && std::int64_t(values.front()) == pid) return true;
+    }
+    return false;
+}
+
 }  // namespace platform::test
