@@ -65,7 +65,7 @@ void QtScheduler::runDue() {
 }
 
 void QtScheduler::arm() {
-    const auto due = queue_.nextDue();
+    const auto due = queue_.nextWake();
     if (!due) {
         timer_.stop();
         return;

@@ -9,7 +9,9 @@
 namespace platform {
 
 // The scheduler of the running application, on the Qt event loop of the thread that
-// creates it (the main thread). One timer is armed for the earliest due work. No
+// creates it (the main thread). One timer is armed for the earliest due work; a
+// repeating timer may run up to a hundredth of its interval late, with work due just
+// after it, so that an idle process wakes once for timers falling due together. No
 // exception of the work reaches the event loop: each goes to the reporter.
 class QtScheduler final : public Scheduler {
 public:

@@ -1,5 +1,7 @@
 #include "Platform/TimerQueue.h"
 
+#include <algorithm>
+
 namespace platform {
 
 struct TimerQueue::Entry final : Cancellable::Target {
@@ -53,6 +55,25 @@ std::optional<double> TimerQueue::nextDue() {
     dropCancelledFront();
     if (entries_.empty()) return std::nullopt;
     return entries_.begin()->first.first;
+}
+
+std::optional<double> TimerQueue::nextWake() {
+    std::lock_guard lock(mutex_);
+    dropCancelledFront();
+    std::optional<double> wake;
+    // The latest time at which every repeating timer waited for so far may still run.
+    double limit = 0;
+    for (const auto& [key, entry] : entries_) {
+        if (entry->state != Entry::State::pending) continue;
+        const double due = key.first;
+        if (wake && due > limit) break;
+        const double latest = due + entry->interval * repeatingSlack;
+        limit = wake ? std::min(limit, latest) : latest;
+        wake = due;
+        // Work that runs once is never held back: nothing after it is waited for.
+        if (entry->interval <= 0) break;
+    }
+    return wake;
 }
 
 bool TimerQueue::runNext(double limit, const std::function<double(double due)>& arrive) {

@@ -32,6 +32,14 @@ public:
     // The earliest due time of work still pending.
     std::optional<double> nextDue();
 
+    // When to run due work next, so that timers falling due close together wake the
+    // process once: the earliest due time, or, when that is a repeating timer's, the due
+    // time of the last work that follows it closely enough to wait for. Each repeating
+    // timer waits at most `repeatingSlack` of its interval; work that runs once is never
+    // held back.
+    std::optional<double> nextWake();
+    static constexpr double repeatingSlack = 0.01;
+
     // Runs the earliest pending work due at or before `limit`; false when there is
     // none. `arrive(due)` is told the work's due time before it runs and answers the
     // current time, from which a repeating timer's next tick is counted.

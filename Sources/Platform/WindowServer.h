@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Platform/Cancellable.h"
 #include "ZavoRovu/rules/Rect.h"
 
 namespace platform {
@@ -64,6 +66,16 @@ public:
 
     // The frontmost window on screen whose frame holds the point (window-server space).
     virtual std::optional<WindowListEntry> windowAt(zavorovu::Point point) = 0;
+
+    // Whether `observeChanges` tells of every change of the window list. Where it does
+    // not, only reading the list again shows what changed. Any thread.
+    virtual bool announcesChanges() const = 0;
+    // Calls `changed` on the main thread soon after the window list may have changed: a
+    // window appeared or went, moved, was resized, restacked, minimized or restored,
+    // changed its title, state, level, opacity or desktop, or the current desktop
+    // changed. Several changes may come as one call; a call may come when nothing did.
+    // Until the handle is cancelled; never where `announcesChanges()` is false. Main thread.
+    virtual Cancellable observeChanges(std::function<void()> changed) = 0;
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/WindowLevels.h"
+#include "Platform/linux/ClientWindows.h"
 #include "X11/X11TestClient.h"
 
 namespace platform::test {
@@ -238,6 +239,52 @@ TEST_F(X11WindowServerTest, DocksAndTheDesktopHaveTheirLevelsAndTheDesktopCanBeL
     EXPECT_FALSE(entryOf(withoutDesktop, desktop.id()));
     EXPECT_EQ(server.windowLevel(WindowLevelKey::dock), windowLevels::dock);
     EXPECT_EQ(server.windowLevel(WindowLevelKey::desktopIcon), windowLevels::desktopIcon);
+}
+
+}  // namespace
+}  // namespace platform::test
+
+namespace platform::test {
+namespace {
+
+// What our connection hears of the clients reaches the window server's change notices,
+// so readers learn of a change without reading the list again.
+TEST(X11WindowServerChanges, AnnouncesEveryChangeTheClientWindowsHear) {
+    x11::XcbConnection connection;
+    x11::ClientWindows clients(connection);
+    x11::X11WindowServer server(connection, clients);
+    EXPECT_TRUE(server.announcesChanges());
+    EXPECT_FALSE(x11::X11WindowServer(connection).announcesChanges()) << "without the client windows it cannot tell";
+
+    int notices = 0;
+    ScopedCancellable observing = server.observeChanges([&] { ++notices; });
+    X11TestClient client;
+    const std::uint32_t window = client.open("main", 300, 200, "Told");
+    EXPECT_TRUE(waitUntil([&] { return notices > 0; })) << "opened";
+
+    struct Step {
+        std::string command;
+        std::string what;
+    };
+    const Step steps[] = {{"move main 300 250", "moved"},    {"resize main 420 260", "resized"},
+                          {"title main Renamed", "renamed"}, {"minimize main", "minimized"},
+                          {"restore main", "restored"},      {"close main", "closed"}};
+    for (const Step& step : steps) {
+        notices = 0;
+        ASSERT_EQ(client.command(step.command), "ok") << step.what;
+        EXPECT_TRUE(waitUntil([&] { return notices > 0; })) << step.what;
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        const auto list = server.windowList({});
+        return list && std::none_of(list->begin(), list->end(),
+                                    [&](const WindowListEntry& entry) { return entry.number == window; });
+    }));
+
+    observing.cancel();
+    notices = 0;
+    const std::uint32_t later = client.open("later", 200, 100, "Unheard");
+    EXPECT_TRUE(waitUntil([&] { return clients.window(later).has_value(); }));
+    EXPECT_EQ(notices, 0) << "nothing after the handle was cancelled";
 }
 
 }  // namespace

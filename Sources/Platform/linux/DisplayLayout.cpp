@@ -1,13 +1,11 @@
 #include "Platform/linux/DisplayLayout.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <tuple>
 
 #include "Platform/Coordinates.h"
+#include "Platform/linux/Sha1.h"
 
 namespace platform::x11 {
 
@@ -29,12 +27,9 @@ constexpr Uuid::Bytes displayNamespace = {0xB7, 0xB9, 0x61, 0xAE, 0xC9, 0xB7, 0x
 Uuid nameBasedUuid(const std::vector<std::uint8_t>& name) {
     std::vector<std::uint8_t> input(displayNamespace.begin(), displayNamespace.end());
     input.insert(input.end(), name.begin(), name.end());
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha1(), nullptr) != 1 || length < 16)
-        throw std::runtime_error("SHA-1 is not available");
+    const auto digest = sha1(input);
     Uuid::Bytes bytes{};
-    std::copy(digest, digest + 16, bytes.begin());
+    std::copy(digest.begin(), digest.begin() + 16, bytes.begin());
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x50);  // version 5
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
     return Uuid(bytes);

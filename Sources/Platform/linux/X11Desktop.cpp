@@ -36,7 +36,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
             return std::string(value);
         }));
     workspace_ = std::make_unique<X11Workspace>(*clients_, *entries_, startDetached);
-    windowServer_ = std::make_unique<X11WindowServer>(*connection_);
+    windowServer_ = std::make_unique<X11WindowServer>(*connection_, *clients_);
     spaces_ = std::make_unique<X11Spaces>(*connection_, *displays_);
     accessibility_ = std::make_unique<X11Accessibility>(*clients_);
     pointerInput_ = std::make_unique<X11PointerInput>(*connection_, *displays_, scheduler);

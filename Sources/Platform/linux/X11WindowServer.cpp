@@ -1,6 +1,7 @@
 #include "Platform/linux/X11WindowServer.h"
 
 #include "Platform/WindowLevels.h"
+#include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/ReplyBatch.h"
 
 namespace platform::x11 {
@@ -24,6 +25,41 @@ std::optional<std::uint32_t> first32(const xcb_get_property_reply_t* reply) {
 }  // namespace
 
 X11WindowServer::X11WindowServer(XcbConnection& connection) : connection_(connection) {}
+
+X11WindowServer::X11WindowServer(XcbConnection& connection, ClientWindows& clients)
+    : connection_(connection), announces_(true) {
+    // Everything the list is read from: the client list, each client's properties, frame
+    // and mapping, the stacking order and the current desktop.
+    QObject::connect(&clients, &ClientWindows::windowAdded, &context_, [this] { changed(); });
+    QObject::connect(&clients, &ClientWindows::windowRemoved, &context_, [this] { changed(); });
+    QObject::connect(&clients, &ClientWindows::windowChanged, &context_, [this] { changed(); });
+    QObject::connect(&clients, &ClientWindows::stackingChanged, &context_, [this] { changed(); });
+    QObject::connect(&clients, &ClientWindows::desktopsChanged, &context_, [this] { changed(); });
+}
+
+X11WindowServer::~X11WindowServer() = default;
+
+Cancellable X11WindowServer::observeChanges(std::function<void()> changed) {
+    if (!announces_) return {};
+    return observers_.add(std::move(changed));
+}
+
+void X11WindowServer::changed() {
+    // The events of one pass (a window moving sends a burst) make one notice.
+    if (noticePending_) return;
+    noticePending_ = true;
+    QMetaObject::invokeMethod(
+        &context_,
+        [this] {
+            noticePending_ = false;
+            observers_.forEach([](const std::function<void()>& handler) {
+                const auto copy = handler;
+                if (copy) copy();
+                return true;
+            });
+        },
+        Qt::QueuedConnection);
+}
 
 WindowLevelAtoms X11WindowServer::levelAtoms() const {
     const auto& ewmh = *connection_.ewmh();

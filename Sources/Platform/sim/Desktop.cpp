@@ -95,6 +95,21 @@ void Desktop::record(std::string service, std::string call, std::string argument
 void Desktop::post(Outbox& outbox) {
     for (auto& [label, delivery] : outbox.deliveries) scheduler_.post(std::move(label), std::move(delivery));
     outbox.deliveries.clear();
+    if (std::exchange(outbox.windowListChanged, false)) windowListChanged();
+}
+
+void Desktop::windowListChanged() {
+    if (!announcesWindowChanges_) return;
+    std::weak_ptr<Subscribers<std::function<void()>>> weak = windowListObservers_;
+    scheduler_.post("window server change", [weak] {
+        if (const auto observers = weak.lock())
+            observers->forEach([](const std::function<void()>& changed) {
+                // A copy, so a handler may cancel its own subscription.
+                const auto handler = changed;
+                if (handler) handler();
+                return true;
+            });
+    });
 }
 
 // --- Lookups
@@ -174,6 +189,8 @@ WindowListEntry Desktop::entryLocked(const Window& window) const {
 // --- Announcements
 
 void Desktop::announceLocked(WorkspaceEvent event, RunningApplicationPtr application, Outbox& outbox) {
+    // Launches, quits, hiding and Space changes change what the list shows.
+    outbox.windowListChanged = true;
     std::erase_if(subscriptions_, [](const auto& subscription) { return subscription->cancelled.load(); });
     std::vector<std::shared_ptr<Subscription>> receivers;
     for (const auto& subscription : subscriptions_)
@@ -191,6 +208,9 @@ void Desktop::announceLocked(WorkspaceEvent event, RunningApplicationPtr applica
 
 void Desktop::notifyLocked(std::uint64_t process, std::uint64_t reference, std::string_view notification,
                            Outbox& outbox) {
+    // What an application's interface announces (windows created, moved, minimized,
+    // retitled, focused) is what the window list shows.
+    outbox.windowListChanged = true;
     const auto found = processes_.find(process);
     if (found == processes_.end()) return;
     const ax::Element element(found->second.pid(), reference);
@@ -211,6 +231,7 @@ void Desktop::notifyLocked(std::uint64_t process, std::uint64_t reference, std::
 }
 
 void Desktop::notifyWindowLocked(const Window& window, std::string_view notification, Outbox& outbox) {
+    outbox.windowListChanged = true;
     if (window.accessible) notifyLocked(window.process, window.reference, notification, outbox);
 }
 
@@ -435,13 +456,18 @@ void Desktop::announce(WorkspaceEvent event, RunningApplicationPtr application) 
 // --- Spaces
 
 std::uint64_t Desktop::addSpace(const std::string& display, std::int32_t type) {
-    std::lock_guard lock(mutex_);
-    auto record =
-        std::find_if(displays_.begin(), displays_.end(), [&](const DisplayRecord& each) { return each.id == display; });
-    if (record == displays_.end()) record = displays_.insert(displays_.end(), DisplayRecord{display, {}, std::nullopt});
-    const std::uint64_t id = nextSpace_++;
-    record->spaces.push_back(Space{id, type});
-    if (!record->current) record->current = id;
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        auto record = std::find_if(displays_.begin(), displays_.end(),
+                                   [&](const DisplayRecord& each) { return each.id == display; });
+        if (record == displays_.end())
+            record = displays_.insert(displays_.end(), DisplayRecord{display, {}, std::nullopt});
+        id = nextSpace_++;
+        record->spaces.push_back(Space{id, type});
+        if (!record->current) record->current = id;
+    }
+    windowListChanged();
     return id;
 }
 
@@ -486,13 +512,19 @@ void Desktop::switchToSpace(std::uint64_t space) {
 }
 
 void Desktop::setSeparateSpaces(bool separate) {
-    std::lock_guard lock(mutex_);
-    separateSpaces_ = separate;
+    {
+        std::lock_guard lock(mutex_);
+        separateSpaces_ = separate;
+    }
+    windowListChanged();
 }
 
 void Desktop::setSpacesAvailable(bool available) {
-    std::lock_guard lock(mutex_);
-    spacesAvailable_ = available;
+    {
+        std::lock_guard lock(mutex_);
+        spacesAvailable_ = available;
+    }
+    windowListChanged();
 }
 
 // --- Windows
@@ -585,6 +617,7 @@ std::uint32_t Desktop::openWindow(WindowSetup setup) {
 }
 
 void Desktop::closeWindowLocked(std::uint32_t number, bool announce, Outbox& outbox) {
+    outbox.windowListChanged = true;
     const Window window = windowLocked(number);
     if (announce) notifyWindowLocked(window, ax::notification::elementDestroyed, outbox);
     std::erase(order_, number);
@@ -617,15 +650,21 @@ void Desktop::closeWindow(std::uint32_t window) {
 }
 
 void Desktop::raise(std::uint32_t window) {
-    std::lock_guard lock(mutex_);
-    windowLocked(window);
-    placeLocked(window, true);
+    {
+        std::lock_guard lock(mutex_);
+        windowLocked(window);
+        placeLocked(window, true);
+    }
+    windowListChanged();
 }
 
 void Desktop::lower(std::uint32_t window) {
-    std::lock_guard lock(mutex_);
-    windowLocked(window);
-    placeLocked(window, false);
+    {
+        std::lock_guard lock(mutex_);
+        windowLocked(window);
+        placeLocked(window, false);
+    }
+    windowListChanged();
 }
 
 void Desktop::focus(std::uint32_t number) {
@@ -640,12 +679,16 @@ void Desktop::focus(std::uint32_t number) {
 }
 
 void Desktop::moveToSpace(std::uint32_t number, std::uint64_t space) {
-    std::lock_guard lock(mutex_);
-    auto& window = windowLocked(number);
-    if (!displayOfSpaceLocked(space)) throw std::out_of_range("the simulated desktop has no Space " + decimal(space));
-    window.spaces = {space};
-    window.allSpaces = false;
-    placeLocked(number, true);
+    {
+        std::lock_guard lock(mutex_);
+        auto& window = windowLocked(number);
+        if (!displayOfSpaceLocked(space))
+            throw std::out_of_range("the simulated desktop has no Space " + decimal(space));
+        window.spaces = {space};
+        window.allSpaces = false;
+        placeLocked(number, true);
+    }
+    windowListChanged();
 }
 
 void Desktop::setBoundsLocked(Window& window, zavorovu::Rect bounds, Outbox& outbox) {
@@ -678,14 +721,20 @@ void Desktop::setTitle(std::uint32_t number, std::optional<std::string> title) {
 }
 
 void Desktop::setAlpha(std::uint32_t window, double alpha) {
-    std::lock_guard lock(mutex_);
-    windowLocked(window).alpha = alpha;
+    {
+        std::lock_guard lock(mutex_);
+        windowLocked(window).alpha = alpha;
+    }
+    windowListChanged();
 }
 
 void Desktop::setLayer(std::uint32_t window, std::int32_t layer) {
-    std::lock_guard lock(mutex_);
-    windowLocked(window).layer = layer;
-    placeLocked(window, true);
+    {
+        std::lock_guard lock(mutex_);
+        windowLocked(window).layer = layer;
+        placeLocked(window, true);
+    }
+    windowListChanged();
 }
 
 void Desktop::minimizeLocked(Window& window, bool minimized, Outbox& outbox) {
@@ -812,9 +861,14 @@ void Desktop::setWindowListCost(double seconds) {
 }
 
 void Desktop::addWindowListEntry(WindowListEntry entry) {
-    std::lock_guard lock(mutex_);
-    rawEntries_.push_back(std::move(entry));
+    {
+        std::lock_guard lock(mutex_);
+        rawEntries_.push_back(std::move(entry));
+    }
+    windowListChanged();
 }
+
+void Desktop::setAnnouncesWindowChanges(bool announces) { announcesWindowChanges_ = announces; }
 
 void Desktop::setWindowLevel(WindowLevelKey key, std::int32_t level) {
     std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -17,6 +18,7 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/Platform.h"
 #include "Platform/Spaces.h"
+#include "Platform/Subscribers.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 #include "Platform/sim/CallLog.h"
@@ -254,6 +256,10 @@ public:
     // An entry listed as given, in front of every window, for malformed entries.
     void addWindowListEntry(WindowListEntry entry);
     void setWindowLevel(WindowLevelKey key, std::int32_t level);
+    // On: the window server announces changes of its list (as the X desktop does), after
+    // every change of a window, a Space or an application. Off (the default): it announces
+    // nothing, and only reading the list again shows a change.
+    void setAnnouncesWindowChanges(bool announces);
 
     // --- Accessibility
 
@@ -326,6 +332,8 @@ private:
         std::optional<std::vector<WindowListEntry>> windowList(WindowListOptions options) override;
         std::int32_t windowLevel(WindowLevelKey key) override;
         std::optional<WindowListEntry> windowAt(zavorovu::Point point) override;
+        bool announcesChanges() const override;
+        Cancellable observeChanges(std::function<void()> changed) override;
 
     private:
         Desktop& desktop_;
@@ -400,6 +408,8 @@ private:
     std::vector<std::uint32_t> accessibleWindowsLocked(std::uint64_t process) const;
     WindowListEntry entryLocked(const Window& window) const;
     void post(Outbox& outbox);
+    // Announces that the window list may have changed, where the window server does.
+    void windowListChanged();
 
     // Accessibility
     std::optional<Target> resolveLocked(const ax::Element& element) const;
@@ -457,6 +467,10 @@ private:
     int failingWindowLists_ = 0;
     double windowListCost_ = 0;
     std::map<WindowLevelKey, std::int32_t> levels_;
+    std::atomic<bool> announcesWindowChanges_ = false;
+    // Shared with the deliveries, which may outlive the desktop in the scheduler's queue.
+    std::shared_ptr<Subscribers<std::function<void()>>> windowListObservers_ =
+        std::make_shared<Subscribers<std::function<void()>>>();
 
     std::vector<DisplayRecord> displays_;
     std::uint64_t nextSpace_ = 1;

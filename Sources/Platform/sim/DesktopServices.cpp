@@ -194,6 +194,12 @@ Cancellable Desktop::WorkspaceService::subscribe(WorkspaceEvent event, Workspace
 
 // --- The window server
 
+bool Desktop::WindowServerService::announcesChanges() const { return desktop_.announcesWindowChanges_; }
+
+Cancellable Desktop::WindowServerService::observeChanges(std::function<void()> changed) {
+    return desktop_.windowListObservers_->add(std::move(changed));
+}
+
 std::optional<std::vector<WindowListEntry>> Desktop::WindowServerService::windowList(WindowListOptions options) {
     const double began = desktop_.scheduler_.uptime();
     std::optional<std::vector<WindowListEntry>> list;

@@ -23,6 +23,10 @@ DesktopPresentationMonitor::DesktopPresentationMonitor(Environment environment)
         if (auto self = weak.lock()) (*self)->consume(context, result);
     });
     if (!environment_.observesDesktop) return;
+    if (environment_.windowServer)
+        windowChanges_ = environment_.windowServer->observeChanges([weak] {
+            if (auto self = weak.lock()) (*self)->windowsChanged_ = true;
+        });
     refresh(false);
     schedulePoll();
 }
@@ -33,7 +37,18 @@ void DesktopPresentationMonitor::refresh(bool invalidating) {
     if (!active()) return;
     const DesktopReadContext context = environment_.context ? environment_.context(invalidating) : DesktopReadContext{};
     updateObserver();
+    windowsChanged_ = false;
     reader_.request(context, invalidating);
+}
+
+void DesktopPresentationMonitor::pollTick() {
+    if (!active()) return;
+    if (environment_.windowServer && environment_.windowServer->announcesChanges() && !windowsChanged_ &&
+        !reader_.isPending() && reader_.latest()) {
+        const DesktopReadContext context = environment_.context ? environment_.context(false) : DesktopReadContext{};
+        if (*reader_.latest() == context) return;
+    }
+    refresh(false);
 }
 
 void DesktopPresentationMonitor::updateObserver() {
@@ -114,7 +129,7 @@ void DesktopPresentationMonitor::schedulePoll() {
     if (poll_.isPending()) return;
     std::weak_ptr<DesktopPresentationMonitor*> weak = self_;
     poll_ = environment_.scheduler.every(pollInterval, "presentation.poll", [weak] {
-        if (auto self = weak.lock()) (*self)->refresh(false);
+        if (auto self = weak.lock()) (*self)->pollTick();
     });
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/DesktopOverview.h"
 #include "Platform/Scheduler.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/WindowServer.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
 #include "VeskaDock/runtime/DesktopPresentationReader.h"
 #include "ZavoRovu/operations/OverviewVisibility.h"
@@ -32,6 +33,9 @@ public:
         // The overview's signal; none: the readings alone tell.
         platform::DesktopOverview* overview = nullptr;
         bool observesDesktop = true;
+        // The window list the reads look at; where it announces its changes, a poll tick
+        // after none, for the same input, reads nothing.
+        platform::WindowServer* windowServer = nullptr;
     };
 
     static constexpr double pollInterval = 10;
@@ -58,6 +62,7 @@ public:
 private:
     bool active() const { return environment_.observesDesktop && !closed_ && !sleeping_ && eligible_; }
     void schedulePoll();
+    void pollTick();
     void updateObserver();
     void removeObserver();
     void lose();
@@ -76,6 +81,9 @@ private:
     platform::ScopedCancellable poll_;
     platform::ScopedCancellable observer_;
     platform::ScopedCancellable verification_;
+    platform::ScopedCancellable windowChanges_;
+    // The window server announced a change since the last read was asked for.
+    bool windowsChanged_ = true;
     std::shared_ptr<DesktopPresentationMonitor*> self_ = std::make_shared<DesktopPresentationMonitor*>(this);
 };
 

@@ -103,6 +103,9 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
     windowObservation_->setOnChange([self](std::int32_t pid, bool affectsMinimization) {
         if (self) self->scheduleWindowRefresh(pid, affectsMinimization);
     });
+    windowListChanges_ = platform_.windowServer().observeChanges([self] {
+        if (self) self->windowListChanged_ = true;
+    });
     for (const WorkspaceEvent event : {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
                                        WorkspaceEvent::activeSpaceDidChange, WorkspaceEvent::didActivateApplication,
                                        WorkspaceEvent::didHideApplication, WorkspaceEvent::didUnhideApplication}) {
@@ -380,8 +383,16 @@ void RuntimeService::startPolling() {
 void RuntimeService::poll() {
     if (observationClosed_ || !surfacesVisible_) return;
     refreshDockRecents();
+    if (!windowsMayHaveChanged()) return;
     refreshWindows();
     if (needsMinimizedSampling_) refreshMinimized();
+}
+
+bool RuntimeService::windowsMayHaveChanged() const {
+    // Where the window server announces every change of its list, a pass of the input the
+    // last one was asked for, with no change announced since, would read the same windows.
+    if (!platform_.windowServer().announcesChanges() || windowListChanged_ || windowPassDue_) return true;
+    return !windowReader_ || !windowReader_->latest() || !(*windowReader_->latest() == windowOwners_);
 }
 
 void RuntimeService::shutdownObservation() {
@@ -664,6 +675,7 @@ void RuntimeService::requestWindowPass() {
         return;
     }
     windowPassDue_ = false;
+    windowListChanged_ = false;
     reader.request(windowOwners_, false);
 }
 

@@ -297,6 +297,7 @@ private:
     void applicationsChanged();
     void startPolling();
     void poll();
+    bool windowsMayHaveChanged() const;
     void updateClockTimer();
     void clockTick();
     void refreshDockRecents();
@@ -390,6 +391,9 @@ private:
     std::map<std::int32_t, platform::ScopedCancellable> departures_;
     std::vector<platform::ScopedCancellable> tokens_;
     platform::ScopedCancellable pollTimer_;
+    platform::ScopedCancellable windowListChanges_;
+    // The window server announced a change since the last window pass was asked for.
+    bool windowListChanged_ = true;
     platform::ScopedCancellable clockTimer_;
     // Cancelled when the service goes, so that no launch watch outlives it.
     platform::CancellationToken watches_;

@@ -56,7 +56,7 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
         [server, spaces](const DesktopReadContext& context) {
             return NativeDesktopSnapshots::presentation(*server, *spaces, context);
         },
-        &platform.desktopOverview(), !background});
+        &platform.desktopOverview(), !background, server});
 
     platform::Displays* screens = &platform.displays();
     auto overlap = std::make_shared<DockWindowOverlap>(DockWindowOverlap::Environment{

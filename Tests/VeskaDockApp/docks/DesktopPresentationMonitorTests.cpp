@@ -4,6 +4,7 @@
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
+#include "Platform/sim/Desktop.h"
 #include "Platform/sim/SimDesktopOverview.h"
 
 namespace veskadock {
@@ -20,20 +21,22 @@ public:
             scheduler, std::make_shared<platform::InlineSerialQueue>(scheduler, "presentation-read"),
             [this](bool) {
                 DesktopReadContext context;
-                context.screens = {{"A", {0, 0, 1440, 900}}, {"B", {1440, 0, 1920, 1080}}};
+                context.screens = screens;
                 return context;
             },
             [this](const DesktopReadContext&) {
                 ++reads;
                 return result;
             },
-            &overview, observes});
+            &overview, observes, windowServer});
         monitor->onChange = [this] { ++changes; };
         return monitor;
     }
 
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     platform::sim::SimDesktopOverview overview;
+    std::vector<DesktopScreenSnapshot> screens{{"A", {0, 0, 1440, 900}}, {"B", {1440, 0, 1920, 1080}}};
+    platform::WindowServer* windowServer = nullptr;
     DesktopReadResult result{.overview = false};
     int reads = 0;
     int changes = 0;
@@ -123,6 +126,34 @@ TEST_F(PresentationMonitorTest, PollsEveryTenSecondsOnlyWithDemand) {
     EXPECT_TRUE(monitor->hasSnapshot());
     EXPECT_TRUE(monitor->isPolling());
     EXPECT_TRUE(monitor->state().missionControl);
+}
+
+TEST_F(PresentationMonitorTest, WhereTheWindowServerAnnouncesChangesThePollReadsOnlyAfterOne) {
+    platform::sim::Desktop desktop(scheduler);
+    desktop.setAnnouncesWindowChanges(true);
+    windowServer = &desktop.windowServer();
+    auto monitor = make();
+    scheduler.runPending();
+    const int start = reads;
+    scheduler.advance(60);
+    EXPECT_EQ(reads, start) << "nothing changed";
+    EXPECT_TRUE(monitor->isPolling()) << "the poll stays, as a safety net";
+
+    const auto mail = desktop.launch({.bundlePath = "/wharfline-test/Mail.desktop", .name = "Mail"});
+    desktop.openWindow({.pid = mail->pid()});
+    scheduler.advance(10);
+    EXPECT_EQ(reads, start + 1) << "a window opened";
+    scheduler.advance(30);
+    EXPECT_EQ(reads, start + 1);
+
+    screens.pop_back();
+    scheduler.advance(10);
+    EXPECT_EQ(reads, start + 2) << "the input changed";
+
+    // A window server that cannot tell is read on every tick.
+    desktop.setAnnouncesWindowChanges(false);
+    scheduler.advance(20);
+    EXPECT_EQ(reads, start + 4);
 }
 
 TEST_F(PresentationMonitorTest, SleepStopsReadingUntilWake) {

@@ -92,6 +92,33 @@ TEST_F(RuntimeSamplingTest, VisibleSurfacesReadTheWindowsOnEveryChange) {
     EXPECT_TRUE(take().empty());
 }
 
+TEST_F(RuntimeSamplingTest, WhereTheWindowServerAnnouncesChangesAPollTickAfterNoneReadsNothing) {
+    desktop.setAnnouncesWindowChanges(true);
+    const auto mail = desktop.launch(app("Mail"));
+    const auto window = desktop.openWindow({.pid = mail->pid(), .bounds = {10, 10, 400, 300}});
+    // The announcements of the opening come before the model starts.
+    scheduler.runPending();
+    makeCounting();
+    service->setSurfacesVisible(true);
+    scheduler.runPending();
+    const std::size_t first = windowListReads();
+    ASSERT_GT(first, 0u) << "the first sample reads";
+
+    scheduler.advance(60);
+    EXPECT_EQ(windowListReads(), first) << "six quiet ticks read no window";
+    EXPECT_TRUE(service->isPolling()) << "the poll stays, as a safety net";
+    EXPECT_EQ(polls.size(), 8u) << "the ticks still run (creation, first sample, six ticks)";
+
+    desktop.setBounds(window, {50, 50, 400, 300});
+    scheduler.runPending();
+    const std::size_t afterMove = windowListReads();
+    scheduler.advance(10);
+    EXPECT_GT(windowListReads(), afterMove) << "the tick after an announced change reads";
+    const std::size_t read = windowListReads();
+    scheduler.advance(30);
+    EXPECT_EQ(windowListReads(), read) << "and the quiet ticks after it do not";
+}
+
 // The window list of the scope tests: three applications, each with one window.
 class RuntimeScopeTest : public RuntimeServiceTest {
 protected:
