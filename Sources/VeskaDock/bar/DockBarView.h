@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QRegion>
 #include <QWidget>
 
 #include "Platform/Appearance.h"
@@ -108,6 +109,11 @@ public:
     int poseCommits() const { return poseCommits_; }
     // Places plate, controls and strip for the panel's frames and the pose.
     void synchronizeGeometry();
+    // What the bar and its strip asked to repaint and were not painted yet (view
+    // coordinates): a pose repaints the icons that changed and the ends of a plate that
+    // changed its length, anything else the whole view.
+    QRegion pendingRepaint() const;
+    int plateRenders() const { return surface_.renders(); }
     // Tears the bar down once: afterwards it shows nothing and answers nothing.
     void close();
     bool closed() const { return closed_; }
@@ -202,6 +208,9 @@ private:
     void setOverflowShown(bool shown);
     void paintSnapIndicator(QPainter& painter);
     void placeStrip();
+    void repaintAll();
+    void repaintPlateChange();
+    void request(const QRegion& region);
     ViewRect presentedStripRect() const;
     zavorovu::Rect toScreen(const ViewRect& local) const;
     zavorovu::Point screenPoint(const QPointF& local) const;
@@ -243,6 +252,10 @@ private:
     platform::ScopedCancellable animation_;
     DockGlassRim rim_;
     DockHairlineDepth hairline_;
+    SurfaceCache surface_;
+    // The plate and its corner radius at the last repaint request.
+    std::optional<std::pair<ViewRect, double>> shownPlate_;
+    QRegion pending_;
     bool blurRequested_ = false;
     bool overflowShown_ = false;
 

@@ -1,6 +1,7 @@
 #include "VeskaDock/bar/SurfacePainter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QPainter>
 
@@ -69,6 +70,40 @@ void paintSurface(QPainter& painter, const SurfacePaint& paint) {
         painter.strokePath(inner, QPen(rim, paint.borderWidth));
     }
     painter.restore();
+}
+
+void SurfaceCache::paint(QPainter& painter, const SurfacePaint& paint, double scale) {
+    scale = std::max(scale, 1.0);
+    Key key{paint.bounds,
+            paint.shape,
+            paint.material.fill,
+            paint.dark,
+            paint.borderWidth,
+            paint.colours.window.rgba(),
+            paint.hairline && !paint.hairline->hidden() ? paint.hairline->image().cacheKey() : 0,
+            paint.rim ? paint.rim->image().cacheKey() : 0,
+            scale};
+    if (key_ != key) {
+        key_ = key;
+        ++renders_;
+        // Room for the rim's margin and the edge's antialiasing; the image starts on a whole
+        // device pixel, so that the plate keeps its place within the pixel.
+        const ViewRect p = paint.shape.plate(paint.bounds);
+        const double room = DockGlassRim::margin + 1;
+        const QPointF corner(std::floor((p.x - room) * scale), std::floor((p.y - room) * scale));
+        const QPointF end(std::ceil((p.right() + room) * scale), std::ceil((p.bottom() + room) * scale));
+        origin_ = corner / scale;
+        image_ = QImage(std::max(1, int(end.x() - corner.x())), std::max(1, int(end.y() - corner.y())),
+                        QImage::Format_ARGB32_Premultiplied);
+        image_.setDevicePixelRatio(scale);
+        image_.fill(Qt::transparent);
+        QPainter canvas(&image_);
+        canvas.translate(-origin_);
+        SurfacePaint plain = paint;
+        plain.effect.reset();
+        paintSurface(canvas, plain);
+    }
+    painter.drawImage(origin_, image_);
 }
 
 }  // namespace veskadock

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -46,6 +47,33 @@ struct SurfacePaint {
 QPainterPath platePath(const DockGlassShape& shape, const ViewRect& bounds);
 
 void paintSurface(QPainter& painter, const SurfacePaint& paint);
+
+// A surface without an ambient effect, rendered once for its place and look and then
+// copied: a pass that repaints part of the bar blends only that part of the plate, and
+// none redraws its outline. The picture is the one paintSurface draws. Main thread.
+class SurfaceCache {
+public:
+    // Paints `paint` (which has no effect) at `scale` device pixels per point.
+    void paint(QPainter& painter, const SurfacePaint& paint, double scale);
+    int renders() const { return renders_; }
+
+private:
+    struct Key {
+        ViewRect bounds;
+        DockGlassShape shape;
+        DockSurface::Fill fill;
+        bool dark;
+        double borderWidth;
+        QRgb window;
+        qint64 hairline, rim;  // the pictures of the edge light, when shown
+        double scale;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    std::optional<Key> key_;
+    QImage image_;
+    QPointF origin_;
+    int renders_ = 0;
+};
 
 // The ambient effect alone, on a canvas at `origin`.
 void paintAmbient(QPainter& painter, const AmbientEffect::Frame& frame, const SurfaceColours& colours, QPointF origin);
