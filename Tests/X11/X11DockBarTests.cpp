@@ -493,6 +493,45 @@ TEST_F(X11DockBarTest, ADockShowsItsIconsMagnifiesUnderThePointerAndMarksARunnin
     EXPECT_FALSE(coordinator->entries().begin()->second.panel->hoverEnvelope());
 }
 
+// One motion of the pointer onto an icon magnifies it: the window learns of the pointer
+// from its arrival, without a second motion. From far away, and from the transparent part
+// of the enlarged window the pointer left it through.
+TEST_F(X11DockBarTest, OneMotionOntoAnIconMagnifiesIt) {
+    build(zavorovu::Edge::bottom);
+    ASSERT_TRUE(content());
+    auto resting = [&] {
+        const auto& entry = coordinator->entries().begin()->second;
+        const auto& panel = content()->view().panel();
+        return panel && panel->logical && !entry.animation->isAnimating() && !entry.panel->hoverEnvelope() &&
+               !iconRects().empty() && std::abs(panel->logical->y - entry.state->restingFrame.y) < 1 &&
+               std::abs(panel->logical->x - entry.state->restingFrame.x) < 1;
+    };
+    ASSERT_TRUE(waitUntil(resting, 10));
+    const Rect first = iconRects().front().second;
+    auto magnified = [&] {
+        const auto now = iconRects();
+        return !now.empty() && now.front().second.w > first.w + 8;
+    };
+    auto rested = [&] { return !magnified() && resting(); };
+    for (int round = 0; round < 3; ++round) {
+        movePointer({first.midX(), first.maxY() + 400});
+        ASSERT_TRUE(waitUntil(rested, 5)) << round;
+        movePointer({first.midX(), first.midY()});
+        EXPECT_TRUE(waitUntil(magnified, 3)) << "from far away, round " << round;
+        // Into the transparent part of the enlarged window above the magnified icons, where
+        // it lets the pointer go, and back in one motion.
+        const Rect plate = *content()->view().plateScreenFrame();
+        const Rect bounds = *content()->hoverInputBounds();
+        const Rect frame = coordinator->entries().begin()->second.panel->window().frame();
+        const zavorovu::Point clear{plate.minX() + 4, std::min(frame.maxY() - 4, bounds.maxY() + 8)};
+        if (clear.y <= bounds.maxY()) continue;
+        movePointer(clear);
+        ASSERT_TRUE(waitUntil([&] { return !magnified(); }, 5)) << round;
+        movePointer({first.midX(), first.midY()});
+        EXPECT_TRUE(waitUntil(magnified, 3)) << "from the window's transparent part, round " << round;
+    }
+}
+
 // The application itself: at start-up it reads icons from the desktop's data folders and
 // hands them to every bar, so a configured application shows its own picture.
 TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesktopsDataFolders) {

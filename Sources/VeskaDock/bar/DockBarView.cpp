@@ -559,7 +559,9 @@ void DockBarView::resizeEvent(QResizeEvent* event) {
 void DockBarView::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
     if (closed_ || !panel_ || !pointerMoved) return;
-    const QPointF at = event->position();
+    // From where the pointer is on screen: a move the server sent before the window last
+    // moved is relative to the old place.
+    const QPointF at = mapFromGlobal(event->globalPosition());
     pointerMoved(zavorovu::Point{panel_->view.minX() + at.x(), panel_->view.maxY() - at.y()});
 }
 
@@ -631,6 +633,14 @@ void DockBarView::dropEvent(QDropEvent* event) {
     if (!dragZone_) return event->ignore();
     const ItemDrop zone = *std::exchange(dragZone_, std::nullopt);
     dropped(zone, *event, std::exchange(dragInfo_, std::nullopt));
+}
+
+// The pointer's arrival is a motion: the move that brought it may come as the enter alone,
+// since a move to the place last seen before the pointer left counts as no move.
+void DockBarView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (closed_ || !panel_ || !pointerMoved) return;
+    pointerMoved(screenPoint(mapFromGlobal(event->globalPosition())));
 }
 
 void DockBarView::leaveEvent(QEvent* event) {
