@@ -499,6 +499,8 @@ TEST_F(X11DockBarTest, ADockShowsItsIconsMagnifiesUnderThePointerAndMarksARunnin
 TEST_F(X11DockBarTest, OneMotionOntoAnIconMagnifiesIt) {
     build(zavorovu::Edge::bottom);
     ASSERT_TRUE(content());
+    // Away from where the Dock comes up, which may be under the pointer.
+    movePointer({0, 400});
     auto resting = [&] {
         const auto& entry = coordinator->entries().begin()->second;
         const auto& panel = content()->view().panel();
@@ -537,6 +539,8 @@ TEST_F(X11DockBarTest, OneMotionOntoAnIconMagnifiesIt) {
 TEST_F(X11DockBarTest, APointerSweepLeavesTheDockAsItWas) {
     build(zavorovu::Edge::bottom);
     ASSERT_TRUE(content());
+    // Away from where the Dock comes up, which may be under the pointer.
+    movePointer({0, 400});
     auto resting = [&] {
         const auto& entry = coordinator->entries().begin()->second;
         const auto& panel = content()->view().panel();

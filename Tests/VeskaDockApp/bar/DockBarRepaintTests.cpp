@@ -252,5 +252,37 @@ TEST_F(DockBarRepaintTest, AHoverSweepRepaintsOnlyWhatChangedAndLeavesNothingBeh
     EXPECT_EQ(view->pendingRepaint().boundingRect(), view->rect());
 }
 
+// A plate whose ends move (the panel's frame follows the pose) repaints its ends and
+// renders only the pictures of the ends that moved within their pixel; its middle stays.
+TEST_F(DockBarRepaintTest, APlateWhoseEndsMoveRepaintsAndRendersOnlyItsEnds) {
+    QImage image = blank();
+    repaint(image);
+    DockBarPanelFrames panel = *view->panel();
+    const zavorovu::Rect logical = *panel.logical;
+    const double area = double(view->width()) * view->height();
+    struct Case {
+        double left, right;  // how far each end moves out
+    };
+    const std::vector<Case> cases = {{0, 0}, {10, 10}, {10.5, 10.25}, {20.5, 30.25}, {3, 3.75}, {0, 0}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const int renders = view->plateRenders();
+        panel.logical =
+            zavorovu::Rect{logical.x - cases[i].left, logical.y, logical.w + cases[i].left + cases[i].right, logical.h};
+        view->setPanel(panel);
+        scheduler.runPending();
+        double repainted = 0;
+        for (const QRect& r : view->pendingRepaint()) repainted += double(r.width()) * r.height();
+        EXPECT_LT(repainted / area, 0.5) << i;
+        repaint(image);
+        QRect where;
+        EXPECT_LE(difference(image, whole(), &where), tolerance)
+            << i << " at " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+        EXPECT_LE(difference(whole(), plain(), &where), tolerance)
+            << i << " at " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+        EXPECT_LE(view->plateRenders() - renders, 2) << i;
+    }
+    save(image, "bar-repaint-plate-ends");
+}
+
 }  // namespace
 }  // namespace veskadock
