@@ -279,6 +279,8 @@ QRect DockStripView::paintedBounds(const Shown& s) const {
 }
 
 void DockStripView::request(const QRegion& region) {
+    // A hidden strip is painted whole when it shows again.
+    if (isHidden()) return;
     const QRegion inside = region & rect();
     pending_ += inside;
     QWidget::update(inside);
