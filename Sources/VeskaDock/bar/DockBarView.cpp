@@ -467,6 +467,7 @@ bool DockBarView::trackCompositedHover(zavorovu::Point point, bool trackerEnable
     for (const auto& cell : strip_->model().cells())
         if (!cell->hidden && cell->usesLayerPose) facts.visibleIconRects.push_back(cell->presentedRect);
     if (!DockBarGeometry::tracksCompositedHover(facts, point, trackerEnabled)) return false;
+    ++pointerMoves_;
     if (track) track();
     strip_->model().refreshDividerCursor(point);
     return true;
@@ -557,6 +558,7 @@ void DockBarView::resizeEvent(QResizeEvent* event) {
 }
 
 void DockBarView::mouseMoveEvent(QMouseEvent* event) {
+    ++pointerMoves_;
     QWidget::mouseMoveEvent(event);
     if (closed_ || !panel_ || !pointerMoved) return;
     // From where the pointer is on screen: a move the server sent before the window last
@@ -636,14 +638,20 @@ void DockBarView::dropEvent(QDropEvent* event) {
 }
 
 // The pointer's arrival is a motion: the move that brought it may come as the enter alone,
-// since a move to the place last seen before the pointer left counts as no move.
+// since a move to the place last seen before the pointer left counts as no move. Once the
+// events that came with it are handled, unless a move or a leave came among them.
 void DockBarView::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     if (closed_ || !panel_ || !pointerMoved) return;
-    pointerMoved(screenPoint(mapFromGlobal(event->globalPosition())));
+    const zavorovu::Point at = screenPoint(mapFromGlobal(event->globalPosition()));
+    scheduler_.post("bar.enter", [self = QPointer<DockBarView>(this), at, moves = pointerMoves_] {
+        if (!self || self->closed_ || !self->panel_ || !self->pointerMoved || self->pointerMoves_ != moves) return;
+        self->pointerMoved(at);
+    });
 }
 
 void DockBarView::leaveEvent(QEvent* event) {
+    ++pointerMoves_;
     QWidget::leaveEvent(event);
     if (!closed_ && pointerMoved) pointerMoved(std::nullopt);
 }

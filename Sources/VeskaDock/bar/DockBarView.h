@@ -266,6 +266,7 @@ private:
     bool layingOut_ = false;
     bool closed_ = false;
     int poseCommits_ = 0;
+    int pointerMoves_ = 0;  // moves (its own and the panel's) and leaves
     int configurations_ = 0;
     std::optional<zavorovu::Rect> plateScreenFrame_;
     std::optional<zavorovu::Rect> presentedStripScreenFrame_;
