@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QImage>
+#include <QPainter>
 
 #include "GuiBenchmarkSupport.h"
 #include "Platform/FailureReporter.h"
@@ -86,21 +87,34 @@ struct HoverBar {
 }  // namespace
 
 // One hover frame of a 100-item Dock: the pose for a pointer move, its geometry pass,
-// the work it posts, and the bar painted into an image, as the panel's frame would.
+// the work it posts, and the bar painted into an image as the window's backing store
+// would: what the bar asked to repaint is cleared and painted over the last frame.
 static void BM_HoverFramePainted(benchmark::State& state) {
     HoverBar bar;
     QImage image(bar.view->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bar.view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     const double start = bar.frame.w * 0.1, sweep = bar.frame.w * 0.8;
     int frame = 0;
+    double area = 0;
     for (auto _ : state) {
         const double x = start + sweep * double(frame++ % 97) / 97;
         bar.view->prepareHoverPose(bar.poseAt(x));
         bar.view->presentHoverPose();
         bar.scheduler.runPending();
-        image.fill(Qt::transparent);
-        bar.view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRegion region = bar.view->pendingRepaint();
+        {
+            QPainter painter(&image);
+            painter.setClipRegion(region);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(image.rect(), Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            bar.view->render(&painter, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+        }
+        for (const QRect& r : region) area += double(r.width()) * r.height();
         benchmark::DoNotOptimize(image.constBits());
     }
+    state.counters["repainted"] = area / std::max(frame, 1) / (double(image.width()) * image.height());
     // Every item's face is in the frame.
     std::size_t faces = 0;
     for (const auto& cell : bar.view->strip()->model().cells())

@@ -522,6 +522,118 @@ TEST_F(X11DockBarTest, ADockShowsItsIconsMagnifiesUnderThePointerAndMarksARunnin
     EXPECT_FALSE(coordinator->entries().begin()->second.panel->hoverEnvelope());
 }
 
+// One motion of the pointer onto an icon magnifies it: the window learns of the pointer
+// from its arrival, without a second motion. From far away, and from the transparent part
+// of the enlarged window the pointer left it through.
+TEST_F(X11DockBarTest, OneMotionOntoAnIconMagnifiesIt) {
+    build(zavorovu::Edge::bottom);
+    ASSERT_TRUE(content());
+    // Away from where the Dock comes up, which may be under the pointer.
+    movePointer({0, 400});
+    auto resting = [&] {
+        const auto& entry = coordinator->entries().begin()->second;
+        const auto& panel = content()->view().panel();
+        return panel && panel->logical && !entry.animation->isAnimating() && !entry.panel->hoverEnvelope() &&
+               !iconRects().empty() && std::abs(panel->logical->y - entry.state->restingFrame.y) < 1 &&
+               std::abs(panel->logical->x - entry.state->restingFrame.x) < 1;
+    };
+    ASSERT_TRUE(waitUntil(resting, 10));
+    const Rect first = iconRects().front().second;
+    auto magnified = [&] {
+        const auto now = iconRects();
+        return !now.empty() && now.front().second.w > first.w + 8;
+    };
+    auto rested = [&] { return !magnified() && resting(); };
+    for (int round = 0; round < 3; ++round) {
+        movePointer({first.midX(), first.maxY() + 400});
+        ASSERT_TRUE(waitUntil(rested, 5)) << round;
+        movePointer({first.midX(), first.midY()});
+        EXPECT_TRUE(waitUntil(magnified, 3)) << "from far away, round " << round;
+        // Into the transparent part of the enlarged window above the magnified icons, where
+        // it lets the pointer go, and back in one motion.
+        const Rect plate = *content()->view().plateScreenFrame();
+        const Rect bounds = *content()->hoverInputBounds();
+        const Rect frame = coordinator->entries().begin()->second.panel->window().frame();
+        const zavorovu::Point clear{plate.minX() + 4, std::min(frame.maxY() - 4, bounds.maxY() + 8)};
+        if (clear.y <= bounds.maxY()) continue;
+        movePointer(clear);
+        ASSERT_TRUE(waitUntil([&] { return !magnified(); }, 5)) << round;
+        movePointer({first.midX(), first.midY()});
+        EXPECT_TRUE(waitUntil(magnified, 3)) << "from the window's transparent part, round " << round;
+    }
+}
+
+// The magnified bar repaints only what moves: after the pointer swept along the icons and
+// left, the screen shows the Dock as it was before, with nothing left where icons were.
+TEST_F(X11DockBarTest, APointerSweepLeavesTheDockAsItWas) {
+    build(zavorovu::Edge::bottom);
+    ASSERT_TRUE(content());
+    // Away from where the Dock comes up, which may be under the pointer.
+    movePointer({0, 400});
+    auto resting = [&] {
+        const auto& entry = coordinator->entries().begin()->second;
+        const auto& panel = content()->view().panel();
+        return panel && panel->logical && !entry.animation->isAnimating() && !entry.panel->hoverEnvelope() &&
+               iconRects().size() > 1 && std::abs(panel->logical->y - entry.state->restingFrame.y) < 1 &&
+               std::abs(panel->logical->x - entry.state->restingFrame.x) < 1;
+    };
+    ASSERT_TRUE(waitUntil(resting, 10));
+    const auto rects = iconRects();
+    const Rect first = rects.front().second, last = rects.back().second;
+    // The area the enlarged window may take, in root pixels.
+    const Rect plate = *content()->view().plateScreenFrame();
+    const QRect area = QRect(pixel({plate.minX() - 60, plate.maxY() + 80}), pixel({plate.maxX() + 60, plate.minY()}))
+                           .normalized()
+                           .intersected(QRect(QPoint(0, 0), grabRoot().size()));
+    // Two pictures in a row alike: the Dock has stopped changing.
+    auto steady = [&](QImage& picture) {
+        QImage previous;
+        return waitUntil(
+            [&] {
+                previous = std::exchange(picture, grabRoot().copy(area));
+                return !picture.isNull() && picture == previous;
+            },
+            10);
+    };
+    QImage before;
+    ASSERT_TRUE(steady(before));
+    before.save(WHARFLINE_BUILD_DIR "/dock-bar-sweep-before.png");
+    auto grown = [&] {
+        const auto now = iconRects();
+        return !now.empty() &&
+               std::any_of(now.begin(), now.end(), [&](const auto& r) { return r.second.w > first.w + 8; });
+    };
+    const int steps = 24;
+    for (int step = 0; step <= steps; ++step) {
+        const double x = first.midX() + (last.midX() - first.midX()) * step / steps;
+        movePointer({x, first.midY() + (step % 3)});
+        if (step == 0) {
+            ASSERT_TRUE(waitUntil(grown, 5));
+        }
+        const int commits = content()->view().poseCommits();
+        waitUntil([&] { return content()->view().poseCommits() > commits; }, 0.2);
+        if (step == steps / 2) {
+            QImage during;
+            steady(during);
+            during.save(WHARFLINE_BUILD_DIR "/dock-bar-sweep-during.png");
+        }
+    }
+    movePointer({first.midX(), first.maxY() + 400});
+    ASSERT_TRUE(waitUntil([&] { return !grown() && resting(); }, 5));
+    QImage after;
+    ASSERT_TRUE(steady(after));
+    after.save(WHARFLINE_BUILD_DIR "/dock-bar-sweep-after.png");
+    ASSERT_EQ(after.size(), before.size());
+    int off = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            const QColor a = after.pixelColor(x, y), b = before.pixelColor(x, y);
+            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 12)
+                ++off;
+        }
+    EXPECT_EQ(off, 0) << "pixels that differ from the Dock before the sweep";
+}
+
 // The application itself: at start-up it reads icons from the desktop's data folders and
 // hands them to every bar, so a configured application shows its own picture.
 TEST_F(X11DockBarTest, TheApplicationShowsAConfiguredApplicationsIconFromTheDesktopsDataFolders) {

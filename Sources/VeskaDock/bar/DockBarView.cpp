@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -253,6 +255,7 @@ void DockBarView::recompute() {
     chrome_ = chrome(dock, fit_, vertical_, showsHandle_, handleAtEnd_);
     updateStrip();
     relayout();
+    repaintAll();
     updateAnimation();
 }
 
@@ -264,10 +267,74 @@ void DockBarView::relayout() {
     if (pose_.items.size() == fit_.lengths.size() && !pose_.items.empty()) posedLength = pose_.length;
     layout_ = DockBarRules::layout(logicalRect(), fit_, chrome_, vertical_, contentEdge_,
                                    fullAlignmentFraction(placement_.alignment), posedLength);
+    // The controls repaint where they were and where they go.
+    QWidget* const controls[] = {grip_, collapse_, folded_, overflow_};
+    QRect before[std::size(controls)];
+    for (std::size_t i = 0; i < std::size(controls); ++i)
+        before[i] = controls[i]->isVisibleTo(this) ? controls[i]->geometry() : QRect();
     placeChildren();
+    QRegion moved;
+    for (std::size_t i = 0; i < std::size(controls); ++i) {
+        const QRect after = controls[i]->isVisibleTo(this) ? controls[i]->geometry() : QRect();
+        if (after != before[i]) moved += QRegion(before[i]) + after;
+    }
+    if (!moved.isEmpty()) request(moved);
     placeStrip();
     updateBlur();
-    update();
+    repaintPlateChange();
+}
+
+QRegion DockBarView::pendingRepaint() const { return pending_ + strip_->pendingRepaint().translated(strip_->pos()); }
+
+void DockBarView::request(const QRegion& region) {
+    const QRegion inside = region & rect();
+    pending_ += inside;
+    update(inside);
+}
+
+void DockBarView::repaintAll() {
+    const auto shape = plateShape();
+    shownPlate_.reset();
+    if (shape) {
+        const ViewRect plate = shape->plate(logicalRect());
+        shownPlate_ = std::pair{plate, shape->resolvedRadius(plate)};
+    }
+    request(rect());
+}
+
+// A plate that keeps its band and corners but moves its ends repaints only the ends: its
+// middle is the same along the band. Anything else repaints the whole view.
+void DockBarView::repaintPlateChange() {
+    const auto shape = plateShape();
+    std::optional<std::pair<ViewRect, double>> now;
+    if (shape) {
+        const ViewRect plate = shape->plate(logicalRect());
+        now = std::pair{plate, shape->resolvedRadius(plate)};
+    }
+    if (now == shownPlate_) return;
+    const bool plain = !effectVisible() && !rim_.masked() && !(inputs_.snapEdge && moving_.isMoving);
+    if (!plain || !now || !shownPlate_ || now->second != shownPlate_->second) return repaintAll();
+    const ViewRect& a = shownPlate_->first;
+    const ViewRect& b = now->first;
+    // The corner's eased curve reaches 1.53 radii along the side; the edge light's margin
+    // and the antialiasing go past it.
+    const double reach = 1.53 * now->second + DockGlassRim::margin + 2;
+    QRegion ends;
+    if (!vertical_) {
+        if (a.y != b.y || a.h != b.h) return repaintAll();
+        const double top = a.y - reach, height = a.h + 2 * reach;
+        for (const auto& [p, q] : {std::pair{a.x, b.x}, std::pair{a.right(), b.right()}})
+            if (p != q)
+                ends += QRectF(std::min(p, q) - reach, top, std::abs(p - q) + 2 * reach, height).toAlignedRect();
+    } else {
+        if (a.x != b.x || a.w != b.w) return repaintAll();
+        const double left = a.x - reach, width = a.w + 2 * reach;
+        for (const auto& [p, q] : {std::pair{a.y, b.y}, std::pair{a.bottom(), b.bottom()}})
+            if (p != q)
+                ends += QRectF(left, std::min(p, q) - reach, width, std::abs(p - q) + 2 * reach).toAlignedRect();
+    }
+    shownPlate_ = now;
+    request(ends);
 }
 
 void DockBarView::placeChildren() {
@@ -364,7 +431,7 @@ void DockBarView::placeStrip() {
     if (strip_->geometry() != whole) strip_->setGeometry(whole);
     model.bounds = {0, 0, double(whole.width()), double(whole.height())};
     model.applyPresentationPose(false);
-    strip_->QWidget::update();
+    strip_->repaintChanged();
 }
 
 bool DockBarView::containsHoverInput(zavorovu::Point point) const {
@@ -425,6 +492,7 @@ bool DockBarView::trackCompositedHover(zavorovu::Point point, bool trackerEnable
     for (const auto& cell : strip_->model().cells())
         if (!cell->hidden && cell->usesLayerPose) facts.visibleIconRects.push_back(cell->presentedRect);
     if (!DockBarGeometry::tracksCompositedHover(facts, point, trackerEnabled)) return false;
+    ++pointerMoves_;
     if (track) track();
     strip_->model().refreshDividerCursor(point);
     return true;
@@ -476,7 +544,7 @@ void DockBarView::applyAppearance() {
     folded_->setDark(isDark);
     overflow_->setDark(isDark);
     updateBlur();
-    update();
+    repaintAll();
 }
 
 void DockBarView::updateAnimation() {
@@ -485,7 +553,7 @@ void DockBarView::updateAnimation() {
         return;
     }
     if (animation_.isPending()) return;
-    animation_ = scheduler_.every(1.0 / AmbientEffect::framesPerSecond, "bar.ambient", [this] { update(); });
+    animation_ = scheduler_.every(1.0 / AmbientEffect::framesPerSecond, "bar.ambient", [this] { repaintAll(); });
 }
 
 void DockBarView::updateBlur() {
@@ -515,9 +583,12 @@ void DockBarView::resizeEvent(QResizeEvent* event) {
 }
 
 void DockBarView::mouseMoveEvent(QMouseEvent* event) {
+    ++pointerMoves_;
     QWidget::mouseMoveEvent(event);
     if (closed_ || !panel_) return;
-    const QPointF at = event->position();
+    // From where the pointer is on screen: a move the server sent before the window last
+    // moved is relative to the old place.
+    const QPointF at = mapFromGlobal(event->globalPosition());
     if (pointerMoved) pointerMoved(zavorovu::Point{panel_->view.minX() + at.x(), panel_->view.maxY() - at.y()});
     offerItemDrag(*event);
 }
@@ -645,7 +716,21 @@ void DockBarView::dropEvent(QDropEvent* event) {
     dropped(zone, *event, std::exchange(dragInfo_, std::nullopt));
 }
 
+// The pointer's arrival is a motion: the move that brought it may come as the enter alone,
+// since a move to the place last seen before the pointer left counts as no move. Once the
+// events that came with it are handled, unless a move or a leave came among them.
+void DockBarView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (closed_ || !panel_ || !pointerMoved) return;
+    const zavorovu::Point at = screenPoint(mapFromGlobal(event->globalPosition()));
+    scheduler_.post("bar.enter", [self = QPointer<DockBarView>(this), at, moves = pointerMoves_] {
+        if (!self || self->closed_ || !self->panel_ || !self->pointerMoved || self->pointerMoves_ != moves) return;
+        self->pointerMoved(at);
+    });
+}
+
 void DockBarView::leaveEvent(QEvent* event) {
+    ++pointerMoves_;
     QWidget::leaveEvent(event);
     if (!closed_ && pointerMoved) pointerMoved(std::nullopt);
 }
@@ -655,11 +740,20 @@ void DockBarView::showEvent(QShowEvent* event) {
     updateBlur();
 }
 
-void DockBarView::paintEvent(QPaintEvent*) {
+void DockBarView::paintEvent(QPaintEvent* event) {
+    pending_ -= event->region();
     if (closed_) return;
+    QPainter painter(this);
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    // A backing store without alpha is not cleared before a pass: a part repainted over
+    // the last picture would keep what moved away.
+    if (device && device->devType() == QInternal::Image && !static_cast<const QImage*>(device)->hasAlphaChannel()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& area : event->region()) painter.fillRect(area, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     const auto shape = plateShape();
     if (!shape) return;
-    QPainter painter(this);
     const bool isDark = dark();
     SurfacePaint paint;
     paint.bounds = logicalRect();
@@ -685,7 +779,10 @@ void DockBarView::paintEvent(QPaintEvent*) {
     } else {
         rim_.detach();
     }
-    paintSurface(painter, paint);
+    if (paint.effect)
+        paintSurface(painter, paint);
+    else
+        surface_.paint(painter, paint, device ? device->devicePixelRatioF() : scale);
     if (inputs_.snapEdge && moving_.isMoving) paintSnapIndicator(painter);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QRegion>
 #include <QWidget>
 
 class QDropEvent;
@@ -110,6 +111,11 @@ public:
     int poseCommits() const { return poseCommits_; }
     // Places plate, controls and strip for the panel's frames and the pose.
     void synchronizeGeometry();
+    // What the bar and its strip asked to repaint and were not painted yet (view
+    // coordinates): a pose repaints the icons that changed and the ends of a plate that
+    // changed its length, anything else the whole view.
+    QRegion pendingRepaint() const;
+    int plateRenders() const { return surface_.renders(); }
     // Tears the bar down once: afterwards it shows nothing and answers nothing.
     void close();
     bool closed() const { return closed_; }
@@ -208,6 +214,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
@@ -223,6 +230,9 @@ private:
     void paintSnapIndicator(QPainter& painter);
     void placeStrip();
     void offerItemDrag(const QMouseEvent& event);
+    void repaintAll();
+    void repaintPlateChange();
+    void request(const QRegion& region);
     ViewRect presentedStripRect() const;
     zavorovu::Rect toScreen(const ViewRect& local) const;
     zavorovu::Point screenPoint(const QPointF& local) const;
@@ -268,6 +278,10 @@ private:
     platform::ScopedCancellable animation_;
     DockGlassRim rim_;
     DockHairlineDepth hairline_;
+    SurfaceCache surface_;
+    // The plate and its corner radius at the last repaint request.
+    std::optional<std::pair<ViewRect, double>> shownPlate_;
+    QRegion pending_;
     bool blurRequested_ = false;
     bool overflowShown_ = false;
 
@@ -277,6 +291,7 @@ private:
     bool layingOut_ = false;
     bool closed_ = false;
     int poseCommits_ = 0;
+    int pointerMoves_ = 0;  // moves (its own and the panel's) and leaves
     int configurations_ = 0;
     std::optional<zavorovu::Rect> plateScreenFrame_;
     std::optional<zavorovu::Rect> presentedStripScreenFrame_;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -46,6 +47,47 @@ struct SurfacePaint {
 QPainterPath platePath(const DockGlassShape& shape, const ViewRect& bounds);
 
 void paintSurface(QPainter& painter, const SurfacePaint& paint);
+
+// A surface without an ambient effect, rendered once for its place and look and then
+// copied: a pass that repaints part of the bar blends only that part of the plate, and
+// none redraws its outline. A long band is kept as its two ends and one slice of its
+// middle, which is the same all along, so that a plate whose ends move renders only the
+// end that moved to a new place within the pixel. The picture is the one paintSurface
+// draws. Main thread.
+class SurfaceCache {
+public:
+    // Paints `paint` (which has no effect) at `scale` device pixels per point.
+    void paint(QPainter& painter, const SurfacePaint& paint, double scale);
+    // Pictures rendered so far.
+    int renders() const { return renders_; }
+
+private:
+    // What the picture of a band looks like, apart from where its ends are.
+    struct Look {
+        DockGlassShape shape;
+        double across, thickness;  // where the band lies across its length, and how thick
+        DockSurface::Fill fill;
+        bool dark;
+        double borderWidth;
+        QRgb window;
+        qint64 hairline, rim;  // the pictures of the edge light, when shown
+        double scale;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    // One kept picture: what it shows and where it goes, in device pixels.
+    struct Piece {
+        std::optional<Look> look;
+        ViewRect bounds;    // the whole plate's bounds, for a picture of the whole plate
+        double phase = -1;  // of the end it shows, within its device pixel
+        int width = 0;      // device pixels along the band that a slice of the middle holds
+        QImage image;
+    };
+    void render(Piece& piece, const SurfacePaint& paint, const QRect& device, double scale);
+    void paintWhole(QPainter& painter, const SurfacePaint& paint, const Look& look, double scale);
+
+    Piece whole_, start_, end_, middle_;
+    int renders_ = 0;
+};
 
 // The ambient effect alone, on a canvas at `origin`.
 void paintAmbient(QPainter& painter, const AmbientEffect::Frame& frame, const SurfaceColours& colours, QPointF origin);

@@ -1,6 +1,11 @@
 #include "VeskaDock/strip/DockStripView.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include "Platform/Scheduler.h"
@@ -83,7 +88,7 @@ void DockStripView::setArtwork(IconCache* cache) {
 
 void DockStripView::setIndicators(std::function<bool(const StripCell&)> shown) {
     indicators_ = std::move(shown);
-    QWidget::update();
+    repaintAll();
 }
 
 void DockStripView::runVisuals(bool clockOnly) {
@@ -118,7 +123,7 @@ void DockStripView::runVisuals(bool clockOnly) {
         };
     }
     if (visualPass_->run(model_->cells(), context, clockOnly)) requestLayout();
-    QWidget::update();
+    repaintAll();
 }
 
 std::optional<QRectF> DockStripView::faceRect(const StripCell& cell) {
@@ -136,30 +141,179 @@ std::optional<QRectF> DockStripView::faceRect(const StripCell& cell) {
                   cell.frame.w + 2 * sx * cell.visualInset, cell.frame.h + 2 * sy * cell.visualInset);
 }
 
-void DockStripView::paintEvent(QPaintEvent*) {
+namespace {
+
+// The pixels of a face image that are not fully transparent, grown by a clear border wide
+// enough that resampling at the border reads only transparent pixels, as it would
+// without the crop.
+QRect contentBounds(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) return image.rect();
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    if (right < 0) return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-2, -2, 2, 2).intersected(image.rect());
+}
+
+}  // namespace
+
+void DockStripView::drawFace(QPainter& painter, std::size_t index, const StripCell& cell, const QImage& source,
+                             const QRectF& rect, double scale) {
+    DrawnFace& face = faces_[index];
+    const QRectF device(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale);
+    const QPointF origin(std::floor(device.x()), std::floor(device.y()));
+    const QPointF phase = device.topLeft() - origin;
+    if (face.source != cell.visualImage) {
+        face.source = cell.visualImage;
+        face.content = contentBounds(source);
+        face.size = {};
+        face.image = {};
+    }
+    if (face.content.isEmpty() || source.width() <= 0 || source.height() <= 0) return;
+    // The crop of the face, where the whole face would put it.
+    const double sx = device.width() / source.width(), sy = device.height() / source.height();
+    const QRectF target(phase.x() + face.content.x() * sx, phase.y() + face.content.y() * sy, face.content.width() * sx,
+                        face.content.height() * sy);
+    if (face.size != device.size() || face.phase != phase) {
+        // A face on the move is resampled where it is; one that stays is kept as drawn.
+        const bool moving = face.drawnSize != device.size() || face.drawnPhase != phase;
+        face.drawnSize = device.size();
+        face.drawnPhase = phase;
+        if (moving) {
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.scale(1 / scale, 1 / scale);
+            painter.translate(origin);
+            painter.drawImage(target, source, QRectF(face.content));
+            painter.restore();
+            return;
+        }
+        face.size = device.size();
+        face.phase = phase;
+        const QPoint corner(int(std::floor(target.x())), int(std::floor(target.y())));
+        const QPoint end(int(std::ceil(target.right())), int(std::ceil(target.bottom())));
+        face.offset = corner;
+        face.image = QImage(std::max(1, end.x() - corner.x()), std::max(1, end.y() - corner.y()),
+                            QImage::Format_ARGB32_Premultiplied);
+        face.image.fill(Qt::transparent);
+        QPainter canvas(&face.image);
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+        canvas.translate(-corner);
+        canvas.drawImage(target, source, QRectF(face.content));
+        canvas.end();
+        face.image.setDevicePixelRatio(scale);
+    }
+    painter.drawImage((origin + face.offset) / scale, face.image);
+}
+
+void DockStripView::paintEvent(QPaintEvent* event) {
+    pending_ -= event->region();
     if (!visualPass_ || model_->closed()) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (const auto& cell : model_->cells()) {
-        const auto rect = faceRect(*cell);
-        const QImage* image = StripVisuals::faceImage(*cell);
-        if (!rect || !image) continue;
-        painter.setOpacity(cell->usesLayerPose ? cell->visual.opacity : cell->hostAlpha);
-        painter.drawImage(*rect, *image);
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const double scale = std::max(target ? target->devicePixelRatioF() : devicePixelRatioF(), 1.0);
+    const QRect area = event->rect();
+    const auto& cells = model_->cells();
+    if (faces_.size() != cells.size()) faces_.resize(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const StripCell& cell = *cells[i];
+        const auto rect = faceRect(cell);
+        const QImage* image = StripVisuals::faceImage(cell);
+        if (!rect || !image || !area.intersects(rect->toAlignedRect().adjusted(-1, -1, 1, 1))) continue;
+        painter.setOpacity(cell.usesLayerPose ? cell.visual.opacity : cell.hostAlpha);
+        drawFace(painter, i, cell, *image, *rect, scale);
         // A dimmed cell (pressed for its menu, or a drop's target) is darkened where its
         // face is opaque.
-        if (!cell->dimLayers.empty()) painter.drawImage(*rect, StripVisuals::scrim(*image));
+        if (!cell.dimLayers.empty()) {
+            painter.save();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(*rect, StripVisuals::scrim(*image));
+            painter.restore();
+        }
     }
     if (!indicators_) return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(StripVisuals::dotColor(palette().color(QPalette::Window).lightness() < 128));
-    for (const auto& cell : model_->cells()) {
-        if (cell->hidden || !cell->indicatorCenter || cell->indicatorOpacity <= 0 || !indicators_(*cell)) continue;
-        painter.setOpacity(cell->indicatorOpacity);
+    for (const auto& cell : cells) {
+        if (cell->hidden || !cell->indicatorCenter || cell->indicatorOpacity <= 0) continue;
         const double r = StripVisuals::dotDiameter / 2;
-        painter.drawEllipse(QPointF(cell->indicatorCenter->x, cell->indicatorCenter->y), r, r);
+        const QPointF centre(cell->indicatorCenter->x, cell->indicatorCenter->y);
+        if (!area.intersects(
+                QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect().adjusted(-1, -1, 1, 1)))
+            continue;
+        if (!indicators_(*cell)) continue;
+        painter.setOpacity(cell->indicatorOpacity);
+        painter.drawEllipse(centre, r, r);
     }
+}
+
+DockStripView::Shown DockStripView::shown(const StripCell& cell) const {
+    Shown s;
+    s.cell = &cell;
+    if (const auto rect = faceRect(cell); rect && StripVisuals::faceImage(cell)) {
+        s.image = cell.visualImage.get();
+        s.face = *rect;
+        s.opacity = cell.usesLayerPose ? cell.visual.opacity : cell.hostAlpha;
+        s.dimmed = !cell.dimLayers.empty();
+    }
+    // Whether the dot shows is the runtime's: its changes repaint everything.
+    if (!cell.hidden && cell.indicatorCenter && cell.indicatorOpacity > 0) {
+        s.dot = QPointF(cell.indicatorCenter->x, cell.indicatorCenter->y);
+        s.dotOpacity = cell.indicatorOpacity;
+    }
+    return s;
+}
+
+QRect DockStripView::paintedBounds(const Shown& s) const {
+    QRect bounds;
+    if (s.image) bounds = s.face.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (s.dot) {
+        const double r = StripVisuals::dotDiameter / 2;
+        bounds |= QRectF(*s.dot - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    return bounds;
+}
+
+void DockStripView::request(const QRegion& region) {
+    // A hidden strip is painted whole when it shows again.
+    if (isHidden()) return;
+    const QRegion inside = region & rect();
+    pending_ += inside;
+    QWidget::update(inside);
+}
+
+void DockStripView::repaintAll() {
+    const auto& cells = model_->cells();
+    shown_.resize(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) shown_[i] = shown(*cells[i]);
+    request(rect());
+}
+
+void DockStripView::repaintChanged() {
+    const auto& cells = model_->cells();
+    if (shown_.size() != cells.size()) return repaintAll();
+    QRegion region;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Shown now = shown(*cells[i]);
+        if (now == shown_[i]) continue;
+        region += paintedBounds(shown_[i]);
+        region += paintedBounds(now);
+        shown_[i] = now;
+    }
+    if (!region.isEmpty()) request(region);
 }
 
 void DockStripView::update(const DockStripContentsPtr& contents, const zavorovu::MagnifiedStrip& pose) {
@@ -195,7 +349,7 @@ void DockStripView::runLayout() {
     model_->bounds = {0, 0, double(width()), double(height())};
     model_->applyPresentationPose(true);
     syncControls();
-    QWidget::update();
+    repaintChanged();
 }
 
 DockCellControls& DockStripView::enableCellControls(DockCellControls::Hooks hooks) {

@@ -3,8 +3,10 @@
 #include <functional>
 #include <optional>
 
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
 #include "VeskaDock/strip/DockCellControls.h"
@@ -44,6 +46,14 @@ public:
     static std::optional<QRectF> faceRect(const StripCell& cell);
 
     void update(const DockStripContentsPtr& contents, const zavorovu::MagnifiedStrip& pose);
+    // Repaints only the cells whose face or dot moved, changed or went since the last
+    // repaint request (the old and the new place of each); everything after a change of
+    // cells.
+    void repaintChanged();
+    // Everything.
+    void repaintAll();
+    // What the strip asked to repaint and was not painted yet, in its own coordinates.
+    const QRegion& pendingRepaint() const { return pending_; }
     // The cells' interactive pieces, as children of the strip's parent (the strip itself
     // lets the pointer through); placed with every layout pass. None until asked for.
     DockCellControls& enableCellControls(DockCellControls::Hooks hooks);
@@ -73,6 +83,39 @@ private:
     std::unique_ptr<StripVisualPass> visualPass_;
     std::unique_ptr<DockCellControls> controls_;
     std::function<bool(const StripCell&)> indicators_;
+
+    // What a cell showed at the last repaint request.
+    struct Shown {
+        const StripCell* cell = nullptr;
+        const void* image = nullptr;
+        QRectF face;
+        double opacity = 0;
+        bool dimmed = false;
+        std::optional<QPointF> dot;
+        double dotOpacity = 0;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    Shown shown(const StripCell& cell) const;
+    QRect paintedBounds(const Shown& shown) const;
+    void request(const QRegion& region);
+    std::vector<Shown> shown_;
+    QRegion pending_;
+
+    // A face as drawn at one size and sub-pixel phase, so that a face that stays where it
+    // is blits instead of resampling its large image; one per cell.
+    struct DrawnFace {
+        std::shared_ptr<const void> source;  // keeps the identity of the image it came from
+        QRect content;                       // the source's non-transparent pixels, with a clear border
+        QSizeF size;                         // device pixels, of `image`
+        QPointF phase;
+        QSizeF drawnSize;  // where it was drawn last
+        QPointF drawnPhase;
+        QPoint offset;  // of the image from the whole device pixel at the face's corner
+        QImage image;   // device pixels, placed at the whole device pixel below the face's corner
+    };
+    void drawFace(QPainter& painter, std::size_t index, const StripCell& cell, const QImage& source, const QRectF& rect,
+                  double scale);
+    std::vector<DrawnFace> faces_;
 };
 
 }  // namespace veskadock
