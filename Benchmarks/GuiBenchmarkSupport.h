@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "VeskaDock/bar/PaintingThreads.h"
+
 namespace benchmarks {
 
 // Widgets and themed icons need an application object; the benchmarks run without a
@@ -13,6 +15,8 @@ inline void ensureApplication() {
     static char name[] = "Benchmarks";
     static char* argv[] = {name, nullptr};
     static QApplication application(argc, argv);
+    // Painted as the application paints.
+    veskadock::limitPaintingThreads();
 }
 
 }  // namespace benchmarks

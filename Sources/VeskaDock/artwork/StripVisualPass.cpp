@@ -7,8 +7,10 @@
 namespace veskadock {
 
 bool StripVisualPass::run(const std::vector<StripCellPtr>& cells, const StripVisualContext& context, bool clockOnly) {
-    const double density =
-        StripVisuals::renderDensity(context.windowScale, context.screenScale, context.style.magnificationScale);
+    // A Dock that does not magnify never draws a face larger than at rest: rendering it
+    // for the magnified size would only take memory (each face is kept).
+    const double density = StripVisuals::renderDensity(
+        context.windowScale, context.screenScale, context.style.magnification ? context.style.magnificationScale : 1);
     const double inset = StripVisuals::faceInset(context.style.iconSize);
     bool changed = false;
     for (const auto& cell : cells) {

@@ -22,6 +22,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/sim/Desktop.h"
 #include "Platform/sim/SimIcons.h"
+#include "VeskaDock/bar/PaintingThreads.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
@@ -125,6 +126,7 @@ int runApplication(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
+    limitPaintingThreads();
     QApplication::setApplicationName(QStringLiteral("Wharfline"));
     // An accessory application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);

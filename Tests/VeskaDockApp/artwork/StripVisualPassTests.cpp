@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "VeskaDock/artwork/StripVisuals.h"
 #include "VeskaDockApp/artwork/ArtworkTestSupport.h"
 
@@ -73,6 +75,23 @@ TEST(StripVisualPasses, AGlowingRequestShowsTheHostedCell) {
     f.presentation.attention = false;
     EXPECT_TRUE(f.pass.run(f.cells, f.context, false));
     EXPECT_TRUE(f.cells[0]->hasImage());
+}
+
+// Faces are rendered for the largest size they are drawn at: magnified only where the
+// Dock magnifies.
+TEST(StripVisualPasses, FacesAreRenderedForMagnificationOnlyWhereTheDockMagnifies) {
+    PassFixture f;
+    f.context.windowScale = 2;
+    f.context.style.magnificationScale = 2;
+    auto width = [&](bool magnifies) {
+        f.context.style.magnification = magnifies;
+        f.pass.run(f.cells, f.context, false);
+        return StripVisuals::faceImage(*f.cells[0])->width();
+    };
+    const int resting = width(false);
+    const int magnified = width(true);
+    EXPECT_NEAR(resting, (48 + 2 * StripVisuals::faceInset(f.context.style.iconSize)) * 2, 1) << "at the window scale";
+    EXPECT_NEAR(magnified, 2 * resting, 1);
 }
 
 }  // namespace
