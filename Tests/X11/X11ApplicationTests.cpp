@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,7 +134,20 @@ protected:
         ASSERT_TRUE(connection.sync());
     }
 
-    // Starts the application on its data and waits until its Docks show.
+    // The Docks of the configuration the application saved last.
+    std::size_t savedDocks() {
+        std::ifstream saved(root() + "/config.json", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+        try {
+            return zavorovu::decodeAppConfig(bytes, uuids).docks.size();
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+
+    // Starts the application on its data and waits until its Docks show and it has done
+    // what it does a second after launch: no configured Dock owns the display, so it gives
+    // the display a Dock of its own (which stands over the bottom one) and saves it.
     void launch(QProcess& process, const QProcessEnvironment& variables) {
         if (expected_.empty()) expected_ = expectedFrames();
         ASSERT_EQ(expected_.size(), 2u);
@@ -142,6 +156,7 @@ protected:
         ASSERT_TRUE(process.waitForStarted(10000));
         ASSERT_TRUE(waitUntil([&] { return docksAre(process.processId(), Cover::all); }, 15))
             << process.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return savedDocks() == 3; }, 15)) << process.readAllStandardError().toStdString();
     }
 
     static void stop(QProcess& process) {
@@ -203,9 +218,11 @@ TEST_F(X11ApplicationTest, TheGlobalHotKeyTogglesTheDocks) {
     // Control, Alt and Super with D: the default Control-Option-Command-D.
     const std::vector<xcb_keysym_t> hotKey{0xffe3, 0xffe9, 0xffeb, 0x64};
     type(hotKey);
-    EXPECT_TRUE(waitUntil([&] { return docksAre(process.processId(), Cover::none); }, 10)) << "hidden";
+    EXPECT_TRUE(waitUntil([&] { return docksAre(process.processId(), Cover::none); }, 10))
+        << "hidden; " << process.readAllStandardError().toStdString();
     type(hotKey);
-    EXPECT_TRUE(waitUntil([&] { return docksAre(process.processId(), Cover::all); }, 10)) << "shown again";
+    EXPECT_TRUE(waitUntil([&] { return docksAre(process.processId(), Cover::all); }, 10))
+        << "shown again; " << process.readAllStandardError().toStdString();
     stop(process);
 }
 
