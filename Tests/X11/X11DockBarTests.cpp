@@ -925,7 +925,8 @@ TEST_F(X11DockBarTest, AHoppingIconLeavesFromWhereItsCellShowsItAtRestAndMagnifi
         hopsFromTheCell(std::string(c.name) + "-before");
         if (c.during) {
             movePointer(*c.during);
-            ASSERT_TRUE(waitUntil([&] { return (cellRect().w > rest.w + 8) == (*c.during == onCell); }, 5));
+            ASSERT_TRUE(waitUntil([&] { return (cellRect().w > rest.w + 8) == (*c.during == onCell); }, 5))
+                << "the overlay lets the pointer through to the Dock";
             hopsFromTheCell(c.name);
         }
         runtime->finishLaunchBounce(*path);
@@ -935,8 +936,8 @@ TEST_F(X11DockBarTest, AHoppingIconLeavesFromWhereItsCellShowsItAtRestAndMagnifi
             [&] {
                 const QImage shot = grabRoot();
                 const Rect cell = cellRect();
-                const QColor c = shot.isNull() ? QColor() : shot.pixelColor(pixel({cell.midX(), cell.midY()}));
-                return c.red() > 180 && c.green() > 120 && c.blue() < 90;
+                const QColor colour = shot.isNull() ? QColor() : shot.pixelColor(pixel({cell.midX(), cell.midY()}));
+                return colour.red() > 180 && colour.green() > 120 && colour.blue() < 90;
             },
             5))
             << "the cell shows again in place";
