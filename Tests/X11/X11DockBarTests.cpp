@@ -811,6 +811,139 @@ TEST_F(X11DockBarTest, ALaunchingApplicationHopsInAnOverlayAboveTheDockAndLandsI
     EXPECT_FALSE(bounces.running());
 }
 
+// Where a picture shows the test client's yellow: the bounding box of its pixels near the
+// bottom of the screen, in root pixels, and how many there are.
+struct YellowPixels {
+    QRect box;
+    int count = 0;
+};
+YellowPixels yellowPixels(const QImage& shot) {
+    YellowPixels found;
+    for (int y = std::max(0, shot.height() - 200); y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 180 && c.green() > 120 && c.green() < 210 && c.blue() < 90) {
+                found.box |= QRect(x, y, 1, 1);
+                ++found.count;
+            }
+        }
+    return found;
+}
+
+// A hopping icon leaves from where its cell shows it now, at rest or magnified: the picture
+// above the plate is exactly as wide as the cell and stands over it, and nothing of the
+// face stays behind in the plate.
+TEST_F(X11DockBarTest, AHoppingIconLeavesFromWhereItsCellShowsItAtRestAndMagnified) {
+    X11TestClient client("wharfline-bar-client");
+    client.open("main", 320, 200, "Bar client");
+    build(zavorovu::Edge::bottom);
+    ASSERT_TRUE(content());
+    auto clientCell = [&]() -> const StripCell* {
+        DockBarContent* bar = content();
+        if (!bar) return nullptr;
+        for (const auto& cell : bar->view().strip()->model().cells())
+            if (cell->entry.app && cell->entry.app->pid() == client.pid() && cell->hasImage()) return cell.get();
+        return nullptr;
+    };
+    auto resting = [&] {
+        const auto& entry = coordinator->entries().begin()->second;
+        const auto& panel = content()->view().panel();
+        return panel && panel->logical && !entry.animation->isAnimating() && clientCell() &&
+               std::abs(panel->logical->y - entry.state->restingFrame.y) < 1 &&
+               std::abs(panel->logical->x - entry.state->restingFrame.x) < 1;
+    };
+    movePointer({0, 400});
+    ASSERT_TRUE(waitUntil(resting, 15));
+    const std::string id = clientCell()->entry.id;
+    const auto path = BounceOverlays::bouncePath(clientCell()->entry);
+    ASSERT_TRUE(path);
+    auto cellRect = [&] {
+        DockBarContent* bar = content();
+        return StripCellGeometry::toScreen(*bar->view().presentedStripScreenFrame(), clientCell()->presentedRect);
+    };
+    const Rect rest = cellRect();
+    BounceOverlays& bounces = content()->motion()->bounces();
+
+    auto redRect = [&] {
+        DockBarContent* bar = content();
+        return StripCellGeometry::toScreen(*bar->view().presentedStripScreenFrame(),
+                                           bar->view().strip()->model().cells().front()->presentedRect);
+    };
+    const Rect red = redRect();
+    const zavorovu::Point away{0, 400}, onRed{red.midX(), red.midY()}, onCell{rest.midX(), rest.midY()};
+
+    // Each frame near the top of a hop: all the yellow on screen is one picture over the
+    // cell, as wide as the cell is now, lifted off it.
+    auto hopsFromTheCell = [&](const std::string& name) {
+        QImage shot;
+        int lifted = 0, steady = 0;
+        std::string fault;
+        std::optional<std::pair<Rect, Rect>> previous;
+        waitUntil(
+            [&] {
+                // Only once the Dock has stopped changing: its window and the cell's place
+                // the same over a few polls.
+                const Rect before = cellRect();
+                shot = grabRoot();
+                const Rect cell = cellRect();
+                const std::pair<Rect, Rect> now{coordinator->entries().begin()->second.panel->window().frame(), cell};
+                steady = previous == now && before == cell ? steady + 1 : 0;
+                previous = now;
+                if (shot.isNull() || steady < 3) return false;
+                const YellowPixels yellow = yellowPixels(shot);
+                const QPoint top = pixel({cell.midX(), cell.maxY()}), bottom = pixel({cell.midX(), cell.minY()});
+                if (yellow.count == 0 || yellow.box.top() > top.y() - 12) return false;
+                const QPoint left = pixel({cell.minX(), cell.midY()}), right = pixel({cell.maxX(), cell.midY()});
+                if (std::abs(yellow.box.left() - left.x()) > 2 || std::abs(yellow.box.right() + 1 - right.x()) > 2)
+                    fault = "the picture is not over the cell";
+                else if (yellow.box.bottom() > bottom.y() - 10)
+                    fault = "some of the face stays in the plate";
+                shot.save(QString::fromStdString(WHARFLINE_BUILD_DIR "/dock-bar-bounce-" + name + ".png"));
+                return !fault.empty() || ++lifted >= 3;
+            },
+            5);
+        EXPECT_EQ(fault, "");
+        EXPECT_GE(lifted, 3) << "the picture hops above the cell";
+    };
+
+    struct Case {
+        const char* name;
+        zavorovu::Point before;  // where the pointer is as the hop begins
+        std::optional<zavorovu::Point> during;
+    };
+    for (const Case& c :
+         {Case{"rest", away, std::nullopt}, Case{"neighbour", onRed, std::nullopt},
+          Case{"magnified", onCell, std::nullopt}, Case{"magnifying", away, onCell}, Case{"resting", onCell, away}}) {
+        SCOPED_TRACE(c.name);
+        movePointer(c.before);
+        if (c.before == away)
+            ASSERT_TRUE(waitUntil([&] { return resting() && std::abs(cellRect().w - rest.w) < 0.5; }, 5));
+        else
+            ASSERT_TRUE(waitUntil([&] { return cellRect().w > rest.w + 2; }, 5));
+        runtime->beginLaunchBounce(*path);
+        ASSERT_TRUE(waitUntil([&] { return bounces.hasOverlay(id); }, 5));
+        hopsFromTheCell(std::string(c.name) + "-before");
+        if (c.during) {
+            movePointer(*c.during);
+            ASSERT_TRUE(waitUntil([&] { return (cellRect().w > rest.w + 8) == (*c.during == onCell); }, 5))
+                << "the overlay lets the pointer through to the Dock";
+            hopsFromTheCell(c.name);
+        }
+        runtime->finishLaunchBounce(*path);
+        ASSERT_TRUE(waitUntil([&] { return !bounces.hasOverlays(); }, 5));
+        // Landed: the cell shows its face where it is again.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QImage shot = grabRoot();
+                const Rect cell = cellRect();
+                const QColor colour = shot.isNull() ? QColor() : shot.pixelColor(pixel({cell.midX(), cell.midY()}));
+                return colour.red() > 180 && colour.green() > 120 && colour.blue() < 90;
+            },
+            5))
+            << "the cell shows again in place";
+    }
+}
+
 // Clicking an application's icon on the desktop launches it from its desktop entry; once
 // it runs, a click brings its window back to the front.
 TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWindow) {

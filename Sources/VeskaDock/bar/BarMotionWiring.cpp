@@ -65,11 +65,13 @@ BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBar
     };
     if (services_.screens) b.makeOverlay = QtOverlaySurface::factory(*services_.screens);
     b.startFrames = [this](std::function<void()> block) { return frames(std::move(block)); };
+    b.repaint = [this] { view_.strip()->repaintChanged(); };
     b.backgroundTest = services_.backgroundTest;
     bounces_ = std::make_unique<BounceOverlays>(strip, std::move(b));
     view_.refreshBounces = [this] { bounces_->refresh(); };
     view_.hasBounceOverlays = [this] { return bounces_->hasOverlays(); };
     view_.hasBounceOverlay = [this](const std::string& id) { return bounces_->hasOverlay(id); };
+    view_.followBounces = [this] { bounces_->follow(); };
 
     QuitDeparture::Hooks d;
     d.now = [this] { return services_.scheduler.uptime(); };
@@ -128,6 +130,7 @@ BarMotionWiring::~BarMotionWiring() {
     view_.refreshBounces = nullptr;
     view_.hasBounceOverlays = nullptr;
     view_.hasBounceOverlay = nullptr;
+    view_.followBounces = nullptr;
     departure_->registerWith(nullptr);
     departure_->stop();
     preview_->stop();

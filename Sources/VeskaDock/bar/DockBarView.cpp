@@ -59,6 +59,9 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
         if (self && self->refreshBounces) self->refreshBounces();
     };
     hooks.hasBounceOverlays = [self] { return self && self->hasBounceOverlays && self->hasBounceOverlays(); };
+    hooks.posed = [self] {
+        if (self && self->followBounces) self->followBounces();
+    };
     hooks.hasBounceOverlay = [self](const std::string& id) {
         return self && self->hasBounceOverlay && self->hasBounceOverlay(id);
     };
@@ -431,6 +434,9 @@ void DockBarView::placeStrip() {
     if (strip_->geometry() != whole) strip_->setGeometry(whole);
     model.bounds = {0, 0, double(whole.width()), double(whole.height())};
     model.applyPresentationPose(false);
+    // The presented frame may have moved with the window while the cells kept their places
+    // in it, so that the pass had nothing to do.
+    if (followBounces) followBounces();
     strip_->repaintChanged();
 }
 

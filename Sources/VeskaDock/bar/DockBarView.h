@@ -165,6 +165,8 @@ public:
     std::function<void()> refreshBounces;
     std::function<bool()> hasBounceOverlays;
     std::function<bool(const std::string& entryID)> hasBounceOverlay;
+    // The strip placed its cells again: the overlays move with them.
+    std::function<void()> followBounces;
     // A primary click the strip handed on, with the modifiers held when the mouse went
     // down on the icon.
     std::function<void(const DockRenderedItem&, PrimaryActivation, platform::ModifierFlags)> activatePrimary;

@@ -58,12 +58,28 @@ void BounceOverlays::refresh() {
     if (!tick()) frames_.cancel();
 }
 
+void BounceOverlays::follow() {
+    if (overlays_.empty() || ticking_) return;
+    tick();
+}
+
 bool BounceOverlays::tick() {
+    // Hiding a cell repaints the strip, which may place its cells again.
+    if (ticking_) return !overlays_.empty();
+    ticking_ = true;
+    bool changed = false;
+    const bool active = draw(changed);
+    ticking_ = false;
+    if (changed && hooks_.repaint) hooks_.repaint();
+    return active;
+}
+
+bool BounceOverlays::draw(bool& changed) {
     const auto& geometry = strip_.poseGeometry();
     if (!geometry || !hooks_.hasWindow || !hooks_.hasWindow()) {
         // Nothing can be placed any more: an overlay left where it was would stand
         // frozen over the Dock while its cell stays hidden.
-        removeAll();
+        changed = removeAll();
         return false;
     }
     const double now = hooks_.now ? hooks_.now() : 0;
@@ -111,7 +127,7 @@ bool BounceOverlays::tick() {
         if (!overlay->visible()) overlay->orderFront();
         if (overlay->level() != level) overlay->setLevel(level);
         overlay->orderAboveDock();
-        setHidden(*cell, true);
+        changed = setHidden(*cell, true) || changed;
     }
     for (auto it = overlays_.begin(); it != overlays_.end();) {
         if (active.count(it->first)) {
@@ -122,12 +138,13 @@ bool BounceOverlays::tick() {
         const std::string id = it->first;
         it = overlays_.erase(it);
         for (const auto& cell : strip_.cells())
-            if (cell->entry.id == id) setHidden(*cell, false);
+            if (cell->entry.id == id) changed = setHidden(*cell, false) || changed;
     }
     return !active.empty();
 }
 
-void BounceOverlays::removeAll() {
+bool BounceOverlays::removeAll() {
+    bool changed = false;
     std::vector<std::string> ids;
     for (auto& [id, overlay] : overlays_) {
         overlay->orderOut();
@@ -135,7 +152,9 @@ void BounceOverlays::removeAll() {
     }
     overlays_.clear();
     for (const auto& cell : strip_.cells())
-        if (std::find(ids.begin(), ids.end(), cell->entry.id) != ids.end()) setHidden(*cell, false);
+        if (std::find(ids.begin(), ids.end(), cell->entry.id) != ids.end())
+            changed = setHidden(*cell, false) || changed;
+    return changed;
 }
 
 void BounceOverlays::close() {
@@ -144,12 +163,19 @@ void BounceOverlays::close() {
     overlays_.clear();
 }
 
-void BounceOverlays::setHidden(StripCell& cell, bool hidden) {
-    if (strip_.dragEntryID == cell.entry.id) return;
+bool BounceOverlays::setHidden(StripCell& cell, bool hidden) {
+    if (strip_.dragEntryID == cell.entry.id) return false;
     const double value = hidden ? 0 : 1;
-    if (cell.hostAlpha != value) cell.hostAlpha = value;
-    if (cell.visual.opacity != value) cell.visual.opacity = value;
-    if (cell.overflowArtwork.opacity != value) cell.overflowArtwork.opacity = value;
+    bool changed = false;
+    auto write = [&](double& field) {
+        if (field == value) return;
+        field = value;
+        changed = true;
+    };
+    write(cell.hostAlpha);
+    write(cell.visual.opacity);
+    write(cell.overflowArtwork.opacity);
+    return changed;
 }
 
 }  // namespace veskadock

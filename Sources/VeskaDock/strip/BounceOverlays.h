@@ -43,6 +43,8 @@ public:
         OverlaySurfaceFactory makeOverlay;
         // Calls the block once a frame (1/60 s) until cancelled.
         std::function<platform::Cancellable(std::function<void()>)> startFrames;
+        // A cell was hidden or shown again: the strip repaints what changed.
+        std::function<void()> repaint;
         bool backgroundTest = false;
     };
 
@@ -58,6 +60,8 @@ public:
     void refresh();
     // Draws one frame; whether any bounce still runs.
     bool tick();
+    // The cells were placed again: the overlays move with them at once, not a frame later.
+    void follow();
     // Stops the frames and removes every overlay; the cells stay as they are.
     void close();
 
@@ -77,13 +81,16 @@ public:
     static std::optional<std::string> bouncePath(const DockRenderedItem& entry);
 
 private:
-    void setHidden(StripCell& cell, bool hidden);
-    void removeAll();
+    // Whether it changed anything.
+    bool setHidden(StripCell& cell, bool hidden);
+    bool draw(bool& changed);
+    bool removeAll();
 
     StripModel& strip_;
     Hooks hooks_;
     std::map<std::string, std::unique_ptr<OverlaySurface>> overlays_;
     platform::ScopedCancellable frames_;
+    bool ticking_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 

@@ -13,8 +13,10 @@ namespace veskadock {
 class QtOverlaySurface::View final : public QWidget {
 public:
     View() {
+        // Past the window manager: a managed window gets a frame that takes the pointer
+        // from the Dock below, and may be placed and resized after us, frame by frame.
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                       Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint);
+                       Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint | Qt::X11BypassWindowManagerHint);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -58,7 +60,11 @@ void QtOverlaySurface::setFrame(const zavorovu::Rect& frame) {
     const auto server = flip.windowServerRect(frame);
     const QRect rect(static_cast<int>(std::lround(server.x)), static_cast<int>(std::lround(server.y)),
                      static_cast<int>(std::lround(server.w)), static_cast<int>(std::lround(server.h)));
-    if (widget_->geometry() != rect) widget_->setGeometry(rect);
+    if (widget_->geometry() == rect) return;
+    const bool resized = widget_->size() != rect.size();
+    widget_->setGeometry(rect);
+    // The window keeps its old picture when it changes size: draw the face at the new one.
+    if (resized) widget_->update();
 }
 
 QWidget* QtOverlaySurface::widget() const { return widget_.get(); }

@@ -12,9 +12,9 @@ class Displays;
 
 namespace veskadock {
 
-// An overlay surface as a frameless, always-on-top tool window that takes no focus and
-// is transparent to input. The level is kept as a number only: X11 has one stacking
-// order, and the window keeps above the Dock panels by its stays-on-top hint.
+// An overlay surface as a frameless tool window the window manager leaves alone, that
+// takes no focus and is transparent to input. The level is kept as a number only: X11 has
+// one stacking order, and the window is raised above the Dock panels with every frame.
 class QtOverlaySurface final : public OverlaySurface {
 public:
     QtOverlaySurface(platform::Displays& displays, const zavorovu::Rect& frame);

@@ -67,6 +67,8 @@ struct StripHooks {
     std::function<void()> needsLayout;
     std::function<bool()> hasBounceOverlays;
     std::function<bool(const std::string& entryID)> hasBounceOverlay;
+    // After a pass placed the cells: what draws a cell outside the strip follows it.
+    std::function<void()> posed;
     // A primary click the strip decided to hand on.
     std::function<void(const DockRenderedItem&, PrimaryActivation)> activatePrimary;
     bool backgroundTest = false;
@@ -224,6 +226,8 @@ public:
     std::optional<InteractionCursorShape> dividerCursor;
 
 private:
+    // A hopping cell's face and copies, hidden while its bounce overlay draws it.
+    static void keepHidden(StripCell& cell);
     void bumpLayout();
     void refreshDragTargets();
     void startDragAnimation();

@@ -159,6 +159,9 @@ void StripModel::applyPresentationPose(bool calibrate) {
         }
 
         cell.place(a, decision, p, false);
+        // Its overlay draws a hopping cell; placing it must not show its face again.
+        if (dragEntryID != cell.entry.id && hooks_.hasBounceOverlay && hooks_.hasBounceOverlay(cell.entry.id))
+            keepHidden(cell);
         // No menu artwork is drawn above the overflow view yet: the pressed icon dims in place.
         if (pressed.get() == &cell && !cell.menuDimmed) {
             cell.menuDimmed = true;
@@ -181,6 +184,13 @@ void StripModel::applyPresentationPose(bool calibrate) {
         }
     }
     if (hooks_.refreshNames) hooks_.refreshNames();
+    if (hooks_.posed) hooks_.posed();
+}
+
+void StripModel::keepHidden(StripCell& cell) {
+    if (cell.hostAlpha != 0) cell.hostAlpha = 0;
+    if (cell.visual.opacity != 0) cell.visual.opacity = 0;
+    if (cell.overflowArtwork.opacity != 0) cell.overflowArtwork.opacity = 0;
 }
 
 void StripModel::materializeForInteraction() {
@@ -195,9 +205,12 @@ void StripModel::materializeForInteraction() {
             }
         const ViewRect presented = cell->presentedRect;
         cell->place(rect, false, presented, false);
+        if (dragEntryID != cell->entry.id && hooks_.hasBounceOverlay && hooks_.hasBounceOverlay(cell->entry.id))
+            keepHidden(*cell);
         if (hooks_.anchorRect)
             if (const auto anchor = hooks_.anchorRect(*cell)) cell->alignContent(side, *anchor);
     }
+    if (hooks_.posed) hooks_.posed();
 }
 
 StripCellPtr StripModel::reachedCell(zavorovu::Point p) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDock/strip/StripModel.h"
 #include "VeskaDockApp/strip/StripTestSupport.h"
 #include "ZavoRovu/model/AppConfig.h"
@@ -28,11 +29,23 @@ struct Harness {
     bool window = true;
     std::shared_ptr<Frames> frames;
     int framesStarted = 0;
+    int repaints = 0;
+    bool magnifying = false;
+    DockStripContentsPtr shown;
+    zavorovu::MagnifiedStrip rest;
 
     explicit Harness(ViewEdge edge = ViewEdge::bottom, double iconSize = 48) {
         StripHooks hooks;
         hooks.post = [this](std::function<void()> block) { queue.post(std::move(block)); };
         hooks.hasBounceOverlay = [this](const std::string& id) { return bounces->hasOverlay(id); };
+        hooks.layerPoseFacts = [this] {
+            LayerPoseFacts facts;
+            facts.hoverEnvelope = facts.pointerPresent = magnifying;
+            return facts;
+        };
+        // The presented frame below lies 30 points in and 10 down in the bar's view.
+        hooks.presentedOrigin = [](const zavorovu::Rect&) { return std::optional(StripPoint{30, 10}); };
+        hooks.posed = [this] { bounces->follow(); };
         strip = std::make_unique<StripModel>(std::move(hooks));
         BounceOverlays::Hooks b;
         b.now = [this] { return now; };
@@ -53,13 +66,16 @@ struct Harness {
             frames = f;
             return platform::Cancellable(std::weak_ptr<platform::Cancellable::Target>(f));
         };
+        b.repaint = [this] { ++repaints; };
         bounces = std::make_unique<BounceOverlays>(*strip, std::move(b));
 
         auto input = stripInput({stripEntry(1, zavorovu::ItemKind::app), stripEntry(2, zavorovu::ItemKind::app)});
         input.edge = edge;
         input.vertical = edge == ViewEdge::leading || edge == ViewEdge::trailing;
         input.dock.style.iconSize = iconSize;
-        strip->update(contents(input), restingPose(input));
+        shown = contents(input);
+        rest = restingPose(input);
+        strip->update(shown, rest);
         strip->directPresentation = true;
         strip->presentedScreenFrame = zavorovu::Rect{100, 0, 200, 80};
         double x = 10;
@@ -75,6 +91,28 @@ struct Harness {
     StripCell& cell(int index) { return *strip->cells()[static_cast<std::size_t>(index)]; }
     RecordingOverlaySurface* overlay(int index) {
         return static_cast<RecordingOverlaySurface*>(bounces->overlay(cell(index).entry.id));
+    }
+    // A pose pass as the bar runs one: the first icon magnified to twice its size (drawn by
+    // its face layer) or at rest (drawn by its cell).
+    void present(bool magnified) {
+        magnifying = magnified;
+        zavorovu::MagnifiedStrip pose = rest;
+        if (magnified) {
+            pose.items[0].scale = 2;
+            pose.items[0].length = 96;
+        }
+        strip->update(shown, pose);
+        strip->applyPresentationPose(false);
+    }
+    // Where the strip draws the cell's face were it shown, on screen: the bar's view is
+    // (70, 0, 400, 90) there.
+    zavorovu::Rect drawnFace(int index) {
+        StripCell visible = cell(index);
+        visible.hostAlpha = 1;
+        visible.visual.opacity = 1;
+        const auto face = DockStripView::faceRect(visible);
+        if (!face) return {};
+        return {70 + face->x(), 90 - face->bottom(), face->width(), face->height()};
     }
     // Runs one frame of the frame driver, as the timer would.
     void frame(double at) {
@@ -145,6 +183,51 @@ TEST(BounceOverlays, AnOverlayDrawsTheHopAndGoesWhenTheBounceEnds) {
     EXPECT_EQ(h.log->live, 0);
     EXPECT_EQ(h.log->lines, (std::vector<std::string>{"overlay1 made 98 0 72 72", "overlay1 front", "overlay1 level 21",
                                                       "overlay1 out", "overlay1 closed"}));
+}
+
+// The hop starts from where the strip draws the face now, at rest or magnified, and moves
+// with it as soon as a pose pass places it elsewhere mid-hop, not a frame later; the
+// cell stays hidden meanwhile, and the strip repaints where its face was and is again.
+TEST(BounceOverlays, TheOverlayStandsOverTheDrawnFaceAndFollowsIt) {
+    struct Case {
+        const char* name;
+        bool magnified;
+        std::optional<bool> then;  // a pose pass mid-hop
+    };
+    for (const Case& c : {Case{"at rest", false, std::nullopt}, Case{"magnified", true, std::nullopt},
+                          Case{"magnifying mid-hop", false, true}, Case{"coming to rest mid-hop", true, false}}) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        for (const auto& cell : h.strip->cells()) cell->setVisual(std::make_shared<int>(7), VisualKey{}, 12);
+        h.present(c.magnified);
+        const zavorovu::Rect before = h.drawnFace(0);
+        ASSERT_GT(before.w, c.magnified ? 140 : 70);
+        h.spans[h.cell(0).entry.id] = {0, 8};
+        h.now = 0.31;  // the top of a hop, 21.6 points up
+        auto overTheFace = [&] {
+            const zavorovu::Rect face = h.drawnFace(0);
+            auto* overlay = h.overlay(0);
+            ASSERT_NE(overlay, nullptr);
+            EXPECT_NEAR(overlay->frame().x, face.x, 1e-9);
+            EXPECT_NEAR(overlay->frame().y, face.y + 21.6, 1e-9);
+            EXPECT_NEAR(overlay->frame().w, face.w, 1e-9);
+            EXPECT_NEAR(overlay->frame().h, face.h, 1e-9);
+            EXPECT_EQ(h.cell(0).hostAlpha, 0) << "hidden while it hops";
+            EXPECT_EQ(h.cell(0).visual.opacity, 0) << "hidden while it hops";
+        };
+        h.bounces->refresh();
+        overTheFace();
+        EXPECT_EQ(h.repaints, 1) << "the face goes from the strip";
+        if (c.then) {
+            h.present(*c.then);
+            EXPECT_NE(h.drawnFace(0).w, before.w);
+            overTheFace();
+        }
+        h.frame(8.1);
+        EXPECT_FALSE(h.bounces->hasOverlays());
+        EXPECT_EQ(c.then.value_or(c.magnified) ? h.cell(0).visual.opacity : h.cell(0).hostAlpha, 1);
+        EXPECT_EQ(h.repaints, 2) << "the face is back in the strip";
+    }
 }
 
 TEST(BounceOverlays, ACellWithoutImageOrRectangleDoesNotHop) {
