@@ -124,7 +124,12 @@ void DockBarGrip::cancel(bool) {
 }
 
 void DockBarGrip::close() {
-    if (content_ && !content_->view().closed()) content_->view().grip()->cancelDrag(false);
+    if (!content_) return;
+    if (!content_->view().closed()) content_->view().grip()->cancelDrag(false);
+    // The entry closes: what runs on the panel and its state stops while both are there.
+    content_->drops_.reset();
+    content_->motion_.reset();
+    content_->releasePanel();
 }
 
 // ---- Content ----------------------------------------------------------------------------
@@ -234,6 +239,12 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     directDrag_->end(outcome, services_.mouseLocation ? services_.mouseLocation() : dragFrom_);
 }
 
+void DockBarContent::releasePanel() {
+    if (!dropEnvironment_) return;
+    dropEnvironment_->reveal = nullptr;
+    dropEnvironment_->expand = nullptr;
+}
+
 DockBarActions DockBarContent::barActions() {
     DockBarActions actions;
     // The coordinator installs the grip's callbacks after the parts are made: they are
@@ -332,6 +343,9 @@ std::optional<ItemDrop> DockBarContent::dropZone() {
 
 DockBarContent::~DockBarContent() {
     for (const auto& connection : connections_) QObject::disconnect(connection);
+    // The panel and its state are gone by now: a drag that ends as the view closes must
+    // not reach them.
+    releasePanel();
     drops_.reset();
     motion_.reset();
     if (hover_) hover_->content_ = nullptr;

@@ -153,6 +153,8 @@ private:
 
     void scheduleRefresh();
     DockBarActions barActions();
+    // Drops stop reaching the panel's state.
+    void releasePanel();
     void updatePanelFrames();
     void click(const DockRenderedItem& entry, PrimaryActivation activation, platform::ModifierFlags modifiers);
     std::optional<ItemDrop> dropZone();
