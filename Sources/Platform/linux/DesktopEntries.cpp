@@ -180,12 +180,8 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
     entry.icon = value("Icon");
     entry.startupWMClass = value("StartupWMClass");
     entry.noDisplay = flag("NoDisplay");
-    const std::string categories = value("Categories");
-    for (std::size_t start = 0; start < categories.size();) {
-        const std::size_t end = std::min(categories.find(';', start), categories.size());
-        if (end > start) entry.categories.push_back(categories.substr(start, end - start));
-        start = end + 1;
-    }
+    entry.categories = split(value("Categories"), ';');
+    entry.mimeTypes = split(value("MimeType"), ';');
     return entry;
 }
 

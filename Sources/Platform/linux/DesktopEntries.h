@@ -25,8 +25,9 @@ struct DesktopEntry {
     std::string startupWMClass{};
     bool noDisplay = false;
     bool hidden = false;
-    // The Categories list, in order.
+    // The Categories and MimeType lists, in order.
     std::vector<std::string> categories{};
+    std::vector<std::string> mimeTypes{};
 
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;
 };

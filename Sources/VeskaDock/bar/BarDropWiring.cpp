@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 
+#include "Platform/linux/DesktopEntries.h"
 #include "VeskaDock/bar/DockBarView.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/docks/DockPanel.h"
@@ -72,24 +73,9 @@ std::string smallFile(zavorovu::FileSystem& fileSystem, const std::string& path)
 
 bool BarDropWiring::desktopEntryOpens(zavorovu::FileSystem& fileSystem, const std::string& entry,
                                       const std::vector<std::string>& files) {
-    const std::string text = smallFile(fileSystem, entry);
-    std::set<std::string> types;
-    std::size_t lineStart = 0;
-    while (lineStart < text.size()) {
-        auto lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string::npos) lineEnd = text.size();
-        const std::string line = text.substr(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 1;
-        if (line.rfind("MimeType=", 0) != 0) continue;
-        std::size_t start = 9;
-        while (start < line.size()) {
-            const auto end = line.find(';', start);
-            const auto type = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (!type.empty()) types.insert(type);
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-    }
+    const auto parsed = platform::x11::parseDesktopEntry(smallFile(fileSystem, entry), "");
+    if (!parsed) return false;
+    const std::set<std::string> types(parsed->mimeTypes.begin(), parsed->mimeTypes.end());
     if (types.empty() || files.empty()) return false;
     const QMimeDatabase database;
     return std::all_of(files.begin(), files.end(), [&](const std::string& file) {

@@ -51,6 +51,8 @@ TEST(DesktopEntry, ParsesTheEntryGroup) {
         "Icon=accessories-text-editor\n"
         "StartupWMClass=Ed\n"
         "NoDisplay=true\n"
+        "Categories=Utility;TextEditor;\n"
+        "MimeType=text/plain;;text/x-csrc\n"
         "Comment=line\\nbreak \\\\ back\\;slash\r\n"
         "Name=Second name is ignored\n"
         "\n"
@@ -66,6 +68,8 @@ TEST(DesktopEntry, ParsesTheEntryGroup) {
     EXPECT_EQ(parsed->startupWMClass, "Ed");
     EXPECT_TRUE(parsed->noDisplay);
     EXPECT_FALSE(parsed->hidden);
+    EXPECT_EQ(parsed->categories, (std::vector<std::string>{"Utility", "TextEditor"}));
+    EXPECT_EQ(parsed->mimeTypes, (std::vector<std::string>{"text/plain", "text/x-csrc"}));
     EXPECT_EQ(unescapeDesktopValue("line\\nbreak \\\\ back\\;slash\\"), "line\nbreak \\ back\\;slash\\");
 }
 

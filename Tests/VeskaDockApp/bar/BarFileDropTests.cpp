@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
+
+#include <QTemporaryDir>
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
+#include "VeskaDock/bar/BarDropWiring.h"
 #include "VeskaDockApp/strip/StripTestSupport.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 
 namespace veskadock {
 namespace {
@@ -391,6 +396,30 @@ TEST(BarFileDrop, TheDropIntoAFolderCopiesAcrossVolumes) {
     h.sameVolume = false;
     EXPECT_TRUE(h.drop->perform(files(document), Harness::at(5), {}, copyOp | moveOp));
     EXPECT_EQ(h.store.calls.back().operation, FolderDropOperation::copy);
+}
+
+// An application opens dropped files of the types its desktop entry lists, or of types
+// those are parents of; an entry that is no application opens nothing.
+TEST(BarFileDrop, AnApplicationOpensTheTypesItsEntryLists) {
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(root + "/" + name) << text;
+        return root + "/" + name;
+    };
+    const std::string editor =
+        write("editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=ed %F\nMimeType=text/plain;\n");
+    const std::string link =
+        write("link.desktop", "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.org\nMimeType=text/plain;\n");
+    const std::string notes = write("notes.txt", "some text\n");
+    const std::string source = write("main.c", "int main(void) { return 0; }\n");
+    const std::string picture = write("picture.png", "\x89PNG\r\n\x1a\n");
+    zavorovu::FileSystem& files = zavorovu::FileSystem::system();
+    EXPECT_TRUE(BarDropWiring::desktopEntryOpens(files, editor, {notes}));
+    EXPECT_TRUE(BarDropWiring::desktopEntryOpens(files, editor, {notes, source})) << "C source is a kind of text";
+    EXPECT_FALSE(BarDropWiring::desktopEntryOpens(files, editor, {notes, picture}));
+    EXPECT_FALSE(BarDropWiring::desktopEntryOpens(files, link, {notes}));
+    EXPECT_FALSE(BarDropWiring::desktopEntryOpens(files, root + "/missing.desktop", {notes}));
 }
 
 }  // namespace
