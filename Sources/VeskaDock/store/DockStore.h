@@ -409,6 +409,8 @@ public:
 
     // Ends an edit session that no longer applies; the last configuration hook.
     void reconcileDockEditing();
+    // A removed Dock leaves the hidden set, its hidden sources and the Focus overrides.
+    void forgetDockVisibility(const zavorovu::Uuid& dockID);
     // Opens an edit session of that Dock with a new edit revision; none while another
     // session is open or when no Dock has that id.
     std::optional<DockEditSession> beginDockEditing(const zavorovu::Uuid& dock, std::string displayID, bool quiet);

@@ -174,6 +174,12 @@ void DockStore::removeDock(const Uuid& dockID) {
     mutate([&](AppConfig& config) {
         std::erase_if(config.docks, [&](const DockConfig& dock) { return dock.id == dockID; });
     });
+    forgetDockVisibility(dockID);
+    reconcileDockEditing();
+    repairSelection();
+}
+
+void DockStore::forgetDockVisibility(const Uuid& dockID) {
     if (hiddenDocks_.contains(dockID)) {
         DockIDSet hidden = hiddenDocks_;
         hidden.erase(dockID);
@@ -184,14 +190,11 @@ void DockStore::removeDock(const Uuid& dockID) {
         sources.erase(dockID);
         setDockHiddenSources(std::move(sources));
     }
-    reconcileDockEditing();
     if (focusVisibilityOverrides_.contains(dockID)) {
         FocusVisibilityOverrides overrides = focusVisibilityOverrides_;
         overrides.erase(dockID);
         setFocusVisibilityOverrides(std::move(overrides));
     }
-    reconcileDockEditing();
-    repairSelection();
 }
 
 void DockStore::duplicate() {
@@ -374,23 +377,7 @@ bool DockStore::completeStartingSetup(const StartingSetup& setup) {
             : std::nullopt);
     if (!taken) return false;
 
-    for (const Uuid& dockID : removed) {
-        if (hiddenDocks_.contains(dockID)) {
-            DockIDSet hidden = hiddenDocks_;
-            hidden.erase(dockID);
-            setHiddenDocks(std::move(hidden));
-        }
-        if (dockHiddenSources_.contains(dockID)) {
-            DockVisibilitySources sources = dockHiddenSources_;
-            sources.erase(dockID);
-            setDockHiddenSources(std::move(sources));
-        }
-        if (focusVisibilityOverrides_.contains(dockID)) {
-            FocusVisibilityOverrides overrides = focusVisibilityOverrides_;
-            overrides.erase(dockID);
-            setFocusVisibilityOverrides(std::move(overrides));
-        }
-    }
+    for (const Uuid& dockID : removed) forgetDockVisibility(dockID);
     reconcileDockEditing();
     if (!added.empty()) setSelectedID(added.front());
     repairSelection();
