@@ -74,8 +74,8 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     if (!point && content_->services_.mouseLocation && !content_->panel_.window().ignoresMouseEvents() &&
         content_->containsHoverInput(content_->services_.mouseLocation())) {
         if (pointer_)
-            leaveCheck_ =
-                content_->services_.scheduler.after(leaveRecheckDelay, "bar.leave-check", [this] { recheckLeave(); });
+            leaveCheck_ = content_->services_.scheduler.after(leaveRecheckDelay, "bar.leave-check",
+                                                              [this] { recheckLeave(leaveRechecks - 1); });
         return;
     }
     if (point && input && center && content_->trackingEnabled()) {
@@ -95,9 +95,14 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     commit(view.restingPose(), true);
 }
 
-void DockBarHover::recheckLeave() {
+void DockBarHover::recheckLeave(int remaining) {
     if (!content_ || !pointer_ || content_->view().closed() || !content_->services_.mouseLocation) return;
-    if (content_->containsHoverInput(content_->services_.mouseLocation())) return;
+    if (content_->containsHoverInput(content_->services_.mouseLocation())) {
+        if (remaining > 0)
+            leaveCheck_ = content_->services_.scheduler.after(leaveRecheckDelay, "bar.leave-check",
+                                                              [this, remaining] { recheckLeave(remaining - 1); });
+        return;
+    }
     pointer_.reset();
     commit(content_->view().restingPose(), true);
 }

@@ -74,13 +74,15 @@ public:
     void pointerMoved(std::optional<zavorovu::Point> point);
     std::optional<double> pointer() const { return pointer_; }
 
-    // How soon a leave that the pointer's last known place contradicts is looked at again.
+    // How soon a leave that the pointer's last known place contradicts is looked at again,
+    // and how many times, while that place lags behind (a loaded desktop delivers it late).
     static constexpr double leaveRecheckDelay = 0.15;
+    static constexpr int leaveRechecks = 8;
 
 private:
     friend class DockBarContent;
     void commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel);
-    void recheckLeave();
+    void recheckLeave(int remaining);
 
     DockBarContent* content_;
     std::optional<double> pointer_;

@@ -169,6 +169,18 @@ TEST_F(DockBarContentTest, ThePointerOverAnIconMagnifiesItInTheHoverEnvelopeUnti
     settle();
     EXPECT_FALSE(panel.hoverEnvelope());
 
+    // Known later still: past the first look again, within the last.
+    bar().hover()->pointerMoved(next);
+    settle();
+    mouse = next;
+    bar().hover()->pointerMoved(std::nullopt);
+    settle(DockBarHover::leaveRecheckDelay * 3);
+    ASSERT_NE(bar().view().pose(), bar().view().restingPose()) << "the known place still says over the icons";
+    mouse = {next.x, next.y + 400};
+    settle(DockBarHover::leaveRecheckDelay * 2);
+    EXPECT_EQ(bar().view().pose(), bar().view().restingPose()) << "the Dock stayed magnified";
+    settle();
+
     // Away from the Dock, it rests and the window shrinks back.
     bar().hover()->pointerMoved(next);
     settle();
