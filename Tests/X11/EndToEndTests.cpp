@@ -969,5 +969,70 @@ TEST_F(EndToEndTest, TheAutomationCallShowsAndHidesDocksAndTheConfigurationKeeps
     EXPECT_TRUE(spareEnabled()) << "the configuration is intact after the exit";
 }
 
+// The titles (_NET_WM_NAME) of the windows that carry this WM_CLASS.
+std::vector<std::string> titlesOfClass(XcbConnection& connection, const std::string& windowClass) {
+    const xcb_atom_t nameAtom = connection.atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = connection.atom("UTF8_STRING");
+    std::vector<std::string> titles;
+    for (const xcb_window_t window : windowsAndFrames(connection)) {
+        auto name = connection.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        if (!name) continue;
+        const auto* bytes = static_cast<const char*>(xcb_get_property_value(name.get()));
+        const std::string both(bytes, static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
+        if (both.find(windowClass + '\0') == std::string::npos) continue;
+        auto title = connection.property(window, nameAtom, utf8);
+        if (!title) continue;
+        titles.emplace_back(static_cast<const char*>(xcb_get_property_value(title.get())),
+                            static_cast<std::size_t>(xcb_get_property_value_length(title.get())));
+    }
+    return titles;
+}
+
+// A folder item opens its folder in the desktop's file manager: the application the
+// desktop names for folders, started with the folder.
+TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
+    const std::string home = directory.path().toStdString() + "/home";
+    const std::string folder = home + "/Downloads";
+    std::filesystem::create_directories(folder);
+    // The helper stands in for a file manager: its window is titled with what it opened.
+    std::filesystem::create_directories(home + "/config");
+    std::ofstream(home + "/system/applications/e2e-files.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Files\nExec=" WHARFLINE_X11_CLIENT
+           " --class e2e-files --window %f\nMimeType=inode/directory;\n";
+    std::ofstream(home + "/config/mimeapps.list") << "[Default Applications]\ninode/directory=e2e-files.desktop\n";
+
+    zavorovu::AppConfig config(uuids);
+    zavorovu::DockConfig main = dock("Main", zavorovu::Edge::bottom, displayID("DUMMY0"));
+    main.items.emplace_back(zavorovu::ItemKind::folder, "Downloads", folder, zavorovu::ItemsMode::separate, uuids);
+    config.docks.push_back(std::move(main));
+    config.docks.push_back(dock("Side", zavorovu::Edge::left, displayID("DUMMY1")));
+    writeConfig(config);
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& resting = expected.at("Main");
+    ASSERT_EQ(resting.icons.size(), apps.size() + 1);
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "dock-shown", [&] { return shows(resting.frame); }, 15));
+    ASSERT_TRUE(titlesOfClass(desktop.connection(), "e2e-files").empty());
+
+    const Rect icon = resting.icons.back();
+    click({icon.midX(), icon.midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "folder-opened",
+        [&] {
+            launched = processesOfClass("e2e-files");
+            const auto titles = titlesOfClass(desktop.connection(), "e2e-files");
+            return std::find(titles.begin(), titles.end(), folder) != titles.end();
+        },
+        15))
+        << "the file manager shows the folder; the application said: "
+        << application.readAllStandardError().toStdString();
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -15,7 +15,8 @@ namespace veskadock {
 using zavorovu::ItemKind;
 
 DockCellActions::Hooks cellActionHooks(RuntimeService& runtime, DockStore& store,
-                                       std::function<void(const std::string&)> log, std::function<void()> openStack) {
+                                       std::function<void(const std::string&)> log,
+                                       DockCellActions::Hooks::OpenStack openStack) {
     const QPointer<RuntimeService> weakRuntime(&runtime);
     const QPointer<DockStore> weakStore(&store);
     DockCellActions::Hooks hooks;

@@ -17,7 +17,7 @@ class RuntimeService;
 // launch failed lands with the hop in progress. Both objects are held weakly.
 DockCellActions::Hooks cellActionHooks(RuntimeService& runtime, DockStore& store,
                                        std::function<void(const std::string&)> log,
-                                       std::function<void()> openStack = {});
+                                       DockCellActions::Hooks::OpenStack openStack = {});
 
 // The running application a cell stands for: its bound instance while that lives, none
 // for an instance-bound entry without one, else the instance its path shows.

@@ -187,7 +187,8 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         });
         view_->dropZone = [this] { return dropZone(); };
     }
-    if (services_.itemDrag) {
+    // A headless run starts no system drags.
+    if (services_.itemDrag && !services_.backgroundTest) {
         DockDirectDrag::Hooks hooks;
         hooks.pointer = services_.mouseLocation;
         hooks.frames = [this](std::function<void()> block) {
@@ -285,6 +286,8 @@ DockBarActions DockBarContent::barActions() {
     actions.overflowPressed = [this] {
         if (hover_) hover_->reset();
     };
+    if (services_.overflowShown)
+        actions.overflowShownChanged = [this](bool shown) { services_.overflowShown(*this, shown); };
     actions.gripOwner = [this]() -> std::optional<GripOwnerState> {
         GripOwnerState owner;
         owner.presentationAllowed = state_.presentationAllowed;
@@ -299,7 +302,8 @@ DockBarActions DockBarContent::barActions() {
 
 void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation activation,
                            platform::ModifierFlags modifiers) {
-    if (activation != PrimaryActivation::activate || !services_.cellActions) return;
+    // A folder's or stack's click goes the same way: the cell actions open its stack.
+    if (activation == PrimaryActivation::ignored || !services_.cellActions) return;
     const zavorovu::AppConfig& config = services_.store.config();
     const auto* dock = findDock(config, dock_);
     if (!dock) return;

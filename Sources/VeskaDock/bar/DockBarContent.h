@@ -57,6 +57,9 @@ struct DockBarServices {
     // Runs the system drag of an icon dragged off a bar until it ends; none: icons are
     // not dragged, a press only clicks.
     std::function<DockDirectDrag::Outcome(const ItemDragRequest&)> itemDrag = nullptr;
+    // The overflow control of a bar was turned on or off: the items past the fit show or
+    // go; none: the control only flips.
+    std::function<void(DockBarContent& bar, bool shown)> overflowShown = nullptr;
 };
 
 // The icon hover of one bar: the magnified pose under the pointer. Each new pose is

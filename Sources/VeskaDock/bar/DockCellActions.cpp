@@ -358,6 +358,8 @@ DockCellActions::~DockCellActions() { shared_->token.cancel(); }
 
 int DockCellActions::windowActionRequests() const { return shared_->requests; }
 
+const DockCellActions::Hooks& DockCellActions::hooks() const { return shared_->hooks; }
+
 void DockCellActions::performWindowAction(Task<WindowActionResult> action) {
     CellActionTasks::startRequest(shared_, std::move(action));
 }
@@ -413,7 +415,7 @@ void DockCellActions::perform(const CellAction& action, const CellTarget& target
         case K::showMessage: s->message(action.path); return;
         case K::openTrash: s->service.openTrash(); return;
         case K::openStack:
-            if (s->hooks.openStack) s->hooks.openStack();
+            if (s->hooks.openStack) performWindowAction(s->hooks.openStack(target.item));
             return;
     }
 }

@@ -157,7 +157,10 @@ public:
         std::function<void(const std::string&)> message;  // the store's message
         std::function<void(const std::string& path)> beginBounce;
         std::function<void(const std::string& path)> endBounce;
-        std::function<void()> openStack;  // the cell's stack pop-over
+        // Opens the folder or stack item's browser; its failure is shown as any window
+        // action's is.
+        using OpenStack = std::function<platform::Task<WindowActionResult>(const zavorovu::DockItem& item)>;
+        OpenStack openStack;
     };
 
     static constexpr double windowWaitStep = 0.1;
@@ -186,6 +189,7 @@ public:
                                                   ActivationRequest request);
 
     int windowActionRequests() const;
+    const Hooks& hooks() const;
 
 private:
     friend struct CellActionTasks;

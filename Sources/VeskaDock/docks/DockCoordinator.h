@@ -128,6 +128,9 @@ public:
     static std::string entryKey(const zavorovu::Uuid& dock, const std::string& displayID);
 
     const std::map<std::string, Entry>& entries() const { return entries_; }
+    // What it was built with: every part it was not given is its do-nothing default.
+    const DockCoordinatorEnvironment& environment() const { return environment_; }
+    const DockCoordinatorParts& parts() const { return parts_; }
     Entry* entry(const std::string& key);
     WakeRecovery& wakeRecovery() { return wakeRecovery_; }
     const WakeRecovery& wakeRecovery() const { return wakeRecovery_; }

@@ -68,12 +68,6 @@ void AppDelegate::applicationDidFinishLaunching() {
         runSelfChecks();
         return;
     }
-    if (testing) {
-        step("regressionWork");
-        environment_.services.beginRegressionWork();
-        regressionWork_ = true;
-    }
-
     step("store");
     store_ = std::make_unique<DockStore>(application.storeEnvironment(),
                                          application.dataDirectory(environment_.dataFolderName));
@@ -96,9 +90,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     step("runtime");
     if (!testing && environment_.makeBadgeSource) badges_ = environment_.makeBadgeSource();
-    runtime_ = std::make_unique<RuntimeService>(RuntimeEnvironment{
-        scheduler, environment_.platform, environment_.makeQueue, application.uuids, application.fileSystem,
-        [clock = &application.clock] { return clock->now(); }, testing, std::nullopt, badges_});
+    runtime_ = std::make_unique<RuntimeService>(
+        RuntimeEnvironment{scheduler, environment_.platform, environment_.makeQueue, application.uuids,
+                           application.fileSystem, [clock = &application.clock] { return clock->now(); }, testing,
+                           std::nullopt, badges_},
+        environment_.runtimeInjections);
 
     step("permissions");
     permissions_ = std::make_unique<PermissionService>(
@@ -118,17 +114,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     store_->recoverInterruptedFileOperations(*fileQueue_);
 
     step("windowPreviews");
-    environment_.services.refreshWindowPreviews(store_->config().preferences);
+    if (environment_.services.refreshWindowPreviews)
+        environment_.services.refreshWindowPreviews(store_->config().preferences);
 
     step("coordinator");
     coordinator_ = environment_.coordinators.make(DockCoordinatorFactory::Services{
         *store_, *displays_, *runtime_, *permissions_, environment_.platform, scheduler, testing, fileQueue_.get()});
 
     if (!testing) {
-        step("systemDockLock");
-        environment_.services.startSystemDockLock();
         step("switcher");
-        environment_.services.startSwitcher();
+        if (environment_.services.startSwitcher) environment_.services.startSwitcher();
         step("provisioning");
         provisioning_ =
             std::make_unique<DisplayDockProvisioning>(*store_, *displays_, coordinator_->wakeRecovery(), scheduler);
@@ -151,14 +146,13 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (auto self = weak.lock()) (*self)->coordinator_->visibilityPass();
         },
         [weak] {
-            if (auto self = weak.lock()) (*self)->environment_.services.showManager();
+            if (auto self = weak.lock()) (*self)->showManager();
         },
         [weak] {
             if (auto self = weak.lock()) (*self)->requestTermination(false);
         }});
     commands_->publishAutomation();
     step("shortcutsRegistration");
-    environment_.services.startShortcutsRegistration(*store_);
     commands_->startShortcutsRegistration();
     coordinator_->setOnManage([weak] {
         auto self = weak.lock();
@@ -168,21 +162,14 @@ void AppDelegate::applicationDidFinishLaunching() {
         (*self)->showManager();
     });
 
-    if (!testing) {
-        step("updater");
-        environment_.services.startUpdater();
-    }
     if (store_->setupPending() || testing) {
         step("shellWindow");
-        environment_.services.createShellWindow();
         installReleaseShell();
     }
     step("mainMenu");
-    environment_.services.installMainMenu();
     commands_->installMainMenu();
     if (!testing) {
         step("statusItem");
-        environment_.services.installStatusItem();
         commands_->installStatusItem();
         step("hotKeys");
         hotKeys_ = std::make_unique<GlobalHotKeyController>(
@@ -198,9 +185,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (!testing) {
         step("siteIcons");
-        environment_.services.startSiteIconRefresh(*store_);
+        if (environment_.services.startSiteIconRefresh) environment_.services.startSiteIconRefresh(*store_);
         step("focusPolling");
-        environment_.services.startFocusPolling();
         commands_->startFocusPolling();
     }
     if (!incomingURLs_.waiting().empty()) {
@@ -231,7 +217,6 @@ void AppDelegate::showManager() {
     if (!store_) return;
     installReleaseShell();
     shell_->showManager();
-    environment_.services.showManager();
 }
 
 void AppDelegate::runSelfChecks() {
@@ -241,7 +226,9 @@ void AppDelegate::runSelfChecks() {
         if (!self) return;
         AppDelegate& delegate = **self;
         // Sorted by name, as the map keeps them.
-        ShellServices::CheckResults results = delegate.environment_.services.runSelfChecks();
+        const ShellServices& services = delegate.environment_.services;
+        ShellServices::CheckResults results =
+            services.runSelfChecks ? services.runSelfChecks() : ShellServices::CheckResults{};
         const ApplicationEnvironment& application = delegate.environment_.application;
         for (const auto& [name, result] : SystemDockOverrideChecks::run(
                  application.storageFiles(), application.dataDirectory(delegate.environment_.dataFolderName))) {
@@ -278,7 +265,10 @@ void AppDelegate::runURLs(const std::vector<std::string>& urls) {
                                            [weak] {
                                                if (auto self = weak.lock()) (*self)->coordinator_->visibilityPass();
                                            },
-                                           [this] { environment_.services.showManager(); }, environment_.log});
+                                           [weak] {
+                                               if (auto self = weak.lock()) (*self)->showManager();
+                                           },
+                                           environment_.log});
 }
 
 void AppDelegate::requestTermination(bool fromSignal) {
@@ -296,7 +286,7 @@ void AppDelegate::requestTermination(bool fromSignal) {
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate(bool force) {
     if (!store_) return TerminateReply::now;
     if (terminated_) return TerminateReply::later;
-    environment_.services.stopIconDownloads(*store_);
+    if (environment_.services.stopIconDownloads) environment_.services.stopIconDownloads(*store_);
     const std::weak_ptr<AppDelegate*> weak = self_;
     const bool waits = exitGate_.request(
         *store_, coordinator_ ? coordinator_->systemDock() : nullptr,
@@ -318,17 +308,8 @@ void AppDelegate::applicationWillTerminate() {
     if (terminated_) return;
     terminated_ = true;
     ShellServices& services = environment_.services;
-    if (coordinator_) {
-        step("stopSystemDockLock");
-        services.stopSystemDockLock();
-    }
     step("stopSwitcher");
-    services.stopSwitcher();
-    if (regressionWork_) {
-        step("endRegressionWork");
-        services.endRegressionWork();
-        regressionWork_ = false;
-    }
+    if (services.stopSwitcher) services.stopSwitcher();
     if (runtime_) {
         step("stopRuntime");
         runtime_->shutdownObservation();
@@ -337,10 +318,8 @@ void AppDelegate::applicationWillTerminate() {
     step("closeHotKeys");
     if (hotKeys_) hotKeys_->close();
     step("stopShortcutsRegistration");
-    services.stopShortcutsRegistration();
     if (commands_) commands_->stopShortcutsRegistration();
     step("stopFocusPolling");
-    services.stopFocusPolling();
     if (commands_) commands_->stopFocusPolling();
     if (store_) {
         step("flushStore");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/SerialQueue.h"
+#include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
 #include "VeskaDock/shell/AutomationBridge.h"
@@ -81,6 +82,9 @@ public:
         // The platform's permissions never change while the process runs (the X server
         // gates none): they are read once, never polled.
         bool permissionsFixed = false;
+        // The runtime model's readers that later subsystems replace; each empty one keeps
+        // the model's own.
+        RuntimeInjections runtimeInjections = {};
     };
 
     explicit AppDelegate(Environment environment);
@@ -152,7 +156,6 @@ private:
     AutomationBridge automation_;
     std::unique_ptr<CommandSurfaces> commands_;
     URLQueue incomingURLs_;
-    bool regressionWork_ = false;
     bool terminationRequested_ = false;
     bool terminated_ = false;
     ApplicationExitGate exitGate_;

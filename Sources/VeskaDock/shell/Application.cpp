@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDateTime>
 #include <QDebug>
 
 #include "Platform/Bundle.h"
@@ -21,21 +20,16 @@
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/sim/Desktop.h"
-#include "Platform/sim/SimIcons.h"
 #include "VeskaDock/bar/PaintingThreads.h"
-#include "VeskaDock/runtime/LauncherEntryBadges.h"
 #include "VeskaDock/shell/AppDelegate.h"
+#include "VeskaDock/shell/ApplicationComposition.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
-#include "VeskaDock/shell/DockWindows.h"
 #include "VeskaDock/shell/LaunchRole.h"
-#include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/SessionBusName.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/shell/TerminationSignals.h"
 #include "VeskaDock/shell/URLCommands.h"
-#include "VeskaDock/store/QtOpenPanel.h"
 #include "ZavoRovu/localization/Localization.h"
-#include "ZavoRovu/storage/BackupCalendar.h"
 
 namespace veskadock {
 
@@ -87,15 +81,6 @@ struct HeadlessDesktop {
     platform::sim::Desktop desktop{time};
     platform::Platform platform{desktop.platformServices()};
 };
-
-// The bundle's display name, else its name, else the product's.
-std::string displayName(const platform::Bundle* bundle) {
-    for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
-        const auto value = bundle ? bundle->infoString(key) : std::nullopt;
-        if (value && !value->empty()) return *value;
-    }
-    return "Wharfline";
-}
 
 void log(const std::string& line) { qInfo().noquote() << QString::fromStdString(line); }
 
@@ -184,60 +169,14 @@ int runApplication(int argc, char** argv) {
     }
 
     ProcessHost host;
-    ShellServices services;
-    DockWindowsFactory coordinators(
-        mode.displayReview(),
-        [bundle](const std::string& key) {
-            return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
-        },
-        environment.storageFiles(),
-        // The desktop's icon theme on X11; a headless test run has the simulated icons.
-        [&launch](bool backgroundTest) -> std::unique_ptr<platform::IconProvider> {
-            if (backgroundTest) return std::make_unique<platform::sim::SimIcons>();
+    ApplicationComposition composition(ApplicationComposition::Inputs{
+        environment, *desktop, host, bundle, urlScheme, busName.toStdString(), log,
+        // The desktop's icon theme on X11.
+        [&launch](bool) -> std::unique_ptr<platform::IconProvider> {
             return std::make_unique<platform::x11::FreedesktopIcons>(platform::x11::IconEnvironment::fromEnvironment(
                 [&launch](const char* name) { return launch.variable(name); }));
-        });
-    coordinators.setHomeFolder(launch.homeFolder());
-    // Files dropped on a Dock's Trash go to the user's home Trash.
-    coordinators.setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
-        return trash(path).outcome == DirectUninstall::TrashOutcome::moved;
-    });
-    const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
-        return bundle ? bundle->infoString(key) : std::nullopt;
-    };
-    const auto automationBus = [busName]() -> std::optional<AutomationBus> {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected()) return std::nullopt;
-        return AutomationBus{bus, busName};
-    };
-    AppDelegate delegate(
-        AppDelegate::Environment{environment,
-                                 *desktop,
-                                 host,
-                                 services,
-                                 coordinators,
-                                 [&scheduler](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
-                                     return std::make_shared<platform::ThreadedSerialQueue>(scheduler, label);
-                                 },
-                                 [&environment] { return std::make_shared<QtOpenPanel>(environment.fileSystem); },
-                                 [] { return std::make_shared<LauncherEntryBadges>(QDBusConnection::sessionBus()); },
-                                 [&environment] {
-                                     const double unix = environment.clock.now() + zavorovu::referenceDateUnixSeconds;
-                                     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unix * 1000))
-                                         .toLocalTime()
-                                         .time()
-                                         .toString(Qt::TextDate)
-                                         .toStdString();
-                                 },
-                                 bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
-                                 urlScheme,
-                                 log,
-                                 {},
-                                 bundleInfo,
-                                 automationBus,
-                                 displayName(bundle.get()),
-                                 true,
-                                 true});
+        }});
+    AppDelegate& delegate = composition.delegate();
     urlTarget = &delegate;
     // A launch by one of the scheme's URLs carries it out once started.
     if (!launchURLs.empty()) delegate.open(launchURLs);

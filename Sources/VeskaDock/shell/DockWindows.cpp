@@ -1,5 +1,7 @@
 #include "VeskaDock/shell/DockWindows.h"
 
+#include <typeinfo>
+
 #include "Platform/Platform.h"
 #include "Platform/PointerInput.h"
 #include "Platform/SerialQueue.h"
@@ -108,10 +110,16 @@ struct BarArtwork {
 // What clicks on the cells and drops on the bars do, for every bar.
 struct BarActions {
     BarActions(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& files,
-               const std::string& homeFolder, const StoreDockDrops::Trash& trash)
+               const std::string& homeFolder, const StoreDockDrops::Trash& trash, const DockWindowsFactory::Log& log)
         : activation(services.scheduler, services.platform.workspace(), services.platform.windowServer(),
                      files.fileSystem(), homeFolder),
-          cells(services.scheduler, activation, cellActionHooks(services.runtime, services.store, {}),
+          cells(services.scheduler, activation,
+                cellActionHooks(services.runtime, services.store, log,
+                                // Until folders have a browser of their own, a folder or stack
+                                // opens in the desktop's file manager.
+                                [activation = &activation](const zavorovu::DockItem& item) {
+                                    return activation->openFinder(item.target);
+                                }),
                 services.backgroundTest),
           drops(services.store, activation, files.fileSystem(),
                 StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash}) {}
@@ -121,9 +129,8 @@ struct BarActions {
     StoreDockDrops drops;
 };
 
-// Each entry's bar view and its hover.
-void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services, IconCache* icons,
-                 BarActions& actions) {
+// What every bar is given.
+DockBarServices barServices(const DockCoordinatorFactory::Services& services, IconCache* icons, BarActions& actions) {
     platform::Platform& platform = services.platform;
     DockBarServices bars{services.scheduler,
                          platform.appearance(),
@@ -136,7 +143,13 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
                          &actions.drops,
                          &platform.displays(),
                          services.backgroundTest};
-    if (!services.backgroundTest) bars.itemDrag = runItemDrag;
+    bars.itemDrag = runItemDrag;
+    return bars;
+}
+
+// Each entry's bar view and its hover.
+void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
+                 const DockBarServices& bars) {
     parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
         return DockBarContent::makeParts(bars, key, panel, state);
     };
@@ -146,14 +159,19 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
 }
 
 DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview,
-                                      std::shared_ptr<SystemDockControl> systemDock, IconCache* icons,
-                                      BarActions& actions) {
+                                      std::shared_ptr<SystemDockControl> systemDock, const DockBarServices& bars) {
     DockCoordinatorParts parts;
     addDesktopParts(parts, services, displayReview);
-    addBarParts(parts, services, icons, actions);
+    addBarParts(parts, services, bars);
     // This desktop has no system Dock: its service is built as not allowed.
     parts.systemDock = std::move(systemDock);
     return parts;
+}
+
+// Whether a part the coordinator holds is its own do-nothing default, not one it was given.
+template <class Base, class Held>
+bool isDefault(const std::shared_ptr<Held>& part) {
+    return !part || typeid(*part) == typeid(Base);
 }
 
 class CoordinatedDockWindows final : public DockCoordination {
@@ -161,13 +179,15 @@ public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
                            const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files,
                            const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder,
-                           const StoreDockDrops::Trash& trash)
+                           const StoreDockDrops::Trash& trash, const DockWindowsFactory::Log& log)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(
               SystemDockController::Environment{services.store, services.scheduler, files, nullptr, nullptr,
                                                 &services.displays, services.backgroundTest})),
           artwork_(services, makeIcons),
-          actions_(services, files, homeFolder, trash),
+          actions_(services, files, homeFolder, trash, log),
+          bars_(barServices(services, artwork_.cache.get(), actions_)),
+          trashGiven_(static_cast<bool>(trash)),
           coordinator_(
               DockCoordinatorEnvironment{
                   services.scheduler,
@@ -176,17 +196,17 @@ public:
                   services.displays,
                   services.runtime,
                   services.permissions,
-                  [displays = &services.platform.displays()](const std::string&,
-                                                             const std::string& title) -> std::unique_ptr<PanelWindow> {
-                      return std::make_unique<QtPanelWindow>(
-                          *displays,
-                          QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
+                  [displays = &services.platform.displays(), options = panelOptions_](
+                      const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
+                      QtPanelWindow::Options made = options;
+                      made.title = QString::fromStdString(title);
+                      return std::make_unique<QtPanelWindow>(*displays, std::move(made));
                   },
                   services.backgroundTest,
                   displayReview,
                   {},
                   bundleInfo},
-              coordinatorParts(services, displayReview, systemDock_, artwork_.cache.get(), actions_)) {}
+              coordinatorParts(services, displayReview, systemDock_, bars_)) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
@@ -210,12 +230,54 @@ public:
     SystemDockTermination* systemDock() override { return systemDock_.get(); }
     std::optional<SystemDockMenuItem> systemDockMenuItem() const override { return systemDock_->statusMenuItem(); }
 
+    std::vector<std::string> defaults() const override {
+        std::vector<std::string> found;
+        const auto note = [&found](bool isDefault, const char* name) {
+            if (isDefault) found.emplace_back(name);
+        };
+        const DockCoordinatorParts& parts = coordinator_.parts();
+        note(isDefault<SystemDockControl>(parts.systemDock), "coordinator.systemDock");
+        note(isDefault<DesktopPresentationSource>(parts.presentation), "coordinator.presentation");
+        note(isDefault<WindowOverlapWatch>(parts.windowOverlap), "coordinator.windowOverlap");
+        note(isDefault<ScreenReservation>(parts.reservation), "coordinator.reservation");
+        note(isDefault<DockEditingPresentation>(parts.editing), "coordinator.editing");
+        note(isDefault<DockFeedbackBubble>(parts.windowOpeningBubble), "coordinator.windowOpeningBubble");
+        note(isDefault<DockFeedbackBubble>(parts.applicationDropBubble), "coordinator.applicationDropBubble");
+        note(isDefault<DockPointerTracking>(parts.pointer), "coordinator.pointer");
+        note(isDefault<DockDiagnosticTrail>(parts.trail), "coordinator.trail");
+        note(isDefault<DockPerformanceSampler>(parts.performance), "coordinator.performance");
+        note(!parts.shownItems, "coordinator.shownItems");
+        const DockCoordinatorEnvironment& environment = coordinator_.environment();
+        note(!environment.systemReduceMotion, "coordinator.systemReduceMotion");
+        note(!environment.bundleInfo, "coordinator.bundleInfo");
+        note(!environment.pinToSpace, "coordinator.pinToSpace");
+        note(!panelOptions_.compositorRunning, "panel.compositorRunning");
+        note(!bars_.icons, "bar.icons");
+        note(!bars_.mouseLocation, "bar.mouseLocation");
+        note(!bars_.cellActions, "bar.cellActions");
+        note(!bars_.drops, "bar.drops");
+        note(!bars_.screens, "bar.screens");
+        note(!bars_.itemDrag, "bar.itemDrag");
+        note(!bars_.overflowShown, "bar.overflowShown");
+        note(!trashGiven_, "drops.trash");
+        const DockCellActions::Hooks& cells = actions_.cells.hooks();
+        note(!cells.log, "cells.log");
+        note(!cells.message, "cells.message");
+        note(!cells.beginBounce, "cells.beginBounce");
+        note(!cells.endBounce, "cells.endBounce");
+        note(!cells.openStack, "cells.openStack");
+        return found;
+    }
+
 private:
     DockStore& store_;
     std::shared_ptr<SystemDockController> systemDock_;
     // Before the coordinator: its bars use the cache to the end.
     BarArtwork artwork_;
     BarActions actions_;
+    DockBarServices bars_;
+    bool trashGiven_;
+    QtPanelWindow::Options panelOptions_;
     DockCoordinator coordinator_;
 };
 
@@ -223,7 +285,7 @@ private:
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
-                                                    homeFolder_, trash_);
+                                                    homeFolder_, trash_, log_);
 }
 
 }  // namespace veskadock

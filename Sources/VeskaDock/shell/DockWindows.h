@@ -35,6 +35,9 @@ public:
     void setHomeFolder(std::string folder) { homeFolder_ = std::move(folder); }
     // Moves a path dropped on the Trash there (on the file queue); none: such drops are refused.
     void setTrash(std::function<bool(const std::string&)> trash) { trash_ = std::move(trash); }
+    // Where the clicks' activation lines go.
+    using Log = std::function<void(const std::string& line)>;
+    void setLog(Log log) { log_ = std::move(log); }
 
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
@@ -48,6 +51,7 @@ private:
     IconsMaker makeIcons_;
     std::string homeFolder_ = "/";
     std::function<bool(const std::string&)> trash_;
+    Log log_;
 };
 
 }  // namespace veskadock

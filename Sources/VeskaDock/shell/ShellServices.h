@@ -60,6 +60,8 @@ public:
     virtual std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid&) { return std::nullopt; }
     // Ends every session, monitor and panel; once, at termination.
     virtual void shutdown() = 0;
+    // The names of the parts and hooks it was built without, each doing nothing.
+    virtual std::vector<std::string> defaults() const { return {}; }
 };
 
 // Makes the Dock windows over the services start-up has built.
@@ -101,36 +103,22 @@ public:
     }
 };
 
-// The services of the shell that come later (the switcher, the updater, the menus, the
-// status item, the welcome window, Focus polling, the self-checks). Each does nothing here; start-up and shutdown call
-// them in their places.
-class ShellServices {
-public:
+// The services of the shell whose subsystems are not built yet, as hooks: each left
+// empty does nothing, and stands on the composition's list of defaults until its
+// subsystem gives it. Start-up and shutdown call them in their places.
+struct ShellServices {
     using CheckResults = std::map<std::string, bool>;
 
-    virtual ~ShellServices() = default;
-
     // The built-in checks of a check run, by name.
-    virtual CheckResults runSelfChecks() { return {}; }
-    // Held for a background test run, so the session does not idle it away.
-    virtual void beginRegressionWork() {}
-    virtual void endRegressionWork() {}
-    virtual void refreshWindowPreviews(const std::map<std::string, std::string>&) {}
-    virtual void startSystemDockLock() {}
-    virtual void stopSystemDockLock() {}
-    virtual void startSwitcher() {}
-    virtual void stopSwitcher() {}
-    virtual void startShortcutsRegistration(DockStore&) {}
-    virtual void stopShortcutsRegistration() {}
-    virtual void startUpdater() {}
-    virtual void createShellWindow() {}
-    virtual void showManager() {}
-    virtual void installMainMenu() {}
-    virtual void installStatusItem() {}
-    virtual void startSiteIconRefresh(DockStore&) {}
-    virtual void startFocusPolling() {}
-    virtual void stopFocusPolling() {}
-    virtual void stopIconDownloads(DockStore&) {}
+    std::function<CheckResults()> runSelfChecks;
+    // The window previews take the settings of the configuration's preferences.
+    std::function<void(const std::map<std::string, std::string>& preferences)> refreshWindowPreviews;
+    std::function<void()> startSwitcher;
+    std::function<void()> stopSwitcher;
+    // The site icons of link items are refreshed from now on; at termination their
+    // downloads stop.
+    std::function<void(DockStore&)> startSiteIconRefresh;
+    std::function<void(DockStore&)> stopIconDownloads;
 };
 
 }  // namespace veskadock

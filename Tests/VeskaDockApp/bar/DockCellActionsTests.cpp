@@ -129,7 +129,10 @@ protected:
         hooks.message = [this](const std::string& text) { messages.push_back(text); };
         hooks.beginBounce = [this](const std::string& path) { bouncing.insert(path); };
         hooks.endBounce = [this](const std::string& path) { bouncing.erase(path); };
-        hooks.openStack = [this] { ++stacksOpened; };
+        hooks.openStack = [this](const zavorovu::DockItem& item) -> Task<WindowActionResult> {
+            stacksOpened.push_back(item.target);
+            co_return stackResult;
+        };
         actions = std::make_unique<DockCellActions>(scheduler, service, hooks, false);
     }
 
@@ -171,7 +174,8 @@ protected:
     std::vector<std::string> logs;
     std::vector<std::string> messages;
     std::set<std::string> bouncing;
-    int stacksOpened = 0;
+    std::vector<std::string> stacksOpened;
+    WindowActionResult stackResult = WindowActionResult::performed();
 };
 
 // ---- What a click picks -------------------------------------------------------------------
@@ -289,10 +293,26 @@ TEST(CellClickDecision, ModifiersKindAndApplicationStatePickTheOutcome) {
         {"finder running", ItemKind::finder, none, true, false, false, {}, false, "", Outcome::plan},
         {"https link", ItemKind::link, none, false, false, false, {}, false, "HTTPS://example.org", Outcome::openLink},
         {"ftp link", ItemKind::link, none, false, false, false, {}, false, "ftp://example.org", Outcome::rejectLink},
-        {"link without a scheme", ItemKind::link, none, false, false, false, {}, false, "example.org/page",
+        {"link without a scheme",
+         ItemKind::link,
+         none,
+         false,
+         false,
+         false,
+         {},
+         false,
+         "example.org/page",
          Outcome::rejectLink},
-        {"http link that is no address", ItemKind::link, none, false, false, false, {}, false,
-         "http://exa mple.org", Outcome::rejectLink},
+        {"http link that is no address",
+         ItemKind::link,
+         none,
+         false,
+         false,
+         false,
+         {},
+         false,
+         "http://exa mple.org",
+         Outcome::rejectLink},
         {"trash", ItemKind::trash, none, false, false, false, {}, false, "", Outcome::openTrash},
         {"folder", ItemKind::folder, none, false, false, false, {}, false, "/d", Outcome::openStack},
         {"stack", ItemKind::folderStack, none, false, false, false, {}, false, "/d", Outcome::openStack},
@@ -571,8 +591,17 @@ TEST_F(DockCellActionsTest, ARejectedLinkAndAStackOpenWithoutTheDesktop) {
     EXPECT_EQ(messages, std::vector<std::string>{zavorovu::L("链接需要以 https:// 或 http:// 开头")});
     f.item = item(ItemKind::folder, "/data");
     actions->click(f, targetFor(f.item));
-    EXPECT_EQ(stacksOpened, 1);
+    scheduler.runPending();
+    EXPECT_EQ(stacksOpened, std::vector<std::string>{"/data"});
     EXPECT_TRUE(service.calls.empty());
+    EXPECT_EQ(messages.size(), 1u) << "an opened stack says nothing";
+    // A stack that cannot open says why, as a window action does.
+    stackResult = WindowActionResult::failed(WindowActionFailure::locationUnavailable);
+    f.item = item(ItemKind::folderStack, "/gone");
+    actions->click(f, targetFor(f.item));
+    scheduler.runPending();
+    EXPECT_EQ(stacksOpened, (std::vector<std::string>{"/data", "/gone"}));
+    EXPECT_EQ(messages.back(), message(WindowActionFailure::locationUnavailable));
 }
 
 TEST_F(DockCellActionsTest, ClicksLogTheirKindAndPlan) {

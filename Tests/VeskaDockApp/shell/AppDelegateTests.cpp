@@ -2,6 +2,8 @@
 
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "VeskaDock/shell/FocusVisibilityMonitor.h"
 #include "VeskaDock/shell/GlobalHotKeyController.h"
 #include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/OpenPanel.h"
 
@@ -43,21 +46,13 @@ private:
     Steps& steps_;
 };
 
-// Every later service, noting each call.
-class RecordingServices final : public ShellServices {
-public:
-    explicit RecordingServices(Steps& steps) : steps_(steps) {}
-    CheckResults checks;
-
-    CheckResults runSelfChecks() override { return checks; }
-    void showManager() override { note("showManager"); }
-    void createShellWindow() override { note("createShellWindow"); }
-    void startSwitcher() override { note("startSwitcher"); }
-
-private:
-    void note(const std::string& call) { steps_.push_back("services." + call); }
-    Steps& steps_;
-};
+// Later services that note their calls.
+ShellServices recordingServices(Steps& steps, ShellServices::CheckResults& checks) {
+    ShellServices services;
+    services.runSelfChecks = [&checks] { return checks; };
+    services.startSwitcher = [&steps] { steps.push_back("services.startSwitcher"); };
+    return services;
+}
 
 class RecordingCoordination final : public DockCoordination {
 public:
@@ -135,7 +130,8 @@ protected:
     LaunchEnvironment launchEnvironment;
     std::optional<ApplicationEnvironment> application;
     RecordingHost host{steps};
-    RecordingServices services{steps};
+    ShellServices::CheckResults checks;
+    ShellServices services = recordingServices(steps, checks);
     RecordingFactory coordinators{steps};
     std::vector<std::string> queueLabels;
     std::function<std::optional<AutomationBus>()> automationBus;
@@ -157,15 +153,12 @@ TEST_F(AppDelegateTest, StartsInOrder) {
                             "fileRecovery",
                             "windowPreviews",
                             "coordinator",
-                            "systemDockLock",
                             "switcher",
                             "services.startSwitcher",
                             "provisioning",
                             "automation",
                             "shortcutsRegistration",
-                            "updater",
                             "shellWindow",
-                            "services.createShellWindow",
                             "mainMenu",
                             "statusItem",
                             "hotKeys",
@@ -173,8 +166,9 @@ TEST_F(AppDelegateTest, StartsInOrder) {
                             "coordinator.reconcile",
                             "siteIcons",
                             "focusPolling",
-                            "welcome",
-                            "services.showManager"}));
+                            "welcome"}));
+    ASSERT_NE(app.shell(), nullptr);
+    EXPECT_TRUE(app.shell()->window()->isVisible()) << "the welcome window shows";
     ASSERT_NE(app.store(), nullptr);
     EXPECT_EQ(app.store()->directory(), directory);
     EXPECT_TRUE(app.store()->setupPending());
@@ -199,17 +193,19 @@ TEST_F(AppDelegateTest, FixedPermissionsAreReadOnceAndNeverPolled) {
 }
 
 TEST_F(AppDelegateTest, ABackgroundLaunchShowsNoWelcome) {
-    launch({"app", "--background-launch"}).applicationDidFinishLaunching();
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.applicationDidFinishLaunching();
     EXPECT_EQ(after("reconcile"), (Steps{"coordinator.reconcile", "siteIcons", "focusPolling"}));
-    EXPECT_NE(std::find(steps.begin(), steps.end(), "services.createShellWindow"), steps.end());
+    ASSERT_NE(app.shell(), nullptr) << "the shell window is built";
+    EXPECT_FALSE(app.shell()->window()->isVisible()) << "but not shown";
 }
 
 TEST_F(AppDelegateTest, ABackgroundTestLeavesOutWhatTouchesTheSystem) {
     AppDelegate& app = launch({"app", "--background-test"});
     app.applicationDidFinishLaunching();
-    EXPECT_EQ(steps, (Steps{"signals", "regressionWork", "store", "displays", "runtime", "permissions", "fileRecovery",
-                            "windowPreviews", "coordinator", "automation", "shortcutsRegistration", "shellWindow",
-                            "services.createShellWindow", "mainMenu", "reconcile", "coordinator.reconcile"}));
+    EXPECT_EQ(steps, (Steps{"signals", "store", "displays", "runtime", "permissions", "fileRecovery", "windowPreviews",
+                            "coordinator", "automation", "shortcutsRegistration", "shellWindow", "mainMenu",
+                            "reconcile", "coordinator.reconcile"}));
     EXPECT_EQ(app.provisioning(), nullptr);
     EXPECT_EQ(app.store()->openPanel(), nullptr);
     EXPECT_TRUE(coordinators.backgroundTest);
@@ -242,7 +238,7 @@ TEST_F(AppDelegateTest, ACheckRunPrintsItsChecksSortedAndMakesNoStore) {
     for (const Case& c : cases) {
         steps.clear();
         host.lines.clear();
-        services.checks = c.checks;
+        checks = c.checks;
         AppDelegate& app = launch({"app", "--background-test", "--display-dock-backend-check"});
         app.applicationDidFinishLaunching();
         EXPECT_EQ(steps, (Steps{"signals", "selfChecks"}));
@@ -302,9 +298,12 @@ TEST_F(AppDelegateTest, URLsThatCameEarlyRunAfterTheFirstReconcile) {
     EXPECT_TRUE(app.store()->globallyHidden()) << "shown, then toggled";
     EXPECT_EQ(app.store()->globalHiddenSource(), DockVisibilitySource::url);
     EXPECT_TRUE(app.queuedURLs().empty());
-    steps.clear();
+    // Setup is pending: the shell window is built, not shown, until a command asks for it.
+    ASSERT_NE(app.shell(), nullptr);
+    EXPECT_FALSE(app.shell()->window()->isVisible());
     app.open({"wharfline://manager"});
-    EXPECT_EQ(steps, (Steps{"services.showManager"}));
+    ASSERT_NE(app.shell(), nullptr);
+    EXPECT_TRUE(app.shell()->window()->isVisible()) << "the settings window shows";
 }
 
 TEST_F(AppDelegateTest, AURLTooLongForACommandIsNotQueued) {
@@ -321,9 +320,8 @@ TEST_F(AppDelegateTest, ASignalQuitsThroughTheGateAndStopsInOrder) {
     host.signal();
     EXPECT_TRUE(steps.empty()) << "on the next turn of the main loop";
     scheduler.runPending();
-    EXPECT_EQ(steps, (Steps{"stopSystemDockLock", "stopSwitcher", "endRegressionWork", "stopRuntime", "closeHotKeys",
-                            "stopShortcutsRegistration", "stopFocusPolling", "flushStore", "stopCoordinator",
-                            "coordinator.shutdown", "exit 0"}));
+    EXPECT_EQ(steps, (Steps{"stopSwitcher", "stopRuntime", "closeHotKeys", "stopShortcutsRegistration",
+                            "stopFocusPolling", "flushStore", "stopCoordinator", "coordinator.shutdown", "exit 0"}));
     EXPECT_TRUE(app.store()->fileTransfers().fileOperationsClosing());
     EXPECT_FALSE(app.permissions()->isObserving());
     // Once only.
@@ -380,13 +378,13 @@ TEST_F(AppDelegateTest, QuittingBeforeTheStoreExistsEndsAtOnce) {
 }
 
 TEST_F(AppDelegateTest, ADockMenuAsksForTheSettingsWindow) {
-    AppDelegate& app = launch({"app", "--background-test"});
+    AppDelegate& app = launch({"app", "--background-launch"});
     app.applicationDidFinishLaunching();
     ASSERT_TRUE(coordinators.last && coordinators.last->manage);
-    steps.clear();
     coordinators.last->manage();
     EXPECT_EQ(app.store()->managerPageRequest().managerPageRequest(), 1);
-    EXPECT_EQ(steps, (Steps{"services.showManager"}));
+    ASSERT_NE(app.shell(), nullptr);
+    EXPECT_TRUE(app.shell()->window()->isVisible()) << "the settings window shows";
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "VeskaDock/shell/ApplicationComposition.h"
+
+#include <QDBusConnection>
+#include <QDateTime>
+
+#include "Platform/Bundle.h"
+#include "Platform/Platform.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/sim/SimIcons.h"
+#include "VeskaDock/runtime/LauncherEntryBadges.h"
+#include "VeskaDock/shell/LinuxUninstall.h"
+#include "VeskaDock/shell/ProductIdentity.h"
+#include "VeskaDock/store/QtOpenPanel.h"
+#include "ZavoRovu/storage/BackupCalendar.h"
+
+namespace veskadock {
+
+namespace {
+
+// The bundle's display name, else its name, else the product's.
+std::string displayName(const platform::Bundle* bundle) {
+    for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+        const auto value = bundle ? bundle->infoString(key) : std::nullopt;
+        if (value && !value->empty()) return *value;
+    }
+    return "Wharfline";
+}
+
+}  // namespace
+
+ApplicationComposition::ApplicationComposition(Inputs inputs) {
+    const ApplicationEnvironment& environment = inputs.application;
+    const std::shared_ptr<const platform::Bundle> bundle = inputs.bundle;
+    coordinators_ = std::make_unique<DockWindowsFactory>(
+        environment.mode().displayReview(),
+        [bundle](const std::string& key) {
+            return ProductIdentity::usableInfo(bundle ? bundle->infoString(key) : std::nullopt);
+        },
+        environment.storageFiles(),
+        // The desktop's icon theme; a headless test run has the simulated icons.
+        [desktopIcons =
+             std::move(inputs.desktopIcons)](bool backgroundTest) -> std::unique_ptr<platform::IconProvider> {
+            if (backgroundTest || !desktopIcons) return std::make_unique<platform::sim::SimIcons>();
+            return desktopIcons(backgroundTest);
+        });
+    coordinators_->setHomeFolder(environment.launch.homeFolder());
+    // Files dropped on a Dock's Trash go to the user's home Trash.
+    coordinators_->setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
+        return trash(path).outcome == DirectUninstall::TrashOutcome::moved;
+    });
+    coordinators_->setLog(inputs.log);
+
+    const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
+        return bundle ? bundle->infoString(key) : std::nullopt;
+    };
+    const auto automationBus = [busName = QString::fromStdString(inputs.busName)]() -> std::optional<AutomationBus> {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected()) return std::nullopt;
+        return AutomationBus{bus, busName};
+    };
+    platform::Scheduler& scheduler = environment.scheduler;
+    delegate_ = std::make_unique<AppDelegate>(
+        AppDelegate::Environment{environment,
+                                 inputs.platform,
+                                 inputs.host,
+                                 services_,
+                                 *coordinators_,
+                                 [&scheduler](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
+                                     return std::make_shared<platform::ThreadedSerialQueue>(scheduler, label);
+                                 },
+                                 [&environment] { return std::make_shared<QtOpenPanel>(environment.fileSystem); },
+                                 [] { return std::make_shared<LauncherEntryBadges>(QDBusConnection::sessionBus()); },
+                                 [&environment] {
+                                     const double unix = environment.clock.now() + zavorovu::referenceDateUnixSeconds;
+                                     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unix * 1000))
+                                         .toLocalTime()
+                                         .time()
+                                         .toString(Qt::TextDate)
+                                         .toStdString();
+                                 },
+                                 bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
+                                 inputs.urlScheme,
+                                 inputs.log,
+                                 {},
+                                 bundleInfo,
+                                 automationBus,
+                                 displayName(bundle.get()),
+                                 true,
+                                 true,
+                                 runtimeInjections_});
+}
+
+ApplicationComposition::~ApplicationComposition() {
+    // The delegate's services go before the factory and the hooks they were built from.
+    delegate_.reset();
+}
+
+std::set<std::string> ApplicationComposition::defaults() const {
+    std::set<std::string> found;
+    const auto note = [&found](bool isDefault, const char* name) {
+        if (isDefault) found.insert(name);
+    };
+    note(!services_.runSelfChecks, "shell.runSelfChecks");
+    note(!services_.refreshWindowPreviews, "shell.refreshWindowPreviews");
+    note(!services_.startSwitcher, "shell.startSwitcher");
+    note(!services_.stopSwitcher, "shell.stopSwitcher");
+    note(!services_.startSiteIconRefresh, "shell.startSiteIconRefresh");
+    note(!services_.stopIconDownloads, "shell.stopIconDownloads");
+    // The inventory and the window read are replaced only by checks and fixtures: the
+    // model's own readers are the real ones.
+    note(!runtimeInjections_.readShowRecents, "runtime.readShowRecents");
+    note(!runtimeInjections_.readRecentApplications, "runtime.readRecentApplications");
+    note(!runtimeInjections_.bundleIdentifierAt, "runtime.bundleIdentifierAt");
+    note(!runtimeInjections_.readMinimizeToApplication, "runtime.readMinimizeToApplication");
+    note(!runtimeInjections_.syncThumbnails, "runtime.syncThumbnails");
+    if (const DockCoordination* coordinator = delegate_->coordinator())
+        for (const std::string& name : coordinator->defaults()) found.insert(name);
+    return found;
+}
+
+}  // namespace veskadock

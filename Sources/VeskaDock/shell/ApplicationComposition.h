@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "VeskaDock/shell/AppDelegate.h"
+#include "VeskaDock/shell/DockWindows.h"
+#include "VeskaDock/shell/ShellServices.h"
+
+namespace platform {
+class Bundle;
+class Platform;
+}  // namespace platform
+
+namespace veskadock {
+
+// A part or hook of the composition that does nothing yet, and why.
+struct CompositionDefault {
+    std::string_view name;
+    // The subsystem it waits for; empty for `absent` ones.
+    std::string_view waitsFor;
+    // Why it stays a default for good on this desktop; empty for pending ones.
+    std::string_view absent = {};
+};
+
+// The one list of what the application's composition leaves on a do-nothing default:
+// parts whose subsystem is not built yet, each with the subsystem it waits for, and hooks
+// of services that this desktop does not have at all. Nothing else may be a default (a
+// test builds the composition and compares); the README's "Not built yet" says the same.
+inline constexpr std::array compositionDefaults{
+    CompositionDefault{"coordinator.editing", "editing in place and drop intake"},
+    CompositionDefault{"coordinator.windowOpeningBubble", "new windows"},
+    CompositionDefault{"coordinator.applicationDropBubble", "handing dropped files to applications"},
+    CompositionDefault{"coordinator.trail", "diagnostics"},
+    CompositionDefault{"coordinator.performance", "diagnostics"},
+    CompositionDefault{"bar.overflowShown", "the overflow browser of the Dock menus"},
+    CompositionDefault{"shell.runSelfChecks", "diagnostics (the self-check table)"},
+    CompositionDefault{"shell.refreshWindowPreviews", "window previews"},
+    CompositionDefault{"shell.startSwitcher", "the window switcher"},
+    CompositionDefault{"shell.stopSwitcher", "the window switcher"},
+    CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
+    CompositionDefault{"shell.stopIconDownloads", "the settings window's site icons"},
+    CompositionDefault{"runtime.syncThumbnails", "minimized-window thumbnails"},
+    CompositionDefault{"runtime.readMinimizeToApplication", "the settings window's minimize-to-application row"},
+    CompositionDefault{"runtime.readShowRecents", {}, "no system Dock shows recent applications here"},
+    CompositionDefault{"runtime.readRecentApplications", {}, "no system Dock shows recent applications here"},
+    CompositionDefault{"runtime.bundleIdentifierAt", {}, "read only for the system Dock's recent applications"},
+};
+
+// The application's object graph over one platform: the shell services, the Dock
+// windows and the delegate that owns the rest, each handed its real collaborators. The
+// process builds it over the X11 desktop; a test builds the same over the simulated one.
+class ApplicationComposition final {
+public:
+    struct Inputs {
+        const ApplicationEnvironment& application;
+        platform::Platform& platform;
+        ShellHost& host;
+        // The application's bundle; none: the product's defaults.
+        std::shared_ptr<const platform::Bundle> bundle;
+        std::string urlScheme = "wharfline";
+        // The session bus name the automation service owns.
+        std::string busName;
+        std::function<void(const std::string& line)> log;
+        // The desktop's icons outside a background test; none: the simulated ones everywhere.
+        DockWindowsFactory::IconsMaker desktopIcons;
+    };
+
+    explicit ApplicationComposition(Inputs inputs);
+    ~ApplicationComposition();
+    ApplicationComposition(const ApplicationComposition&) = delete;
+    ApplicationComposition& operator=(const ApplicationComposition&) = delete;
+
+    AppDelegate& delegate() { return *delegate_; }
+
+    // The names of every part and hook found on its do-nothing default now, the Dock
+    // windows' among them once start-up has built them.
+    std::set<std::string> defaults() const;
+
+private:
+    ShellServices services_;
+    RuntimeInjections runtimeInjections_;
+    std::unique_ptr<DockWindowsFactory> coordinators_;
+    std::unique_ptr<AppDelegate> delegate_;
+};
+
+}  // namespace veskadock
