@@ -32,6 +32,7 @@
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/shell/AutomationService.h"
+#include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
@@ -445,13 +446,15 @@ protected:
                            static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
     }
 
-    // Whether the application shows its shell window: the one titled with the product's
-    // name alone (each Dock's adds the Dock's name).
+    // Whether the application shows its shell window: titled with the product's name
+    // alone (each Dock's adds the Dock's name, and an untitled window such as a name
+    // label gets the product's too) and of the shell's height (the width follows the
+    // work area).
     bool shellWindowShown() {
         const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
         const std::string product = bundle.infoString("CFBundleDisplayName").value_or("Wharfline");
         for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
-            if (titleOf(window.window) == product) return true;
+            if (titleOf(window.window) == product && std::abs(window.root.h - ReleaseShell::height) < 1) return true;
         return false;
     }
 
