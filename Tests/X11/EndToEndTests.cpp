@@ -23,6 +23,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "Platform/Bundle.h"
 #include "Platform/Coordinates.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
@@ -31,6 +32,7 @@
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/shell/AutomationService.h"
+#include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
@@ -435,6 +437,54 @@ protected:
         ASSERT_TRUE(application.waitForStarted(10000));
     }
 
+    // The title a window carries for the window manager.
+    std::string titleOf(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto name = connection.property(window, connection.atom("_NET_WM_NAME"), connection.atom("UTF8_STRING"));
+        if (!name) return {};
+        return std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                           static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
+    }
+
+    // Whether the application shows its shell window: titled with the product's name
+    // alone (each Dock's adds the Dock's name, and an untitled window such as a name
+    // label gets the product's too) and of the shell's height (the width follows the
+    // work area).
+    bool shellWindowShown() {
+        const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
+        const std::string product = bundle.infoString("CFBundleDisplayName").value_or("Wharfline");
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (titleOf(window.window) == product && std::abs(window.root.h - ReleaseShell::height) < 1) return true;
+        return false;
+    }
+
+    // The application started again by the user, with these arguments after its data
+    // folder; its exit status, -1 when it did not end by itself.
+    int launchAgain(const QString& sessionBus, const QStringList& arguments = {}) {
+        QProcess again;
+        again.setProcessEnvironment(variables(sessionBus));
+        again.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())} + arguments);
+        if (!again.waitForFinished(15000)) {
+            again.kill();
+            again.waitForFinished(5000);
+            return -1;
+        }
+        secondLaunchErrors = again.readAllStandardError().toStdString();
+        return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
+    }
+
+    // What the application wrote to its log (standard error) so far.
+    const std::string& logged() {
+        applicationLog += application.readAllStandardError().toStdString();
+        return applicationLog;
+    }
+
+    // A text of the application's in the language the application speaks here.
+    static std::string localized(const std::string& key) {
+        const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
+        return bundle.localizedString(key).value_or(key);
+    }
+
     // A termination signal goes through the exit gate: a clean exit.
     void terminate() {
         ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
@@ -456,6 +506,8 @@ protected:
     std::vector<pid_t> launched;
     zavorovu::AppConfig written{uuids};
     QProcess application;
+    std::string applicationLog;
+    std::string secondLaunchErrors;
 };
 
 TEST_F(EndToEndTest, EachDockComesUpOnItsDisplayAndEdgeWithItsIconsAndASignalEndsTheApplicationCleanly) {
@@ -1024,13 +1076,117 @@ TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
     EXPECT_TRUE(eventually(
         "folder-opened",
         [&] {
-            launched = processesOfClass("e2e-files");
             const auto titles = titlesOfClass(desktop.connection(), "e2e-files");
             return std::find(titles.begin(), titles.end(), folder) != titles.end();
         },
         15))
         << "the file manager shows the folder; the application said: "
         << application.readAllStandardError().toStdString();
+    // Its window is there now: the helper ends with the test.
+    launched = processesOfClass("e2e-files");
+    EXPECT_EQ(launched.size(), 1u) << "one file manager for one click";
+    terminate();
+}
+
+// A script or a link hands "wharfline://manager" to the running application, by starting
+// it again with the URL: the running one shows its settings window, the new one ends.
+TEST_F(EndToEndTest, TheManagerURLGivenToTheRunningApplicationShowsItsSettingsWindow) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    launch(bus.address());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")); }, 15))
+        << logged();
+    EXPECT_FALSE(shellWindowShown()) << "set up already, the application shows no window by itself";
+
+    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0) << secondLaunchErrors;
+    EXPECT_TRUE(eventually("settings-window", [&] { return shellWindowShown(); })) << logged();
+    screenshot("settings-window");
+    terminate();
+}
+
+// With no Dock on screen and its window closed, starting the application again is the
+// user's way back: the running one shows its window and the new launch ends quietly.
+TEST_F(EndToEndTest, StartingTheApplicationAgainShowsTheWindowOfTheRunningOne) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    launch(bus.address());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")); }, 15))
+        << logged();
+    EXPECT_FALSE(shellWindowShown());
+
+    EXPECT_EQ(launchAgain(bus.address()), 0) << secondLaunchErrors;
+    EXPECT_TRUE(eventually("window-again", [&] { return shellWindowShown(); })) << logged();
+    EXPECT_EQ(application.state(), QProcess::Running) << "the first one runs on";
+    screenshot("window-again");
+    terminate();
+}
+
+// Files dropped on a Dock's Trash that cannot go to the Trash: the user is told in the
+// application's window, which comes up for it, and the files stay where they were.
+TEST_F(EndToEndTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow) {
+    // A file stands where the home Trash would be made.
+    const std::string share = directory.path().toStdString() + "/home/share";
+    std::filesystem::create_directories(share);
+    std::ofstream(share + "/Trash") << "not a folder";
+    const std::string file = directory.path().toStdString() + "/report.txt";
+    std::ofstream(file) << "quarterly figures";
+
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].items.emplace_back(zavorovu::ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
+    writeConfig(config);
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1) << "the Trash comes last";
+    const Rect trash = onRoot(main.icons.back());
+
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(main.frame); }, 15))
+        << logged();
+    EXPECT_FALSE(shellWindowShown());
+
+    XcbConnection& connection = desktop.connection();
+    auto moveTo = [&](double x, double y) {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(std::floor(x)), static_cast<std::int16_t>(std::floor(y)), 0);
+        connection.sync();
+    };
+    X11TestClient client;
+    const auto source = client.open("source", 300, 200, "Files");
+    auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
+    ASSERT_TRUE(corner);
+    ASSERT_EQ(client.command("drag source " + file), "ok");
+    // Near the window's corner, clear of a note the window manager may show in the middle.
+    moveTo(corner->dst_x + 40, corner->dst_y + 40);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
+    // Over the Trash, moving a little as a hand does, until the Dock says it would take
+    // the file.
+    int moves = 0;
+    EXPECT_TRUE(eventually("trash-targeted", [&] {
+        moveTo(trash.midX() + moves++ % 3, trash.midY());
+        return client.command("target") != "target none";
+    }));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    EXPECT_TRUE(waitUntil([&] { return client.command("dragged") != "dragged running"; }));
+
+    const std::string told = localized("有些文件没能移到废纸篓。");
+    EXPECT_TRUE(eventually("message-window", [&] { return shellWindowShown(); })) << logged();
+    EXPECT_TRUE(waitUntil([&] { return logged().find(told) != std::string::npos; })) << told << " in " << logged();
+    screenshot("message-window");
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the file stays";
     terminate();
 }
 

@@ -9,6 +9,7 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/NativeWindowScreens.h"
 #include "VeskaDock/docks/SpaceBridge.h"
+#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
@@ -72,6 +73,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     store_ = std::make_unique<DockStore>(application.storeEnvironment(),
                                          application.dataDirectory(environment_.dataFolderName));
     if (!testing && environment_.makeOpenPanel) store_->setOpenPanel(environment_.makeOpenPanel());
+    followStoreMessages();
 
     identities_ = std::make_unique<NativeWindowScreens>(application.storageFiles(), environment_.log);
     if (!testing) {
@@ -211,6 +213,36 @@ void AppDelegate::installReleaseShell() {
         desktop.coachMarks, environment_.displayName, testing, desktop.systemItems, desktop.starterApplications,
         desktop.homeFolder, desktop.loginItem.get(), application.uuids, permissions_.get()});
     shell_->install();
+}
+
+void AppDelegate::followStoreMessages() {
+    const std::weak_ptr<AppDelegate*> weak = self_;
+    // The store announces a value before it holds it, and announces a value equal to
+    // the one it holds too (a hot-key conflict comes again with each registration): a
+    // message is new when it is not the one held.
+    QObject::connect(store_.get(), &DockStore::messageChanged, store_.get(), [weak](const std::string& text) {
+        auto self = weak.lock();
+        if (!self || text.empty() || text == (*self)->store_->message()) return;
+        AppDelegate& delegate = **self;
+        if (delegate.environment_.log) delegate.environment_.log("Message: " + text);
+        if (delegate.mode_.backgroundTest()) return;
+        // On a later turn: the store holds it by then, and start-up has built what the
+        // window reads.
+        delegate.environment_.application.scheduler.post("shell.message", [weak] {
+            auto self = weak.lock();
+            if (self && (*self)->coordinator_ && !(*self)->terminated_) (*self)->showManager();
+        });
+    });
+    QObject::connect(&store_->dockEditHint(), &DockEditState::dockEditHintChanged, store_.get(),
+                     [weak](const std::optional<DockEditHint>& hint) {
+                         auto self = weak.lock();
+                         if (!self || !hint || hint->text.empty()) return;
+                         const DockStore& store = *(*self)->store_;
+                         // A hint that says what the message just said is in the log already.
+                         if (hint == store.dockEditHint().dockEditHint() || hint->text == store.message()) return;
+                         if ((*self)->environment_.log)
+                             (*self)->environment_.log("Dock edit hint for " + hint->dock.text() + ": " + hint->text);
+                     });
 }
 
 void AppDelegate::showManager() {

@@ -122,12 +122,17 @@ int runApplication(int argc, char** argv) {
             .value_or("wharfline");
     const std::vector<std::string> launchURLs = URLCommands::arguments(launch.arguments, urlScheme);
 
-    // One instance per session: a later one hands its URLs to the running one and ends.
-    // Test runs stay apart from whatever runs in the session.
+    // One instance per session: a later one hands its URLs to the running one and ends;
+    // one without URLs has the running one show its window, the way back to it once the
+    // window was closed. Test runs stay apart from whatever runs in the session.
     AppDelegate* urlTarget = nullptr;
-    URLReceiver urlReceiver([&urlTarget](const std::vector<std::string>& urls) {
-        if (urlTarget) urlTarget->open(urls);
-    });
+    URLReceiver urlReceiver(
+        [&urlTarget](const std::vector<std::string>& urls) {
+            if (urlTarget) urlTarget->open(urls);
+        },
+        [&urlTarget] {
+            if (urlTarget) urlTarget->showManager();
+        });
     const QString busName = QString::fromStdString(
         SessionBusName::fromBundleIdentifier(bundle ? bundle->infoString("CFBundleIdentifier") : std::nullopt));
     if (!mode.backgroundTest()) {
@@ -139,8 +144,13 @@ int runApplication(int argc, char** argv) {
                 log("No session bus: running as a single instance, without taking URLs from later launches");
                 break;
             case SessionBusName::Claim::ownedElsewhere:
-                if (launchURLs.empty()) log("Already running in this session");
-                if (launchURLs.empty() || handOffURLs(session, busName, launchURLs)) return 0;
+                if (launchURLs.empty()) {
+                    log("Already running in this session: showing its window");
+                    if (handOffReopen(session, busName)) return 0;
+                    writeTo(STDERR_FILENO, "VeskaDock is already running and did not answer\n");
+                    return 1;
+                }
+                if (handOffURLs(session, busName, launchURLs)) return 0;
                 writeTo(STDERR_FILENO, "VeskaDock is already running and did not take the URLs\n");
                 return 1;
         }

@@ -96,7 +96,23 @@ void ReleaseShell::install() {
     settings->setWordWrap(true);
     pages->addWidget(settings);
     pages->setCurrentIndex(welcoming_ ? 0 : 1);
-    layout->addWidget(pages);
+    layout->addWidget(pages, 1);
+    // The store's newest message, under either page, until the notices have a place of
+    // their own; an empty message leaves the last one standing.
+    auto* message = new QLabel;
+    message->setObjectName(QStringLiteral("shellMessage"));
+    message->setWordWrap(true);
+    message->setContentsMargins(16, 8, 16, 12);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const auto showMessage = [message](const std::string& text) {
+        if (text.empty()) return;
+        message->setText(QString::fromStdString(text));
+        message->show();
+    };
+    message->hide();
+    showMessage(environment_.store.message());
+    QObject::connect(&environment_.store, &DockStore::messageChanged, message, showMessage);
+    layout->addWidget(message);
     window_ = window;
     pages_ = pages;
     welcome_ = welcome;

@@ -47,8 +47,8 @@ private:
 };
 
 // The application's one window: the first-run welcome flow while setup is pending, the
-// settings afterwards, never back. Built once and kept for the life of the process.
-// Main thread only.
+// settings afterwards, never back, and under either the store's newest message. Built
+// once and kept for the life of the process. Main thread only.
 class ReleaseShell final {
 public:
     static constexpr double followUpDelay = 0.8;

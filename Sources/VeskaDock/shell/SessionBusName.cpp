@@ -56,7 +56,8 @@ Claim claim(const QDBusConnection& connection, const QString& name) {
 
 }  // namespace SessionBusName
 
-URLReceiver::URLReceiver(std::function<void(const std::vector<std::string>&)> open) : open_(std::move(open)) {}
+URLReceiver::URLReceiver(std::function<void(const std::vector<std::string>&)> open, std::function<void()> reopen)
+    : open_(std::move(open)), reopen_(std::move(reopen)) {}
 
 bool URLReceiver::attach(QDBusConnection connection) {
     return connection.registerObject(path, this, QDBusConnection::ExportScriptableSlots);
@@ -71,14 +72,31 @@ void URLReceiver::Open(const QStringList& urls) {
     if (open_ && !texts.empty()) open_(texts);
 }
 
+void URLReceiver::Reopen() {
+    if (reopen_) reopen_();
+}
+
+namespace {
+
+bool delivered(const QDBusConnection& connection, const QDBusMessage& call, double timeout) {
+    const QDBusMessage answer = connection.call(call, QDBus::Block, static_cast<int>(timeout * 1000));
+    return answer.type() == QDBusMessage::ReplyMessage;
+}
+
+}  // namespace
+
 bool handOffURLs(const QDBusConnection& connection, const QString& name, const std::vector<std::string>& urls,
                  double timeout) {
     QStringList list;
     for (const std::string& url : urls) list.push_back(QString::fromStdString(url));
     QDBusMessage call = QDBusMessage::createMethodCall(name, URLReceiver::path, URLReceiver::interface, "Open");
     call << list;
-    const QDBusMessage answer = connection.call(call, QDBus::Block, static_cast<int>(timeout * 1000));
-    return answer.type() == QDBusMessage::ReplyMessage;
+    return delivered(connection, call, timeout);
+}
+
+bool handOffReopen(const QDBusConnection& connection, const QString& name, double timeout) {
+    return delivered(
+        connection, QDBusMessage::createMethodCall(name, URLReceiver::path, URLReceiver::interface, "Reopen"), timeout);
 }
 
 }  // namespace veskadock

@@ -7,11 +7,18 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
 #include "Platform/Platform.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
@@ -19,8 +26,10 @@
 #include "VeskaDock/shell/GlobalHotKeyController.h"
 #include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/shell/ReleaseShell.h"
+#include "VeskaDock/shell/ShellMenus.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "VeskaDock/store/OpenPanel.h"
+#include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::test {
 namespace {
@@ -110,7 +119,8 @@ protected:
                 steps.push_back("badges");
                 return std::shared_ptr<BadgeSource>();
             },
-            [] { return std::string("12:00"); }, std::nullopt, "wharfline", [](const std::string&) {},
+            [] { return std::string("12:00"); }, std::nullopt, "wharfline",
+            [this](const std::string& line) { logged.push_back(line); },
             [this](std::string_view step) { steps.push_back(std::string(step)); }, ProductIdentity::BundleInfo(),
             automationBus, "Wharfline", false, permissionsFixed});
         return *delegate;
@@ -134,6 +144,7 @@ protected:
     ShellServices services = recordingServices(steps, checks);
     RecordingFactory coordinators{steps};
     std::vector<std::string> queueLabels;
+    std::vector<std::string> logged;
     std::function<std::optional<AutomationBus>()> automationBus;
     bool permissionsFixed = false;
     std::optional<AppDelegate> delegate;
@@ -298,12 +309,146 @@ TEST_F(AppDelegateTest, URLsThatCameEarlyRunAfterTheFirstReconcile) {
     EXPECT_TRUE(app.store()->globallyHidden()) << "shown, then toggled";
     EXPECT_EQ(app.store()->globalHiddenSource(), DockVisibilitySource::url);
     EXPECT_TRUE(app.queuedURLs().empty());
-    // Setup is pending: the shell window is built, not shown, until a command asks for it.
+    // Setup is pending: the shell is built, and a background launch leaves it hidden.
     ASSERT_NE(app.shell(), nullptr);
+    ASSERT_NE(app.shell()->window(), nullptr);
     EXPECT_FALSE(app.shell()->window()->isVisible());
     app.open({"wharfline://manager"});
+    EXPECT_TRUE(app.shell()->window()->isVisible());
+    EXPECT_TRUE(app.shell()->welcoming()) << "the same window, still in the welcome flow";
+}
+
+// What the user chooses to see the settings gives the one shell window, built the first
+// time it is asked for.
+TEST_F(AppDelegateTest, TheMenusAndTheManagerURLShowTheShellWindow) {
+    writeSettled(settledConfig(1));
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.applicationDidFinishLaunching();
+    ASSERT_NE(app.commands(), nullptr);
+    ASSERT_NE(app.commands()->menus(), nullptr);
+    EXPECT_EQ(app.shell(), nullptr) << "no window before it is asked for";
+    const auto choose = [](const QList<QAction*>& actions, const std::string& title) {
+        for (QAction* action : actions)
+            if (action->text().toStdString() == title) {
+                action->trigger();
+                return true;
+            }
+        return false;
+    };
+    ShellMenus& menus = *app.commands()->menus();
+    struct Case {
+        std::string road;
+        std::function<bool()> ask;
+    };
+    const Case cases[] = {
+        {"status menu", [&] { return choose(menus.statusMenu()->actions(), zavorovu::L("Dock Settings…")); }},
+        {"main menu",
+         [&] {
+             bool chosen = false;
+             for (const QMenu* menu : menus.mainMenuBar()->findChildren<QMenu*>())
+                 chosen = chosen || choose(menu->actions(), zavorovu::L("Settings…"));
+             return chosen;
+         }},
+        {"URL",
+         [&] {
+             app.open({"wharfline://manager"});
+             return true;
+         }},
+    };
+    QWidget* first = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        if (app.shell() && app.shell()->window()) app.shell()->window()->close();
+        ASSERT_TRUE(c.ask()) << "the item is in its menu";
+        ASSERT_NE(app.shell(), nullptr);
+        QWidget* window = app.shell()->window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(app.shell()->welcoming());
+        if (!first) first = window;
+        EXPECT_EQ(window, first) << "never a second window";
+    }
+}
+
+// The text of the shell window's message line; none while it shows no message.
+std::optional<std::string> messageLine(const AppDelegate& app) {
+    if (!app.shell() || !app.shell()->window()) return std::nullopt;
+    const auto* line = app.shell()->window()->findChild<QLabel*>("shellMessage");
+    if (!line || line->isHidden()) return std::nullopt;
+    return line->text().toStdString();
+}
+
+std::vector<std::string> linesWith(const std::vector<std::string>& lines, const std::string& text) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+// Until the notices have a place of their own, a message of the store shows in the shell
+// window, which comes up for it, and goes to the log; each once.
+TEST_F(AppDelegateTest, AStoreMessageShowsInTheShellWindowAndTheLog) {
+    writeSettled(settledConfig(1));
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.applicationDidFinishLaunching();
+    scheduler.runPending();
+    ASSERT_EQ(app.shell(), nullptr);
+    const std::string failed = zavorovu::L("有些文件没能移到废纸篓。");
+    app.store()->setMessage(failed);
+    scheduler.runPending();
+    ASSERT_NE(app.shell(), nullptr) << "built for the message";
+    QWidget* window = app.shell()->window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(messageLine(app), failed);
+    EXPECT_EQ(linesWith(logged, failed).size(), 1u);
+
+    // Told again while the user has closed the window: nothing new to see or log.
+    window->close();
+    app.store()->setMessage(failed);
+    scheduler.runPending();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(linesWith(logged, failed).size(), 1u);
+    // No message leaves the last one standing.
+    app.store()->setMessage("");
+    scheduler.runPending();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(messageLine(app), failed);
+
+    const std::string conflict = zavorovu::LF("快捷键冲突：%@", "Main");
+    app.store()->setMessage(conflict);
+    EXPECT_EQ(messageLine(app), conflict) << "the newest at once";
+    scheduler.runPending();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.shell()->window(), window);
+    EXPECT_EQ(linesWith(logged, conflict).size(), 1u);
+}
+
+TEST_F(AppDelegateTest, DockEditHintsGoToTheLogOnce) {
+    AppDelegate& app = launch({"app", "--background-test"});
+    app.applicationDidFinishLaunching();
+    const zavorovu::Uuid dock = ids.next();
+    DockEditState& hints = app.store()->dockEditHint();
+    hints.setDockEditHint(DockEditHint{dock, "Unlock the Dock to move its items"});
+    hints.setDockEditHint(DockEditHint{dock, "Unlock the Dock to move its items"});
+    hints.setDockEditHint(std::nullopt);
+    hints.setDockEditHint(DockEditHint{dock, ""});
+    EXPECT_EQ(linesWith(logged, "Unlock the Dock"),
+              std::vector<std::string>{"Dock edit hint for " + dock.text() + ": Unlock the Dock to move its items"});
+    // A hint that repeats the message it came with is logged as that message only.
+    app.store()->setMessage("This Dock is locked");
+    hints.setDockEditHint(DockEditHint{dock, "This Dock is locked"});
+    EXPECT_EQ(linesWith(logged, "This Dock is locked").size(), 1u);
+}
+
+TEST_F(AppDelegateTest, ABackgroundTestShowsAMessageInItsHiddenShellOnly) {
+    AppDelegate& app = launch({"app", "--background-test"});
+    app.applicationDidFinishLaunching();
     ASSERT_NE(app.shell(), nullptr);
-    EXPECT_TRUE(app.shell()->window()->isVisible()) << "the settings window shows";
+    app.store()->setMessage("Shortcut conflict");
+    scheduler.runPending();
+    EXPECT_EQ(linesWith(logged, "Shortcut conflict").size(), 1u);
+    EXPECT_EQ(messageLine(app), "Shortcut conflict");
+    EXPECT_FALSE(app.shell()->window()->isVisible());
 }
 
 TEST_F(AppDelegateTest, AURLTooLongForACommandIsNotQueued) {

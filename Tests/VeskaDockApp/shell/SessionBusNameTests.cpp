@@ -68,6 +68,47 @@ TEST(SessionBusName, TheFirstInstanceOwnsTheNameAndASecondHandsItsURLsOver) {
         << "one call hands over a bounded number";
 }
 
+// A launch without URLs asks the running instance to show itself. Whatever else is on
+// the bus may call too: a call that does not have the form of one of the two reaches
+// nothing.
+TEST(SessionBusName, ASecondLaunchWithoutURLsAsksTheRunningOneToShowItself) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    QDBusConnection first = bus.connect("first");
+    QDBusConnection second = bus.connect("second");
+    const QString name = "app.wharfline.Wharfline";
+
+    EXPECT_FALSE(handOffReopen(second, name, 2)) << "nobody runs yet";
+
+    int reopened = 0;
+    std::vector<std::vector<std::string>> opened;
+    URLReceiver receiver([&](const std::vector<std::string>& urls) { opened.push_back(urls); }, [&] { ++reopened; });
+    ASSERT_TRUE(receiver.attach(first));
+    ASSERT_EQ(SessionBusName::claim(first, name), Claim::owned);
+
+    const auto call = [&](const char* method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(name, URLReceiver::path, URLReceiver::interface, method);
+        message.setArguments(arguments);
+        return second.call(message, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage;
+    };
+    // The owner answers from its event loop, so the calls wait on another thread.
+    std::atomic<bool> finished = false;
+    bool handed = false;
+    std::vector<bool> strays;
+    std::thread sender([&] {
+        handed = handOffReopen(second, name);
+        strays = {call("Reopen", {QStringLiteral("wharfline://hide")}), call("Reopen", {QStringList{}}),
+                  call("Open", {QStringLiteral("wharfline://hide")}), call("Open", {42})};
+        finished = true;
+    });
+    EXPECT_TRUE(PrivateSessionBus::waitUntil([&] { return finished.load(); }));
+    sender.join();
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(reopened, 1) << "once, for the call without arguments";
+    EXPECT_EQ(strays, (std::vector<bool>{false, false, false, false})) << "refused to the caller";
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST(SessionBusName, WithoutABusThereIsNoClaim) {
     const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "none");
     EXPECT_EQ(SessionBusName::claim(none, "app.wharfline.Wharfline"), Claim::noBus);
