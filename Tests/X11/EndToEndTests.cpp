@@ -1190,5 +1190,29 @@ TEST_F(EndToEndTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow) {
     terminate();
 }
 
+// A configuration the application cannot read is put aside and the user is told, on the
+// start that found it, what happened and where the old file went.
+TEST_F(EndToEndTest, AnUnreadableConfigurationIsToldOfWithWhereTheOldFileWent) {
+    writeConfig(standardConfig());
+    std::ofstream(configPath(), std::ios::trunc) << "{\"version\": 5, \"docks\": [";
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("told-in-window", [&] { return shellWindowShown(); })) << logged();
+    std::string kept;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& file : std::filesystem::directory_iterator(root()))
+            if (file.path().filename().string().starts_with("config.json.damaged-")) kept = file.path().string();
+        return !kept.empty() && logged().find(kept) != std::string::npos;
+    })) << "the log names "
+        << kept << ": " << logged();
+    std::ifstream old(kept);
+    std::stringstream bytes;
+    bytes << old.rdbuf();
+    EXPECT_EQ(bytes.str(), "{\"version\": 5, \"docks\": [") << "the old file is kept as it was";
+    screenshot("told-in-window");
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test

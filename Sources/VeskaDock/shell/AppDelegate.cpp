@@ -223,16 +223,11 @@ void AppDelegate::followStoreMessages() {
     QObject::connect(store_.get(), &DockStore::messageChanged, store_.get(), [weak](const std::string& text) {
         auto self = weak.lock();
         if (!self || text.empty() || text == (*self)->store_->message()) return;
-        AppDelegate& delegate = **self;
-        if (delegate.environment_.log) delegate.environment_.log("Message: " + text);
-        if (delegate.mode_.backgroundTest()) return;
-        // On a later turn: the store holds it by then, and start-up has built what the
-        // window reads.
-        delegate.environment_.application.scheduler.post("shell.message", [weak] {
-            auto self = weak.lock();
-            if (self && (*self)->coordinator_ && !(*self)->terminated_) (*self)->showManager();
-        });
+        (*self)->tell(text);
     });
+    // What the store found as it loaded (a configuration it could not read, say) was
+    // held before anyone listened.
+    if (!store_->message().empty()) tell(store_->message());
     QObject::connect(&store_->dockEditHint(), &DockEditState::dockEditHintChanged, store_.get(),
                      [weak](const std::optional<DockEditHint>& hint) {
                          auto self = weak.lock();
@@ -243,6 +238,18 @@ void AppDelegate::followStoreMessages() {
                          if ((*self)->environment_.log)
                              (*self)->environment_.log("Dock edit hint for " + hint->dock.text() + ": " + hint->text);
                      });
+}
+
+void AppDelegate::tell(const std::string& text) {
+    if (environment_.log) environment_.log("Message: " + text);
+    if (mode_.backgroundTest()) return;
+    // On a later turn: the store holds it by then, and start-up has built what the
+    // window reads.
+    const std::weak_ptr<AppDelegate*> weak = self_;
+    environment_.application.scheduler.post("shell.message", [weak] {
+        auto self = weak.lock();
+        if (self && (*self)->coordinator_ && !(*self)->terminated_) (*self)->showManager();
+    });
 }
 
 void AppDelegate::showManager() {

@@ -139,6 +139,8 @@ private:
     // Until the notices have a place of their own, the store's messages go to the log
     // and show in the shell window; its Dock edit hints go to the log.
     void followStoreMessages();
+    // A message of the store: logged, and shown in the shell window outside a background test.
+    void tell(const std::string& text);
 
     Environment environment_;
     const ExecutionMode mode_;

@@ -185,7 +185,10 @@ bool DockStore::recover(const zavorovu::BackupCalendar& calendar, std::string_vi
     try {
         const zavorovu::ConfigBackupRecovery recovery = backups.recoverDamagedConfiguration(calendar);
         config_ = recovery.config;
-        message_ = zavorovu::L(messagePrefix) + recovery.explanation();
+        const std::string told = zavorovu::L(messagePrefix) + recovery.explanation();
+        // Where the unreadable file went, so that nothing of it is lost to the user.
+        message_ =
+            recovery.damagedOriginal ? zavorovu::LF("%@ 损坏的原文件在：%@", told, *recovery.damagedOriginal) : told;
     } catch (const std::exception& error) {
         saveError_ = zavorovu::LF(failureFormat, zavorovu::failureText(error));
     }

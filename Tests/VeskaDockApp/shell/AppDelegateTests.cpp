@@ -423,6 +423,26 @@ TEST_F(AppDelegateTest, AStoreMessageShowsInTheShellWindowAndTheLog) {
     EXPECT_EQ(linesWith(logged, conflict).size(), 1u);
 }
 
+// A configuration the store could not read is told of on the start that found it: what
+// happened and where the unreadable file went, in the log and the shell window.
+TEST_F(AppDelegateTest, AnUnreadableConfigurationIsToldOfOnTheStartThatFoundIt) {
+    writeSettled(settledConfig(1));
+    write("config.json", "{\"version\": ");
+    AppDelegate& app = launch({"app", "--background-launch"});
+    app.applicationDidFinishLaunching();
+    scheduler.runPending();
+    std::string kept;
+    for (const std::string& name : names(""))
+        if (name.starts_with("config.json.damaged-")) kept = path(name);
+    ASSERT_FALSE(kept.empty()) << "the unreadable file is kept aside";
+    const auto told = linesWith(logged, kept);
+    ASSERT_EQ(told.size(), 1u) << "logged once, with where it went";
+    ASSERT_NE(app.shell(), nullptr);
+    EXPECT_TRUE(app.shell()->window()->isVisible());
+    ASSERT_TRUE(messageLine(app));
+    EXPECT_NE(messageLine(app)->find(kept), std::string::npos) << *messageLine(app);
+}
+
 TEST_F(AppDelegateTest, DockEditHintsGoToTheLogOnce) {
     AppDelegate& app = launch({"app", "--background-test"});
     app.applicationDidFinishLaunching();

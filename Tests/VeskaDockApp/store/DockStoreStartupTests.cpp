@@ -118,6 +118,12 @@ TEST_F(DockStoreStartupTest, DamagedFileIsRecoveredFromTheNewestBackup) {
     auto store = makeStore();
 
     EXPECT_TRUE(startsWith(store->message(), "配置读取失败，")) << store->message();
+    // The message says where the unreadable file went.
+    std::string kept;
+    for (const std::string& name : names(""))
+        if (name.starts_with("config.json.damaged-")) kept = path(name);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(store->message().find(kept), std::string::npos) << store->message();
     EXPECT_EQ(store->saveError(), "");
     EXPECT_EQ(store->config(), backup);
     EXPECT_FALSE(store->setupPending());
