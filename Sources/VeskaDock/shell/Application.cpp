@@ -27,6 +27,7 @@
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/DockWindows.h"
+#include "VeskaDock/shell/FreedesktopTrash.h"
 #include "VeskaDock/shell/LaunchRole.h"
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/SessionBusName.h"
@@ -202,6 +203,7 @@ int runApplication(int argc, char** argv) {
     coordinators.setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
         return trash(path).outcome == DirectUninstall::TrashOutcome::moved;
     });
+    coordinators.setTrashFolder(FreedesktopTrash::homeTrash(launch));
     const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
         return bundle ? bundle->infoString(key) : std::nullopt;
     };

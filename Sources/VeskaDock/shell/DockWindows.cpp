@@ -161,11 +161,11 @@ public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
                            const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files,
                            const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder,
-                           const StoreDockDrops::Trash& trash)
+                           const StoreDockDrops::Trash& trash, const std::string& trashFolder)
         : store_(services.store),
-          systemDock_(std::make_shared<SystemDockController>(
-              SystemDockController::Environment{services.store, services.scheduler, files, nullptr, nullptr,
-                                                &services.displays, services.backgroundTest})),
+          systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
+              services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
+              trashFolder, std::make_shared<QtFolderChanges>()})),
           artwork_(services, makeIcons),
           actions_(services, files, homeFolder, trash),
           coordinator_(
@@ -223,7 +223,7 @@ private:
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
-                                                    homeFolder_, trash_);
+                                                    homeFolder_, trash_, trashFolder_);
 }
 
 }  // namespace veskadock

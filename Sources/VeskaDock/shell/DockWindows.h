@@ -35,6 +35,8 @@ public:
     void setHomeFolder(std::string folder) { homeFolder_ = std::move(folder); }
     // Moves a path dropped on the Trash there (on the file queue); none: such drops are refused.
     void setTrash(std::function<bool(const std::string&)> trash) { trash_ = std::move(trash); }
+    // The home Trash whose content the Trash items show; none: they show it empty.
+    void setTrashFolder(std::string folder) { trashFolder_ = std::move(folder); }
 
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
@@ -48,6 +50,7 @@ private:
     IconsMaker makeIcons_;
     std::string homeFolder_ = "/";
     std::function<bool(const std::string&)> trash_;
+    std::string trashFolder_;
 };
 
 }  // namespace veskadock
