@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,20 +28,6 @@ public:
     // folder itself went), until the handle is cancelled. A folder that cannot be watched
     // gives a handle that is not pending.
     virtual platform::Cancellable watch(const std::string& folder, std::function<void()> changed) = 0;
-};
-
-// Folder changes as the kernel reports them (inotify, through QFileSystemWatcher):
-// nothing runs while nothing changes.
-class QtFolderChanges final : public FolderChanges {
-public:
-    QtFolderChanges();
-    ~QtFolderChanges() override;
-
-    platform::Cancellable watch(const std::string& folder, std::function<void()> changed) override;
-
-private:
-    struct Watch;
-    std::map<Watch*, std::shared_ptr<Watch>> watches_;
 };
 
 // Keeps the store's Trash state in step with the freedesktop home Trash: full while its

@@ -16,6 +16,7 @@
 #include "VeskaDock/docks/DockReservation.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
 #include "VeskaDock/docks/WindowOverlap.h"
+#include "VeskaDock/drops/QtFolderChanges.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockLookup.h"
