@@ -1214,5 +1214,151 @@ TEST_F(EndToEndTest, AnUnreadableConfigurationIsToldOfWithWhereTheOldFileWent) {
     terminate();
 }
 
+// Drops of files that another application drags onto a Dock, as a file manager does: the
+// helper's window holds them, the pointer presses there, goes over the Dock and lets go.
+class EndToEndDropTest : public EndToEndTest {
+protected:
+    void button(std::uint8_t type) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), type, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
+    // Drags `paths` from the helper's window onto `onto` (screen space), lets go once the
+    // Dock has said the drop would be `proposed`, and answers what the source was told in
+    // the end ("dragged none", "dragged copy", ...).
+    std::string dropFiles(const std::vector<std::string>& paths, zavorovu::Point onto, const std::string& proposed) {
+        X11TestClient client("wharfline-e2e-files");
+        const std::uint32_t window = client.open("files", 300, 200, "Files");
+        XcbConnection& connection = desktop.connection();
+        const auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
+            xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+        if (!corner) return "no helper window";
+        std::string line = "drag files";
+        for (const std::string& path : paths) line += " " + path;
+        if (client.command(line) != "ok") return "the helper refused the drag";
+        // Near the window's corner, clear of a note the window manager may show in the middle.
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(corner->dst_x + 40),
+                            static_cast<std::int16_t>(corner->dst_y + 40), 0);
+        connection.sync();
+        button(XCB_BUTTON_PRESS);
+        if (!waitUntil([&] { return client.command("dragged") == "dragged running"; })) {
+            button(XCB_BUTTON_RELEASE);
+            return "no drag started";
+        }
+        // The source sends a position for each move, once the Dock answered the last one.
+        int step = 0;
+        const bool answered = eventually("drop-" + proposed, [&] {
+            movePointer({onto.x + step++ % 3, onto.y});
+            return client.command("target") == "target " + proposed;
+        });
+        button(XCB_BUTTON_RELEASE);
+        std::string result;
+        waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }, 10);
+        return answered ? result : "never proposed " + proposed + "; " + result;
+    }
+
+    static std::string contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+// A file dropped on a folder item that holds that name already stays where it was, and
+// its source is never told of a move (one that deletes after a move would lose the only
+// copy); a file of another name moves in, the Dock moving it itself.
+TEST_F(EndToEndDropTest, AFileDroppedOnAFolderThatHoldsItsNameStaysWithItsSource) {
+    const std::string home = directory.path().toStdString() + "/home";
+    const std::string folder = home + "/Documents", downloads = home + "/Downloads";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(downloads);
+    std::ofstream(folder + "/report.txt") << "kept in the folder";
+    std::ofstream(downloads + "/report.txt") << "the only copy";
+    std::ofstream(downloads + "/notes.txt") << "notes";
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].items.emplace_back(zavorovu::ItemKind::folder, "Documents", folder, zavorovu::ItemsMode::separate,
+                                       uuids);
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1);
+    const zavorovu::Point onFolder{main.icons.back().midX(), main.icons.back().midY()};
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            return iconsDrawn(grabScreen(), {main.frame, {main.icons.begin(), main.icons.end() - 1}},
+                              zavorovu::Edge::bottom);
+        },
+        15));
+
+    // The Dock never answers a move: a source that takes its last answer for the outcome
+    // hears of a copy, and keeps its file.
+    EXPECT_EQ(dropFiles({downloads + "/report.txt"}, onFolder, "copy"), "dragged copy");
+    EXPECT_EQ(contents(downloads + "/report.txt"), "the only copy");
+    EXPECT_EQ(contents(folder + "/report.txt"), "kept in the folder");
+
+    EXPECT_EQ(dropFiles({downloads + "/notes.txt"}, onFolder, "copy"), "dragged copy");
+    EXPECT_TRUE(eventually("moved-in", [&] { return std::filesystem::exists(folder + "/notes.txt"); }));
+    EXPECT_EQ(contents(folder + "/notes.txt"), "notes");
+    EXPECT_FALSE(std::filesystem::exists(downloads + "/notes.txt"));
+    EXPECT_EQ(contents(downloads + "/report.txt"), "the only copy");
+    terminate();
+}
+
+// The Trash item shows the full Trash once a file went there, dropped on it or put there
+// by another program, and the empty one again once it is emptied.
+TEST_F(EndToEndDropTest, TheTrashItemShowsFullWhileTheHomeTrashHoldsFiles) {
+    const std::string home = directory.path().toStdString() + "/home";
+    const std::string icons = home + "/system/icons/hicolor/64x64/apps";
+    const QColor empty(40, 90, 200), full(60, 190, 60);
+    for (const auto& [name, colour] : {std::pair{"user-trash", empty}, std::pair{"user-trash-full", full}}) {
+        QImage icon(64, 64, QImage::Format_ARGB32);
+        icon.fill(colour);
+        ASSERT_TRUE(icon.save(QString::fromStdString(icons + "/" + name + ".png")));
+    }
+    std::filesystem::create_directories(home + "/Downloads");
+    const std::string dropped = home + "/Downloads/old-draft.txt";
+    std::ofstream(dropped) << "draft";
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].items.emplace_back(zavorovu::ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
+    config.preferences["showTrashFullIcon"] = "true";
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1);
+    const zavorovu::Point onTrash{main.icons.back().midX(), main.icons.back().midY()};
+    auto trashShows = [&](QColor colour) {
+        return [this, colour, onTrash] { return near(pixelAt(grabScreen(), onTrash), colour); };
+    };
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually("trash-empty-at-launch", trashShows(empty), 15));
+
+    EXPECT_EQ(dropFiles({dropped}, onTrash, "copy"), "dragged copy");
+    const std::string files = home + "/share/Trash/files";
+    EXPECT_TRUE(eventually("trashed", [&] { return std::filesystem::exists(files + "/old-draft.txt"); }));
+    EXPECT_FALSE(std::filesystem::exists(dropped));
+    movePointer({960, 540});
+    EXPECT_TRUE(eventually("trash-full-after-drop", trashShows(full)));
+    screenshot("full-after-drop");
+
+    std::filesystem::remove_all(home + "/share/Trash");
+    EXPECT_TRUE(eventually("trash-emptied", trashShows(empty)));
+
+    // Another program puts a file in the home Trash.
+    std::filesystem::create_directories(files);
+    std::filesystem::create_directories(home + "/share/Trash/info");
+    std::ofstream(home + "/share/Trash/info/letter.txt.trashinfo")
+        << "[Trash Info]\nPath=/tmp/letter.txt\nDeletionDate=2024-05-01T10:00:00\n";
+    std::ofstream(files + "/letter.txt") << "letter";
+    EXPECT_TRUE(eventually("trash-full-from-elsewhere", trashShows(full)));
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test

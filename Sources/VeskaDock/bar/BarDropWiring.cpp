@@ -159,7 +159,10 @@ BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view
         const auto op = entered ? drop_->enter(drag, point, modifiers(), allowed)
                                 : drop_->propose(drag, point, modifiers(), allowed);
         if (op == DragOperation::none) return false;
-        event.setDropAction(action(op));
+        // A source may take its last answer for what the drop did: it hears what it will be told.
+        const DragOperation told = BarFileDrop::told(op, allowed);
+        if (told == DragOperation::none) return false;
+        event.setDropAction(action(told));
         if (auto* move = dynamic_cast<QDragMoveEvent*>(&event))
             move->accept(QRect(event.position().toPoint(), QSize(1, 1)));
         else

@@ -230,7 +230,8 @@ void BarFileDrop::end() {
 }
 
 bool BarFileDrop::perform(const BarFileDrag& incoming, zavorovu::Point point, DragModifiers modifiers,
-                          DragOperations allowed, DragOperation* offeredOut) {
+                          DragOperations allowed, DragOperation* reportedOut) {
+    if (reportedOut) *reportedOut = DragOperation::none;
     BarFileDrag& drag = adopt(incoming);
     const auto found = target(drag, point, modifiers, true);
     const auto refuse = [this] {
@@ -241,7 +242,6 @@ bool BarFileDrop::perform(const BarFileDrag& incoming, zavorovu::Point point, Dr
     const bool forced = modifiers.both() || forcedOwner_ == found->drop.owner();
     const DragOperation op = offered(found->preview, allowed, forced, drag.finderSource);
     if (op == DragOperation::none) return refuse();
-    if (offeredOut) *offeredOut = op;
     const std::vector<std::string> paths = drag.paths;
     const auto ticket = found->drop.fileTicket();
     if (!ticket) return refuse();
@@ -263,7 +263,13 @@ bool BarFileDrop::perform(const BarFileDrag& incoming, zavorovu::Point point, Dr
         trace("drop-target-commit", {{"before", found->drop.before ? found->drop.before->text() : std::string("end")},
                                      {"committed", committed ? "true" : "false"}});
     end();
+    if (committed && reportedOut) *reportedOut = told(op, allowed);
     return committed;
+}
+
+DragOperation BarFileDrop::told(DragOperation offered, DragOperations allowed) {
+    if (offered != DragOperation::move) return offered;
+    return allowed & static_cast<unsigned>(DragOperation::copy) ? DragOperation::copy : DragOperation::none;
 }
 
 }  // namespace veskadock

@@ -94,15 +94,19 @@ public:
                           DragOperations allowed);
     DragOperation enter(const BarFileDrag& drag, zavorovu::Point point, DragModifiers modifiers,
                         DragOperations allowed);
-    // The drop: whether it was carried out, and the operation it was offered as.
+    // The drop: whether it was taken, and what the source is told of it (`told`).
     bool perform(const BarFileDrag& drag, zavorovu::Point point, DragModifiers modifiers, DragOperations allowed,
-                 DragOperation* offered = nullptr);
+                 DragOperation* reported = nullptr);
     // Forgets the drag and every trace of it.
     void end();
 
     // The operation offered for a preview.
     static DragOperation offered(const DockDropPreview& preview, DragOperations allowed, bool forced,
                                  bool finderSource);
+    // What the source of a taken drop is told. The Dock carries a move out itself, on
+    // the file queue after the drop returns and maybe not for every file, so the source
+    // hears of a copy (nothing, where it offers none) and never deletes what is left.
+    static DragOperation told(DragOperation offered, DragOperations allowed);
     // The folder operation the modifiers choose: Option with Command alias, Option copy,
     // Command move; else move on one volume and copy across volumes.
     static std::pair<zavorovu::FolderDropOperation, bool> folderOperation(DragModifiers modifiers, bool sameVolume);

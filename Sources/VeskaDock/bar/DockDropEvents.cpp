@@ -114,7 +114,12 @@ void dropped(const ItemDrop& zone, QDropEvent& event, const std::optional<DockDr
         event.ignore();
         return;
     }
-    event.setDropAction(action == Qt::IgnoreAction ? Qt::MoveAction : action);
+    Qt::DropAction done = action == Qt::IgnoreAction ? Qt::MoveAction : action;
+    // Dropped files are moved by the Dock itself, once the drop has returned: their source
+    // is never told to delete them.
+    if (info.hasFiles && done == Qt::MoveAction)
+        done = event.possibleActions() & Qt::CopyAction ? Qt::CopyAction : Qt::IgnoreAction;
+    event.setDropAction(done);
     event.accept();
 }
 

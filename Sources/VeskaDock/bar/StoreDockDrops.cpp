@@ -10,6 +10,7 @@
 #include "VeskaDock/drops/DockFolderDrop.h"
 #include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/operations/DockOperations.h"
@@ -123,6 +124,14 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
     // Left to the files themselves, a move stays on its volume: across volumes it copies.
     if (ticket.automaticOperation && !DockFolderDrop::sameVolume(fileSystem_, paths, folder))
         operation = zavorovu::FolderDropOperation::copy;
+    // A drop the folder would take nothing of is not taken: its source keeps every file.
+    const auto expected = DockFolderDrop::expected(paths, folder, operation, store_.fileContext());
+    if (!expected.error.empty() || expected.placed == 0) {
+        store_.setMessage(!expected.error.empty() || expected.skippedNames.empty()
+                              ? expected.error
+                              : zavorovu::LF(zavorovu::texts::nameTaken, expected.skippedNames.front()));
+        return false;
+    }
     const auto done = [this, life = lifetime()](const DockFolderDrop::Outcome& outcome) {
         if (!life.expired() && !outcome.error.empty()) store_.setMessage(outcome.error);
     };

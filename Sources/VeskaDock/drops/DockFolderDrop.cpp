@@ -26,26 +26,20 @@ bool sameVolume(zavorovu::FileSystem& fileSystem, const std::vector<std::string>
     }
 }
 
-Outcome run(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
-            const zavorovu::MoveContext& context, const std::string& dataDirectory,
-            const std::function<double()>& uptime) {
+namespace {
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Runs `work` over the prepared plan; a refusal of the whole drop becomes its error.
+template <class Work>
+Outcome planned(const std::vector<std::string>& paths, const std::string& folder,
+                zavorovu::FolderDropOperation operation, const zavorovu::MoveContext& context, Work work) {
     Outcome outcome;
     try {
-        const auto plan = zavorovu::FolderDropPlan::prepare(paths, folder, operation, context);
-        zavorovu::FileTransferControl control([](const auto&) {}, uptime);
-        for (const auto& item : plan.items) {
-            const auto expected = plan.collision(item, context);
-            if (expected) {
-                ++outcome.skipped;
-                continue;
-            }
-            const auto result =
-                plan.perform(item, zavorovu::FolderDropChoice::proceed, expected, control, dataDirectory, context);
-            if (result.unchanged())
-                ++outcome.skipped;
-            else
-                ++outcome.placed;
-        }
+        work(zavorovu::FolderDropPlan::prepare(paths, folder, operation, context), outcome);
     } catch (const zavorovu::ConfigError& error) {
         outcome.error = error.what();
     } catch (const zavorovu::FolderDropFailure& failure) {
@@ -54,6 +48,45 @@ Outcome run(const std::vector<std::string>& paths, const std::string& folder, za
         outcome.error = error.what();
     }
     return outcome;
+}
+
+void skip(Outcome& outcome, const zavorovu::FolderDropPlan::Item& item) {
+    ++outcome.skipped;
+    outcome.skippedNames.push_back(nameOf(item.source));
+}
+
+}  // namespace
+
+Outcome expected(const std::vector<std::string>& paths, const std::string& folder,
+                 zavorovu::FolderDropOperation operation, const zavorovu::MoveContext& context) {
+    return planned(paths, folder, operation, context, [&](const zavorovu::FolderDropPlan& plan, Outcome& outcome) {
+        for (const auto& item : plan.items)
+            if (plan.collision(item, context))
+                skip(outcome, item);
+            else
+                ++outcome.placed;
+    });
+}
+
+Outcome run(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
+            const zavorovu::MoveContext& context, const std::string& dataDirectory,
+            const std::function<double()>& uptime) {
+    return planned(paths, folder, operation, context, [&](const zavorovu::FolderDropPlan& plan, Outcome& outcome) {
+        zavorovu::FileTransferControl control([](const auto&) {}, uptime);
+        for (const auto& item : plan.items) {
+            const auto expected = plan.collision(item, context);
+            if (expected) {
+                skip(outcome, item);
+                continue;
+            }
+            const auto result =
+                plan.perform(item, zavorovu::FolderDropChoice::proceed, expected, control, dataDirectory, context);
+            if (result.unchanged())
+                skip(outcome, item);
+            else
+                ++outcome.placed;
+        }
+    });
 }
 
 bool begin(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,

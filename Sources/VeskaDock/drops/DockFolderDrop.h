@@ -28,7 +28,8 @@ namespace DockFolderDrop {
 struct Outcome {
     int placed = 0;
     int skipped = 0;
-    std::string error;  // localized; empty when the drop could be prepared
+    std::string error;                      // localized; empty when the drop could be prepared
+    std::vector<std::string> skippedNames;  // the names left where they were, in drop order
 };
 
 // Refuses at once (false) only when there is nothing to do; otherwise the work is queued
@@ -39,6 +40,12 @@ bool begin(const std::vector<std::string>& paths, const std::string& folder, zav
 
 // All files lie on the folder's device; false for none or on any error reading them.
 bool sameVolume(zavorovu::FileSystem& fileSystem, const std::vector<std::string>& files, const std::string& folder);
+
+// What the drop would do now, by the plan and the name checks the run makes, touching
+// nothing: the items it would place, the ones it would leave where they are, or why it
+// is refused whole. A few status reads per item, on the calling thread.
+Outcome expected(const std::vector<std::string>& paths, const std::string& folder,
+                 zavorovu::FolderDropOperation operation, const zavorovu::MoveContext& context);
 
 // The same work on the calling thread.
 Outcome run(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,

@@ -8,6 +8,7 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/SimIcons.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
+#include "VeskaDock/shell/FreedesktopTrash.h"
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/store/QtOpenPanel.h"
@@ -48,6 +49,7 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     coordinators_->setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
         return trash(path).outcome == DirectUninstall::TrashOutcome::moved;
     });
+    coordinators_->setTrashFolder(FreedesktopTrash::homeTrash(environment.launch));
     coordinators_->setLog(inputs.log);
 
     const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {

@@ -18,6 +18,7 @@
 #include "VeskaDock/docks/DockReservation.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
 #include "VeskaDock/docks/WindowOverlap.h"
+#include "VeskaDock/drops/QtFolderChanges.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockLookup.h"
@@ -179,11 +180,12 @@ public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
                            const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files,
                            const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder,
-                           const StoreDockDrops::Trash& trash, const DockWindowsFactory::Log& log)
+                           const StoreDockDrops::Trash& trash, const std::string& trashFolder,
+                           const DockWindowsFactory::Log& log)
         : store_(services.store),
-          systemDock_(std::make_shared<SystemDockController>(
-              SystemDockController::Environment{services.store, services.scheduler, files, nullptr, nullptr,
-                                                &services.displays, services.backgroundTest})),
+          systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
+              services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
+              trashFolder, std::make_shared<QtFolderChanges>()})),
           artwork_(services, makeIcons),
           actions_(services, files, homeFolder, trash, log),
           bars_(barServices(services, artwork_.cache.get(), actions_)),
@@ -285,7 +287,7 @@ private:
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
-                                                    homeFolder_, trash_, log_);
+                                                    homeFolder_, trash_, trashFolder_, log_);
 }
 
 }  // namespace veskadock

@@ -38,6 +38,8 @@ public:
     // Where the clicks' activation lines go.
     using Log = std::function<void(const std::string& line)>;
     void setLog(Log log) { log_ = std::move(log); }
+    // The home Trash whose content the Trash items show; none: they show it empty.
+    void setTrashFolder(std::string folder) { trashFolder_ = std::move(folder); }
 
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
@@ -52,6 +54,7 @@ private:
     std::string homeFolder_ = "/";
     std::function<bool(const std::string&)> trash_;
     Log log_;
+    std::string trashFolder_;
 };
 
 }  // namespace veskadock

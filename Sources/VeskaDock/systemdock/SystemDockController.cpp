@@ -44,6 +44,11 @@ SystemDockController::SystemDockController(Environment environment)
     // The service restores at once when it finds a record of an earlier run.
     service_ = std::make_unique<SystemDockService>(store_.directory(), environment.files, *backend_, scheduler_,
                                                    allowed, !testing, true);
+    if (!testing && !environment.trashFolder.empty() && environment.trashChanges) {
+        trashChanges_ = std::move(environment.trashChanges);
+        trash_ = std::make_unique<DockTrashWatch>(store_.trashFull(), environment.files.fileSystem(), scheduler_,
+                                                  *trashChanges_, environment.trashFolder);
+    }
     const std::weak_ptr<SystemDockController*> weak = self_;
     service_->onExternalPreferencesChanged = [weak] {
         auto self = weak.lock();
@@ -74,6 +79,10 @@ SystemDockController::SystemDockController(Environment environment)
 }
 
 SystemDockController::~SystemDockController() { self_.reset(); }
+
+void SystemDockController::watchTrashArtwork(bool full) {
+    if (trash_) trash_->watch(full);
+}
 
 std::optional<SystemDockMenuItem> SystemDockController::statusMenuItem() const {
     if (!service_->offersShowSystemDock()) return std::nullopt;

@@ -9,6 +9,7 @@
 #include "Platform/PreferenceDomain.h"
 #include "Platform/Scheduler.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
+#include "VeskaDock/drops/DockTrashWatch.h"
 #include "VeskaDock/shell/TerminationRestores.h"
 #include "VeskaDock/systemdock/SystemDockMenuItem.h"
 #include "VeskaDock/systemdock/SystemDockService.h"
@@ -38,6 +39,10 @@ public:
         // becoming active; none: displays are not followed.
         DisplayService* displays = nullptr;
         bool backgroundTest = false;
+        // The home Trash, whose content the Trash items show, and what tells of its
+        // changes; without them (and in a background test) the Trash shows empty.
+        std::string trashFolder;
+        std::shared_ptr<FolderChanges> trashChanges;
     };
 
     explicit SystemDockController(Environment environment);
@@ -61,6 +66,7 @@ public:
     void startMonitoring() override { service_->startMonitoring(); }
     void stopMonitoring() override { service_->stopMonitoring(); }
     void shutdown() override { service_->shutdown(); }
+    void watchTrashArtwork(bool full) override;
 
     // SystemDockTermination
     bool holdsOriginal() const override { return service_->original().has_value(); }
@@ -77,6 +83,8 @@ private:
     std::unique_ptr<Absent> absent_;
     std::unique_ptr<SystemDockBackend> backend_;
     std::unique_ptr<SystemDockService> service_;
+    std::shared_ptr<FolderChanges> trashChanges_;
+    std::unique_ptr<DockTrashWatch> trash_;
     QObject context_;
     std::shared_ptr<SystemDockController*> self_ = std::make_shared<SystemDockController*>(this);
 };

@@ -33,11 +33,16 @@ protected:
         root_ = folder_.path().toStdString();
         const auto theme = root_ / "data/icons/FixtureTheme";
         write(theme / "index.theme",
-              "[Icon Theme]\nName=Fixture\nDirectories=48x48/apps,48x48/places,48x48/mimetypes\n\n"
+              "[Icon Theme]\nName=Fixture\nDirectories=48x48/apps,48x48/places,48x48/mimetypes,scalable/apps\n\n"
               "[48x48/apps]\nSize=48\nType=Fixed\n\n[48x48/places]\nSize=48\nType=Fixed\n\n"
-              "[48x48/mimetypes]\nSize=48\nType=Fixed\n");
+              "[48x48/mimetypes]\nSize=48\nType=Fixed\n\n"
+              "[scalable/apps]\nSize=48\nMinSize=16\nMaxSize=512\nType=Scalable\n");
         writePng(theme / "48x48/apps/fixture-editor.png", Qt::red);
         writePng(theme / "48x48/apps/fixture-files.png", Qt::green);
+        // As many applications ship their only icon: one SVG, drawn at any size.
+        write(theme / "scalable/apps/fixture-vector.svg",
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\" viewBox=\"0 0 48 48\">"
+              "<rect x=\"4\" y=\"4\" width=\"40\" height=\"40\" fill=\"#ff8000\"/></svg>\n");
         writePng(theme / "48x48/places/user-trash.png", Qt::blue);
         writePng(theme / "48x48/places/user-trash-full.png", Qt::yellow);
         writePng(theme / "48x48/places/folder-documents.png", Qt::cyan);
@@ -86,6 +91,17 @@ TEST_F(FreedesktopIconsTest, ThemedIconsComeFromTheFixtureTheme) {
     ASSERT_EQ(editor.size(), QSize(48, 48));
     EXPECT_EQ(QColor(editor.pixel(24, 24)), QColor(Qt::red));
     EXPECT_TRUE(icons.renderThemed("no-such-icon-anywhere", 48).isNull());
+}
+
+// An icon the theme has only as SVG is drawn, at every size asked, not left blank.
+TEST_F(FreedesktopIconsTest, ThemedIconsDrawnFromSvgAreNotBlank) {
+    FreedesktopIcons icons(environment_);
+    for (const int side : {48, 128, 512}) {
+        const QImage vector = icons.renderThemed("fixture-vector", side);
+        ASSERT_EQ(vector.size(), QSize(side, side)) << side;
+        EXPECT_EQ(QColor(vector.pixel(side / 2, side / 2)), QColor(0xff, 0x80, 0x00)) << side;
+        EXPECT_EQ(qAlpha(vector.pixel(0, 0)), 0) << "the margin stays clear at " << side;
+    }
 }
 
 TEST_F(FreedesktopIconsTest, FilesTakeTheirTypesIconAndSpecialFoldersTheirOwn) {

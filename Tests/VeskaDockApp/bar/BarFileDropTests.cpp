@@ -52,7 +52,7 @@ public:
         calls.push_back(
             {ticket.pin ? "pin" : "give", paths, ticket.before, ticket.operation, ticket.automaticOperation});
         // A pin that leaves the Dock as it was was not taken.
-        return !ticket.pin || addChanges;
+        return ticket.pin ? addChanges : takesGiven;
     }
     const Trace& trace() const override { return observer; }
 
@@ -60,6 +60,7 @@ public:
     zavorovu::Uuid revision;
     std::vector<Call> calls;
     bool addChanges = true;
+    bool takesGiven = true;
     Trace observer;
 };
 
@@ -420,6 +421,31 @@ TEST(BarFileDrop, AnApplicationOpensTheTypesItsEntryLists) {
     EXPECT_FALSE(BarDropWiring::desktopEntryOpens(files, editor, {notes, picture}));
     EXPECT_FALSE(BarDropWiring::desktopEntryOpens(files, link, {notes}));
     EXPECT_FALSE(BarDropWiring::desktopEntryOpens(files, root + "/missing.desktop", {notes}));
+}
+
+// A drop the Dock takes as a move is carried out by the Dock itself: its source hears of a
+// copy, or of nothing, and never deletes what the Dock left where it was.
+TEST(BarFileDrop, TheSourceOfADropIsNeverToldOfAMove) {
+    struct Case {
+        const char* name;
+        int item;
+        DragOperations allowed;
+        bool taken;
+        DragOperation told;
+    } cases[] = {
+        {"a move into a folder", 5, copyOp | moveOp, true, DragOperation::copy},
+        {"a move into a folder, a source offering only a move", 5, moveOp, true, DragOperation::none},
+        {"a move the folder takes nothing of", 5, copyOp | moveOp, false, DragOperation::none},
+        {"files put in the Trash", 6, copyOp | moveOp, true, DragOperation::copy},
+        {"an application opening the files", 2, copyOp | moveOp, true, DragOperation::copy},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.store.takesGiven = c.taken;
+        DragOperation told = DragOperation::move;
+        EXPECT_EQ(h.drop->perform(files(document), Harness::at(c.item), {}, c.allowed, &told), c.taken) << c.name;
+        EXPECT_EQ(told, c.told) << c.name;
+    }
 }
 
 }  // namespace

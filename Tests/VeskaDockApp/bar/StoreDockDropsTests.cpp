@@ -13,6 +13,7 @@
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
+#include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::test {
@@ -363,6 +364,55 @@ TEST_F(StoreDockDropsTest, ADropAppliedAfterTheDropsAreGoneDoesNothing) {
     drops.reset();
     scheduler.advance(0);
     EXPECT_TRUE(dock(1).items.empty());
+}
+
+// A drop the folder would take nothing of is not taken, so that its source keeps its
+// files; one the folder takes some of is, and leaves the taken names alone.
+TEST_F(StoreDockDropsTest, ADropOntoAFolderThatHoldsEveryNameIsNotTaken) {
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
+    write("Folder/a.txt", "old a");
+    write("a.txt", "new a");
+    write("b.txt", "new b");
+    DockDropTicket ticket = *zone(1, 0).fileTicket();
+    ASSERT_FALSE(ticket.pin);
+    EXPECT_FALSE(drops->deliverFiles({path("a.txt")}, ticket));
+    EXPECT_EQ(store->message(), zavorovu::LF(zavorovu::texts::nameTaken, "a.txt"));
+    EXPECT_EQ(fileQueue.queuedCount(), 0u) << "no work was queued";
+
+    store->setMessage("");
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt"), path("b.txt")}, ticket));
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(read("Folder/a.txt"), "old a");
+    EXPECT_EQ(read("a.txt"), "new a");
+    EXPECT_EQ(read("Folder/b.txt"), "new b");
+    EXPECT_FALSE(exists("b.txt"));
+}
+
+// The files of a drop are moved by the Dock after the drop returns: the drag source
+// hears of a copy, never of a move it would delete after.
+TEST_F(StoreDockDropsTest, TheSourceOfFilesDroppedAsAMoveIsToldOfACopy) {
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
+    write("a.txt", "a");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.txt")))});
+    struct Case {
+        Qt::DropActions offered;
+        Qt::DropAction told;
+    } cases[] = {{Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction},
+                 {Qt::MoveAction, Qt::IgnoreAction}};
+    for (const Case& c : cases) {
+        QDragMoveEvent move(QPoint(1, 1), c.offered, &mime, Qt::LeftButton, Qt::NoModifier);
+        std::optional<DockDropInfo> drag;
+        dragMoved(zone(1, 0), move, drag);
+        EXPECT_EQ(move.dropAction(), Qt::MoveAction) << "the hover says what the drop does";
+        QDropEvent drop(QPointF(1, 1), c.offered, &mime, Qt::LeftButton, Qt::NoModifier);
+        dropped(zone(1, 0), drop, drag);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(drop.dropAction(), c.told);
+    }
 }
 
 }  // namespace

@@ -73,5 +73,44 @@ TEST(DockFolderDrop, AMissingFolderRefusesTheWholeDrop) {
     EXPECT_TRUE(fs::exists(source));
 }
 
+// What a drop would do is known before anything moves, by the checks the run makes.
+TEST(DockFolderDrop, TheExpectedOutcomeCountsTheNamesTheFolderHoldsAndTouchesNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> taken;  // names the folder holds already
+        int placed;
+        std::vector<std::string> skipped;
+    } cases[] = {
+        {"a free folder", {}, 2, {}},
+        {"one name taken", {"b.txt"}, 1, {"b.txt"}},
+        {"every name taken", {"b.txt", "a.txt"}, 0, {"a.txt", "b.txt"}},
+    };
+    for (const Case& c : cases) {
+        Folders f;
+        const auto a = f.file("a.txt", "new a");
+        const auto b = f.file("b.txt", "new b");
+        for (const auto& name : c.taken) std::ofstream(f.folder + "/" + name) << "old";
+        const auto outcome = DockFolderDrop::expected({a, b}, f.folder, FolderDropOperation::move, f.context);
+        EXPECT_TRUE(outcome.error.empty()) << c.name << ": " << outcome.error;
+        EXPECT_EQ(outcome.placed, c.placed) << c.name;
+        EXPECT_EQ(outcome.skipped, static_cast<int>(c.skipped.size())) << c.name;
+        EXPECT_EQ(outcome.skippedNames, c.skipped) << c.name;
+        EXPECT_EQ(Folders::read(a), "new a") << c.name;
+        EXPECT_EQ(Folders::read(b), "new b") << c.name;
+        for (const auto& name : c.taken) EXPECT_EQ(Folders::read(f.folder + "/" + name), "old") << c.name;
+    }
+
+    Folders f;
+    const auto inside = f.folder + "/here.txt";
+    std::ofstream(inside) << "here";
+    const auto there = DockFolderDrop::expected({inside}, f.folder, FolderDropOperation::move, f.context);
+    EXPECT_EQ(there.placed, 0) << "a file moved onto its own folder stays";
+    EXPECT_EQ(there.skippedNames, std::vector<std::string>{"here.txt"});
+    const auto nowhere =
+        DockFolderDrop::expected({f.file("a.txt", "a")}, f.root + "/nowhere", FolderDropOperation::copy, f.context);
+    EXPECT_FALSE(nowhere.error.empty());
+    EXPECT_EQ(nowhere.placed, 0);
+}
+
 }  // namespace
 }  // namespace veskadock

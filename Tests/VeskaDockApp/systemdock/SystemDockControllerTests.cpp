@@ -7,6 +7,7 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/NativeWindowScreens.h"
 #include "VeskaDock/docks/SpaceBridge.h"
+#include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
 
@@ -29,10 +30,12 @@ protected:
 
     // With the system Dock's domain and process unless told there is none.
     std::unique_ptr<SystemDockController> makeController(bool present = true, bool backgroundTest = false,
-                                                         DisplayService* displays = nullptr) {
+                                                         DisplayService* displays = nullptr,
+                                                         std::string trashFolder = {},
+                                                         std::shared_ptr<FolderChanges> trashChanges = nullptr) {
         return std::make_unique<SystemDockController>(SystemDockController::Environment{
             *store, scheduler, zavorovu::StorageFiles(fileSystem, uuids), present ? &domains.domain(dock) : nullptr,
-            present ? &process : nullptr, displays, backgroundTest});
+            present ? &process : nullptr, displays, backgroundTest, std::move(trashFolder), std::move(trashChanges)});
     }
     bool hiddenNow() const { return domains.stored(dock, "autohide-delay") == PreferenceValue{std::int64_t{86400}}; }
     void finishRestart() { process.resolve({Kind::finished, 0, {}}); }
@@ -202,6 +205,36 @@ TEST_F(SystemDockControllerTest, TheQuitWaitsForTheRestoreThroughTheGateForThree
         process.resolve({Kind::finished, 0, {}});
         EXPECT_FALSE(exists(SystemDockService::recordName()));
         store->setHidesMacOSDock(true);
+    }
+}
+
+// Folder changes that never come: the watch is only started here.
+struct QuietFolderChanges final : FolderChanges {
+    struct Watch final : platform::Cancellable::Target {
+        void cancel() override { pending = false; }
+        bool isPending() const override { return pending; }
+        bool pending = true;
+    };
+    platform::Cancellable watch(const std::string&, std::function<void()>) override {
+        watches.push_back(std::make_shared<Watch>());
+        return platform::Cancellable(std::weak_ptr<platform::Cancellable::Target>(watches.back()));
+    }
+    std::vector<std::shared_ptr<Watch>> watches;
+};
+
+// The Trash items' full picture follows the home Trash the controller is given, and a
+// background test run never reads it.
+TEST_F(SystemDockControllerTest, TheTrashArtworkFollowsTheHomeTrash) {
+    write("Trash/files/old.txt", "x");
+    for (const bool backgroundTest : {false, true}) {
+        auto changes = std::make_shared<QuietFolderChanges>();
+        auto controller = makeController(true, backgroundTest, nullptr, path("Trash"), changes);
+        controller->watchTrashArtwork(true);
+        EXPECT_EQ(store->trashFull().trashFull(), !backgroundTest) << backgroundTest;
+        EXPECT_EQ(changes->watches.size(), backgroundTest ? 0u : 1u) << backgroundTest;
+        controller->watchTrashArtwork(false);
+        EXPECT_FALSE(store->trashFull().trashFull()) << backgroundTest;
+        for (const auto& watch : changes->watches) EXPECT_FALSE(watch->pending) << "switched off";
     }
 }
 

@@ -1,0 +1,158 @@
+#include "VeskaDock/drops/DockTrashWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QTemporaryDir>
+
+#include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "VeskaDock/drops/DockTrashState.h"
+#include "ZavoRovu/fileops/FileSystem.h"
+
+namespace veskadock {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Folder changes the test tells of: the folders watched now, and their callbacks.
+class TestFolderChanges final : public FolderChanges {
+public:
+    struct Watch final : platform::Cancellable::Target {
+        std::string folder;
+        std::function<void()> changed;
+        bool pending = true;
+        void cancel() override { pending = false; }
+        bool isPending() const override { return pending; }
+    };
+
+    platform::Cancellable watch(const std::string& folder, std::function<void()> changed) override {
+        auto made = std::make_shared<Watch>();
+        made->folder = folder;
+        made->changed = std::move(changed);
+        watches.push_back(made);
+        return platform::Cancellable(std::weak_ptr<platform::Cancellable::Target>(made));
+    }
+
+    // The folders watched now.
+    std::vector<std::string> live() const {
+        std::vector<std::string> folders;
+        for (const auto& watch : watches)
+            if (watch->pending) folders.push_back(watch->folder);
+        return folders;
+    }
+    // Tells every watch of a change, as the kernel does, live or not.
+    void change() {
+        for (const auto& watch : std::vector(watches)) watch->changed();
+    }
+
+    std::vector<std::shared_ptr<Watch>> watches;
+};
+
+struct Harness {
+    QTemporaryDir dir;
+    std::string data = dir.path().toStdString() + "/share";
+    std::string trash = data + "/Trash";
+    std::string files = trash + "/files";
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    DockTrashState state;
+    TestFolderChanges changes;
+    DockTrashWatch watch{state, zavorovu::FileSystem::system(), scheduler, changes, trash};
+
+    Harness() { fs::create_directories(data); }
+    void put(const std::string& name) {
+        fs::create_directories(files);
+        std::ofstream(files + "/" + name) << "x";
+    }
+    // A change the watched folder tells of, and the read it brings.
+    void changed() {
+        changes.change();
+        scheduler.advance(0);
+    }
+};
+
+TEST(DockTrashWatch, TheTrashShowsFullWhileItsFilesFolderHoldsAnything) {
+    Harness h;
+    h.put("report.txt");
+    h.watch.watch(true);
+    EXPECT_TRUE(h.state.trashFull()) << "read at once";
+    EXPECT_EQ(h.state.trashArtworkReadable(), true);
+    EXPECT_EQ(h.changes.live(), std::vector<std::string>{h.files});
+
+    fs::remove(h.files + "/report.txt");
+    h.changed();
+    EXPECT_FALSE(h.state.trashFull()) << "emptied";
+    std::ofstream(h.files + "/.DS_Store") << "x";
+    h.changed();
+    EXPECT_FALSE(h.state.trashFull()) << "what a file manager keeps there counts as nothing";
+    h.put("notes");
+    h.changed();
+    EXPECT_TRUE(h.state.trashFull());
+    EXPECT_EQ(h.changes.live(), std::vector<std::string>{h.files}) << "one watch all along";
+}
+
+// Nothing is read between changes: no timer stays behind a read.
+TEST(DockTrashWatch, NothingRunsWhileNothingChanges) {
+    Harness h;
+    h.put("a");
+    h.watch.watch(true);
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+    h.scheduler.advance(3600);
+    fs::remove(h.files + "/a");
+    h.scheduler.advance(3600);
+    EXPECT_TRUE(h.state.trashFull()) << "no read without a change";
+    // A burst of changes is one read.
+    h.changes.change();
+    h.changes.change();
+    EXPECT_TRUE(h.state.trashFull()) << "read after the burst, not inside it";
+    h.scheduler.advance(0);
+    EXPECT_FALSE(h.state.trashFull());
+}
+
+// A home without a Trash yet: empty, and its coming is watched from the nearest folder.
+TEST(DockTrashWatch, ATrashMadeLaterIsFollowedFromTheFolderAboveIt) {
+    Harness h;
+    h.watch.watch(true);
+    EXPECT_FALSE(h.state.trashFull());
+    EXPECT_EQ(h.state.trashArtworkReadable(), true);
+    EXPECT_EQ(h.changes.live(), std::vector<std::string>{h.data});
+    fs::create_directories(h.trash + "/info");
+    h.changed();
+    EXPECT_EQ(h.changes.live(), std::vector<std::string>{h.trash});
+    h.put("moved-here.txt");
+    h.changed();
+    EXPECT_TRUE(h.state.trashFull());
+    EXPECT_EQ(h.changes.live(), std::vector<std::string>{h.files});
+
+    // Emptied by removing its folders: watched from above again.
+    fs::remove_all(h.trash);
+    h.changed();
+    EXPECT_FALSE(h.state.trashFull());
+    EXPECT_EQ(h.changes.live(), std::vector<std::string>{h.data});
+}
+
+TEST(DockTrashWatch, OffOrUnreadableTheTrashShowsEmptyAndIsNotWatched) {
+    Harness h;
+    h.put("a");
+    h.watch.watch(true);
+    ASSERT_TRUE(h.state.trashFull());
+    h.watch.watch(false);
+    EXPECT_FALSE(h.state.trashFull());
+    EXPECT_EQ(h.state.trashArtworkReadable(), std::nullopt);
+    EXPECT_TRUE(h.changes.live().empty());
+    h.changed();
+    EXPECT_FALSE(h.state.trashFull()) << "a change after the watch stopped reads nothing";
+
+    // "files" is no folder: the Trash cannot be read.
+    fs::remove_all(h.files);
+    std::ofstream(h.files) << "not a folder";
+    h.watch.watch(true);
+    EXPECT_FALSE(h.state.trashFull());
+    EXPECT_EQ(h.state.trashArtworkReadable(), false);
+    EXPECT_TRUE(h.changes.live().empty());
+}
+
+}  // namespace
+}  // namespace veskadock
