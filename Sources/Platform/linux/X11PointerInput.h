@@ -46,6 +46,7 @@ public:
     zavorovu::Point location() const override;
     MouseButtonMask pressedButtons() const override;
     ModifierFlags modifiers() const override;
+    void queryLocation() override;
     Cancellable addGlobalMonitor(PointerEventMask mask, GlobalHandler handler) override;
     Cancellable addLocalMonitor(PointerEventMask mask, LocalHandler handler) override;
 
