@@ -1157,10 +1157,14 @@ TEST_P(PointerWayTest, TheMagnifiedIconRestsAgainWhenThePointerLeavesTheDockUpwa
     const int resting = colourRun(shot, foot, colour, true);
     ASSERT_NEAR(resting, icon.h, 4);
 
+    // A hand brings the pointer over the icon; it moves on there and away the way of the
+    // test, last seen over the Dock by anything but the Dock's own window.
+    moveRelative({icon.midX(), icon.midY()});
+    if (HasFatalFailure()) return;
     int step = 0;
     ASSERT_TRUE(eventually("magnified",
                            [&] {
-                               moveThere({icon.midX() + (step++ % 2), icon.midY()});
+                               moveThere({icon.midX() + (++step % 2), icon.midY()});
                                shot = grabScreen();
                                return colourRun(shot, foot, colour, true) > resting * 3 / 2;
                            }))
