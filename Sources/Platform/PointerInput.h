@@ -85,6 +85,10 @@ public:
     virtual zavorovu::Point location() const = 0;
     virtual MouseButtonMask pressedButtons() const = 0;
     virtual ModifierFlags modifiers() const = 0;
+    // Asks the window server where the pointer is now, a bounded round trip, for the moves
+    // that no event tells of: an absolute move of a synthetic device, a warp by another
+    // client. When the pointer moved, the monitors hear it as they hear any move.
+    virtual void queryLocation() = 0;
 
     // Watches the events of `mask` that go to other applications, until the handle is
     // cancelled. It sees them, it cannot change or stop them.

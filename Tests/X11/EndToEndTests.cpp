@@ -88,7 +88,12 @@ protected:
         }
     }
 
-    static const char* testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+    // A file name: a parameterized test's "/" becomes "-".
+    static std::string testName() {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        return name;
+    }
 
     std::string root() const { return directory.path().toStdString() + "/data"; }
     std::string configPath() const { return root() + "/config.json"; }
@@ -1359,6 +1364,216 @@ TEST_F(EndToEndDropTest, TheTrashItemShowsFullWhileTheHomeTrashHoldsFiles) {
     EXPECT_TRUE(eventually("trash-full-from-elsewhere", trashShows(full)));
     terminate();
 }
+
+// ---- The pointer, however it moves ----------------------------------------------------
+
+// The ways a desktop moves the pointer: relative motion of a device (XTest relative
+// motion, as a mouse gives it), an absolute move of a synthetic device (XTest absolute
+// motion, as VNC servers, input sharing tools and xdotool make it) and a warp by another
+// client. Only the first comes with raw motion.
+enum class PointerWay { relative, absolute, warp };
+
+std::string describe(PointerWay way) {
+    switch (way) {
+        case PointerWay::relative: return "relative";
+        case PointerWay::absolute: return "absolute";
+        case PointerWay::warp: return "warp";
+    }
+    return "unknown";
+}
+
+class PointerWayTest : public EndToEndTest, public ::testing::WithParamInterface<PointerWay> {
+protected:
+    // The root pixel of a screen point, the one whose place it is.
+    QPoint rootPixel(zavorovu::Point point) {
+        const Rect root = onRoot({point.x, point.y, 0, 0});
+        return {int(std::floor(root.x)), int(std::floor(root.y))};
+    }
+
+    QPoint pointerPixel() {
+        XcbConnection& connection = desktop.connection();
+        const auto answer = connection.reply<xcb_query_pointer_reply_t>(
+            xcb_query_pointer(connection.raw(), connection.root()).sequence);
+        return answer ? QPoint(answer->root_x, answer->root_y) : QPoint(-1, -1);
+    }
+
+    // Relative motion until the pointer is on the point's pixel; the server accelerates
+    // long steps, so the last ones correct the overshoot (a step past the screen's edge
+    // pushes into it).
+    void moveRelative(zavorovu::Point point) {
+        XcbConnection& connection = desktop.connection();
+        const QPoint target = rootPixel(point);
+        for (int step = 0; step < 40 && pointerPixel() != target; ++step) {
+            const QPoint delta = target - pointerPixel();
+            // Short steps are not accelerated.
+            const auto clamp = [step](int d) { return step < 4 ? d : std::clamp(d, -3, 3); };
+            xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE,
+                                static_cast<std::int16_t>(clamp(delta.x())),
+                                static_cast<std::int16_t>(clamp(delta.y())), 0);
+            ASSERT_TRUE(connection.sync());
+        }
+        ASSERT_EQ(pointerPixel(), target) << "relative motion reaches the pixel";
+    }
+
+    // This test's connection is another client of the server: its warp moves the pointer
+    // of every application.
+    void warp(zavorovu::Point point) {
+        XcbConnection& connection = desktop.connection();
+        const QPoint target = rootPixel(point);
+        xcb_warp_pointer(connection.raw(), XCB_WINDOW_NONE, connection.root(), 0, 0, 0, 0,
+                         static_cast<std::int16_t>(target.x()), static_cast<std::int16_t>(target.y()));
+        ASSERT_TRUE(connection.sync());
+        ASSERT_EQ(pointerPixel(), target);
+    }
+
+    // Moves the pointer to a screen point the way of this test.
+    void moveThere(zavorovu::Point point) {
+        switch (GetParam()) {
+            case PointerWay::relative: moveRelative(point); break;
+            case PointerWay::absolute: movePointer(point); break;
+            case PointerWay::warp: warp(point); break;
+        }
+    }
+
+    // A Dock on the left edge of DUMMY1, so that the application provisions none there.
+    zavorovu::DockConfig sideDock() { return dock("Side", zavorovu::Edge::left, displayID("DUMMY1")); }
+
+    // The layout of the Docks as they would rest revealed; then the Docks named auto-hide.
+    std::map<std::string, Resting> writeAutoHiding(zavorovu::AppConfig config, const std::vector<std::string>& names) {
+        writeConfig(config);
+        const std::map<std::string, Resting> revealed = expectedLayout(written);
+        for (zavorovu::DockConfig& each : config.docks)
+            if (std::find(names.begin(), names.end(), each.name) != names.end())
+                each.setDisplayMode(zavorovu::DockDisplayMode::automatic);
+        writeConfig(config);
+        return revealed;
+    }
+
+    // Launches with the pointer in the middle of the primary display and waits for the
+    // Dock of DUMMY1 and for the hidden ones to be gone.
+    void launchHidden(const Resting& side, const std::vector<Resting>& hidden) {
+        moveThere({960, 540});
+        if (HasFatalFailure()) return;
+        launch();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(eventually(
+            "launched", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+        for (const Resting& each : hidden)
+            ASSERT_TRUE(eventually("hidden-at-launch", [&] { return iconsGone(grabScreen(), each); }));
+    }
+};
+
+TEST_P(PointerWayTest, AutoHidingDocksRevealAtTheBottomAndTopEdgesAndHideAgain) {
+    zavorovu::AppConfig config(uuids);
+    config.docks.push_back(dock("Low", zavorovu::Edge::bottom, displayID("DUMMY0")));
+    config.docks.push_back(dock("High", zavorovu::Edge::top, displayID("DUMMY0")));
+    config.docks.push_back(sideDock());
+    const std::map<std::string, Resting> revealed = writeAutoHiding(config, {"Low", "High"});
+    const Resting& low = revealed.at("Low");
+    const Resting& high = revealed.at("High");
+    ASSERT_EQ(low.icons.size(), apps.size());
+    ASSERT_EQ(high.icons.size(), apps.size());
+    launchHidden(revealed.at("Side"), {low, high});
+    if (HasFatalFailure()) return;
+
+    // The pointer on the outermost row of the display, level with each Dock.
+    const struct {
+        const char* name;
+        const Resting& dock;
+        zavorovu::Edge edge;
+        double y;
+    } edges[] = {{"bottom", low, zavorovu::Edge::bottom, primaryRoot.minY() + 1},
+                 {"top", high, zavorovu::Edge::top, primaryRoot.maxY()}};
+    for (const auto& edge : edges) {
+        SCOPED_TRACE(edge.name);
+        moveThere({edge.dock.frame.midX(), edge.y});
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(eventually(std::string(edge.name) + "-revealed",
+                               [&] { return iconsDrawn(grabScreen(), edge.dock, edge.edge); }));
+        moveThere({960, 540});
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(
+            eventually(std::string(edge.name) + "-hidden-again", [&] { return iconsGone(grabScreen(), edge.dock); }));
+    }
+    terminate();
+}
+
+// DUMMY1 sits right of DUMMY0: a Dock on DUMMY0's right edge reveals only after the
+// pointer rested on the shared edge.
+TEST_P(PointerWayTest, ADockOnTheEdgeSharedWithTheOtherDisplayRevealsAndHidesAgain) {
+    zavorovu::AppConfig config(uuids);
+    config.docks.push_back(dock("Tucked", zavorovu::Edge::right, displayID("DUMMY0")));
+    config.docks.push_back(sideDock());
+    const std::map<std::string, Resting> revealed = writeAutoHiding(config, {"Tucked"});
+    const Resting& tucked = revealed.at("Tucked");
+    ASSERT_EQ(tucked.icons.size(), apps.size());
+    launchHidden(revealed.at("Side"), {tucked});
+    if (HasFatalFailure()) return;
+
+    moveThere({primaryRoot.maxX() - 1, tucked.frame.midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("revealed", [&] { return iconsDrawn(grabScreen(), tucked, zavorovu::Edge::right); }));
+    moveThere({960, 540});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("hidden-again", [&] { return iconsGone(grabScreen(), tucked); }));
+    terminate();
+}
+
+TEST_P(PointerWayTest, TheMagnifiedIconRestsAgainWhenThePointerLeavesTheDockUpward) {
+    writeConfig(standardConfig());
+    written.docks[0].style.magnification = true;
+    written.docks[0].style.magnificationScale = 2;
+    written = written.validated();
+    writeDataFolder(root(), written);
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+    const Rect icon = main.icons[1];
+    const QColor colour = apps[1].second;
+
+    moveThere({960, 540});
+    if (HasFatalFailure()) return;
+    launch();
+    if (HasFatalFailure()) return;
+    QImage shot;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            shot = grabScreen();
+            return iconsDrawn(shot, main, zavorovu::Edge::bottom);
+        },
+        15));
+    const Rect base = onRoot({icon.midX(), icon.minY() + 4, 0, 0});
+    const QPoint foot(int(std::floor(base.x)), int(std::floor(base.y)));
+    const int resting = colourRun(shot, foot, colour, true);
+    ASSERT_NEAR(resting, icon.h, 4);
+
+    // A hand brings the pointer over the icon; it moves on there and away the way of the
+    // test, last seen over the Dock by anything but the Dock's own window.
+    moveRelative({icon.midX(), icon.midY()});
+    if (HasFatalFailure()) return;
+    int step = 0;
+    ASSERT_TRUE(eventually("magnified",
+                           [&] {
+                               moveThere({icon.midX() + (++step % 2), icon.midY()});
+                               shot = grabScreen();
+                               return colourRun(shot, foot, colour, true) > resting * 3 / 2;
+                           }))
+        << "resting run " << resting;
+
+    // Straight up, past the magnified icon, the pointer comes to rest over the desktop.
+    moveThere({icon.midX(), main.frame.maxY() + 3 * icon.h});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("rests-again", [&] {
+        shot = grabScreen();
+        return std::abs(colourRun(shot, foot, colour, true) - resting) <= 1;
+    }));
+    terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PointerWayTest,
+                         ::testing::Values(PointerWay::relative, PointerWay::absolute, PointerWay::warp),
+                         [](const auto& info) { return describe(info.param); });
 
 }  // namespace
 }  // namespace platform::test

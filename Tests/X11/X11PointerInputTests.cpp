@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include <QGuiApplication>
@@ -53,6 +54,12 @@ public:
     void moveTo(int x, int y) {
         xcb_test_fake_input(connection_.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection_.root(),
                             static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        ASSERT_TRUE(connection_.sync());
+    }
+    // Another client's warp: no device moved, no raw motion comes of it.
+    void warpTo(int x, int y) {
+        xcb_warp_pointer(connection_.raw(), XCB_WINDOW_NONE, connection_.root(), 0, 0, 0, 0,
+                         static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
         ASSERT_TRUE(connection_.sync());
     }
     void button(std::uint8_t button, bool press) {
@@ -308,6 +315,71 @@ TEST(X11PointerInput, EventsOverOurOwnWindowsGoToTheLocalMonitorsAlone) {
     EXPECT_EQ(global.last(Type::scrollWheel), nullptr);
     EXPECT_EQ(global.last(Type::flagsChanged), nullptr);
     EXPECT_FALSE(local.has(Type::mouseMoved, {200, 180}));
+}
+
+// The moves that may come without raw motion (an absolute move of a synthetic device, a
+// warp by another client): a query reads where the pointer went, and the global monitors
+// hear it as a move; a query that finds the pointer where it was tells nothing.
+TEST(X11PointerInput, AQueryFindsAMoveThatNoEventToldOf) {
+    Pointer pointer;
+    FakeInput fake;
+    Heard heard;
+    ScopedCancellable monitor = pointer.input.addGlobalMonitor(
+        Type::mouseMoved, [&](const PointerEvent& event) { heard.events.push_back(event); });
+    const struct {
+        const char* way;
+        std::function<void(int, int)> move;
+    } ways[] = {{"absolute", [&](int x, int y) { fake.moveTo(x, y); }},
+                {"warp", [&](int x, int y) { fake.warpTo(x, y); }}};
+    int x = 410;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        x += 20;
+        // The move has reached the server; nothing has been read since.
+        way.move(x, 300);
+        if (::testing::Test::HasFatalFailure()) return;
+        pointer.input.queryLocation();
+        EXPECT_EQ(pointer.input.location(), (Point{double(x), 780}));
+        ASSERT_FALSE(heard.events.empty());
+        EXPECT_EQ(heard.events.back().location, (Point{double(x), 780}));
+        const auto count = heard.events.size();
+        pointer.input.queryLocation();
+        EXPECT_EQ(heard.events.size(), count) << "the pointer did not move again";
+    }
+}
+
+// Crossing into or out of one of our windows comes as an event however the pointer
+// moved: the place is read at each, and a leave to another window is a move there.
+TEST(X11PointerInput, AWarpIntoAndOutOfOurWindowIsKnownWithoutRawMotion) {
+    Pointer pointer;
+    FakeInput fake;
+    OwnWindow window;
+    window.setGeometry(640, 320, 200, 140);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.isExposed(); }));
+    const auto origin = pointer.connection.reply<xcb_translate_coordinates_reply_t>(
+        xcb_translate_coordinates(pointer.connection.raw(), static_cast<xcb_window_t>(window.winId()),
+                                  pointer.connection.root(), 0, 0)
+            .sequence);
+    ASSERT_NE(origin, nullptr);
+    Heard global;
+    ScopedCancellable monitor = pointer.input.addGlobalMonitor(
+        Type::mouseMoved, [&](const PointerEvent& event) { global.events.push_back(event); });
+    ScopedCancellable local = pointer.input.addLocalMonitor(
+        Type::mouseMoved, [](const PointerEvent&) { return LocalEventDisposition::passOn; });
+    fake.warpTo(150, 950);
+    pointer.input.queryLocation();
+    ASSERT_EQ(pointer.input.location(), (Point{150, 130}));
+
+    const int insideX = origin->dst_x + 100, insideY = origin->dst_y + 70;
+    const Point inside{double(insideX), 1080.0 - insideY};
+    fake.warpTo(insideX, insideY);
+    ASSERT_TRUE(waitUntil([&] { return pointer.input.location() == inside; })) << "the enter told where it is";
+    EXPECT_FALSE(global.has(Type::mouseMoved, inside)) << "over our window the window hears it";
+
+    fake.warpTo(200, 1000);
+    ASSERT_TRUE(waitUntil([&] { return global.has(Type::mouseMoved, {200, 80}); })) << "the leave told where it went";
+    EXPECT_EQ(pointer.input.location(), (Point{200, 80}));
 }
 
 TEST(LinuxPermissions, NothingIsGatedAndAutomationNeedsARunningProcess) {

@@ -87,6 +87,11 @@ MouseButtonMask X11PointerInput::pressedButtons() const { return coreButtons_ | 
 
 ModifierFlags X11PointerInput::modifiers() const { return modifiers_; }
 
+void X11PointerInput::queryLocation() {
+    motionPending_ = true;
+    readMotion();
+}
+
 Cancellable X11PointerInput::addGlobalMonitor(PointerEventMask mask, GlobalHandler handler) {
     return globalMonitors_.add({mask, std::move(handler)});
 }
@@ -255,6 +260,10 @@ bool X11PointerInput::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel: return filterMouse(event);
+        // The pointer crossed into or out of one of our windows, however it moved: where
+        // it went is read, and a leave to another application's window is a move there.
+        case QEvent::Enter:
+        case QEvent::Leave: queryLocation(); return false;
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             if (localMonitors_.count() == 0 || !read()) return false;
@@ -264,6 +273,11 @@ bool X11PointerInput::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool X11PointerInput::filterMouse(QEvent* qtEvent) {
+    // An event to our window tells where the pointer is, however it moved there.
+    if (qtEvent->type() != QEvent::Wheel) {
+        const QPointF global = static_cast<QMouseEvent*>(qtEvent)->globalPosition();
+        windowServerLocation_ = connection_.windowServerPoint({global.x(), global.y()});
+    }
     if (localMonitors_.count() == 0) return false;
     const auto consumed = [](LocalEventDisposition disposition) {
         return disposition == LocalEventDisposition::consume;

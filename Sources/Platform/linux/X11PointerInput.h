@@ -30,6 +30,11 @@ namespace platform::x11 {
 // else to the global ones. Without XInput 2.1 the global monitors hear nothing and the
 // state is that of the last read.
 //
+// A warp by another client brings no raw event, nor may an absolute move of a synthetic
+// device: `queryLocation` reads the pointer when asked, and so does each crossing into or
+// out of one of our windows, which comes however the pointer moved; the events to our
+// windows carry the place too.
+//
 // Raw button numbers are the device's, before a button mapping the user set (a
 // left-handed mapping swaps the core buttons only).
 class X11PointerInput final : public QObject, public PointerInput {
@@ -46,6 +51,7 @@ public:
     zavorovu::Point location() const override;
     MouseButtonMask pressedButtons() const override;
     ModifierFlags modifiers() const override;
+    void queryLocation() override;
     Cancellable addGlobalMonitor(PointerEventMask mask, GlobalHandler handler) override;
     Cancellable addLocalMonitor(PointerEventMask mask, LocalHandler handler) override;
 

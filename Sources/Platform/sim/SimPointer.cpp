@@ -62,8 +62,20 @@ PointerEvent SimPointer::event(PointerEventType type) const {
     return {.type = type, .location = location_, .modifiers = modifiers_, .timestamp = scheduler_.uptime()};
 }
 
+void SimPointer::queryLocation() {
+    record("queryLocation");
+    ++queries_;
+    if (actual_ != location_) moveTo(actual_);
+}
+
+void SimPointer::warpTo(zavorovu::Point location) {
+    if (isOverOwnWindow(location)) return moveTo(location);
+    actual_ = location;
+}
+
 void SimPointer::moveTo(zavorovu::Point location) {
     location_ = location;
+    actual_ = location;
     if (buttons_ == 0) {
         send(event(Type::mouseMoved), isOverOwnWindow(location));
         return;

@@ -25,6 +25,7 @@ public:
     zavorovu::Point location() const override;
     MouseButtonMask pressedButtons() const override;
     ModifierFlags modifiers() const override;
+    void queryLocation() override;
     Cancellable addGlobalMonitor(PointerEventMask mask, GlobalHandler handler) override;
     Cancellable addLocalMonitor(PointerEventMask mask, LocalHandler handler) override;
 
@@ -32,6 +33,10 @@ public:
     void setOwnWindowTest(std::function<bool(zavorovu::Point)> isOverOwnWindow);
     // Moves the pointer: mouse moved, or dragged while a button is held.
     void moveTo(zavorovu::Point location);
+    // Moves the pointer as an absolute move of a synthetic device or another client's warp
+    // does: the window under it hears the motion when it is one of this application's,
+    // no one else does, and the known place stays where it was until a query reads it.
+    void warpTo(zavorovu::Point location);
     // Moves the pointer to points[i] at (i + 1) × `interval` seconds from now.
     void followPath(const std::vector<zavorovu::Point>& points, double interval);
     void press(int button, int clickCount = 1);
@@ -43,6 +48,8 @@ public:
 
     // Events that went to this application and a local monitor consumed.
     int consumedEvents() const { return consumed_; }
+    // Queries of the pointer's place so far.
+    int queries() const { return queries_; }
     std::size_t monitorCount() const { return globalMonitors_.count() + localMonitors_.count(); }
 
 private:
@@ -62,12 +69,15 @@ private:
 
     ManualScheduler& scheduler_;
     CallLog& log_;
+    // The known place, and where the pointer is: apart after a warp until a query.
     zavorovu::Point location_;
+    zavorovu::Point actual_;
     MouseButtonMask buttons_ = 0;
     ModifierFlags modifiers_;
     std::function<bool(zavorovu::Point)> isOverOwnWindow_;
     bool dragToOwnWindow_ = false;
     int consumed_ = 0;
+    int queries_ = 0;
     Subscribers<Global> globalMonitors_;
     Subscribers<Local> localMonitors_;
     std::vector<ScopedCancellable> pathSteps_;

@@ -12,7 +12,7 @@
 
 namespace veskadock {
 
-using panelGeometry::contains;
+using panelGeometry::containsPointer;
 using zavorovu::DockConfig;
 using zavorovu::DockEdgeDwell;
 using zavorovu::Edge;
@@ -56,6 +56,9 @@ bool hasFloatingPlacement(const DockConfig& dock) {
         if (placement.edge == Edge::floating) return true;
     return false;
 }
+
+// Magnification lengthens the strip beyond its resting length.
+bool magnified(const DockHoverPose& pose) { return pose.length > pose.restingLength + 0.5; }
 
 constexpr platform::PointerEventMask pointerEvents() {
     using T = platform::PointerEventType;
@@ -129,14 +132,14 @@ bool DockEdgeReveal::updateFullscreenPointer(const std::string& key, const DockC
     enabled.enabled = true;
     const bool visibleIfRevealed =
         DockVisibility::shouldShow(enabled, display.id, false, false, coordinator_->presentationState(), true);
-    const bool onDisplay = contains(display.frame, point);
+    const bool onDisplay = containsPointer(display.frame, point);
     const bool was = state.fullscreenRevealed;
     const bool allowed = visibleIfRevealed && store.displayAllowed(dock) && !store.setupPending();
     if (allowed && was) {
         const Rect content = entry->panel->dockContentFrame();
         state.fullscreenRevealed =
             state.isMoving || state.popoverCount() > 0 || state.contextMenuCount() > 0 ||
-            (onDisplay && contains(content, point)) ||
+            (onDisplay && containsPointer(content, point)) ||
             (onDisplay && zavorovu::DockReveal::containsEdgeGutter(point, content, display.frame, edge));
     } else if (allowed && edge != Edge::floating) {
         std::optional<DockEdgeDwell::Target> target;
@@ -160,7 +163,10 @@ bool DockEdgeReveal::updateFullscreenPointer(const std::string& key, const DockC
 }
 
 void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> atTime) {
-    if (!coordinator_ || coordinator_->pointerHalted()) return;
+    if (!coordinator_ || coordinator_->pointerHalted()) {
+        queryWork_.cancel();
+        return;
+    }
     DockStore& store = environment_.store;
     const std::vector<DisplayInfo> displays = environment_.displays.displays();
     const Point pointer =
@@ -180,7 +186,7 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
 
     const DisplayInfo* current = nullptr;
     for (const DisplayInfo& display : displays)
-        if (contains(display.frame, pointer)) {
+        if (containsPointer(display.frame, pointer)) {
             current = &display;
             break;
         }
@@ -189,7 +195,7 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
     if (peekPreference && current && previousPointer_) {
         const DisplayInfo* previous = nullptr;
         for (const DisplayInfo& display : displays)
-            if (display.id != current->id && contains(display.frame, *previousPointer_)) {
+            if (display.id != current->id && containsPointer(display.frame, *previousPointer_)) {
                 previous = &display;
                 break;
             }
@@ -251,7 +257,7 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
         }
         entry = coordinator_->entry(key);
         if (!entry) continue;
-        if (!contains(display->frame, pointer)) {
+        if (!containsPointer(display->frame, pointer)) {
             resetDwell(key);
             if (!state.isMoving) entry->grip->cancel(false);
             if (state.pointerInside() || inputChanged) state.hover(false, dock, std::nullopt);
@@ -273,7 +279,7 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
         const bool zone = zavorovu::DockReveal::contains(pointer, testFrame, zoneScreen, edge, behavior.revealArea,
                                                          behavior.floatingRevealDistance, behavior.revealMode, depth);
         const Rect content = entry->panel->dockContentFrame();
-        const bool inside = !hidden && contains(content, pointer);
+        const bool inside = !hidden && containsPointer(content, pointer);
         (void)collapsible;
         const Rect surface = shared ? state.expandedFrame : content;
         const bool gutter = !notch && !hidden && state.revealed() &&
@@ -298,6 +304,50 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
             state.hover(newInside, dock, ready ? std::optional<double>(0) : std::nullopt);
     }
     if (needsVisibility) coordinator_->visibility();
+    updatePointerQuery();
+}
+
+DockEdgeReveal::PointerNeed DockEdgeReveal::pointerNeed() const {
+    if (!coordinator_ || !monitors_ || coordinator_->pointerHalted()) return PointerNeed::none;
+    const zavorovu::DesktopPresentation presentation = coordinator_->presentationState();
+    PointerNeed need = PointerNeed::none;
+    for (const auto& [key, entry] : coordinator_->entries()) {
+        const DockConfig* dock = findDock(environment_.store.config(), entry.dockID);
+        if (!dock || !entry.state) continue;
+        const PanelState& state = *entry.state;
+        // Something follows the pointer: its leave must be seen soon.
+        if (state.pointerInside() || state.hasPendingReveal() || state.edgeDwellWork.isPending() ||
+            state.fullscreenRevealed || (entry.hover && magnified(entry.hover->pose())))
+            return PointerNeed::tracking;
+        const bool autoHiding = state.panelVisible() && dock->behavior.autoHide;
+        if (autoHiding && state.revealed()) return PointerNeed::tracking;
+        // Tucked away off the screen, nothing of the Dock is there to hear the pointer come.
+        if (autoHiding || DockVisibility::fullscreenBehavior(*dock, entry.displayID, presentation) ==
+                              DockVisibility::FullscreenBehavior::edgeReveal)
+            need = PointerNeed::waiting;
+    }
+    return need;
+}
+
+void DockEdgeReveal::updatePointerQuery() {
+    const PointerNeed need = pointerNeed();
+    if (need == PointerNeed::none) {
+        queryWork_.cancel();
+        return;
+    }
+    const double interval = need == PointerNeed::tracking ? trackingQueryInterval : waitingQueryInterval;
+    if (queryWork_.isPending() && queryInterval_ == interval) return;
+    queryInterval_ = interval;
+    std::weak_ptr<DockEdgeReveal*> weak = self_;
+    queryWork_ = environment_.scheduler.every(interval, "dock.pointer-query", [weak] {
+        if (auto self = weak.lock()) (*self)->queryPointer();
+    });
+}
+
+void DockEdgeReveal::queryPointer() {
+    updatePointerQuery();
+    // A move it finds comes back through the monitors as a pass.
+    if (queryWork_.isPending()) environment_.pointer.queryLocation();
 }
 
 void DockEdgeReveal::updateMouseMonitor() {
@@ -318,13 +368,27 @@ void DockEdgeReveal::updateMouseMonitor() {
         if (auto self = weak.lock()) (*self)->pointerMoved(false, std::nullopt);
     });
     local_ = environment_.pointer.addLocalMonitor(pointerEvents(), [weak](const platform::PointerEvent&) {
-        if (auto self = weak.lock()) (*self)->pointerMoved(false, std::nullopt);
+        auto self = weak.lock();
+        if (!self) return platform::LocalEventDisposition::passOn;
+        (*self)->pointerMoved(false, std::nullopt);
+        // The Dock's window hears the event after this monitor, and may magnify then.
+        if (!(*self)->needCheckPosted_) {
+            (*self)->needCheckPosted_ = true;
+            (*self)->environment_.scheduler.post("dock.pointer-need", [weak] {
+                if (auto later = weak.lock()) {
+                    (*later)->needCheckPosted_ = false;
+                    (*later)->updatePointerQuery();
+                }
+            });
+        }
         return platform::LocalEventDisposition::passOn;
     });
     monitors_ = true;
+    updatePointerQuery();
 }
 
 void DockEdgeReveal::suspend() {
+    queryWork_.cancel();
     peek_.reset();
     peekWork_.cancel();
     previousPointer_.reset();
@@ -337,6 +401,7 @@ void DockEdgeReveal::suspend() {
 void DockEdgeReveal::stopMouseMonitors() {
     global_.cancel();
     local_.cancel();
+    queryWork_.cancel();
     monitors_ = false;
 }
 

@@ -24,6 +24,10 @@ class PanelState;
 // It keeps the dwell on edges shared with another display, the peek of a display the
 // pointer just entered, the reveal at the edge of a full-screen display and the refusal
 // of a covered pointer on desktop Docks. Runs on every pointer event, main thread only.
+//
+// Some moves send no event at all (an absolute move of a synthetic device, a warp by
+// another client): while a Dock needs the pointer's place, the pass queries it on a
+// bounded schedule, and with no Dock needing it no timer runs.
 class DockEdgeReveal final : public DockPointerTracking {
 public:
     struct Environment {
@@ -42,6 +46,14 @@ public:
     static constexpr double peekRecheck = zavorovu::DisplayEntryPeek::duration + 0.05;
     static constexpr double sharedEdgeDepth = 2;
     static constexpr double lockedSystemDockDepth = 3;
+    // The pointer queries: while a Dock is revealed, magnified, inside or dwelling at an
+    // edge, often enough that a hide follows a leave at about the speed of the hide delay;
+    // while hidden Docks only wait at their edges, at the pace of the reveal delay.
+    static constexpr double trackingQueryInterval = 0.05;
+    static constexpr double waitingQueryInterval = 0.1;
+
+    // What the pointer's place is needed for now.
+    enum class PointerNeed { none, waiting, tracking };
 
     explicit DockEdgeReveal(Environment environment);
     ~DockEdgeReveal() override;
@@ -59,6 +71,11 @@ public:
                         double now);
     double minimumRevealDistance(const std::string& displayID, zavorovu::Edge edge) const;
     bool monitorsInstalled() const { return monitors_; }
+    PointerNeed pointerNeed() const;
+    // The interval the pointer is queried at; none while nothing queries it.
+    std::optional<double> pointerQueryInterval() const {
+        return queryWork_.isPending() ? std::optional<double>(queryInterval_) : std::nullopt;
+    }
     const zavorovu::DisplayEntryPeek& displayPeek() const { return peek_; }
 
 private:
@@ -66,6 +83,9 @@ private:
     bool updateFullscreenPointer(const std::string& key, const zavorovu::DockConfig& dock, const DisplayInfo& display,
                                  zavorovu::Edge edge, zavorovu::Point point, double now);
     void resetDwell(const std::string& key) { edgeDwellReady(key, std::nullopt, 0); }
+    // Starts, paces or stops the pointer queries for what the Docks need now.
+    void updatePointerQuery();
+    void queryPointer();
 
     Environment environment_;
     DockCoordinator* coordinator_ = nullptr;
@@ -76,6 +96,9 @@ private:
     platform::ScopedCancellable global_;
     platform::ScopedCancellable local_;
     platform::ScopedCancellable peekWork_;
+    platform::ScopedCancellable queryWork_;
+    double queryInterval_ = 0;
+    bool needCheckPosted_ = false;
     bool monitors_ = false;
     std::shared_ptr<DockEdgeReveal*> self_ = std::make_shared<DockEdgeReveal*>(this);
 };

@@ -19,6 +19,10 @@ bool contains(const Rect& rect, const Point& point) {
     return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() && point.y < rect.maxY();
 }
 
+bool containsPointer(const Rect& rect, const Point& pointer) {
+    return pointer.x >= rect.minX() && pointer.x < rect.maxX() && pointer.y > rect.minY() && pointer.y <= rect.maxY();
+}
+
 Rect intersection(const Rect& a, const Rect& b) {
     const double minX = std::max(a.minX(), b.minX());
     const double minY = std::max(a.minY(), b.minY());

@@ -226,5 +226,169 @@ TEST_F(EdgeRevealTest, UntrackedDockIsLeftAlone) {
     EXPECT_TRUE(state(k).revealed());
 }
 
+// A hidden Dock on each free edge of display A reveals with the pointer on the display's
+// outermost row or column. The pointer's place is the top-left corner of its pixel: on
+// the top row it is the display's top edge itself.
+struct EdgeCase {
+    const char* name;
+    zavorovu::Edge edge;
+    // The pointer, from the expanded frame.
+    std::function<Point(const Rect&)> pointer;
+};
+
+class OuterRowTest : public EdgeRevealTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(OuterRowTest, RevealsTheHiddenDock) {
+    const EdgeCase& c = GetParam();
+    const std::string k = startHidden([&c](DockConfig& d) { d.placement.edge = c.edge; });
+    ASSERT_FALSE(state(k).revealed());
+    desktop.pointer().moveTo(c.pointer(expanded(k)));
+    EXPECT_TRUE(state(k).pointerInside());
+    settle();
+    EXPECT_TRUE(state(k).revealed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OuterRowTest,
+                         ::testing::Values(EdgeCase{"bottom", zavorovu::Edge::bottom,
+                                                    [](const Rect& f) {
+                                                        return Point{f.midX(), 1};
+                                                    }},
+                                           EdgeCase{"top", zavorovu::Edge::top,
+                                                    [](const Rect& f) {
+                                                        return Point{f.midX(), 900};
+                                                    }},
+                                           EdgeCase{"left", zavorovu::Edge::left,
+                                                    [](const Rect& f) {
+                                                        return Point{0, f.midY()};
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The pointer moved by another client's warp or an absolute move of a synthetic device:
+// no event tells of it, the pass's queries find it.
+TEST_F(EdgeRevealTest, APointerWarpedToTheEdgeRevealsTheDockAndOneWarpedAwayHidesIt) {
+    const std::string k = startHidden();
+    const Rect frame = expanded(k);
+    desktop.pointer().warpTo({frame.midX(), 1});
+    EXPECT_FALSE(state(k).pointerInside()) << "nothing has read the pointer yet";
+    scheduler.advance(DockEdgeReveal::waitingQueryInterval);
+    EXPECT_TRUE(state(k).pointerInside());
+    settle();
+    EXPECT_TRUE(state(k).revealed());
+
+    desktop.pointer().warpTo({700, 450});
+    scheduler.advance(DockEdgeReveal::trackingQueryInterval);
+    EXPECT_FALSE(state(k).pointerInside());
+    settle();
+    EXPECT_FALSE(state(k).revealed());
+}
+
+TEST_F(SharedEdgeTest, APointerWarpedOntoTheSharedEdgeRevealsAfterTheDwell) {
+    const std::string k = startHidden();
+    const Rect frame = expanded(k);
+    desktop.pointer().warpTo({frame.midX(), 1});
+    scheduler.advance(DockEdgeReveal::waitingQueryInterval);
+    EXPECT_TRUE(state(k).edgeDwellWork.isPending()) << "the query found the pointer at the edge";
+    EXPECT_FALSE(state(k).pointerInside());
+    scheduler.advance(0.25);
+    EXPECT_TRUE(state(k).pointerInside());
+    EXPECT_TRUE(state(k).revealed());
+
+    desktop.pointer().warpTo({700, 450});
+    scheduler.advance(DockEdgeReveal::trackingQueryInterval);
+    EXPECT_FALSE(state(k).pointerInside());
+    settle();
+    EXPECT_FALSE(state(k).revealed());
+}
+
+// The queries' schedule follows what the Docks need: none while nothing needs the
+// pointer, slow while hidden Docks wait at their edges, quick while one is out.
+TEST_F(EdgeRevealTest, ThePointerIsQueriedOnlyWhileADockNeedsIt) {
+    using Need = DockEdgeReveal::PointerNeed;
+    const std::string k = startHidden();
+    auto queriesOver = [&](double seconds) {
+        const int before = desktop.pointer().queries();
+        scheduler.advance(seconds);
+        return desktop.pointer().queries() - before;
+    };
+    EXPECT_EQ(reveal->pointerNeed(), Need::waiting);
+    EXPECT_EQ(reveal->pointerQueryInterval(), DockEdgeReveal::waitingQueryInterval);
+    EXPECT_NEAR(queriesOver(1), 10, 1);
+
+    desktop.pointer().moveTo({expanded(k).midX(), 1});
+    settle();
+    ASSERT_TRUE(state(k).revealed());
+    EXPECT_EQ(reveal->pointerNeed(), Need::tracking);
+    EXPECT_NEAR(queriesOver(1), 20, 1);
+
+    // Hidden again: a query notices that it only waits now.
+    desktop.pointer().moveTo({700, 450});
+    settle();
+    ASSERT_FALSE(state(k).revealed());
+    EXPECT_EQ(reveal->pointerQueryInterval(), DockEdgeReveal::waitingQueryInterval);
+
+    desktop.sleepWake().sleep();
+    EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt);
+    EXPECT_EQ(queriesOver(60), 0) << "asleep";
+    desktop.sleepWake().wake();
+    settle();
+    EXPECT_EQ(reveal->pointerQueryInterval(), DockEdgeReveal::waitingQueryInterval);
+
+    // Hidden on request, the Dock waits for nothing.
+    store->hideDock(store->config().docks[0].id, DockVisibilitySource::manual);
+    settle();
+    EXPECT_EQ(reveal->pointerNeed(), Need::none);
+    EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt);
+    EXPECT_EQ(queriesOver(60), 0);
+}
+
+// A Dock that neither hides nor magnifies now leaves the desktop idle: the pass keeps
+// no timer and nothing queries the pointer, wherever it stands.
+TEST_F(EdgeRevealTest, AnIdleDesktopHasNoPointerTimer) {
+    start(configWith({[](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.behavior.collapse = true;
+    }}));
+    settle();
+    ASSERT_TRUE(reveal->monitorsInstalled());
+    const int before = desktop.pointer().queries();
+    for (const Point at : {Point{700, 450}, Point{20, 1}, Point{1300, 899}}) {
+        desktop.pointer().warpTo(at);
+        scheduler.advance(30);
+    }
+    EXPECT_EQ(reveal->pointerNeed(), DockEdgeReveal::PointerNeed::none);
+    EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt);
+    EXPECT_EQ(desktop.pointer().queries(), before);
+}
+
+// Magnified under the pointer, a Dock needs to see the pointer leave.
+class MagnifiedHover final : public DockEntryHover {
+public:
+    explicit MagnifiedHover(DockHoverPose& pose) : pose_(pose) {}
+    DockHoverPose pose() const override { return pose_; }
+
+private:
+    DockHoverPose& pose_;
+};
+
+TEST_F(EdgeRevealTest, AMagnifiedDockIsTrackedUntilItRests) {
+    DockHoverPose pose{.length = 300, .restingLength = 300, .crossSize = 48, .iconSize = 48};
+    entryParts = [&pose](const std::string&, DockPanel&, PanelState&) {
+        DockEntryParts parts;
+        parts.hover = std::make_unique<MagnifiedHover>(pose);
+        return parts;
+    };
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    settle();
+    desktop.pointer().moveTo({700, 450});
+    EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt);
+
+    pose.length = 420;
+    desktop.pointer().moveTo({700, 40});
+    EXPECT_EQ(reveal->pointerQueryInterval(), DockEdgeReveal::trackingQueryInterval);
+    pose.length = 300;
+    scheduler.advance(DockEdgeReveal::trackingQueryInterval);
+    EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt) << "at rest again, a query ends the schedule";
+}
+
 }  // namespace
 }  // namespace veskadock::test
