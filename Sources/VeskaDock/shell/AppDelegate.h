@@ -81,6 +81,9 @@ public:
         // The platform's permissions never change while the process runs (the X server
         // gates none): they are read once, never polled.
         bool permissionsFixed = false;
+        // The bundle identifier of the desktop's file manager, as running applications
+        // report theirs; not asked for in a background test. None: the desktop names none.
+        std::function<std::optional<std::string>()> fileManager = {};
     };
 
     explicit AppDelegate(Environment environment);

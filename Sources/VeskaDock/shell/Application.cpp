@@ -210,6 +210,12 @@ int runApplication(int argc, char** argv) {
         if (!bus.isConnected()) return std::nullopt;
         return AutomationBus{bus, busName};
     };
+    // The application that opens folders, as this desktop names it.
+    const auto fileManager = [&launch]() -> std::optional<std::string> {
+        const auto found = platform::x11::defaultFileManager(platform::x11::XdgBaseDirectories::fromEnvironment(
+            [&launch](const char* name) { return launch.variable(name); }));
+        return found ? std::optional(found->id) : std::nullopt;
+    };
     AppDelegate delegate(
         AppDelegate::Environment{environment,
                                  *desktop,
@@ -237,7 +243,8 @@ int runApplication(int argc, char** argv) {
                                  automationBus,
                                  displayName(bundle.get()),
                                  true,
-                                 true});
+                                 true,
+                                 fileManager});
     urlTarget = &delegate;
     // A launch by one of the scheme's URLs carries it out once started.
     if (!launchURLs.empty()) delegate.open(launchURLs);

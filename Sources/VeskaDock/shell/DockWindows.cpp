@@ -4,6 +4,7 @@
 #include "Platform/PointerInput.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
+#include "Platform/linux/DesktopMembership.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
@@ -15,12 +16,15 @@
 #include "VeskaDock/docks/DockEdgeReveal.h"
 #include "VeskaDock/docks/DockReservation.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
+
+#include <algorithm>
 
 namespace veskadock {
 
@@ -89,6 +93,18 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
                                          return panel ? panel->nativeWindow() : 0;
                                      },
                                      background, displayReview});
+}
+
+// Makes the panel a member of that Space's desktop alone, and has it remember the desktop,
+// so that shown again after it was off screen it comes back there; false when the window
+// manager has not put it there (yet).
+bool pinToSpace(const SpaceBridge& spaces, PanelWindow& window, std::uint64_t space) {
+    auto* panel = dynamic_cast<QtPanelWindow*>(&window);
+    if (!panel) return false;
+    const std::vector<std::uint64_t> listed = spaces.list();
+    const bool known = std::find(listed.begin(), listed.end(), space) != listed.end();
+    panel->setPinnedDesktop(known ? platform::x11::desktopMembership::desktopIndexOf(space) : std::nullopt);
+    return known && spaces.pin(panel->nativeWindow(), space);
 }
 
 // The pictures every bar shows: one provider, one queue, one cache.
@@ -168,25 +184,27 @@ public:
                                                 &services.displays, services.backgroundTest})),
           artwork_(services, makeIcons),
           actions_(services, files, homeFolder, trash),
-          coordinator_(
-              DockCoordinatorEnvironment{
-                  services.scheduler,
-                  services.platform,
-                  services.store,
-                  services.displays,
-                  services.runtime,
-                  services.permissions,
-                  [displays = &services.platform.displays()](const std::string&,
-                                                             const std::string& title) -> std::unique_ptr<PanelWindow> {
-                      return std::make_unique<QtPanelWindow>(
-                          *displays,
-                          QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
-                  },
-                  services.backgroundTest,
-                  displayReview,
-                  {},
-                  bundleInfo},
-              coordinatorParts(services, displayReview, systemDock_, artwork_.cache.get(), actions_)) {}
+          coordinator_(DockCoordinatorEnvironment{
+                           services.scheduler, services.platform, services.store, services.displays, services.runtime,
+                           services.permissions,
+                           [displays = &services.platform.displays(), appearance = &services.platform.appearance()](
+                               const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
+                               // Read each time a panel is ordered front: a compositor may start or stop.
+                               return std::make_unique<QtPanelWindow>(
+                                   *displays, QtPanelWindow::Options{.title = QString::fromStdString(title),
+                                                                     .compositorRunning = [appearance] {
+                                                                         return appearance->current().compositing;
+                                                                     }});
+                           },
+                           services.backgroundTest, displayReview,
+                           [workspace = &services.platform.workspace()] {
+                               return workspace->accessibilityDisplayShouldReduceMotion();
+                           },
+                           bundleInfo,
+                           [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
+                               return spaces && pinToSpace(*spaces, window, space);
+                           }},
+                       coordinatorParts(services, displayReview, systemDock_, artwork_.cache.get(), actions_)) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
