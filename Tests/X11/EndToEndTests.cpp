@@ -30,6 +30,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/bar/DockBarContent.h"
+#include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/shell/AutomationService.h"
 #include "VeskaDock/store/DockStore.h"
@@ -1040,16 +1041,28 @@ TEST_F(EndToEndTest, ADockOfOneSpaceIsOnThatDesktopAndShowsThereAlone) {
     config.docks[1].behavior.allSpaces = false;
     config.docks[1].behavior.spaceID = 2;
     writeConfig(config);
-    const std::map<std::string, Rect> frames = expectedFrames(written);
+    const std::map<std::string, Resting> atRest = expectedLayout(written);
+    const std::map<std::string, Rect> frames{{"Main", atRest.at("Main").frame}, {"Side", atRest.at("Side").frame}};
     launch();
     if (HasFatalFailure()) return;
+    // Watched from the start: before the application has read which desktop is current
+    // it shows every Dock, and one pinned lands on its own desktop all the same.
+    bool sideOnFirst = false;
     ASSERT_TRUE(eventually(
-        "main-at-launch", [&] { return shows(frames.at("Main")); }, 15));
-    EXPECT_FALSE(shows(frames.at("Side"))) << "not on the first desktop";
+        "main-at-launch",
+        [&] {
+            sideOnFirst = sideOnFirst || shows(frames.at("Side"));
+            return iconsDrawn(grabScreen(), atRest.at("Main"), zavorovu::Edge::bottom);
+        },
+        15));
+    EXPECT_FALSE(sideOnFirst || shows(frames.at("Side"))) << "not on the first desktop";
 
     ASSERT_TRUE(switchTo(1));
-    EXPECT_TRUE(
-        eventually("side-on-second-desktop", [&] { return shows(frames.at("Side")) && shows(frames.at("Main")); }));
+    // The switch reaches the Docks with the next reading of the desktop, at the latest by
+    // the poll of the presentation.
+    EXPECT_TRUE(eventually(
+        "side-on-second-desktop", [&] { return shows(frames.at("Side")) && shows(frames.at("Main")); },
+        DesktopPresentationMonitor::pollInterval + 10));
     const xcb_window_t side = windowShowing(frames.at("Side"));
     ASSERT_NE(side, XCB_WINDOW_NONE);
     EXPECT_EQ(cardinal(side, "_NET_WM_DESKTOP"), 1u) << "pinned to its desktop, not on every one";
