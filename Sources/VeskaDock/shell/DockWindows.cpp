@@ -95,6 +95,18 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
                                      background, displayReview});
 }
 
+// A real panel window for each entry. Whether a compositor runs is asked each time a panel
+// is ordered front: one may start or stop while the application runs.
+decltype(DockCoordinatorEnvironment::makeWindow) panelWindows(platform::Platform& platform) {
+    return [displays = &platform.displays(), appearance = &platform.appearance()](
+               const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
+        return std::make_unique<QtPanelWindow>(
+            *displays,
+            QtPanelWindow::Options{.title = QString::fromStdString(title),
+                                   .compositorRunning = [appearance] { return appearance->current().compositing; }});
+    };
+}
+
 // Makes the panel a member of that Space's desktop alone, and has it remember the desktop,
 // so that shown again after it was off screen it comes back there; false when the window
 // manager has not put it there (yet).
@@ -184,27 +196,18 @@ public:
                                                 &services.displays, services.backgroundTest})),
           artwork_(services, makeIcons),
           actions_(services, files, homeFolder, trash),
-          coordinator_(DockCoordinatorEnvironment{
-                           services.scheduler, services.platform, services.store, services.displays, services.runtime,
-                           services.permissions,
-                           [displays = &services.platform.displays(), appearance = &services.platform.appearance()](
-                               const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
-                               // Read each time a panel is ordered front: a compositor may start or stop.
-                               return std::make_unique<QtPanelWindow>(
-                                   *displays, QtPanelWindow::Options{.title = QString::fromStdString(title),
-                                                                     .compositorRunning = [appearance] {
-                                                                         return appearance->current().compositing;
-                                                                     }});
-                           },
-                           services.backgroundTest, displayReview,
-                           [workspace = &services.platform.workspace()] {
-                               return workspace->accessibilityDisplayShouldReduceMotion();
-                           },
-                           bundleInfo,
-                           [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
-                               return spaces && pinToSpace(*spaces, window, space);
-                           }},
-                       coordinatorParts(services, displayReview, systemDock_, artwork_.cache.get(), actions_)) {}
+          coordinator_(
+              DockCoordinatorEnvironment{services.scheduler, services.platform, services.store, services.displays,
+                                         services.runtime, services.permissions, panelWindows(services.platform),
+                                         services.backgroundTest, displayReview,
+                                         [workspace = &services.platform.workspace()] {
+                                             return workspace->accessibilityDisplayShouldReduceMotion();
+                                         },
+                                         bundleInfo,
+                                         [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
+                                             return spaces && pinToSpace(*spaces, window, space);
+                                         }},
+              coordinatorParts(services, displayReview, systemDock_, artwork_.cache.get(), actions_)) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
