@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/bar/DockBarContent.h"
+#include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/shell/AutomationService.h"
 #include "VeskaDock/shell/ReleaseShell.h"
@@ -433,6 +435,7 @@ protected:
         variables.insert("XDG_CONFIG_HOME", home + "/config");
         variables.insert("DBUS_SESSION_BUS_ADDRESS",
                          sessionBus.isEmpty() ? "unix:path=" + directory.path() + "/no-bus" : sessionBus);
+        if (!programs.isEmpty()) variables.insert("PATH", programs + ":" + variables.value("PATH"));
         return variables;
     }
 
@@ -490,12 +493,51 @@ protected:
         return bundle.localizedString(key).value_or(key);
     }
 
+    // A second launch with a URL of the application's scheme, which hands it to the running
+    // application and ends; started, not waited for.
+    std::unique_ptr<QProcess> handOver(const QString& url, const QString& sessionBus) {
+        auto second = std::make_unique<QProcess>();
+        second->setProcessEnvironment(variables(sessionBus));
+        second->start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root()), url});
+        return second;
+    }
+    // Whether that launch ended having handed its URL over.
+    static bool handedOver(QProcess& second) {
+        if (second.state() != QProcess::NotRunning) second.waitForFinished(10000);
+        return second.state() == QProcess::NotRunning && second.error() != QProcess::FailedToStart &&
+               second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+    }
+
+    // The window of the application that covers this frame (screen space), if one does.
+    xcb_window_t windowShowing(const Rect& frame) {
+        const Rect wanted = onRoot(frame);
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (covers(window.root, wanted)) return window.window;
+        return XCB_WINDOW_NONE;
+    }
+
+    bool viewable(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
+            xcb_get_window_attributes(connection.raw(), window).sequence);
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // A 32-bit property of a window, when it has one.
+    std::optional<std::uint32_t> cardinal(xcb_window_t window, const char* name, xcb_atom_t type = XCB_ATOM_CARDINAL) {
+        XcbConnection& connection = desktop.connection();
+        auto reply = connection.property(window, connection.atom(name), type);
+        const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+        if (values.empty()) return std::nullopt;
+        return values.front();
+    }
+
     // A termination signal goes through the exit gate: a clean exit.
     void terminate() {
         ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
         ASSERT_TRUE(application.waitForFinished(10000)) << "the application did not end at SIGTERM";
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(application.exitCode(), 0) << application.readAllStandardError().toStdString();
+        EXPECT_EQ(application.exitCode(), 0);
     }
 
     // The helper's applications by desktop id, each with the colour of its icon, in the
@@ -509,6 +551,8 @@ protected:
     x11::X11Desktop desktop{scheduler};
     std::vector<std::string> entries;
     std::vector<pid_t> launched;
+    // A folder of programs the application finds before the machine's; none when empty.
+    QString programs;
     zavorovu::AppConfig written{uuids};
     QProcess application;
     std::string applicationLog;
@@ -544,8 +588,7 @@ TEST_F(EndToEndTest, EachDockComesUpOnItsDisplayAndEdgeWithItsIconsAndASignalEnd
     launch();
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(
-        "docks-at-launch", [&] { return shows(main.frame) && shows(side.frame); }, 15))
-        << application.readAllStandardError().toStdString();
+        "docks-at-launch", [&] { return shows(main.frame) && shows(side.frame); }, 15));
     EXPECT_FALSE(shows(spareFrame)) << "the disabled Dock stays off the screen";
     EXPECT_TRUE(allWithin({primaryRoot, secondRoot})) << describeWindows();
     QImage shot;
@@ -929,6 +972,161 @@ TEST_F(EndToEndTest, UnpluggingADisplayHidesItsDockInPlaceAndPluggingItBackResto
     EXPECT_TRUE(eventually("second-display-plugged-back",
                            [&] { return shows(frames.at("Side")) && shows(frames.at("Main")); }));
     EXPECT_EQ(viewableWindows().size(), windows) << describeWindows();
+    terminate();
+}
+
+// What a compositor shows of a floating Dock that goes and comes (a Dock at an edge slides
+// instead): its window's opacity as the compositor reads it, sampled while the Dock fades.
+TEST_F(EndToEndTest, UnderACompositorAFloatingDockFadesOutAsItHidesAndInAsItShows) {
+    zavorovu::AppConfig config = standardConfig();
+    // Once migrated, a Dock may float.
+    config.applyWorkAreaMigration();
+    config.docks[1].setDisplayMode(zavorovu::DockDisplayMode::floating);
+    config.docks[1].placement.edge = zavorovu::Edge::floating;
+    writeConfig(config);
+    ASSERT_EQ(written.docks[1].placement.edge, zavorovu::Edge::floating);
+    const std::map<std::string, Resting> atRest = expectedLayout(written);
+    const std::map<std::string, Rect> frames{{"Main", atRest.at("Main").frame}, {"Side", atRest.at("Side").frame}};
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    movePointer({960, 540});
+    launch(bus.address());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+    const xcb_window_t side = windowShowing(frames.at("Side"));
+    ASSERT_NE(side, XCB_WINDOW_NONE);
+
+    constexpr std::uint32_t opaque = 0xFFFFFFFF;
+    auto opacity = [&] { return cardinal(side, "_NET_WM_WINDOW_OPACITY").value_or(opaque); };
+    // The opacities between transparent and opaque seen until `done` holds.
+    auto fadingUntil = [&](const std::string& what, auto done) {
+        std::vector<std::uint32_t> between;
+        EXPECT_TRUE(eventually(what, [&] {
+            const std::uint32_t now = opacity();
+            if (now > 0 && now < opaque && (between.empty() || between.back() != now)) between.push_back(now);
+            return done();
+        }));
+        return between;
+    };
+
+    ASSERT_TRUE(waitUntil([&] { return opacity() == opaque; }, 10)) << "the Dock came in at launch";
+    // Sampled while the second launch runs: the fade may be over before it ends.
+    const auto hide = handOver("wharfline://hide?dock=Side", bus.address());
+    const auto hiding = fadingUntil("side-hidden", [&] { return !viewable(side); });
+    EXPECT_TRUE(handedOver(*hide));
+    EXPECT_FALSE(hiding.empty()) << "the Dock went from opaque to unmapped without fading"
+                                 << application.readAllStandardError().toStdString();
+    EXPECT_TRUE(std::is_sorted(hiding.rbegin(), hiding.rend())) << "it only grows more transparent";
+
+    const auto show = handOver("wharfline://show?dock=Side", bus.address());
+    const auto showing = fadingUntil("side-shown", [&] { return viewable(side) && opacity() == opaque; });
+    EXPECT_TRUE(handedOver(*show));
+    EXPECT_FALSE(showing.empty()) << "the Dock came back opaque at once";
+    EXPECT_TRUE(std::is_sorted(showing.begin(), showing.end())) << "it only grows more opaque";
+    EXPECT_TRUE(eventually("side-drawn-again",
+                           [&] { return iconsDrawn(grabScreen(), atRest.at("Side"), zavorovu::Edge::bottom); }));
+    terminate();
+}
+
+// The desktop's file manager is the default application of folders; the Dock's
+// file-manager item stands for it.
+TEST_F(EndToEndTest, TheFileManagerItemMarksTheRunningFileManagerAndAClickBringsItForward) {
+    const std::string teal = apps[1].first;
+    std::filesystem::create_directories(directory.path().toStdString() + "/home/config");
+    std::ofstream(directory.path().toStdString() + "/home/config/mimeapps.list")
+        << "[Default Applications]\ninode/directory=" << teal << ".desktop\n";
+    // This desktop opens folders in its file manager, a new window each time.
+    programs = directory.path() + "/programs";
+    std::filesystem::create_directories(programs.toStdString());
+    const std::string opener = programs.toStdString() + "/xdg-open";
+    std::ofstream(opener) << "#!/bin/sh\nexec " WHARFLINE_X11_CLIENT " --class " << teal << " --window folder\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+
+    // Its icon is the file manager's, between the other two: the helper's colours in order.
+    zavorovu::AppConfig config(uuids);
+    zavorovu::DockConfig main = dock("Main", zavorovu::Edge::bottom, displayID("DUMMY0"));
+    main.items[1] = zavorovu::DockItem(zavorovu::ItemKind::finder, "Files", "", zavorovu::ItemsMode::separate, uuids);
+    config.docks.push_back(std::move(main));
+    config.docks.push_back(dock("Side", zavorovu::Edge::left, displayID("DUMMY1")));
+    writeConfig(config);
+    const Resting dockAtRest = expectedLayout(written).at("Main");
+    ASSERT_EQ(dockAtRest.icons.size(), apps.size());
+
+    auto files = std::make_unique<X11TestClient>(teal);
+    const std::uint32_t filesWindow = files->open("main", 320, 200, "Files");
+    // Another application in front, so that bringing the file manager forward shows.
+    X11TestClient other(apps[2].first);
+    const std::uint32_t otherWindow = other.open("main", 320, 200, "Other");
+    auto active = [&] { return cardinal(desktop.connection().root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW); };
+    ASSERT_TRUE(waitUntil([&] { return active() == otherWindow; }, 10));
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), dockAtRest, zavorovu::Edge::bottom); }, 15));
+    EXPECT_TRUE(eventually("file-manager-marked", [&] {
+        return marks(grabScreen(), dockAtRest) == std::vector<bool>{false, true, true};
+    }));
+
+    click({dockAtRest.icons[1].midX(), dockAtRest.icons[1].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("file-manager-in-front", [&] { return active() == filesWindow; }));
+    launched = processesOfClass(teal);
+    EXPECT_EQ(launched, std::vector<pid_t>{files->pid()}) << "the click started no other file manager";
+    screenshot("file-manager-in-front");
+    terminate();
+}
+
+// The fixture's window manager has four desktops, the Spaces 1 to 4.
+TEST_F(EndToEndTest, ADockOfOneSpaceIsOnThatDesktopAndShowsThereAlone) {
+    XcbConnection& connection = desktop.connection();
+    ASSERT_GE(cardinal(connection.root(), "_NET_NUMBER_OF_DESKTOPS").value_or(0), 2u);
+    auto switchTo = [&](std::uint32_t index) {
+        connection.sendRootMessage(connection.root(), connection.ewmh()->_NET_CURRENT_DESKTOP, index, XCB_CURRENT_TIME);
+        return waitUntil([&] { return cardinal(connection.root(), "_NET_CURRENT_DESKTOP") == index; }, 10);
+    };
+    ASSERT_TRUE(switchTo(0));
+    // The next test finds the first desktop current, as the desktop starts.
+    struct FirstDesktopAgain {
+        std::function<void()> back;
+        ~FirstDesktopAgain() { back(); }
+    } restore{[&] { switchTo(0); }};
+
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[1].behavior.allSpaces = false;
+    config.docks[1].behavior.spaceID = 2;
+    writeConfig(config);
+    const std::map<std::string, Resting> atRest = expectedLayout(written);
+    const std::map<std::string, Rect> frames{{"Main", atRest.at("Main").frame}, {"Side", atRest.at("Side").frame}};
+    launch();
+    if (HasFatalFailure()) return;
+    // Watched from the start: before the application has read which desktop is current
+    // it shows every Dock, and one pinned lands on its own desktop all the same.
+    bool sideOnFirst = false;
+    ASSERT_TRUE(eventually(
+        "main-at-launch",
+        [&] {
+            sideOnFirst = sideOnFirst || shows(frames.at("Side"));
+            return iconsDrawn(grabScreen(), atRest.at("Main"), zavorovu::Edge::bottom);
+        },
+        15));
+    EXPECT_FALSE(sideOnFirst || shows(frames.at("Side"))) << "not on the first desktop";
+
+    ASSERT_TRUE(switchTo(1));
+    // The switch reaches the Docks with the next reading of the desktop, at the latest by
+    // the poll of the presentation.
+    EXPECT_TRUE(eventually(
+        "side-on-second-desktop", [&] { return shows(frames.at("Side")) && shows(frames.at("Main")); },
+        DesktopPresentationMonitor::pollInterval + 10));
+    const xcb_window_t side = windowShowing(frames.at("Side"));
+    ASSERT_NE(side, XCB_WINDOW_NONE);
+    EXPECT_EQ(cardinal(side, "_NET_WM_DESKTOP"), 1u) << "pinned to its desktop, not on every one";
+
+    ASSERT_TRUE(switchTo(0));
+    EXPECT_TRUE(eventually("side-gone-on-first-desktop",
+                           [&] { return !shows(frames.at("Side")) && shows(frames.at("Main")); }));
     terminate();
 }
 

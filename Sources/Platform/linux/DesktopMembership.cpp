@@ -13,8 +13,9 @@ bool among(const std::vector<std::uint32_t>& desktops, std::uint32_t desktop) {
 }  // namespace
 
 std::optional<std::uint32_t> desktopOf(std::uint64_t space, std::uint32_t count) {
-    if (space == 0 || space > count) return std::nullopt;
-    return static_cast<std::uint32_t>(space - 1);
+    const auto desktop = desktopIndexOf(space);
+    if (!desktop || *desktop >= count) return std::nullopt;
+    return desktop;
 }
 
 std::vector<std::uint64_t> spacesOf(std::uint32_t desktopValue, std::uint32_t count) {

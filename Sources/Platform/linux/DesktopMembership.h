@@ -14,6 +14,12 @@ namespace desktopMembership {
 inline constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 
 constexpr std::uint64_t spaceOf(std::uint32_t desktop) { return std::uint64_t{desktop} + 1; }
+// The desktop a Space id names, however many desktops there are; nothing for 0 and for
+// ids beyond every desktop index.
+constexpr std::optional<std::uint32_t> desktopIndexOf(std::uint64_t space) {
+    if (space == 0 || space > allDesktops) return std::nullopt;
+    return static_cast<std::uint32_t>(space - 1);
+}
 // The desktop of a Space id; nothing for an id that names none of `count` desktops.
 std::optional<std::uint32_t> desktopOf(std::uint64_t space, std::uint32_t count);
 

@@ -36,6 +36,25 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
+// The file of the entry with that desktop-file id in the data folders' applications.
+std::optional<std::string> findDesktopFile(const XdgBaseDirectories& folders, const std::string& id) {
+    std::vector<std::string> roots;
+    if (!folders.dataHome.empty()) roots.push_back(folders.dataHome);
+    roots.insert(roots.end(), folders.dataDirs.begin(), folders.dataDirs.end());
+    for (const auto& root : roots) {
+        // "org-example-Files.desktop" may lie in a subfolder "org/example-Files.desktop".
+        std::string relative = id;
+        for (;;) {
+            const std::string candidate = withoutTrailingSlash(root) + "/applications/" + relative;
+            if (std::filesystem::is_regular_file(candidate)) return candidate;
+            const auto dash = relative.find('-');
+            if (dash == std::string::npos) break;
+            relative[dash] = '/';
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 IconEnvironment IconEnvironment::fromEnvironment(
@@ -89,7 +108,8 @@ std::optional<std::string> userDirectoryIcon(const std::map<std::string, std::st
     return std::nullopt;
 }
 
-std::optional<std::string> defaultHandler(const std::string& mimeappsText, const std::string& mimeType) {
+std::vector<std::string> defaultHandlers(const std::string& mimeappsText, const std::string& mimeType) {
+    std::vector<std::string> found;
     std::stringstream stream(mimeappsText);
     std::string line;
     bool inDefaults = false;
@@ -106,9 +126,29 @@ std::optional<std::string> defaultHandler(const std::string& mimeappsText, const
         std::stringstream handlers(line.substr(equals + 1));
         std::string handler;
         while (std::getline(handlers, handler, ';'))
-            if (!trimmed(handler).empty()) return trimmed(handler);
+            if (!trimmed(handler).empty()) found.push_back(trimmed(handler));
+    }
+    return found;
+}
+
+std::optional<DefaultApplication> defaultApplication(const XdgBaseDirectories& folders, const std::string& mimeType) {
+    std::vector<std::string> lists;
+    if (!folders.configHome.empty()) lists.push_back(folders.configHome + "/mimeapps.list");
+    for (const auto& folder : folders.configDirs) lists.push_back(withoutTrailingSlash(folder) + "/mimeapps.list");
+    if (!folders.dataHome.empty()) lists.push_back(folders.dataHome + "/applications/mimeapps.list");
+    for (const auto& folder : folders.dataDirs)
+        lists.push_back(withoutTrailingSlash(folder) + "/applications/mimeapps.list");
+    for (const auto& list : lists) {
+        const auto text = readText(list);
+        if (!text) continue;
+        for (const auto& id : defaultHandlers(*text, mimeType))
+            if (auto file = findDesktopFile(folders, id)) return DefaultApplication{id, *file};
     }
     return std::nullopt;
+}
+
+std::optional<DefaultApplication> defaultFileManager(const XdgBaseDirectories& folders) {
+    return defaultApplication(folders, "inode/directory");
 }
 
 FreedesktopIcons::FreedesktopIcons(IconEnvironment environment) : environment_(std::move(environment)) {
@@ -159,42 +199,17 @@ IconSource FreedesktopIcons::sourceForFile(const std::string& path) const {
 
 IconSource FreedesktopIcons::trash(bool full) const { return {{}, full ? "user-trash-full" : "user-trash"}; }
 
-std::optional<std::string> FreedesktopIcons::findDesktopFile(const std::string& id) const {
-    std::vector<std::string> folders;
-    if (!environment_.dataHome.empty()) folders.push_back(environment_.dataHome);
-    folders.insert(folders.end(), environment_.dataDirs.begin(), environment_.dataDirs.end());
-    for (const auto& folder : folders) {
-        // "org-example-Files.desktop" may lie in a subfolder "org/example-Files.desktop".
-        std::string relative = id;
-        for (;;) {
-            const std::string candidate = withoutTrailingSlash(folder) + "/applications/" + relative;
-            if (std::filesystem::is_regular_file(candidate)) return candidate;
-            const auto dash = relative.find('-');
-            if (dash == std::string::npos) break;
-            relative[dash] = '/';
-        }
-    }
-    return std::nullopt;
-}
-
 IconSource FreedesktopIcons::fileManager() const {
-    // mimeapps.list in order of precedence: the user's configuration, the system's, then
-    // those beside the application entries.
-    std::vector<std::string> lists;
-    if (!environment_.configHome.empty()) lists.push_back(environment_.configHome + "/mimeapps.list");
-    for (const auto& folder : environment_.configDirs) lists.push_back(withoutTrailingSlash(folder) + "/mimeapps.list");
-    if (!environment_.dataHome.empty()) lists.push_back(environment_.dataHome + "/applications/mimeapps.list");
-    for (const auto& folder : environment_.dataDirs)
-        lists.push_back(withoutTrailingSlash(folder) + "/applications/mimeapps.list");
-    for (const auto& list : lists) {
-        const auto text = readText(list);
-        if (!text) continue;
-        const auto handler = defaultHandler(*text, "inode/directory");
-        if (!handler) continue;
-        if (auto file = findDesktopFile(*handler)) {
-            const auto source = sourceForFile(*file);
-            if (!source.empty()) return source;
-        }
+    XdgBaseDirectories folders;
+    folders.home = environment_.home;
+    folders.dataHome = environment_.dataHome;
+    folders.dataDirs = environment_.dataDirs;
+    folders.configHome = environment_.configHome;
+    folders.configDirs = environment_.configDirs;
+    folders.locale = environment_.locale;
+    if (const auto handler = defaultFileManager(folders)) {
+        const auto source = sourceForFile(handler->file);
+        if (!source.empty()) return source;
     }
     return {{}, "system-file-manager"};
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/IconProvider.h"
+#include "Platform/linux/XdgBaseDirectories.h"
 
 namespace platform::x11 {
 
@@ -33,8 +34,26 @@ std::map<std::string, std::string> parseUserDirs(const std::string& text, const 
 std::optional<std::string> userDirectoryIcon(const std::map<std::string, std::string>& userDirs,
                                              const std::string& home, const std::string& path);
 
-// The desktop-file id of the default handler of `mimeType` in mimeapps.list text.
-std::optional<std::string> defaultHandler(const std::string& mimeappsText, const std::string& mimeType);
+// The desktop-file ids of the default handlers of `mimeType` in mimeapps.list text, in
+// order: the first installed one is the default.
+std::vector<std::string> defaultHandlers(const std::string& mimeappsText, const std::string& mimeType);
+
+// The default application of a MIME type: its desktop-file id, as running applications
+// of its entry are known by, and the entry's file.
+struct DefaultApplication {
+    std::string id{};
+    std::string file{};
+
+    friend bool operator==(const DefaultApplication&, const DefaultApplication&) = default;
+};
+
+// The first installed handler that the mimeapps.list files name, in their order of
+// precedence (the user's configuration, the system's, then beside the application
+// entries); nothing when none is installed.
+std::optional<DefaultApplication> defaultApplication(const XdgBaseDirectories& folders, const std::string& mimeType);
+
+// The desktop's file manager: the default application of folders.
+std::optional<DefaultApplication> defaultFileManager(const XdgBaseDirectories& folders);
 
 // Icons from desktop entries, the MIME database, the icon theme and the Trash.
 class FreedesktopIcons final : public IconProvider {
@@ -54,7 +73,6 @@ public:
     static IconSource fromIconValue(const std::string& value);
 
 private:
-    std::optional<std::string> findDesktopFile(const std::string& id) const;
     std::string trashFolder() const;
 
     IconEnvironment environment_;

@@ -488,9 +488,14 @@ void DockCoordinator::reconcile() {
             } else {
                 current->hover->setPointerSource({});
             }
-            // A failed pin is tried again by the next pass.
-            if (!dock.behavior.allSpaces && dock.behavior.spaceID && environment_.pinToSpace)
-                environment_.pinToSpace(current->panel->window(), *dock.behavior.spaceID);
+            // A failed pin is tried again by the next pass. A Dock no longer of one Space
+            // forgets its desktop: shown again, it goes where its behaviour says.
+            PanelWindow& window = current->panel->window();
+            if (!dock.behavior.allSpaces && dock.behavior.spaceID) {
+                if (environment_.pinToSpace) environment_.pinToSpace(window, *dock.behavior.spaceID);
+            } else if (window.pinnedDesktop()) {
+                window.setPinnedDesktop(std::nullopt);
+            }
         }
     }
     std::vector<std::string> unkept;

@@ -92,10 +92,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     step("runtime");
     if (!testing && environment_.makeBadgeSource) badges_ = environment_.makeBadgeSource();
+    const std::optional<std::string> fileManager =
+        !testing && environment_.fileManager ? environment_.fileManager() : std::nullopt;
     runtime_ = std::make_unique<RuntimeService>(
         RuntimeEnvironment{scheduler, environment_.platform, environment_.makeQueue, application.uuids,
                            application.fileSystem, [clock = &application.clock] { return clock->now(); }, testing,
-                           std::nullopt, badges_},
+                           fileManager, badges_},
         environment_.runtimeInjections);
 
     step("permissions");
@@ -120,8 +122,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         environment_.services.refreshWindowPreviews(store_->config().preferences);
 
     step("coordinator");
-    coordinator_ = environment_.coordinators.make(DockCoordinatorFactory::Services{
-        *store_, *displays_, *runtime_, *permissions_, environment_.platform, scheduler, testing, fileQueue_.get()});
+    coordinator_ = environment_.coordinators.make(
+        DockCoordinatorFactory::Services{*store_, *displays_, *runtime_, *permissions_, environment_.platform,
+                                         scheduler, testing, fileQueue_.get(), spaces_.get()});
 
     if (!testing) {
         step("switcher");

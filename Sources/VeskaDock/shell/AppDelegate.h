@@ -85,6 +85,9 @@ public:
         // The runtime model's readers that later subsystems replace; each empty one keeps
         // the model's own.
         RuntimeInjections runtimeInjections = {};
+        // The bundle identifier of the desktop's file manager, as running applications
+        // report theirs; not asked for in a background test. None: the desktop names none.
+        std::function<std::optional<std::string>()> fileManager = {};
     };
 
     explicit AppDelegate(Environment environment);

@@ -6,6 +6,8 @@
 #include "Platform/Bundle.h"
 #include "Platform/Platform.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/linux/FreedesktopIcons.h"
+#include "Platform/linux/XdgBaseDirectories.h"
 #include "Platform/sim/SimIcons.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
 #include "VeskaDock/shell/FreedesktopTrash.h"
@@ -61,35 +63,41 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
         return AutomationBus{bus, busName};
     };
     platform::Scheduler& scheduler = environment.scheduler;
-    delegate_ = std::make_unique<AppDelegate>(
-        AppDelegate::Environment{environment,
-                                 inputs.platform,
-                                 inputs.host,
-                                 services_,
-                                 *coordinators_,
-                                 [&scheduler](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
-                                     return std::make_shared<platform::ThreadedSerialQueue>(scheduler, label);
-                                 },
-                                 [&environment] { return std::make_shared<QtOpenPanel>(environment.fileSystem); },
-                                 [] { return std::make_shared<LauncherEntryBadges>(QDBusConnection::sessionBus()); },
-                                 [&environment] {
-                                     const double unix = environment.clock.now() + zavorovu::referenceDateUnixSeconds;
-                                     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unix * 1000))
-                                         .toLocalTime()
-                                         .time()
-                                         .toString(Qt::TextDate)
-                                         .toStdString();
-                                 },
-                                 bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
-                                 inputs.urlScheme,
-                                 inputs.log,
-                                 {},
-                                 bundleInfo,
-                                 automationBus,
-                                 displayName(bundle.get()),
-                                 true,
-                                 true,
-                                 runtimeInjections_});
+    delegate_ = std::make_unique<AppDelegate>(AppDelegate::Environment{
+        environment,
+        inputs.platform,
+        inputs.host,
+        services_,
+        *coordinators_,
+        [&scheduler](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
+            return std::make_shared<platform::ThreadedSerialQueue>(scheduler, label);
+        },
+        [&environment] { return std::make_shared<QtOpenPanel>(environment.fileSystem); },
+        [] { return std::make_shared<LauncherEntryBadges>(QDBusConnection::sessionBus()); },
+        [&environment] {
+            const double unix = environment.clock.now() + zavorovu::referenceDateUnixSeconds;
+            return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(unix * 1000))
+                .toLocalTime()
+                .time()
+                .toString(Qt::TextDate)
+                .toStdString();
+        },
+        bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt,
+        inputs.urlScheme,
+        inputs.log,
+        {},
+        bundleInfo,
+        automationBus,
+        displayName(bundle.get()),
+        true,
+        true,
+        runtimeInjections_,
+        // The application that opens folders, as this desktop names it.
+        [&launch = environment.launch]() -> std::optional<std::string> {
+            const auto found = platform::x11::defaultFileManager(platform::x11::XdgBaseDirectories::fromEnvironment(
+                [&launch](const char* name) { return launch.variable(name); }));
+            return found ? std::optional(found->id) : std::nullopt;
+        }});
 }
 
 ApplicationComposition::~ApplicationComposition() {

@@ -6,6 +6,7 @@
 #include "Platform/PointerInput.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
+#include "Platform/linux/DesktopMembership.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
@@ -17,6 +18,7 @@
 #include "VeskaDock/docks/DockEdgeReveal.h"
 #include "VeskaDock/docks/DockReservation.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/drops/QtFolderChanges.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
@@ -24,6 +26,8 @@
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
+
+#include <algorithm>
 
 namespace veskadock {
 
@@ -92,6 +96,28 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
                                          return panel ? panel->nativeWindow() : 0;
                                      },
                                      background, displayReview});
+}
+
+// A real panel window for each entry. Whether a compositor runs is asked each time a panel
+// is ordered front: one may start or stop while the application runs.
+// What every panel window is made with but its title: whether a compositor blends it,
+// read live, so that one started later counts.
+QtPanelWindow::Options panelOptions(platform::Platform& platform) {
+    return QtPanelWindow::Options{.title = {}, .compositorRunning = [appearance = &platform.appearance()] {
+                                      return appearance->current().compositing;
+                                  }};
+}
+
+// Makes the panel a member of that Space's desktop alone, and has it remember the desktop,
+// so that shown again after it was off screen it comes back there; false when the window
+// manager has not put it there (yet).
+bool pinToSpace(const SpaceBridge& spaces, PanelWindow& window, std::uint64_t space) {
+    auto* panel = dynamic_cast<QtPanelWindow*>(&window);
+    if (!panel) return false;
+    const std::vector<std::uint64_t> listed = spaces.list();
+    const bool known = std::find(listed.begin(), listed.end(), space) != listed.end();
+    panel->setPinnedDesktop(known ? platform::x11::desktopMembership::desktopIndexOf(space) : std::nullopt);
+    return known && spaces.pin(panel->nativeWindow(), space);
 }
 
 // The pictures every bar shows: one provider, one queue, one cache.
@@ -190,25 +216,25 @@ public:
           actions_(services, files, homeFolder, trash, log),
           bars_(barServices(services, artwork_.cache.get(), actions_)),
           trashGiven_(static_cast<bool>(trash)),
-          coordinator_(
-              DockCoordinatorEnvironment{
-                  services.scheduler,
-                  services.platform,
-                  services.store,
-                  services.displays,
-                  services.runtime,
-                  services.permissions,
-                  [displays = &services.platform.displays(), options = panelOptions_](
-                      const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
-                      QtPanelWindow::Options made = options;
-                      made.title = QString::fromStdString(title);
-                      return std::make_unique<QtPanelWindow>(*displays, std::move(made));
-                  },
-                  services.backgroundTest,
-                  displayReview,
-                  {},
-                  bundleInfo},
-              coordinatorParts(services, displayReview, systemDock_, bars_)) {}
+          panelOptions_(panelOptions(services.platform)),
+          coordinator_(DockCoordinatorEnvironment{
+                           services.scheduler, services.platform, services.store, services.displays, services.runtime,
+                           services.permissions,
+                           [displays = &services.platform.displays(), options = panelOptions_](
+                               const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
+                               QtPanelWindow::Options made = options;
+                               made.title = QString::fromStdString(title);
+                               return std::make_unique<QtPanelWindow>(*displays, std::move(made));
+                           },
+                           services.backgroundTest, displayReview,
+                           [workspace = &services.platform.workspace()] {
+                               return workspace->accessibilityDisplayShouldReduceMotion();
+                           },
+                           bundleInfo,
+                           [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
+                               return spaces && pinToSpace(*spaces, window, space);
+                           }},
+                       coordinatorParts(services, displayReview, systemDock_, bars_)) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }

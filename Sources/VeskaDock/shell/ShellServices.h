@@ -25,6 +25,7 @@ class DisplayService;
 class DockStore;
 class PermissionService;
 class RuntimeService;
+class SpaceBridge;
 
 // What the application delegate asks of the process it runs in.
 class ShellHost {
@@ -77,6 +78,8 @@ public:
         bool backgroundTest;
         // The one queue of file operations; none where the shell has none.
         platform::SerialQueue* fileQueue = nullptr;
+        // The window manager's Spaces, which Docks of one Space are pinned to; none: not pinned.
+        SpaceBridge* spaces = nullptr;
     };
 
     virtual ~DockCoordinatorFactory() = default;

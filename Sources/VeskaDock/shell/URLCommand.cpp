@@ -54,8 +54,8 @@ Parsed parse(std::string_view url, std::string_view scheme) {
         const std::string_view item = query.substr(0, end);
         const std::size_t equals = item.find('=');
         const auto name = zavorovu::percentDecoded(item.substr(0, equals));
-        const auto value =
-            equals == std::string_view::npos ? std::optional<std::string>("") : zavorovu::percentDecoded(item.substr(equals + 1));
+        const auto value = equals == std::string_view::npos ? std::optional<std::string>("")
+                                                            : zavorovu::percentDecoded(item.substr(equals + 1));
         if (!name || !value) return {std::nullopt, Refusal::malformed};
         if (!found && *name == "dock") {
             found = true;

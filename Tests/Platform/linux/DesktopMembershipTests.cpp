@@ -14,6 +14,10 @@ TEST(DesktopMembership, SpaceIdsAreDesktopIndexesPlusOne) {
     EXPECT_EQ(desktopOf(0, 4), std::nullopt) << "0 names no Space";
     EXPECT_EQ(desktopOf(5, 4), std::nullopt);
     EXPECT_EQ(desktopOf(std::uint64_t{1} << 33, 4), std::nullopt);
+    // Before the desktops are counted.
+    EXPECT_EQ(desktopIndexOf(9), 8u);
+    EXPECT_EQ(desktopIndexOf(0), std::nullopt);
+    EXPECT_EQ(desktopIndexOf(std::uint64_t{allDesktops} + 1), std::nullopt) << "would read as every desktop";
 }
 
 TEST(DesktopMembership, AWindowIsOnItsDesktopOrOnAll) {

@@ -134,11 +134,65 @@ TEST(FreedesktopIconRules, ReadsUserDirsAndHandlers) {
         parseUserDirs("# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Down\"\nXDG_VIDEOS_DIR=\"/srv/v/\"\nBAD=x\n", "/h");
     EXPECT_EQ(dirs,
               (std::map<std::string, std::string>{{"XDG_DOWNLOAD_DIR", "/h/Down"}, {"XDG_VIDEOS_DIR", "/srv/v"}}));
-    EXPECT_EQ(defaultHandler("[Added Associations]\ninode/directory=a.desktop\n[Default Applications]\n"
-                             "inode/directory= ;b.desktop;c.desktop\n",
-                             "inode/directory"),
-              "b.desktop");
-    EXPECT_EQ(defaultHandler("[Default Applications]\ntext/plain=a.desktop\n", "inode/directory"), std::nullopt);
+    EXPECT_EQ(defaultHandlers("[Added Associations]\ninode/directory=a.desktop\n[Default Applications]\n"
+                              "inode/directory= ;b.desktop;c.desktop\n",
+                              "inode/directory"),
+              (std::vector<std::string>{"b.desktop", "c.desktop"}));
+    EXPECT_EQ(defaultHandlers("[Default Applications]\ntext/plain=a.desktop\n", "inode/directory"),
+              std::vector<std::string>{});
+}
+
+// Where the desktop's file manager is read from: mimeapps.list files of the user's and the
+// system's configuration and beside the entries, each naming handlers that may not be
+// installed.
+TEST(DefaultFileManager, IsTheFirstInstalledHandlerOfTheListsInTheirPrecedence) {
+    const std::string files = "[Default Applications]\ninode/directory=files.desktop\n";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> lists;  // mimeapps.list text by its folder
+        std::optional<std::string> id;
+    };
+    const Case cases[] = {
+        {"none named", {{"config", "[Default Applications]\ntext/plain=files.desktop\n"}}, std::nullopt},
+        {"only added, not a default",
+         {{"config", "[Added Associations]\ninode/directory=files.desktop\n"}},
+         std::nullopt},
+        {"the user's", {{"config", files}}, "files.desktop"},
+        {"the first installed of one line",
+         {{"config", "[Default Applications]\ninode/directory=gone.desktop;org-example-Browser.desktop;\n"}},
+         "org-example-Browser.desktop"},
+        {"the user's before the system's",
+         {{"config", "[Default Applications]\ninode/directory=org-example-Browser.desktop\n"}, {"system", files}},
+         "org-example-Browser.desktop"},
+        {"the system's where the user's names none installed",
+         {{"config", "[Default Applications]\ninode/directory=gone.desktop\n"}, {"system", files}},
+         "files.desktop"},
+        {"beside the entries, last", {{"data/applications", files}}, "files.desktop"},
+        {"the configuration before the entries' folders",
+         {{"data/applications", files},
+          {"system", "[Default Applications]\ninode/directory=org-example-Browser.desktop\n"}},
+         "org-example-Browser.desktop"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const std::filesystem::path root = folder.path().toStdString();
+        write(root / "data/applications/files.desktop", "[Desktop Entry]\nType=Application\nName=Files\nExec=f\n");
+        write(root / "data/applications/org/example-Browser.desktop",
+              "[Desktop Entry]\nType=Application\nName=Browser\nExec=b\n");
+        for (const auto& [where, text] : c.lists) write(root / where / "mimeapps.list", text);
+        XdgBaseDirectories folders;
+        folders.configHome = (root / "config").string();
+        folders.configDirs = {(root / "system").string()};
+        folders.dataHome = (root / "datahome").string();
+        folders.dataDirs = {(root / "data").string()};
+        std::optional<DefaultApplication> wanted;
+        if (c.id)
+            wanted = DefaultApplication{
+                *c.id, (root / (*c.id == "files.desktop" ? "data/applications/files.desktop"
+                                                         : "data/applications/org/example-Browser.desktop"))
+                           .string()};
+        EXPECT_EQ(defaultFileManager(folders), wanted) << c.what;
+    }
 }
 
 TEST(ImageFileDecoding, RefusesFilesAndPicturesBeyondTheLimits) {

@@ -213,6 +213,32 @@ TEST_F(DockCoordinatorTest, ADockOfOneSpaceIsPinnedOnEveryPass) {
     EXPECT_EQ(log.count("pin 4"), 0u);
 }
 
+// The desktop a pin left in the panel would otherwise take it back there when shown again.
+TEST_F(DockCoordinatorTest, ADockNoLongerOfOneSpaceForgetsItsDesktop) {
+    start(configWith({[](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.behavior.allSpaces = false;
+        d.behavior.spaceID = 3;
+    }}));
+    settle();
+    const std::string k = key(0, "A");
+    window(k).setPinnedDesktop(2);
+    coordinator->reconcile();
+    EXPECT_EQ(window(k).pinnedDesktop(), 2u) << "still of that Space";
+
+    store->edit(store->config().docks[0].id, [](DockConfig& d) { d.behavior.spaceID.reset(); });
+    settle();
+    EXPECT_EQ(window(k).pinnedDesktop(), std::nullopt);
+
+    window(k).setPinnedDesktop(2);
+    store->edit(store->config().docks[0].id, [](DockConfig& d) {
+        d.behavior.spaceID = 3;
+        d.behavior.allSpaces = true;
+    });
+    settle();
+    EXPECT_EQ(window(k).pinnedDesktop(), std::nullopt) << "on every Space";
+}
+
 TEST_F(DockCoordinatorTest, AnEditSessionMarksOnlyItsDock) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }, [](DockConfig& d) { d.displayIDs = {"B"}; }}));
     settle();

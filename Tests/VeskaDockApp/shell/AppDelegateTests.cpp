@@ -19,6 +19,7 @@
 #include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
@@ -105,24 +106,36 @@ protected:
     AppDelegate& launch(std::vector<std::string> arguments) {
         launchEnvironment = LaunchEnvironment{std::move(arguments), {{"VESKADOCK_DATA_DIR", directory}}};
         application.emplace(ApplicationEnvironment{launchEnvironment, fileSystem, ids, volumes, scheduler, clock});
-        delegate.emplace(AppDelegate::Environment{
-            *application, platform, host, services, coordinators,
-            [this](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
-                queueLabels.push_back(label);
-                return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
-            },
-            [this] {
-                steps.push_back("openPanel");
-                return std::shared_ptr<OpenPanel>();
-            },
-            [this] {
-                steps.push_back("badges");
-                return std::shared_ptr<BadgeSource>();
-            },
-            [] { return std::string("12:00"); }, std::nullopt, "wharfline",
-            [this](const std::string& line) { logged.push_back(line); },
-            [this](std::string_view step) { steps.push_back(std::string(step)); }, ProductIdentity::BundleInfo(),
-            automationBus, "Wharfline", false, permissionsFixed});
+        delegate.emplace(
+            AppDelegate::Environment{*application,
+                                     platform,
+                                     host,
+                                     services,
+                                     coordinators,
+                                     [this](const std::string& label) -> std::shared_ptr<platform::SerialQueue> {
+                                         queueLabels.push_back(label);
+                                         return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
+                                     },
+                                     [this] {
+                                         steps.push_back("openPanel");
+                                         return std::shared_ptr<OpenPanel>();
+                                     },
+                                     [this] {
+                                         steps.push_back("badges");
+                                         return std::shared_ptr<BadgeSource>();
+                                     },
+                                     [] { return std::string("12:00"); },
+                                     std::nullopt,
+                                     "wharfline",
+                                     [this](const std::string& line) { logged.push_back(line); },
+                                     [this](std::string_view step) { steps.push_back(std::string(step)); },
+                                     ProductIdentity::BundleInfo(),
+                                     automationBus,
+                                     "Wharfline",
+                                     false,
+                                     permissionsFixed,
+                                     {},
+                                     fileManager});
         return *delegate;
     }
 
@@ -147,6 +160,7 @@ protected:
     std::vector<std::string> logged;
     std::function<std::optional<AutomationBus>()> automationBus;
     bool permissionsFixed = false;
+    std::function<std::optional<std::string>()> fileManager;
     std::optional<AppDelegate> delegate;
 };
 
@@ -201,6 +215,38 @@ TEST_F(AppDelegateTest, FixedPermissionsAreReadOnceAndNeverPolled) {
     const double checked = app.permissions()->checkedAt();
     scheduler.advance(3 * PermissionService::interval);
     EXPECT_EQ(app.permissions()->checkedAt(), checked);
+}
+
+// The file-manager item presents the running application the desktop opens folders with;
+// a background test reads nothing of the desktop, so it has none.
+TEST_F(AppDelegateTest, TheFileManagerItemPresentsTheDesktopsFileManagerOutsideABackgroundTest) {
+    const auto files = desktop.launch({.bundlePath = "/wharfline-test/applications/org.example.Files.desktop",
+                                       .bundleIdentifier = "org.example.Files.desktop",
+                                       .name = "Files"});
+    desktop.launch({.bundlePath = "/wharfline-test/applications/org.example.Mail.desktop",
+                    .bundleIdentifier = "org.example.Mail.desktop",
+                    .name = "Mail"});
+    int asked = 0;
+    fileManager = [&asked] {
+        ++asked;
+        return std::optional<std::string>("org.example.Files.desktop");
+    };
+    zavorovu::DockItem item;
+    item.kind = zavorovu::ItemKind::finder;
+
+    AppDelegate& app = launch({"app"});
+    app.applicationDidFinishLaunching();
+    scheduler.runPending();
+    ASSERT_NE(app.runtime(), nullptr);
+    EXPECT_EQ(app.runtime()->presentedApplication(item, nullptr, false), files);
+    EXPECT_EQ(asked, 1);
+
+    delegate.reset();
+    AppDelegate& test = launch({"app", "--background-test"});
+    test.applicationDidFinishLaunching();
+    scheduler.runPending();
+    EXPECT_EQ(test.runtime()->presentedApplication(item, nullptr, false), nullptr);
+    EXPECT_EQ(asked, 1) << "not asked in a background test";
 }
 
 TEST_F(AppDelegateTest, ABackgroundLaunchShowsNoWelcome) {
