@@ -134,6 +134,9 @@ protected:
         ASSERT_TRUE(config.docks.front().style.magnification);
         const std::string root = directory.path().toStdString() + "/data";
         writeDataFolder(root, config);
+        // Where an earlier test left the pointer could be over the new Dock, which finds it
+        // there without a move: each test starts with it in the middle of the desktop.
+        movePointer({960, 540});
         store = std::make_unique<DockStore>(
             DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
                                  zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
