@@ -969,5 +969,69 @@ TEST_F(EndToEndTest, TheAutomationCallShowsAndHidesDocksAndTheConfigurationKeeps
     EXPECT_TRUE(spareEnabled()) << "the configuration is intact after the exit";
 }
 
+// The window that has the focus, as the window manager says.
+xcb_window_t activeWindow(XcbConnection& connection) {
+    auto reply = connection.property(connection.root(), connection.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+    const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+    return values.empty() ? xcb_window_t(XCB_WINDOW_NONE) : values.front();
+}
+
+// Most GNOME and Xfce applications name their entries the reverse-DNS way and set no
+// StartupWMClass: the entry's id ends in their WM_CLASS, and GTK names the entry on every
+// window. Every entry of the fixture runs the same program, so the program names none.
+TEST_F(EndToEndTest, AnApplicationNamedTheReverseDnsWayIsMarkedUnderItsPinnedIconAndAClickActivatesIt) {
+    const std::string id = "org.example.e2e-violet";
+    const std::string windowClass = "E2E-Violet";
+    const QColor violet(120, 60, 200);
+    const std::string share = directory.path().toStdString() + "/home/system";
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(violet);
+    picture.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + id + ".png"));
+    const std::string entry = share + "/applications/" + id + ".desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Violet\nExec=" WHARFLINE_X11_CLIENT " --class "
+                         << windowClass << " --gtk-application-id " << id << " --window Violet\nIcon=" << id << "\n";
+    entries.push_back(entry);
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1);
+
+    // It runs already, and another application has the focus.
+    X11TestClient running(windowClass, {"--gtk-application-id", id});
+    const xcb_window_t window = running.open("main", 320, 200, "Violet document");
+    X11TestClient other(apps[1].first);
+    const xcb_window_t otherWindow = other.open("main", 320, 200, "Teal document");
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(desktop.connection()) == otherWindow; }, 10));
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    auto drawn = [&](const QImage& shot) {
+        for (std::size_t index = 0; index < main.icons.size(); ++index) {
+            const QColor colour = index < apps.size() ? apps[index].second : violet;
+            if (!near(pixelAt(shot, {main.icons[index].midX(), main.icons[index].midY()}), colour)) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return drawn(grabScreen()); }, 15));
+    EXPECT_TRUE(eventually("marked-running", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{false, true, false, true};
+    })) << "the running application is marked under its own icon, and no other";
+
+    click({main.icons[3].midX(), main.icons[3].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "activated", [&] { return activeWindow(desktop.connection()) == window; }, 10))
+        << "the click brings the running application's window forward";
+    movePointer({960, 540});
+    std::vector<pid_t> pids = processesOfClass(windowClass);
+    launched.insert(launched.end(), pids.begin(), pids.end());
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+    EXPECT_EQ(pids, std::vector<pid_t>{running.pid()}) << "no second process of it was started";
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test
