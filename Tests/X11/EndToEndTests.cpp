@@ -1033,5 +1033,73 @@ TEST_F(EndToEndTest, AnApplicationNamedTheReverseDnsWayIsMarkedUnderItsPinnedIco
     terminate();
 }
 
+// The run of pixels of one colour through a screen row, counted as icons: runs of at
+// least `least` pixels across the primary display at height `y` (screen space).
+int iconsInRow(const QImage& shot, const QRect& rootRow, QColor colour, int least) {
+    int icons = 0, run = 0;
+    for (int x = rootRow.left(); x <= rootRow.right() + 1; ++x) {
+        const QPoint pixel(x, rootRow.top());
+        const QColor c = shot.valid(pixel) && x <= rootRow.right() ? shot.pixelColor(pixel) : QColor();
+        const bool same = c.isValid() && std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                                 std::abs(c.blue() - colour.blue()) <
+                                             60;
+        if (same) {
+            ++run;
+            continue;
+        }
+        if (run >= least) ++icons;
+        run = 0;
+    }
+    return icons;
+}
+
+// Eleven terminals are one terminal: the running-applications group shows one icon for
+// an application however many of its processes run.
+TEST_F(EndToEndTest, TwoProcessesOfOneApplicationShowOneIconInTheRunningApplicationsGroup) {
+    zavorovu::AppConfig config = standardConfig();
+    zavorovu::DockConfig& mainDock = config.docks.front();
+    mainDock.items.resize(1);  // the first application pinned
+    zavorovu::DockItem& group = mainDock.items.emplace_back(zavorovu::ItemKind::runningApps, "Running", "",
+                                                            zavorovu::ItemsMode::separate, uuids);
+    group.options["displayOnly"] = "false";
+    writeConfig(config);
+    // Where the icons lie across the Dock: its pinned one, before anything runs.
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), 1u);
+    const Rect icon = onRoot(main.icons.front());
+    const QRect row(0, int(std::floor(icon.midY())), int(primaryRoot.w), 1);
+    const int least = int(icon.w / 2);
+
+    // Two processes of the second application and one of the third, running before the
+    // Dock comes up.
+    X11TestClient first(apps[1].first);
+    first.open("main", 320, 200, "Teal one");
+    X11TestClient second(apps[1].first);
+    second.open("main", 320, 200, "Teal two");
+    X11TestClient third(apps[2].first);
+    third.open("main", 320, 200, "Rose");
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    auto counts = [&](const QImage& shot) {
+        return std::vector<int>{iconsInRow(shot, row, apps[0].second, least),
+                                iconsInRow(shot, row, apps[1].second, least),
+                                iconsInRow(shot, row, apps[2].second, least)};
+    };
+    std::vector<int> seen;
+    EXPECT_TRUE(eventually(
+        "one-icon-per-application",
+        [&] {
+            seen = counts(grabScreen());
+            return seen == std::vector<int>{1, 1, 1};
+        },
+        15))
+        << "icons of the pinned, the two-process and the one-process application: " << seen[0] << ", " << seen[1]
+        << ", " << seen[2];
+    screenshot("one-icon-per-application");
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test
