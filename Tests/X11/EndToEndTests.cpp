@@ -1025,6 +1025,7 @@ TEST_F(EndToEndTest, AnApplicationNamedTheReverseDnsWayIsMarkedUnderItsPinnedIco
         "activated", [&] { return activeWindow(desktop.connection()) == window; }, 10))
         << "the click brings the running application's window forward";
     movePointer({960, 540});
+    screenshot("activated");
     std::vector<pid_t> pids = processesOfClass(windowClass);
     launched.insert(launched.end(), pids.begin(), pids.end());
     std::sort(pids.begin(), pids.end());
