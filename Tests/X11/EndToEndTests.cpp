@@ -1773,5 +1773,138 @@ INSTANTIATE_TEST_SUITE_P(Ways, PointerWayTest,
                          ::testing::Values(PointerWay::relative, PointerWay::absolute, PointerWay::warp),
                          [](const auto& info) { return describe(info.param); });
 
+// The window that has the focus, as the window manager says.
+xcb_window_t activeWindow(XcbConnection& connection) {
+    auto reply = connection.property(connection.root(), connection.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+    const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+    return values.empty() ? xcb_window_t(XCB_WINDOW_NONE) : values.front();
+}
+
+// Most GNOME and Xfce applications name their entries the reverse-DNS way and set no
+// StartupWMClass: the entry's id ends in their WM_CLASS, and GTK names the entry on every
+// window. Every entry of the fixture runs the same program, so the program names none.
+TEST_F(EndToEndTest, AnApplicationNamedTheReverseDnsWayIsMarkedUnderItsPinnedIconAndAClickActivatesIt) {
+    const std::string id = "org.example.e2e-violet";
+    const std::string windowClass = "E2E-Violet";
+    const QColor violet(120, 60, 200);
+    const std::string share = directory.path().toStdString() + "/home/system";
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(violet);
+    picture.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + id + ".png"));
+    const std::string entry = share + "/applications/" + id + ".desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Violet\nExec=" WHARFLINE_X11_CLIENT " --class "
+                         << windowClass << " --gtk-application-id " << id << " --window Violet\nIcon=" << id << "\n";
+    entries.push_back(entry);
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1);
+
+    // It runs already, and another application has the focus.
+    X11TestClient running(windowClass, {"--gtk-application-id", id});
+    const xcb_window_t window = running.open("main", 320, 200, "Violet document");
+    X11TestClient other(apps[1].first);
+    const xcb_window_t otherWindow = other.open("main", 320, 200, "Teal document");
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(desktop.connection()) == otherWindow; }, 10));
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    auto drawn = [&](const QImage& shot) {
+        for (std::size_t index = 0; index < main.icons.size(); ++index) {
+            const QColor colour = index < apps.size() ? apps[index].second : violet;
+            if (!near(pixelAt(shot, {main.icons[index].midX(), main.icons[index].midY()}), colour)) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return drawn(grabScreen()); }, 15));
+    EXPECT_TRUE(eventually("marked-running", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{false, true, false, true};
+    })) << "the running application is marked under its own icon, and no other";
+
+    click({main.icons[3].midX(), main.icons[3].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "activated", [&] { return activeWindow(desktop.connection()) == window; }, 10))
+        << "the click brings the running application's window forward";
+    movePointer({960, 540});
+    screenshot("activated");
+    std::vector<pid_t> pids = processesOfClass(windowClass);
+    launched.insert(launched.end(), pids.begin(), pids.end());
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+    EXPECT_EQ(pids, std::vector<pid_t>{running.pid()}) << "no second process of it was started";
+    terminate();
+}
+
+// The run of pixels of one colour through a screen row, counted as icons: runs of at
+// least `least` pixels across the primary display at height `y` (screen space).
+int iconsInRow(const QImage& shot, const QRect& rootRow, QColor colour, int least) {
+    int icons = 0, run = 0;
+    for (int x = rootRow.left(); x <= rootRow.right() + 1; ++x) {
+        const QPoint pixel(x, rootRow.top());
+        const QColor c = shot.valid(pixel) && x <= rootRow.right() ? shot.pixelColor(pixel) : QColor();
+        const bool same = c.isValid() && std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                                 std::abs(c.blue() - colour.blue()) <
+                                             60;
+        if (same) {
+            ++run;
+            continue;
+        }
+        if (run >= least) ++icons;
+        run = 0;
+    }
+    return icons;
+}
+
+// Eleven terminals are one terminal: the running-applications group shows one icon for
+// an application however many of its processes run.
+TEST_F(EndToEndTest, TwoProcessesOfOneApplicationShowOneIconInTheRunningApplicationsGroup) {
+    zavorovu::AppConfig config = standardConfig();
+    zavorovu::DockConfig& mainDock = config.docks.front();
+    mainDock.items.resize(1);  // the first application pinned
+    zavorovu::DockItem& group = mainDock.items.emplace_back(zavorovu::ItemKind::runningApps, "Running", "",
+                                                            zavorovu::ItemsMode::separate, uuids);
+    group.options["displayOnly"] = "false";
+    writeConfig(config);
+    // Where the icons lie across the Dock: its pinned one, before anything runs.
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), 1u);
+    const Rect icon = onRoot(main.icons.front());
+    const QRect row(0, int(std::floor(icon.midY())), int(primaryRoot.w), 1);
+    const int least = int(icon.w / 2);
+
+    // Two processes of the second application and one of the third, running before the
+    // Dock comes up.
+    X11TestClient first(apps[1].first);
+    first.open("main", 320, 200, "Teal one");
+    X11TestClient second(apps[1].first);
+    second.open("main", 320, 200, "Teal two");
+    X11TestClient third(apps[2].first);
+    third.open("main", 320, 200, "Rose");
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    auto counts = [&](const QImage& shot) {
+        return std::vector<int>{iconsInRow(shot, row, apps[0].second, least),
+                                iconsInRow(shot, row, apps[1].second, least),
+                                iconsInRow(shot, row, apps[2].second, least)};
+    };
+    std::vector<int> seen;
+    EXPECT_TRUE(eventually(
+        "one-icon-per-application",
+        [&] {
+            seen = counts(grabScreen());
+            return seen == std::vector<int>{1, 1, 1};
+        },
+        15))
+        << "icons of the pinned, the two-process and the one-process application: " << seen[0] << ", " << seen[1]
+        << ", " << seen[2];
+    screenshot("one-icon-per-application");
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test

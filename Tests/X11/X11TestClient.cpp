@@ -4,9 +4,10 @@
 
 namespace platform::test {
 
-X11TestClient::X11TestClient(const std::string& windowClass) {
+X11TestClient::X11TestClient(const std::string& windowClass, const std::vector<std::string>& options) {
     QStringList arguments;
     if (!windowClass.empty()) arguments << "--class" << QString::fromStdString(windowClass);
+    for (const std::string& option : options) arguments << QString::fromStdString(option);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(WHARFLINE_X11_CLIENT, arguments);
     if (!process_.waitForStarted(5000)) throw std::runtime_error("the test client did not start");

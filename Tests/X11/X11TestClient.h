@@ -34,8 +34,9 @@ bool waitUntil(Condition condition, double timeout = 5.0) {
 // desktop. Commands wait for the client's answer.
 class X11TestClient {
 public:
-    // Starts the client; with `windowClass`, its windows carry that WM_CLASS.
-    explicit X11TestClient(const std::string& windowClass = {});
+    // Starts the client; with `windowClass`, its windows carry that WM_CLASS; `options`
+    // go on its command line ("--gtk-application-id", "org.example.App").
+    explicit X11TestClient(const std::string& windowClass = {}, const std::vector<std::string>& options = {});
     ~X11TestClient();
     X11TestClient(const X11TestClient&) = delete;
     X11TestClient& operator=(const X11TestClient&) = delete;

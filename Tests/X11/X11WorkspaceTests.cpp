@@ -197,6 +197,39 @@ TEST_F(X11WorkspaceTest, TakesTheBundleFromTheMatchingDesktopEntry) {
     EXPECT_EQ(executableApplication->localizedName(), "By its program");
 }
 
+// Most GNOME, Xfce and KDE applications name their entries the reverse-DNS way and set
+// no StartupWMClass; several entries may run one program (an interpreter, a wrapper).
+TEST_F(X11WorkspaceTest, FindsTheEntryTheWindowsNameOrTheReverseDnsIdOfTheirClass) {
+    const std::string program = "Exec=\"" + fs::canonical(WHARFLINE_X11_CLIENT).string() + "\" --window x\n";
+    writeEntry("by-exec.desktop", "[Desktop Entry]\nType=Application\nName=By its program\n" + program);
+    for (const char* id : {"org.example.notepad", "org.example.Writer", "org.example.Viewer"})
+        writeEntry(std::string(id) + ".desktop",
+                   "[Desktop Entry]\nType=Application\nName=" + std::string(id) + "\n" + program);
+    struct Case {
+        std::string windowClass;
+        std::vector<std::string> options;
+        std::string id;
+    };
+    const std::vector<Case> cases = {
+        {"Notepad", {}, "org.example.notepad.desktop"},
+        {"wharfline-writer", {"--gtk-application-id", "org.example.Writer"}, "org.example.Writer.desktop"},
+        {"wharfline-viewer", {"--kde-desktop-file", "org.example.Viewer"}, "org.example.Viewer.desktop"},
+        {"wharfline-unnamed", {}, "by-exec.desktop"},
+    };
+    std::vector<std::unique_ptr<X11TestClient>> clients;
+    for (const auto& each : cases) {
+        clients.push_back(std::make_unique<X11TestClient>(each.windowClass, each.options));
+        clients.back()->open("main", 200, 150, each.windowClass);
+    }
+    start();
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const auto application = applicationOf(*clients[index]);
+        ASSERT_TRUE(application) << cases[index].windowClass;
+        EXPECT_EQ(application->bundleIdentifier(), cases[index].id) << cases[index].windowClass;
+        EXPECT_EQ(application->bundlePath(), (applications() / cases[index].id).string()) << cases[index].windowClass;
+    }
+}
+
 TEST_F(X11WorkspaceTest, HidesAndUnhidesEveryWindow) {
     X11TestClient client("wharfline-hiding");
     const xcb_window_t one = client.open("one", 300, 200, "One");

@@ -17,7 +17,9 @@
 //   pid                                                              → pid N
 //   quit                                                             → exits
 //
-// Anything else answers "error …". With --class NAME the windows carry that WM_CLASS.
+// Anything else answers "error …". With --class NAME the windows carry that WM_CLASS;
+// with --gtk-application-id ID or --kde-desktop-file NAME they name their desktop entry
+// as GTK and KDE applications do (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE).
 // A window the window manager closes goes away; the process keeps running. With
 // --window TITLE it opens one normal window of that title at start and keeps running
 // when stdin closes (as an application started from a desktop entry, with no test
@@ -27,6 +29,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -43,6 +47,8 @@
 #include <QRasterWindow>
 #include <QSocketNotifier>
 #include <QUrl>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -72,6 +78,23 @@ protected:
 
 void answer(const std::string& line) { std::cout << line << '\n' << std::flush; }
 
+// Sets a UTF8_STRING property of a window that exists but is not shown yet.
+void setText(QWindow& window, const char* name, const std::string& value) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || value.empty()) return;
+    xcb_connection_t* connection = x11->connection();
+    auto intern = [&](const char* atom) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(atom), atom), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), intern(name),
+                        intern("UTF8_STRING"), 8, static_cast<std::uint32_t>(value.size()), value.data());
+    xcb_flush(connection);
+}
+
 std::string rest(std::istringstream& words) {
     std::string text;
     std::getline(words, text);
@@ -84,9 +107,12 @@ std::string rest(std::istringstream& words) {
 int main(int argc, char** argv) {
     std::string windowClass = "wharfline-x11-client";
     std::optional<std::string> startWindow;
+    std::string gtkApplicationId, kdeDesktopFile;
     for (int index = 1; index + 1 < argc; ++index) {
         if (std::string(argv[index]) == "--class") windowClass = argv[index + 1];
         if (std::string(argv[index]) == "--window") startWindow = argv[index + 1];
+        if (std::string(argv[index]) == "--gtk-application-id") gtkApplicationId = argv[index + 1];
+        if (std::string(argv[index]) == "--kde-desktop-file") kdeDesktopFile = argv[index + 1];
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication application(argc, argv);
@@ -128,6 +154,10 @@ int main(int argc, char** argv) {
                 answer("opened " + key + " " + std::to_string(static_cast<unsigned long>(raw->winId())));
             };
             windows[key] = std::move(window);
+            // Set before the window manager sees the window, as toolkits do.
+            raw->create();
+            setText(*raw, "_GTK_APPLICATION_ID", gtkApplicationId);
+            setText(*raw, "_KDE_NET_WM_DESKTOP_FILE", kdeDesktopFile);
             raw->show();
             return;
         }

@@ -25,6 +25,13 @@ std::pair<std::string, std::string> splitClass(const std::string& value) {
     return {value.substr(0, end), className};
 }
 
+// A text property that some clients end with a null byte.
+std::string singleText(const xcb_get_property_reply_t* reply) {
+    std::string text = XcbConnection::text(reply);
+    if (const auto end = text.find('\0'); end != std::string::npos) text.resize(end);
+    return text;
+}
+
 ClientChanges difference(const ClientWindow& before, const ClientWindow& after) {
     ClientChanges changes;
     if (before.name != after.name) changes |= ClientChange::name;
@@ -34,7 +41,8 @@ ClientChanges difference(const ClientWindow& before, const ClientWindow& after) 
     if (before.opacity != after.opacity) changes |= ClientChange::opacity;
     if (before.mapped != after.mapped) changes |= ClientChange::mapping;
     if (before.types != after.types || before.transientFor != after.transientFor ||
-        before.instanceName != after.instanceName || before.className != after.className || before.pid != after.pid)
+        before.instanceName != after.instanceName || before.className != after.className || before.pid != after.pid ||
+        before.gtkApplicationId != after.gtkApplicationId || before.kdeDesktopFile != after.kdeDesktopFile)
         changes |= ClientChange::type;
     return changes;
 }
@@ -206,7 +214,8 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     auto answers = connection_.properties(
         id, {ewmh->_NET_WM_PID, XCB_ATOM_WM_CLASS, ewmh->_NET_WM_NAME, XCB_ATOM_WM_NAME, ewmh->_NET_WM_WINDOW_TYPE,
              ewmh->_NET_WM_STATE, ewmh->_NET_WM_DESKTOP, ewmh->_NET_FRAME_EXTENTS,
-             connection_.atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_WM_TRANSIENT_FOR});
+             connection_.atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_WM_TRANSIENT_FOR,
+             connection_.atom("_GTK_APPLICATION_ID"), connection_.atom("_KDE_NET_WM_DESKTOP_FILE")});
     auto attributesReply = connection_.reply<xcb_get_window_attributes_reply_t>(attributes.sequence);
     auto geometryReply = connection_.reply<xcb_get_geometry_reply_t>(geometry.sequence);
     auto positionReply = connection_.reply<xcb_translate_coordinates_reply_t>(position.sequence);
@@ -244,6 +253,8 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     window.mapped = attributesReply->map_state == XCB_MAP_STATE_VIEWABLE;
     if (const auto transient = XcbConnection::values32(answers[9].get()); !transient.empty())
         window.transientFor = transient.front();
+    window.gtkApplicationId = singleText(answers[10].get());
+    window.kdeDesktopFile = singleText(answers[11].get());
     return window;
 }
 

@@ -27,6 +27,11 @@ struct ClientWindow {
     // WM_CLASS: the instance and the class name.
     std::string instanceName{};
     std::string className{};
+    // The desktop entry the client names itself: _GTK_APPLICATION_ID (an id without
+    // ".desktop") and _KDE_NET_WM_DESKTOP_FILE (the same, or the entry's path); empty
+    // when it sets none.
+    std::string gtkApplicationId{};
+    std::string kdeDesktopFile{};
     // _NET_WM_NAME, else WM_NAME.
     std::string name{};
     // _NET_WM_WINDOW_TYPE and _NET_WM_STATE atoms.

@@ -265,21 +265,42 @@ std::optional<DesktopEntry> DesktopEntries::byPath(const std::string& path) cons
 }
 
 std::optional<DesktopEntry> DesktopEntries::match(const ApplicationTraits& traits) const {
-    for (const auto* name : {&traits.className, &traits.instanceName}) {
+    if (!traits.gtkApplicationId.empty())
+        if (auto entry = byId(traits.gtkApplicationId + std::string(suffix))) return entry;
+    if (const std::string& named = traits.kdeDesktopFile; !named.empty()) {
+        if (named.front() == '/') {
+            for (const auto& entry : entries_)
+                if (entry.path == named) return entry;
+        } else if (auto entry = byId(endsWith(named, suffix) ? named : named + std::string(suffix))) {
+            return entry;
+        }
+    }
+    const std::string* const classNames[] = {&traits.className, &traits.instanceName};
+    for (const auto* name : classNames) {
         if (name->empty()) continue;
         for (const auto& entry : entries_)
             if (entry.startupWMClass == *name) return entry;
     }
+    const auto stem = [](const DesktopEntry& entry) {
+        const std::string_view id(entry.id);
+        return endsWith(id, suffix) ? id.substr(0, id.size() - suffix.size()) : id;
+    };
+    for (const auto* name : classNames) {
+        if (name->empty()) continue;
+        for (const auto& entry : entries_)
+            if (sameIgnoringCase(stem(entry), *name)) return entry;
+    }
+    for (const auto* name : classNames) {
+        if (name->empty()) continue;
+        for (const auto& entry : entries_) {
+            const std::string_view id = stem(entry);
+            const auto dot = id.rfind('.');
+            if (dot != std::string_view::npos && sameIgnoringCase(id.substr(dot + 1), *name)) return entry;
+        }
+    }
     if (!traits.executable.empty()) {
         for (std::size_t index = 0; index < entries_.size(); ++index)
             if (programs_[index] == traits.executable) return entries_[index];
-    }
-    for (const auto* name : {&traits.className, &traits.instanceName}) {
-        if (name->empty()) continue;
-        for (const auto& entry : entries_) {
-            const std::string_view id(entry.id);
-            if (sameIgnoringCase(id.substr(0, id.size() - suffix.size()), *name)) return entry;
-        }
     }
     return std::nullopt;
 }

@@ -71,6 +71,10 @@ struct ApplicationTraits {
     std::string instanceName{};
     // The process's executable (/proc/<pid>/exe), links resolved; empty when unknown.
     std::string executable{};
+    // The entry its windows name: _GTK_APPLICATION_ID ("org.example.Editor") and
+    // _KDE_NET_WM_DESKTOP_FILE (an id without ".desktop", or an entry's path).
+    std::string gtkApplicationId{};
+    std::string kdeDesktopFile{};
 };
 
 // The installed application entries, read from the folders at construction (and again
@@ -89,10 +93,12 @@ public:
     // id then from the folder it is in, else its file name).
     std::optional<DesktopEntry> byPath(const std::string& path) const;
 
-    // The entry of a running application: StartupWMClass equal to the WM_CLASS class,
-    // then to the instance; then an entry whose Exec program is the process's
-    // executable; then an id (without ".desktop") equal to the class, then to the
-    // instance, ignoring case.
+    // The entry of a running application, as desktops find it: the entry its windows
+    // name (GTK application id, then KDE desktop file); StartupWMClass equal to the
+    // WM_CLASS class, then to the instance; an id (without ".desktop") equal to the
+    // class, then to the instance, ignoring case; the same with the id's last
+    // reverse-DNS component ("mousepad" of "org.xfce.mousepad"); last an entry whose
+    // Exec program is the process's executable, which several entries may share.
     std::optional<DesktopEntry> match(const ApplicationTraits& traits) const;
 
 private:

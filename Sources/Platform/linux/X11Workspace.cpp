@@ -203,7 +203,14 @@ std::shared_ptr<X11Workspace::Tracked> X11Workspace::track(const Key& key, const
     tracked->key = key;
     const ClientWindow& front = windows.front();
 
-    ApplicationTraits traits{front.className, front.instanceName, {}};
+    ApplicationTraits traits;
+    traits.className = front.className;
+    traits.instanceName = front.instanceName;
+    // The entry a window names: the first that names one, a dialog may not.
+    for (const auto& window : windows) {
+        if (traits.gtkApplicationId.empty()) traits.gtkApplicationId = window.gtkApplicationId;
+        if (traits.kdeDesktopFile.empty()) traits.kdeDesktopFile = window.kdeDesktopFile;
+    }
     X11Application::Identity identity;
     identity.pid = key.pid;
     if (key.pid > 0) {

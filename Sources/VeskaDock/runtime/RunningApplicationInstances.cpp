@@ -8,7 +8,7 @@ namespace veskadock {
 RunningApplicationInstances::RunningApplicationInstances(zavorovu::UuidGenerator& uuids,
                                                          const DepartingApplications& departing,
                                                          std::optional<std::string> fileManager)
-    : identities_(uuids), departing_(departing), fileManager_(std::move(fileManager)) {}
+    : uuids_(uuids), identities_(uuids), departing_(departing), fileManager_(std::move(fileManager)) {}
 
 bool RunningApplicationInstances::ended(const platform::RunningApplication& application,
                                         const DepartingApplications& departing) {
@@ -72,6 +72,8 @@ void RunningApplicationInstances::synchronize(const std::vector<Application>& ap
         paths_[snapshot.path].push_back(snapshot);
         if (fileManager_ && application->bundleIdentifier() == fileManager_) fileManagers_.push_back(snapshot);
     }
+    // An application that no process runs any more is a new one when it comes back.
+    std::erase_if(applicationReferences_, [&](const auto& entry) { return !paths_.contains(entry.first); });
     updateActivePID(frontmost);
 }
 
@@ -129,6 +131,54 @@ RunningApplicationInstances::Application RunningApplicationInstances::pinned(
     if (live.empty()) return nullptr;
     const auto livePID = choose(live, visiblePIDs);
     return livePID ? indexed(*livePID) : nullptr;
+}
+
+std::vector<RunningApplicationInstances::Application> RunningApplicationInstances::perApplication(
+    const std::vector<Application>& listed, const std::vector<std::int32_t>& visiblePIDs) const {
+    const auto pathOf = [this](const Application& application) {
+        const auto snapshot = snapshots_.find(application->pid());
+        return snapshot != snapshots_.end() && indexed(application->pid()) == application
+                   ? snapshot->second.path
+                   : application->bundlePath().value_or(std::string());
+    };
+    std::map<std::string, std::vector<ApplicationProcessSnapshot>> members;
+    for (const Application& application : listed) {
+        if (!application) continue;
+        const std::string path = pathOf(application);
+        if (path.empty()) continue;
+        const auto snapshot = snapshots_.find(application->pid());
+        members[path].push_back(snapshot != snapshots_.end() ? snapshot->second
+                                                             : ApplicationProcessSnapshot(*application));
+    }
+    std::vector<Application> result;
+    std::set<std::string> placed;
+    for (const Application& application : listed) {
+        if (!application) continue;
+        const std::string path = pathOf(application);
+        if (path.empty()) {
+            result.push_back(application);
+            continue;
+        }
+        if (!placed.insert(path).second) continue;
+        const auto& group = members.at(path);
+        Application chosen = application;
+        if (group.size() > 1) {
+            const auto pid = choose(group, visiblePIDs);
+            for (const Application& each : listed)
+                if (each && pid && each->pid() == *pid && pathOf(each) == path) chosen = each;
+        }
+        result.push_back(chosen);
+    }
+    return result;
+}
+
+zavorovu::Uuid RunningApplicationInstances::applicationReference(const ApplicationProcessSnapshot& snapshot,
+                                                                 const zavorovu::Uuid& base) {
+    if (snapshot.path.empty()) return identities_.reference(snapshot, base).first;
+    auto& references = applicationReferences_[snapshot.path];
+    const auto found = references.find(base);
+    if (found != references.end()) return found->second;
+    return references.emplace(base, uuids_.next()).first->second;
 }
 
 bool RunningApplicationInstances::updateActivePID(std::optional<std::int32_t> pid) {

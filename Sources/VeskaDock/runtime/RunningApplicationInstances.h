@@ -57,6 +57,18 @@ public:
     // Returns whether the active pid changed.
     bool updateActivePID(std::optional<std::int32_t> pid);
 
+    // An application on Linux is its desktop entry, however many processes run it: the
+    // listed processes of one bundle path become one, at the place of the first, that
+    // path's instance as a pinned item presents it (the active one among them, else the
+    // preferred). A process without a path stands alone. In order.
+    std::vector<Application> perApplication(const std::vector<Application>& listed,
+                                            const std::vector<std::int32_t>& visiblePIDs) const;
+    // The reference identifier of `base` within the application `snapshot` belongs to:
+    // the same while some process of its bundle path is indexed, so that an entry keeps
+    // its identity when another process comes to present it; without a path, within the
+    // process's own instance.
+    zavorovu::Uuid applicationReference(const ApplicationProcessSnapshot& snapshot, const zavorovu::Uuid& base);
+
     // Terminated and not departing.
     static bool ended(const platform::RunningApplication& application, const DepartingApplications& departing);
     // The list without ended applications and repeated pids, in order.
@@ -69,6 +81,7 @@ private:
                                        const std::vector<std::int32_t>& visiblePIDs) const;
     Application indexed(std::int32_t pid) const;
 
+    zavorovu::UuidGenerator& uuids_;
     ApplicationInstanceIDs identities_;
     const DepartingApplications& departing_;
     const std::optional<std::string> fileManager_;
@@ -78,6 +91,8 @@ private:
     std::map<std::string, std::vector<ApplicationProcessSnapshot>> paths_;
     std::vector<ApplicationProcessSnapshot> fileManagers_;
     std::optional<std::int32_t> activePID_;
+    // Per bundle path, the reference identifier issued for each base.
+    std::map<std::string, std::map<zavorovu::Uuid, zavorovu::Uuid>> applicationReferences_;
 };
 
 }  // namespace veskadock

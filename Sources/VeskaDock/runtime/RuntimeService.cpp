@@ -314,6 +314,13 @@ bool RuntimeService::beginDeparture(const Application& application) {
     const std::int32_t pid = application->pid();
     if (departing_.contains(pid) || departureAnimators_.empty()) return false;
     if (std::ranges::none_of(running_, [pid](const Application& each) { return each->pid() == pid; })) return false;
+    // Another process of its desktop entry runs on: the application has not quit.
+    if (const auto path = application->bundlePath(); path && !path->empty())
+        if (std::ranges::any_of(running_, [&](const Application& each) {
+                return each->pid() != pid && !RunningApplicationInstances::ended(*each, departing_) &&
+                       each->bundlePath() == path;
+            }))
+            return false;
     bool started = false;
     // Every bar is asked, also after one has started its animation.
     for (const auto& [key, animator] : departureAnimators_) started = animator(pid) || started;
@@ -444,7 +451,7 @@ RuntimeService::Applications RuntimeService::apps(zavorovu::ItemKind kind, bool 
     std::vector<zavorovu::WindowPresence> presences;
     const auto present = [&](const WindowInfo& window) { presences.push_back({window.pid, window.bounds}); };
     switch (zavorovu::resolveRunningAppsScope(kind, onlySpace, options)) {
-        case zavorovu::RunningAppsScope::all: return candidates;
+        case zavorovu::RunningAppsScope::all: return instances_->perApplication(candidates, visibleWindowPIDs_);
         case zavorovu::RunningAppsScope::display:
             if (!frame) return {};
             for (const auto& window : allWindows_) present(window);
@@ -463,7 +470,7 @@ RuntimeService::Applications RuntimeService::apps(zavorovu::ItemKind kind, bool 
             }
             break;
     }
-    return DockApplications::visible(candidates, presences, frame);
+    return instances_->perApplication(DockApplications::visible(candidates, presences, frame), visibleWindowPIDs_);
 }
 
 RuntimeService::Application RuntimeService::presentedApplication(const zavorovu::DockItem& item,

@@ -229,7 +229,8 @@ public:
     // ---- Applications a Dock shows ----------------------------------------------------
     void applyDockConfiguration(const zavorovu::AppConfig& config);
     // The running applications a group item shows on `screen` (screen space; none: on
-    // any screen), in inventory order.
+    // any screen), in inventory order: one per application, however many of its
+    // processes run (RunningApplicationInstances::perApplication).
     Applications apps(zavorovu::ItemKind kind, bool onlySpace, const std::optional<zavorovu::Rect>& screen,
                       const Options& options) const;
     // The running instance an item presents: a bound entry its application while that

@@ -32,7 +32,9 @@ struct MinimizedWindow {
 // long as what it stands for does.
 struct DockRenderedItem {
     zavorovu::DockItem item;
-    platform::RunningApplicationPtr app;  // the one instance a running-application entry stands for
+    // The application a running-application entry stands for, by the process that
+    // presents it now (one application, however many of its processes run).
+    platform::RunningApplicationPtr app;
     bool dynamic = false;
     std::optional<zavorovu::Uuid> sourceID;  // the group item that produced the entry
     bool instanceBound = false;
@@ -71,9 +73,11 @@ struct RenderedItemSources {
 
     // The running applications of the runtime model.
     std::vector<Application> running;
-    // The applications a group item lists (already on the Dock's screen), in order.
+    // The applications a group item lists (already on the Dock's screen), one per
+    // application, in order.
     std::function<std::vector<Application>(zavorovu::ItemKind kind, bool onlySpace, const Options& options)> apps;
-    // The stable reference id of an application instance under a group item.
+    // The stable reference id of a running application under a group item: the same
+    // while the application runs, whichever of its processes presents it.
     std::function<zavorovu::Uuid(const Application& application, const zavorovu::Uuid& source)> reference;
     // A path as applications are compared: standardised and its links resolved.
     std::function<std::string(const std::string& path)> pathKey;

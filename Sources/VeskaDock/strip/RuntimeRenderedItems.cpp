@@ -18,7 +18,7 @@ RenderedItemSources renderedItemSources(RuntimeService& runtime, const std::opti
             if (found != instances.snapshots().end()) snapshot = found->second;
         }
         if (!snapshot) snapshot = ApplicationProcessSnapshot(*application);
-        return instances.identities().reference(*snapshot, base).first;
+        return instances.applicationReference(*snapshot, base);
     };
     sources.pathKey = [&runtime](const std::string& path) { return runtime.pathKey(path); };
     sources.recentsShown = runtime.dockRecents().shown;

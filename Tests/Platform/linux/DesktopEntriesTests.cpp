@@ -164,42 +164,65 @@ TEST_F(DesktopEntriesTest, IndexesNestedFoldersAndTheFirstFileOfAnIdWins) {
     EXPECT_TRUE(entries.byId("late.desktop"));
 }
 
-TEST_F(DesktopEntriesTest, MatchesClassThenExecutableThenId) {
+TEST_F(DesktopEntriesTest, MatchesTheNamedEntryThenClassThenIdThenExecutable) {
     writeProgram(root() / "bin/prog-a");
     writeProgram(root() / "real/prog-c");
     fs::create_symlink(root() / "real/prog-c", root() / "bin/prog-c-link");
     write(system() / "a.desktop", entry("Name=A\nStartupWMClass=Alpha\nExec=prog-a\n"));
     write(system() / "b.desktop", entry("Name=B\nStartupWMClass=beta-instance\nExec=missing-program\n"));
     write(system() / "c.desktop", entry("Name=C\nExec=prog-c-link %U\n"));
+    write(system() / "gamma.desktop", entry("Name=Plain gamma\nExec=gamma\n"));
     write(system() / "org.example.Gamma.desktop", entry("Name=Gamma\nExec=gamma\n"));
+    // Named the reverse-DNS way, with no StartupWMClass, sharing a's program.
+    write(system() / "org.xfce.mousepad.desktop", entry("Name=Mousepad\nExec=prog-a %U\n"));
+    write(system() / "org.kde.dolphin.desktop", entry("Name=Dolphin\nExec=dolphin\n"));
     DesktopEntries entries(environment());
 
     const std::string progA = fs::canonical(root() / "bin/prog-a").string();
     const std::string progC = fs::canonical(root() / "real/prog-c").string();
+    const std::string dolphinPath = (system() / "org.kde.dolphin.desktop").string();
     struct Case {
         ApplicationTraits traits;
         std::optional<std::string> id;
     };
     const std::vector<Case> cases = {
+        // What the windows name comes first, exactly, GTK before KDE.
+        {{"mousepad", "mousepad", progA, "org.xfce.mousepad", ""}, "org.xfce.mousepad.desktop"},
+        {{"Alpha", "alpha", progA, "org.kde.dolphin", ""}, "org.kde.dolphin.desktop"},
+        {{"", "", "", "org.xfce.mousepad", "org.kde.dolphin"}, "org.xfce.mousepad.desktop"},
+        {{"", "", "", "", "org.kde.dolphin"}, "org.kde.dolphin.desktop"},
+        {{"", "", "", "", "org.kde.dolphin.desktop"}, "org.kde.dolphin.desktop"},
+        {{"", "", "", "", dolphinPath}, "org.kde.dolphin.desktop"},
+        {{"", "", "", "ORG.XFCE.MOUSEPAD", ""}, std::nullopt},
+        // A name no entry has leaves the rest to decide.
+        {{"Alpha", "alpha", "", "org.example.Unknown", "org.example.unknown"}, "a.desktop"},
+        // StartupWMClass, class before instance, exactly.
         {{"Alpha", "alpha", ""}, "a.desktop"},
         {{"Alpha", "beta-instance", progC}, "a.desktop"},
         {{"Beta", "beta-instance", progC}, "b.desktop"},
-        // StartupWMClass compares exactly.
         {{"Beta-Instance", "", ""}, std::nullopt},
-        // The executable, through PATH and links.
-        {{"org.example.Gamma", "gamma", progC}, "c.desktop"},
-        {{"Other", "other", progA}, "a.desktop"},
-        // The id, ignoring case.
+        // The id, ignoring case, before the executable.
+        {{"org.example.Gamma", "gamma", progC}, "org.example.Gamma.desktop"},
         {{"ORG.EXAMPLE.GAMMA", "x", "/usr/bin/unrelated"}, "org.example.Gamma.desktop"},
         {{"Unknown", "org.example.gamma", ""}, "org.example.Gamma.desktop"},
         {{"B", "", ""}, "b.desktop"},
+        // The id's last reverse-DNS component, in any case, after whole ids.
+        {{"mousepad", "mousepad", progA}, "org.xfce.mousepad.desktop"},
+        {{"Mousepad", "", ""}, "org.xfce.mousepad.desktop"},
+        {{"Other", "DOLPHIN", ""}, "org.kde.dolphin.desktop"},
+        {{"Gamma", "", ""}, "gamma.desktop"},
+        {{"xfce", "org", ""}, std::nullopt},
+        // Last, the executable, through PATH and links; the first entry of a shared one.
+        {{"Other", "other", progC}, "c.desktop"},
+        {{"Other", "other", progA}, "a.desktop"},
         {{"Nothing", "nothing", "/usr/bin/nothing"}, std::nullopt},
         {{"", "", ""}, std::nullopt},
     };
     for (const auto& each : cases) {
         const auto found = entries.match(each.traits);
         EXPECT_EQ(found ? std::optional(found->id) : std::nullopt, each.id)
-            << each.traits.className << " / " << each.traits.instanceName << " / " << each.traits.executable;
+            << each.traits.className << " / " << each.traits.instanceName << " / " << each.traits.executable << " / "
+            << each.traits.gtkApplicationId << " / " << each.traits.kdeDesktopFile;
     }
 }
 

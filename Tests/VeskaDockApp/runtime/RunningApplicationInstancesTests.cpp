@@ -238,6 +238,64 @@ TEST_F(RunningApplicationInstancesTest, PinnedInstances) {
     EXPECT_FALSE(index.pinned("/apps/a.desktop", false, {}, true));
 }
 
+// On Linux an application is its desktop entry: eleven terminals are one application.
+TEST_F(RunningApplicationInstancesTest, TheProcessesOfOnePathAreOneApplication) {
+    auto older = fakeApplication(1, "/apps/term.desktop", 0);
+    auto mail = fakeApplication(2, "/apps/mail.desktop", 5);
+    auto newer = fakeApplication(3, "/apps/term.desktop", 10);
+    auto bare = fakeApplication(4, std::nullopt, 0);
+    auto otherBare = fakeApplication(5, std::nullopt, 0);
+    const std::vector<Application> all{older, mail, newer, bare, otherBare};
+    index.synchronize(all, std::nullopt);
+    struct Case {
+        const char* name;
+        std::vector<Application> listed;
+        std::vector<std::int32_t> visible;
+        std::optional<std::int32_t> active;
+        std::vector<Application> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the newest process presents it, at the first one's place", all, {}, {}, {newer, mail, bare, otherBare}},
+        {"the one with a visible window", all, {2, 1}, {}, {older, mail, bare, otherBare}},
+        {"the active one before a visible one", all, {1}, 3, {newer, mail, bare, otherBare}},
+        {"only a listed process presents it", {older, mail}, {}, 3, {older, mail}},
+        {"processes without a path stand alone", {bare, otherBare, bare}, {}, {}, {bare, otherBare, bare}},
+        {"nothing listed", {}, {1}, 1, {}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        index.updateActivePID(each.active);
+        EXPECT_EQ(index.perApplication(each.listed, each.visible), each.expected);
+    }
+}
+
+TEST_F(RunningApplicationInstancesTest, AnApplicationsReferenceOutlivesTheProcessThatPresentsIt) {
+    auto older = fakeApplication(1, "/apps/term.desktop", 0);
+    auto newer = fakeApplication(3, "/apps/term.desktop", 10);
+    auto bare = fakeApplication(4, std::nullopt, 0);
+    auto otherBare = fakeApplication(5, std::nullopt, 0);
+    index.synchronize({older, newer, bare, otherBare}, std::nullopt);
+    const zavorovu::Uuid base = zavorovu::Uuid::random(), other = zavorovu::Uuid::random();
+    const zavorovu::Uuid first = index.applicationReference(index.snapshots().at(1), base);
+    EXPECT_EQ(index.applicationReference(index.snapshots().at(3), base), first);
+    EXPECT_NE(index.applicationReference(index.snapshots().at(3), other), first) << "another group item";
+    EXPECT_NE(index.applicationReference(index.snapshots().at(4), base),
+              index.applicationReference(index.snapshots().at(5), base))
+        << "processes without a path are applications of their own";
+    EXPECT_EQ(index.applicationReference(index.snapshots().at(4), base),
+              index.identities().reference(index.snapshots().at(4), base).first);
+
+    older->terminated = true;
+    index.synchronize({older, newer}, std::nullopt);
+    EXPECT_EQ(index.applicationReference(index.snapshots().at(3), base), first) << "a process of it still runs";
+
+    index.synchronize({}, std::nullopt);
+    auto again = fakeApplication(3, "/apps/term.desktop", 10);
+    index.synchronize({again}, std::nullopt);
+    EXPECT_NE(index.applicationReference(index.snapshots().at(3), base), first)
+        << "once none of its processes ran, it is a new application";
+}
+
 TEST_F(RunningApplicationInstancesTest, SynchronizeTakesTheFrontmostPid) {
     auto app = fakeApplication(42, "/apps/a.desktop", 0);
     index.synchronize({app}, 42);

@@ -168,6 +168,28 @@ TEST_F(RuntimeServiceTest, ADepartureNeedsABarThatAnimatesIt) {
     EXPECT_TRUE(names().empty());
 }
 
+TEST_F(RuntimeServiceTest, AProcessQuittingWhileAnotherOfItsApplicationRunsIsNoDeparture) {
+    const auto first = desktop.launch(app("Terminal"), 600);
+    const auto second = desktop.launch(app("Terminal"), 601);
+    make();
+    std::vector<std::int32_t> asked;
+    int bar = 0;
+    service->addDepartureAnimator(&bar, [&](std::int32_t pid) {
+        asked.push_back(pid);
+        return true;
+    });
+    desktop.quit(first);
+    scheduler.runPending();
+    EXPECT_TRUE(asked.empty()) << "the application still runs";
+    EXPECT_EQ(service->running(), std::vector<Application>{second});
+    EXPECT_EQ(service->apps(zavorovu::ItemKind::runningApps, false, std::nullopt, {}),
+              std::vector<Application>{second});
+
+    desktop.quit(second);
+    scheduler.runPending();
+    EXPECT_EQ(asked, std::vector<std::int32_t>{601}) << "its last process quits: the application departs";
+}
+
 TEST_F(RuntimeServiceTest, AQuitOfAnEarlierProcessWithTheSamePidRemovesOnlyWhatEnded) {
     const auto mail = desktop.launch(app("Mail"), 600);
     make();

@@ -58,6 +58,40 @@ TEST_F(DockStripViewTest, TheRuntimeModelsEntriesKeepTheirIDs) {
     EXPECT_EQ(renderedItems(runtime, groupDock(), std::nullopt, true, files).size(), 3u);
 }
 
+TEST_F(DockStripViewTest, TheProcessesOfOneApplicationAreOneEntryThatKeepsItsID) {
+    const auto first = desktop.launch(app("Notes"), 601);
+    const auto second = desktop.launch(app("Notes"), 605);
+    desktop.launch(app("Zed"), 603);
+    RuntimeService& runtime = make(RuntimeInjections{.readShowRecents = [] { return false; }});
+    auto notes = [&] {
+        std::vector<DockRenderedItem> found;
+        for (const auto& entry : renderedItems(runtime, groupDock(), std::nullopt, false, files))
+            if (entry.app && entry.app->localizedName() == "Notes") found.push_back(entry);
+        return found;
+    };
+    const auto before = notes();
+    ASSERT_EQ(before.size(), 1u) << "one icon for the application, not one per process";
+    EXPECT_TRUE(before[0].instanceBound);
+    EXPECT_EQ(renderedItems(runtime, groupDock(), std::nullopt, false, files).size(), 4u);
+
+    for (const auto& presenting : {first, second}) {
+        desktop.activate(presenting);
+        scheduler.runPending();
+        const auto now = notes();
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_EQ(now[0].app, presenting) << "the active process presents it";
+        EXPECT_EQ(runtime.presentedApplication(now[0].item, now[0].app, true), presenting);
+        EXPECT_EQ(now[0].id, before[0].id) << "the same application, the same entry";
+    }
+
+    desktop.quit(second);
+    scheduler.runPending();
+    const auto after = notes();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].app, first);
+    EXPECT_EQ(after[0].id, before[0].id) << "a process of it still runs";
+}
+
 TEST_F(DockStripViewTest, TheRuntimeModelAsksForRedrawsAndTheLayoutPlacesTheCells) {
     desktop.launch(app("Notes"), 601);
     RuntimeService& runtime = make();
