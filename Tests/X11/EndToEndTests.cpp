@@ -1503,9 +1503,11 @@ TEST_F(EndToEndDropTest, AFileDroppedOnAFolderThatHoldsItsNameStaysWithItsSource
     EXPECT_EQ(dropFiles({downloads + "/report.txt"}, onFolder, "copy"), "dragged copy");
     EXPECT_EQ(contents(downloads + "/report.txt"), "the only copy");
     EXPECT_EQ(contents(folder + "/report.txt"), "kept in the folder");
+    // The clash is told of in the application's window, which comes up over what was there.
+    EXPECT_TRUE(eventually("clash-told", [&] { return shellWindowShown(); })) << logged();
 
     EXPECT_EQ(dropFiles({downloads + "/notes.txt"}, onFolder, "copy"), "dragged copy");
-    EXPECT_TRUE(eventually("moved-in", [&] { return std::filesystem::exists(folder + "/notes.txt"); }));
+    EXPECT_TRUE(eventually("moved-in", [&] { return std::filesystem::exists(folder + "/notes.txt"); })) << logged();
     EXPECT_EQ(contents(folder + "/notes.txt"), "notes");
     EXPECT_FALSE(std::filesystem::exists(downloads + "/notes.txt"));
     EXPECT_EQ(contents(downloads + "/report.txt"), "the only copy");
