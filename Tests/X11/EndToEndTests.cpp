@@ -1979,18 +1979,26 @@ TEST_F(RunScriptTest, TheVirtualDesktopRunWritesItsLoginItemAndDataIntoAHomeOfIt
     const std::vector<std::string> before = userFiles();
     start();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitUntil([&] { return !saidAfter("DISPLAY=").empty() && !saidAfter("as process ", ":").empty(); }, 60))
-        << said();
+    ASSERT_TRUE(waitUntil([&] { return !saidAfter("DISPLAY=").empty(); }, 60)) << said();
     XcbConnection connection(saidAfter("DISPLAY="));
     ASSERT_TRUE(connection.isConnected());
-    const std::int64_t pid = std::stoll(saidAfter("as process ", ":"));
 
-    // The first start: the welcome window, and the screenshot of it.
-    std::optional<ProcessWindow> welcome;
+    // The first start: the welcome window, the desktop's only one of its size, and the
+    // screenshot of it.
+    std::optional<Rect> welcome;
     ASSERT_TRUE(waitUntil(
         [&] {
-            for (const ProcessWindow& window : viewableWindowsOf(connection, pid))
-                if (std::abs(window.root.w - 600) < 1 && std::abs(window.root.h - 560) < 1) welcome = window;
+            for (const xcb_window_t window : windowsAndFrames(connection)) {
+                auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
+                    xcb_get_window_attributes(connection.raw(), window).sequence);
+                auto geometry =
+                    connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+                auto origin = connection.reply<xcb_translate_coordinates_reply_t>(
+                    xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+                if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry && origin &&
+                    geometry->width == 600 && geometry->height == 560)
+                    welcome = Rect{double(origin->dst_x), double(origin->dst_y), 600, 560};
+            }
             return welcome.has_value();
         },
         20))
@@ -2003,7 +2011,7 @@ TEST_F(RunScriptTest, TheVirtualDesktopRunWritesItsLoginItemAndDataIntoAHomeOfIt
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
                             static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
     };
-    atRoot(welcome->root.x + 12, welcome->root.y + 120);
+    atRoot(welcome->x + 12, welcome->y + 120);
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     const xcb_setup_t* setup = xcb_get_setup(connection.raw());
