@@ -2,7 +2,10 @@
 
 #include <QGuiApplication>
 
+#include "PrivateHome.h"
+
 int main(int argc, char** argv) {
+    wharfline::test::usePrivateHome();
 #ifdef WHARFLINE_TEST_LOCPATH
     qputenv("LOCPATH", WHARFLINE_TEST_LOCPATH);
 #endif

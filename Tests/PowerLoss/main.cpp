@@ -3,7 +3,10 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "PrivateHome.h"
+
 int main(int argc, char** argv) {
+    wharfline::test::usePrivateHome();
 #ifdef WHARFLINE_TEST_LOCPATH
     setenv("LOCPATH", WHARFLINE_TEST_LOCPATH, 0);
 #endif

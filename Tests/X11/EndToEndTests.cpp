@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1906,6 +1908,155 @@ TEST_F(EndToEndTest, TwoProcessesOfOneApplicationShowOneIconInTheRunningApplicat
         << ", " << seen[2];
     screenshot("one-icon-per-application");
     terminate();
+}
+
+// `scripts/run --xvfb` as a developer tries the application: started from a home of the
+// user's own, it runs on a virtual desktop of its own, which the test reaches through
+// the display the script names.
+class RunScriptTest : public ::testing::Test {
+protected:
+    RunScriptTest() {
+        for (const char* folder : {"/.config/autostart", "/.local/share"})
+            std::filesystem::create_directories(userHome() + folder);
+    }
+    ~RunScriptTest() override {
+        // The script stops its desktop on SIGTERM; a kill would leave it running.
+        if (script.state() == QProcess::NotRunning) return;
+        script.terminate();
+        if (!script.waitForFinished(20000)) script.kill();
+    }
+
+    std::string userHome() const { return directory.path().toStdString() + "/home"; }
+    std::string session() const { return directory.path().toStdString() + "/session"; }
+
+    // The home as the user has it, the default data folder in it, no display.
+    void start() {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        const QString home = QString::fromStdString(userHome());
+        variables.insert("HOME", home);
+        variables.insert("XDG_CONFIG_HOME", home + "/.config");
+        variables.insert("XDG_DATA_HOME", home + "/.local/share");
+        variables.remove("VESKADOCK_DATA_DIR");
+        variables.remove("DISPLAY");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
+        variables.insert("WHARFLINE_RUN_EXECUTABLE", VESKADOCK_EXECUTABLE);
+        variables.insert("WHARFLINE_RUN_SESSION", QString::fromStdString(session()));
+        script.setProcessEnvironment(variables);
+        script.setProcessChannelMode(QProcess::MergedChannels);
+        script.start(WHARFLINE_SOURCE_DIR "/scripts/run", {"--xvfb"});
+        ASSERT_TRUE(script.waitForStarted(10000));
+    }
+
+    // What the script said so far.
+    const std::string& said() {
+        output += script.readAll().toStdString();
+        return output;
+    }
+    // The word after `prefix` in what the script said, up to a space, a newline or one of
+    // `stops`; empty until it says it.
+    std::string saidAfter(const std::string& prefix, const std::string& stops = {}) {
+        const std::string& text = said();
+        const std::size_t at = text.find(prefix);
+        if (at == std::string::npos) return {};
+        const std::size_t end = text.find_first_of(" \n" + stops, at + prefix.size());
+        if (end == std::string::npos) return {};
+        return text.substr(at + prefix.size(), end - at - prefix.size());
+    }
+
+    // Every file and folder under the user's home, as paths below it.
+    std::vector<std::string> userFiles() const {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(userHome()))
+            files.push_back(std::filesystem::relative(entry.path(), userHome()).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    QTemporaryDir directory;
+    QProcess script;
+    std::string output;
+};
+
+TEST_F(RunScriptTest, TheVirtualDesktopRunWritesItsLoginItemAndDataIntoAHomeOfItsOwn) {
+    const std::vector<std::string> before = userFiles();
+    start();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return !saidAfter("DISPLAY=").empty(); }, 60)) << said();
+    XcbConnection connection(saidAfter("DISPLAY="));
+    ASSERT_TRUE(connection.isConnected());
+
+    // The first start: the welcome window, the desktop's only one of its size, and the
+    // screenshot of it.
+    std::optional<Rect> welcome;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const xcb_window_t window : windowsAndFrames(connection)) {
+                auto attributes = connection.reply<xcb_get_window_attributes_reply_t>(
+                    xcb_get_window_attributes(connection.raw(), window).sequence);
+                auto geometry =
+                    connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), window).sequence);
+                auto origin = connection.reply<xcb_translate_coordinates_reply_t>(
+                    xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
+                if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && geometry && origin &&
+                    geometry->width == 600 && geometry->height == 560)
+                    welcome = Rect{double(origin->dst_x), double(origin->dst_y), 600, 560};
+            }
+            return welcome.has_value();
+        },
+        20))
+        << said();
+    ASSERT_TRUE(waitUntil([&] { return said().find("Screenshot of the desktop: ") != std::string::npos; }, 20))
+        << said();
+
+    // Its defaults taken: a click to focus it, then Return to the second step and to create.
+    const auto atRoot = [&](double x, double y) {
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    };
+    atRoot(welcome->x + 12, welcome->y + 120);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
+    ASSERT_TRUE(mapping);
+    std::optional<xcb_keycode_t> returnKey;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    for (int code = 0; code < count * mapping->keysyms_per_keycode && !returnKey; ++code)
+        if (symbols[code] == 0xff0d)
+            returnKey = static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
+    ASSERT_TRUE(returnKey);
+    for (int press = 0; press < 2; ++press) {
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *returnKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *returnKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    ASSERT_TRUE(connection.sync());
+
+    // The Docks it created are kept in its own data folder, and the login item it asked
+    // for in its own home starts the application on that folder.
+    const std::string data = session() + "/data";
+    const std::string userData = userHome() + "/.local/share/Wharfline";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::filesystem::exists(data + "/config.json") || std::filesystem::exists(userData + "/config.json");
+        },
+        15))
+        << said();
+    EXPECT_TRUE(std::filesystem::exists(data + "/config.json"));
+    const std::string entry = session() + "/home/.config/autostart/wharfline.desktop";
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(entry); }, 10));
+    std::ifstream file(entry);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" --background-launch --data-dir "), std::string::npos) << text;
+    EXPECT_NE(text.find(data + "\n"), std::string::npos) << text;
+
+    // Ended as a user ends it from the terminal: the desktop goes, the user's home is as it was.
+    ASSERT_EQ(::kill(static_cast<pid_t>(script.processId()), SIGTERM), 0);
+    ASSERT_TRUE(script.waitForFinished(20000)) << said();
+    EXPECT_EQ(userFiles(), before) << said();
+    EXPECT_FALSE(std::filesystem::exists(userData));
+    EXPECT_TRUE(std::filesystem::is_empty(userHome() + "/.config/autostart"));
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 
 #include <QApplication>
 
+#include "PrivateHome.h"
+
 // These tests run on the private desktop of scripts/x11-fixture, which the test fixture
 // starts; its display is read from the fixture's state folder.
 int main(int argc, char** argv) {
+    wharfline::test::usePrivateHome();
 #ifdef WHARFLINE_TEST_LOCPATH
     qputenv("LOCPATH", WHARFLINE_TEST_LOCPATH);
 #endif

@@ -208,8 +208,9 @@ void AppDelegate::installReleaseShell() {
     if (shell_) return;
     const ApplicationEnvironment& application = environment_.application;
     const bool testing = mode_.backgroundTest();
-    firstRunDesktop_ = std::make_unique<FirstRunDesktop>(application, environment_.platform.displays(), testing,
-                                                         environment_.firstRunTouchesDesktop);
+    firstRunDesktop_ =
+        std::make_unique<FirstRunDesktop>(application, environment_.platform.displays(), testing,
+                                          environment_.firstRunTouchesDesktop, environment_.dataFolderName);
     FirstRunDesktop& desktop = *firstRunDesktop_;
     shell_ = std::make_unique<ReleaseShell>(ReleaseShell::Environment{
         application.scheduler, environment_.platform.displays(), *store_, *displays_, *coordinator_, desktop.policy,

@@ -61,7 +61,8 @@ std::optional<std::string> FirstRunDesktop::runBounded(const std::vector<std::st
 }
 
 FirstRunDesktop::FirstRunDesktop(const ApplicationEnvironment& application, platform::Displays& screens,
-                                 bool backgroundTest, bool touchesDesktop)
+                                 bool backgroundTest, bool touchesDesktop,
+                                 const std::optional<std::string>& dataFolderName)
     : coachMarks(screens, backgroundTest), homeFolder(application.launch.homeFolder()) {
     zavorovu::UuidGenerator& uuids = application.uuids;
     // No system Dock keeps its preferences on this desktop.
@@ -69,9 +70,9 @@ FirstRunDesktop::FirstRunDesktop(const ApplicationEnvironment& application, plat
         return SystemDockCopyReader::pinnedItems(nullptr, backgroundTest, uuids);
     };
     if (backgroundTest || !touchesDesktop) return;
-    loginItem = std::make_unique<XdgAutostartLoginItem>(application.storageFiles(),
-                                                        XdgAutostartLoginItem::autostartFolder(application.launch),
-                                                        autostartProgram(application));
+    loginItem = std::make_unique<XdgAutostartLoginItem>(
+        application.storageFiles(), XdgAutostartLoginItem::autostartFolder(application.launch),
+        autostartProgram(application), XdgAutostartLoginItem::dataFolderToName(application.launch, dataFolderName));
     starterApplications = [&application, &uuids] {
         const platform::x11::DesktopEntries entries(platform::x11::DesktopEnvironment::fromEnvironment(
             [&application](const char* name) { return application.launch.variable(name); }));

@@ -25,9 +25,10 @@ struct ApplicationEnvironment;
 class FirstRunDesktop final {
 public:
     // `touchesDesktop`: the starter applications are looked up and the login item is
-    // written; without it neither is there.
+    // written; without it neither is there. `dataFolderName`: the bundle's name of the
+    // data folder, which the login item starts with when it is not the default one.
     FirstRunDesktop(const ApplicationEnvironment& application, platform::Displays& screens, bool backgroundTest,
-                    bool touchesDesktop);
+                    bool touchesDesktop, const std::optional<std::string>& dataFolderName);
 
     RecordedActivationPolicy policy;
     CoachMarkPresenter coachMarks;

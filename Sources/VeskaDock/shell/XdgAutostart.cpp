@@ -1,43 +1,78 @@
 #include "VeskaDock/shell/XdgAutostart.h"
 
+#include "VeskaDock/shell/ProductIdentity.h"
 #include "ZavoRovu/foundation/FailureText.h"
 
 namespace veskadock {
 
 namespace {
 
-// An Exec argument quoted where the desktop-entry format asks for it.
+// An Exec argument as the desktop-entry format reads it back: quoted when it holds a
+// reserved character, with "%" doubled so that no field code is seen, and then the
+// string value's own escapes, which are undone before the quoting is read.
 std::string execArgument(const std::string& argument) {
     constexpr std::string_view reserved = " \t\n\"'\\><~|&;$*?#()`";
-    if (argument.find_first_of(reserved) == std::string::npos) return argument;
-    std::string quoted = "\"";
+    const bool quoted = argument.empty() || argument.find_first_of(reserved) != std::string::npos;
+    std::string word = quoted ? "\"" : "";
     for (const char c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted.push_back('\\');
-        quoted.push_back(c);
+        if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) word.push_back('\\');
+        if (c == '%') word.push_back('%');
+        word.push_back(c);
     }
-    quoted.push_back('"');
-    return quoted;
+    if (quoted) word.push_back('"');
+    std::string value;
+    for (const char c : word) {
+        if (c == '\\')
+            value += "\\\\";
+        else if (c == '\n')
+            value += "\\n";
+        else if (c == '\t')
+            value += "\\t";
+        else if (c == '\r')
+            value += "\\r";
+        else
+            value.push_back(c);
+    }
+    return value;
 }
 
 }  // namespace
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(zavorovu::StorageFiles files, std::string autostartFolder,
-                                             std::string program)
-    : files_(std::move(files)), folder_(std::move(autostartFolder)), program_(std::move(program)) {}
+                                             std::string program, std::optional<std::string> dataFolder)
+    : files_(std::move(files)),
+      folder_(std::move(autostartFolder)),
+      program_(std::move(program)),
+      dataFolder_(std::move(dataFolder)) {}
+
+std::optional<std::string> XdgAutostartLoginItem::dataFolderToName(const LaunchEnvironment& launch,
+                                                                   const std::optional<std::string>& folderName) {
+    const std::string chosen = ProductIdentity::dataDirectory(launch, folderName);
+    LaunchEnvironment plain = launch;
+    plain.variables.erase(std::string(ProductIdentity::dataDirectoryVariable));
+    plain.arguments.clear();
+    if (chosen == ProductIdentity::dataDirectory(plain, folderName)) return std::nullopt;
+    return chosen;
+}
 
 std::string XdgAutostartLoginItem::autostartFolder(const LaunchEnvironment& launch) {
     return launch.baseFolder("XDG_CONFIG_HOME", ".config") + "/autostart";
 }
 
-std::string XdgAutostartLoginItem::entryText(const std::string& program) {
+std::string XdgAutostartLoginItem::execLine(const std::string& program, const std::optional<std::string>& dataFolder) {
+    std::string line = "Exec=" + execArgument(program) + " --background-launch";
+    if (dataFolder) line += " --data-dir " + execArgument(*dataFolder);
+    return line;
+}
+
+std::string XdgAutostartLoginItem::entryText(const std::string& program, const std::optional<std::string>& dataFolder) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Version=1.4\n"
            "Name=Wharfline\n"
-           "Comment=Starts Wharfline at login\n"
-           "Exec=" +
-           execArgument(program) +
-           " --background-launch\n"
+           "Comment=Starts Wharfline at login\n" +
+           execLine(program, dataFolder) +
+           "\n"
            "Icon=wharfline\n"
            "Terminal=false\n";
 }
@@ -57,7 +92,7 @@ bool XdgAutostartLoginItem::isEnabled() {
 std::optional<std::string> XdgAutostartLoginItem::enable() {
     try {
         files_.makeDirectories(folder_);
-        files_.writeReplacing(path(), entryText(program_), 0644);
+        files_.writeReplacing(path(), entryText(program_, dataFolder_), 0644);
         return std::nullopt;
     } catch (const std::exception& error) {
         return zavorovu::failureText(error);

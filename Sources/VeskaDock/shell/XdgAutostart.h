@@ -15,12 +15,23 @@ class XdgAutostartLoginItem final : public LoginItem {
 public:
     static constexpr const char* fileName = "wharfline.desktop";
 
-    // `program`: the Exec program, the installed name or an absolute path.
-    XdgAutostartLoginItem(zavorovu::StorageFiles files, std::string autostartFolder, std::string program);
+    // `program`: the Exec program, the installed name or an absolute path. `dataFolder`:
+    // the data folder the entry starts with, none for the default one.
+    XdgAutostartLoginItem(zavorovu::StorageFiles files, std::string autostartFolder, std::string program,
+                          std::optional<std::string> dataFolder = std::nullopt);
+
+    // The data folder `launch` chose when it is not the one a launch without
+    // $VESKADOCK_DATA_DIR or "--data-dir" would take: the entry must name it, or a start
+    // at login would open another configuration.
+    static std::optional<std::string> dataFolderToName(const LaunchEnvironment& launch,
+                                                       const std::optional<std::string>& folderName);
 
     // $XDG_CONFIG_HOME/autostart when that is absolute, else ~/.config/autostart.
     static std::string autostartFolder(const LaunchEnvironment& launch);
-    static std::string entryText(const std::string& program);
+    // The Exec line, each argument quoted and escaped for the desktop-entry format.
+    static std::string execLine(const std::string& program, const std::optional<std::string>& dataFolder);
+    static std::string entryText(const std::string& program,
+                                 const std::optional<std::string>& dataFolder = std::nullopt);
 
     std::string path() const { return folder_ + "/" + fileName; }
 
@@ -34,6 +45,7 @@ private:
     zavorovu::StorageFiles files_;
     std::string folder_;
     std::string program_;
+    std::optional<std::string> dataFolder_;
 };
 
 }  // namespace veskadock
