@@ -1,11 +1,14 @@
 // Writes the data folder of the side-by-side benchmark: DOCKS Docks at different edges,
-// each with one application item per desktop entry given.
-//   PeerDockConfig DATA_DIR DOCKS ENTRY.desktop...
+// each with one application item per desktop entry given; with --magnification=SCALE the
+// icons magnify to SCALE under the pointer (0: they do not).
+//   PeerDockConfig [--magnification=SCALE] DATA_DIR DOCKS ENTRY.desktop...
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/foundation/Uuid.h"
@@ -13,8 +16,16 @@
 #include "ZavoRovu/model/ConfigCoding.h"
 
 int main(int argc, char** argv) {
+    const char* program = argv[0];
+    std::optional<double> magnification;
+    constexpr std::string_view option = "--magnification=";
+    if (argc > 1 && std::string_view(argv[1]).starts_with(option)) {
+        magnification = std::atof(argv[1] + option.size());
+        --argc;
+        ++argv;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s DATA_DIR DOCKS ENTRY.desktop...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--magnification=SCALE] DATA_DIR DOCKS ENTRY.desktop...\n", program);
         return 2;
     }
     const std::filesystem::path root = argv[1];
@@ -26,6 +37,10 @@ int main(int argc, char** argv) {
     for (int d = 0; d < docks; ++d) {
         zavorovu::DockConfig dock("Dock " + std::to_string(d + 1), uuids);
         dock.placement.edge = edges[d % 4];
+        if (magnification) {
+            dock.style.magnification = *magnification > 0;
+            if (*magnification > 0) dock.style.magnificationScale = *magnification;
+        }
         for (int i = 3; i < argc; ++i) {
             const std::filesystem::path entry = argv[i];
             dock.items.emplace_back(zavorovu::ItemKind::app, entry.stem().string(), entry.string(),
