@@ -37,10 +37,6 @@ int main(int argc, char** argv) {
     for (int d = 0; d < docks; ++d) {
         zavorovu::DockConfig dock("Dock " + std::to_string(d + 1), uuids);
         dock.placement.edge = edges[d % 4];
-        if (magnification) {
-            dock.style.magnification = *magnification > 0;
-            if (*magnification > 0) dock.style.magnificationScale = *magnification;
-        }
         for (int i = 3; i < argc; ++i) {
             const std::filesystem::path entry = argv[i];
             dock.items.emplace_back(zavorovu::ItemKind::app, entry.stem().string(), entry.string(),
@@ -51,6 +47,12 @@ int main(int argc, char** argv) {
     config.applyNativeAppearanceMigration();
     config.applyNativeSpacingMigration();
     config.applyWorkAreaMigration();
+    // After the migrations, which set the native look.
+    for (auto& dock : config.docks)
+        if (magnification) {
+            dock.style.magnification = *magnification > 0;
+            if (*magnification > 0) dock.style.magnificationScale = *magnification;
+        }
     config = config.validated();
     std::filesystem::create_directories(root / "Backups");
     std::ofstream(root / "config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
