@@ -1,11 +1,14 @@
 // Writes the data folder of the side-by-side benchmark: DOCKS Docks at different edges,
-// each with one application item per desktop entry given.
-//   PeerDockConfig DATA_DIR DOCKS ENTRY.desktop...
+// each with one application item per desktop entry given; with --magnification=SCALE the
+// icons magnify to SCALE under the pointer (0: they do not).
+//   PeerDockConfig [--magnification=SCALE] DATA_DIR DOCKS ENTRY.desktop...
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/foundation/Uuid.h"
@@ -13,8 +16,16 @@
 #include "ZavoRovu/model/ConfigCoding.h"
 
 int main(int argc, char** argv) {
+    const char* program = argv[0];
+    std::optional<double> magnification;
+    constexpr std::string_view option = "--magnification=";
+    if (argc > 1 && std::string_view(argv[1]).starts_with(option)) {
+        magnification = std::atof(argv[1] + option.size());
+        --argc;
+        ++argv;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s DATA_DIR DOCKS ENTRY.desktop...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--magnification=SCALE] DATA_DIR DOCKS ENTRY.desktop...\n", program);
         return 2;
     }
     const std::filesystem::path root = argv[1];
@@ -36,6 +47,12 @@ int main(int argc, char** argv) {
     config.applyNativeAppearanceMigration();
     config.applyNativeSpacingMigration();
     config.applyWorkAreaMigration();
+    // After the migrations, which set the native look.
+    for (auto& dock : config.docks)
+        if (magnification) {
+            dock.style.magnification = *magnification > 0;
+            if (*magnification > 0) dock.style.magnificationScale = *magnification;
+        }
     config = config.validated();
     std::filesystem::create_directories(root / "Backups");
     std::ofstream(root / "config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);

@@ -166,6 +166,7 @@ protected:
                                  return platform.pointerInput().location();
                              }};
         bars.screens = &platform.displays();
+        bars.frameClock = &platform.frameClock();
         // Drops on the bar run the file engine on a queue of their own, as the application's do.
         fileQueue = std::make_unique<ThreadedSerialQueue>(scheduler, "bar.files");
         activation =

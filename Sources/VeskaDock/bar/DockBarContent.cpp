@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Platform/FrameClock.h"
 #include "Platform/Scheduler.h"
 #include "VeskaDock/artwork/StripVisuals.h"
 #include "VeskaDock/bar/BarDropWiring.h"
@@ -21,6 +22,8 @@
 #include "VeskaDock/strip/RuntimeRenderedItems.h"
 #include "VeskaDock/strip/StripClickTarget.h"
 #include "ZavoRovu/model/AppPreferences.h"
+
+#include <utility>
 
 namespace veskadock {
 
@@ -55,6 +58,7 @@ bool DockBarHover::retainsEnvelope() const {
 
 void DockBarHover::reset() {
     pointer_.reset();
+    dropFrame();
     // The coordinator asks while it lays the panel out: it takes the frame itself.
     if (content_) commit(content_->view().restingPose(), false);
 }
@@ -80,17 +84,14 @@ void DockBarHover::pointerMoved(std::optional<Point> point) {
     }
     if (point && input && center && content_->trackingEnabled()) {
         pointer_ = view.vertical() ? *center - point->y : point->x - *center;
-        const MagnificationInputs m = magnificationInputs(*input, false);
-        const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
-                                                           m.lengthLimit);
         if (content_->motion_) content_->motion_->setPointer(pointer_);
-        commit(prepared.layout(pointer_), true);
-        // Beside the magnified icons the window lets the pointer through.
-        if (content_->panel_.hoverEnvelope()) content_->panel_.updateHoverInput(*point);
+        framePoint_ = point;
+        if (!requestFrame()) frame();
         return;
     }
     if (!pointer_) return;
     pointer_.reset();
+    dropFrame();
     if (content_->motion_) content_->motion_->setPointer(std::nullopt);
     commit(view.restingPose(), true);
 }
@@ -104,7 +105,51 @@ void DockBarHover::recheckLeave(int remaining) {
         return;
     }
     pointer_.reset();
+    dropFrame();
     commit(content_->view().restingPose(), true);
+}
+
+bool DockBarHover::requestFrame() {
+    DockBarServices& services = content_->services_;
+    if (!services.frameClock) return false;
+    if (frames_.isPending()) return true;
+    std::optional<platform::DisplayNumber> display = content_->panel_.window().screenNumber();
+    if (!display && services.screens)
+        if (const auto primary = services.screens->primaryScreen()) display = primary->number;
+    frames_ = services.frameClock->start(display.value_or(0), framesPerSecond,
+                                         [this](const platform::DisplayFrame&) { frame(); });
+    return frames_.isPending();
+}
+
+void DockBarHover::frame() {
+    if (!content_ || !framePoint_) {
+        // Nothing moved since the last frame: no frames run while the pointer rests.
+        frames_.cancel();
+        return;
+    }
+    const Point point = *std::exchange(framePoint_, std::nullopt);
+    // What took the pointer since the move (a departure, a drag of the Dock) keeps the pose.
+    if (content_->view().closed() || (content_->motion_ && content_->motion_->hoverFrozen()) ||
+        !content_->trackingEnabled())
+        return;
+    poseAt(point);
+}
+
+void DockBarHover::poseAt(Point point) {
+    DockBarView& view = content_->view();
+    const DockStripInput* input = view.strip()->model().input();
+    if (!input || !pointer_) return;
+    const MagnificationInputs m = magnificationInputs(*input, false);
+    const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
+                                                       m.lengthLimit);
+    commit(prepared.layout(pointer_), true);
+    // Beside the magnified icons the window lets the pointer through.
+    if (content_->panel_.hoverEnvelope()) content_->panel_.updateHoverInput(point);
+}
+
+void DockBarHover::dropFrame() {
+    framePoint_.reset();
+    frames_.cancel();
 }
 
 void DockBarHover::commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel) {

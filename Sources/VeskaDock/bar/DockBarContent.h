@@ -20,6 +20,7 @@
 namespace platform {
 class Appearance;
 class Displays;
+class FrameClock;
 class Scheduler;
 }  // namespace platform
 
@@ -60,10 +61,15 @@ struct DockBarServices {
     // The overflow control of a bar was turned on or off: the items past the fit show or
     // go; none: the control only flips.
     std::function<void(DockBarContent& bar, bool shown)> overflowShown = nullptr;
+    // The display frames the hover's poses are made on; none: each move poses at once.
+    platform::FrameClock* frameClock = nullptr;
 };
 
 // The icon hover of one bar: the magnified pose under the pointer. Each new pose is
-// prepared on the bar, the panel takes its frame for it, and the bar presents it.
+// prepared on the bar, the panel takes its frame for it, and the bar presents it. A move
+// only records the pointer and asks for a frame, which poses for the newest pointer:
+// however many moves a refresh brings, it gets one pose and one paint. The frames stop
+// at the first one that finds no move.
 class DockBarHover final : public DockEntryHover {
 public:
     explicit DockBarHover(DockBarContent& content);
@@ -76,6 +82,12 @@ public:
     // The pointer moved to a screen point over the Dock, or left it (none).
     void pointerMoved(std::optional<zavorovu::Point> point);
     std::optional<double> pointer() const { return pointer_; }
+    // A move waits for the next frame to be posed; the frames run.
+    bool posePending() const { return framePoint_.has_value(); }
+    bool framesRunning() const { return frames_.isPending(); }
+
+    // As the animations: never more than the display refreshes.
+    static constexpr int framesPerSecond = 60;
 
     // How soon a leave that the pointer's last known place contradicts is looked at again,
     // and how many times, while that place lags behind (a loaded desktop delivers it late).
@@ -86,10 +98,18 @@ private:
     friend class DockBarContent;
     void commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel);
     void recheckLeave(int remaining);
+    // False when no frame will come (no clock, or its display is not online).
+    bool requestFrame();
+    void frame();
+    void poseAt(zavorovu::Point point);
+    void dropFrame();
 
     DockBarContent* content_;
     std::optional<double> pointer_;
     platform::ScopedCancellable leaveCheck_;
+    // The newest move, which the next frame poses for.
+    std::optional<zavorovu::Point> framePoint_;
+    platform::ScopedCancellable frames_;
 };
 
 // The bar's permanent handle as the entry's grip: a drag of it moves the whole Dock, and

@@ -171,6 +171,7 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
                          &platform.displays(),
                          services.backgroundTest};
     bars.itemDrag = runItemDrag;
+    bars.frameClock = &platform.frameClock();
     return bars;
 }
 

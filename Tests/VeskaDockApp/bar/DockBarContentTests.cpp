@@ -33,8 +33,22 @@ using zavorovu::ItemKind;
 using zavorovu::Point;
 using zavorovu::Rect;
 
+// Counts the events of one type an object gets.
+class EventCounter final : public QObject {
+public:
+    EventCounter(QEvent::Type type, int& count) : type_(type), count_(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) ++count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int& count_;
+};
+
 // The bars of the coordinator's entries on the simulated desktop, with the pointer where
-// the test puts it.
+// the test puts it and a frame of the display every sixtieth of a second.
 class DockBarContentTest : public DockCoordinatorTest {
 protected:
     DockBarContentTest() {
@@ -46,6 +60,7 @@ protected:
                 ++drags;
                 return itemDrag ? itemDrag(request) : DockDirectDrag::Outcome::cancelled;
             };
+            services.frameClock = &desktop.frameClock();
             return DockBarContent::makeParts(services, key, panel, state);
         };
     }
@@ -65,6 +80,17 @@ protected:
         }}));
         settle();
     }
+
+    // Virtual time, and the display's frames in it.
+    void settle(double seconds = 2) {
+        const double end = scheduler.uptime() + seconds;
+        while (scheduler.uptime() + frame < end) {
+            scheduler.advance(frame);
+            desktop.frameClock().tickAll();
+        }
+        if (end > scheduler.uptime()) scheduler.advance(end - scheduler.uptime());
+    }
+    static constexpr double frame = 1.0 / 60;
 
     DockCoordinator::Entry& only() { return entry(keys().front()); }
     DockBarContent& bar() { return dynamic_cast<DockBarContent&>(*only().content); }
@@ -151,6 +177,7 @@ TEST_F(DockBarContentTest, ThePointerOverAnIconMagnifiesItInTheHoverEnvelopeUnti
     moved.location = next;
     EXPECT_TRUE(panel.sendEvent(moved));
     EXPECT_EQ(bar().hover()->pointer(), next.x - *bar().view().restingStripCenter());
+    settle();  // posed on the next frame
 
     // A leave the window reports while the pointer is still over the icons changes nothing.
     mouse = next;
@@ -208,6 +235,96 @@ TEST_F(DockBarContentTest, WhileTheDockIsDraggedThePointerMagnifiesNothing) {
     EXPECT_GT(iconRects()[0].w, resting[0].w + 20);
 }
 
+// Moves come faster than the display refreshes: each records the pointer, and the next
+// frame poses once for the newest of them and paints once. A frame that finds no move
+// stops the frames, and then nothing runs for the resting pointer.
+TEST_F(DockBarContentTest, MovesWithinOneRefreshMakeOnePoseAndOnePaintForTheNewestPointer) {
+    startWith({});
+    const std::vector<Rect> resting = iconRects();
+    ASSERT_EQ(resting.size(), 3u);
+    DockBarView& view = bar().view();
+    view.show();
+    int stripPaints = 0, barPaints = 0;
+    EventCounter stripCounter(QEvent::Paint, stripPaints), barCounter(QEvent::Paint, barPaints);
+    view.strip()->installEventFilter(&stripCounter);
+    view.installEventFilter(&barCounter);
+    QApplication::processEvents();
+    ASSERT_EQ(desktop.frameClock().runningCount(), 0u) << "a resting Dock runs no frames";
+    const std::size_t pending = scheduler.pendingCount();
+    const int commits = view.poseCommits();
+
+    struct Sweep {
+        const char* name;
+        std::vector<std::size_t> icons;  // the icon each move goes to, in order
+    };
+    for (const Sweep& sweep :
+         {Sweep{"one move", {2}}, Sweep{"five moves", {0, 1, 2, 1, 0}}, Sweep{"back and forth", {2, 0, 2, 0, 1}}}) {
+        SCOPED_TRACE(sweep.name);
+        stripPaints = barPaints = 0;
+        const int before = view.poseCommits();
+        for (const std::size_t icon : sweep.icons) {
+            mouse = {resting[icon].midX(), resting[icon].midY()};
+            bar().hover()->pointerMoved(mouse);
+            // As the event loop does between two events from the server.
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(view.poseCommits(), before) << "no pose before the frame";
+        EXPECT_EQ(stripPaints + barPaints, 0);
+        EXPECT_TRUE(bar().hover()->posePending());
+        EXPECT_EQ(desktop.frameClock().tickAll(), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(view.poseCommits(), before + 1);
+        EXPECT_EQ(stripPaints, 1) << "one paint for the frame";
+        EXPECT_LE(barPaints, 1);
+        EXPECT_FALSE(bar().hover()->posePending());
+        const std::vector<Rect> posed = iconRects();
+        const std::size_t last = sweep.icons.back();
+        for (std::size_t i = 0; i < posed.size(); ++i) {
+            if (i == last) continue;
+            EXPECT_GT(posed[last].w, posed[i].w) << "the newest pointer's icon is the largest";
+        }
+
+        // The next frame finds no move: no pose, no paint, and the frames stop.
+        stripPaints = barPaints = 0;
+        EXPECT_EQ(desktop.frameClock().tickAll(), 1);
+        QApplication::processEvents();
+        EXPECT_EQ(view.poseCommits(), before + 1);
+        EXPECT_EQ(stripPaints + barPaints, 0);
+        EXPECT_FALSE(bar().hover()->framesRunning());
+        EXPECT_EQ(desktop.frameClock().runningCount(), 0u);
+    }
+
+    // The pointer leaves: the Dock rests at once, and nothing is left running.
+    mouse = {resting[0].midX(), resting[0].midY() + 400};
+    bar().hover()->pointerMoved(std::nullopt);
+    EXPECT_EQ(view.pose(), view.restingPose());
+    EXPECT_GT(view.poseCommits(), commits);
+    settle();
+    const int rested = view.poseCommits();
+    settle(10);
+    EXPECT_EQ(view.poseCommits(), rested) << "no poses while the pointer is away";
+    EXPECT_EQ(desktop.frameClock().runningCount(), 0u);
+    EXPECT_LE(scheduler.pendingCount(), pending) << "the hover leaves no work behind";
+    view.strip()->removeEventFilter(&stripCounter);
+    view.removeEventFilter(&barCounter);
+}
+
+// A move and a leave before the frame: the leave wins, and the frame poses nothing.
+TEST_F(DockBarContentTest, ALeaveBeforeTheFrameDropsTheMoveItFollows) {
+    startWith({});
+    const std::vector<Rect> resting = iconRects();
+    mouse = {resting[1].midX(), resting[1].midY()};
+    bar().hover()->pointerMoved(mouse);
+    ASSERT_TRUE(bar().hover()->posePending());
+    mouse = {resting[1].midX(), resting[1].midY() + 400};
+    bar().hover()->pointerMoved(std::nullopt);
+    EXPECT_FALSE(bar().hover()->posePending());
+    EXPECT_FALSE(bar().hover()->framesRunning());
+    desktop.frameClock().tickAll();
+    EXPECT_EQ(bar().view().pose(), bar().view().restingPose());
+    EXPECT_EQ(iconRects(), resting);
+}
+
 // Drags that carry files go to the bar's own file targets; an item dragged in the
 // application goes to the whole bar's zone.
 TEST_F(DockBarContentTest, FileDragsGoToTheFileTargetsAndItemDragsToTheWholeBar) {
@@ -220,6 +337,7 @@ TEST_F(DockBarContentTest, FileDragsGoToTheFileTargetsAndItemDragsToTheWholeBar)
         DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
                                  &cache,    [this] { return mouse; }};
         services.drops = drops.get();
+        services.frameClock = &desktop.frameClock();
         return DockBarContent::makeParts(services, key, panel, state);
     };
     startWith({});
