@@ -31,4 +31,10 @@ std::optional<CoordinateFlip> Displays::coordinateFlip() const {
     return CoordinateFlip::forPrimaryFrame(primary->frame);
 }
 
+std::optional<GlobalCoordinates> Displays::globalCoordinates() const {
+    const auto flip = coordinateFlip();
+    if (!flip) return std::nullopt;
+    return GlobalCoordinates(*flip, RootOffset());
+}
+
 }  // namespace platform

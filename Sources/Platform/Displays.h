@@ -93,8 +93,9 @@ public:
     virtual Cancellable addReconfigurationCallback(ReconfigurationCallback callback) = 0;
 
     // Runs `observer` on the main thread whenever the screens changed in a way they show
-    // (frames, visible frames, names, scales, refresh rates, the set of screens), some time
-    // after the reconfiguration callbacks of that change. Until the handle is cancelled.
+    // (frames, visible frames, names, scales, refresh rates, the set of screens, their
+    // place in Qt's global coordinates), some time after the reconfiguration callbacks of
+    // that change. Until the handle is cancelled.
     virtual Cancellable addScreenParametersObserver(std::function<void()> observer) = 0;
 
     // The first screen, nothing when no display is connected.
@@ -102,6 +103,11 @@ public:
     // The conversion between screen space and window-server space for the current
     // primary display; nothing when no display is connected.
     std::optional<CoordinateFlip> coordinateFlip() const;
+    // The conversion between screen space and Qt's global coordinates, where windows of
+    // Qt are placed and its pointer positions are given; nothing when no display is
+    // connected. Unless a platform says otherwise the primary display's top-left corner
+    // is their origin.
+    virtual std::optional<GlobalCoordinates> globalCoordinates() const;
 };
 
 }  // namespace platform

@@ -71,5 +71,54 @@ TEST(CoordinateFlip, APointInsideARectangleStaysInsideItsConversion) {
     EXPECT_LE(point.y, converted.maxY());
 }
 
+// Qt's global coordinates are the X root's; the root's origin is the top-left corner of
+// all the displays together, so the primary display sits wherever the others push it.
+// The primary display is 1920 × 1080 throughout.
+TEST(GlobalCoordinates, PlaceScreenSpaceWhereverThePrimaryDisplayIsInTheRoot) {
+    struct Case {
+        std::string layout;
+        Point rootOrigin;  // the primary display's top-left corner in the root
+        Rect screen;
+        Rect global;
+    };
+    const Rect bottomDock{700, 0, 520, 70};
+    const Rect leftDock{-1280, -140, 70, 520};  // on a 1280 × 1024 display left of the primary
+    const std::vector<Case> cases{
+        {"the primary display at the root's origin", {0, 0}, bottomDock, {700, 1010, 520, 70}},
+        {"a display of the primary one's height to its right", {0, 0}, {1920, 0, 1920, 1080}, {1920, 0, 1920, 1080}},
+        {"the primary display right of a 1280 × 1024 one set 280 lower", {1280, 0}, bottomDock, {1980, 1010, 520, 70}},
+        {"the Dock on that display left of the primary one", {1280, 0}, leftDock, {0, 700, 70, 520}},
+        {"that display itself, down at the root's left edge",
+         {1280, 0},
+         {-1280, -224, 1280, 1024},
+         {0, 280, 1280, 1024}},
+        {"the primary display below a 1280 × 1024 one", {0, 1024}, bottomDock, {700, 2034, 520, 70}},
+        {"the display above it, at the root's origin", {0, 1024}, {0, 1080, 1280, 1024}, {0, 0, 1280, 1024}},
+        {"the primary display above another, which leaves it at the origin",
+         {0, 0},
+         {0, -1024, 1280, 1024},
+         {0, 1080, 1280, 1024}},
+    };
+    for (const auto& c : cases) {
+        const GlobalCoordinates coordinates(CoordinateFlip::forPrimaryFrame({0, 0, 1920, 1080}),
+                                            RootOffset(c.rootOrigin));
+        EXPECT_EQ(coordinates.globalRect(c.screen), c.global) << c.layout;
+        EXPECT_EQ(coordinates.screenRect(c.global), c.screen) << c.layout;
+        // A point goes as the corner of its rectangle does: the top-left one, in Qt's axes.
+        const Point topLeft{c.screen.x, c.screen.maxY()};
+        EXPECT_EQ(coordinates.globalPoint(topLeft), (Point{c.global.x, c.global.y})) << c.layout;
+        EXPECT_EQ(coordinates.screenPoint({c.global.x, c.global.y}), topLeft) << c.layout;
+    }
+}
+
+TEST(RootOffset, ShiftsWindowServerSpaceByThePrimaryDisplaysPlaceInTheRoot) {
+    const RootOffset offset({1280, 280});
+    EXPECT_EQ(offset.rootPoint({0, 0}), (Point{1280, 280})) << "the primary display's top-left corner";
+    EXPECT_EQ(offset.windowServerPoint({0, 0}), (Point{-1280, -280})) << "the root's origin";
+    EXPECT_EQ(offset.rootRect({-1280, 0, 1280, 1024}), (Rect{0, 280, 1280, 1024}));
+    EXPECT_EQ(offset.windowServerRect({0, 280, 1280, 1024}), (Rect{-1280, 0, 1280, 1024}));
+    EXPECT_EQ(RootOffset().rootRect({5, 6, 7, 8}), (Rect{5, 6, 7, 8})) << "no offset, no shift";
+}
+
 }  // namespace
 }  // namespace platform

@@ -23,6 +23,7 @@
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/docks/PanelGeometry.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 
@@ -172,6 +173,12 @@ protected:
 
     QImage grabRoot() { return platform::test::grabRoot(connection); }
 
+    static std::string describeRect(const std::optional<QRect>& rect) {
+        if (!rect) return "none";
+        return std::to_string(rect->x()) + "," + std::to_string(rect->y()) + " " + std::to_string(rect->width()) + "x" +
+               std::to_string(rect->height());
+    }
+
     static bool near(QColor a, QColor b) {
         return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
                std::abs(a.blue() - b.blue()) <= 8;
@@ -225,6 +232,29 @@ TEST_F(DockPanelWindowTest, MapsAsAStickyDockWindowAboveOthersThatSkipsTaskbarAn
     EXPECT_TRUE(waitUntil([&] { return opacityOf() == std::vector<std::uint32_t>{0}; }))
         << ::testing::PrintToString(opacityOf());
     EXPECT_TRUE(mapped());
+}
+
+// Qt places windows on the root, whose origin moves away from the primary display's
+// top-left corner when a display comes left of it: the Dock stays on its frame.
+TEST_F(DockPanelWindowTest, StaysOnItsFrameWhenADisplayComesLeftOfThePrimaryOne) {
+    LayoutRestorer layout;
+    ASSERT_TRUE(waitUntil([&] { return mapped(); }));
+    const auto onRoot = [&]() -> std::optional<QRect> {
+        auto at = connection.reply<xcb_translate_coordinates_reply_t>(
+            xcb_translate_coordinates(connection.raw(), window->nativeWindow(), connection.root(), 0, 0).sequence);
+        auto geometry = connection.reply<xcb_get_geometry_reply_t>(
+            xcb_get_geometry(connection.raw(), window->nativeWindow()).sequence);
+        if (!at || !geometry) return std::nullopt;
+        return QRect(at->dst_x, at->dst_y, geometry->width, geometry->height);
+    };
+    const Rect frame = window->frame();
+    const QRect before(int(frame.x), int(1080 - frame.maxY()), int(frame.w), int(frame.h));
+    ASSERT_TRUE(waitUntil([&] { return onRoot() == before; })) << describeRect(onRoot());
+    ASSERT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "0x280", "--output", "DUMMY0", "--pos",
+                        "1280x0", "--primary"}));
+    EXPECT_TRUE(waitUntil([&] { return onRoot() == before.translated(1280, 0); })) << describeRect(onRoot());
+    EXPECT_EQ(window->frame(), frame) << "in screen space nothing moved";
+    EXPECT_EQ(window->screenNumber(), displays.primaryScreen()->number);
 }
 
 TEST_F(DockPanelWindowTest, StaysAboveANormalWindowAndPassesClicksOutsideItsHoverRegionToIt) {

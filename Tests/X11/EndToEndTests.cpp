@@ -64,8 +64,9 @@ class EndToEndTest : public ::testing::Test {
 protected:
     // DUMMY1 sits to the right of the primary display, its top edge aligned with it.
     static inline const QStringList plugSecond{"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"};
-    static constexpr Rect secondRoot{1920, 0, 1280, 800};
-    static constexpr Rect primaryRoot{0, 0, 1920, 1080};
+    // Where the displays are on the root; a fixture of another layout moves them.
+    Rect secondRoot{1920, 0, 1280, 800};
+    Rect primaryRoot{0, 0, 1920, 1080};
 
     EndToEndTest() {
         // Pictures an earlier run of this test kept would tell of a failure it no longer has.
@@ -561,7 +562,43 @@ protected:
     std::string secondLaunchErrors;
 };
 
-TEST_F(EndToEndTest, EachDockComesUpOnItsDisplayAndEdgeWithItsIconsAndASignalEndsTheApplicationCleanly) {
+// ---- The displays wherever they are on the root ----------------------------------------
+
+// The primary display at the root's origin with DUMMY1 to its right, and DUMMY1 to its
+// left and 280 pixels lower, which puts the primary display's top-left corner away from
+// the root's origin: Qt's global coordinates are then not window-server space.
+enum class DisplayLayout { secondRight, secondLeftLower };
+
+std::string describe(DisplayLayout layout) {
+    return layout == DisplayLayout::secondRight ? "secondRight" : "secondLeftLower";
+}
+
+class EndToEndLayoutTest : public EndToEndTest, public ::testing::WithParamInterface<DisplayLayout> {
+protected:
+    EndToEndLayoutTest() {
+        if (GetParam() != DisplayLayout::secondLeftLower) return;
+        EXPECT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "0x280", "--output", "DUMMY0", "--pos",
+                            "1280x0", "--primary"}));
+        secondRoot = {0, 280, 1280, 800};
+        primaryRoot = {1280, 0, 1920, 1080};
+        // Once the displays read it so: DUMMY0 primary, DUMMY1 beside it in screen space.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto primary = desktop.platform().displays().primaryScreen();
+                const auto second = screenNamed("DUMMY1");
+                return primary && primary->name == "DUMMY0" && second && second->frame == Rect{-1280, 0, 1280, 800} &&
+                       desktop.connection().rootOrigin() == zavorovu::Point{1280, 0};
+            },
+            10))
+            << "DUMMY1 is left of DUMMY0 and lower";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EndToEndLayoutTest,
+                         ::testing::Values(DisplayLayout::secondRight, DisplayLayout::secondLeftLower),
+                         [](const auto& info) { return describe(info.param); });
+
+TEST_P(EndToEndLayoutTest, EachDockComesUpOnItsDisplayAndEdgeWithItsIconsAndASignalEndsTheApplicationCleanly) {
     ASSERT_FALSE(displayID("DUMMY0").empty() || displayID("DUMMY1").empty()) << "both displays have a UUID";
     writeConfig(standardConfig());
     const std::string before = readConfig();
@@ -710,7 +747,7 @@ TEST_F(EndToEndTest, ARunningApplicationIsMarkedUnderItsIconUntilItEnds) {
     terminate();
 }
 
-TEST_F(EndToEndTest, ClickingAnApplicationItemLaunchesItAndMarksItRunning) {
+TEST_P(EndToEndLayoutTest, ClickingAnApplicationItemLaunchesItAndMarksItRunning) {
     writeConfig(standardConfig());
     const std::map<std::string, Resting> expected = expectedLayout(written);
     const Resting& main = expected.at("Main");
@@ -740,7 +777,7 @@ TEST_F(EndToEndTest, ClickingAnApplicationItemLaunchesItAndMarksItRunning) {
     terminate();
 }
 
-TEST_F(EndToEndTest, AnIconDraggedOntoAnotherDockMovesThereAndOneLetGoElsewhereStays) {
+TEST_P(EndToEndLayoutTest, AnIconDraggedOntoAnotherDockMovesThereAndOneLetGoElsewhereStays) {
     writeConfig(standardConfig());
     const std::map<std::string, Resting> expected = expectedLayout(written);
     const Resting& main = expected.at("Main");

@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QStringList>
 
 #include "Platform/QtScheduler.h"
@@ -249,6 +251,55 @@ TEST_F(X11DisplaysTest, WindowFramesAndTheDisplaysShareTheOriginOfAPrimaryDispla
     const auto flip = displays.coordinateFlip();
     ASSERT_TRUE(flip);
     EXPECT_EQ(flip->screenPoint({100, 150}).y, 1080 - 150);
+}
+
+// Qt's global coordinates are the root's, which part from window-server space when the
+// primary display's top-left corner is not the root's origin.
+TEST_F(X11DisplaysTest, GlobalCoordinatesAreTheRootsWhereverThePrimaryDisplayIs) {
+    X11Displays displays(connection);
+    const auto rootOfDummy1 = [&]() -> std::optional<Rect> {
+        const auto second = screenNamed(displays, "DUMMY1");
+        const auto coordinates = displays.globalCoordinates();
+        if (!second || !coordinates) return std::nullopt;
+        return coordinates->globalRect(second->frame);
+    };
+    struct Case {
+        std::string layout;
+        QStringList arguments;
+        zavorovu::Point rootOrigin;
+        Rect dummy1;  // on the root
+    };
+    const std::vector<Case> cases{
+        {"DUMMY1 right of the primary display",
+         {"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"},
+         {0, 0},
+         {1920, 0, 1280, 800}},
+        {"DUMMY1 left of the primary display and lower",
+         {"--output", "DUMMY1", "--pos", "0x280", "--output", "DUMMY0", "--pos", "1280x0", "--primary"},
+         {1280, 0},
+         {0, 280, 1280, 800}},
+        {"DUMMY1 above the primary display",
+         {"--output", "DUMMY1", "--pos", "0x0", "--output", "DUMMY0", "--pos", "0x800", "--primary"},
+         {0, 800},
+         {0, 0, 1280, 800}},
+        {"DUMMY1 below the primary display",
+         {"--output", "DUMMY0", "--pos", "0x0", "--primary", "--output", "DUMMY1", "--pos", "0x1080"},
+         {0, 0},
+         {0, 1080, 1280, 800}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(xrandr(c.arguments)) << c.layout;
+        // Qt shows the display where the root has it.
+        const auto qtGeometry = [] {
+            for (const QScreen* screen : QGuiApplication::screens())
+                if (screen->name() == "DUMMY1") return std::optional(screen->geometry());
+            return std::optional<QRect>();
+        };
+        const QRect wanted(int(c.dummy1.x), int(c.dummy1.y), int(c.dummy1.w), int(c.dummy1.h));
+        EXPECT_TRUE(waitUntil([&] { return rootOfDummy1() == c.dummy1 && qtGeometry() == wanted; })) << c.layout;
+        EXPECT_EQ(displays.globalCoordinates()->offset().rootOrigin(), c.rootOrigin) << c.layout;
+        EXPECT_EQ(connection.rootOrigin(), c.rootOrigin) << c.layout << ": the connection converts alike";
+    }
 }
 
 TEST_F(X11DisplaysTest, APanelShrinksTheVisibleFrameWithoutAReconfiguration) {

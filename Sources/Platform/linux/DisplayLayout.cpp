@@ -13,7 +13,7 @@ namespace {
 
 // A root-window rectangle in window-server space, whose origin is `origin`.
 zavorovu::Rect fromRoot(const zavorovu::Rect& rect, zavorovu::Point origin) {
-    return {rect.x - origin.x, rect.y - origin.y, rect.w, rect.h};
+    return RootOffset(origin).windowServerRect(rect);
 }
 
 using zavorovu::Rect;

@@ -91,6 +91,13 @@ std::vector<Screen> X11Displays::screens() const {
     return snapshot_.screens;
 }
 
+std::optional<GlobalCoordinates> X11Displays::globalCoordinates() const {
+    std::lock_guard lock(mutex_);
+    if (snapshot_.screens.empty()) return std::nullopt;
+    return GlobalCoordinates(CoordinateFlip::forPrimaryFrame(snapshot_.screens.front().frame),
+                             RootOffset(snapshot_.rootOrigin));
+}
+
 std::vector<DisplayNumber> X11Displays::onlineDisplays() const {
     std::lock_guard lock(mutex_);
     std::vector<DisplayNumber> online;
@@ -329,7 +336,9 @@ void X11Displays::step() {
     }
     connection_.setRootOrigin(next.rootOrigin);
     for (const auto& [display, flags] : changes) deliver(display, flags);
-    if (previous.screens != next.screens)
+    // A shift of the whole layout in the root moves every window of Qt, though no frame
+    // in screen space changed.
+    if (previous.screens != next.screens || previous.rootOrigin != next.rootOrigin)
         observers_.forEach([](const std::function<void()>& observer) {
             observer();
             return true;

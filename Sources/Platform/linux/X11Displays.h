@@ -40,6 +40,7 @@ public:
     X11Displays& operator=(const X11Displays&) = delete;
 
     std::vector<Screen> screens() const override;
+    std::optional<GlobalCoordinates> globalCoordinates() const override;
     std::vector<DisplayNumber> onlineDisplays() const override;
     bool isOnline(DisplayNumber display) const override;
     bool isInMirrorSet(DisplayNumber display) const override;

@@ -12,6 +12,8 @@
 
 #include <xcb/xcbext.h>
 
+#include "Platform/Coordinates.h"
+
 namespace platform::x11 {
 
 namespace {
@@ -270,18 +272,15 @@ void XcbConnection::setRootOrigin(zavorovu::Point origin) {
 }
 
 zavorovu::Rect XcbConnection::windowServerRect(const zavorovu::Rect& root) const {
-    const auto origin = rootOrigin();
-    return {root.x - origin.x, root.y - origin.y, root.w, root.h};
+    return RootOffset(rootOrigin()).windowServerRect(root);
 }
 
 zavorovu::Point XcbConnection::windowServerPoint(zavorovu::Point root) const {
-    const auto origin = rootOrigin();
-    return {root.x - origin.x, root.y - origin.y};
+    return RootOffset(rootOrigin()).windowServerPoint(root);
 }
 
 zavorovu::Point XcbConnection::rootPoint(zavorovu::Point windowServer) const {
-    const auto origin = rootOrigin();
-    return {windowServer.x + origin.x, windowServer.y + origin.y};
+    return RootOffset(rootOrigin()).rootPoint(windowServer);
 }
 
 void XcbConnection::dispatchPending() {

@@ -54,6 +54,23 @@ std::vector<Screen> SimDisplays::screens() const {
     return present(layout_);
 }
 
+std::optional<GlobalCoordinates> SimDisplays::globalCoordinates() const {
+    record("globalCoordinates");
+    std::lock_guard lock(mutex_);
+    const auto screens = present(layout_);
+    if (screens.empty()) return std::nullopt;
+    return GlobalCoordinates(CoordinateFlip::forPrimaryFrame(screens.front().frame), RootOffset(rootOrigin_));
+}
+
+void SimDisplays::setRootOrigin(zavorovu::Point origin) {
+    {
+        std::lock_guard lock(mutex_);
+        if (rootOrigin_ == origin) return;
+        rootOrigin_ = origin;
+    }
+    notifyParameterObservers();
+}
+
 std::vector<DisplayNumber> SimDisplays::onlineDisplays() const {
     record("onlineDisplays");
     std::lock_guard lock(mutex_);
@@ -354,14 +371,17 @@ void SimDisplays::commit(Layout next, Notice notice) {
         }
         for (const auto& [display, changes] : ends) deliver(display, changes);
     });
-    if (before != after)
-        scheduler_.post("screen parameters", [observers = std::weak_ptr(parameterObservers_)] {
-            if (auto alive = observers.lock())
-                alive->forEach([](const std::function<void()>& observer) {
-                    observer();
-                    return true;
-                });
-        });
+    if (before != after) notifyParameterObservers();
+}
+
+void SimDisplays::notifyParameterObservers() {
+    scheduler_.post("screen parameters", [observers = std::weak_ptr(parameterObservers_)] {
+        if (auto alive = observers.lock())
+            alive->forEach([](const std::function<void()>& observer) {
+                observer();
+                return true;
+            });
+    });
 }
 
 void SimDisplays::run(const std::function<void()>& sequence) {

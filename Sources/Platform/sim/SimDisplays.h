@@ -63,6 +63,7 @@ public:
     // Observers hear of a change through the scheduler, as a notification posted to the
     // main thread.
     Cancellable addScreenParametersObserver(std::function<void()> observer) override;
+    std::optional<GlobalCoordinates> globalCoordinates() const override;
 
     // Scripting. A screen whose number is 0 gets the next free number; an empty visible
     // frame means the whole frame. Throws std::invalid_argument for a number in use or
@@ -91,6 +92,10 @@ public:
     // An offline display stays among the screens (a moment the desktop has not caught up
     // with) but not among the online displays.
     void setOnline(DisplayNumber display, bool online);
+    // Where the primary display's top-left corner is in Qt's global coordinates, as when
+    // a display left of or above it widens the X root; the screen-parameter observers hear
+    // of it.
+    void setRootOrigin(zavorovu::Point origin);
 
     void setCallbackThread(CallbackThread thread) { callbackThread_ = thread; }
     // Callbacks as they are, with no change of the displays (a burst of the platform's).
@@ -120,11 +125,13 @@ private:
     void run(const std::function<void()>& sequence);
     void deliver(DisplayNumber display, DisplayChanges changes);
     void record(std::string name, std::string argument = {}) const;
+    void notifyParameterObservers();
 
     ManualScheduler& scheduler_;
     CallLog& log_;
     mutable std::mutex mutex_;
     Layout layout_;
+    zavorovu::Point rootOrigin_{};
     std::optional<Layout> batch_;
     DisplayNumber nextNumber_ = 1;
     CallbackThread callbackThread_ = CallbackThread::caller;

@@ -193,6 +193,7 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
       state_(state),
       view_(std::make_unique<DockBarView>(services_.scheduler, services_.appearance, controls_)) {
     view_->setArtwork(services_.icons);
+    view_->grip()->setDisplays(services_.screens);
     view_->strip()->setSources(&services_.runtime, &services_.store);
     view_->strip()->setIndicators([this](const StripCell& cell) { return showsIndicator(cell); });
     view_->pointerMoved = [this](std::optional<Point> point) {

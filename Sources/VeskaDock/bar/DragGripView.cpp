@@ -1,13 +1,11 @@
 #include "VeskaDock/bar/DragGripView.h"
 
-#include <cmath>
-
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
-#include "Platform/Coordinates.h"
+#include "Platform/QtCoordinates.h"
 #include "VeskaDock/artwork/GripDrawing.h"
 #include "VeskaDock/bar/DockBarRules.h"
 
@@ -15,49 +13,30 @@ namespace veskadock {
 
 namespace {
 
-// Qt's global coordinates with the primary display's top-left corner as origin are
-// window-server space.
-QPointF primaryOrigin() {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? QPointF(primary->geometry().topLeft()) : QPointF();
+// A widget's window frame in screen space, and back.
+zavorovu::Rect screenFrameOf(const platform::GlobalCoordinates& coordinates, const QWidget& window) {
+    return platform::screenRectOf(coordinates, window.geometry());
 }
 
-platform::CoordinateFlip flip() {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const double height = primary ? primary->geometry().height() : 0;
-    return platform::CoordinateFlip::forPrimaryFrame({0, 0, 0, height});
+void setScreenFrame(const platform::GlobalCoordinates& coordinates, QWidget& window, const zavorovu::Rect& frame) {
+    window.setGeometry(platform::qtGlobalRect(coordinates, frame));
 }
 
 }  // namespace
 
-zavorovu::Rect screenFrameOf(const QWidget& window) {
-    const QRect g = window.geometry();
-    const QPointF o = primaryOrigin();
-    return flip().screenRect({g.x() - o.x(), g.y() - o.y(), double(g.width()), double(g.height())});
-}
-
-void setScreenFrame(QWidget& window, const zavorovu::Rect& frame) {
-    const zavorovu::Rect ws = flip().windowServerRect(frame);
-    const QPointF o = primaryOrigin();
-    window.setGeometry(QRect(int(std::lround(ws.x + o.x())), int(std::lround(ws.y + o.y())), int(std::lround(ws.w)),
-                             int(std::lround(ws.h))));
-}
-
-zavorovu::Point screenPointOf(const QPointF& global) {
-    const QPointF o = primaryOrigin();
-    return flip().screenPoint({global.x() - o.x(), global.y() - o.y()});
-}
-
 class DragGripView::WindowHandle final : public GripWindow {
 public:
-    explicit WindowHandle(QWidget* window) : window_(window) {}
-    zavorovu::Rect frame() const override { return window_ ? screenFrameOf(*window_) : zavorovu::Rect{}; }
+    WindowHandle(const DragGripView& grip, QWidget* window) : grip_(grip), window_(window) {}
+    zavorovu::Rect frame() const override {
+        return window_ ? screenFrameOf(grip_.coordinates(), *window_) : zavorovu::Rect{};
+    }
     void setFrame(const zavorovu::Rect& frame) override {
-        if (window_) setScreenFrame(*window_, frame);
+        if (window_) setScreenFrame(grip_.coordinates(), *window_, frame);
     }
     QWidget* window() const { return window_; }
 
 private:
+    const DragGripView& grip_;
     QPointer<QWidget> window_;
 };
 
@@ -92,6 +71,17 @@ void DragGripView::setDisplayReview(bool displayReview) {
     updateEnvironment();
 }
 
+void DragGripView::setDisplays(const platform::Displays* displays) { displays_ = displays; }
+
+platform::GlobalCoordinates DragGripView::coordinates() const {
+    if (displays_) return platform::globalCoordinatesOf(*displays_);
+    // Alone, the grip has only Qt's own idea of the primary display.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect frame = primary ? primary->geometry() : QRect();
+    return platform::GlobalCoordinates(platform::CoordinateFlip(frame.height()),
+                                       platform::RootOffset({double(frame.x()), double(frame.y())}));
+}
+
 void DragGripView::setDark(bool dark) {
     if (dark_ == dark) return;
     dark_ = dark;
@@ -108,7 +98,7 @@ std::shared_ptr<GripWindow> DragGripView::handleFor(QWidget* window) {
     for (auto* cached : {&ownHandle_, &targetHandle_}) {
         if (*cached && static_cast<WindowHandle&>(**cached).window() == window) return *cached;
     }
-    return std::make_shared<WindowHandle>(window);
+    return std::make_shared<WindowHandle>(*this, window);
 }
 
 void DragGripView::updateEnvironment() {
@@ -157,18 +147,19 @@ void DragGripView::paintEvent(QPaintEvent*) {
 
 void DragGripView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-    session_.mouseDown(screenPointOf(event->globalPosition()));
+    session_.mouseDown(platform::screenPointOf(coordinates(), event->globalPosition()));
     event->accept();
 }
 
 void DragGripView::mouseMoveEvent(QMouseEvent* event) {
-    session_.mouseDragged(screenPointOf(event->globalPosition()));
+    session_.mouseDragged(platform::screenPointOf(coordinates(), event->globalPosition()));
     event->accept();
 }
 
 void DragGripView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    session_.mouseUp(window() ? std::optional(screenPointOf(event->globalPosition())) : std::nullopt);
+    session_.mouseUp(window() ? std::optional(platform::screenPointOf(coordinates(), event->globalPosition()))
+                              : std::nullopt);
     event->accept();
 }
 

@@ -7,8 +7,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "Platform/Coordinates.h"
 #include "VeskaDock/bar/DragGripSession.h"
 #include "ZavoRovu/rules/Rect.h"
+
+namespace platform {
+class Displays;
+}
 
 namespace veskadock {
 
@@ -29,6 +34,10 @@ public:
     void setOwner(std::function<std::optional<GripOwnerState>()> owner);
     void setDisplayReview(bool displayReview);
     void setDark(bool dark);
+    // Where the windows it moves are in Qt's coordinates; none: Qt's primary screen alone
+    // says.
+    void setDisplays(const platform::Displays* displays);
+    platform::GlobalCoordinates coordinates() const;
     // A locked Dock's grip takes no mouse events; its help text says how to unlock.
     void setPositionLocked(bool locked);
 
@@ -58,6 +67,7 @@ private:
     DragGripSession session_;
     TargetProvider target_;
     std::function<std::optional<GripOwnerState>()> owner_;
+    const platform::Displays* displays_ = nullptr;
     bool displayReview_ = false;
     bool vertical_ = false;
     bool native_ = false;
@@ -66,10 +76,5 @@ private:
     std::shared_ptr<GripWindow> ownHandle_;
     std::shared_ptr<GripWindow> targetHandle_;
 };
-
-// A widget's window frame in screen space, and back.
-zavorovu::Rect screenFrameOf(const QWidget& window);
-void setScreenFrame(QWidget& window, const zavorovu::Rect& frame);
-zavorovu::Point screenPointOf(const QPointF& global);
 
 }  // namespace veskadock

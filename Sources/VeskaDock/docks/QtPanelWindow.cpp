@@ -20,6 +20,7 @@
 #include <xcb/xcb.h>
 
 #include "Platform/Modifiers.h"
+#include "Platform/QtCoordinates.h"
 #include "Platform/WindowLevels.h"
 #include "VeskaDock/docks/PanelGeometry.h"
 
@@ -169,8 +170,15 @@ QtPanelWindow::QtPanelWindow(platform::Displays& displays, Options options)
     if (x11 && x11->connection()) x11_ = std::make_unique<X11>(x11->connection());
     widget_->winId();
     if (auto* handle = widget_->windowHandle()) handle->installEventFilter(widget_.get());
-    // A display that goes away takes the window's screen with it, with no move.
-    screensChanged_ = displays_.addScreenParametersObserver([this] { updateScreen(); });
+    // A display that goes away takes the window's screen with it, with no move; a shift
+    // of the layout in Qt's coordinates moves the window off its frame.
+    screensChanged_ = displays_.addScreenParametersObserver([this] {
+        if (framed_ && !closed_ && widget_->geometry() != qtRect(frame_)) {
+            widget_->setGeometry(qtRect(frame_));
+            updateInputShape();
+        }
+        updateScreen();
+    });
 }
 
 QtPanelWindow::~QtPanelWindow() { setContent(nullptr); }
@@ -182,21 +190,18 @@ std::uint32_t QtPanelWindow::nativeWindow() const { return x11_ ? static_cast<st
 bool QtPanelWindow::isMapped() const { return widget_->isVisible(); }
 
 QRect QtPanelWindow::qtRect(const Rect& screenRect) const {
-    const auto flip = displays_.coordinateFlip().value_or(platform::CoordinateFlip(0));
-    const Rect server = flip.windowServerRect(screenRect);
-    return QRect(static_cast<int>(std::lround(server.x)), static_cast<int>(std::lround(server.y)),
-                 static_cast<int>(std::lround(server.w)), static_cast<int>(std::lround(server.h)));
+    return platform::qtGlobalRect(platform::globalCoordinatesOf(displays_), screenRect);
 }
 
 zavorovu::Point QtPanelWindow::screenPoint(const QPointF& global) const {
-    const auto flip = displays_.coordinateFlip().value_or(platform::CoordinateFlip(0));
-    return flip.screenPoint({global.x(), global.y()});
+    return platform::screenPointOf(platform::globalCoordinatesOf(displays_), global);
 }
 
 void QtPanelWindow::setFrame(const Rect& frame) {
     if (closed_) return;
     const bool moved = frame.x != frame_.x || frame.y != frame_.y;
     frame_ = frame;
+    framed_ = true;
     widget_->setGeometry(qtRect(frame));
     placeContent();
     updateInputShape();

@@ -35,8 +35,8 @@ public:
         std::function<bool()> compositorRunning;
     };
 
-    // `displays` gives the primary display for the conversion to Qt's coordinates and
-    // tells which display a frame is on.
+    // `displays` gives the conversion to Qt's global coordinates and tells which display
+    // a frame is on.
     QtPanelWindow(platform::Displays& displays, Options options);
     ~QtPanelWindow() override;
 
@@ -102,6 +102,7 @@ private:
     std::unique_ptr<X11> x11_;
     QPointer<QWidget> content_;
     zavorovu::Rect frame_{};
+    bool framed_ = false;
     double alpha_ = 1;
     bool orderedIn_ = false;
     bool closed_ = false;

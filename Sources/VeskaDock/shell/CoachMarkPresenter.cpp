@@ -1,7 +1,5 @@
 #include "VeskaDock/shell/CoachMarkPresenter.h"
 
-#include <cmath>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Platform/Coordinates.h"
 #include "Platform/Displays.h"
+#include "Platform/QtCoordinates.h"
 #include "VeskaDock/systemdock/SystemDockReservation.h"
 
 namespace veskadock {
@@ -143,10 +141,9 @@ void CoachMarkPresenter::show(CoachMark::Kind kind, const CoachMark::Anchor& anc
             origin, size,
             SystemDockReservation::usable(screen.visibleFrame, screen.frame, SystemDockReservation::State::unknown));
     }
-    const auto flip = displays_.coordinateFlip().value_or(platform::CoordinateFlip(0));
-    const zavorovu::Rect server = flip.windowServerRect({origin.x, origin.y, size.w, size.h});
-    panel->setGeometry(static_cast<int>(std::lround(server.x)), static_cast<int>(std::lround(server.y)),
-                       fitting.width(), fitting.height());
+    const QRect global =
+        platform::qtGlobalRect(platform::globalCoordinatesOf(displays_), {origin.x, origin.y, size.w, size.h});
+    panel->setGeometry(global.x(), global.y(), fitting.width(), fitting.height());
     panel->show();
     panel->raise();
     panel_ = panel;

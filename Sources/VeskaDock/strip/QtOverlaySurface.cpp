@@ -1,12 +1,9 @@
 #include "VeskaDock/strip/QtOverlaySurface.h"
 
-#include <cmath>
-
 #include <QImage>
 #include <QPainter>
 
-#include "Platform/Coordinates.h"
-#include "Platform/Displays.h"
+#include "Platform/QtCoordinates.h"
 
 namespace veskadock {
 
@@ -56,10 +53,7 @@ void QtOverlaySurface::setImage(std::shared_ptr<const void> image, double) {
 }
 
 void QtOverlaySurface::setFrame(const zavorovu::Rect& frame) {
-    const auto flip = displays_.coordinateFlip().value_or(platform::CoordinateFlip(0));
-    const auto server = flip.windowServerRect(frame);
-    const QRect rect(static_cast<int>(std::lround(server.x)), static_cast<int>(std::lround(server.y)),
-                     static_cast<int>(std::lround(server.w)), static_cast<int>(std::lround(server.h)));
+    const QRect rect = platform::qtGlobalRect(platform::globalCoordinatesOf(displays_), frame);
     if (widget_->geometry() == rect) return;
     const bool resized = widget_->size() != rect.size();
     widget_->setGeometry(rect);

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "Platform/Displays.h"
+#include "Platform/QtCoordinates.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/rules/DockNameGeometry.h"
 
@@ -134,10 +135,9 @@ public:
     }
     void setFrame(const zavorovu::Rect& frame) override {
         if (!widget_) return;
-        const auto flip = displays_.coordinateFlip().value_or(platform::CoordinateFlip(0));
-        const zavorovu::Rect server = flip.windowServerRect(frame);
-        widget_->setFixedSize(static_cast<int>(std::lround(server.w)), static_cast<int>(std::lround(server.h)));
-        widget_->move(static_cast<int>(std::lround(server.x)), static_cast<int>(std::lround(server.y)));
+        const QRect global = platform::qtGlobalRect(platform::globalCoordinatesOf(displays_), frame);
+        widget_->setFixedSize(global.size());
+        widget_->move(global.topLeft());
     }
     void orderFront() override {
         if (!widget_) return;

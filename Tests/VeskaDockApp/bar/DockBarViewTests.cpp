@@ -11,13 +11,16 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/sim/CallLog.h"
 #include "Platform/sim/SimAppearance.h"
+#include "Platform/sim/SimDisplays.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/strip/DockStripView.h"
@@ -401,6 +404,41 @@ TEST_F(DockBarDragTest, DraggingShowsTheSnapIndicatorAndEndsMovingEvenWhenInvali
     EXPECT_FALSE(view->movingState().isMoving);
     send(grip, QEvent::MouseButtonRelease, start + QPointF(20, -4), Qt::NoButton);
     EXPECT_EQ(calls, (std::vector<std::string>{"moving", "stopped"}));
+}
+
+// The grip moves its window in Qt's coordinates and reports screen space: by the
+// displays' conversion, wherever the primary display is in Qt's coordinates.
+TEST_F(DockBarDragTest, TheGripMovesItsWindowByThePointerAndReportsScreenSpace) {
+    platform::sim::SimDisplays displays{scheduler, log};
+    displays.addDisplay({.name = "Main", .frame = {0, 0, 1000, 800}});
+    displays.setRootOrigin({1280, 0});
+    auto view = viewFor(inputsFor(Edge::bottom));
+    view->move(1600, 700);
+    view->show();
+    DockBarActions actions;
+    std::optional<std::pair<zavorovu::Rect, zavorovu::Point>> moved;
+    actions.moved = [&](const zavorovu::Rect& frame, const zavorovu::Point& at) { moved.emplace(frame, at); };
+    actions.gripOwner = [&] { return std::optional(GripOwnerState{true, false, 1, {}, Edge::bottom}); };
+    view->setActions(actions);
+    DragGripView* grip = view->grip();
+    grip->setDisplays(&displays);
+
+    const QRect before = view->geometry();
+    // Whole points: Qt rounds the global positions of events it delivers.
+    const QPointF start = grip->rect().center();
+    const QPointF end = start + QPointF(30, -12);
+    send(grip, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(grip, QEvent::MouseMove, end, Qt::LeftButton);
+    // Let go where the grip is now under the pointer.
+    const QPointF releaseGlobal = grip->mapToGlobal(start);
+    send(grip, QEvent::MouseButtonRelease, start, Qt::NoButton);
+
+    EXPECT_EQ(view->geometry(), before.translated(30, -12)) << "no jump by the primary display's place";
+    ASSERT_TRUE(moved);
+    const QRect after = before.translated(30, -12);
+    EXPECT_EQ(moved->first, (zavorovu::Rect{double(after.x() - 1280), double(800 - after.bottom() - 1),
+                                            double(after.width()), double(after.height())}));
+    EXPECT_EQ(moved->second, (zavorovu::Point{releaseGlobal.x() - 1280, 800 - releaseGlobal.y()}));
 }
 
 }  // namespace

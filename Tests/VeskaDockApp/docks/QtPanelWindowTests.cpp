@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include <QApplication>
@@ -183,6 +184,62 @@ TEST_F(QtPanelWindowTest, DragsAreWatchedInScreenSpaceAndNeverAccepted) {
                                                          {Phase::enter, {120, 30}, files},
                                                          {Phase::drop, {125, 30}, files}}));
     EXPECT_EQ(data.reads, 2) << "once per visit of the window";
+}
+
+// Qt places windows and gives positions in the X root's coordinates, whose origin is the
+// primary display's top-left corner only while no display lies left of or above it.
+TEST_F(QtPanelWindowTest, FramesAndPositionsFollowThePrimaryDisplaysPlaceInQtsCoordinates) {
+    struct Case {
+        std::string layout;
+        zavorovu::Point rootOrigin;
+        QRect placed;  // of the frame {100, 0, 200, 60}
+    };
+    const std::vector<Case> cases{
+        {"the primary display at the origin", {0, 0}, {100, 740, 200, 60}},
+        {"the primary display right of a 1280-point one", {1280, 0}, {1380, 740, 200, 60}},
+        {"the primary display below a 1024-point one", {0, 1024}, {100, 1764, 200, 60}},
+    };
+    window.setContent(nullptr);
+    window.orderFront();
+    for (const auto& c : cases) {
+        displays.setRootOrigin(c.rootOrigin);
+        scheduler.runPending();
+        window.setFrame({100, 0, 200, 60});
+        EXPECT_EQ(window.widget()->geometry(), c.placed) << c.layout;
+
+        std::vector<platform::PointerEvent> pressed;
+        window.setEventHandler([&](const platform::PointerEvent& event) {
+            pressed.push_back(event);
+            return true;
+        });
+        const QPointF global = QPointF(c.placed.topLeft()) + QPointF(20, 30);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 30), global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(window.widget()->windowHandle(), &press);
+        ASSERT_EQ(pressed.size(), 1u) << c.layout;
+        EXPECT_EQ(pressed[0].location, (zavorovu::Point{120, 30})) << c.layout;
+
+        std::vector<PanelWindow::DragEvent> dragged;
+        window.setDragHandler([&](const PanelWindow::DragEvent& event) { dragged.push_back(event); });
+        QMimeData data;
+        QDropEvent drop(QPointF(25, 30), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.widget()->windowHandle(), &drop);
+        ASSERT_EQ(dragged.size(), 1u) << c.layout;
+        EXPECT_EQ(dragged[0].location, (zavorovu::Point{125, 30})) << c.layout;
+    }
+}
+
+TEST_F(QtPanelWindowTest, AWindowKeepsItsFrameWhenTheLayoutShiftsInQtsCoordinates) {
+    window.setFrame({1100, 0, 200, 60});
+    window.orderFront();
+    ASSERT_EQ(window.widget()->geometry(), QRect(1100, 740, 200, 60));
+    // A display plugged in left of the others widens the root without a change in
+    // screen space.
+    displays.setRootOrigin({1280, 0});
+    scheduler.runPending();
+    EXPECT_EQ(window.widget()->geometry(), QRect(2380, 740, 200, 60));
+    EXPECT_EQ(window.frame(), (Rect{1100, 0, 200, 60}));
+    EXPECT_EQ(window.screenNumber(), side);
 }
 
 }  // namespace
