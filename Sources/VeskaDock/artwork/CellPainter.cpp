@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPainterPath>
 
+#include "Platform/IconProvider.h"
 #include "VeskaDock/artwork/BadgeView.h"
 #include "VeskaDock/artwork/LiveIcons.h"
 #include "VeskaDock/bar/SquirclePath.h"
@@ -53,12 +54,16 @@ void paintEject(QPainter& painter, const QRectF& box, double iconSize, bool dark
     painter.drawRect(QRectF(c.x() - side * 0.45, c.y() + side * 0.25, side * 0.9, side * 0.15));
 }
 
-void paintPicture(QPainter& painter, const QRectF& box, const QImage& image) {
+// A symbolic picture is drawn in the plate's text colour.
+void paintPicture(QPainter& painter, const QRectF& box, const QImage& image, bool dark) {
     if (image.isNull()) return;
     const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRectF(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2,
-                             fitted.width(), fitted.height()),
-                      image);
+    const QRectF target(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2, fitted.width(),
+                        fitted.height());
+    if (platform::isSymbolic(image))
+        painter.drawImage(target, platform::tintedSymbolic(image, foreground(dark)));
+    else
+        painter.drawImage(target, image);
 }
 
 QString weekdayName(std::chrono::system_clock::time_point now) {
@@ -97,10 +102,11 @@ void paintFace(QPainter& painter, const QRectF& box, const FaceInputs& face) {
     if (face.ejecting) {
         paintEject(painter, box, iconSize, face.dark);
     } else if (face.thumbnail) {
-        paintPicture(painter, box, *face.thumbnail);
+        paintPicture(painter, box, *face.thumbnail, face.dark);
         if (face.thumbnailIcon) {
             const double side = box.width() * 0.4;
-            paintPicture(painter, QRectF(box.right() - side, box.bottom() - side, side, side), *face.thumbnailIcon);
+            paintPicture(painter, QRectF(box.right() - side, box.bottom() - side, side, side), *face.thumbnailIcon,
+                         face.dark);
         }
     } else if (item.kind == ItemKind::spacer) {
         // A spacer is empty room.
@@ -112,7 +118,7 @@ void paintFace(QPainter& painter, const QRectF& box, const FaceInputs& face) {
         else
             LiveIcons::drawClock(painter, box, LiveIcons::wallTime(face.now));
     } else if (face.artwork) {
-        paintPicture(painter, box, *face.artwork);
+        paintPicture(painter, box, *face.artwork, face.dark);
     } else {
         paintSymbol(painter, box, iconSize, face.dark);
     }
