@@ -271,6 +271,9 @@ IconSource FreedesktopIcons::sourceForFile(const std::string& path) const {
         info.exists() ? database.mimeTypeForFile(info) : database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
     const QString name = type.iconName();
     if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return {{}, name.toStdString()};
+    // Without a MIME database a folder's generic icon is "inode-x-generic", which no
+    // theme draws.
+    if (info.isDir()) return {{}, "folder"};
     const QString generic = type.genericIconName();
     if (!generic.isEmpty()) return {{}, generic.toStdString()};
     return {{}, info.isDir() ? "folder" : "text-x-generic"};

@@ -31,9 +31,12 @@ bool isExtension(const std::string& suffix) {
 
 QColor foreground(bool dark) { return dark ? QColor(255, 255, 255, 230) : QColor(0, 0, 0, 217); }
 
+// The share of the icon's side a symbol takes.
+constexpr double symbolScale = 0.62;
+
 // The stand-in for an item without a picture: a rounded outline the size of a symbol.
 void paintSymbol(QPainter& painter, const QRectF& box, double iconSize, bool dark) {
-    const double side = iconSize * 0.62;
+    const double side = iconSize * symbolScale;
     const QRectF mark(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     painter.setPen(QPen(foreground(dark), std::max(1.0, side / 14)));
     painter.setBrush(Qt::NoBrush);
@@ -54,13 +57,14 @@ void paintEject(QPainter& painter, const QRectF& box, double iconSize, bool dark
     painter.drawRect(QRectF(c.x() - side * 0.45, c.y() + side * 0.25, side * 0.9, side * 0.15));
 }
 
-// A symbolic picture is drawn in the plate's text colour.
+// A symbolic picture is drawn in the plate's text colour, at the size of a symbol.
 void paintPicture(QPainter& painter, const QRectF& box, const QImage& image, bool dark) {
     if (image.isNull()) return;
-    const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    const bool symbolic = platform::isSymbolic(image);
+    const QSizeF fitted = QSizeF(image.size()).scaled(box.size() * (symbolic ? symbolScale : 1.0), Qt::KeepAspectRatio);
     const QRectF target(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2, fitted.width(),
                         fitted.height());
-    if (platform::isSymbolic(image))
+    if (symbolic)
         painter.drawImage(target, platform::tintedSymbolic(image, foreground(dark)));
     else
         painter.drawImage(target, image);
