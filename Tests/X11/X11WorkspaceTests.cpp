@@ -421,28 +421,34 @@ TEST_F(X11WorkspaceTest, LaunchesThroughTheEntryOrXdgOpenWithoutAShell) {
 }
 
 // Whatever folder the Dock itself runs in, what it starts runs in the home folder, or in
-// the folder the entry's Path= names.
+// the folder the entry's Path= names; a folder that is not there would refuse the start,
+// so the program then starts in ours.
 TEST_F(X11WorkspaceTest, StartsProgramsInTheHomeFolderUnlessTheEntryNamesOne) {
     fs::create_directories(folder() / "bin");
+    fs::create_directories(home());
+    fs::create_directories(folder() / "work");
     const fs::path program = folder() / "bin/viewer";
     std::ofstream(program) << "#!/bin/sh\n";
     fs::permissions(program, fs::perms::owner_all);
     writeEntry("viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %F\n");
-    writeEntry("project.desktop", "[Desktop Entry]\nType=Application\nName=Project\nExec=viewer\nPath=/srv/work\n");
+    writeEntry("project.desktop", "[Desktop Entry]\nType=Application\nName=Project\nExec=viewer\nPath=" +
+                                      (folder() / "work").string() + "\n");
+    writeEntry("gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nExec=viewer\nPath=" +
+                                   (folder() / "gone").string() + "\n");
     X11Workspace& workspace = start();
+    const auto entry = [&](const char* name) { return (applications() / name).string(); };
     struct Case {
         const char* what;
         std::function<bool()> launch;
         std::string folder;
     };
     const Case cases[] = {
-        {"an entry", [&] { return workspace.launchApplication((applications() / "viewer.desktop").string()); },
+        {"an entry", [&] { return workspace.launchApplication(entry("viewer.desktop")); }, home().string()},
+        {"an entry given files", [&] { return workspace.openFiles({"/tmp/a"}, entry("viewer.desktop")); },
          home().string()},
-        {"an entry given files",
-         [&] { return workspace.openFiles({"/tmp/a"}, (applications() / "viewer.desktop").string()); },
-         home().string()},
-        {"an entry with Path=",
-         [&] { return workspace.launchApplication((applications() / "project.desktop").string()); }, "/srv/work"},
+        {"an entry with Path=", [&] { return workspace.launchApplication(entry("project.desktop")); },
+         (folder() / "work").string()},
+        {"an entry whose Path= is gone", [&] { return workspace.launchApplication(entry("gone.desktop")); }, ""},
         {"a program", [&] { return workspace.launchApplication(program.string()); }, home().string()},
         {"xdg-open of a file", [&] { return workspace.openFiles({"/tmp/a"}, ""); }, home().string()},
         {"xdg-open of a URL", [&] { return workspace.openURL("https://example.org/"); }, home().string()},
@@ -452,6 +458,11 @@ TEST_F(X11WorkspaceTest, StartsProgramsInTheHomeFolderUnlessTheEntryNamesOne) {
         ASSERT_TRUE(c.launch()) << c.what;
         EXPECT_EQ(launchedIn_, std::vector<std::string>{c.folder}) << c.what;
     }
+    // Without a home folder on disk: ours.
+    fs::remove_all(home());
+    launchedIn_.clear();
+    ASSERT_TRUE(workspace.launchApplication(entry("viewer.desktop")));
+    EXPECT_EQ(launchedIn_, std::vector<std::string>{""});
 }
 
 // The launcher itself: the started program's working directory is the one asked for, not

@@ -512,7 +512,11 @@ bool X11Workspace::terminate(const RunningApplication& application) {
 
 bool X11Workspace::run(const std::vector<std::string>& argv, const std::string& workingDirectory) {
     if (!launcher_) return false;
-    return launcher_(argv, workingDirectory.empty() ? entries_.environment().homeFolder : workingDirectory);
+    std::string folder = workingDirectory.empty() ? entries_.environment().homeFolder : workingDirectory;
+    // A folder that is not there would refuse the start: the program then starts in ours.
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) folder.clear();
+    return launcher_(argv, folder);
 }
 
 bool X11Workspace::openURL(const std::string& url) {
