@@ -5,8 +5,33 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 
 namespace platform {
+
+namespace {
+const QString symbolicKey = QStringLiteral("wharfline-symbolic");
+}
+
+QImage IconProvider::renderFallback(FallbackPicture, int) const { return {}; }
+
+void markSymbolic(QImage& image) {
+    if (!image.isNull()) image.setText(symbolicKey, QStringLiteral("1"));
+}
+
+bool isSymbolic(const QImage& image) { return !image.isNull() && !image.text(symbolicKey).isEmpty(); }
+
+QImage tintedSymbolic(const QImage& image, const QColor& colour) {
+    if (image.isNull()) return image;
+    QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    QPainter painter(&tinted);
+    painter.drawImage(0, 0, image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), colour);
+    painter.end();
+    return tinted;
+}
 
 std::optional<std::vector<std::string>> folderEntries(const std::string& directory, bool hidden) {
     std::error_code error;

@@ -29,6 +29,9 @@ struct ImageLimits {
     std::int64_t maximumPixels = 2048LL * 2048LL;
 };
 
+// The pictures of our own that stand in where no icon theme has one.
+enum class FallbackPicture { trash, trashFull, folder, fileManager, application };
+
 class IconProvider {
 public:
     IconProvider() = default;
@@ -48,12 +51,23 @@ public:
 
     // A themed icon drawn at `pixels` a side; a null image when the theme has none.
     // GUI thread only.
+    // A symbolic icon stands in for a missing full-colour one; it comes marked (below).
     virtual QImage renderThemed(const std::string& name, int pixels) const = 0;
+    // Our own picture of `picture` at `pixels` a side; a null image when the provider has
+    // none. GUI thread only.
+    virtual QImage renderFallback(FallbackPicture picture, int pixels) const;
     // An image file decoded within `limits`, scaled down to fit `pixels` a side when
     // `pixels` is positive; a null image when it cannot be read or is too large. Any
     // thread: the decoding runs where it is called.
     virtual QImage decodeFile(const std::string& path, int pixels, const ImageLimits& limits) const = 0;
 };
+
+// A symbolic icon is one shape that takes the colour of the text around it: its picture
+// carries a mark, and whoever draws it gives it that colour.
+void markSymbolic(QImage& image);
+bool isSymbolic(const QImage& image);
+// The shape of a picture (its coverage) filled with `colour`, without the mark.
+QImage tintedSymbolic(const QImage& image, const QColor& colour);
 
 // The paths of a folder's entries sorted by name, without hidden ones unless asked;
 // none when the folder cannot be read. Any thread.

@@ -30,6 +30,8 @@ public:
 
     // Whether the process holds the permission now; never asks the user.
     virtual bool isGranted(Permission permission) const = 0;
+    // Whether the desktop makes the user grant it at all; false: every process holds it.
+    virtual bool gates(Permission permission) const = 0;
     // Asks the user where the platform has a prompt for it (the user answers in the
     // system's settings, later), and answers whether the process holds it now.
     virtual bool request(Permission permission) = 0;

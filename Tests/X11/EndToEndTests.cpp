@@ -2096,5 +2096,99 @@ TEST_F(RunScriptTest, TheVirtualDesktopRunWritesItsLoginItemAndDataIntoAHomeOfIt
     EXPECT_TRUE(std::filesystem::is_empty(userHome() + "/.config/autostart"));
 }
 
+// A desktop whose icon theme, named in its GTK settings as Debian's Adwaita is, has only
+// symbolic icons for the Trash, folders and the file manager.
+class EndToEndSymbolicThemeTest : public EndToEndTest {
+protected:
+    void writeSymbolicTheme() {
+        const std::string home = directory.path().toStdString() + "/home";
+        const std::string theme = home + "/system/icons/SymbolicOnly";
+        std::filesystem::create_directories(theme + "/scalable/places");
+        std::ofstream(theme + "/index.theme")
+            << "[Icon Theme]\nName=Symbolic only\nInherits=hicolor\nDirectories=scalable/places\n\n"
+               "[scalable/places]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n";
+        for (const char* name :
+             {"user-trash-symbolic", "user-trash-full-symbolic", "folder-symbolic", "system-file-manager-symbolic"})
+            std::ofstream(theme + "/scalable/places/" + name + ".svg")
+                << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
+                   "<path d=\"M3 4h10v9a1 1 0 0 1-1 1H4a1 1 0 0 1-1-1z M2 2h12v1H2z\" fill=\"#2e3436\"/></svg>\n";
+        std::filesystem::create_directories(home + "/config/gtk-3.0");
+        std::ofstream(home + "/config/gtk-3.0/settings.ini") << "[Settings]\ngtk-icon-theme-name=SymbolicOnly\n";
+        std::filesystem::create_directories(home + "/Projects");
+    }
+};
+
+// The Trash, a folder and the file manager show the theme's symbolic pictures in the
+// plate's text colour, not the outline of an item without a picture.
+TEST_F(EndToEndSymbolicThemeTest, TheTrashFolderAndFileManagerOfASymbolicThemeAreDrawn) {
+    writeSymbolicTheme();
+    const std::string home = directory.path().toStdString() + "/home";
+    zavorovu::AppConfig config = standardConfig();
+    auto& items = config.docks[0].items;
+    items.emplace_back(zavorovu::ItemKind::finder, "Files", "", zavorovu::ItemsMode::separate, uuids);
+    items.emplace_back(zavorovu::ItemKind::folder, "Projects", home + "/Projects", zavorovu::ItemsMode::separate,
+                       uuids);
+    items.emplace_back(zavorovu::ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 3);
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    // In the middle of each of the three: the shape, far from the plate beside the icon.
+    auto drawn = [&](std::size_t index) {
+        const QImage shot = grabScreen();
+        const Rect icon = main.icons[index];
+        const QColor middle = pixelAt(shot, {icon.midX(), icon.midY() - icon.h * 0.1});
+        const QColor plate = pixelAt(shot, {icon.midX(), (main.frame.minY() + icon.minY()) / 2});
+        return std::abs(middle.lightness() - plate.lightness()) > 80;
+    };
+    EXPECT_TRUE(eventually(
+        "symbolic-items-drawn", [&] { return drawn(apps.size()) && drawn(apps.size() + 1) && drawn(apps.size() + 2); },
+        15));
+    screenshot("symbolic-theme");
+    terminate();
+}
+
+// What a Dock launches starts in the home folder, whatever folder the Dock runs in.
+TEST_F(EndToEndTest, AnApplicationLaunchedFromADockStartsInTheHomeFolder) {
+    const std::string home = directory.path().toStdString() + "/home";
+    const std::string told = directory.path().toStdString() + "/launched-in.txt";
+    const std::string entry = home + "/system/applications/e2e-where.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Where\nIcon=" << apps[0].first
+                         << "\nExec=/bin/sh -c \"pwd -P > '" << told << ".part' && mv '" << told << ".part' '" << told
+                         << "'\"\n";
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].items.emplace_back(zavorovu::ItemKind::app, "Where", entry, zavorovu::ItemsMode::separate, uuids);
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1);
+
+    // The Dock itself runs elsewhere.
+    const std::string elsewhere = directory.path().toStdString() + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    application.setWorkingDirectory(QString::fromStdString(elsewhere));
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    const Rect where = main.icons.back();
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            return near(pixelAt(grabScreen(), {where.midX(), where.midY()}), apps[0].second);
+        },
+        15));
+    click({where.midX(), where.midY()});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "helper-ran", [&] { return std::filesystem::exists(told); }, 15));
+    std::ifstream file(told);
+    std::string folder;
+    std::getline(file, folder);
+    EXPECT_EQ(folder, std::filesystem::canonical(home).string());
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test

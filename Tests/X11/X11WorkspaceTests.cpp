@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -40,6 +41,7 @@ protected:
 
     fs::path folder() const { return fs::path(folder_.path().toStdString()); }
     fs::path applications() const { return folder() / "data/applications"; }
+    fs::path home() const { return folder() / "home"; }
     void writeEntry(const fs::path& relative, const std::string& text) {
         fs::create_directories((applications() / relative).parent_path());
         std::ofstream(applications() / relative) << text;
@@ -50,11 +52,14 @@ protected:
         entries_ = std::make_unique<DesktopEntries>(
             x11::DesktopEnvironment{{applications().string(), (folder() / "none/applications").string()},
                                     {(folder() / "bin").string()},
-                                    "zh_CN.UTF-8"});
-        workspace_ = std::make_unique<X11Workspace>(clients_, *entries_, [this](const std::vector<std::string>& argv) {
-            launched_.push_back(argv);
-            return true;
-        });
+                                    "zh_CN.UTF-8",
+                                    home().string()});
+        workspace_ = std::make_unique<X11Workspace>(
+            clients_, *entries_, [this](const std::vector<std::string>& argv, const std::string& workingDirectory) {
+                launched_.push_back(argv);
+                launchedIn_.push_back(workingDirectory);
+                return true;
+            });
         for (const auto event : allEvents)
             subscriptions_.emplace_back(
                 workspace_->subscribe(event, [this, event](const RunningApplicationPtr& application) {
@@ -112,6 +117,7 @@ protected:
     ClientWindows clients_{connection_};
     std::unique_ptr<DesktopEntries> entries_;
     std::vector<std::vector<std::string>> launched_;
+    std::vector<std::string> launchedIn_;
     std::vector<Heard> heard_;
     std::vector<ScopedCancellable> subscriptions_;
     std::unique_ptr<X11Workspace> workspace_;
@@ -412,6 +418,66 @@ TEST_F(X11WorkspaceTest, LaunchesThroughTheEntryOrXdgOpenWithoutAShell) {
     EXPECT_FALSE(workspace.openURL("no scheme"));
     EXPECT_TRUE(launched_.empty());
     EXPECT_FALSE(workspace.accessibilityDisplayShouldReduceMotion());
+}
+
+// Whatever folder the Dock itself runs in, what it starts runs in the home folder, or in
+// the folder the entry's Path= names; a folder that is not there would refuse the start,
+// so the program then starts in ours.
+TEST_F(X11WorkspaceTest, StartsProgramsInTheHomeFolderUnlessTheEntryNamesOne) {
+    fs::create_directories(folder() / "bin");
+    fs::create_directories(home());
+    fs::create_directories(folder() / "work");
+    const fs::path program = folder() / "bin/viewer";
+    std::ofstream(program) << "#!/bin/sh\n";
+    fs::permissions(program, fs::perms::owner_all);
+    writeEntry("viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %F\n");
+    writeEntry("project.desktop", "[Desktop Entry]\nType=Application\nName=Project\nExec=viewer\nPath=" +
+                                      (folder() / "work").string() + "\n");
+    writeEntry("gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nExec=viewer\nPath=" +
+                                   (folder() / "gone").string() + "\n");
+    X11Workspace& workspace = start();
+    const auto entry = [&](const char* name) { return (applications() / name).string(); };
+    struct Case {
+        const char* what;
+        std::function<bool()> launch;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"an entry", [&] { return workspace.launchApplication(entry("viewer.desktop")); }, home().string()},
+        {"an entry given files", [&] { return workspace.openFiles({"/tmp/a"}, entry("viewer.desktop")); },
+         home().string()},
+        {"an entry with Path=", [&] { return workspace.launchApplication(entry("project.desktop")); },
+         (folder() / "work").string()},
+        {"an entry whose Path= is gone", [&] { return workspace.launchApplication(entry("gone.desktop")); }, ""},
+        {"a program", [&] { return workspace.launchApplication(program.string()); }, home().string()},
+        {"xdg-open of a file", [&] { return workspace.openFiles({"/tmp/a"}, ""); }, home().string()},
+        {"xdg-open of a URL", [&] { return workspace.openURL("https://example.org/"); }, home().string()},
+    };
+    for (const Case& c : cases) {
+        launchedIn_.clear();
+        ASSERT_TRUE(c.launch()) << c.what;
+        EXPECT_EQ(launchedIn_, std::vector<std::string>{c.folder}) << c.what;
+    }
+    // Without a home folder on disk: ours.
+    fs::remove_all(home());
+    launchedIn_.clear();
+    ASSERT_TRUE(workspace.launchApplication(entry("viewer.desktop")));
+    EXPECT_EQ(launchedIn_, std::vector<std::string>{""});
+}
+
+// The launcher itself: the started program's working directory is the one asked for, not
+// ours.
+TEST_F(X11WorkspaceTest, TheLauncherStartsTheProgramInTheFolderAskedFor) {
+    fs::create_directories(home());
+    const fs::path told = folder() / "cwd.txt";
+    ASSERT_NE(fs::current_path(), home());
+    ASSERT_TRUE(x11::startDetached({"/bin/sh", "-c", "pwd -P > \"$0.part\" && mv \"$0.part\" \"$0\"", told.string()},
+                                   home().string()));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(told); }, 10)) << "the helper wrote its folder";
+    std::ifstream file(told);
+    std::string written;
+    std::getline(file, written);
+    EXPECT_EQ(written, fs::canonical(home()).string());
 }
 
 // The state changes on the main thread while another one asks.

@@ -93,6 +93,7 @@ DesktopEnvironment DesktopEnvironment::fromEnvironment(
         environment.applicationDirectories.push_back(directory + "/applications");
     environment.executableSearchPath = split(variable("PATH").value_or(std::string()), ':');
     environment.locale = base.locale;
+    environment.homeFolder = base.home;
     return environment;
 }
 
@@ -179,6 +180,7 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
     entry.tryExec = value("TryExec");
     entry.icon = value("Icon");
     entry.startupWMClass = value("StartupWMClass");
+    entry.workingDirectory = value("Path");
     entry.noDisplay = flag("NoDisplay");
     entry.categories = split(value("Categories"), ';');
     entry.mimeTypes = split(value("MimeType"), ';');

@@ -23,6 +23,8 @@ struct DesktopEntry {
     std::string tryExec{};
     std::string icon{};
     std::string startupWMClass{};
+    // Path=: the folder the program starts in; empty: the user's home folder.
+    std::string workingDirectory{};
     bool noDisplay = false;
     bool hidden = false;
     // The Categories and MimeType lists, in order.
@@ -43,6 +45,8 @@ struct DesktopEnvironment {
     // The user's messages locale (LC_MESSAGES form: "zh_CN.UTF-8", "sr@latin"); picks
     // the localized Name.
     std::string locale{};
+    // $HOME: where launched programs start unless their entry names a folder.
+    std::string homeFolder{};
 
     // `variable` reads one environment variable (nothing when unset).
     static DesktopEnvironment fromEnvironment(const std::function<std::optional<std::string>(const char*)>& variable);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 
@@ -55,7 +56,84 @@ std::optional<std::string> findDesktopFile(const XdgBaseDirectories& folders, co
     return std::nullopt;
 }
 
+// The [group] key=value of ini-like text, or none.
+std::optional<std::string> iniValue(const std::string& text, const std::string& group, const std::string& key) {
+    std::stringstream stream(text);
+    std::string line;
+    bool inGroup = false;
+    while (std::getline(stream, line)) {
+        line = trimmed(line);
+        if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+        if (line.front() == '[') {
+            inGroup = line == "[" + group + "]";
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!inGroup || equals == std::string::npos || trimmed(line.substr(0, equals)) != key) continue;
+        return trimmed(line.substr(equals + 1));
+    }
+    return std::nullopt;
+}
+
+// The folders icon themes are looked for in, in order.
+std::vector<std::string> themeFolders(const IconEnvironment& environment) {
+    std::vector<std::string> folders;
+    if (!environment.home.empty()) folders.push_back(environment.home + "/.icons");
+    if (!environment.dataHome.empty()) folders.push_back(withoutTrailingSlash(environment.dataHome) + "/icons");
+    for (const auto& folder : environment.dataDirs) folders.push_back(withoutTrailingSlash(folder) + "/icons");
+    return folders;
+}
+
+// Draws the icon at `pixels` a side, a smaller picture centred on the full square.
+QImage drawIcon(const QIcon& icon, int pixels) {
+    const QPixmap pixmap = icon.pixmap(QSize(pixels, pixels));
+    if (pixmap.isNull()) return {};
+    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.width() == pixels && image.height() == pixels) return image;
+    QImage square(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fitted = image.size().scaled(pixels, pixels, Qt::KeepAspectRatio);
+    painter.drawImage(
+        QRect((pixels - fitted.width()) / 2, (pixels - fitted.height()) / 2, fitted.width(), fitted.height()), image);
+    return square;
+}
+
+bool isSymbolicName(const QString& name) { return name.endsWith(QLatin1String("-symbolic")); }
+
 }  // namespace
+
+std::optional<std::string> gtkIconThemeName(const std::string& settingsText) {
+    auto value = iniValue(settingsText, "Settings", "gtk-icon-theme-name");
+    if (!value) return std::nullopt;
+    if (value->size() >= 2 && value->front() == '"' && value->back() == '"')
+        *value = value->substr(1, value->size() - 2);
+    if (value->empty()) return std::nullopt;
+    return value;
+}
+
+std::string chooseIconTheme(const IconEnvironment& environment) {
+    if (!environment.platformTheme.empty() && environment.platformTheme != "hicolor") return environment.platformTheme;
+    std::vector<std::string> settings;
+    if (!environment.configHome.empty()) settings.push_back(environment.configHome + "/gtk-3.0/settings.ini");
+    for (const auto& folder : environment.configDirs)
+        settings.push_back(withoutTrailingSlash(folder) + "/gtk-3.0/settings.ini");
+    for (const auto& file : settings)
+        if (const auto text = readText(file))
+            if (auto name = gtkIconThemeName(*text)) return *name;
+    for (const auto& folder : themeFolders(environment)) {
+        const auto text = readText(folder + "/default/index.theme");
+        if (!text) continue;
+        const auto inherits = iniValue(*text, "Icon Theme", "Inherits");
+        if (!inherits) continue;
+        std::stringstream names(*inherits);
+        std::string name;
+        while (std::getline(names, name, ','))
+            if (!trimmed(name).empty()) return trimmed(name);
+    }
+    return "hicolor";
+}
 
 IconEnvironment IconEnvironment::fromEnvironment(
     const std::function<std::optional<std::string>(const char*)>& variable) {
@@ -153,18 +231,19 @@ std::optional<DefaultApplication> defaultFileManager(const XdgBaseDirectories& f
 
 FreedesktopIcons::FreedesktopIcons(IconEnvironment environment) : environment_(std::move(environment)) {
     QStringList searchPaths;
-    if (!environment_.home.empty()) searchPaths << QString::fromStdString(environment_.home + "/.icons");
+    for (const auto& folder : themeFolders(environment_)) searchPaths << QString::fromStdString(folder);
+    QIcon::setThemeSearchPaths(searchPaths);
     std::vector<std::string> dataFolders;
     if (!environment_.dataHome.empty()) dataFolders.push_back(environment_.dataHome);
     dataFolders.insert(dataFolders.end(), environment_.dataDirs.begin(), environment_.dataDirs.end());
-    for (const auto& folder : dataFolders)
-        searchPaths << QString::fromStdString(withoutTrailingSlash(folder) + "/icons");
-    QIcon::setThemeSearchPaths(searchPaths);
     QStringList fallbacks;
     for (const auto& folder : dataFolders)
         fallbacks << QString::fromStdString(withoutTrailingSlash(folder) + "/pixmaps");
     QIcon::setFallbackSearchPaths(fallbacks);
-    if (!environment_.themeName.empty()) QIcon::setThemeName(QString::fromStdString(environment_.themeName));
+    // Qt's own choice without a desktop platform theme is "hicolor" alone, which leaves
+    // out the theme this desktop uses.
+    QIcon::setThemeName(QString::fromStdString(environment_.themeName.empty() ? chooseIconTheme(environment_)
+                                                                              : environment_.themeName));
     if (QIcon::fallbackThemeName().isEmpty()) QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
     if (!environment_.configHome.empty())
         if (auto text = readText(environment_.configHome + "/user-dirs.dirs"))
@@ -192,6 +271,9 @@ IconSource FreedesktopIcons::sourceForFile(const std::string& path) const {
         info.exists() ? database.mimeTypeForFile(info) : database.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
     const QString name = type.iconName();
     if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return {{}, name.toStdString()};
+    // Without a MIME database a folder's generic icon is "inode-x-generic", which no
+    // theme draws.
+    if (info.isDir()) return {{}, "folder"};
     const QString generic = type.genericIconName();
     if (!generic.isEmpty()) return {{}, generic.toStdString()};
     return {{}, info.isDir() ? "folder" : "text-x-generic"};
@@ -228,21 +310,38 @@ bool FreedesktopIcons::trashHasItems() const {
 
 QImage FreedesktopIcons::renderThemed(const std::string& name, int pixels) const {
     if (name.empty() || pixels <= 0) return {};
-    const QIcon icon = QIcon::fromTheme(QString::fromStdString(name));
-    if (icon.isNull()) return {};
-    const QPixmap pixmap = icon.pixmap(QSize(pixels, pixels));
-    if (pixmap.isNull()) return {};
-    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.width() == pixels && image.height() == pixels) return image;
-    // A theme without that size gives a smaller picture: centre it on the full square.
-    QImage square(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    square.fill(Qt::transparent);
-    QPainter painter(&square);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize fitted = image.size().scaled(pixels, pixels, Qt::KeepAspectRatio);
-    painter.drawImage(
-        QRect((pixels - fitted.width()) / 2, (pixels - fitted.height()) / 2, fitted.width(), fitted.height()), image);
-    return square;
+    const QString wanted = QString::fromStdString(name);
+    // Qt falls back along the dashes of a name ("user-trash-full" to "user-trash"), never
+    // to its symbolic form: that one is asked for by name.
+    if (const QIcon icon = QIcon::fromTheme(wanted); !icon.isNull() && !isSymbolicName(icon.name()))
+        if (QImage image = drawIcon(icon, pixels); !image.isNull()) return image;
+    const QIcon symbolic = QIcon::fromTheme(isSymbolicName(wanted) ? wanted : wanted + QLatin1String("-symbolic"));
+    if (symbolic.isNull() || !isSymbolicName(symbolic.name())) return {};
+    QImage shape = drawIcon(symbolic, pixels);
+    if (shape.isNull()) return {};
+    // Symbolic icons are drawn in one colour that their painter replaces.
+    shape = tintedSymbolic(shape, Qt::black);
+    markSymbolic(shape);
+    return shape;
+}
+
+QImage FreedesktopIcons::renderFallback(FallbackPicture picture, int pixels) const {
+    if (environment_.fallbackFolder.empty() || pixels <= 0) return {};
+    const char* name = "application";
+    switch (picture) {
+        case FallbackPicture::trash: name = "trash"; break;
+        case FallbackPicture::trashFull: name = "trash-full"; break;
+        case FallbackPicture::folder: name = "folder"; break;
+        case FallbackPicture::fileManager: name = "file-manager"; break;
+        case FallbackPicture::application: name = "application"; break;
+    }
+    QImageReader reader(
+        QString::fromStdString(withoutTrailingSlash(environment_.fallbackFolder) + "/" + name + ".svg"));
+    // Drawn at the size asked: SVG scales without loss.
+    reader.setScaledSize(QSize(pixels, pixels));
+    const QImage image = reader.read();
+    if (image.isNull()) return {};
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage FreedesktopIcons::decodeFile(const std::string& path, int pixels, const ImageLimits& limits) const {

@@ -20,11 +20,24 @@ struct IconEnvironment {
     std::vector<std::string> configDirs{};  // $XDG_CONFIG_DIRS
     std::string home{};
     std::string locale{};
-    // The icon theme; empty keeps the one the desktop set.
+    // The icon theme; empty: the one the desktop chose (`chooseIconTheme`).
     std::string themeName{};
+    // The theme Qt's platform theme names (QIcon::themeName() before anyone sets one);
+    // empty, or the "hicolor" Qt falls back to, when it names none.
+    std::string platformTheme{};
+    // Our own pictures for what no theme has (`FallbackPicture`); empty: none.
+    std::string fallbackFolder{};
 
     static IconEnvironment fromEnvironment(const std::function<std::optional<std::string>(const char*)>& variable);
 };
+
+// The icon theme as the desktop chooses it: the one Qt's platform theme names, else
+// gtk-icon-theme-name of the GTK settings (the user's settings.ini, then the system's),
+// else the first theme the `default` theme inherits, else "hicolor".
+std::string chooseIconTheme(const IconEnvironment& environment);
+
+// gtk-icon-theme-name of a GTK settings.ini's [Settings] group, or none.
+std::optional<std::string> gtkIconThemeName(const std::string& settingsText);
 
 // The user's special folders of user-dirs.dirs ("XDG_DOCUMENTS_DIR" to the folder),
 // with $HOME expanded.
@@ -65,7 +78,10 @@ public:
     IconSource trash(bool full) const override;
     IconSource fileManager() const override;
     bool trashHasItems() const override;
+    // The theme's full-colour icon, else its "-symbolic" one, marked.
     QImage renderThemed(const std::string& name, int pixels) const override;
+    // The SVG of our own in the fallback folder.
+    QImage renderFallback(FallbackPicture picture, int pixels) const override;
     QImage decodeFile(const std::string& path, int pixels, const ImageLimits& limits) const override;
 
     // An entry's Icon= value as a source: an absolute path as a file, a name as a

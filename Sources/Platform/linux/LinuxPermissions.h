@@ -15,6 +15,8 @@ public:
     explicit LinuxPermissions(XcbConnection& connection);
 
     bool isGranted(Permission permission) const override;
+    // None: XTEST is there or not, no user decides.
+    bool gates(Permission) const override { return false; }
     bool request(Permission permission) override;
     // Granted for any process that exists; no process is asked.
     AutomationPermission automation(std::int32_t pid, bool askIfNeeded) override;

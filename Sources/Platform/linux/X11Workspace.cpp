@@ -58,11 +58,12 @@ int openPidfd(std::int32_t pid) {
 
 }  // namespace
 
-bool startDetached(const std::vector<std::string>& argv) {
+bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory) {
     if (argv.empty() || argv.front().empty()) return false;
     QStringList arguments;
     for (std::size_t index = 1; index < argv.size(); ++index) arguments << QString::fromStdString(argv[index]);
-    return QProcess::startDetached(QString::fromStdString(argv.front()), arguments);
+    return QProcess::startDetached(QString::fromStdString(argv.front()), arguments,
+                                   QString::fromStdString(workingDirectory));
 }
 
 // One run of an application: what identifies it is fixed at its launch, the rest
@@ -509,7 +510,14 @@ bool X11Workspace::terminate(const RunningApplication& application) {
     return true;
 }
 
-bool X11Workspace::run(const std::vector<std::string>& argv) { return launcher_ && launcher_(argv); }
+bool X11Workspace::run(const std::vector<std::string>& argv, const std::string& workingDirectory) {
+    if (!launcher_) return false;
+    std::string folder = workingDirectory.empty() ? entries_.environment().homeFolder : workingDirectory;
+    // A folder that is not there would refuse the start: the program then starts in ours.
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) folder.clear();
+    return launcher_(argv, folder);
+}
 
 bool X11Workspace::openURL(const std::string& url) {
     if (!hasScheme(url)) return false;
@@ -553,7 +561,8 @@ bool X11Workspace::launchEntryOrProgram(const std::string& applicationPath, cons
         if (!std::holds_alternative<ExecLine>(parsed)) return false;
         ExecLine::Arguments arguments{targets, entry->icon, entry->name, entry->path};
         bool handed = true;
-        for (const auto& argv : std::get<ExecLine>(parsed).expand(arguments)) handed = run(argv) && handed;
+        for (const auto& argv : std::get<ExecLine>(parsed).expand(arguments))
+            handed = run(argv, entry->workingDirectory) && handed;
         return handed;
     }
     if (!isExecutable(applicationPath)) return false;

@@ -19,10 +19,11 @@
 namespace platform::x11 {
 
 // Starts a program with these arguments (argv[0] is the program, found through PATH when
-// it has no '/'), detached from us; never through a shell. True when it started.
-using CommandLauncher = std::function<bool(const std::vector<std::string>& argv)>;
+// it has no '/'), detached from us, in `workingDirectory` (empty: ours); never through a
+// shell. True when it started.
+using CommandLauncher = std::function<bool(const std::vector<std::string>& argv, const std::string& workingDirectory)>;
 // The launcher of the application: QProcess::startDetached.
-bool startDetached(const std::vector<std::string>& argv);
+bool startDetached(const std::vector<std::string>& argv, const std::string& workingDirectory);
 
 class X11Application;
 
@@ -85,7 +86,9 @@ private:
     std::vector<ClientWindow> windowsOf(const RunningApplication& application) const;
     std::shared_ptr<Tracked> trackedLocked(const RunningApplication& application) const;
     bool isRegular(const ClientWindow& window) const;
-    bool run(const std::vector<std::string>& argv);
+    // Programs start in the home folder, as the desktop's own launchers start them, or in
+    // the folder an entry names; never in ours.
+    bool run(const std::vector<std::string>& argv, const std::string& workingDirectory = {});
     bool launchEntryOrProgram(const std::string& applicationPath, const std::vector<std::string>& targets);
     void activateWindows(const std::vector<xcb_window_t>& backToFront);
 

@@ -19,6 +19,8 @@ public:
     SimPermissions(ManualScheduler& scheduler, CallLog& log);
 
     bool isGranted(Permission permission) const override;
+    // Each one, as on a desktop that asks the user.
+    bool gates(Permission) const override { return true; }
     bool request(Permission permission) override;
     AutomationPermission automation(std::int32_t pid, bool askIfNeeded) override;
 

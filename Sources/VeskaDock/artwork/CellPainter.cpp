@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPainterPath>
 
+#include "Platform/IconProvider.h"
 #include "VeskaDock/artwork/BadgeView.h"
 #include "VeskaDock/artwork/LiveIcons.h"
 #include "VeskaDock/bar/SquirclePath.h"
@@ -30,9 +31,12 @@ bool isExtension(const std::string& suffix) {
 
 QColor foreground(bool dark) { return dark ? QColor(255, 255, 255, 230) : QColor(0, 0, 0, 217); }
 
+// The share of the icon's side a symbol takes.
+constexpr double symbolScale = 0.62;
+
 // The stand-in for an item without a picture: a rounded outline the size of a symbol.
 void paintSymbol(QPainter& painter, const QRectF& box, double iconSize, bool dark) {
-    const double side = iconSize * 0.62;
+    const double side = iconSize * symbolScale;
     const QRectF mark(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     painter.setPen(QPen(foreground(dark), std::max(1.0, side / 14)));
     painter.setBrush(Qt::NoBrush);
@@ -53,12 +57,17 @@ void paintEject(QPainter& painter, const QRectF& box, double iconSize, bool dark
     painter.drawRect(QRectF(c.x() - side * 0.45, c.y() + side * 0.25, side * 0.9, side * 0.15));
 }
 
-void paintPicture(QPainter& painter, const QRectF& box, const QImage& image) {
+// A symbolic picture is drawn in the plate's text colour, at the size of a symbol.
+void paintPicture(QPainter& painter, const QRectF& box, const QImage& image, bool dark) {
     if (image.isNull()) return;
-    const QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRectF(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2,
-                             fitted.width(), fitted.height()),
-                      image);
+    const bool symbolic = platform::isSymbolic(image);
+    const QSizeF fitted = QSizeF(image.size()).scaled(box.size() * (symbolic ? symbolScale : 1.0), Qt::KeepAspectRatio);
+    const QRectF target(box.center().x() - fitted.width() / 2, box.center().y() - fitted.height() / 2, fitted.width(),
+                        fitted.height());
+    if (symbolic)
+        painter.drawImage(target, platform::tintedSymbolic(image, foreground(dark)));
+    else
+        painter.drawImage(target, image);
 }
 
 QString weekdayName(std::chrono::system_clock::time_point now) {
@@ -97,10 +106,11 @@ void paintFace(QPainter& painter, const QRectF& box, const FaceInputs& face) {
     if (face.ejecting) {
         paintEject(painter, box, iconSize, face.dark);
     } else if (face.thumbnail) {
-        paintPicture(painter, box, *face.thumbnail);
+        paintPicture(painter, box, *face.thumbnail, face.dark);
         if (face.thumbnailIcon) {
             const double side = box.width() * 0.4;
-            paintPicture(painter, QRectF(box.right() - side, box.bottom() - side, side, side), *face.thumbnailIcon);
+            paintPicture(painter, QRectF(box.right() - side, box.bottom() - side, side, side), *face.thumbnailIcon,
+                         face.dark);
         }
     } else if (item.kind == ItemKind::spacer) {
         // A spacer is empty room.
@@ -112,7 +122,7 @@ void paintFace(QPainter& painter, const QRectF& box, const FaceInputs& face) {
         else
             LiveIcons::drawClock(painter, box, LiveIcons::wallTime(face.now));
     } else if (face.artwork) {
-        paintPicture(painter, box, *face.artwork);
+        paintPicture(painter, box, *face.artwork, face.dark);
     } else {
         paintSymbol(painter, box, iconSize, face.dark);
     }

@@ -114,6 +114,8 @@ QImage image(const QImage& image, int pixels) {
     painter.drawImage(
         QRectF((length - fitted.width()) / 2.0, (length - fitted.height()) / 2.0, fitted.width(), fitted.height()),
         image);
+    painter.end();
+    if (platform::isSymbolic(image)) platform::markSymbolic(square);
     return square;
 }
 
@@ -170,8 +172,10 @@ void IconCache::store(const std::string& key, Picture picture) {
     images_[key] = std::move(picture);
 }
 
-Picture IconCache::loadThemed(const platform::IconSource& source, int pixels) {
+Picture IconCache::loadThemed(const platform::IconSource& source, int pixels,
+                              std::optional<platform::FallbackPicture> fallback) {
     QImage image = icons_.renderThemed(source.themeName, pixels);
+    if (image.isNull() && fallback) image = icons_.renderFallback(*fallback, pixels);
     if (image.isNull()) return nullptr;
     return std::make_shared<const QImage>(std::move(image));
 }
@@ -229,7 +233,8 @@ Picture IconCache::image(const std::string& path, bool custom, int artworkPixels
     const platform::IconSource source = icons_.sourceForFile(path);
     if (!source.file.empty())
         return loadFile(key, source.file, application ? ApplicationArtwork::side(artworkPixels) : 512, path);
-    Picture loaded = loadThemed(source, application ? ApplicationArtwork::side(artworkPixels) : 256);
+    Picture loaded = loadThemed(source, application ? ApplicationArtwork::side(artworkPixels) : 256,
+                                application ? std::optional(platform::FallbackPicture::application) : std::nullopt);
     if (images_.size() > pictureLimit) {
         images_.clear();
         pendingArtwork_.clear();
@@ -247,7 +252,7 @@ Picture IconCache::fileManager(int artworkPixels) {
     const platform::IconSource source = icons_.fileManager();
     const int side = ApplicationArtwork::side(artworkPixels);
     if (!source.file.empty()) return loadFile(key, source.file, side, fileManagerKey);
-    Picture loaded = loadThemed(source, side);
+    Picture loaded = loadThemed(source, side, platform::FallbackPicture::fileManager);
     if (!loaded) return nullptr;
     store(key, loaded);
     prepare(key, fileManagerKey, loaded, artworkPixels);
@@ -257,7 +262,8 @@ Picture IconCache::fileManager(int artworkPixels) {
 Picture IconCache::trash(bool full) {
     const std::string key = full ? "trash:full" : "trash:empty";
     if (auto found = images_.find(key); found != images_.end()) return found->second;
-    Picture loaded = loadThemed(icons_.trash(full), 512);
+    Picture loaded = loadThemed(icons_.trash(full), 512,
+                                full ? platform::FallbackPicture::trashFull : platform::FallbackPicture::trash);
     if (!loaded) return nullptr;
     store(key, loaded);
     return loaded;
@@ -275,12 +281,26 @@ Picture IconCache::linkImage(const std::string& path) {
 
 Picture IconCache::folder(const std::string& path, const std::optional<std::string>& tint) {
     Picture base = image(path, false, 512);
-    if (!base) return nullptr;
+    if (!base) {
+        // A folder's icon is always a themed one: none in the theme takes our own.
+        const std::string fallbackKey = "fallback:folder";
+        if (auto found = images_.find(fallbackKey); found != images_.end()) {
+            base = found->second;
+        } else {
+            QImage drawn = icons_.renderFallback(platform::FallbackPicture::folder, 256);
+            if (drawn.isNull()) return nullptr;
+            base = std::make_shared<const QImage>(std::move(drawn));
+            store(fallbackKey, base);
+        }
+    }
     const auto value = tintValue(tint);
     if (!value) return base;
     const std::string key = "folderTint:" + *tint + ":" + path;
     if (auto found = images_.find(key); found != images_.end()) return found->second;
-    QImage tinted = monochrome(*base, *value);
+    // A symbolic folder takes the tint as its one colour.
+    QImage tinted = platform::isSymbolic(*base)
+                        ? platform::tintedSymbolic(*base, QColor::fromRgb(static_cast<QRgb>(*value)))
+                        : monochrome(*base, *value);
     if (tinted.isNull()) return base;
     // Only the pictures are emptied here: outstanding preparations then find nothing
     // to replace and drop their results.

@@ -112,7 +112,9 @@ private:
     struct Life {};
 
     Picture loadFile(const std::string& key, const std::string& path, int pixels, const std::string& announce);
-    Picture loadThemed(const platform::IconSource& source, int pixels);
+    // The themed icon, else our own picture of what it stands for, when there is one.
+    Picture loadThemed(const platform::IconSource& source, int pixels,
+                       std::optional<platform::FallbackPicture> fallback = std::nullopt);
     void store(const std::string& key, Picture picture);
     void prepare(const std::string& key, const std::string& announce, Picture loaded, int pixels);
     void announce(const std::string& key);

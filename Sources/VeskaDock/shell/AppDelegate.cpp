@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Scheduler.h"
 #include "VeskaDock/docks/DisplayService.h"
@@ -215,7 +216,9 @@ void AppDelegate::installReleaseShell() {
     shell_ = std::make_unique<ReleaseShell>(ReleaseShell::Environment{
         application.scheduler, environment_.platform.displays(), *store_, *displays_, *coordinator_, desktop.policy,
         desktop.coachMarks, environment_.displayName, testing, desktop.systemItems, desktop.starterApplications,
-        desktop.homeFolder, desktop.loginItem.get(), application.uuids, permissions_.get()});
+        desktop.homeFolder, desktop.loginItem.get(), application.uuids, permissions_.get(),
+        WelcomeFlow::Desktop{desktop.systemDock,
+                             environment_.platform.permissions().gates(platform::Permission::accessibility)}});
     shell_->install();
 }
 

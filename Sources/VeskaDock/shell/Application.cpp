@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDebug>
+#include <QIcon>
 
 #include "Platform/Bundle.h"
 #include "Platform/ManualScheduler.h"
@@ -179,13 +180,17 @@ int runApplication(int argc, char** argv) {
     }
 
     ProcessHost host;
-    ApplicationComposition composition(ApplicationComposition::Inputs{
-        environment, *desktop, host, bundle, urlScheme, busName.toStdString(), log,
-        // The desktop's icon theme on X11.
-        [&launch](bool) -> std::unique_ptr<platform::IconProvider> {
-            return std::make_unique<platform::x11::FreedesktopIcons>(platform::x11::IconEnvironment::fromEnvironment(
-                [&launch](const char* name) { return launch.variable(name); }));
-        }});
+    ApplicationComposition composition(
+        ApplicationComposition::Inputs{environment, *desktop, host, bundle, urlScheme, busName.toStdString(), log,
+                                       // The desktop's icon theme on X11, with the bundle's own pictures behind it.
+                                       [&launch, bundle](bool) -> std::unique_ptr<platform::IconProvider> {
+                                           auto icons = platform::x11::IconEnvironment::fromEnvironment(
+                                               [&launch](const char* name) { return launch.variable(name); });
+                                           icons.platformTheme = QIcon::themeName().toStdString();
+                                           if (bundle)
+                                               icons.fallbackFolder = (bundle->resourcesDirectory() / "Icons").string();
+                                           return std::make_unique<platform::x11::FreedesktopIcons>(std::move(icons));
+                                       }});
     AppDelegate& delegate = composition.delegate();
     urlTarget = &delegate;
     // A launch by one of the scheme's URLs carries it out once started.

@@ -53,10 +53,9 @@ Texts texts(Kind kind, bool displayAboveOrBelow) {
     Texts out;
     if (kind == Kind::welcome) {
         out.title = L("This Dock belongs to this display");
-        out.tips = {{"arrow.down.to.line", L("Drag an app or folder onto the Dock to keep it.")},
-                    {"contextualmenu.and.cursorarrow", L("Right-click an icon for more options.")},
-                    {"dock.rectangle", L("Right-click empty space for position, size and more.")}};
-        out.footnote = L("Settings are in the menu bar.");
+        // Only what a user can do here: the Docks have no menus yet, and this desktop has
+        // no menu bar to keep settings in.
+        out.tips = {{"arrow.down.to.line", L("Drag an app or folder onto the Dock to keep it.")}};
         out.dismiss = L("Got It");
         return out;
     }

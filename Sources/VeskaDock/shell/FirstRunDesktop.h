@@ -34,6 +34,8 @@ public:
     CoachMarkPresenter coachMarks;
     std::unique_ptr<XdgAutostartLoginItem> loginItem;
     std::string homeFolder;
+    // This desktop has no system Dock of its own.
+    bool systemDock = false;
     std::function<std::optional<std::vector<zavorovu::DockItem>>()> systemItems;
     std::function<std::vector<zavorovu::DockItem>()> starterApplications;
 

@@ -74,7 +74,8 @@ void ReleaseShell::install() {
             if (!self) return;
             (*self)->welcoming_ = false;
             (*self)->finishWelcome();
-        }});
+        },
+        environment_.desktop});
 
     auto* window = new ShellWindow([weak] {
         auto self = weak.lock();

@@ -73,6 +73,8 @@ public:
         zavorovu::UuidGenerator& uuids;
         // The window-control permission the welcome flow asks for; none: not asked.
         PermissionService* permissions = nullptr;
+        // What the desktop has for the welcome flow to offer.
+        WelcomeFlow::Desktop desktop{};
     };
 
     explicit ReleaseShell(Environment environment);

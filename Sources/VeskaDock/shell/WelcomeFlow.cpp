@@ -27,7 +27,9 @@ std::vector<zavorovu::DockConfig> WelcomeFlow::plan(StartingLayout chosen) const
     inputs.displays = displays();
     inputs.distribution = environment_.distribution;
     inputs.systemItems = copiedItems_;
-    inputs.hidesSystemDock = environment_.distribution == Distribution::direct && hidesSystemDock;
+    // Without a system Dock nothing is in the way: the plan of a hidden one.
+    inputs.hidesSystemDock =
+        !environment_.desktop.systemDock || (environment_.distribution == Distribution::direct && hidesSystemDock);
     inputs.addsDownloads = addsDownloads;
     inputs.homeFolder = environment_.homeFolder;
     inputs.starterApplications = starterApplications_;
@@ -72,6 +74,14 @@ std::string WelcomeFlow::layoutSentence() const {
     return LF("新的 Dock 沿 %@ 的底边放置。", display->name);
 }
 
+bool WelcomeFlow::offersSystemDockChoice() const {
+    return environment_.desktop.systemDock && environment_.distribution == Distribution::direct;
+}
+
+bool WelcomeFlow::asksForWindowControl() const {
+    return environment_.desktop.gatesWindowControl && environment_.distribution == Distribution::direct;
+}
+
 std::string WelcomeFlow::systemDockSubtitle() const {
     if (environment_.distribution == Distribution::appStore) return LF("%@ 从不改动它。", environment_.displayName);
     if (hidesSystemDock) return LF("仅在 %@ 打开时隐藏。", environment_.displayName);
@@ -110,6 +120,7 @@ bool WelcomeFlow::create() {
     problem_.clear();
     DockStore& store = environment_.store;
     const bool direct = environment_.distribution == Distribution::direct;
+    const bool systemDock = environment_.desktop.systemDock;
     // Before anything is written: a refusal leaves the user the choice to go on without.
     if (openAtLogin && environment_.loginItem && !environment_.loginItem->isEnabled()) {
         if (auto failure = environment_.loginItem->enable()) {
@@ -120,7 +131,7 @@ bool WelcomeFlow::create() {
 
     const std::vector<DisplayInfo> all = displays();
     std::optional<std::string> systemDockDisplay;
-    if (!(direct && hidesSystemDock) && !all.empty()) {
+    if (systemDock && !(direct && hidesSystemDock) && !all.empty()) {
         const auto primary =
             std::find_if(all.begin(), all.end(), [](const DisplayInfo& display) { return display.primary; });
         systemDockDisplay = (primary != all.end() ? *primary : all.front()).id;
@@ -131,8 +142,8 @@ bool WelcomeFlow::create() {
         layout == StartingLayout::sameEverywhere ? zavorovu::ItemsMode::shared : zavorovu::ItemsMode::separate;
     setup.docks = plan(layout);
     setup.systemDockDisplay = systemDockDisplay;
-    setup.locksSystemDock = all.size() >= 2;
-    if (direct) setup.hidesSystemDock = hidesSystemDock;
+    setup.locksSystemDock = systemDock && all.size() >= 2;
+    if (offersSystemDockChoice()) setup.hidesSystemDock = hidesSystemDock;
     const std::string saveErrorBefore = store.saveError();
     const std::string messageBefore = store.message();
     if (!store.completeStartingSetup(setup)) {

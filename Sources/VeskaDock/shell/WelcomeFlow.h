@@ -30,6 +30,14 @@ class WelcomeFlow {
 public:
     enum class Step { displays, layout };
 
+    // What this desktop has for the flow to offer.
+    struct Desktop {
+        // A system Dock of the desktop's own, which the Docks hide or sit beside.
+        bool systemDock = true;
+        // Whether an application needs the user's leave to act on other windows.
+        bool gatesWindowControl = true;
+    };
+
     struct Environment {
         DockStore& store;
         zavorovu::UuidGenerator& uuids;
@@ -47,6 +55,7 @@ public:
         std::string displayName;
         // Ends the flow.
         std::function<void()> finish;
+        Desktop desktop{};
     };
 
     explicit WelcomeFlow(Environment environment);
@@ -62,6 +71,7 @@ public:
 
     std::vector<DisplayInfo> displays() const { return environment_.displays(); }
     Distribution distribution() const { return environment_.distribution; }
+    const Desktop& desktop() const { return environment_.desktop; }
     std::vector<zavorovu::DockConfig> plan(StartingLayout layout) const;
     // The planned Dock shown on a display: the first whose only display it is.
     static std::optional<zavorovu::DockConfig> preview(const std::vector<zavorovu::DockConfig>& plan,
@@ -74,6 +84,12 @@ public:
     std::string layoutTitle() const;
     // Without a choice: where the one new Dock goes; empty when there is none.
     std::string layoutSentence() const;
+    // Whether the user chooses to hide or keep the system Dock: only where there is one
+    // and this build may touch it.
+    bool offersSystemDockChoice() const;
+    // Whether the flow asks for the window-control permission: only where the desktop
+    // gates it.
+    bool asksForWindowControl() const;
     std::string systemDockSubtitle() const;
     // The row that asks for the window-control permission, with or without it.
     static std::string windowsClearSubtitle(bool permitted);

@@ -103,6 +103,19 @@ private:
     bool names_;
 };
 
+// Empties a layout and the layouts inside it, at every depth; the widgets go once the
+// event that may have come from one of them is over.
+void clear(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        if (QLayout* inner = item->layout()) clear(inner);
+        delete item;
+    }
+}
+
 }  // namespace
 
 WelcomeWidget::WelcomeWidget(WelcomeFlow& flow, PermissionService* permissions, QWidget* parent)
@@ -173,16 +186,7 @@ void WelcomeWidget::press() {
 }
 
 void WelcomeWidget::refresh() {
-    while (QLayoutItem* item = pageLayout_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
-        if (QLayout* layout = item->layout()) {
-            while (QLayoutItem* inner = layout->takeAt(0)) {
-                if (inner->widget()) inner->widget()->deleteLater();
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    clear(pageLayout_);
     if (flow_.step == WelcomeFlow::Step::displays)
         buildDisplaysStep();
     else
@@ -210,6 +214,8 @@ void WelcomeWidget::buildLayoutStep() {
     pageLayout_->setSpacing(16);
     pageLayout_->addWidget(label(flow_.layoutTitle(), 22, true));
     const bool direct = flow_.distribution() == Distribution::direct;
+    // The cards speak of the system Dock's apps only where the plan copies them.
+    const bool copies = flow_.offersSystemDockChoice();
     if (!flow_.hasLayoutChoice()) {
         const std::string sentence = flow_.layoutSentence();
         if (!sentence.empty()) pageLayout_->addWidget(label(sentence, 14, false, true));
@@ -225,11 +231,11 @@ void WelcomeWidget::buildLayoutStep() {
         };
         const Card list[] = {
             {StartingLayout::sameEverywhere, "各处应用相同",
-             direct ? "每个 Dock 都从系统 Dock 里的应用开始。改动一个，其他都跟着变。"
+             copies ? "每个 Dock 都从系统 Dock 里的应用开始。改动一个，其他都跟着变。"
                     : "每个 Dock 放着相同的应用。改动一个，其他都跟着变。",
              true},
             {StartingLayout::perDisplay, "每块显示器应用不同",
-             direct ? "一个 Dock 复制系统 Dock，其他的只从各自打开的应用开始。"
+             copies ? "一个 Dock 复制系统 Dock，其他的只从各自打开的应用开始。"
                     : "一个 Dock 从访达和打开的应用开始，其他的只从各自打开的应用开始。",
              false},
         };
@@ -263,44 +269,47 @@ void WelcomeWidget::buildLayoutStep() {
         pageLayout_->addLayout(cards);
     }
 
-    auto* systemDock = new QHBoxLayout;
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(label(L("系统 Dock"), 13, true));
-    texts->addWidget(label(flow_.systemDockSubtitle(), 12, false, true));
-    systemDock->addLayout(texts, 1);
-    if (direct) {
-        auto* hide = new QRadioButton(q(L("隐藏")));
-        auto* keep = new QRadioButton(q(L("保留")));
-        hide->setChecked(flow_.hidesSystemDock);
-        keep->setChecked(!flow_.hidesSystemDock);
-        connect(hide, &QRadioButton::clicked, this, [this] {
-            flow_.hidesSystemDock = true;
-            refresh();
-        });
-        connect(keep, &QRadioButton::clicked, this, [this] {
-            flow_.hidesSystemDock = false;
-            refresh();
-        });
-        systemDock->addWidget(hide);
-        systemDock->addWidget(keep);
+    if (flow_.desktop().systemDock) {
+        auto* systemDock = new QHBoxLayout;
+        auto* texts = new QVBoxLayout;
+        texts->addWidget(label(L("系统 Dock"), 13, true));
+        texts->addWidget(label(flow_.systemDockSubtitle(), 12, false, true));
+        systemDock->addLayout(texts, 1);
+        if (flow_.offersSystemDockChoice()) {
+            auto* hide = new QRadioButton(q(L("隐藏")));
+            auto* keep = new QRadioButton(q(L("保留")));
+            hide->setObjectName(QStringLiteral("welcomeHideSystemDock"));
+            hide->setChecked(flow_.hidesSystemDock);
+            keep->setChecked(!flow_.hidesSystemDock);
+            connect(hide, &QRadioButton::clicked, this, [this] {
+                flow_.hidesSystemDock = true;
+                refresh();
+            });
+            connect(keep, &QRadioButton::clicked, this, [this] {
+                flow_.hidesSystemDock = false;
+                refresh();
+            });
+            systemDock->addWidget(hide);
+            systemDock->addWidget(keep);
+        }
+        pageLayout_->addLayout(systemDock);
     }
-    pageLayout_->addLayout(systemDock);
 
-    if (direct && permissions_) {
-        auto* clear = new QHBoxLayout;
+    if (flow_.asksForWindowControl() && permissions_) {
+        auto* windowsClear = new QHBoxLayout;
         auto* clearTexts = new QVBoxLayout;
         clearTexts->addWidget(label(L("让窗口避开你的 Dock"), 13, true));
         clearTexts->addWidget(label(WelcomeFlow::windowsClearSubtitle(permissions_->accessibility()), 12, false, true));
-        clear->addLayout(clearTexts, 1);
+        windowsClear->addLayout(clearTexts, 1);
         if (permissions_->accessibility()) {
-            clear->addWidget(label(L("已允许"), 12, true));
+            windowsClear->addWidget(label(L("已允许"), 12, true));
         } else {
             auto* allow = new QPushButton(q(L("允许…")));
             allow->setObjectName(QStringLiteral("welcomeAllow"));
             connect(allow, &QPushButton::clicked, this, [this] { permissions_->enableAccessibility(); });
-            clear->addWidget(allow);
+            windowsClear->addWidget(allow);
         }
-        pageLayout_->addLayout(clear);
+        pageLayout_->addLayout(windowsClear);
     }
 
     if (direct) {

@@ -129,6 +129,90 @@ TEST_F(FreedesktopIconsTest, FileManagerIsTheFolderHandlersIcon) {
     EXPECT_EQ(icons.fileManager().themeName, "system-file-manager");
 }
 
+// The theme is the desktop's: the platform theme's, else GTK's settings, else what the
+// `default` theme inherits; Qt's own "hicolor" names no choice.
+TEST(IconThemeChoice, FollowsTheDesktopsSettingsInTheirPrecedence) {
+    struct Case {
+        const char* what;
+        std::string platformTheme;
+        std::map<std::string, std::string> files;  // text by path below the root
+        std::string theme;
+    };
+    const std::string gtkUser = "config/gtk-3.0/settings.ini";
+    const std::string gtkSystem = "system/gtk-3.0/settings.ini";
+    const std::string inherits = "data/icons/default/index.theme";
+    const Case cases[] = {
+        {"nothing set", "", {}, "hicolor"},
+        {"the platform theme's", "Breeze", {{gtkUser, "[Settings]\ngtk-icon-theme-name=Adwaita\n"}}, "Breeze"},
+        {"Qt's own fallback is no choice",
+         "hicolor",
+         {{gtkUser, "[Settings]\ngtk-icon-theme-name=Adwaita\n"}},
+         "Adwaita"},
+        {"the user's GTK settings before the system's",
+         "",
+         {{gtkUser, "[Settings]\ngtk-icon-theme-name = \"Papirus\"\n"},
+          {gtkSystem, "[Settings]\ngtk-icon-theme-name=Adwaita\n"}},
+         "Papirus"},
+        {"the system's GTK settings", "", {{gtkSystem, "[Settings]\ngtk-icon-theme-name=Adwaita\n"}}, "Adwaita"},
+        {"another group's key is not read",
+         "",
+         {{gtkUser, "[Other]\ngtk-icon-theme-name=Papirus\n[Settings]\ngtk-theme-name=Adwaita\n"}},
+         "hicolor"},
+        {"an empty name is none",
+         "",
+         {{gtkUser, "[Settings]\ngtk-icon-theme-name=\n"}, {inherits, "[Icon Theme]\nInherits=Adwaita\n"}},
+         "Adwaita"},
+        {"the default theme's first parent",
+         "",
+         {{inherits, "[Icon Theme]\nName=Default\nInherits= Adwaita ,hicolor\n"}},
+         "Adwaita"},
+        {"the user's default theme before the system's",
+         "",
+         {{"home/.icons/default/index.theme", "[Icon Theme]\nInherits=Yaru\n"},
+          {inherits, "[Icon Theme]\nInherits=Adwaita\n"}},
+         "Yaru"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const std::filesystem::path root = folder.path().toStdString();
+        for (const auto& [where, text] : c.files) write(root / where, text);
+        IconEnvironment environment;
+        environment.home = (root / "home").string();
+        environment.dataHome = (root / "datahome").string();
+        environment.dataDirs = {(root / "data").string()};
+        environment.configHome = (root / "config").string();
+        environment.configDirs = {(root / "system").string()};
+        environment.platformTheme = c.platformTheme;
+        EXPECT_EQ(chooseIconTheme(environment), c.theme) << c.what;
+    }
+}
+
+// A theme that has only the symbolic form of an icon, as the desktop's own Adwaita has
+// for the Trash: the symbolic one is drawn and marked, not left blank.
+TEST_F(FreedesktopIconsTest, ASymbolicIconStandsInForAMissingFullColourOne) {
+    const auto theme = root_ / "data/icons/SymbolicTheme";
+    write(theme / "index.theme",
+          "[Icon Theme]\nName=Symbolic\nInherits=FixtureTheme\nDirectories=scalable/places\n\n"
+          "[scalable/places]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+    for (const char* name : {"user-trash-symbolic", "system-file-manager-symbolic"})
+        write(theme / "scalable/places" / (std::string(name) + ".svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
+              "<rect x=\"2\" y=\"2\" width=\"12\" height=\"12\" fill=\"#2e3436\"/></svg>\n");
+    environment_.themeName = "SymbolicTheme";
+    FreedesktopIcons icons(environment_);
+    const QImage manager = icons.renderThemed("system-file-manager", 64);
+    ASSERT_EQ(manager.size(), QSize(64, 64));
+    EXPECT_TRUE(isSymbolic(manager));
+    EXPECT_GT(qAlpha(manager.pixel(32, 32)), 200) << "the shape is drawn";
+    EXPECT_EQ(qAlpha(manager.pixel(1, 1)), 0) << "around it stays clear";
+    // A full-colour icon of a parent theme wins over the symbolic one.
+    const QImage trash = icons.renderThemed("user-trash", 48);
+    ASSERT_FALSE(trash.isNull());
+    EXPECT_FALSE(isSymbolic(trash));
+    EXPECT_EQ(QColor(trash.pixel(24, 24)), QColor(Qt::blue));
+    EXPECT_TRUE(icons.renderThemed("no-such-icon-anywhere", 48).isNull());
+}
+
 TEST(FreedesktopIconRules, ReadsUserDirsAndHandlers) {
     const auto dirs =
         parseUserDirs("# comment\nXDG_DOWNLOAD_DIR=\"$HOME/Down\"\nXDG_VIDEOS_DIR=\"/srv/v/\"\nBAD=x\n", "/h");

@@ -1,5 +1,7 @@
 #include "VeskaDock/shell/CoachMarks.h"
 
+#include "ZavoRovu/localization/Localization.h"
+
 #include <gtest/gtest.h>
 
 namespace veskadock {
@@ -71,8 +73,19 @@ TEST(CoachMarksTests, SwitcherSecondTipFollowsTheDisplays) {
     EXPECT_EQ(CoachMark::texts(CoachMark::Kind::switcher, true).tips[1].symbol, "arrow.up.arrow.down");
     EXPECT_EQ(CoachMark::texts(CoachMark::Kind::switcher, false).tips[1].symbol, "rectangle.3.group");
     const CoachMark::Texts welcome = CoachMark::texts(CoachMark::Kind::welcome, false);
-    EXPECT_EQ(welcome.tips.size(), 3u);
     EXPECT_TRUE(welcome.primary.empty());
+}
+
+// The welcome card promises only what this desktop has and the Docks do: no menus of a
+// right click (not built), no menu bar (this desktop has none).
+TEST(CoachMarksTests, TheWelcomeCardPromisesOnlyWhatThereIs) {
+    const CoachMark::Texts welcome = CoachMark::texts(CoachMark::Kind::welcome, false);
+    ASSERT_EQ(welcome.tips.size(), 1u);
+    EXPECT_EQ(welcome.tips[0].text, zavorovu::L("Drag an app or folder onto the Dock to keep it."));
+    EXPECT_TRUE(welcome.footnote.empty());
+    std::string all = welcome.title + welcome.detail + welcome.footnote;
+    for (const CoachMark::Tip& tip : welcome.tips) all += tip.text;
+    for (const char* promise : {"Right-click", "menu bar"}) EXPECT_EQ(all.find(promise), std::string::npos) << promise;
 }
 
 }  // namespace

@@ -62,11 +62,18 @@ protected:
     }
 
     std::unique_ptr<ReleaseShell> shell(DockStore& store, bool backgroundTest = false,
-                                        DisplayService* service = nullptr, PermissionService* permissions = nullptr) {
+                                        DisplayService* service = nullptr, PermissionService* permissions = nullptr,
+                                        WelcomeFlow::Desktop offers = {}) {
         return std::make_unique<ReleaseShell>(ReleaseShell::Environment{
             scheduler, desktop.displays(), store, service ? *service : displays, coordination, policy, coachMarks,
             "Wharfline", backgroundTest, [] { return std::nullopt; }, [] { return std::vector<zavorovu::DockItem>{}; },
-            "/home/user", nullptr, uuids, permissions});
+            "/home/user", nullptr, uuids, permissions, offers});
+    }
+
+    static std::vector<std::string> labelTexts(QWidget* window) {
+        std::vector<std::string> out;
+        for (const QLabel* label : window->findChildren<QLabel*>()) out.push_back(label->text().toStdString());
+        return out;
     }
 
     static QStackedWidget* pages(ReleaseShell& shell) { return shell.window()->findChild<QStackedWidget*>(); }
@@ -217,6 +224,50 @@ TEST_F(ReleaseShellTest, TheSecondStepAsksForWindowControlUntilItIsAllowed) {
     EXPECT_FALSE(made->window()->findChild<QPushButton*>("welcomeAllow"));
     EXPECT_TRUE(has(zavorovu::L("已允许")));
     EXPECT_TRUE(has(WelcomeFlow::windowsClearSubtitle(true)));
+}
+
+// Each refresh replaces the page: the rows inside rows go too, not only the page's own
+// widgets.
+TEST_F(ReleaseShellTest, RefreshingTheWelcomeKeepsAsManyWidgetsAsItShows) {
+    auto store = pendingStore();
+    PermissionService permissions(scheduler, desktop.permissions(), false);
+    auto made = shell(*store, false, nullptr, &permissions);
+    made->showManager();
+    made->welcomeWidget()->primaryButton()->click();
+    const auto settledCount = [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return made->window()->findChildren<QWidget*>().size();
+    };
+    made->welcomeWidget()->refresh();
+    const auto once = settledCount();
+    for (int refresh = 0; refresh < 5; ++refresh) made->welcomeWidget()->refresh();
+    EXPECT_EQ(settledCount(), once);
+    // The choices refresh the page as well.
+    auto* keep = made->window()->findChild<QPushButton*>("welcomeBack");
+    ASSERT_TRUE(keep);
+    keep->click();
+    made->welcomeWidget()->primaryButton()->click();
+    EXPECT_EQ(settledCount(), once);
+}
+
+// This desktop has no system Dock and gates no window control: the second step offers
+// neither, and says nothing of them.
+TEST_F(ReleaseShellTest, OnThisDesktopTheSecondStepOffersNoSystemDockOrPermission) {
+    auto store = pendingStore();
+    PermissionService permissions(scheduler, desktop.permissions(), false);
+    auto made = shell(*store, false, nullptr, &permissions, WelcomeFlow::Desktop{false, false});
+    made->showManager();
+    made->welcomeWidget()->primaryButton()->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(made->window()->findChild<QPushButton*>("welcomeAllow"));
+    EXPECT_FALSE(made->window()->findChild<QWidget*>("welcomeHideSystemDock"));
+    const auto texts = labelTexts(made->window());
+    for (const std::string& absent :
+         {zavorovu::L("系统 Dock"), zavorovu::L("让窗口避开你的 Dock"), WelcomeFlow::windowsClearSubtitle(false),
+          zavorovu::L("每个 Dock 都从系统 Dock 里的应用开始。改动一个，其他都跟着变。")})
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), absent), texts.end()) << absent;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), zavorovu::L("每个 Dock 放着相同的应用。改动一个，其他都跟着变。")),
+              texts.end());
 }
 
 }  // namespace

@@ -45,17 +45,19 @@ protected:
         return store;
     }
 
-    std::unique_ptr<WelcomeFlow> flow(DockStore& store) {
+    std::unique_ptr<WelcomeFlow> flow(DockStore& store, WelcomeFlow::Desktop desktop = {},
+                                      Distribution distribution = Distribution::direct) {
         auto made = std::make_unique<WelcomeFlow>(WelcomeFlow::Environment{store,
                                                                            uuids,
                                                                            [this] { return screens; },
-                                                                           Distribution::direct,
+                                                                           distribution,
                                                                            [] { return std::nullopt; },
                                                                            {},
                                                                            "/home/user",
                                                                            &login,
                                                                            "Wharfline",
-                                                                           [this] { ++finished; }});
+                                                                           [this] { ++finished; },
+                                                                           desktop});
         made->appear();
         return made;
     }
@@ -199,6 +201,51 @@ TEST_F(WelcomeFlowTest, TextsFollowTheDisplaysAndTheSystemDockChoice) {
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->displayIDs, std::vector<std::string>{"B"});
     EXPECT_FALSE(WelcomeFlow::preview(welcome->plan(StartingLayout::sameEverywhere), "C"));
+}
+
+// What the flow offers follows what the desktop has: this one has no system Dock and
+// gates no window control, so neither is offered.
+TEST_F(WelcomeFlowTest, OffersOnlyWhatTheDesktopHas) {
+    struct Case {
+        const char* what;
+        WelcomeFlow::Desktop desktop;
+        Distribution distribution;
+        bool systemDockChoice;
+        bool windowControl;
+    };
+    const Case cases[] = {
+        {"this desktop", {false, false}, Distribution::direct, false, false},
+        {"a system Dock, nothing gated", {true, false}, Distribution::direct, true, false},
+        {"no system Dock, window control gated", {false, true}, Distribution::direct, false, true},
+        {"both", {true, true}, Distribution::direct, true, true},
+        {"a build that never touches the system Dock", {true, true}, Distribution::appStore, false, false},
+    };
+    for (const Case& c : cases) {
+        auto store = pendingStore();
+        auto welcome = flow(*store, c.desktop, c.distribution);
+        EXPECT_EQ(welcome->offersSystemDockChoice(), c.systemDockChoice) << c.what;
+        EXPECT_EQ(welcome->asksForWindowControl(), c.windowControl) << c.what;
+    }
+}
+
+// Without a system Dock nothing stands in the way of a Dock on every display, whatever
+// the (unoffered) choice says, and nothing of a system Dock is written.
+TEST_F(WelcomeFlowTest, WithoutASystemDockEveryDisplayGetsADockAndNoSystemDockIsRecorded) {
+    auto store = pendingStore();
+    auto welcome = flow(*store, WelcomeFlow::Desktop{false, false});
+    welcome->hidesSystemDock = false;
+    screens = {display("A", true)};
+    EXPECT_EQ(welcome->layoutSentence(), zavorovu::LF("新的 Dock 沿 %@ 的底边放置。", "Display A"));
+    screens = {display("A", true), display("B", false)};
+    EXPECT_TRUE(welcome->hasLayoutChoice());
+    welcome->step = WelcomeFlow::Step::layout;
+    ASSERT_TRUE(welcome->create()) << welcome->problem();
+    EXPECT_EQ(dockDisplays(store->config()), (std::vector<std::string>{"A", "B"}));
+    for (const auto& dock : store->config().docks) EXPECT_EQ(dock.placement.edge, zavorovu::Edge::bottom);
+    const auto& preferences = store->config().preferences;
+    EXPECT_FALSE(preferences.contains("macOSDockDisplay"));
+    EXPECT_FALSE(preferences.contains("macOSDockLockDisplay"));
+    EXPECT_FALSE(preferences.contains("deepHideNativeDock"));
 }
 
 TEST_F(WelcomeFlowTest, TheSystemDockIsReadOnce) {
