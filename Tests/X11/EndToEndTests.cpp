@@ -2190,5 +2190,52 @@ TEST_F(EndToEndTest, AnApplicationLaunchedFromADockStartsInTheHomeFolder) {
     terminate();
 }
 
+// Without a session bus only the data folder tells a second launch of the running one:
+// the second says so and ends, and leaves the first and its configuration alone.
+TEST_F(EndToEndTest, ASecondLaunchOnTheDataFolderOfARunningOneWithoutASessionBusSaysSoAndEnds) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")); }, 15))
+        << logged();
+    const std::string before = readConfig();
+    const auto writtenAt = std::filesystem::last_write_time(configPath());
+
+    EXPECT_EQ(launchAgain({}), 0) << secondLaunchErrors;
+    EXPECT_NE(secondLaunchErrors.find("already running on the data folder " + root()), std::string::npos)
+        << secondLaunchErrors;
+    EXPECT_EQ(application.state(), QProcess::Running) << "the first one runs on";
+    EXPECT_TRUE(shows(frames.at("Main"))) << describeWindows();
+    EXPECT_EQ(readConfig(), before);
+    EXPECT_EQ(std::filesystem::last_write_time(configPath()), writtenAt) << "the second launch wrote no configuration";
+    screenshot("first-runs-on");
+    terminate();
+}
+
+// A platform plugin other than X11's, named in the environment, is set aside and said
+// so: the Docks show on the X server all the same.
+TEST_F(EndToEndTest, APlatformPluginOtherThanX11sIsSetAsideAndTheDocksShowOnTheXServer) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    for (const std::string plugin : {"offscreen", "wayland"}) {
+        SCOPED_TRACE(plugin);
+        QProcessEnvironment environment = variables();
+        environment.insert("QT_QPA_PLATFORM", QString::fromStdString(plugin));
+        applicationLog.clear();
+        application.setProcessEnvironment(environment);
+        application.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
+        ASSERT_TRUE(application.waitForStarted(10000));
+        EXPECT_TRUE(eventually(
+            "docks-" + plugin, [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15))
+            << logged();
+        EXPECT_NE(logged().find("needs X11"), std::string::npos) << logged();
+        EXPECT_NE(logged().find("QT_QPA_PLATFORM=\"" + plugin + "\""), std::string::npos);
+        screenshot("docks-" + plugin);
+        if (application.state() == QProcess::Running) terminate();
+    }
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -25,6 +25,7 @@
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/ApplicationComposition.h"
 #include "VeskaDock/shell/ApplicationEnvironment.h"
+#include "VeskaDock/shell/DataFolderLock.h"
 #include "VeskaDock/shell/LaunchRole.h"
 #include "VeskaDock/shell/SessionBusName.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
@@ -85,6 +86,13 @@ struct HeadlessDesktop {
 
 void log(const std::string& line) { qInfo().noquote() << QString::fromStdString(line); }
 
+// Whether a QT_QPA_PLATFORM value starts with the xcb plugin (options and fallbacks may
+// follow: "xcb:option", "xcb;wayland").
+bool namesXcb(std::string_view value) {
+    const std::string_view first = value.substr(0, value.find(';'));
+    return first.substr(0, first.find(':')) == "xcb";
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv) {
@@ -108,7 +116,19 @@ int runApplication(int argc, char** argv) {
                     "VeskaDock needs an X11 display, and no X server answers at DISPLAY=\"" + display + "\"\n");
             return 1;
         }
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+        // The Docks are X11 windows: another platform plugin aborts (wayland) or shows
+        // nothing (offscreen). A review run may choose its own.
+        if (!mode.backgroundTest()) {
+            const std::string chosen = launch.variable("QT_QPA_PLATFORM").value_or("");
+            if (!namesXcb(chosen)) {
+                if (!chosen.empty())
+                    writeTo(STDERR_FILENO, "VeskaDock needs X11 (XWayland serves): QT_QPA_PLATFORM=\"" + chosen +
+                                               "\" is set aside and xcb used\n");
+                qputenv("QT_QPA_PLATFORM", "xcb");
+            }
+        } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        }
     }
 
     QApplication application(argc, argv);
@@ -162,6 +182,27 @@ int runApplication(int argc, char** argv) {
     // file system, UUIDs, volumes or clock.
     platform::QtScheduler scheduler(platform::loggingFailureReporter());
     const ApplicationEnvironment environment = ApplicationEnvironment::real(scheduler);
+
+    // One process per data folder, with a session bus or without: a second would load and
+    // save the same configuration. Taken before anything reads the folder; a check run
+    // makes no store and leaves the folder alone.
+    std::unique_ptr<DataFolderLock> folderLock;
+    if (!(mode.backgroundTest() && launch.hasArgument("--display-dock-backend-check"))) {
+        const std::string folder = environment.dataDirectory(
+            bundle ? bundle->infoString(ProductIdentity::dataDirectoryNameKey) : std::nullopt);
+        DataFolderLock::Attempt attempt = DataFolderLock::take(environment.storageFiles(), folder);
+        switch (attempt.outcome) {
+            case DataFolderLock::Outcome::held: folderLock = std::move(attempt.lock); break;
+            case DataFolderLock::Outcome::busy:
+                log("Another instance runs on the data folder " + folder + ": this one ends");
+                writeTo(STDERR_FILENO, "VeskaDock is already running on the data folder " + folder + "\n");
+                return 0;
+            case DataFolderLock::Outcome::failed:
+                log("The data folder " + folder + " could not be locked (" + attempt.problem +
+                    "): nothing keeps a second instance off it");
+                break;
+        }
+    }
 
     std::unique_ptr<HeadlessDesktop> headlessDesktop;
     std::unique_ptr<platform::x11::X11Desktop> x11Desktop;

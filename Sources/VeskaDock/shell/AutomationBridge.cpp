@@ -66,7 +66,7 @@ void AutomationBridge::setFocusSelection(const std::optional<zavorovu::FocusDock
     std::optional<zavorovu::FocusDockSelection> known = selection;
     if (known) {
         // A Dock deleted after the filter was set up must not keep the rest of the
-        // filter from holding, nor leave an older Focus in force.
+        // filter from holding.
         std::set<Uuid> dropped;
         const auto keepConfigured = [&](std::set<Uuid>& ids) {
             for (auto it = ids.begin(); it != ids.end();) {
@@ -78,14 +78,21 @@ void AutomationBridge::setFocusSelection(const std::optional<zavorovu::FocusDock
                 }
             }
         };
+        const bool allowedSome = known->allowed && !known->allowed->empty();
+        const bool namedSome = !known->referencedIDs().empty();
         if (known->allowed) keepConfigured(*known->allowed);
         keepConfigured(known->shown);
         keepConfigured(known->hidden);
+        // Nothing of such a filter can hold, and one that allowed only deleted Docks would
+        // hide every Dock: the user is to update it, and the Focus in force stays.
+        const bool refused = (allowedSome && known->allowed->empty()) || (namedSome && known->referencedIDs().empty());
         if (!dropped.empty() && log_) {
-            std::string line = "Focus filter names Docks that no longer exist; left out:";
+            std::string line = refused ? "Focus filter refused: the Docks it names no longer exist:"
+                                       : "Focus filter names Docks that no longer exist; left out:";
             for (const Uuid& id : dropped) line += " " + id.text();
             log_(line);
         }
+        if (refused) throw ConfigError::invalid(zavorovu::L("专注模式引用的 Dock 已不存在，请更新筛选条件"));
     }
     std::optional<zavorovu::FocusDockSelection> normalized = known ? known->normalized() : std::nullopt;
     focusRevision_ = uuids_->next();

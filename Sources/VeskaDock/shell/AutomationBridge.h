@@ -49,7 +49,8 @@ public:
     // Applies the Focus filter's choice (an unrestricted one counts as none) and asks
     // the Dock windows to reconcile when it changed. Docks the configuration no longer
     // has are left out of it and logged: the rest of the filter still holds. Throws
-    // ConfigError without a store; nothing changes then.
+    // ConfigError without a store, and when every Dock it names or every Dock its
+    // allow-list names is gone; nothing changes then.
     void setFocusSelection(const std::optional<zavorovu::FocusDockSelection>& selection);
 
     // Where the bridge notes what it left out; none: nowhere.

@@ -27,11 +27,12 @@ void FocusFileWatch::cancel() { watcher_.reset(); }
 
 bool FocusFileWatch::isPending() const { return watcher_ != nullptr; }
 
-// The file is watched whenever it is there; a removed or replaced one drops out of the
-// watch by itself.
+// The file is watched whenever it is there as a regular file (what else stands there is
+// never read); a removed or replaced one drops out of the watch by itself.
 void FocusFileWatch::follow() {
-    if (watcher_ && !watcher_->watcher.files().contains(file_) && QFileInfo::exists(file_))
-        watcher_->watcher.addPath(file_);
+    if (!watcher_ || watcher_->watcher.files().contains(file_)) return;
+    const QFileInfo info(file_);
+    if (info.isFile() && !info.isSymLink()) watcher_->watcher.addPath(file_);
 }
 
 }  // namespace veskadock

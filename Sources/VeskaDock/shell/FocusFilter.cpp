@@ -1,12 +1,17 @@
 #include "VeskaDock/shell/FocusFilter.h"
 
-#include <cerrno>
-#include <system_error>
+#include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
 
 #include <nlohmann/json.hpp>
 
-#include "ZavoRovu/localization/Localization.h"
-#include "ZavoRovu/model/ConfigError.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
 
 namespace veskadock {
 
@@ -18,6 +23,17 @@ namespace {
 
 std::set<Uuid> asSet(const std::optional<std::vector<Uuid>>& ids) {
     return ids ? std::set<Uuid>(ids->begin(), ids->end()) : std::set<Uuid>{};
+}
+
+const char* kindOf(const zavorovu::FileStatus& status) {
+    switch (status.type()) {
+        case S_IFDIR: return "a folder";
+        case S_IFIFO: return "a FIFO";
+        case S_IFSOCK: return "a socket";
+        case S_IFCHR:
+        case S_IFBLK: return "a device";
+        default: return "of another kind";
+    }
 }
 
 [[noreturn]] void refuse() { throw ConfigError::invalid(zavorovu::L("专注模式筛选条件的格式无法识别")); }
@@ -63,17 +79,38 @@ FocusFilterFile::FocusFilterFile(zavorovu::StorageFiles files, std::string dataD
 
 std::optional<FocusReading> FocusFilterFile::read() {
     std::optional<std::string> bytes;
+    std::string stamp;
     std::string problem;
     try {
-        bytes = files_.readAtMost(path(), sizeLimit);
-        if (!bytes) problem = "larger than " + std::to_string(sizeLimit) + " bytes";
+        // Without blocking: a FIFO or a device in its place would hold the main thread.
+        zavorovu::FileSystem& fileSystem = files_.fileSystem();
+        zavorovu::FileDescriptor fd =
+            zavorovu::openFile(fileSystem, AT_FDCWD, path(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        const zavorovu::FileStatus status = fileSystem.status(fd.get(), "", AT_EMPTY_PATH);
+        if (!status.isRegular()) {
+            problem = std::string("not a regular file but ") + kindOf(status);
+        } else {
+            bytes = zavorovu::readUpTo(fileSystem, fd.get(), sizeLimit + 1);
+            if (bytes->size() > sizeLimit) {
+                bytes.reset();
+                problem = "larger than " + std::to_string(sizeLimit) + " bytes";
+            }
+            // Each writing of the file reads as new, even with bytes it held before.
+            stamp = "file:" + std::to_string(status.device) + ":" + std::to_string(status.inode) + ":" +
+                    std::to_string(status.modified.seconds) + "." + std::to_string(status.modified.nanoseconds) + ":" +
+                    std::to_string(status.changed.seconds) + "." + std::to_string(status.changed.nanoseconds) + "\n";
+        }
+        fd.close();
     } catch (const std::system_error& error) {
         if (error.code() == std::errc::no_such_file_or_directory) return FocusReading{std::nullopt, "absent"};
+        bytes.reset();
         problem = error.what();
     }
     if (bytes) {
         try {
-            return FocusReading{FocusFilterValues::decode(*bytes).selection(), "file:" + *bytes};
+            FocusReading reading{FocusFilterValues::decode(*bytes).selection(), stamp + *bytes};
+            lastProblem_.reset();
+            return reading;
         } catch (const ConfigError& error) {
             problem = error.message();
         }

@@ -39,7 +39,8 @@ struct FocusFilterValues {
 };
 
 // One reading of the Focus filter that is in force: its selection (none when no Focus
-// filter holds) and a stamp that tells readings of the same filter apart from others.
+// filter holds) and a stamp that tells readings of the same filter apart from others; a
+// filter written again, even with the same values, reads with a new stamp.
 struct FocusReading {
     std::optional<zavorovu::FocusDockSelection> selection;
     std::string stamp;
@@ -60,8 +61,9 @@ public:
 
     std::string path() const { return directory_ + "/" + fileName; }
 
-    // No file: no Focus filter holds. None when the file cannot be read or understood;
-    // each different unreadable content is logged once.
+    // No file: no Focus filter holds. None when the file cannot be read or understood,
+    // or is no regular file (a FIFO there is never waited for); each unreadable content
+    // is logged once for as long as it stays.
     std::optional<FocusReading> read();
 
 private:

@@ -52,35 +52,81 @@ TEST_F(AutomationBridgeTest, RefusesUnknownDocksBeforeChangingAnything) {
     EXPECT_EQ(passes, 0);
 }
 
+// A filter holds for the Docks it names that remain; one of which nothing remains is
+// refused, above all one that allowed only deleted Docks, which would hide every Dock.
 TEST_F(AutomationBridgeTest, AFocusFilterNamingDeletedDocksHoldsForTheDocksThatRemain) {
     std::vector<std::string> lines;
     bridge.setLog([&](const std::string& line) { lines.push_back(line); });
-    store->setFocusSelection(FocusDockSelection(std::set<Uuid>{a}, {}, {}));
+    const FocusDockSelection before(std::set<Uuid>{a}, {}, {});
     const Uuid gone = Uuid::random();
+    const Uuid alsoGone = Uuid::random();
+    const std::string refused = "专注模式引用的 Dock 已不存在，请更新筛选条件";
     struct Case {
         const char* name;
         FocusDockSelection filter;
-        std::optional<FocusDockSelection> applied;
+        // None: the filter is refused and the Focus before it stays.
+        std::optional<std::optional<FocusDockSelection>> applied;
+        std::vector<Uuid> logged;
     };
     const std::vector<Case> cases{
-        {"allowed", FocusDockSelection(std::set<Uuid>{b, gone}, {}, {}), FocusDockSelection(std::set<Uuid>{b}, {}, {})},
-        {"hidden beside shown", FocusDockSelection(std::nullopt, {a}, {gone, b}),
-         FocusDockSelection(std::nullopt, {a}, {b})},
-        // Only the deleted Dock was allowed: no Dock is left to show.
-        {"only the deleted one allowed", FocusDockSelection(std::set<Uuid>{gone}, {}, {}),
-         FocusDockSelection(std::set<Uuid>{}, {}, {})},
-        // Nothing remains to restrict: the previous Focus ends.
-        {"only the deleted one shown", FocusDockSelection(std::nullopt, {gone}, {}), std::nullopt},
+        {"all known",
+         FocusDockSelection(std::set<Uuid>{b}, {a}, {}),
+         FocusDockSelection(std::set<Uuid>{b}, {a}, {}),
+         {}},
+        {"some allowed unknown",
+         FocusDockSelection(std::set<Uuid>{b, gone}, {}, {}),
+         FocusDockSelection(std::set<Uuid>{b}, {}, {}),
+         {gone}},
+        {"some hidden unknown",
+         FocusDockSelection(std::nullopt, {a}, {gone, b}),
+         FocusDockSelection(std::nullopt, {a}, {b}),
+         {gone}},
+        // The allowed Dock is gone while a shown one remains: nothing would be allowed.
+        {"every allowed unknown beside a known shown",
+         FocusDockSelection(std::set<Uuid>{gone}, {b}, {}),
+         std::nullopt,
+         {gone}},
+        {"every allowed unknown",
+         FocusDockSelection(std::set<Uuid>{gone, alsoGone}, {}, {}),
+         std::nullopt,
+         {gone, alsoGone}},
+        {"every shown and hidden unknown",
+         FocusDockSelection(std::nullopt, {gone}, {alsoGone}),
+         std::nullopt,
+         {gone, alsoGone}},
+        // An empty allow-list is the user's choice of no Dock, not a Dock gone.
+        {"empty allow-list",
+         FocusDockSelection(std::set<Uuid>{}, {}, {}),
+         FocusDockSelection(std::set<Uuid>{}, {}, {}),
+         {}},
+        {"empty allow-list, one shown",
+         FocusDockSelection(std::set<Uuid>{}, {b}, {}),
+         FocusDockSelection(std::set<Uuid>{}, {b}, {}),
+         {}},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
+        store->setFocusSelection(before);
         lines.clear();
         const Uuid revision = bridge.focusRevision();
-        EXPECT_EQ(refusal([&] { bridge.setFocusSelection(testCase.filter); }), "");
-        EXPECT_EQ(store->focusSelection(), testCase.applied);
-        EXPECT_NE(bridge.focusRevision(), revision);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find(gone.text()), std::string::npos) << lines[0];
+        const int reconcilesBefore = reconciles;
+        const std::string message = refusal([&] { bridge.setFocusSelection(testCase.filter); });
+        if (testCase.applied) {
+            EXPECT_EQ(message, "");
+            EXPECT_EQ(store->focusSelection(), *testCase.applied);
+            EXPECT_NE(bridge.focusRevision(), revision);
+        } else {
+            EXPECT_EQ(message, refused);
+            EXPECT_EQ(store->focusSelection(), before);
+            EXPECT_EQ(bridge.focusRevision(), revision);
+            EXPECT_EQ(reconciles, reconcilesBefore);
+        }
+        if (testCase.logged.empty()) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            for (const Uuid& id : testCase.logged) EXPECT_NE(lines[0].find(id.text()), std::string::npos) << lines[0];
+        }
     }
 }
 

@@ -1,13 +1,17 @@
-#include "VeskaDockApp/store/DockStoreTestSupport.h"
-
-#include <deque>
-
 #include "Platform/sim/CallLog.h"
 #include "Platform/sim/SimSleepWake.h"
 #include "VeskaDock/shell/AutomationBridge.h"
 #include "VeskaDock/shell/FocusFilter.h"
 #include "VeskaDock/shell/FocusVisibilityMonitor.h"
+#include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/model/ConfigError.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
 
 namespace veskadock::test {
 namespace {
@@ -81,6 +85,43 @@ TEST_F(FocusFilterFileTest, ReadsTheFileOrItsAbsenceAndLogsAnUnreadableOneOnce) 
     write("focus-filter.json", std::string(FocusFilterFile::sizeLimit + 1, ' '));
     EXPECT_EQ(file.read(), std::nullopt);
     EXPECT_EQ(lines.size(), 2u);
+
+    // Unreadable again after a readable filter came in between: told again.
+    write("focus-filter.json", "{}");
+    EXPECT_TRUE(file.read());
+    write("focus-filter.json", std::string(FocusFilterFile::sizeLimit + 1, ' '));
+    EXPECT_EQ(file.read(), std::nullopt);
+    EXPECT_EQ(lines.size(), 3u);
+}
+
+// What stands in the filter's place and is no regular file of the folder's own is never
+// waited for nor read: the read answers at once, as an unreadable filter, logged once.
+TEST_F(FocusFilterFileTest, WhatIsNoRegularFileIsLeftUnreadAtOnce) {
+    std::vector<std::string> lines;
+    FocusFilterFile file(zavorovu::StorageFiles(fileSystem, uuids), directory,
+                         [&](const std::string& line) { lines.push_back(line); });
+    write("elsewhere.json", "{\"docksToShow\": [\"" + Uuid::random().text() + "\"]}");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases{
+        // No writer ever opens it: a blocking open would never return.
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(path("focus-filter.json").c_str(), 0600), 0); }},
+        {"folder", [&] { std::filesystem::create_directory(path("focus-filter.json")); }},
+        {"link to a filter",
+         [&] { std::filesystem::create_symlink(path("elsewhere.json"), path("focus-filter.json")); }},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::filesystem::remove_all(path("focus-filter.json"));
+        lines.clear();
+        testCase.make();
+        EXPECT_EQ(file.read(), std::nullopt);
+        EXPECT_EQ(file.read(), std::nullopt);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("left unread"), std::string::npos) << lines[0];
+    }
 }
 
 // A monitor over the bridge, with reads the test answers when it chooses.
@@ -259,6 +300,100 @@ TEST_F(FocusVisibilityMonitorTest, AFilterNamingADeletedDockStillAppliesToTheOth
     scheduler.advance(5);
     answer(FocusDockSelection(std::nullopt, {}, {a, b}), "two");
     EXPECT_EQ(store->focusSelection(), FocusDockSelection(std::nullopt, {}, {b}));
+}
+
+// The monitor over the real filter file, read at once whenever the folder tells of a
+// change.
+class FocusFilterFileMonitorTest : public FocusVisibilityMonitorTest {
+protected:
+    FocusVisibilityMonitor& makeFileMonitor() {
+        file = std::make_unique<FocusFilterFile>(zavorovu::StorageFiles(fileSystem, uuids), directory, nullptr);
+        monitor = std::make_unique<FocusVisibilityMonitor>(FocusVisibilityMonitor::Environment{
+            scheduler, &sleepWake,
+            [this](std::function<void(std::optional<FocusReading>)> done) {
+                ++reads;
+                done(file->read());
+            },
+            [this](const Selection& selection) { bridge.setFocusSelection(selection); },
+            [this]() -> std::optional<Uuid> { return bridge.focusRevision(); }, 5, true,
+            [](std::function<void()>) { return platform::Cancellable(); }});
+        return *monitor;
+    }
+
+    static std::string showing(const Uuid& id) { return "{\"docksToShow\": [\"" + id.text() + "\"]}"; }
+
+    // As a writer that replaces the file: the new one under a temporary name, then renamed.
+    void replaceFilter(const std::string& bytes) {
+        write("focus-filter.json.new", bytes);
+        std::filesystem::rename(path("focus-filter.json.new"), path("focus-filter.json"));
+    }
+    // As a shell's redirection: the same file truncated and written again, later.
+    void rewriteInPlace(const std::string& bytes) {
+        const auto before = std::filesystem::last_write_time(path("focus-filter.json"));
+        write("focus-filter.json", bytes);
+        std::filesystem::last_write_time(path("focus-filter.json"), before + std::chrono::seconds(1));
+    }
+
+    std::unique_ptr<FocusFilterFile> file;
+};
+
+TEST_F(FocusFilterFileMonitorTest, AFifoInPlaceOfTheFilterAppliesNothingAndNeverHoldsTheRead) {
+    FocusVisibilityMonitor& focus = makeFileMonitor();
+    write("focus-filter.json", showing(a));
+    focus.start();
+    ASSERT_EQ(store->focusSelection(), FocusDockSelection(std::nullopt, {a}, {}));
+
+    std::filesystem::remove(path("focus-filter.json"));
+    ASSERT_EQ(::mkfifo(path("focus-filter.json").c_str(), 0600), 0);
+    focus.refresh();
+    EXPECT_EQ(reads, 2);
+    EXPECT_FALSE(focus.isReading()) << "the read came back";
+    EXPECT_EQ(store->focusSelection(), FocusDockSelection(std::nullopt, {a}, {}));
+    EXPECT_EQ(reconciles, 1);
+}
+
+// A filter written again applies again, whatever came in between; a folder change that
+// left the filter as it was undoes nothing.
+TEST_F(FocusFilterFileMonitorTest, TheFilterWrittenAgainWithBytesItHeldBeforeAppliesAgain) {
+    const FocusDockSelection showA(std::nullopt, {a}, {});
+    const FocusDockSelection overBus(std::nullopt, {}, {a, b});
+    struct Case {
+        const char* name;
+        // What comes between the first writing and the second.
+        std::function<void()> between;
+        std::function<void(const std::string&)> writeAgain;
+    };
+    const std::vector<Case> cases{
+        {"other values between, replaced",
+         [&] {
+             replaceFilter(showing(b));
+             monitor->refresh();
+             ASSERT_EQ(store->focusSelection(), FocusDockSelection(std::nullopt, {b}, {}));
+         },
+         [&](const std::string& bytes) { replaceFilter(bytes); }},
+        {"a selection over the bus between, replaced", [&] { bridge.setFocusSelection(overBus); },
+         [&](const std::string& bytes) { replaceFilter(bytes); }},
+        {"a selection over the bus between, written in place", [&] { bridge.setFocusSelection(overBus); },
+         [&](const std::string& bytes) { rewriteInPlace(bytes); }},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        store->setFocusSelection(std::nullopt);
+        FocusVisibilityMonitor& focus = makeFileMonitor();
+        replaceFilter(showing(a));
+        focus.start();
+        ASSERT_EQ(store->focusSelection(), showA);
+        testCase.between();
+        testCase.writeAgain(showing(a));
+        focus.refresh();
+        EXPECT_EQ(store->focusSelection(), showA);
+    }
+
+    // The folder told of a change elsewhere in it: the selection over the bus holds.
+    bridge.setFocusSelection(overBus);
+    write("config.json.tmp", "{}");
+    monitor->refresh();
+    EXPECT_EQ(store->focusSelection(), overBus);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <string>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -129,6 +130,47 @@ TEST_F(VeskaDockProcessTest, ACheckRunMakesNoStore) {
               "PASS nativeDockShortcutRecoveryReceiptSurvivesFailedRestoreAndRestart\n"
               "PASS nativeDockShortcutRestoresOriginalDelayAndKeepsAutohideOff\n");
     EXPECT_FALSE(std::filesystem::exists(folder.toStdString()));
+}
+
+// A background test holds its data folder as any run does: a second run on it says so
+// and ends, and the folder is free again once the first is gone,
+// however it ended.
+TEST_F(VeskaDockProcessTest, ASecondRunOnTheDataFolderOfARunningOneSaysSoAndEnds) {
+    const QString folder = home.path() + "/data";
+    QProcessEnvironment variables = environment();
+    variables.insert("VESKADOCK_DATA_DIR", folder);
+    const std::string config = (folder + "/config.json").toStdString();
+    const auto runUntilConfigured = [&] {
+        start({"--background-test"}, variables);
+        QDeadlineTimer deadline(20000);
+        while (!std::filesystem::exists(config) && !deadline.hasExpired() && process.state() == QProcess::Running)
+            process.waitForFinished(20);
+        ASSERT_TRUE(std::filesystem::exists(config)) << process.readAllStandardError().toStdString();
+        ASSERT_EQ(process.state(), QProcess::Running);
+    };
+    runUntilConfigured();
+    if (HasFatalFailure()) return;
+
+    QProcess second;
+    second.setProcessEnvironment(variables);
+    second.start(VESKADOCK_EXECUTABLE, {"--background-test"});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_NE(
+        second.readAllStandardError().toStdString().find("already running on the data folder " + folder.toStdString()),
+        std::string::npos);
+    EXPECT_EQ(process.state(), QProcess::Running) << "the first one runs on";
+
+    // Killed, the first holds the folder no more: a new run makes its configuration again.
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    std::filesystem::remove(config);
+    runUntilConfigured();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 }  // namespace
