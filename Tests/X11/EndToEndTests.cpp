@@ -2237,5 +2237,111 @@ TEST_F(EndToEndTest, APlatformPluginOtherThanX11sIsSetAsideAndTheDocksShowOnTheX
     }
 }
 
+// The longest run of pixels of one colour across a screen row, in pixels.
+int longestRun(const QImage& shot, const QRect& rootRow, QColor colour) {
+    int longest = 0, run = 0;
+    for (int x = rootRow.left(); x <= rootRow.right(); ++x) {
+        const QPoint pixel(x, rootRow.top());
+        const QColor c = shot.valid(pixel) ? shot.pixelColor(pixel) : QColor();
+        const bool same = c.isValid() && std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                                                 std::abs(c.blue() - colour.blue()) <
+                                             60;
+        run = same ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// A quit that comes while the icon of an application that ended is still leaving its
+// Dock ends the application cleanly, every time.
+TEST_F(EndToEndTest, QuittingWhileAnIconLeavesItsDockEndsTheApplicationCleanly) {
+    zavorovu::AppConfig config = standardConfig();
+    zavorovu::DockConfig& mainDock = config.docks.front();
+    mainDock.items.resize(1);
+    zavorovu::DockItem& group = mainDock.items.emplace_back(zavorovu::ItemKind::runningApps, "Running", "",
+                                                            zavorovu::ItemsMode::separate, uuids);
+    group.options["displayOnly"] = "false";
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), 1u);
+    const Rect icon = onRoot(main.icons.front());
+    const QRect row(0, int(std::floor(icon.midY())), int(primaryRoot.w), 1);
+    const int least = int(icon.w / 2);
+    const QColor teal = apps[1].second;
+
+    movePointer({960, 540});
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        launch();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(eventually(
+            "pinned-icon-" + std::to_string(round),
+            [&] { return iconsInRow(grabScreen(), row, apps[0].second, least) == 1; }, 15));
+        X11TestClient client(apps[1].first);
+        client.open("main", 320, 200, "Teal");
+        int resting = 0;
+        ASSERT_TRUE(eventually("running-icon-" + std::to_string(round), [&] {
+            resting = longestRun(grabScreen(), row, teal);
+            return resting >= least;
+        }));
+        client.kill();
+        // The icon starts to leave: the user quits the Dock there.
+        EXPECT_TRUE(eventually("leaving-" + std::to_string(round),
+                               [&] { return longestRun(grabScreen(), row, teal) < resting - 2; }));
+        terminate();
+        if (HasFailure()) return;
+    }
+}
+
+// A large file dropped on a folder from another volume is being copied when the user
+// quits: the copy is stopped, the application ends at once and cleanly, the folder holds
+// no part of it, and the dropped file stays as it was.
+TEST_F(EndToEndDropTest, QuittingDuringALargeFolderDropStopsTheCopyAndEndsCleanly) {
+    // Another volume than the data folder's, so that the drop copies.
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/wharfline-e2e-XXXXXX"));
+    if (!elsewhere.isValid()) GTEST_SKIP() << "no memory file system to drop from";
+    const std::string source = elsewhere.path().toStdString() + "/large.bin";
+    constexpr std::size_t chunk = 8u << 20, chunks = 80;  // 640 MiB of written bytes, nothing sparse
+    {
+        std::ofstream out(source, std::ios::binary);
+        const std::string bytes(chunk, '\x5a');
+        for (std::size_t index = 0; index < chunks; ++index) out.write(bytes.data(), std::streamsize(bytes.size()));
+        ASSERT_TRUE(out.good()) << "the large file is written";
+    }
+    const std::uintmax_t size = std::filesystem::file_size(source);
+    const std::string folder = directory.path().toStdString() + "/home/Documents";
+    std::filesystem::create_directories(folder);
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].items.emplace_back(zavorovu::ItemKind::folder, "Documents", folder, zavorovu::ItemsMode::separate,
+                                       uuids);
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1);
+    const zavorovu::Point onFolder{main.icons.back().midX(), main.icons.back().midY()};
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            return iconsDrawn(grabScreen(), {main.frame, {main.icons.begin(), main.icons.end() - 1}},
+                              zavorovu::Edge::bottom);
+        },
+        15));
+    EXPECT_EQ(dropFiles({source}, onFolder, "copy"), "dragged copy");
+    const bool copying = waitUntil([&] { return !std::filesystem::is_empty(folder); }, 10) &&
+                         !std::filesystem::exists(folder + "/large.bin");
+    ASSERT_TRUE(copying) << "the copy was under way when the user quit";
+
+    terminate();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/large.bin")) << "no part of the copy under the file's name";
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing of the stopped copy is left in the folder";
+    EXPECT_EQ(std::filesystem::file_size(source), size) << "the dropped file stays as it was";
+    std::ifstream in(source, std::ios::binary);
+    in.seekg(std::streamoff(size - 1));
+    EXPECT_EQ(in.get(), 0x5a);
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -40,13 +40,14 @@ std::optional<BarRestingLayout::Inputs> BarMotionWiring::layoutInputs() const {
 
 BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBarView& view, DockPanel& panel,
                                  PanelState& state)
-    : services_(services), dock_(dock), view_(view), panel_(panel), state_(state) {
+    : services_(services), dock_(dock), view_(view), panel_(&panel), state_(&state) {
     StripModel& strip = view_.strip()->model();
 
     BounceOverlays::Hooks b;
     b.now = [this] { return services_.scheduler.uptime(); };
     b.span = [this](const StripCell& cell) -> std::optional<BounceOverlays::Span> {
-        if (!BounceOverlays::hopsAllowed(services_.store.config(), state_.reduceMotion())) return std::nullopt;
+        if (!state_ || !BounceOverlays::hopsAllowed(services_.store.config(), state_->reduceMotion()))
+            return std::nullopt;
         const auto path = BounceOverlays::bouncePath(cell.entry);
         if (!path) return std::nullopt;
         const auto bounce = services_.runtime.bounce(path);
@@ -78,16 +79,20 @@ BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBar
     d.facts = [this] {
         QuitDeparture::Facts facts;
         facts.viewHidden = !view_.isVisible();
-        facts.panel = panel_.window().isVisible();
+        if (!panel_ || !state_) {
+            facts.panel = false;
+            return facts;
+        }
+        facts.panel = panel_->window().isVisible();
         facts.screen = view_.inputs().screen.has_value();
         facts.backgroundTest = services_.backgroundTest;
         facts.iconResizing = services_.store.dockIconResize().dockIconResize().has_value();
         const auto& session = services_.store.dockEditSession().dockEditSession();
         facts.explicitEditing = session && session->dock == dock_;
-        facts.panelVisible = state_.panelVisible();
-        facts.surfaceClipped = state_.automaticSurfaceClipped;
-        facts.revealed = state_.revealed();
-        facts.contextMenus = state_.contextMenuCount();
+        facts.panelVisible = state_->panelVisible();
+        facts.surfaceClipped = state_->automaticSurfaceClipped;
+        facts.revealed = state_->revealed();
+        facts.contextMenus = state_->contextMenuCount();
         return facts;
     };
     d.layout = [this] { return layoutInputs(); };
@@ -101,10 +106,12 @@ BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBar
     d.hover.freeze = [this](bool frozen) { frozen_ = frozen; };
     d.hover.settle = [](bool) {};
     d.startFrames = [this](std::function<void()> block) { return frames(std::move(block)); };
-    d.setHoverContentFrame = [this](const zavorovu::Rect& frame) { panel_.setHoverContentFrame(frame, true); };
+    d.setHoverContentFrame = [this](const zavorovu::Rect& frame) {
+        if (panel_) panel_->setHoverContentFrame(frame, true);
+    };
     d.restoreRequestedFrame = [this] {
-        if (panel_.hoverEnvelope() && panel_.requestedLogicalFrame())
-            panel_.setFrame(*panel_.requestedLogicalFrame(), false);
+        if (panel_ && panel_->hoverEnvelope() && panel_->requestedLogicalFrame())
+            panel_->setFrame(*panel_->requestedLogicalFrame(), false);
     };
     d.resizePreviewRunning = [this] { return preview_ && preview_->running(); };
     d.closed = [this] { return view_.closed(); };
@@ -116,12 +123,14 @@ BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBar
     r.setDrawnByLayers = [this](bool on) { services_.store.iconResizeDrawnByLayers().setIconResizeDrawnByLayers(on); };
     r.layout = [this] { return layoutInputs(); };
     r.sharedItems = [this] { return services_.store.config().itemsMode == zavorovu::ItemsMode::shared; };
-    r.panel = [this] { return panel_.window().isVisible(); };
+    r.panel = [this] { return panel_ && panel_->window().isVisible(); };
     r.departureRunning = [this] { return departure_->running(); };
     r.closed = [this] { return view_.closed(); };
     r.backgroundTest = services_.backgroundTest;
     r.startFrames = [this](std::function<void()> block) { return frames(std::move(block)); };
-    r.setHoverContentFrame = [this](const zavorovu::Rect& frame) { panel_.setHoverContentFrame(frame, true); };
+    r.setHoverContentFrame = [this](const zavorovu::Rect& frame) {
+        if (panel_) panel_->setHoverContentFrame(frame, true);
+    };
     preview_ = std::make_unique<ResizePreview>(strip, std::move(r));
     departure_->registerWith(&services_.runtime);
 }
@@ -135,6 +144,11 @@ BarMotionWiring::~BarMotionWiring() {
     departure_->stop();
     preview_->stop();
     bounces_->close();
+}
+
+void BarMotionWiring::releasePanel() {
+    panel_ = nullptr;
+    state_ = nullptr;
 }
 
 void BarMotionWiring::configured() {

@@ -22,7 +22,8 @@ class RuntimeService;
 
 // Connects a bar view's frame-driven motion to the runtime model, the store and the
 // panel: the launch hop of its items in overlays, the departure of a quitting
-// application's icon, and the icon-size preview. Main thread.
+// application's icon, and the icon-size preview. The panel and its state may go before
+// it: once released, nothing it runs reaches them. Main thread.
 class BarMotionWiring {
 public:
     struct Services {
@@ -41,6 +42,9 @@ public:
 
     // After each configuration of the bar.
     void configured();
+    // The panel and its state are gone, or about to go: what still runs (a departure
+    // ending at teardown) draws on the bar alone.
+    void releasePanel();
     // The hover may not move the pose while a departure draws.
     bool hoverFrozen() const { return frozen_; }
     void setPointer(std::optional<double> pointer) { pointer_ = pointer; }
@@ -56,8 +60,9 @@ private:
     Services services_;
     zavorovu::Uuid dock_;
     DockBarView& view_;
-    DockPanel& panel_;
-    PanelState& state_;
+    // None once released.
+    DockPanel* panel_;
+    PanelState* state_;
     bool frozen_ = false;
     std::optional<double> pointer_;
     std::unique_ptr<BounceOverlays> bounces_;

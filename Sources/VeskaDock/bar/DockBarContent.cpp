@@ -292,6 +292,7 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
 }
 
 void DockBarContent::releasePanel() {
+    if (motion_) motion_->releasePanel();
     if (!dropEnvironment_) return;
     dropEnvironment_->reveal = nullptr;
     dropEnvironment_->expand = nullptr;

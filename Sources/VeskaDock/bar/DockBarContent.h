@@ -178,7 +178,7 @@ private:
 
     void scheduleRefresh();
     DockBarActions barActions();
-    // Drops stop reaching the panel's state.
+    // Drops and motion stop reaching the panel and its state.
     void releasePanel();
     void updatePanelFrames();
     void click(const DockRenderedItem& entry, PrimaryActivation activation, platform::ModifierFlags modifiers);

@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include <QPointer>
+
 #include "Platform/Scheduler.h"
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/browser/FileTransferState.h"
@@ -132,15 +134,27 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
                               : zavorovu::LF(zavorovu::texts::nameTaken, expected.skippedNames.front()));
         return false;
     }
-    const auto done = [this, life = lifetime()](const DockFolderDrop::Outcome& outcome) {
+    // Listed and counted until it has ended, so that quitting waits for it and can stop it.
+    FileTransferState& transfers = store_.transfers();
+    const auto activity = transfers.beginTransfer(DockFolderDrop::title(operation, folder), work_.scheduler);
+    if (!activity) {
+        store_.setMessage(transfers.transferRefusal());
+        return false;
+    }
+    // The transfer ends also when the drops went first: quitting waits for no task that ended.
+    const auto done = [this, life = lifetime(), counted = QPointer<FileTransferState>(&transfers),
+                       id = activity->id](const DockFolderDrop::Outcome& outcome) {
+        if (counted) counted->finishTransfer(id);
         if (!life.expired() && !outcome.error.empty()) store_.setMessage(outcome.error);
     };
-    if (work_.queue)
-        return DockFolderDrop::begin(paths, folder, operation, store_.fileContext(), store_.directory(), *work_.queue,
-                                     work_.scheduler, done);
-    platform::Scheduler& scheduler = work_.scheduler;
-    done(DockFolderDrop::run(paths, folder, operation, store_.fileContext(), store_.directory(),
-                             [&scheduler] { return scheduler.uptime(); }));
+    if (work_.queue) {
+        if (DockFolderDrop::begin(paths, folder, operation, store_.fileContext(), store_.directory(), *work_.queue,
+                                  work_.scheduler, activity->control, done))
+            return true;
+        transfers.finishTransfer(activity->id);
+        return false;
+    }
+    done(DockFolderDrop::run(paths, folder, operation, store_.fileContext(), store_.directory(), *activity->control));
     return true;
 }
 
@@ -149,7 +163,11 @@ bool StoreDockDrops::deliverToTrash(const std::vector<std::string>& paths) {
         store_.setMessage(zavorovu::L("暂时无法把文件放到这里"));
         return false;
     }
-    const auto done = [this, life = lifetime()](bool moved) {
+    // Counted until it has ended: quitting waits for it.
+    store_.transfers().countFileTask(1);
+    const auto done = [this, life = lifetime(),
+                       counted = QPointer<FileTransferState>(&store_.transfers())](bool moved) {
+        if (counted) counted->countFileTask(-1);
         if (!life.expired() && !moved) store_.setMessage(zavorovu::L("有些文件没能移到废纸篓。"));
     };
     const auto run = [paths, trash = work_.trash] {

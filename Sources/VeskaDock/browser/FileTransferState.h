@@ -7,6 +7,10 @@
 
 #include <QObject>
 
+namespace platform {
+class Scheduler;
+}
+
 #include "VeskaDock/browser/FileRecoveryReport.h"
 #include "VeskaDock/browser/FileTransferActivity.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
@@ -49,6 +53,23 @@ public:
     void setCopyRecoveryInProgress(bool value);
     void setFileRecoveryReport(std::optional<FileRecoveryReport> value);
 
+    // The running tasks: each listed one is counted, and so is file work that runs
+    // without an entry (it counts itself with `countFileTask`).
+    static constexpr std::size_t transferLimit = 32;
+    // Lists a task the user sees and may cancel, counted until `finishTransfer`: a fresh
+    // id and a control whose reports, from any thread, reach the entry on the main
+    // thread through `scheduler`. None while quitting or with `transferLimit` listed.
+    std::optional<FileTransferActivity> beginTransfer(const std::string& title, platform::Scheduler& scheduler);
+    // Why `beginTransfer` refuses now, localized; empty when it would not.
+    std::string transferRefusal() const;
+    // The task ended, whichever way: its entry goes and the count drops; an id not
+    // listed changes nothing.
+    void finishTransfer(const zavorovu::Uuid& id);
+    // Asks every listed task to stop; each stays listed until it has ended.
+    void cancelTransfers();
+    // One more (or one fewer) running file task.
+    void countFileTask(int delta);
+
     // Plain. The lists go with the report: they are changed right after it is published.
     const FileRecoveryItems& fileRecoveryItems() const { return fileRecoveryItems_; }
     void setFileRecoveryItems(FileRecoveryItems value);
@@ -65,6 +86,8 @@ signals:
     void fileRecoveryReportChanged(const std::optional<FileRecoveryReport>& value);
 
 private:
+    void report(const zavorovu::Uuid& id, zavorovu::FileTransferControl::Snapshot snapshot);
+
     std::int64_t fileTransfers_ = 0;
     std::vector<FileTransferActivity> transfers_;
     std::int64_t copyRecoveryPending_ = 0;

@@ -10,6 +10,8 @@
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
+#include "ZavoRovu/foundation/Cancellation.h"
+#include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 namespace veskadock::DockFolderDrop {
@@ -46,6 +48,8 @@ Outcome planned(const std::vector<std::string>& paths, const std::string& folder
         outcome.error = failure.message();
     } catch (const std::system_error& error) {
         outcome.error = error.what();
+    } catch (const zavorovu::CancellationError&) {
+        outcome.cancelled = true;
     }
     return outcome;
 }
@@ -70,32 +74,53 @@ Outcome expected(const std::vector<std::string>& paths, const std::string& folde
 
 Outcome run(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
             const zavorovu::MoveContext& context, const std::string& dataDirectory,
-            const std::function<double()>& uptime) {
+            zavorovu::FileTransferControl& control) {
     return planned(paths, folder, operation, context, [&](const zavorovu::FolderDropPlan& plan, Outcome& outcome) {
-        zavorovu::FileTransferControl control([](const auto&) {}, uptime);
+        control.prepare(paths, context.fs());
         for (const auto& item : plan.items) {
             const auto expected = plan.collision(item, context);
             if (expected) {
                 skip(outcome, item);
-                continue;
+            } else {
+                const auto result =
+                    plan.perform(item, zavorovu::FolderDropChoice::proceed, expected, control, dataDirectory, context);
+                if (result.unchanged())
+                    skip(outcome, item);
+                else
+                    ++outcome.placed;
             }
-            const auto result =
-                plan.perform(item, zavorovu::FolderDropChoice::proceed, expected, control, dataDirectory, context);
-            if (result.unchanged())
-                skip(outcome, item);
-            else
-                ++outcome.placed;
+            control.completeItem();
         }
+        control.finishing();
     });
+}
+
+Outcome run(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
+            const zavorovu::MoveContext& context, const std::string& dataDirectory,
+            const std::function<double()>& uptime) {
+    zavorovu::FileTransferControl control([](const auto&) {}, uptime);
+    return run(paths, folder, operation, context, dataDirectory, control);
+}
+
+std::string title(zavorovu::FolderDropOperation operation, const std::string& folder) {
+    std::string trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::string name = nameOf(trimmed);
+    switch (operation) {
+        case zavorovu::FolderDropOperation::move: return zavorovu::L("移动到 ") + name;
+        case zavorovu::FolderDropOperation::alias: return zavorovu::LF("在「%@」中创建替身", name);
+        case zavorovu::FolderDropOperation::copy: break;
+    }
+    return zavorovu::L("复制到 ") + name;
 }
 
 bool begin(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
            const zavorovu::MoveContext& context, const std::string& dataDirectory, platform::SerialQueue& queue,
-           platform::Scheduler& scheduler, std::function<void(const Outcome&)> done) {
-    if (paths.empty() || folder.empty()) return false;
-    queue.async([paths, folder, operation, context, dataDirectory, &scheduler, done = std::move(done)] {
-        auto outcome =
-            run(paths, folder, operation, context, dataDirectory, [&scheduler] { return scheduler.uptime(); });
+           platform::Scheduler& scheduler, std::shared_ptr<zavorovu::FileTransferControl> control,
+           std::function<void(const Outcome&)> done) {
+    if (paths.empty() || folder.empty() || !control) return false;
+    queue.async([paths, folder, operation, context, dataDirectory, &scheduler, control, done = std::move(done)] {
+        auto outcome = run(paths, folder, operation, context, dataDirectory, *control);
         scheduler.post("folder-drop.done", [done, outcome = std::move(outcome)] {
             if (done) done(outcome);
         });

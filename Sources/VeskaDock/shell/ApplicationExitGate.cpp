@@ -19,6 +19,7 @@ bool FileTransferExitGate::request(DockStore& store, std::function<void()> finis
     store.dockDropReads().setDockDropReads({});
     if (store.fileTransfers().fileTransfers() < 1) return false;
     waiting_ = true;
+    store.transfers().cancelTransfers();
     if (cancelTransfers_) cancelTransfers_();
     store.setMessage(zavorovu::L("正在结束文件操作，完成保存后退出…"));
     // The count announces before it holds the new value; the answer waits for a turn

@@ -18,11 +18,12 @@ namespace veskadock {
 class DockStore;
 
 // Winds down the file work of a quit: from the first request on, the store refuses new
-// file work and pending drop reads are dropped; running transfers are cancelled and the
-// gate waits until none runs. Main thread only.
+// file work and pending drop reads are dropped; the listed transfers are cancelled and
+// the gate waits until no file work runs. Main thread only.
 class FileTransferExitGate {
 public:
-    // Asks the running transfers to stop; they end on their own and count down.
+    // Asks running work the store does not list to stop as well; it ends on its own and
+    // counts down.
     using CancelTransfers = std::function<void()>;
 
     FileTransferExitGate(platform::Scheduler& scheduler, CancelTransfers cancelTransfers = {});

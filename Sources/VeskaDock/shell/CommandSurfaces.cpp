@@ -55,7 +55,7 @@ void CommandSurfaces::installMainMenu() {
                                 environment_.visibilityPass,
                                 environment_.showManager,
                                 environment_.quit,
-                                // No system Dock and no cancellable transfer reach the menus on this desktop yet.
+                                // No system Dock on this desktop; a transfer is cancelled through its control.
                                 {},
                                 {},
                                 {},

@@ -246,9 +246,12 @@ void ShellMenus::cancelTransfer(const std::string& represented) {
     if (!id) return;
     const auto& transfers = environment_.store.transfers().transfers();
     // The transfer may have ended after the menu was built.
-    const bool listed = std::any_of(transfers.begin(), transfers.end(),
-                                    [&](const FileTransferActivity& transfer) { return transfer.id == *id; });
-    if (listed && environment_.cancelTransfer) environment_.cancelTransfer(*id);
+    const auto listed = std::find_if(transfers.begin(), transfers.end(),
+                                     [&](const FileTransferActivity& transfer) { return transfer.id == *id; });
+    if (listed == transfers.end()) return;
+    // Held on to: cancelling reports at once, and the report may change the list.
+    if (const auto control = listed->control) control->cancel();
+    if (environment_.cancelTransfer) environment_.cancelTransfer(*id);
 }
 
 }  // namespace veskadock

@@ -37,7 +37,8 @@ public:
         // system Dock back once the setting is off. Empty: there is no system Dock.
         std::function<bool()> offersShowSystemDock;
         std::function<void()> showSystemDock;
-        // Cancels the listed transfer with that id. Empty: nothing can cancel it.
+        // Also told of a listed transfer the user cancels (its own control is cancelled
+        // first). Empty: only the control hears of it.
         std::function<void(const zavorovu::Uuid&)> cancelTransfer;
         // The widget that has the keyboard focus now, if any.
         std::function<QWidget*()> focusWidget;

@@ -76,9 +76,7 @@ FolderMove::Date systemDate(double referenceSeconds) {
 
 }  // namespace
 
-void DockStore::countFileTask(int delta) {
-    fileTransferState_->setFileTransfers(fileTransferState_->fileTransfers() + delta);
-}
+void DockStore::countFileTask(int delta) { fileTransferState_->countFileTask(delta); }
 
 void DockStore::publishFileRecovery(FileRecoveryReport report, FileRecoveryItems items) {
     fileTransferState_->setFileRecoveryReport(counted(std::move(report), items));

@@ -18,6 +18,7 @@
 #include "../docks/DockCoordinatorTestSupport.h"
 #include "Platform/sim/SimIcons.h"
 #include "VeskaDock/artwork/IconCache.h"
+#include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
@@ -445,6 +446,43 @@ TEST_F(DockBarContentTest, TheBarIsSizedForTheEntriesItShows) {
 
 // Without magnification, so that the icons stay where they rest under the pointer.
 void unmagnified(DockConfig& dock) { dock.style.magnification = false; }
+
+// As the application ends, each entry's panel and its state go before its bar: an icon's
+// departure under way then ends without reaching either, and the bar leaves the quits
+// that follow to the runtime alone.
+TEST_F(DockBarContentTest, TheDocksEndingDuringAnIconsDepartureReachNeitherPanelNorState) {
+    std::vector<platform::RunningApplicationPtr> apps;
+    for (const char* name : {"one", "two"}) {
+        apps.push_back(desktop.launch({.bundlePath = std::string("/apps/") + name + ".desktop", .name = name}));
+        desktop.openWindow({.pid = apps.back()->pid(), .bounds = {10, 10, 400, 300}});
+    }
+    shownItems = [this](const DockConfig& dock, const DisplayInfo& display) {
+        return DockBarContent::shownItems(*runtime, dock, display.frame);
+    };
+    startWith([this](DockConfig& d) {
+        d.style.magnification = false;
+        d.items.emplace_back(ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);
+    });
+    runtime->refreshApps();
+    settle();
+    const auto runs = [this](std::int32_t pid) {
+        return std::ranges::any_of(runtime->running(), [pid](const auto& app) { return app->pid() == pid; });
+    };
+    // Shown as a window of its own: the departure draws only on a bar on screen.
+    bar().view().show();
+    desktop.quit(apps[0]);
+    settle(0.1);
+    ASSERT_TRUE(bar().motion()->departure().running()) << "the icon is leaving its bar";
+    ASSERT_TRUE(runs(apps[0]->pid())) << "the runtime waits for the departure";
+
+    coordinator.reset();
+    settle(RuntimeService::departureDelay);
+    EXPECT_FALSE(runs(apps[0]->pid())) << "the runtime's wait still ends";
+    desktop.quit(apps[1]);
+    scheduler.advance(0);
+    EXPECT_TRUE(runtime->departing().empty()) << "no bar is left to animate a quit";
+    EXPECT_FALSE(runs(apps[1]->pid())) << "the quit is taken at once";
+}
 
 TEST_F(DockBarContentTest, APressOnAnIconClicksUnlessItMovesFarEnoughToDragTheIcon) {
     startWith(unmagnified);

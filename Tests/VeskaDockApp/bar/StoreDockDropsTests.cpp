@@ -11,7 +11,9 @@
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
+#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/shell/ApplicationExitGate.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -314,6 +316,86 @@ TEST_F(StoreDockDropsTest, FilesDroppedOnTheTrashGoToTheTrash) {
     fileQueue.drain();
     scheduler.advance(0);
     EXPECT_EQ(store->message(), zavorovu::L("有些文件没能移到废纸篓。"));
+}
+
+// A drop on a folder is a transfer the user sees and may cancel, listed until it has
+// ended; quitting cancels it and waits for it to end before it lets the application go.
+TEST_F(StoreDockDropsTest, QuittingCancelsAFolderDropAndWaitsUntilItHasEnded) {
+    using Phase = zavorovu::FileTransferControl::Phase;
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
+    write("big.bin", std::string(4096, 'b'));
+    FileTransferState& transfers = store->transfers();
+    modifiers = platform::ModifierFlags(Modifier::option);
+    ASSERT_TRUE(zone(1, 0).performDrop(files({path("big.bin")})));
+    scheduler.advance(0);
+    ASSERT_EQ(transfers.transfers().size(), 1u);
+    const FileTransferActivity listed = transfers.transfers().front();
+    EXPECT_EQ(listed.title, zavorovu::L("复制到 ") + "Folder");
+    EXPECT_EQ(transfers.fileTransfers(), 1);
+
+    FileTransferExitGate gate(scheduler);
+    int finished = 0;
+    EXPECT_TRUE(gate.request(*store, [&] { ++finished; })) << "the quit waits for the drop";
+    ASSERT_TRUE(listed.control->isCancelled());
+    scheduler.advance(0);
+    ASSERT_EQ(transfers.transfers().size(), 1u) << "listed until it has ended";
+    EXPECT_EQ(transfers.transfers().front().progress.phase, Phase::cancelling);
+    scheduler.advance(5);
+    EXPECT_EQ(finished, 0);
+
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_TRUE(transfers.transfers().empty());
+    EXPECT_EQ(transfers.fileTransfers(), 0);
+    EXPECT_EQ(finished, 1) << "the quit goes on once the drop has ended";
+    EXPECT_EQ(names("Folder"), std::vector<std::string>{}) << "the cancelled copy left nothing in the folder";
+    EXPECT_EQ(read("big.bin"), std::string(4096, 'b'));
+
+    EXPECT_FALSE(zone(1, 0).performDrop(files({path("big.bin")}))) << "no drop starts while quitting";
+    EXPECT_EQ(transfers.fileTransfers(), 0);
+}
+
+// Each drop that puts files somewhere counts as running file work until it has ended,
+// done or failed; a folder drop is listed meanwhile.
+TEST_F(StoreDockDropsTest, ADropCountsAsRunningFileWorkUntilItEndsAlsoWhenItFails) {
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids),
+                DockItem(ItemKind::trash, "Trash", "", ItemsMode::separate, uuids)});
+    struct Case {
+        const char* what;
+        std::size_t item;
+        std::string file;
+        std::function<void()> beforeTheQueue;
+        bool listed;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"copied into the folder", 0, "a.txt", {}, true, false},
+        {"its folder went", 0, "b.txt", [this] { std::filesystem::rename(path("Folder"), path("Gone")); }, true, true},
+        {"put in the Trash", 1, "c.txt", {}, false, false},
+        {"refused by the Trash", 1, "d.txt", [this] { refusedByTrash = {path("d.txt")}; }, false, true},
+    };
+    FileTransferState& transfers = store->transfers();
+    modifiers = platform::ModifierFlags(Modifier::option);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (exists("Gone")) std::filesystem::rename(path("Gone"), path("Folder"));
+        store->setMessage("");
+        write(c.file, c.file);
+        ASSERT_TRUE(zone(1, c.item).performDrop(files({path(c.file)})));
+        scheduler.advance(0);
+        EXPECT_EQ(transfers.fileTransfers(), 1);
+        EXPECT_EQ(transfers.transfers().size(), c.listed ? 1u : 0u);
+        if (c.beforeTheQueue) c.beforeTheQueue();
+        fileQueue.drain();
+        scheduler.advance(0);
+        EXPECT_EQ(transfers.fileTransfers(), 0);
+        EXPECT_TRUE(transfers.transfers().empty());
+        EXPECT_EQ(store->message().empty(), !c.fails) << store->message();
+    }
+    EXPECT_EQ(read("Folder/a.txt"), "a.txt");
+    EXPECT_FALSE(exists("Folder/b.txt"));
 }
 
 // A receiver that cannot take the files when they arrive says why.

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
 namespace veskadock {
@@ -71,6 +72,33 @@ TEST(DockFolderDrop, AMissingFolderRefusesTheWholeDrop) {
     EXPECT_FALSE(outcome.error.empty());
     EXPECT_EQ(outcome.placed, 0);
     EXPECT_TRUE(fs::exists(source));
+}
+
+// Cancelling the drop's transfer stops it before the next item: what was placed stays,
+// the rest stays with its source, and the outcome says it was cancelled, not failed.
+TEST(DockFolderDrop, ACancelledTransferStopsBeforeTheNextItem) {
+    Folders f;
+    const auto a = f.file("a.txt", "a"), b = f.file("b.txt", "b");
+    zavorovu::FileTransferControl* control = nullptr;
+    zavorovu::FileTransferControl cancelling(
+        [&](const zavorovu::FileTransferControl::Snapshot& snapshot) {
+            if (snapshot.completedItems == 1 && !control->isCancelled()) control->cancel();
+        },
+        [] { return 0.0; });
+    control = &cancelling;
+    const auto outcome =
+        DockFolderDrop::run({a, b}, f.folder, FolderDropOperation::copy, f.context, f.data, cancelling);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(outcome.error.empty()) << outcome.error;
+    EXPECT_EQ(outcome.placed, 1);
+    EXPECT_EQ(Folders::read(f.folder + "/a.txt"), "a");
+    EXPECT_FALSE(fs::exists(f.folder + "/b.txt"));
+    EXPECT_EQ(Folders::read(b), "b");
+
+    const auto late = DockFolderDrop::run({b}, f.folder, FolderDropOperation::copy, f.context, f.data, cancelling);
+    EXPECT_TRUE(late.cancelled) << "a transfer cancelled before it starts places nothing";
+    EXPECT_EQ(late.placed, 0);
+    EXPECT_FALSE(fs::exists(f.folder + "/b.txt"));
 }
 
 // What a drop would do is known before anything moves, by the checks the run makes.

@@ -237,6 +237,28 @@ TEST_F(ShellMenusTest, ACancelItemCancelsOnlyItsTransferWhileItIsListed) {
     EXPECT_EQ(cancelled, std::vector<zavorovu::Uuid>{second});
 }
 
+// A running file task the store lists (a drop on a folder, say) is offered for
+// cancelling, and choosing it stops that task's own work.
+TEST_F(ShellMenusTest, ARunningTransferIsOfferedAndItsCancelItemStopsItsWork) {
+    FileTransferState& transfers = store->transfers();
+    const auto kept = transfers.beginTransfer("复制到 Kept", scheduler);
+    const auto stopped = transfers.beginTransfer("复制到 Documents", scheduler);
+    ShellMenus& shell = makeMenus();
+    openStatusMenu();
+    EXPECT_EQ(titles(*shell.statusMenu()),
+              (Titles{"[x] Show Docks", "-", "Dock Settings…", "-", "Cancel “复制到 Kept”", "Cancel “复制到 Documents”",
+                      "-", "About Wharfline", "Quit Wharfline"}));
+    action(*shell.statusMenu(), "Cancel “复制到 Documents”")->trigger();
+    EXPECT_TRUE(stopped->control->isCancelled());
+    EXPECT_FALSE(kept->control->isCancelled());
+    EXPECT_EQ(cancelled, std::vector<zavorovu::Uuid>{stopped->id});
+    EXPECT_EQ(transfers.transfers().size(), 2u) << "listed until its work has ended";
+
+    transfers.finishTransfer(stopped->id);
+    openStatusMenu();
+    EXPECT_EQ(action(*shell.statusMenu(), "Cancel “复制到 Documents”"), nullptr);
+}
+
 TEST_F(ShellMenusTest, UndoFromTheEditMenuUndoesTheFocusedTextFieldNotTheDockEdit) {
     ShellMenus& shell = makeMenus();
     QMenu* edit = shell.mainMenuBar()->actions()[1]->menu();
