@@ -133,7 +133,8 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
         return false;
     }
     const auto done = [this, life = lifetime()](const DockFolderDrop::Outcome& outcome) {
-        if (!life.expired() && !outcome.error.empty()) store_.setMessage(outcome.error);
+        if (life.expired()) return;
+        if (const std::string note = DockFolderDrop::note(outcome); !note.empty()) store_.setMessage(note);
     };
     if (work_.queue)
         return DockFolderDrop::begin(paths, folder, operation, store_.fileContext(), store_.directory(), *work_.queue,

@@ -10,6 +10,8 @@
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
+#include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 namespace veskadock::DockFolderDrop {
@@ -56,6 +58,12 @@ void skip(Outcome& outcome, const zavorovu::FolderDropPlan::Item& item) {
 }
 
 }  // namespace
+
+std::string note(const Outcome& outcome) {
+    if (!outcome.error.empty()) return outcome.error;
+    if (outcome.skipped == 0) return {};
+    return zavorovu::LF(namesTakenNote, zavorovu::decimal::formatInteger(outcome.skipped));
+}
 
 Outcome expected(const std::vector<std::string>& paths, const std::string& folder,
                  zavorovu::FolderDropOperation operation, const zavorovu::MoveContext& context) {

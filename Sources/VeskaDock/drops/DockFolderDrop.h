@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZavoRovu/fileops/FolderDropOperation.h"
@@ -31,6 +32,11 @@ struct Outcome {
     std::string error;                      // localized; empty when the drop could be prepared
     std::vector<std::string> skippedNames;  // the names left where they were, in drop order
 };
+
+// What the user is told of a drop once it ran: why it was refused, how many items it left
+// where they were for the names the folder holds, or nothing when every item went in.
+inline constexpr std::string_view namesTakenNote = "目标文件夹已有同名项目，未覆盖；留在原处的项目：%@ 个";
+std::string note(const Outcome& outcome);
 
 // Refuses at once (false) only when there is nothing to do; otherwise the work is queued
 // and `done` runs on the main thread with its outcome.
