@@ -20,7 +20,8 @@ std::string lastComponent(std::string path) {
 constexpr std::size_t nameMaximum = 255;
 // What an info file's name adds to its entry's: ".trashinfo", and the temporary name it
 // is first written under (".<name>.<UUID>.tmp").
-constexpr std::size_t infoNameExtra = std::string_view(".trashinfo").size() + std::string_view("..tmp").size() + 36;
+constexpr std::size_t infoNameExtra =
+    std::string_view(".trashinfo").size() + std::string_view("..00000000-0000-0000-0000-000000000000.tmp").size();
 constexpr std::size_t entryNameMaximum = nameMaximum - infoNameExtra;
 // An extension longer than this is taken for part of the name when a name is cut.
 constexpr std::size_t keptExtensionMaximum = 16;

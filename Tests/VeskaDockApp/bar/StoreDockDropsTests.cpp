@@ -257,7 +257,9 @@ TEST_F(StoreDockDropsTest, DraggedAddressesNameTheBytesTheyEscape) {
     const std::vector<Case> cases{
         {"a Latin-1 byte", "file:///tmp/caf%E9.txt\r\n", 1, {"/tmp/caf\xE9.txt"}},
         {"UTF-8 and spaces", "file:///tmp/caf%C3%A9%20au%20lait\r\n", 1, {"/tmp/caf\xC3\xA9 au lait"}},
-        {"comment lines", "# from a file manager\r\nfile:///tmp/a\r\n#file:///tmp/b\r\nfile:///tmp/c", 2,
+        {"comment lines",
+         "# from a file manager\r\nfile:///tmp/a\r\n#file:///tmp/b\r\nfile:///tmp/c",
+         2,
          {"/tmp/a", "/tmp/c"}},
         {"localhost", "file://localhost/tmp/a\n", 1, {"/tmp/a"}},
         {"another host", "file://example.com/tmp/a\r\nfile:///tmp/b\r\n", 2, {}},
@@ -474,14 +476,14 @@ TEST_F(StoreDockDropsTest, TheSourceOfFilesDroppedAsAMoveIsToldOfACopy) {
 }
 
 // A drop the Dock does not take is answered as not taken and no action done, so that a
-// source reading the answer keeps its files.
+// source reading the answer keeps its files: here an address whose path holds a NUL byte,
+// which cut there would name another file.
 TEST_F(StoreDockDropsTest, ARefusedDropIsAnsweredAsNotTakenWithNoAction) {
     std::filesystem::create_directories(path("Folder"));
     secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
-    write("Folder/a.txt", "old a");
-    write("a.txt", "new a");
+    write("a", "kept");
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.txt")))});
+    mime.setData("text/uri-list", QByteArray::fromStdString("file://" + path("a") + "%00b.txt\r\n"));
     const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
     QDragMoveEvent move(QPoint(1, 1), offered, &mime, Qt::LeftButton, Qt::NoModifier);
     std::optional<DockDropInfo> drag;
@@ -490,8 +492,10 @@ TEST_F(StoreDockDropsTest, ARefusedDropIsAnsweredAsNotTakenWithNoAction) {
     dropped(zone(1, 0), drop, drag);
     EXPECT_FALSE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
-    EXPECT_EQ(read("a.txt"), "new a");
-    EXPECT_EQ(read("Folder/a.txt"), "old a");
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(read("a"), "kept");
+    EXPECT_TRUE(std::filesystem::is_empty(path("Folder")));
 }
 
 }  // namespace

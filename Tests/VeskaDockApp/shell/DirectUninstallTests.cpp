@@ -171,7 +171,7 @@ TEST_F(FreedesktopTrashTest, ANameTooLongForTheInfoFileGoesUnderAShorterOne) {
     std::filesystem::create_directories(path("data"));
     const std::string name = std::string(246, 'n') + ".txt";
     ASSERT_EQ(name.size(), 250u);
-    for (const std::string& contents : {"first", "second"}) {
+    for (const char* contents : {"first", "second"}) {
         SCOPED_TRACE(contents);
         std::ofstream(path("data/" + name)) << contents;
         ASSERT_EQ(trash().moveToTrash(path("data/" + name)).outcome, Outcome::moved);
@@ -181,7 +181,6 @@ TEST_F(FreedesktopTrashTest, ANameTooLongForTheInfoFileGoesUnderAShorterOne) {
     std::vector<std::string> entries;
     for (const auto& entry : std::filesystem::directory_iterator(path("Trash/files")))
         entries.push_back(entry.path().filename());
-    std::sort(entries.begin(), entries.end());
     ASSERT_EQ(entries.size(), 2u);
     for (const std::string& entry : entries) {
         SCOPED_TRACE(entry);
@@ -196,7 +195,9 @@ TEST_F(FreedesktopTrashTest, ANameTooLongForTheInfoFileGoesUnderAShorterOne) {
         const std::size_t start = text.find("Path=") + 5;
         EXPECT_EQ(zavorovu::percentDecoded(text.substr(start, text.find('\n', start) - start)), path("data/" + name));
     }
-    EXPECT_EQ(read("Trash/files/" + entries[0]) + read("Trash/files/" + entries[1]), "firstsecond");
+    std::vector<std::string> kept{read("Trash/files/" + entries[0]), read("Trash/files/" + entries[1])};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first", "second"}));
 }
 
 // A path that holds a NUL byte is refused whole: cut at the NUL it would name another file.
