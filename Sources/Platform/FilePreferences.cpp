@@ -52,6 +52,15 @@ PreferenceValue fromNode(plist_t node) {
     }
 }
 
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// A key for a message: its NUL bytes shown as "\0".
+std::string printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) out += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return out;
+}
+
 plist_t toNode(const PreferenceValue& value) {
     struct Visitor {
         plist_t operator()(bool v) const { return plist_new_bool(v ? 1 : 0); }
@@ -85,6 +94,11 @@ public:
     }
 
     void setValue(const std::string& key, std::optional<PreferenceValue> value) override {
+        // The library takes C strings: cut at a NUL, a key would name another key.
+        const auto* text = value ? std::get_if<std::string>(&*value) : nullptr;
+        if (holdsNul(key) || (text && holdsNul(*text)))
+            throw std::invalid_argument(
+                "A preference key or text holds a NUL byte, which a property list cannot keep: " + printable(key));
         // A foreign kind cannot be written from here; it would lose what the file held.
         if (value && std::holds_alternative<ForeignPreference>(*value)) return;
         if (value)
@@ -172,7 +186,7 @@ FilePreferenceDomains::~FilePreferenceDomains() = default;
 
 PreferenceDomain& FilePreferenceDomains::domain(const std::string& name) {
     // The name becomes a file name in our folder; nothing may lead out of it.
-    if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos)
+    if (name.empty() || name.front() == '.' || name.find('/') != std::string::npos || holdsNul(name))
         throw std::invalid_argument("preference domain name");
     auto& slot = domains_[name];
     if (!slot) slot = std::make_unique<Domain>(*this, name);

@@ -14,6 +14,8 @@ namespace platform {
 // only when the cache holds changes, keeping every key it did not change (values of
 // foreign kinds included), and then reloads the cache from it. A file that is not a
 // property list with a dictionary root fails the synchronize and is left as it is.
+// A key or text holding a NUL byte, which a property list cannot keep, is refused
+// (std::invalid_argument) and changes nothing.
 class FilePreferenceDomains final : public PreferenceDomains {
 public:
     FilePreferenceDomains(zavorovu::StorageFiles files, std::string folder);

@@ -218,6 +218,9 @@ TEST(ShippedBundleTests, TheEnglishTableTranslatesTheApplicationsMessages) {
          "This snapshot was saved by a newer version of Wharfline. Update Wharfline, then restore it."},
         {"目标已有同名文件，未覆盖：%@",
          "An item of the same name is already at the destination; nothing was overwritten: %@"},
+        {"目标文件夹已有同名项目，未覆盖；留在原处的项目：%@ 个",
+         "The destination folder already holds items of the same names; nothing was overwritten. Items left where "
+         "they were: %@"},
         {"不能将文件夹复制到自身或其子目录", "A folder can’t be copied into itself or one of its subfolders."},
         {"目标位置不能保存扩展属性「%@」，未移动，原件保留",
          "The destination can’t hold the extended attribute “%@”; nothing was moved and the original was kept."},

@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/foundation/Uuid.h"
@@ -87,8 +91,50 @@ TEST_F(FilePreferencesTest, FailuresReportAndKeepTheChangesAndTheFile) {
 }
 
 TEST_F(FilePreferencesTest, DomainNamesStayInsideTheFolder) {
-    for (const char* name : {"", "../escape", ".hidden", "a/b"})
+    for (const std::string& name : {std::string(""), std::string("../escape"), std::string(".hidden"),
+                                    std::string("a/b"), std::string("a\0/b", 4)})
         EXPECT_THROW(domains.domain(name), std::invalid_argument) << name;
+}
+
+// A property list keeps no NUL byte: a key or text holding one is refused before it
+// reaches the library, which would cut it there and write another key or text.
+TEST_F(FilePreferencesTest, AKeyOrTextHoldingANulIsRefusedAndChangesNothing) {
+    using namespace std::string_literals;
+    auto& dock = domains.domain("com.apple.dock");
+    dock.setValue("orientation", PreferenceValue{"left"s});
+    ASSERT_TRUE(dock.synchronize());
+    const std::string before = read(domains.path("com.apple.dock"));
+
+    struct Case {
+        const char* name;
+        std::string key;
+        std::optional<PreferenceValue> value;
+    };
+    const std::vector<Case> cases{
+        {"a key cut to a key that is set", "orientation\0x"s, PreferenceValue{"right"s}},
+        {"a key starting with a NUL", "\0orientation"s, PreferenceValue{"right"s}},
+        {"a key with a NUL removed", "orientation\0"s, std::nullopt},
+        {"a key with a NUL set to a number", "tile\0size"s, PreferenceValue{std::int64_t{48}}},
+        {"a text with a NUL inside", "orientation", PreferenceValue{"bottom\0left"s}},
+        {"a text ending in a NUL", "orientation", PreferenceValue{"bottom\0"s}},
+        {"a text of one NUL", "persistent-apps", PreferenceValue{"\0"s}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto was = dock.value(test.key);
+        try {
+            dock.setValue(test.key, test.value);
+            ADD_FAILURE() << "taken";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find("NUL"), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(dock.value(test.key), was);
+        EXPECT_EQ(dock.value("orientation"), PreferenceValue{"left"s});
+    }
+    ASSERT_TRUE(dock.synchronize());
+    EXPECT_EQ(read(domains.path("com.apple.dock")), before);
+    EXPECT_EQ(dock.value("orientation"), PreferenceValue{"left"s});
+    EXPECT_EQ(dock.value("persistent-apps"), std::nullopt);
 }
 
 }  // namespace

@@ -2343,5 +2343,43 @@ TEST_F(EndToEndDropTest, QuittingDuringALargeFolderDropStopsTheCopyAndEndsCleanl
     EXPECT_EQ(in.get(), 0x5a);
 }
 
+// A file whose name is no UTF-8 (the byte 0xE9 of Latin-1) dropped on a folder item moves
+// in under its exact name, and its source hears of a copy, never of a move.
+TEST_F(EndToEndDropTest, AFileWhoseNameIsNoTextDroppedOnAFolderMovesInUnderItsExactName) {
+    const std::string home = directory.path().toStdString() + "/home";
+    const std::string folder = home + "/Documents", downloads = home + "/Downloads";
+    const std::string name = "caf\xE9.txt";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(downloads);
+    std::ofstream(downloads + "/" + name) << "in Latin-1";
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].items.emplace_back(zavorovu::ItemKind::folder, "Documents", folder, zavorovu::ItemsMode::separate,
+                                       uuids);
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1);
+    const zavorovu::Point onFolder{main.icons.back().midX(), main.icons.back().midY()};
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            return iconsDrawn(grabScreen(), {main.frame, {main.icons.begin(), main.icons.end() - 1}},
+                              zavorovu::Edge::bottom);
+        },
+        15));
+
+    EXPECT_EQ(dropFiles({downloads + "/" + name}, onFolder, "copy"), "dragged copy");
+    EXPECT_TRUE(eventually("moved-in", [&] { return std::filesystem::exists(folder + "/" + name); }));
+    EXPECT_EQ(contents(folder + "/" + name), "in Latin-1");
+    EXPECT_FALSE(std::filesystem::exists(downloads + "/" + name));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test

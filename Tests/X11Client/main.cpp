@@ -46,7 +46,6 @@
 #include <QPixmap>
 #include <QRasterWindow>
 #include <QSocketNotifier>
-#include <QUrl>
 
 #include <xcb/xcb.h>
 
@@ -165,14 +164,17 @@ int main(int argc, char** argv) {
         if (found == windows.end()) return answer("error no window " + key);
         ClientWindow& window = *found->second;
         if (command == "drag") {
-            QList<QUrl> urls;
-            for (std::string path; words >> path;) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+            // The list is written from the paths' bytes, each escaped, as file managers do:
+            // a name need not be text in any encoding.
+            QByteArray urls;
+            for (std::string path; words >> path;)
+                urls += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
             if (urls.isEmpty() || dragResult == "running") return answer("error drag");
             window.onNextPress = [urls, &dragResult, &targetAction, &window] {
                 dragResult = "running";
                 targetAction = "none";
                 auto* data = new QMimeData;
-                data->setUrls(urls);
+                data->setData(QStringLiteral("text/uri-list"), urls);
                 QDrag drag(&window);
                 drag.setMimeData(data);
                 // The drag follows the pointer in a window of its own, which needs a picture.

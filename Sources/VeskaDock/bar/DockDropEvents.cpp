@@ -6,11 +6,14 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QUrl>
+
+#include "ZavoRovu/foundation/FileUrl.h"
 
 namespace veskadock {
 
 namespace {
+
+const QString uriListType = QStringLiteral("text/uri-list");
 
 const QString editItemType =
     QString::fromUtf8(DockEditDragPayload::type.data(), static_cast<qsizetype>(DockEditDragPayload::type.size()));
@@ -26,14 +29,16 @@ DockDropInfo dropInfo(const QMimeData& mime, zavorovu::DragOrigin origin) {
     DockDropInfo info;
     info.origin = origin;
     if (mime.hasUrls()) {
-        const QList<QUrl> urls = mime.urls();
-        info.hasFiles = !urls.isEmpty();
-        info.fileCount = static_cast<std::size_t>(urls.size());
-        // Past the limit the drop is refused whole, so nothing is read. File names are the
-        // bytes Qt decoded by the locale, encoded back.
+        // The list's own bytes: a name decoded into text would come back as other bytes.
+        const QByteArray list = mime.data(uriListType);
+        const auto addresses =
+            zavorovu::uriListEntries(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+        info.hasFiles = !addresses.empty();
+        info.fileCount = addresses.size();
+        // Past the limit the drop is refused whole, so nothing is read.
         if (info.fileCount <= ItemDrop::maximumFiles)
-            for (const QUrl& url : urls)
-                if (url.isLocalFile()) info.files.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+            for (const std::string_view address : addresses)
+                if (auto path = zavorovu::localFilePath(address)) info.files.push_back(std::move(*path));
         if (info.files.size() != info.fileCount) info.files.clear();
     }
     if (mime.hasFormat(editItemType)) info.editItem = mime.data(editItemType).toStdString();
@@ -111,6 +116,8 @@ void dropped(const ItemDrop& zone, QDropEvent& event, const std::optional<DockDr
     // The zone reads the modifiers again: XDND sends no new position when only they change.
     const Qt::DropAction action = dropAction(zone.dropUpdated(info));
     if (!zone.performDrop(info)) {
+        // Not taken, and no action done: a source that reads the answer keeps its files.
+        event.setDropAction(Qt::IgnoreAction);
         event.ignore();
         return;
     }

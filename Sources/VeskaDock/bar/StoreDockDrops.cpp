@@ -145,7 +145,8 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
     const auto done = [this, life = lifetime(), counted = QPointer<FileTransferState>(&transfers),
                        id = activity->id](const DockFolderDrop::Outcome& outcome) {
         if (counted) counted->finishTransfer(id);
-        if (!life.expired() && !outcome.error.empty()) store_.setMessage(outcome.error);
+        if (life.expired()) return;
+        if (const std::string note = DockFolderDrop::note(outcome); !note.empty()) store_.setMessage(note);
     };
     if (work_.queue) {
         if (DockFolderDrop::begin(paths, folder, operation, store_.fileContext(), store_.directory(), *work_.queue,

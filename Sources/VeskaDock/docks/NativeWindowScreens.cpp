@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ZavoRovu/foundation/FailureText.h"
+#include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/rules/DisplayIdentity.h"
 
 namespace veskadock {
@@ -78,6 +79,9 @@ std::optional<NativeWindowScreens::CollisionOwners> NativeWindowScreens::decodeO
     if (!document.is_object()) return std::nullopt;
     CollisionOwners owners;
     for (const auto& [uuid, unit] : document.items()) {
+        // Keys are displays' UUIDs as they are written; any other text owns no display.
+        const auto parsed = zavorovu::Uuid::parse(uuid);
+        if (!parsed || parsed->text() != uuid) return std::nullopt;
         if (!unit.is_number_unsigned()) return std::nullopt;
         const auto value = unit.get<std::uint64_t>();
         if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;

@@ -23,6 +23,7 @@
 #include "Platform/QtCoordinates.h"
 #include "Platform/WindowLevels.h"
 #include "VeskaDock/docks/PanelGeometry.h"
+#include "ZavoRovu/foundation/FileUrl.h"
 
 namespace veskadock {
 
@@ -34,17 +35,19 @@ namespace {
 // Every desktop, in _NET_WM_DESKTOP.
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 
-// The local files a drag carries, as the bytes of their paths (Qt decodes file names by
-// the locale, and so encodes them back); none while a drag that lists addresses has not
-// handed them over yet: a source refuses a request stamped before it owned the drag.
+// The local files a drag carries, as the bytes of their paths; none while a drag that
+// lists addresses has not handed them over yet: a source refuses a request stamped
+// before it owned the drag.
 std::optional<std::vector<std::string>> draggedFiles(const QMimeData* data) {
     std::vector<std::string> files;
     if (!data || !data->hasUrls()) return files;
-    const QList<QUrl> urls = data->urls();
-    if (urls.isEmpty()) return std::nullopt;
-    for (const QUrl& url : urls) {
+    const QByteArray list = data->data(QStringLiteral("text/uri-list"));
+    const auto addresses =
+        zavorovu::uriListEntries(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));
+    if (addresses.empty()) return std::nullopt;
+    for (const std::string_view address : addresses) {
         if (files.size() == PanelWindow::DragEvent::maximumFiles) break;
-        if (url.isLocalFile()) files.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+        if (auto path = zavorovu::localFilePath(address)) files.push_back(std::move(*path));
     }
     return files;
 }

@@ -11,6 +11,7 @@
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 #include "ZavoRovu/foundation/Cancellation.h"
+#include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -60,6 +61,12 @@ void skip(Outcome& outcome, const zavorovu::FolderDropPlan::Item& item) {
 }
 
 }  // namespace
+
+std::string note(const Outcome& outcome) {
+    if (!outcome.error.empty()) return outcome.error;
+    if (outcome.skipped == 0) return {};
+    return zavorovu::LF(namesTakenNote, zavorovu::decimal::formatInteger(outcome.skipped));
+}
 
 Outcome expected(const std::vector<std::string>& paths, const std::string& folder,
                  zavorovu::FolderDropOperation operation, const zavorovu::MoveContext& context) {

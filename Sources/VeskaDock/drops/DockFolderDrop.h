@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZavoRovu/fileops/FolderDropOperation.h"
@@ -36,6 +37,11 @@ struct Outcome {
     // Stopped by its control: the item under way and those after it were left alone.
     bool cancelled = false;
 };
+
+// What the user is told of a drop once it ran: why it was refused, how many items it left
+// where they were for the names the folder holds, or nothing when every item went in.
+inline constexpr std::string_view namesTakenNote = "目标文件夹已有同名项目，未覆盖；留在原处的项目：%@ 个";
+std::string note(const Outcome& outcome);
 
 // Refuses at once (false) only when there is nothing to do; otherwise the work is queued
 // and `done` runs on the main thread with its outcome, however the work ended.

@@ -1,6 +1,7 @@
 #include "VeskaDock/shell/FreedesktopTrash.h"
 
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 
 #include "ZavoRovu/foundation/DecimalText.h"
@@ -13,6 +14,31 @@ std::string lastComponent(std::string path) {
     while (path.size() > 1 && path.ends_with('/')) path.pop_back();
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The bytes of a file name on the file systems a home Trash lives on.
+constexpr std::size_t nameMaximum = 255;
+// What an info file's name adds to its entry's: ".trashinfo", and the temporary name it
+// is first written under (".<name>.<UUID>.tmp").
+constexpr std::size_t infoNameExtra =
+    std::string_view(".trashinfo").size() + std::string_view("..00000000-0000-0000-0000-000000000000.tmp").size();
+constexpr std::size_t entryNameMaximum = nameMaximum - infoNameExtra;
+// An extension longer than this is taken for part of the name when a name is cut.
+constexpr std::size_t keptExtensionMaximum = 16;
+
+// The name of the entry for an item named `base` at the given attempt: the base, with
+// ".N" from the second attempt on. A name too long for the info file keeps its start and
+// its extension; the info's Path keeps the whole name.
+std::string entryName(const std::string& base, std::int64_t attempt) {
+    const std::string counter = attempt == 1 ? std::string() : "." + zavorovu::decimal::formatInteger(attempt);
+    if (base.size() + counter.size() <= entryNameMaximum) return base + counter;
+    std::string extension;
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0 && base.size() - dot <= keptExtensionMaximum) extension = base.substr(dot);
+    std::size_t kept = entryNameMaximum - counter.size() - extension.size();
+    // Cut before a character, not inside one, where the name is UTF-8.
+    for (int step = 0; step < 3 && kept > 0 && (static_cast<unsigned char>(base[kept]) & 0xC0) == 0x80; ++step) --kept;
+    return base.substr(0, kept) + extension + counter;
 }
 
 int codeOf(const std::exception& error) {
@@ -52,6 +78,8 @@ std::string FreedesktopTrash::encodedPath(const std::string& path) {
 DirectUninstall::TrashResult FreedesktopTrash::moveToTrash(const std::string& path) const {
     using Outcome = DirectUninstall::TrashOutcome;
     try {
+        // A NUL would end the path early: another file would go.
+        if (path.find('\0') != std::string::npos) return {Outcome::failed, EINVAL};
         if (!files_.status(path)) return {Outcome::missing, 0};
         if (!path.starts_with('/')) return {Outcome::failed, EINVAL};
         const std::string filesFolder = folder_ + "/files";
@@ -61,7 +89,7 @@ DirectUninstall::TrashResult FreedesktopTrash::moveToTrash(const std::string& pa
         const std::string base = lastComponent(path);
         const std::string info = "[Trash Info]\nPath=" + encodedPath(path) + "\nDeletionDate=" + deletionDate_() + "\n";
         for (std::int64_t attempt = 1;; ++attempt) {
-            const std::string name = attempt == 1 ? base : base + "." + zavorovu::decimal::formatInteger(attempt);
+            const std::string name = entryName(base, attempt);
             const std::string infoPath = infoFolder + "/" + name + ".trashinfo";
             // The info file claims the name: whoever creates it first owns it.
             try {

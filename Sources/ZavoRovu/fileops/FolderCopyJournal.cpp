@@ -224,7 +224,7 @@ std::unique_ptr<FolderCopyJournal::Ticket> FolderCopyJournal::begin(const std::s
                        .name = entry.id.text() + recordSuffix,
                        .writtenPoint = faults::copyJournal::temporaryWritten,
                        .publishedPoint = faults::copyJournal::published},
-                      entry.toJson().dump(), handle);
+                      recordText(entry.toJson()), handle);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle));
 }
 

@@ -53,7 +53,7 @@ FileDescriptor writeRecord(const AliasRecord& record, const std::string& directo
     const std::string journal = FolderDropAlias::folder(directory);
     makeDurableDirectories(fs, journal, privateFolderMode);
     moves::directoryIdentity(fs, journal);
-    return folderdrop::createLockedRecord(context, journal, record.id, record.toJson().dump(),
+    return folderdrop::createLockedRecord(context, journal, record.id, recordText(record.toJson()),
                                           faults::alias::recordCreated, faults::alias::recordTemporaryWritten,
                                           faults::alias::recordPublished);
 }

@@ -10,6 +10,7 @@
 #include "ZavoRovu/fileops/FolderDropReplacementRecords.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
+#include "ZavoRovu/fileops/RecordFields.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -97,7 +98,7 @@ std::unique_ptr<FolderDropReplacement::Ticket> FolderDropReplacement::begin(
 
     const std::string path = paths::join(journal, entry.id.text() + std::string(recordSuffix));
     FileDescriptor handle = folderdrop::createLockedRecord(
-        context, journal, entry.id, entry.toJson().dump(), faults::replacement::recordCreated,
+        context, journal, entry.id, recordText(entry.toJson()), faults::replacement::recordCreated,
         faults::replacement::recordTemporaryWritten, faults::replacement::recordPublished);
     context.reach(faults::replacement::begun);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle), path, data);
@@ -132,7 +133,7 @@ void FolderDropReplacement::complete(Ticket& ticket, const FileEntryIdentity& id
                  .publication = RecordPublication::replacing,
                  .writtenPoint = faults::replacement::completionWritten,
                  .publishedPoint = faults::replacement::completionPublished},
-                Completion{entry.id, identity}.toJson().dump());
+                recordText(Completion{entry.id, identity}.toJson()));
     context.reach(faults::replacement::completed);
 }
 

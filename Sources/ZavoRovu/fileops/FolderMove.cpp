@@ -9,6 +9,7 @@
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
+#include "ZavoRovu/fileops/RecordFields.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
@@ -137,7 +138,7 @@ std::unique_ptr<FolderMove::Ticket> FolderMove::begin(const std::string& sourceP
                        .name = name,
                        .writtenPoint = faults::folderMove::journalTemporary,
                        .publishedPoint = faults::folderMove::journalPublished},
-                      entry.toJson().dump(), handle);
+                      recordText(entry.toJson()), handle);
     return std::make_unique<Ticket>(std::move(entry), std::move(handle), paths::join(folderPath, name));
 }
 

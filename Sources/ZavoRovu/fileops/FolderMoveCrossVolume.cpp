@@ -10,6 +10,7 @@
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
 #include "ZavoRovu/fileops/JournalRecords.h"
+#include "ZavoRovu/fileops/RecordFields.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -32,7 +33,7 @@ void writeReceipt(const FolderMove::CopyReceipt& receipt, const std::string& dir
     makeDurableDirectories(fs, folderPath, privateFolderMode);
     const FileEntryIdentity identity = moves::directoryIdentity(fs, folderPath);
     FileDescriptor folder = moves::openCheckedDirectory(fs, folderPath, identity, "恢复目录不是普通文件夹");
-    moves::publishFile(context, folder.get(), receipt.id.text() + ".json", receipt.toJson().dump(),
+    moves::publishFile(context, folder.get(), receipt.id.text() + ".json", recordText(receipt.toJson()),
                        faults::crossVolumeMove::receiptTemporary, faults::crossVolumeMove::receiptPublished);
 }
 
@@ -51,7 +52,7 @@ void journalStageRemoval(FolderMove::Ticket& ticket, const MoveContext& context)
                        .name = paths::lastComponent(ticket.path),
                        .publication = RecordPublication::replacing,
                        .writtenPoint = faults::crossVolumeMove::removalJournalTemporary},
-                      marked.toJson().dump(), ticket.handle);
+                      recordText(marked.toJson()), ticket.handle);
     context.reach(faults::crossVolumeMove::removalJournaled);
 }
 

@@ -327,7 +327,7 @@ void MoveRecoveryNotices::prepare(const FolderMove::Entry& entry, const FolderMo
     if (const auto volume =
             copy.destinationVolumeID ? copy.destinationVolumeID : context.volumes->volumeID(entry.targetParent))
         json["destinationVolumeID"] = *volume;
-    moves::publishFile(context, notices.get(), name, json.dump(), faults::moveNotices::temporary,
+    moves::publishFile(context, notices.get(), name, recordText(json), faults::moveNotices::temporary,
                        faults::moveNotices::published);
 }
 

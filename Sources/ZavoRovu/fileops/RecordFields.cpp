@@ -1,5 +1,8 @@
 #include "ZavoRovu/fileops/RecordFields.h"
 
+#include "ZavoRovu/foundation/UnicodeText.h"
+#include "ZavoRovu/foundation/Url.h"
+
 #include <stdexcept>
 
 namespace zavorovu {
@@ -20,10 +23,61 @@ const nlohmann::json& RecordFields::value(const char* key) const {
     return *found;
 }
 
+namespace {
+
+constexpr const char* bytesKey = "bytes";
+
+nlohmann::json byteExact(const nlohmann::json& value) {
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        if (unicode::isValidUtf8(text)) return value;
+        static constexpr char hex[] = "0123456789abcdef";
+        std::string digits;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            digits += hex[byte >> 4];
+            digits += hex[byte & 0xF];
+        }
+        return nlohmann::json{{bytesKey, digits}};
+    }
+    if (value.is_object()) {
+        nlohmann::json out = nlohmann::json::object();
+        for (const auto& [key, item] : value.items()) out[key] = byteExact(item);
+        return out;
+    }
+    if (value.is_array()) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& item : value) out.push_back(byteExact(item));
+        return out;
+    }
+    return value;
+}
+
+// The bytes of a {"bytes": "<hexadecimal>"} object; none for anything else.
+std::optional<std::string> bytesOf(const nlohmann::json& value) {
+    if (!value.is_object() || value.size() != 1 || !value.contains(bytesKey) || !value.at(bytesKey).is_string())
+        return std::nullopt;
+    const auto& digits = value.at(bytesKey).get_ref<const std::string&>();
+    if (digits.size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int high = hexDigitValue(digits[i]);
+        const int low = hexDigitValue(digits[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::string recordText(const nlohmann::json& record) { return byteExact(record).dump(); }
+
 std::string RecordFields::text(const char* key) const {
     const nlohmann::json& found = value(key);
-    if (!found.is_string()) refuse(std::string("not a string: ") + key);
-    return found.get<std::string>();
+    if (found.is_string()) return found.get<std::string>();
+    if (auto bytes = bytesOf(found)) return std::move(*bytes);
+    refuse(std::string("not a string: ") + key);
 }
 
 Uuid RecordFields::uuid(const char* key) const {

@@ -25,6 +25,11 @@ namespace zavorovu {
 //
 // A refusal throws std::invalid_argument naming the key, unless the record's reader
 // names its own refusal.
+// The text of a record as it is written. JSON holds only UTF-8 strings, and a file name
+// is bytes: a string that is no UTF-8 is written as {"bytes": "<hexadecimal>"}, which
+// `RecordFields::text` reads back as the same bytes.
+std::string recordText(const nlohmann::json& record);
+
 class RecordFields {
 public:
     // Throws; never returns.
@@ -37,8 +42,8 @@ public:
 
     // Required fields.
     const nlohmann::json& value(const char* key) const;
-    std::string text(const char* key) const;
-    Uuid uuid(const char* key) const;  // any form Uuid::parse reads
+    std::string text(const char* key) const;  // a string, or the bytes `recordText` wrote
+    Uuid uuid(const char* key) const;         // any form Uuid::parse reads
     bool boolean(const char* key) const;
     template <typename T>
     T integer(const char* key) const;

@@ -245,6 +245,40 @@ TEST_F(StoreDockDropsTest, QtDragsCarryFilesTextAndTheEditItemType) {
     EXPECT_EQ(info.origin, zavorovu::DragOrigin::thisProcess);
 }
 
+// A dragged list of addresses is read from its own bytes: a name is the bytes its escapes
+// stand for, comment lines are no files, and one address that names no local file
+// refuses the drop whole.
+TEST_F(StoreDockDropsTest, DraggedAddressesNameTheBytesTheyEscape) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string list;
+        std::size_t count;
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases{
+        {"a Latin-1 byte", "file:///tmp/caf%E9.txt\r\n", 1, {"/tmp/caf\xE9.txt"}},
+        {"UTF-8 and spaces", "file:///tmp/caf%C3%A9%20au%20lait\r\n", 1, {"/tmp/caf\xC3\xA9 au lait"}},
+        {"comment lines",
+         "# from a file manager\r\nfile:///tmp/a\r\n#file:///tmp/b\r\nfile:///tmp/c",
+         2,
+         {"/tmp/a", "/tmp/c"}},
+        {"localhost", "file://localhost/tmp/a\n", 1, {"/tmp/a"}},
+        {"another host", "file://example.com/tmp/a\r\nfile:///tmp/b\r\n", 2, {}},
+        {"a relative path", "file:tmp/a\r\n", 1, {}},
+        {"a NUL byte", "file:///tmp/a%00b.txt\r\n", 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData mime;
+        mime.setData("text/uri-list", QByteArray::fromStdString(c.list));
+        const DockDropInfo info = dropInfo(mime, zavorovu::DragOrigin::elsewhere);
+        EXPECT_TRUE(info.hasFiles);
+        EXPECT_EQ(info.fileCount, c.count);
+        EXPECT_EQ(info.files, c.files);
+    }
+}
+
 TEST_F(StoreDockDropsTest, TheDropReadsTheModifiersAgain) {
     std::filesystem::create_directories(path("Folder"));
     zavorovu::AppConfig config = store->config();
@@ -472,6 +506,32 @@ TEST_F(StoreDockDropsTest, ADropOntoAFolderThatHoldsEveryNameIsNotTaken) {
     EXPECT_FALSE(exists("b.txt"));
 }
 
+// A drop that leaves items where they were, for the names the folder holds, says how
+// many it left; one that placed every item says nothing.
+TEST_F(StoreDockDropsTest, ADropThatLeavesNamesTheFolderHoldsSaysHowManyItLeft) {
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
+    write("Folder/a.txt", "old a");
+    write("Folder/b.txt", "old b");
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) write(name, std::string("new ") + name);
+    const DockDropTicket ticket = *zone(1, 0).fileTicket();
+
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt"), path("b.txt"), path("c.txt")}, ticket));
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(store->message(), "目标文件夹已有同名项目，未覆盖；留在原处的项目：2 个");
+    EXPECT_EQ(read("Folder/a.txt"), "old a");
+    EXPECT_EQ(read("Folder/b.txt"), "old b");
+    EXPECT_EQ(read("Folder/c.txt"), "new c.txt");
+
+    store->setMessage("");
+    EXPECT_TRUE(drops->deliverFiles({path("d.txt")}, ticket));
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(store->message(), "");
+    EXPECT_EQ(read("Folder/d.txt"), "new d.txt");
+}
+
 // The files of a drop are moved by the Dock after the drop returns: the drag source
 // hears of a copy, never of a move it would delete after.
 TEST_F(StoreDockDropsTest, TheSourceOfFilesDroppedAsAMoveIsToldOfACopy) {
@@ -495,6 +555,29 @@ TEST_F(StoreDockDropsTest, TheSourceOfFilesDroppedAsAMoveIsToldOfACopy) {
         EXPECT_TRUE(drop.isAccepted());
         EXPECT_EQ(drop.dropAction(), c.told);
     }
+}
+
+// A drop the Dock does not take is answered as not taken and no action done, so that a
+// source reading the answer keeps its files: here an address whose path holds a NUL byte,
+// which cut there would name another file.
+TEST_F(StoreDockDropsTest, ARefusedDropIsAnsweredAsNotTakenWithNoAction) {
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
+    write("a", "kept");
+    QMimeData mime;
+    mime.setData("text/uri-list", QByteArray::fromStdString("file://" + path("a") + "%00b.txt\r\n"));
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragMoveEvent move(QPoint(1, 1), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    std::optional<DockDropInfo> drag;
+    dragMoved(zone(1, 0), move, drag);
+    QDropEvent drop(QPointF(1, 1), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    dropped(zone(1, 0), drop, drag);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
+    fileQueue.drain();
+    scheduler.advance(0);
+    EXPECT_EQ(read("a"), "kept");
+    EXPECT_TRUE(std::filesystem::is_empty(path("Folder")));
 }
 
 }  // namespace

@@ -24,6 +24,17 @@ using zavorovu::FileSystemCall;
 const std::string shared = "0A1B2C3D-0000-4000-8000-00000000000A";
 const std::string other = "0A1B2C3D-0000-4000-8000-00000000000B";
 
+std::string lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string withoutHyphens(std::string text) {
+    std::erase(text, '-');
+    return text;
+}
+
 Screen screen(const std::string& uuid, std::uint32_t unit, platform::DisplayNumber number) {
     return Screen{.number = number, .uuid = zavorovu::Uuid::parse(uuid), .unit = unit};
 }
@@ -152,6 +163,13 @@ TEST_F(NativeWindowScreensTest, AnUnreadableFileLeavesNoOwnersAndSaysNothing) {
         {"beyond 32 bits", "{\"" + shared + "\":4294967296}"},
         {"a text", "{\"" + shared + "\":\"1\"}"},
         {"one bad entry of two", "{\"" + other + "\":1,\"" + shared + "\":null}"},
+        {"a key that is no UUID", "{\"DISPLAY-1\":1}"},
+        {"an empty key", "{\"\":1}"},
+        {"a UUID in lower case", "{\"" + lower(shared) + "\":1}"},
+        {"a UUID without its hyphens", "{\"" + withoutHyphens(shared) + "\":1}"},
+        {"a UUID with more after it", "{\"" + shared + "-unit-2\":1}"},
+        {"a UUID with a NUL after it", "{\"" + shared + "\\u0000\":1}"},
+        {"one bad key of two", "{\"" + other + "\":1,\"" + shared.substr(1) + "\":2}"},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);

@@ -140,5 +140,22 @@ TEST(DockFolderDrop, TheExpectedOutcomeCountsTheNamesTheFolderHoldsAndTouchesNot
     EXPECT_EQ(nowhere.placed, 0);
 }
 
+// File names are bytes: one that is no UTF-8 is moved or copied in under its exact name.
+TEST(DockFolderDrop, ANameThatIsNoTextGoesInUnderItsExactName) {
+    for (const FolderDropOperation operation : {FolderDropOperation::move, FolderDropOperation::copy}) {
+        SCOPED_TRACE(operation == FolderDropOperation::move ? "move" : "copy");
+        Folders f;
+        const std::string name = "caf\xE9.txt";
+        const auto source = f.file(name, "in Latin-1");
+        const auto expected = DockFolderDrop::expected({source}, f.folder, operation, f.context);
+        EXPECT_EQ(expected.placed, 1) << expected.error;
+        const auto outcome = DockFolderDrop::run({source}, f.folder, operation, f.context, f.data, [] { return 0.0; });
+        EXPECT_TRUE(outcome.error.empty()) << outcome.error;
+        EXPECT_EQ(outcome.placed, 1);
+        EXPECT_EQ(Folders::read(f.folder + "/" + name), "in Latin-1");
+        EXPECT_EQ(fs::exists(source), operation == FolderDropOperation::copy);
+    }
+}
+
 }  // namespace
 }  // namespace veskadock

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "VeskaDock/shell/FreedesktopTrash.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
+#include "ZavoRovu/foundation/Url.h"
 
 namespace veskadock {
 namespace {
@@ -161,6 +163,51 @@ TEST_F(FreedesktopTrashTest, MissingAndFailedMoves) {
     EXPECT_TRUE(std::filesystem::exists(path("data")));
     // No info is left for an item that is not in the Trash.
     EXPECT_TRUE(std::filesystem::is_empty(path("Trash/info")));
+}
+
+// A name too long for the info file's temporary name goes to the Trash under a shorter
+// one; the info keeps the whole path, so the item is restored under its own name.
+TEST_F(FreedesktopTrashTest, ANameTooLongForTheInfoFileGoesUnderAShorterOne) {
+    std::filesystem::create_directories(path("data"));
+    const std::string name = std::string(246, 'n') + ".txt";
+    ASSERT_EQ(name.size(), 250u);
+    for (const char* contents : {"first", "second"}) {
+        SCOPED_TRACE(contents);
+        std::ofstream(path("data/" + name)) << contents;
+        ASSERT_EQ(trash().moveToTrash(path("data/" + name)).outcome, Outcome::moved);
+        EXPECT_FALSE(std::filesystem::exists(path("data/" + name)));
+    }
+
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(path("Trash/files")))
+        entries.push_back(entry.path().filename());
+    ASSERT_EQ(entries.size(), 2u);
+    for (const std::string& entry : entries) {
+        SCOPED_TRACE(entry);
+        const std::string info = "Trash/info/" + entry + ".trashinfo";
+        // Room is left for the temporary name the info file is written under.
+        EXPECT_LE(entry.size() + std::string(".trashinfo").size() + 42, 255u);
+        EXPECT_TRUE(entry.starts_with(std::string(150, 'n')));
+        EXPECT_NE(entry.find(".txt"), std::string::npos) << "the extension stays";
+        const std::string text = read(info);
+        const std::string pathLine = "\nPath=" + FreedesktopTrash::encodedPath(path("data/" + name)) + "\n";
+        EXPECT_NE(text.find(pathLine), std::string::npos) << text;
+        const std::size_t start = text.find("Path=") + 5;
+        EXPECT_EQ(zavorovu::percentDecoded(text.substr(start, text.find('\n', start) - start)), path("data/" + name));
+    }
+    std::vector<std::string> kept{read("Trash/files/" + entries[0]), read("Trash/files/" + entries[1])};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first", "second"}));
+}
+
+// A path that holds a NUL byte is refused whole: cut at the NUL it would name another file.
+TEST_F(FreedesktopTrashTest, APathHoldingANulByteIsRefused) {
+    std::ofstream(path("a")) << "kept";
+    const DirectUninstall::TrashResult result = trash().moveToTrash(path("a") + std::string(1, '\0') + "b.txt");
+    EXPECT_EQ(result.outcome, Outcome::failed);
+    EXPECT_EQ(result.code, EINVAL);
+    EXPECT_EQ(read("a"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(path("Trash/info")));
 }
 
 }  // namespace

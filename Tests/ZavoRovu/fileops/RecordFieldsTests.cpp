@@ -192,5 +192,36 @@ TEST(RecordFields, ANoticeRefusesANullVolumeWithItsOwnMessage) {
     }
 }
 
+// File names are bytes: a string that is no UTF-8 is written so that it reads back as
+// the same bytes, wherever it stands in a record; UTF-8 is written as it is.
+TEST(RecordFields, TextThatIsNoUtf8IsWrittenAndReadBackAsItsBytes) {
+    const std::string latin1 = "/tmp/caf\xE9.txt", utf8 = "/tmp/caf\xC3\xA9.txt";
+    const std::string truncated = "a\xC3", nul = std::string("a\0b", 3);
+    const json record{{"latin1", latin1},
+                      {"utf8", utf8},
+                      {"truncated", truncated},
+                      {"nul", nul},
+                      {"nested", {{"name", latin1}}},
+                      {"list", json::array({latin1, 7})}};
+    const std::string text = recordText(record);
+    const json read = json::parse(text);
+    EXPECT_EQ(read.at("utf8"), utf8) << "UTF-8 is written as it is";
+    const RecordFields fields(read);
+    EXPECT_EQ(fields.text("latin1"), latin1);
+    EXPECT_EQ(fields.text("utf8"), utf8);
+    EXPECT_EQ(fields.text("truncated"), truncated);
+    EXPECT_EQ(fields.text("nul"), nul);
+    EXPECT_EQ(RecordFields(read.at("nested")).text("name"), latin1);
+    EXPECT_EQ(read.at("list").at(1), 7);
+
+    // Only the written form reads as bytes: other objects stay no text.
+    for (const char* bad : {R"({"bytes": "e"})", R"({"bytes": "zz"})", R"({"bytes": 1})", R"({"bytes": "41", "x": 1})",
+                            R"({"other": "41"})"}) {
+        SCOPED_TRACE(bad);
+        const json wrapped{{"name", json::parse(bad)}};
+        EXPECT_THROW(RecordFields(wrapped).text("name"), std::invalid_argument);
+    }
+}
+
 }  // namespace
 }  // namespace zavorovu
