@@ -1156,12 +1156,18 @@ TEST_F(EndToEndTest, ADockOfOneSpaceIsOnThatDesktopAndShowsThereAlone) {
     ASSERT_TRUE(switchTo(1));
     // The switch reaches the Docks with the next reading of the desktop, at the latest by
     // the poll of the presentation.
+    // Its window is read in the same look as its showing: the Dock may be presented anew
+    // once the application has read the switch.
+    std::optional<std::uint32_t> desktopOfSide;
     EXPECT_TRUE(eventually(
-        "side-on-second-desktop", [&] { return shows(frames.at("Side")) && shows(frames.at("Main")); },
+        "side-on-second-desktop",
+        [&] {
+            const xcb_window_t side = windowShowing(frames.at("Side"));
+            desktopOfSide = side == XCB_WINDOW_NONE ? std::nullopt : cardinal(side, "_NET_WM_DESKTOP");
+            return desktopOfSide && shows(frames.at("Main"));
+        },
         DesktopPresentationMonitor::pollInterval + 10));
-    const xcb_window_t side = windowShowing(frames.at("Side"));
-    ASSERT_NE(side, XCB_WINDOW_NONE);
-    EXPECT_EQ(cardinal(side, "_NET_WM_DESKTOP"), 1u) << "pinned to its desktop, not on every one";
+    EXPECT_EQ(desktopOfSide, 1u) << "pinned to its desktop, not on every one";
 
     ASSERT_TRUE(switchTo(0));
     EXPECT_TRUE(eventually("side-gone-on-first-desktop",
@@ -1505,6 +1511,28 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+
+    // Starts the application on the standard Docks with a folder item for `folder` at the
+    // end of Main, and waits until Main's icons are drawn; `onFolder` is the item's middle.
+    void launchWithFolderItem(const std::string& folder, zavorovu::Point& onFolder) {
+        zavorovu::AppConfig config = standardConfig();
+        config.docks[0].items.emplace_back(zavorovu::ItemKind::folder, "Documents", folder,
+                                           zavorovu::ItemsMode::separate, uuids);
+        writeConfig(config);
+        const Resting main = expectedLayout(written).at("Main");
+        ASSERT_EQ(main.icons.size(), apps.size() + 1);
+        onFolder = {main.icons.back().midX(), main.icons.back().midY()};
+        movePointer({960, 540});
+        launch();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(eventually(
+            "icons-drawn",
+            [&] {
+                return iconsDrawn(grabScreen(), {main.frame, {main.icons.begin(), main.icons.end() - 1}},
+                                  zavorovu::Edge::bottom);
+            },
+            15));
+    }
 };
 
 // A file dropped on a folder item that holds that name already stays where it was, and
@@ -1518,24 +1546,9 @@ TEST_F(EndToEndDropTest, AFileDroppedOnAFolderThatHoldsItsNameStaysWithItsSource
     std::ofstream(folder + "/report.txt") << "kept in the folder";
     std::ofstream(downloads + "/report.txt") << "the only copy";
     std::ofstream(downloads + "/notes.txt") << "notes";
-    zavorovu::AppConfig config = standardConfig();
-    config.docks[0].items.emplace_back(zavorovu::ItemKind::folder, "Documents", folder, zavorovu::ItemsMode::separate,
-                                       uuids);
-    writeConfig(config);
-    const Resting main = expectedLayout(written).at("Main");
-    ASSERT_EQ(main.icons.size(), apps.size() + 1);
-    const zavorovu::Point onFolder{main.icons.back().midX(), main.icons.back().midY()};
-
-    movePointer({960, 540});
-    launch();
+    zavorovu::Point onFolder;
+    launchWithFolderItem(folder, onFolder);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "icons-drawn",
-        [&] {
-            return iconsDrawn(grabScreen(), {main.frame, {main.icons.begin(), main.icons.end() - 1}},
-                              zavorovu::Edge::bottom);
-        },
-        15));
 
     // The Dock never answers a move: a source that takes its last answer for the outcome
     // hears of a copy, and keeps its file.
@@ -2311,24 +2324,9 @@ TEST_F(EndToEndDropTest, QuittingDuringALargeFolderDropStopsTheCopyAndEndsCleanl
     const std::uintmax_t size = std::filesystem::file_size(source);
     const std::string folder = directory.path().toStdString() + "/home/Documents";
     std::filesystem::create_directories(folder);
-    zavorovu::AppConfig config = standardConfig();
-    config.docks[0].items.emplace_back(zavorovu::ItemKind::folder, "Documents", folder, zavorovu::ItemsMode::separate,
-                                       uuids);
-    writeConfig(config);
-    const Resting main = expectedLayout(written).at("Main");
-    ASSERT_EQ(main.icons.size(), apps.size() + 1);
-    const zavorovu::Point onFolder{main.icons.back().midX(), main.icons.back().midY()};
-
-    movePointer({960, 540});
-    launch();
+    zavorovu::Point onFolder;
+    launchWithFolderItem(folder, onFolder);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "icons-drawn",
-        [&] {
-            return iconsDrawn(grabScreen(), {main.frame, {main.icons.begin(), main.icons.end() - 1}},
-                              zavorovu::Edge::bottom);
-        },
-        15));
     EXPECT_EQ(dropFiles({source}, onFolder, "copy"), "dragged copy");
     const bool copying = waitUntil([&] { return !std::filesystem::is_empty(folder); }, 10) &&
                          !std::filesystem::exists(folder + "/large.bin");
@@ -2352,24 +2350,9 @@ TEST_F(EndToEndDropTest, AFileWhoseNameIsNoTextDroppedOnAFolderMovesInUnderItsEx
     std::filesystem::create_directories(folder);
     std::filesystem::create_directories(downloads);
     std::ofstream(downloads + "/" + name) << "in Latin-1";
-    zavorovu::AppConfig config = standardConfig();
-    config.docks[0].items.emplace_back(zavorovu::ItemKind::folder, "Documents", folder, zavorovu::ItemsMode::separate,
-                                       uuids);
-    writeConfig(config);
-    const Resting main = expectedLayout(written).at("Main");
-    ASSERT_EQ(main.icons.size(), apps.size() + 1);
-    const zavorovu::Point onFolder{main.icons.back().midX(), main.icons.back().midY()};
-
-    movePointer({960, 540});
-    launch();
+    zavorovu::Point onFolder;
+    launchWithFolderItem(folder, onFolder);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "icons-drawn",
-        [&] {
-            return iconsDrawn(grabScreen(), {main.frame, {main.icons.begin(), main.icons.end() - 1}},
-                              zavorovu::Edge::bottom);
-        },
-        15));
 
     EXPECT_EQ(dropFiles({downloads + "/" + name}, onFolder, "copy"), "dragged copy");
     EXPECT_TRUE(eventually("moved-in", [&] { return std::filesystem::exists(folder + "/" + name); }));
