@@ -148,6 +148,10 @@ IconEnvironment IconEnvironment::fromEnvironment(
     return environment;
 }
 
+XdgBaseDirectories IconEnvironment::folders() const {
+    return XdgBaseDirectories{home, dataHome, dataDirs, configHome, configDirs, locale};
+}
+
 std::map<std::string, std::string> parseUserDirs(const std::string& text, const std::string& home) {
     std::map<std::string, std::string> dirs;
     std::stringstream stream(text);
@@ -282,14 +286,7 @@ IconSource FreedesktopIcons::sourceForFile(const std::string& path) const {
 IconSource FreedesktopIcons::trash(bool full) const { return {{}, full ? "user-trash-full" : "user-trash"}; }
 
 IconSource FreedesktopIcons::fileManager() const {
-    XdgBaseDirectories folders;
-    folders.home = environment_.home;
-    folders.dataHome = environment_.dataHome;
-    folders.dataDirs = environment_.dataDirs;
-    folders.configHome = environment_.configHome;
-    folders.configDirs = environment_.configDirs;
-    folders.locale = environment_.locale;
-    if (const auto handler = defaultFileManager(folders)) {
+    if (const auto handler = defaultFileManager(environment_.folders())) {
         const auto source = sourceForFile(handler->file);
         if (!source.empty()) return source;
     }

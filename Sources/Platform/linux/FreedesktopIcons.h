@@ -29,6 +29,8 @@ struct IconEnvironment {
     std::string fallbackFolder{};
 
     static IconEnvironment fromEnvironment(const std::function<std::optional<std::string>(const char*)>& variable);
+    // The base directories it holds, as the readers of desktop files take them.
+    XdgBaseDirectories folders() const;
 };
 
 // The icon theme as the desktop chooses it: the one Qt's platform theme names, else
