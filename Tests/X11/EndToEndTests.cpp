@@ -366,9 +366,17 @@ protected:
     // The processes whose windows carry this WM_CLASS, by _NET_WM_PID, on the root and
     // in the window manager's frames.
     std::vector<pid_t> processesOfClass(const std::string& windowClass) {
-        XcbConnection& connection = desktop.connection();
-        const xcb_atom_t pidAtom = connection.atom("_NET_WM_PID");
         std::vector<pid_t> found;
+        for (const xcb_window_t window : windowsOfClass(windowClass))
+            if (const auto pid = cardinal(window, "_NET_WM_PID")) found.push_back(static_cast<pid_t>(*pid));
+        return found;
+    }
+
+    // The windows whose WM_CLASS names this class, on the root and in the window
+    // manager's frames.
+    std::vector<xcb_window_t> windowsOfClass(const std::string& windowClass) {
+        XcbConnection& connection = desktop.connection();
+        std::vector<xcb_window_t> found;
         for (const xcb_window_t window : windowsAndFrames(connection)) {
             auto name = connection.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
             if (!name) continue;
@@ -376,13 +384,17 @@ protected:
             const auto* bytes = static_cast<const char*>(xcb_get_property_value(name.get()));
             const std::string both(bytes, static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
             const std::size_t end = both.find('\0');
-            if (end == std::string::npos || both.substr(end + 1, both.find('\0', end + 1) - end - 1) != windowClass)
-                continue;
-            auto owner = connection.property(window, pidAtom, XCB_ATOM_CARDINAL);
-            const auto values = owner ? XcbConnection::values32(owner.get()) : std::vector<std::uint32_t>{};
-            if (!values.empty()) found.push_back(static_cast<pid_t>(values.front()));
+            if (end != std::string::npos && both.substr(end + 1, both.find('\0', end + 1) - end - 1) == windowClass)
+                found.push_back(window);
         }
         return found;
+    }
+
+    // The titles of the windows of that class.
+    std::vector<std::string> titlesOfClass(const std::string& windowClass) {
+        std::vector<std::string> titles;
+        for (const xcb_window_t window : windowsOfClass(windowClass)) titles.push_back(titleOf(window));
+        return titles;
     }
 
     // A click of the left button at a screen point of the application's, as a user makes
@@ -470,18 +482,25 @@ protected:
     }
 
     // The application started again by the user, with these arguments after its data
-    // folder; its exit status, -1 when it did not end by itself.
+    // folder; started, not waited for.
+    std::unique_ptr<QProcess> startAgain(const QString& sessionBus, const QStringList& arguments = {}) {
+        auto again = std::make_unique<QProcess>();
+        again->setProcessEnvironment(variables(sessionBus));
+        again->start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())} + arguments);
+        return again;
+    }
+
+    // The application started again and waited for: its exit status, -1 when it did not
+    // end by itself.
     int launchAgain(const QString& sessionBus, const QStringList& arguments = {}) {
-        QProcess again;
-        again.setProcessEnvironment(variables(sessionBus));
-        again.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())} + arguments);
-        if (!again.waitForFinished(15000)) {
-            again.kill();
-            again.waitForFinished(5000);
+        const auto again = startAgain(sessionBus, arguments);
+        if (!again->waitForFinished(15000)) {
+            again->kill();
+            again->waitForFinished(5000);
             return -1;
         }
-        secondLaunchErrors = again.readAllStandardError().toStdString();
-        return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
+        secondLaunchErrors = again->readAllStandardError().toStdString();
+        return again->exitStatus() == QProcess::NormalExit ? again->exitCode() : -1;
     }
 
     // What the application wrote to its log (standard error) so far.
@@ -496,15 +515,7 @@ protected:
         return bundle.localizedString(key).value_or(key);
     }
 
-    // A second launch with a URL of the application's scheme, which hands it to the running
-    // application and ends; started, not waited for.
-    std::unique_ptr<QProcess> handOver(const QString& url, const QString& sessionBus) {
-        auto second = std::make_unique<QProcess>();
-        second->setProcessEnvironment(variables(sessionBus));
-        second->start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root()), url});
-        return second;
-    }
-    // Whether that launch ended having handed its URL over.
+    // Whether a launch started again ended having handed its URL over.
     static bool handedOver(QProcess& second) {
         if (second.state() != QProcess::NotRunning) second.waitForFinished(10000);
         return second.state() == QProcess::NotRunning && second.error() != QProcess::FailedToStart &&
@@ -1051,14 +1062,14 @@ TEST_F(EndToEndTest, UnderACompositorAFloatingDockFadesOutAsItHidesAndInAsItShow
 
     ASSERT_TRUE(waitUntil([&] { return opacity() == opaque; }, 10)) << "the Dock came in at launch";
     // Sampled while the second launch runs: the fade may be over before it ends.
-    const auto hide = handOver("wharfline://hide?dock=Side", bus.address());
+    const auto hide = startAgain(bus.address(), {"wharfline://hide?dock=Side"});
     const auto hiding = fadingUntil("side-hidden", [&] { return !viewable(side); });
     EXPECT_TRUE(handedOver(*hide));
     EXPECT_FALSE(hiding.empty()) << "the Dock went from opaque to unmapped without fading"
                                  << application.readAllStandardError().toStdString();
     EXPECT_TRUE(std::is_sorted(hiding.rbegin(), hiding.rend())) << "it only grows more transparent";
 
-    const auto show = handOver("wharfline://show?dock=Side", bus.address());
+    const auto show = startAgain(bus.address(), {"wharfline://show?dock=Side"});
     const auto showing = fadingUntil("side-shown", [&] { return viewable(side) && opacity() == opaque; });
     EXPECT_TRUE(handedOver(*show));
     EXPECT_FALSE(showing.empty()) << "the Dock came back opaque at once";
@@ -1269,25 +1280,6 @@ TEST_F(EndToEndTest, TheAutomationCallShowsAndHidesDocksAndTheConfigurationKeeps
     EXPECT_TRUE(spareEnabled()) << "the configuration is intact after the exit";
 }
 
-// The titles (_NET_WM_NAME) of the windows that carry this WM_CLASS.
-std::vector<std::string> titlesOfClass(XcbConnection& connection, const std::string& windowClass) {
-    const xcb_atom_t nameAtom = connection.atom("_NET_WM_NAME");
-    const xcb_atom_t utf8 = connection.atom("UTF8_STRING");
-    std::vector<std::string> titles;
-    for (const xcb_window_t window : windowsAndFrames(connection)) {
-        auto name = connection.property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
-        if (!name) continue;
-        const auto* bytes = static_cast<const char*>(xcb_get_property_value(name.get()));
-        const std::string both(bytes, static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
-        if (both.find(windowClass + '\0') == std::string::npos) continue;
-        auto title = connection.property(window, nameAtom, utf8);
-        if (!title) continue;
-        titles.emplace_back(static_cast<const char*>(xcb_get_property_value(title.get())),
-                            static_cast<std::size_t>(xcb_get_property_value_length(title.get())));
-    }
-    return titles;
-}
-
 // A folder item opens its folder in the desktop's file manager: the application the
 // desktop names for folders, started with the folder.
 TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
@@ -1316,7 +1308,7 @@ TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "dock-shown", [&] { return shows(resting.frame); }, 15));
-    ASSERT_TRUE(titlesOfClass(desktop.connection(), "e2e-files").empty());
+    ASSERT_TRUE(titlesOfClass("e2e-files").empty());
 
     const Rect icon = resting.icons.back();
     click({icon.midX(), icon.midY()});
@@ -1324,7 +1316,7 @@ TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
     EXPECT_TRUE(eventually(
         "folder-opened",
         [&] {
-            const auto titles = titlesOfClass(desktop.connection(), "e2e-files");
+            const auto titles = titlesOfClass("e2e-files");
             return std::find(titles.begin(), titles.end(), folder) != titles.end();
         },
         15))
@@ -1374,67 +1366,6 @@ TEST_F(EndToEndTest, StartingTheApplicationAgainShowsTheWindowOfTheRunningOne) {
     EXPECT_TRUE(eventually("window-again", [&] { return shellWindowShown(); })) << logged();
     EXPECT_EQ(application.state(), QProcess::Running) << "the first one runs on";
     screenshot("window-again");
-    terminate();
-}
-
-// Files dropped on a Dock's Trash that cannot go to the Trash: the user is told in the
-// application's window, which comes up for it, and the files stay where they were.
-TEST_F(EndToEndTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow) {
-    // A file stands where the home Trash would be made.
-    const std::string share = directory.path().toStdString() + "/home/share";
-    std::filesystem::create_directories(share);
-    std::ofstream(share + "/Trash") << "not a folder";
-    const std::string file = directory.path().toStdString() + "/report.txt";
-    std::ofstream(file) << "quarterly figures";
-
-    zavorovu::AppConfig config = standardConfig();
-    config.docks[0].items.emplace_back(zavorovu::ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
-    writeConfig(config);
-    const std::map<std::string, Resting> expected = expectedLayout(written);
-    const Resting& main = expected.at("Main");
-    ASSERT_EQ(main.icons.size(), apps.size() + 1) << "the Trash comes last";
-    const Rect trash = onRoot(main.icons.back());
-
-    launch();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "docks-at-launch", [&] { return shows(main.frame); }, 15))
-        << logged();
-    EXPECT_FALSE(shellWindowShown());
-
-    XcbConnection& connection = desktop.connection();
-    auto moveTo = [&](double x, double y) {
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(std::floor(x)), static_cast<std::int16_t>(std::floor(y)), 0);
-        connection.sync();
-    };
-    X11TestClient client;
-    const auto source = client.open("source", 300, 200, "Files");
-    auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
-        xcb_translate_coordinates(connection.raw(), source, connection.root(), 0, 0).sequence);
-    ASSERT_TRUE(corner);
-    ASSERT_EQ(client.command("drag source " + file), "ok");
-    // Near the window's corner, clear of a note the window manager may show in the middle.
-    moveTo(corner->dst_x + 40, corner->dst_y + 40);
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    ASSERT_TRUE(connection.sync());
-    ASSERT_TRUE(waitUntil([&] { return client.command("dragged") == "dragged running"; }));
-    // Over the Trash, moving a little as a hand does, until the Dock says it would take
-    // the file.
-    int moves = 0;
-    EXPECT_TRUE(eventually("trash-targeted", [&] {
-        moveTo(trash.midX() + moves++ % 3, trash.midY());
-        return client.command("target") != "target none";
-    }));
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    ASSERT_TRUE(connection.sync());
-    EXPECT_TRUE(waitUntil([&] { return client.command("dragged") != "dragged running"; }));
-
-    const std::string told = localized("有些文件没能移到废纸篓。");
-    EXPECT_TRUE(eventually("message-window", [&] { return shellWindowShown(); })) << logged();
-    EXPECT_TRUE(waitUntil([&] { return logged().find(told) != std::string::npos; })) << told << " in " << logged();
-    screenshot("message-window");
-    EXPECT_TRUE(std::filesystem::exists(file)) << "the file stays";
     terminate();
 }
 
@@ -1563,6 +1494,41 @@ TEST_F(EndToEndDropTest, AFileDroppedOnAFolderThatHoldsItsNameStaysWithItsSource
     EXPECT_EQ(contents(folder + "/notes.txt"), "notes");
     EXPECT_FALSE(std::filesystem::exists(downloads + "/notes.txt"));
     EXPECT_EQ(contents(downloads + "/report.txt"), "the only copy");
+    terminate();
+}
+
+// Files dropped on a Dock's Trash that cannot go to the Trash: the user is told in the
+// application's window, which comes up for it, and the files stay where they were.
+TEST_F(EndToEndDropTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow) {
+    // A file stands where the home Trash would be made.
+    const std::string share = directory.path().toStdString() + "/home/share";
+    std::filesystem::create_directories(share);
+    std::ofstream(share + "/Trash") << "not a folder";
+    const std::string file = directory.path().toStdString() + "/report.txt";
+    std::ofstream(file) << "quarterly figures";
+
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].items.emplace_back(zavorovu::ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
+    writeConfig(config);
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1) << "the Trash comes last";
+    const zavorovu::Point onTrash{main.icons.back().midX(), main.icons.back().midY()};
+
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(main.frame); }, 15))
+        << logged();
+    EXPECT_FALSE(shellWindowShown());
+
+    EXPECT_EQ(dropFiles({file}, onTrash, "copy"), "dragged copy");
+
+    const std::string told = localized("有些文件没能移到废纸篓。");
+    EXPECT_TRUE(eventually("message-window", [&] { return shellWindowShown(); })) << logged();
+    EXPECT_TRUE(waitUntil([&] { return logged().find(told) != std::string::npos; })) << told << " in " << logged();
+    screenshot("message-window");
+    EXPECT_TRUE(std::filesystem::exists(file)) << "the file stays";
     terminate();
 }
 
