@@ -21,6 +21,17 @@ void markSymbolic(QImage& image) {
 
 bool isSymbolic(const QImage& image) { return !image.isNull() && !image.text(symbolicKey).isEmpty(); }
 
+QImage squared(const QImage& image, int side) {
+    QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    QPainter painter(&square);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fitted = image.size().scaled(side, side, Qt::KeepAspectRatio);
+    painter.drawImage(
+        QRectF((side - fitted.width()) / 2.0, (side - fitted.height()) / 2.0, fitted.width(), fitted.height()), image);
+    return square;
+}
+
 QImage tintedSymbolic(const QImage& image, const QColor& colour) {
     if (image.isNull()) return image;
     QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);

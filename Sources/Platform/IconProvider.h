@@ -69,6 +69,9 @@ bool isSymbolic(const QImage& image);
 // The shape of a picture (its coverage) filled with `colour`, without the mark.
 QImage tintedSymbolic(const QImage& image, const QColor& colour);
 
+// The picture scaled to fit a transparent square of `side` pixels, centred in it.
+QImage squared(const QImage& image, int side);
+
 // The paths of a folder's entries sorted by name, without hidden ones unless asked;
 // none when the folder cannot be read. Any thread.
 std::optional<std::vector<std::string>> folderEntries(const std::string& directory, bool hidden);

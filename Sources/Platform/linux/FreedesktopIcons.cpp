@@ -9,7 +9,6 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QPainter>
 
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/XdgBaseDirectories.h"
@@ -90,14 +89,7 @@ QImage drawIcon(const QIcon& icon, int pixels) {
     if (pixmap.isNull()) return {};
     QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.width() == pixels && image.height() == pixels) return image;
-    QImage square(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    square.fill(Qt::transparent);
-    QPainter painter(&square);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize fitted = image.size().scaled(pixels, pixels, Qt::KeepAspectRatio);
-    painter.drawImage(
-        QRect((pixels - fitted.width()) / 2, (pixels - fitted.height()) / 2, fitted.width(), fitted.height()), image);
-    return square;
+    return squared(image, pixels);
 }
 
 bool isSymbolicName(const QString& name) { return name.endsWith(QLatin1String("-symbolic")); }

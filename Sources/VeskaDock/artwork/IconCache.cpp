@@ -105,16 +105,7 @@ int side(int pixels) { return pixels >= 1 && pixels <= 511 ? pixels : 512; }
 
 QImage image(const QImage& image, int pixels) {
     if (image.isNull()) return image;
-    const int length = side(pixels);
-    QImage square(length, length, QImage::Format_ARGB32_Premultiplied);
-    square.fill(Qt::transparent);
-    QPainter painter(&square);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize fitted = image.size().scaled(length, length, Qt::KeepAspectRatio);
-    painter.drawImage(
-        QRectF((length - fitted.width()) / 2.0, (length - fitted.height()) / 2.0, fitted.width(), fitted.height()),
-        image);
-    painter.end();
+    QImage square = platform::squared(image, side(pixels));
     if (platform::isSymbolic(image)) platform::markSymbolic(square);
     return square;
 }
