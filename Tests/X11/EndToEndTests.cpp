@@ -1393,6 +1393,94 @@ TEST_F(EndToEndTest, AnUnreadableConfigurationIsToldOfWithWhereTheOldFileWent) {
     terminate();
 }
 
+// A Dock on the primary display (no display of its own) does not own it, so the display
+// gets a Dock of its own on the same edge: the two stand side by side, neither over the
+// other, and stay so at the next start.
+TEST_F(EndToEndTest, ADisplaysOwnDockBesideADockOnTheSameEdgeStandsSideBySideWithIt) {
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].displayIDs.clear();
+    writeConfig(config);
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    zavorovu::SequentialUuidGenerator decoding;
+    std::optional<zavorovu::AppConfig> saved;
+    const std::string primaryID = displayID("DUMMY0");
+    auto provisioned = [&]() -> const zavorovu::DockConfig* {
+        if (!saved) return nullptr;
+        for (const zavorovu::DockConfig& dock : saved->docks)
+            if (dock.displayIDs == std::vector<std::string>{primaryID} && dock.name != "Main") return &dock;
+        return nullptr;
+    };
+    ASSERT_TRUE(eventually("provisioned", [&] {
+        try {
+            saved = zavorovu::decodeAppConfig(readConfig(), decoding);
+            return provisioned() != nullptr;
+        } catch (const std::exception&) {
+            return false;
+        }
+    })) << "config.json gains a Dock of the primary display";
+    ASSERT_EQ(provisioned()->placement.edge, zavorovu::Edge::bottom);
+
+    // The application's own windows at the bottom of the primary display, as the X
+    // server has them (the layout rules would read the work area its Dock reserves).
+    std::vector<Rect> bottom;
+    EXPECT_TRUE(eventually("both-shown", [&] {
+        bottom.clear();
+        for (const Rect& window : viewableWindows())
+            if (covers(primaryRoot, window) && primaryRoot.maxY() - window.maxY() < 40) bottom.push_back(window);
+        return bottom.size() == 2;
+    })) << describeWindows();
+    if (bottom.size() == 2) {
+        const Rect& a = bottom[0];
+        const Rect& b = bottom[1];
+        EXPECT_TRUE(a.maxX() <= b.minX() || b.maxX() <= a.minX()) << "side by side: " << describeWindows();
+        EXPECT_NEAR((std::min(a.minX(), b.minX()) + std::max(a.maxX(), b.maxX())) / 2, primaryRoot.midX(), 10)
+            << "the two centred together: " << describeWindows();
+    }
+    screenshot("docks-side-by-side");
+    terminate();
+}
+
+// The README's example of a hand-written configuration starts as written: read, not set
+// aside, and its magnification still on once the application saved it again (it gains a
+// Dock for each display at the first start).
+TEST_F(EndToEndTest, TheReadmesHandWrittenConfigurationKeepsItsMagnification) {
+    std::ifstream readme(WHARFLINE_SOURCE_DIR "/README.md");
+    std::stringstream text;
+    text << readme.rdbuf();
+    const std::string all = text.str();
+    const std::size_t section = all.find("### A configuration written by hand");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t open = all.find("```json\n", section);
+    const std::size_t close = all.find("```", open + 8);
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
+    const std::string example = all.substr(open + 8, close - open - 8);
+
+    writeConfig(standardConfig());
+    std::ofstream(configPath(), std::ios::trunc) << example;
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    zavorovu::SequentialUuidGenerator decoding;
+    std::optional<zavorovu::AppConfig> saved;
+    ASSERT_TRUE(eventually("saved-again", [&] {
+        try {
+            saved = zavorovu::decodeAppConfig(readConfig(), decoding);
+            return saved->docks.size() > 1;
+        } catch (const std::exception&) {
+            return false;
+        }
+    })) << logged();
+    terminate();
+    for (const auto& file : std::filesystem::directory_iterator(root()))
+        EXPECT_FALSE(file.path().filename().string().starts_with("config.json.damaged-")) << "the example was read";
+    const zavorovu::DockConfig& main = saved->docks.front();
+    EXPECT_EQ(main.name, "Main");
+    EXPECT_TRUE(main.style.magnification);
+    EXPECT_EQ(main.style.magnificationScale, 2.0);
+}
+
 // Drops of files that another application drags onto a Dock, as a file manager does: the
 // helper's window holds them, the pointer presses there, goes over the Dock and lets go.
 class EndToEndDropTest : public EndToEndTest {

@@ -17,6 +17,7 @@
 #include "ZavoRovu/operations/DockVisibility.h"
 #include "ZavoRovu/rules/CollapseLayout.h"
 #include "ZavoRovu/rules/DockContentFit.h"
+#include "ZavoRovu/rules/DockEdgeRow.h"
 #include "ZavoRovu/rules/DockGeometry.h"
 #include "ZavoRovu/rules/DockHandleGeometry.h"
 #include "ZavoRovu/rules/DockMagnification.h"
@@ -412,6 +413,7 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
 
 void DockCoordinator::closeEntry(Entry& entry) {
     dragHover_->forget(entryKey(entry.dockID, entry.displayID));
+    edgeRowShifts_.erase(entryKey(entry.dockID, entry.displayID));
     entry.panel->orderOutForDisplayChange();
     entry.hover->geometryChanged = nullptr;
     entry.state->suspendInteraction(nullptr);
@@ -585,6 +587,49 @@ DockCoordinator::BarSize DockCoordinator::expandedSize(const DockConfig& dock, c
     return vertical ? BarSize{cross, along} : BarSize{along, cross};
 }
 
+double DockCoordinator::edgeRowShift(const std::string& key, const DockConfig& dock, const DisplayInfo& info,
+                                     const Placement& placement, const Rect& expanded) {
+    if (placement.edge == Edge::floating || dock.style.notch) return 0;
+    const bool alongY = placement.edge == Edge::left || placement.edge == Edge::right;
+    std::vector<std::string> keys;
+    std::vector<zavorovu::DockEdgeRow::Span> spans;
+    std::size_t own = 0;
+    // In the configuration's order, so the row does not change with the entries' keys.
+    for (const DockConfig& other : environment_.store.config().docks) {
+        for (const auto& [otherKey, entry] : entries_) {
+            if (entry.dockID != other.id || entry.displayID != info.id) continue;
+            Rect frame = expanded;
+            if (otherKey != key) {
+                const Placement at = storedPlacement(other, info.id);
+                if (!other.enabled || other.style.notch || at.edge != placement.edge) continue;
+                const BarSize size = expandedSize(other, info, at);
+                frame = DockGeometry::frame(at, info.visibleFrame, size.width, size.height);
+            } else {
+                own = spans.size();
+            }
+            keys.push_back(otherKey);
+            spans.push_back(alongY ? zavorovu::DockEdgeRow::Span{frame.y, frame.h}
+                                   : zavorovu::DockEdgeRow::Span{frame.x, frame.w});
+        }
+    }
+    if (spans.size() < 2) {
+        edgeRowShifts_.erase(key);
+        return 0;
+    }
+    const Rect bounds = DockGeometry::paddedBounds(placement, info.visibleFrame);
+    const std::vector<double> shifts = zavorovu::DockEdgeRow::shifts(spans, alongY ? bounds.minY() : bounds.minX(),
+                                                                     alongY ? bounds.maxY() : bounds.maxX());
+    // A neighbour whose place in the row changed is laid out again.
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i == own) continue;
+        const auto known = edgeRowShifts_.find(keys[i]);
+        if ((known == edgeRowShifts_.end() ? 0.0 : known->second) == shifts[i]) continue;
+        post("docks.edgeRow", [neighbour = keys[i]](DockCoordinator& c) { c.layout(neighbour, false, true); });
+    }
+    edgeRowShifts_[key] = shifts[own];
+    return shifts[own];
+}
+
 void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool animatePlacement) {
     if (halted()) return;
     Entry* current = entry(key);
@@ -619,7 +664,20 @@ void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool anim
         const auto described = environment_.displays.screen(info->id);
         if (described && described->topSafeAreaInset > 0) screen.h = info->frame.maxY() - info->visibleFrame.minY();
     }
-    const Rect expanded = DockGeometry::frame(placement, screen, size.width, size.height);
+    Rect expanded = DockGeometry::frame(placement, screen, size.width, size.height);
+    // Docks on one edge of one display stand side by side.
+    double rowShift = 0;
+    if (hoverUpdate) {
+        const auto known = edgeRowShifts_.find(key);
+        if (known != edgeRowShifts_.end()) rowShift = known->second;
+    } else {
+        rowShift = edgeRowShift(key, dock, *info, placement, expanded);
+    }
+    const auto shifted = [&](Rect frame) {
+        (edge == Edge::left || edge == Edge::right ? frame.y : frame.x) += rowShift;
+        return frame;
+    };
+    expanded = shifted(expanded);
     state.expandedFrame = expanded;
     const Rect bar = collapsed && !notch
                          ? zavorovu::CollapseLayout::frame(expanded, vertical, behavior.collapseAnchor, collapsedLength)
@@ -649,10 +707,10 @@ void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool anim
             case Edge::right: sliver.rightPadding = 0; break;
             case Edge::floating: break;
         }
-        resting = vertical ? DockGeometry::frame(sliver, screen, sliverThickness, sliverLength)
-                           : DockGeometry::frame(sliver, screen, sliverLength, sliverThickness);
+        resting = shifted(vertical ? DockGeometry::frame(sliver, screen, sliverThickness, sliverLength)
+                                   : DockGeometry::frame(sliver, screen, sliverLength, sliverThickness));
     } else {
-        resting = DockGeometry::frame(placement, screen, size.width, size.height);
+        resting = expanded;
     }
     bool skipClamp = false;
     if (collapsed && !hidden) {

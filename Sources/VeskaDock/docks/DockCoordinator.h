@@ -152,6 +152,10 @@ public:
     // The expanded bar of a Dock on a display at a placement.
     BarSize expandedSize(const zavorovu::DockConfig& dock, const DisplayInfo& display,
                          const zavorovu::Placement& placement) const;
+    // How far a Dock that shares its edge with other Docks of the display moves along it
+    // so that none covers another; neighbours whose place changed are laid out again.
+    double edgeRowShift(const std::string& key, const zavorovu::DockConfig& dock, const DisplayInfo& display,
+                        const zavorovu::Placement& placement, const zavorovu::Rect& expanded);
     // Re-applies the panel frame of one entry from its resting frame and hover pose.
     void commitHoverFrame(const std::string& key);
     // Window level and Spaces behaviour of one entry's panel.
@@ -247,6 +251,8 @@ private:
     DockCoordinatorEnvironment environment_;
     DockCoordinatorParts parts_;
     std::map<std::string, Entry> entries_;
+    // Each entry's last move along its edge, beside Docks that share it.
+    std::map<std::string, double> edgeRowShifts_;
     WakeRecovery wakeRecovery_;
     bool shutDown_ = false;
     bool dropFirstDesired_ = false;

@@ -151,3 +151,51 @@ TEST_F(DockCoordinatorTest, SuspendingADockDuringANotchMoveCancelsItsDelayedStep
 
 }  // namespace
 }  // namespace veskadock::test
+
+namespace veskadock::test {
+namespace {
+
+// Docks on one edge of one display stand side by side, and move along when one of them
+// grows; a Dock on another edge keeps its own place.
+TEST_F(DockCoordinatorTest, DocksSharingAnEdgeStandSideBySideAndMakeRoomWhenOneGrows) {
+    auto items = [this](DockConfig& d, int count) {
+        for (int index = 0; index < count; ++index)
+            d.items.emplace_back(zavorovu::ItemKind::app, "App " + std::to_string(index),
+                                 "/app" + std::to_string(index), zavorovu::ItemsMode::separate, uuids);
+    };
+    start(configWith({[&](DockConfig& d) {
+                          d.displayIDs = {"A"};
+                          items(d, 3);
+                      },
+                      [&](DockConfig& d) {
+                          d.displayIDs = {"A"};
+                          items(d, 2);
+                      },
+                      [&](DockConfig& d) {
+                          d.displayIDs = {"A"};
+                          d.placement.edge = Edge::top;
+                          items(d, 2);
+                      }}));
+    settle();
+    auto apart = [&] {
+        const Rect a = entry(key(0, "A")).state->restingFrame;
+        const Rect b = entry(key(1, "A")).state->restingFrame;
+        EXPECT_EQ(a.y, b.y);
+        EXPECT_LE(a.maxX(), b.minX()) << "the first configured on the left, neither over the other";
+        EXPECT_NEAR((a.minX() + b.maxX()) / 2, displayA().visibleFrame.midX(), 0.5) << "centred together";
+        EXPECT_EQ(entry(key(1, "A")).state->expandedFrame.x, b.x) << "the frame the pointer reveals moves along";
+    };
+    apart();
+    const Rect top = entry(key(2, "A")).state->restingFrame;
+    EXPECT_NEAR(top.midX(), displayA().visibleFrame.midX(), 0.5) << "alone on its edge";
+
+    const Rect before = entry(key(1, "A")).state->restingFrame;
+    store->edit(store->config().docks[0].id, [&](DockConfig& d) { items(d, 4); });
+    settle();
+    apart();
+    EXPECT_GT(entry(key(1, "A")).state->restingFrame.x, before.x) << "the neighbour made room";
+    EXPECT_EQ(entry(key(2, "A")).state->restingFrame, top);
+}
+
+}  // namespace
+}  // namespace veskadock::test
