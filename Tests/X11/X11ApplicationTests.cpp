@@ -43,7 +43,7 @@ class X11ApplicationTest : public ::testing::Test {
 protected:
     X11ApplicationTest() {
         zavorovu::AppConfig config(uuids);
-        for (const auto& [name, edge] : {std::pair{"Bottom", zavorovu::Edge::bottom}, {"Left", zavorovu::Edge::left}}) {
+        for (const auto& [name, edge] : {std::pair{"Top", zavorovu::Edge::top}, {"Left", zavorovu::Edge::left}}) {
             zavorovu::DockConfig dock(name, uuids);
             dock.placement.edge = edge;
             for (int i = 0; i < 4; ++i)
@@ -147,7 +147,8 @@ protected:
 
     // Starts the application on its data and waits until its Docks show and it has done
     // what it does a second after launch: no configured Dock owns the display, so it gives
-    // the display a Dock of its own (which stands over the bottom one) and saves it.
+    // the display a Dock of its own (on the bottom edge, where neither configured one is)
+    // and saves it.
     void launch(QProcess& process, const QProcessEnvironment& variables) {
         if (expected_.empty()) expected_ = expectedFrames();
         ASSERT_EQ(expected_.size(), 2u);

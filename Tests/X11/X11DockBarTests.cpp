@@ -330,6 +330,16 @@ protected:
         process.setProcessEnvironment(variables);
         process.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(applicationData)});
         if (!process.waitForStarted(10000)) return {};
+        // A second after launch the display gets a Dock of its own beside this one, and
+        // this one makes room: the icon is looked for once that Dock is saved.
+        const bool provisioned = waitUntil(
+            [&] {
+                QFile file(QString::fromStdString(applicationData + "/config.json"));
+                if (!file.open(QIODevice::ReadOnly)) return false;
+                return QJsonDocument::fromJson(file.readAll()).object().value("docks").toArray().size() > 1;
+            },
+            15);
+        if (!provisioned) return {};
         // The icon's red, as pixels of the root window, the same in two pictures in a row
         // once the panel has slid in.
         std::optional<QPoint> previous, icon;
@@ -1001,12 +1011,24 @@ TEST_F(X11DockBarTest, ClickingAnApplicationsIconLaunchesItAndThenActivatesItsWi
     const std::uint32_t front = other.open("front", 400, 300, "In front");
     other.command("activate front");
     ASSERT_TRUE(waitUntil([&] { return clients.activeWindow() == front; }, 5));
-    // The front application's icon joins the Dock, which grows about its middle: the click
-    // goes where the red icon is then, as a user's would.
+    // The front application's icon joins the running applications of the display's own
+    // Dock beside this one, and the two make room about the middle: the click goes where
+    // the red icon is then, as a user's would.
     moveTo(away);
-    const auto both = steadyDock([&](const DockPicture& dock) { return dock.width > alone->width; }, 10);
+    const auto both = steadyDock([&](const DockPicture& dock) { return dock.icon.x() < alone->icon.x(); }, 10);
     ASSERT_TRUE(both) << process.readAllStandardError().toStdString();
-    click(both->icon);
+    // The running application shows in the other Dock's group too: the click goes to the
+    // first red icon along the row, this Dock's.
+    const QImage shot = grabRoot();
+    int first = -1, last = -1;
+    for (int x = 0; x < shot.width() && (first < 0 || last < 0); ++x) {
+        const QColor c = shot.pixelColor(x, both->icon.y());
+        const bool red = c.red() > 200 && c.green() < 70 && c.blue() < 70;
+        if (red && first < 0) first = x;
+        if (!red && first >= 0) last = x - 1;
+    }
+    ASSERT_GE(first, 0);
+    click(QPoint((first + last) / 2, both->icon.y()));
     EXPECT_TRUE(waitUntil([&] { return clients.activeWindow() == window.id; }, 10))
         << process.readAllStandardError().toStdString();
     // It was activated, not launched again.

@@ -591,26 +591,34 @@ double DockCoordinator::edgeRowShift(const std::string& key, const DockConfig& d
                                      const Placement& placement, const Rect& expanded) {
     if (placement.edge == Edge::floating || dock.style.notch) return 0;
     const bool alongY = placement.edge == Edge::left || placement.edge == Edge::right;
+    std::vector<std::string> ids;
+    std::optional<std::string> primary;
+    for (const DisplayInfo& each : environment_.displays.displays()) {
+        ids.push_back(each.id);
+        if (each.primary && !primary) primary = each.id;
+    }
     std::vector<std::string> keys;
     std::vector<zavorovu::DockEdgeRow::Span> spans;
     std::size_t own = 0;
-    // In the configuration's order, so the row does not change with the entries' keys.
+    // Every Dock the configuration puts on this display, in its order, whether or not its
+    // panel exists yet: the row does not change with the order the panels are made in.
     for (const DockConfig& other : environment_.store.config().docks) {
-        for (const auto& [otherKey, entry] : entries_) {
-            if (entry.dockID != other.id || entry.displayID != info.id) continue;
-            Rect frame = expanded;
-            if (otherKey != key) {
-                const Placement at = storedPlacement(other, info.id);
-                if (!other.enabled || other.style.notch || at.edge != placement.edge) continue;
-                const BarSize size = expandedSize(other, info, at);
-                frame = DockGeometry::frame(at, info.visibleFrame, size.width, size.height);
-            } else {
-                own = spans.size();
-            }
-            keys.push_back(otherKey);
-            spans.push_back(alongY ? zavorovu::DockEdgeRow::Span{frame.y, frame.h}
-                                   : zavorovu::DockEdgeRow::Span{frame.x, frame.w});
+        const std::string otherKey = entryKey(other.id, info.id);
+        Rect frame = expanded;
+        if (otherKey != key) {
+            if (!other.enabled || other.style.notch) continue;
+            const std::vector<std::string> shown = DockGeometry::resolvedDisplays(other, ids, primary);
+            if (std::find(shown.begin(), shown.end(), info.id) == shown.end()) continue;
+            const Placement at = storedPlacement(other, info.id);
+            if (at.edge != placement.edge) continue;
+            const BarSize size = expandedSize(other, info, at);
+            frame = DockGeometry::frame(at, info.visibleFrame, size.width, size.height);
+        } else {
+            own = spans.size();
         }
+        keys.push_back(otherKey);
+        spans.push_back(alongY ? zavorovu::DockEdgeRow::Span{frame.y, frame.h}
+                               : zavorovu::DockEdgeRow::Span{frame.x, frame.w});
     }
     if (spans.size() < 2) {
         edgeRowShifts_.erase(key);
@@ -621,7 +629,7 @@ double DockCoordinator::edgeRowShift(const std::string& key, const DockConfig& d
                                                                      alongY ? bounds.maxY() : bounds.maxX());
     // A neighbour whose place in the row changed is laid out again.
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (i == own) continue;
+        if (i == own || !entry(keys[i])) continue;
         const auto known = edgeRowShifts_.find(keys[i]);
         if ((known == edgeRowShifts_.end() ? 0.0 : known->second) == shifts[i]) continue;
         post("docks.edgeRow", [neighbour = keys[i]](DockCoordinator& c) { c.layout(neighbour, false, true); });

@@ -206,14 +206,25 @@ TEST_F(DockDragHoverTest, ANewDragSoonAfterAReleaseKeepsItsPreview) {
 }
 
 TEST_F(DockDragHoverTest, OfTwoDocksUnderThePointerTheTopmostOnePreviews) {
-    // Both at the bottom middle of display A; the server hands the drag to the panel on
-    // top, here the one whose key sorts last.
-    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }, [](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    // Both in the bottom left corner of display A, one on each edge, so they overlap;
+    // the server hands the drag to the panel on top, here the one whose key sorts last.
+    start(configWith({[](DockConfig& d) {
+                          d.displayIDs = {"A"};
+                          d.placement.alignment = 0;
+                      },
+                      [](DockConfig& d) {
+                          d.displayIDs = {"A"};
+                          d.placement.edge = zavorovu::Edge::left;
+                          d.placement.alignment = 0;
+                      }}));
     settle(10);
     const std::string first = std::min(key(0, "A"), key(1, "A"));
     const std::string last = std::max(key(0, "A"), key(1, "A"));
-    const Point at = middle(last);
-    ASSERT_TRUE(panelGeometry::contains(entry(first).panel->dockContentFrame(), at)) << "they overlap";
+    const Rect a = entry(first).panel->dockContentFrame();
+    const Rect b = entry(last).panel->dockContentFrame();
+    const Point at{(std::max(a.minX(), b.minX()) + std::min(a.maxX(), b.maxX())) / 2,
+                   (std::max(a.minY(), b.minY()) + std::min(a.maxY(), b.maxY())) / 2};
+    ASSERT_TRUE(panelGeometry::contains(a, at) && panelGeometry::contains(b, at)) << "they overlap";
     holdButton();
     drag(last, Phase::enter, at);
     ASSERT_EQ(previews.size(), 1u);
