@@ -19,7 +19,7 @@
 namespace zavorovu {
 namespace {
 
-// Lowest first; CONTRIBUTING.md says what each holds and may include. Folders still to
+// Lowest first, as CONTRIBUTING.md lists them with what each holds and may include. Folders still to
 // come have their place already, so that their first file lands in the right spot.
 const std::vector<std::string> folderOrder = {
     "view",    "store",   "runtime",  "drops",      "docks",       "systemdock", "reservation",
@@ -189,6 +189,21 @@ TEST(IncludeOrder, EveryIncludeOfTheApplicationPointsDownTheOrder) {
     }
     for (const auto& [from, to] : stillToMove)
         EXPECT_TRUE(stillSeen.contains({from, to})) << from << "/ -> " << to << "/ is listed but no longer occurs";
+}
+
+// CONTRIBUTING.md writes the order down, one numbered line per folder; it is this order.
+TEST(IncludeOrder, TheContributingGuideListsTheSameOrder) {
+    std::ifstream in(std::filesystem::path(WHARFLINE_SOURCES_DIR).parent_path() / "CONTRIBUTING.md");
+    ASSERT_TRUE(in) << "CONTRIBUTING.md beside Sources/";
+    static const std::regex folderLine(R"(^\d+\. `([a-z]+)/`)");
+    std::vector<std::string> listed;
+    bool inSection = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("## ")) inSection = line == "## The application's folders";
+        std::smatch match;
+        if (inSection && std::regex_search(line, match, folderLine)) listed.push_back(match[1].str());
+    }
+    EXPECT_EQ(listed, folderOrder);
 }
 
 }  // namespace
