@@ -8,8 +8,8 @@
 #include <QPointF>
 #include <QRectF>
 
-#include "VeskaDock/bar/ViewGeometry.h"
 #include "VeskaDock/strip/StripCell.h"
+#include "VeskaDock/view/ViewGeometry.h"
 #include "ZavoRovu/model/DockItem.h"
 #include "ZavoRovu/model/DockStyle.h"
 

@@ -8,9 +8,9 @@
 #include <QColor>
 
 #include "Platform/Workspace.h"
-#include "VeskaDock/bar/ViewGeometry.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/runtime/WindowRecords.h"
+#include "VeskaDock/view/ViewGeometry.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/DockConfig.h"
 #include "ZavoRovu/model/DockItem.h"

@@ -1,4 +1,4 @@
-#include "VeskaDock/bar/SquirclePath.h"
+#include "VeskaDock/view/SquirclePath.h"
 
 #include <gtest/gtest.h>
 
