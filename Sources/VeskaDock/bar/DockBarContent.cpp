@@ -5,7 +5,6 @@
 
 #include "Platform/FrameClock.h"
 #include "Platform/Scheduler.h"
-#include "VeskaDock/artwork/StripVisuals.h"
 #include "VeskaDock/bar/BarDropWiring.h"
 #include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/CellActionWiring.h"
@@ -21,6 +20,7 @@
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDock/strip/RuntimeRenderedItems.h"
 #include "VeskaDock/strip/StripClickTarget.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "ZavoRovu/model/AppPreferences.h"
 
 #include <utility>

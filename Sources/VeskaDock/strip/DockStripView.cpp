@@ -9,12 +9,12 @@
 #include <QPainter>
 
 #include "Platform/Scheduler.h"
-#include "VeskaDock/artwork/StripVisualPass.h"
-#include "VeskaDock/artwork/StripVisuals.h"
-#include "VeskaDock/bar/DockCell.h"
 #include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/strip/DockCell.h"
+#include "VeskaDock/strip/StripVisualPass.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 
 namespace veskadock {

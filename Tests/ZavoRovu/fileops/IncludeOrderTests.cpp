@@ -33,11 +33,10 @@ constexpr const char* entryPoint = "VeskaDock/main.cpp";
 // Upward includes that the tree has today and that are still to be moved, by the folder
 // that includes and the folder it names. A pair that no longer occurs leaves the list.
 const std::set<std::pair<std::string, std::string>> stillToMove = {
-    {"artwork", "strip"},    {"bar", "browser"},    {"bar", "editing"},      {"bar", "hover"},     {"docks", "editing"},
-    {"docks", "hover"},      {"docks", "shell"},    {"docks", "systemdock"}, {"drops", "editing"}, {"runtime", "docks"},
-    {"store", "browser"},    {"store", "docks"},    {"store", "drops"},      {"store", "editing"}, {"store", "hover"},
-    {"store", "menus"},      {"store", "settings"}, {"store", "windows"},    {"strip", "bar"},     {"strip", "hover"},
-    {"systemdock", "shell"},
+    {"bar", "browser"},    {"bar", "editing"},      {"bar", "hover"},     {"docks", "editing"},    {"docks", "hover"},
+    {"docks", "shell"},    {"docks", "systemdock"}, {"drops", "editing"}, {"runtime", "docks"},    {"store", "browser"},
+    {"store", "docks"},    {"store", "drops"},      {"store", "editing"}, {"store", "hover"},      {"store", "menus"},
+    {"store", "settings"}, {"store", "windows"},    {"strip", "hover"},   {"systemdock", "shell"},
 };
 
 struct SourceFile {

@@ -1,4 +1,4 @@
-#include "VeskaDock/bar/DockCell.h"
+#include "VeskaDock/strip/DockCell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "VeskaDock/artwork/StripVisualPass.h"
+#include "VeskaDock/strip/StripVisualPass.h"
 
 #include "VeskaDock/artwork/ItemArtwork.h"
 #include "VeskaDock/artwork/LiveIcons.h"
-#include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/strip/StripVisuals.h"
 
 namespace veskadock {
 

@@ -1,4 +1,4 @@
-#include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/strip/StripVisuals.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "VeskaDock/bar/DockCell.h"
+#include "VeskaDock/strip/DockCell.h"
 
 #include <algorithm>
 
 #include "VeskaDock/artwork/CellPainter.h"
-#include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/AppPreferences.h"
 #include "ZavoRovu/model/ItemKind.h"

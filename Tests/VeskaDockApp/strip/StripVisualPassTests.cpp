@@ -1,10 +1,10 @@
-#include "VeskaDock/artwork/StripVisualPass.h"
+#include "VeskaDock/strip/StripVisualPass.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "VeskaDockApp/artwork/ArtworkTestSupport.h"
 
 namespace veskadock {
