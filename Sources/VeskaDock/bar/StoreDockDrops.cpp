@@ -8,10 +8,10 @@
 
 #include "Platform/Scheduler.h"
 #include "Platform/SerialQueue.h"
-#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/drops/DockFolderDrop.h"
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/localization/Localization.h"

@@ -4,7 +4,7 @@
 
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/PermissionService.h"
-#include "VeskaDock/hover/DockIconResizeState.h"
+#include "VeskaDock/store/DockIconResizeState.h"
 #include "VeskaDock/store/DockStore.h"
 
 namespace veskadock {

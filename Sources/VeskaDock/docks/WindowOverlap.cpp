@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "VeskaDock/docks/DockCoordinator.h"
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
 
 namespace veskadock {

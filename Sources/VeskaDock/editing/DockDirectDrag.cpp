@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Platform/Scheduler.h"
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/StripModel.h"

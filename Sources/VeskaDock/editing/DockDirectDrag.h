@@ -6,7 +6,7 @@
 
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockDropTarget.h"
-#include "VeskaDock/editing/DockEditSession.h"
+#include "VeskaDock/store/DockEditSession.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
 #include "ZavoRovu/rules/InternalDragPayload.h"
 #include "ZavoRovu/rules/Rect.h"

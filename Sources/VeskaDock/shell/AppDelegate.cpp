@@ -10,10 +10,8 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/NativeWindowScreens.h"
 #include "VeskaDock/docks/SpaceBridge.h"
-#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/RuntimeService.h"
-#include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
 #include "VeskaDock/shell/FirstRunDesktop.h"
 #include "VeskaDock/shell/GlobalHotKeyController.h"
@@ -22,8 +20,10 @@
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/shell/URLCommands.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
+#include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/OpenPanel.h"
+#include "VeskaDock/store/SettingsRequestState.h"
 #include "VeskaDock/systemdock/SystemDockOverrideChecks.h"
 
 namespace veskadock {

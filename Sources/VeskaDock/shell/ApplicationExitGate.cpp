@@ -1,9 +1,9 @@
 #include "VeskaDock/shell/ApplicationExitGate.h"
 
 #include "Platform/Scheduler.h"
-#include "VeskaDock/browser/FileTransferState.h"
-#include "VeskaDock/drops/DockDropState.h"
+#include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {

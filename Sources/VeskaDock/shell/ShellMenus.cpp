@@ -19,8 +19,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {

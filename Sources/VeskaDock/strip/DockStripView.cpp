@@ -9,9 +9,9 @@
 #include <QPainter>
 
 #include "Platform/Scheduler.h"
-#include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/DockTrashState.h"
 #include "VeskaDock/strip/DockCell.h"
 #include "VeskaDock/strip/StripVisualPass.h"
 #include "VeskaDock/strip/StripVisuals.h"

@@ -23,7 +23,7 @@
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/strip/DockStripView.h"
 
 namespace veskadock::test {

@@ -1,6 +1,6 @@
 #include "DockCoordinatorTestSupport.h"
 #include "VeskaDock/docks/DockReservation.h"
-#include "VeskaDock/hover/DockIconResizeState.h"
+#include "VeskaDock/store/DockIconResizeState.h"
 
 namespace veskadock::test {
 namespace {

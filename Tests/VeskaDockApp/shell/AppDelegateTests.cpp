@@ -16,11 +16,8 @@
 #include "Platform/Platform.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
-#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/docks/DisplayService.h"
-#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
-#include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
 #include "VeskaDock/shell/FocusVisibilityMonitor.h"
@@ -29,7 +26,10 @@
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/shell/ShellMenus.h"
 #include "VeskaDock/store/DisplayDockProvisioning.h"
+#include "VeskaDock/store/DockEditState.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "VeskaDock/store/OpenPanel.h"
+#include "VeskaDock/store/SettingsRequestState.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::test {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
+#include "VeskaDock/store/FileTransferState.h"
 
 namespace veskadock::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <QSystemTrayIcon>
 
 #include "Platform/Bundle.h"
-#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/ShellMenus.h"
+#include "VeskaDock/store/FileTransferState.h"
 
 namespace veskadock::test {
 namespace {

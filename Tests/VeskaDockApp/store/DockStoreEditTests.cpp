@@ -1,6 +1,6 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
-#include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/store/SettingsRequestState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
 #include "Platform/SerialQueue.h"
-#include "VeskaDock/browser/FileTransferState.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"

@@ -1,14 +1,14 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
-#include "VeskaDock/browser/FileTransferState.h"
-#include "VeskaDock/drops/DockDropState.h"
-#include "VeskaDock/drops/DockTrashState.h"
-#include "VeskaDock/editing/DockEditState.h"
-#include "VeskaDock/hover/DockIconResizeState.h"
-#include "VeskaDock/settings/CustomIconImportService.h"
-#include "VeskaDock/settings/FaviconRefreshService.h"
-#include "VeskaDock/settings/SettingsRequestState.h"
-#include "VeskaDock/windows/WindowFeedbackState.h"
+#include "VeskaDock/store/CustomIconImportService.h"
+#include "VeskaDock/store/DockDropState.h"
+#include "VeskaDock/store/DockEditState.h"
+#include "VeskaDock/store/DockIconResizeState.h"
+#include "VeskaDock/store/DockTrashState.h"
+#include "VeskaDock/store/FaviconRefreshService.h"
+#include "VeskaDock/store/FileTransferState.h"
+#include "VeskaDock/store/SettingsRequestState.h"
+#include "VeskaDock/store/WindowFeedbackState.h"
 
 namespace veskadock::test {
 namespace {

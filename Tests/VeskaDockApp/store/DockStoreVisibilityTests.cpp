@@ -1,6 +1,6 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 
 #include <functional>
 

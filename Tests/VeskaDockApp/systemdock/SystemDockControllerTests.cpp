@@ -7,8 +7,8 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/NativeWindowScreens.h"
 #include "VeskaDock/docks/SpaceBridge.h"
-#include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
+#include "VeskaDock/store/DockTrashState.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
 
 namespace veskadock::test {

@@ -33,10 +33,8 @@ constexpr const char* entryPoint = "VeskaDock/main.cpp";
 // Upward includes that the tree has today and that are still to be moved, by the folder
 // that includes and the folder it names. A pair that no longer occurs leaves the list.
 const std::set<std::pair<std::string, std::string>> stillToMove = {
-    {"bar", "browser"},    {"bar", "editing"},      {"bar", "hover"},     {"docks", "editing"},    {"docks", "hover"},
-    {"docks", "shell"},    {"docks", "systemdock"}, {"drops", "editing"}, {"runtime", "docks"},    {"store", "browser"},
-    {"store", "docks"},    {"store", "drops"},      {"store", "editing"}, {"store", "hover"},      {"store", "menus"},
-    {"store", "settings"}, {"store", "windows"},    {"strip", "hover"},   {"systemdock", "shell"},
+    {"bar", "editing"},   {"docks", "shell"}, {"docks", "systemdock"},
+    {"runtime", "docks"}, {"store", "docks"}, {"systemdock", "shell"},
 };
 
 struct SourceFile {

@@ -1,4 +1,4 @@
-#include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/store/SettingsRequestState.h"
 
 #include "VeskaDock/store/Published.h"
 

@@ -6,9 +6,9 @@
 
 #include <QObject>
 
-#include "VeskaDock/drops/DockDrops.h"
-#include "VeskaDock/drops/DockFolderConflictQueue.h"
-#include "VeskaDock/editing/DockEditSession.h"
+#include "VeskaDock/store/DockDrops.h"
+#include "VeskaDock/store/DockEditSession.h"
+#include "VeskaDock/store/DockFolderConflictQueue.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
 namespace veskadock {

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "VeskaDock/hover/DockIconResize.h"
+#include "VeskaDock/store/DockIconResize.h"
 
 namespace veskadock {
 

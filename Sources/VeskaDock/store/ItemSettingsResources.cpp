@@ -1,4 +1,4 @@
-#include "VeskaDock/settings/ItemSettingsResources.h"
+#include "VeskaDock/store/ItemSettingsResources.h"
 
 #include <cstdint>
 

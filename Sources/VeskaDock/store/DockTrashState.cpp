@@ -1,4 +1,4 @@
-#include "VeskaDock/drops/DockTrashState.h"
+#include "VeskaDock/store/DockTrashState.h"
 
 #include "VeskaDock/store/Published.h"
 

@@ -1,4 +1,4 @@
-#include "VeskaDock/drops/DockDropState.h"
+#include "VeskaDock/store/DockDropState.h"
 
 #include "VeskaDock/store/Published.h"
 

@@ -6,8 +6,8 @@
 
 #include <QObject>
 
-#include "VeskaDock/menus/ItemEditorRequest.h"
-#include "VeskaDock/settings/CustomIconImportService.h"
+#include "VeskaDock/store/CustomIconImportService.h"
+#include "VeskaDock/store/ItemEditorRequest.h"
 
 namespace veskadock {
 

@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-#include "VeskaDock/windows/WindowOpeningFeedback.h"
+#include "VeskaDock/store/WindowOpeningFeedback.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
 namespace veskadock {

@@ -11,8 +11,8 @@ namespace platform {
 class Scheduler;
 }
 
-#include "VeskaDock/browser/FileRecoveryReport.h"
-#include "VeskaDock/browser/FileTransferActivity.h"
+#include "VeskaDock/store/FileRecoveryReport.h"
+#include "VeskaDock/store/FileTransferActivity.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 

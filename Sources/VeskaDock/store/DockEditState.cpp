@@ -1,4 +1,4 @@
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 
 #include "VeskaDock/store/Published.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 
 namespace veskadock {
 

@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "VeskaDock/editing/DockEditSession.h"
+#include "VeskaDock/store/DockEditSession.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
 namespace veskadock {

@@ -1,4 +1,4 @@
-#include "VeskaDock/windows/WindowFeedbackState.h"
+#include "VeskaDock/store/WindowFeedbackState.h"
 
 #include "VeskaDock/store/Published.h"
 

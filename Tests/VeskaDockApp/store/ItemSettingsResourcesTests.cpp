@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "VeskaDock/settings/ItemSettingsResources.h"
+#include "VeskaDock/store/ItemSettingsResources.h"
 #include "VeskaDockApp/store/TestImages.h"
 #include "ZavoRovu/model/ConfigError.h"
 

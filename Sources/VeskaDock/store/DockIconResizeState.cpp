@@ -1,4 +1,4 @@
-#include "VeskaDock/hover/DockIconResizeState.h"
+#include "VeskaDock/store/DockIconResizeState.h"
 
 #include "VeskaDock/store/Published.h"
 

@@ -1,4 +1,4 @@
-#include "VeskaDock/menus/DockMenuProbeState.h"
+#include "VeskaDock/store/DockMenuProbeState.h"
 
 namespace veskadock {
 
