@@ -33,8 +33,7 @@ constexpr const char* entryPoint = "VeskaDock/main.cpp";
 // Upward includes that the tree has today and that are still to be moved, by the folder
 // that includes and the folder it names. A pair that no longer occurs leaves the list.
 const std::set<std::pair<std::string, std::string>> stillToMove = {
-    {"bar", "editing"},   {"docks", "shell"}, {"docks", "systemdock"},
-    {"runtime", "docks"}, {"store", "docks"}, {"systemdock", "shell"},
+    {"docks", "shell"}, {"docks", "systemdock"}, {"runtime", "docks"}, {"store", "docks"}, {"systemdock", "shell"},
 };
 
 struct SourceFile {

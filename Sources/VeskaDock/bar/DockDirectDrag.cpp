@@ -1,4 +1,4 @@
-#include "VeskaDock/editing/DockDirectDrag.h"
+#include "VeskaDock/bar/DockDirectDrag.h"
 
 #include <algorithm>
 #include <utility>
