@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VeskaDock/systemdock/SystemDockReservation.h"
+#include "VeskaDock/docks/SystemDockReservation.h"
 #include "VeskaDock/view/ViewGeometry.h"
 #include "ZavoRovu/model/DockConfig.h"
 #include "ZavoRovu/model/DockItem.h"

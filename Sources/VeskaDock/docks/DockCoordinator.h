@@ -12,7 +12,6 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/Scheduler.h"
-#include "VeskaDock/docks/DisplayInfo.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
 #include "VeskaDock/docks/DockDragHover.h"
 #include "VeskaDock/docks/DockEdgeSlide.h"
@@ -21,6 +20,7 @@
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/PanelWindow.h"
 #include "VeskaDock/docks/WakeRecovery.h"
+#include "VeskaDock/store/DisplayInfo.h"
 #include "VeskaDock/store/DockEditSession.h"
 #include "VeskaDock/store/DockIconResize.h"
 #include "ZavoRovu/model/AppConfig.h"

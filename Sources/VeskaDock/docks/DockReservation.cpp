@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "VeskaDock/docks/DockCoordinator.h"
-#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/store/DockIconResizeState.h"
 #include "VeskaDock/store/DockStore.h"
 

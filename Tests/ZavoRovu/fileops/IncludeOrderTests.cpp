@@ -11,9 +11,7 @@
 #include <iterator>
 #include <optional>
 #include <regex>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace zavorovu {
@@ -30,24 +28,9 @@ const std::vector<std::string> folderOrder = {
 // The entry point stands above every folder.
 constexpr const char* entryPoint = "VeskaDock/main.cpp";
 
-// Upward includes that the tree has today and that are still to be moved, by the folder
-// that includes and the folder it names. A pair that no longer occurs leaves the list.
-const std::set<std::pair<std::string, std::string>> stillToMove = {
-    {"docks", "shell"}, {"docks", "systemdock"}, {"runtime", "docks"}, {"store", "docks"}, {"systemdock", "shell"},
-};
-
 struct SourceFile {
     std::string name;  // rooted at Sources/, e.g. "VeskaDock/store/DockStore.cpp"
     std::string text;
-};
-
-struct Finding {
-    std::string place;  // "<file>:<line>"
-    std::string from;   // the folder that includes
-    std::string to;     // the folder it names
-    std::string text;
-
-    std::string str() const { return place + ": " + text; }
 };
 
 std::optional<std::size_t> rank(const std::string& folder) {
@@ -64,11 +47,12 @@ std::string folderOf(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(prefix.size(), slash - prefix.size());
 }
 
-// Every include of the application's headers that points up the order, or that the
-// order cannot place: a file outside the known folders, or a header in none of them.
-std::vector<Finding> upwardIncludes(const std::vector<SourceFile>& files) {
+// "<file>:<line>: <why>" for every include of the application's headers that points up
+// the order, or that the order cannot place: a file outside the known folders, or a
+// header in none of them.
+std::vector<std::string> upwardIncludes(const std::vector<SourceFile>& files) {
     static const std::regex include(R"(^\s*#\s*include\s*["<]VeskaDock/([^">]*)[">])");
-    std::vector<Finding> found;
+    std::vector<std::string> found;
     for (const SourceFile& file : files) {
         const bool top = file.name == entryPoint;
         const std::string from = folderOf(file.name);
@@ -85,26 +69,20 @@ std::vector<Finding> upwardIncludes(const std::vector<SourceFile>& files) {
             const std::string header = match[1].str();
             const std::size_t slash = header.find('/');
             const std::string to = slash == std::string::npos ? std::string() : header.substr(0, slash);
-            const std::string place = file.name + ":" + std::to_string(lineNumber);
+            const std::string place = file.name + ":" + std::to_string(lineNumber) + ": ";
             const std::optional<std::size_t> toRank = rank(to);
             if (!toRank) {
-                found.push_back({place, from, to, "VeskaDock/" + header + " is in no folder of the order"});
+                found.push_back(place + "VeskaDock/" + header + " is in no folder of the order");
             } else if (top) {
                 continue;
             } else if (!fromRank) {
-                found.push_back({place, from, to, "the folder of " + file.name + " is not in the order"});
+                found.push_back(place + "the folder of " + file.name + " is not in the order");
             } else if (*toRank > *fromRank) {
-                found.push_back({place, from, to, from + "/ includes VeskaDock/" + header + ", above it"});
+                found.push_back(place + from + "/ includes VeskaDock/" + header + ", above it");
             }
         }
     }
     return found;
-}
-
-std::vector<std::string> texts(const std::vector<Finding>& findings) {
-    std::vector<std::string> result;
-    for (const Finding& finding : findings) result.push_back(finding.str());
-    return result;
 }
 
 TEST(IncludeOrder, AnIncludeUpTheOrderIsNamedByFileAndLine) {
@@ -153,7 +131,7 @@ TEST(IncludeOrder, AnIncludeUpTheOrderIsNamedByFileAndLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(texts(upwardIncludes(c.files)), c.found);
+        EXPECT_EQ(upwardIncludes(c.files), c.found);
     }
 }
 
@@ -174,17 +152,10 @@ std::vector<SourceFile> applicationSources() {
 TEST(IncludeOrder, EveryIncludeOfTheApplicationPointsDownTheOrder) {
     const std::vector<SourceFile> files = applicationSources();
     EXPECT_GT(files.size(), 100u);
-    std::set<std::pair<std::string, std::string>> stillSeen;
-    for (const Finding& finding : upwardIncludes(files)) {
-        if (stillToMove.contains({finding.from, finding.to}))
-            stillSeen.insert({finding.from, finding.to});
-        else
-            ADD_FAILURE() << finding.str()
-                          << "\n  include only the own folder and those below it (CONTRIBUTING.md); where a lower "
-                             "folder must call up, give it an interface or a callback that the higher one installs";
-    }
-    for (const auto& [from, to] : stillToMove)
-        EXPECT_TRUE(stillSeen.contains({from, to})) << from << "/ -> " << to << "/ is listed but no longer occurs";
+    for (const std::string& finding : upwardIncludes(files))
+        ADD_FAILURE() << finding
+                      << "\n  include only the own folder and those below it (CONTRIBUTING.md); where a lower folder "
+                         "must call up, give it an interface or a callback that the higher one installs";
 }
 
 // CONTRIBUTING.md writes the order down, one numbered line per folder; it is this order.

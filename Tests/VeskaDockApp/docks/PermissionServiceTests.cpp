@@ -6,7 +6,7 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/sim/Desktop.h"
-#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/docks/PermissionService.h"
 
 namespace veskadock {
 namespace {

@@ -1,4 +1,4 @@
-#include "VeskaDock/docks/DisplayInfo.h"
+#include "VeskaDock/store/DisplayInfo.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/docks/PermissionService.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "VeskaDock/systemdock/SystemDockReservation.h"
+#include "VeskaDock/docks/SystemDockReservation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VeskaDock/docks/RuntimeClock.h"
+#include "VeskaDock/runtime/RuntimeClock.h"
 
 #include <gtest/gtest.h>
 

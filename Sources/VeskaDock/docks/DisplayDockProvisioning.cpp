@@ -1,4 +1,4 @@
-#include "VeskaDock/store/DisplayDockProvisioning.h"
+#include "VeskaDock/docks/DisplayDockProvisioning.h"
 
 #include <utility>
 #include <vector>
