@@ -322,9 +322,6 @@ public:
     void setMacOSDockDisplay(const std::optional<std::string>& displayID);
     // None or an empty text removes the lock display.
     void setMacOSDockLockDisplay(const std::optional<std::string>& displayID);
-    // The end of first-run setup: the display left to the system Dock (none when it is
-    // hidden or no display is known) and how many displays are connected.
-    void finishFirstRunSetup(const std::optional<std::string>& systemDockDisplay, std::size_t connectedDisplays);
     // What first-run setup writes, all of it or nothing.
     struct StartingSetup {
         // Removes the Docks there are before adding the new ones.

@@ -93,8 +93,9 @@ TEST(IncludeOrder, AnIncludeUpTheOrderIsNamedByFileAndLine) {
     } cases[] = {
         {"a planted upward include",
          {{"VeskaDock/store/DockStore.cpp",
-           "#include \"VeskaDock/store/DockStore.h\"\n\n#include <QObject>\n#include \"VeskaDock/bar/DockCell.h\"\n"}},
-         {"VeskaDock/store/DockStore.cpp:4: store/ includes VeskaDock/bar/DockCell.h, above it"}},
+           "#include \"VeskaDock/store/DockStore.h\"\n\n#include <QObject>\n#include "
+           "\"VeskaDock/bar/DockBarView.h\"\n"}},
+         {"VeskaDock/store/DockStore.cpp:4: store/ includes VeskaDock/bar/DockBarView.h, above it"}},
         {"one step up, indented and spaced",
          {{"VeskaDock/docks/Panel.h", "namespace a {}\n  #  include \"VeskaDock/systemdock/Lock.h\"\n"}},
          {"VeskaDock/docks/Panel.h:2: docks/ includes VeskaDock/systemdock/Lock.h, above it"}},
