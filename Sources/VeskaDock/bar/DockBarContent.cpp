@@ -369,7 +369,7 @@ void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation acti
         cell.minimizedWindow = window;
     }
     cell.displayID = displayID_;
-    const auto& session = services_.store.dockEditSession().dockEditSession();
+    const auto& session = services_.store.editing().dockEditSession();
     const bool arranging = session && session->dock == dock_;
     const CellClick facts = cellClick(cell, services_.runtime, config, modifiers, arranging, services_.backgroundTest);
     services_.cellActions->click(facts.facts, facts.target);

@@ -32,7 +32,7 @@ bool DockDirectDrag::begin(const zavorovu::Uuid& dock, const std::string& displa
     session_ = session;
     item_ = entry.item.id;
     const Start start{zavorovu::InternalDragPayload::item(item_),
-                      DockEditDragPayload{store_.dockEditRevision().dockEditRevision(), dock, item_}, entry.id};
+                      DockEditDragPayload{store_.editing().dockEditRevision(), dock, item_}, entry.id};
     strip_.beginDragPreview(entry.id);
     if (hooks_.frames && hooks_.pointer)
         frames_ = hooks_.frames([this] {
@@ -49,7 +49,7 @@ void DockDirectDrag::moved(zavorovu::Point point) {
 void DockDirectDrag::end(Outcome outcome, zavorovu::Point point) {
     if (!session_) return;
     frames_ = {};
-    if (outcome == Outcome::droppedOnItsDock && store_.dockEditSession().dockEditSession() == session_) {
+    if (outcome == Outcome::droppedOnItsDock && store_.editing().dockEditSession() == session_) {
         // Where the gap is now; the preview is still up.
         const auto before = strip_.directDropTarget(point);
         if (holds(findDock(store_.config(), session_->dock), item_)) store_.moveItem(item_, session_->dock, before);

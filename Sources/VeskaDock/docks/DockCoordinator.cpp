@@ -242,22 +242,22 @@ void DockCoordinator::subscribe() {
                               debounce();
                           }));
     auto iconLayout = [this] { post("docks.icon layout", [](DockCoordinator& c) { c.layoutAll(true); }); };
-    lastIconResize_ = store.dockIconResize().dockIconResize();
-    keep(QObject::connect(&store.dockIconResize(), &DockIconResizeState::dockIconResizeChanged, this,
+    lastIconResize_ = store.iconResize().dockIconResize();
+    keep(QObject::connect(&store.iconResize(), &DockIconResizeState::dockIconResizeChanged, this,
                           [this, iconLayout](const std::optional<DockIconResize>& resize) {
                               if (lastIconResize_ == resize) return;
                               lastIconResize_ = resize;
                               iconLayout();
                           }));
-    lastDirectRemoval_ = store.dockDirectRemoval().dockDirectRemoval();
-    keep(QObject::connect(&store.dockDirectRemoval(), &DockEditState::dockDirectRemovalChanged, this,
+    lastDirectRemoval_ = store.editing().dockDirectRemoval();
+    keep(QObject::connect(&store.editing(), &DockEditState::dockDirectRemovalChanged, this,
                           [this, iconLayout](const std::optional<DockDirectRemoval>& removal) {
                               if (lastDirectRemoval_ == removal) return;
                               lastDirectRemoval_ = removal;
                               iconLayout();
                           }));
-    lastEditSession_ = store.dockEditSession().dockEditSession();
-    keep(QObject::connect(&store.dockEditSession(), &DockEditState::dockEditSessionChanged, this,
+    lastEditSession_ = store.editing().dockEditSession();
+    keep(QObject::connect(&store.editing(), &DockEditState::dockEditSessionChanged, this,
                           [this, reconcileSoon](const std::optional<DockEditSession>& session) {
                               if (lastEditSession_ == session) return;
                               lastEditSession_ = session;
@@ -445,7 +445,7 @@ void DockCoordinator::reconcile() {
     environment_.runtime.applyDockConfiguration(config);
     parts_.pointer->updateMouseMonitor();
 
-    const auto& session = store.dockEditSession().dockEditSession();
+    const auto& session = store.editing().dockEditSession();
     std::set<std::string> kept;
     for (const DockConfig& dock : config.docks) {
         if (!dock.enabled) continue;
@@ -688,7 +688,7 @@ void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool anim
         if (grows && state.indicatorsNeedRevealRefresh) state.indicatorsNeedRevealRefresh = false;
     }
     bool envelope = false;
-    if (const auto& resize = environment_.store.dockIconResize().dockIconResize()) {
+    if (const auto& resize = environment_.store.iconResize().dockIconResize()) {
         if (resize->dock == dock.id)
             envelope = !hidden && !collapsed;
         else
@@ -1006,7 +1006,7 @@ void DockCoordinator::prepareForSleep() {
     parts_.pointer->suspend();
     parts_.presentation->setSleeping(true);
     DockStore& store = environment_.store;
-    if (const auto& session = store.dockEditSession().dockEditSession()) store.finishDockEditing(*session);
+    if (const auto& session = store.editing().dockEditSession()) store.finishDockEditing(*session);
     parts_.editing->close();
     parts_.windowOpeningBubble->close();
     parts_.applicationDropBubble->close();
@@ -1054,7 +1054,7 @@ void DockCoordinator::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
     DockStore& store = environment_.store;
-    if (const auto& session = store.dockEditSession().dockEditSession()) store.finishDockEditing(*session);
+    if (const auto& session = store.editing().dockEditSession()) store.finishDockEditing(*session);
     parts_.editing->cancelDrops();
     parts_.editing->close();
     parts_.windowOpeningBubble->close();

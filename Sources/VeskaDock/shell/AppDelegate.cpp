@@ -163,7 +163,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     coordinator_->setOnManage([weak] {
         auto self = weak.lock();
         if (!self) return;
-        SettingsRequestState& requests = (*self)->store_->managerPageRequest();
+        SettingsRequestState& requests = (*self)->store_->settingsRequests();
         requests.setManagerPageRequest(requests.managerPageRequest() + 1);
         (*self)->showManager();
     });
@@ -235,13 +235,13 @@ void AppDelegate::followStoreMessages() {
     // What the store found as it loaded (a configuration it could not read, say) was
     // held before anyone listened.
     if (!store_->message().empty()) tell(store_->message());
-    QObject::connect(&store_->dockEditHint(), &DockEditState::dockEditHintChanged, store_.get(),
+    QObject::connect(&store_->editing(), &DockEditState::dockEditHintChanged, store_.get(),
                      [weak](const std::optional<DockEditHint>& hint) {
                          auto self = weak.lock();
                          if (!self || !hint || hint->text.empty()) return;
                          const DockStore& store = *(*self)->store_;
                          // A hint that says what the message just said is in the log already.
-                         if (hint == store.dockEditHint().dockEditHint() || hint->text == store.message()) return;
+                         if (hint == store.editing().dockEditHint() || hint->text == store.message()) return;
                          if ((*self)->environment_.log)
                              (*self)->environment_.log("Dock edit hint for " + hint->dock.text() + ": " + hint->text);
                      });

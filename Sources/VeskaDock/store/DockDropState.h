@@ -14,11 +14,10 @@
 namespace veskadock {
 
 // What the drop intake and the drop handlers share: pending reads of dropped item
-// providers, hand-overs to applications, the AirDrop share, drops into folders with
-// their one queue of name-clash prompts, and the notice about a failed drop. The store
-// owns it and hands it out under the names of these properties
-// (`store.dockDropReads()`). Published properties announce as the store's do; plain
-// ones announce nothing. Main thread only.
+// providers, hand-overs to applications, the AirDrop share, drops into folders with their
+// one queue of name-clash prompts, and the notice about a failed drop. The store owns it
+// and hands it out as `store.drops()`. Published properties announce as the store's do;
+// plain ones announce nothing. Main thread only.
 class DockDropState final : public QObject {
     Q_OBJECT
 

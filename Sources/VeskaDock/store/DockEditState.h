@@ -15,8 +15,8 @@ namespace veskadock {
 // What in-place Dock editing shares with the bar, the strip, the menus and the Dock
 // windows: the open session, its hint, the item dragged off for removal, the revision
 // stamped into drop tickets and a diagnostic trace hook. The store owns it and hands it
-// out under the names of these properties (`store.dockEditSession()`). Published
-// properties announce as the store's do; plain ones announce nothing. Main thread only.
+// out as `store.editing()`. Published properties announce as the store's do; plain ones
+// announce nothing. Main thread only.
 class DockEditState final : public QObject {
     Q_OBJECT
 

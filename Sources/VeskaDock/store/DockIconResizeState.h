@@ -9,11 +9,10 @@
 namespace veskadock {
 
 // The icon-size drag as the bar, the strip and the Dock windows share it: the drag as
-// last published, an update not yet published, whether its publication is scheduled
-// and when the last one was, and whether the bar draws the preview itself. The store
-// owns it and hands it out under the names of these properties
-// (`store.dockIconResize()`). Published properties announce as the store's do; plain
-// ones announce nothing. Main thread only.
+// last published, an update not yet published, whether its publication is scheduled and
+// when the last one was, and whether the bar draws the preview itself. The store owns it
+// and hands it out as `store.iconResize()`. Published properties announce as the store's
+// do; plain ones announce nothing. Main thread only.
 class DockIconResizeState final : public QObject {
     Q_OBJECT
 

@@ -8,9 +8,9 @@
 
 namespace veskadock {
 
-// A diagnostic hook that the item context-menu code calls when an item's menu opens,
-// when it is set; nothing in the application sets it. The store owns it and hands it out
-// as `store.contextMenuOpenProbe()`. Plain: it announces nothing. Main thread only.
+// A diagnostic hook that the item context-menu code calls when an item's menu opens, when
+// it is set; nothing in the application sets it. The store owns it and hands it out as
+// `store.menus()`. Plain: it announces nothing. Main thread only.
 class DockMenuProbeState final : public QObject {
     Q_OBJECT
 

@@ -8,10 +8,10 @@
 
 namespace veskadock {
 
-// What the Trash watcher tells the strip: whether the Trash holds items and whether
-// its folder could be read, with the watcher's running task. The store owns it and
-// hands it out under the names of these properties (`store.trashFull()`). Published
-// properties announce as the store's do; plain ones announce nothing. Main thread only.
+// What the Trash watcher tells the strip: whether the Trash holds items and whether its
+// folder could be read, with the watcher's running task. The store owns it and hands it
+// out as `store.trash()`. Published properties announce as the store's do; plain ones
+// announce nothing. Main thread only.
 class DockTrashState final : public QObject {
     Q_OBJECT
 

@@ -32,9 +32,9 @@ struct FileRecoveryItems {
 
 // The file tasks as the file actions, the transfer list and the menus share them: how
 // many run and which, the recovery of interrupted operations with its outcome, and
-// whether quitting has closed file operations. The store owns it and hands it out under
-// the names of these properties (`store.transfers()`). Published properties announce
-// as the store's do; plain ones announce nothing. Main thread only.
+// whether quitting has closed file operations. The store owns it and hands it out as
+// `store.fileOperations()`. Published properties announce as the store's do; plain ones
+// announce nothing. Main thread only.
 class FileTransferState final : public QObject {
     Q_OBJECT
 

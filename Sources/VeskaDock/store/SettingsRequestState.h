@@ -11,11 +11,11 @@
 
 namespace veskadock {
 
-// What the settings window is asked for and shows of running work: a counter bumped
-// to bring the window up, the item whose editor it should open, and the destinations
-// whose custom-icon download runs. The store owns it and hands it out under the names
-// of these properties (`store.requestedEditor()`); its own operations make the
-// requests. Published properties announce as the store's do. Main thread only.
+// What the settings window is asked for and shows of running work: a counter bumped to
+// bring the window up, the item whose editor it should open, and the destinations whose
+// custom-icon download runs. The store owns it and hands it out as
+// `store.settingsRequests()`; its own operations make the requests. Published properties
+// announce as the store's do. Main thread only.
 class SettingsRequestState final : public QObject {
     Q_OBJECT
 

@@ -11,12 +11,11 @@
 
 namespace veskadock {
 
-// What the window actions and the new-window requests leave for the Docks to show:
-// the newest asynchronous window action with its failure, the newest new-window
-// request per request key with the last failure, and the failed request to show as a
-// bubble. The store owns it and hands it out under the names of these properties
-// (`store.windowOpeningFeedback()`). Published properties announce as the store's do;
-// plain ones announce nothing. Main thread only.
+// What the window actions and the new-window requests leave for the Docks to show: the
+// newest asynchronous window action with its failure, the newest new-window request per
+// request key with the last failure, and the failed request to show as a bubble. The
+// store owns it and hands it out as `store.windowFeedback()`. Published properties
+// announce as the store's do; plain ones announce nothing. Main thread only.
 class WindowFeedbackState final : public QObject {
     Q_OBJECT
 

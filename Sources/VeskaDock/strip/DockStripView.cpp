@@ -100,7 +100,7 @@ void DockStripView::runVisuals(bool clockOnly) {
     context.dark = palette().color(QPalette::Window).lightness() < 128;
     context.windowScale = devicePixelRatioF();
     context.screenScale = devicePixelRatioF();
-    if (store_) context.trashFull = store_->trashFull().trashFull();
+    if (store_) context.trashFull = store_->trash().trashFull();
     // Time only through the runtime model's clock; without one the live faces show the epoch.
     if (runtime_) {
         const double unix = runtime_->clock().now() + zavorovu::referenceDateUnixSeconds;
