@@ -17,8 +17,9 @@
 namespace zavorovu {
 namespace {
 
-// Lowest first, as CONTRIBUTING.md lists them with what each holds and may include. Folders still to
-// come have their place already, so that their first file lands in the right spot.
+// Lowest first, as CONTRIBUTING.md lists them with what each holds and may include.
+// Folders still to come have their place already, so that their first file lands in the
+// right spot.
 const std::vector<std::string> folderOrder = {
     "view",    "store",   "runtime",  "drops",      "docks",       "systemdock", "reservation",
     "artwork", "strip",   "bar",      "activation", "hover",       "windows",    "browser",
