@@ -44,13 +44,12 @@
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
-#include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
 #include "VeskaDock/runtime/RuntimeService.h"
-#include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "X11/X11DataFolder.h"
+#include "X11/X11DockModel.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -137,31 +136,12 @@ protected:
         // Where an earlier test left the pointer could be over the new Dock, which finds it
         // there without a move: each test starts with it in the middle of the desktop.
         movePointer({960, 540});
-        store = std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
-                                 zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
-                                 zavorovu::VolumeIdentifier::system(), false},
-            root);
+        model = std::make_unique<X11DockModel>(scheduler, desktop, uuids, root, mainDisplayID);
+        store = &model->store;
+        runtime = &model->runtime;
+        displays = &model->displays;
         Platform& platform = desktop.platform();
-        runtime = std::make_unique<RuntimeService>(RuntimeEnvironment{
-            scheduler, platform,
-            [this](const std::string& label) { return std::make_shared<ThreadedSerialQueue>(scheduler, label); }, uuids,
-            zavorovu::FileSystem::system(), [] { return 800'000'000.0; }, false, std::nullopt});
-        permissions = std::make_unique<PermissionService>(scheduler, platform.permissions(), false);
         Displays* screens = &platform.displays();
-        displays = std::make_unique<DisplayService>(
-            [screens] {
-                std::vector<DisplayInfo> list;
-                const auto primary = screens->primaryScreen();
-                for (const Screen& screen : screens->screens())
-                    list.push_back({screen.number == (primary ? primary->number : 0)
-                                        ? "main"
-                                        : "screen-" + std::to_string(screen.number),
-                                    screen.name, screen.frame, screen.visibleFrame, screen.backingScale, screen.number,
-                                    primary && screen.number == primary->number});
-                return list;
-            },
-            scheduler);
         DockBarServices bars{scheduler, platform.appearance(), *store, *runtime, *displays, cache.get(), [&platform] {
                                  return platform.pointerInput().location();
                              }};
@@ -182,21 +162,11 @@ protected:
         parts.shownItems = [this](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
             return DockBarContent::shownItems(*runtime, dock, display.frame);
         };
-        coordinator = std::make_unique<DockCoordinator>(
-            DockCoordinatorEnvironment{scheduler,
-                                       platform,
-                                       *store,
-                                       *displays,
-                                       *runtime,
-                                       *permissions,
-                                       [screens](const std::string&, const std::string& title) {
-                                           return std::make_unique<QtPanelWindow>(
-                                               *screens, QtPanelWindow::Options{.title = QString::fromStdString(title),
-                                                                                .compositorRunning = {}});
-                                       },
-                                       false,
-                                       false,
-                                       {}},
+        coordinator = model->coordinator(
+            [screens](const std::string&, const std::string& title) {
+                return std::make_unique<QtPanelWindow>(
+                    *screens, QtPanelWindow::Options{.title = QString::fromStdString(title), .compositorRunning = {}});
+            },
             std::move(parts));
         coordinator->reconcile();
     }
@@ -387,10 +357,10 @@ protected:
     std::unique_ptr<x11::FreedesktopIcons> icons;
     std::unique_ptr<ThreadedSerialQueue> iconQueue;
     std::unique_ptr<IconCache> cache;
-    std::unique_ptr<DockStore> store;
-    std::unique_ptr<RuntimeService> runtime;
-    std::unique_ptr<PermissionService> permissions;
-    std::unique_ptr<DisplayService> displays;
+    std::unique_ptr<X11DockModel> model;
+    DockStore* store = nullptr;
+    RuntimeService* runtime = nullptr;
+    DisplayService* displays = nullptr;
     std::unique_ptr<ThreadedSerialQueue> fileQueue;
     std::unique_ptr<WorkspaceCellActivation> activation;
     std::unique_ptr<StoreDockDrops> drops;

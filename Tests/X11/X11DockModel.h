@@ -13,9 +13,9 @@
 #include "Platform/linux/X11Desktop.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/RecordingPanelWindow.h"
 #include "VeskaDock/runtime/RuntimeService.h"
-#include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
 

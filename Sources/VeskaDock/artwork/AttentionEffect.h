@@ -7,8 +7,8 @@
 #include <QPointF>
 #include <QRectF>
 
-#include "VeskaDock/bar/ViewGeometry.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/view/ViewGeometry.h"
 
 namespace veskadock {
 

@@ -9,7 +9,7 @@
 #include "Platform/IconProvider.h"
 #include "VeskaDock/artwork/BadgeView.h"
 #include "VeskaDock/artwork/LiveIcons.h"
-#include "VeskaDock/bar/SquirclePath.h"
+#include "VeskaDock/view/SquirclePath.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"
 
 namespace veskadock::CellPainter {

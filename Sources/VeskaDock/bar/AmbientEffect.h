@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "VeskaDock/bar/ViewGeometry.h"
+#include "VeskaDock/view/ViewGeometry.h"
 
 // The decorative animation on a Dock's plate, as plain shapes. A frame depends only on
 // the kind, the size and the time, so two Docks of one kind and size agree.

@@ -6,9 +6,9 @@
 #include "VeskaDock/bar/DockBarView.h"
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/docks/PanelState.h"
-#include "VeskaDock/editing/DockEditState.h"
-#include "VeskaDock/hover/DockIconResizeState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/store/DockEditState.h"
+#include "VeskaDock/store/DockIconResizeState.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDock/strip/QtOverlaySurface.h"
@@ -86,8 +86,8 @@ BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBar
         facts.panel = panel_->window().isVisible();
         facts.screen = view_.inputs().screen.has_value();
         facts.backgroundTest = services_.backgroundTest;
-        facts.iconResizing = services_.store.dockIconResize().dockIconResize().has_value();
-        const auto& session = services_.store.dockEditSession().dockEditSession();
+        facts.iconResizing = services_.store.iconResize().dockIconResize().has_value();
+        const auto& session = services_.store.editing().dockEditSession();
         facts.explicitEditing = session && session->dock == dock_;
         facts.panelVisible = state_->panelVisible();
         facts.surfaceClipped = state_->automaticSurfaceClipped;
@@ -118,9 +118,9 @@ BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBar
     departure_ = std::make_unique<QuitDeparture>(strip, std::move(d));
 
     ResizePreview::Hooks r;
-    r.dockIconResize = [this] { return services_.store.dockIconResize().dockIconResize(); };
-    r.pendingIconResize = [this] { return services_.store.pendingIconResize().pendingIconResize(); };
-    r.setDrawnByLayers = [this](bool on) { services_.store.iconResizeDrawnByLayers().setIconResizeDrawnByLayers(on); };
+    r.dockIconResize = [this] { return services_.store.iconResize().dockIconResize(); };
+    r.pendingIconResize = [this] { return services_.store.iconResize().pendingIconResize(); };
+    r.setDrawnByLayers = [this](bool on) { services_.store.iconResize().setIconResizeDrawnByLayers(on); };
     r.layout = [this] { return layoutInputs(); };
     r.sharedItems = [this] { return services_.store.config().itemsMode == zavorovu::ItemsMode::shared; };
     r.panel = [this] { return panel_ && panel_->window().isVisible(); };

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "VeskaDock/bar/DockCell.h"
 #include "VeskaDock/bar/DockCellActions.h"
+#include "VeskaDock/strip/DockCell.h"
 #include "ZavoRovu/model/AppConfig.h"
 
 namespace veskadock {

@@ -5,7 +5,6 @@
 
 #include "Platform/FrameClock.h"
 #include "Platform/Scheduler.h"
-#include "VeskaDock/artwork/StripVisuals.h"
 #include "VeskaDock/bar/BarDropWiring.h"
 #include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/CellActionWiring.h"
@@ -14,13 +13,14 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
-#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDock/strip/RuntimeRenderedItems.h"
 #include "VeskaDock/strip/StripClickTarget.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "ZavoRovu/model/AppPreferences.h"
 
 #include <utility>
@@ -369,7 +369,7 @@ void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation acti
         cell.minimizedWindow = window;
     }
     cell.displayID = displayID_;
-    const auto& session = services_.store.dockEditSession().dockEditSession();
+    const auto& session = services_.store.editing().dockEditSession();
     const bool arranging = session && session->dock == dock_;
     const CellClick facts = cellClick(cell, services_.runtime, config, modifiers, arranging, services_.backgroundTest);
     services_.cellActions->click(facts.facts, facts.target);

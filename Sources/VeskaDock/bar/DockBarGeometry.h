@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "VeskaDock/bar/ViewGeometry.h"
+#include "VeskaDock/view/ViewGeometry.h"
 #include "ZavoRovu/model/DockStyle.h"
 #include "ZavoRovu/model/Edge.h"
 #include "ZavoRovu/rules/Rect.h"

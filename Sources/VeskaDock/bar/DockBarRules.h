@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "VeskaDock/bar/ViewGeometry.h"
-#include "VeskaDock/systemdock/SystemDockReservation.h"
+#include "VeskaDock/docks/SystemDockReservation.h"
+#include "VeskaDock/view/ViewGeometry.h"
 #include "ZavoRovu/model/DockConfig.h"
 #include "ZavoRovu/model/DockItem.h"
 #include "ZavoRovu/model/Placement.h"

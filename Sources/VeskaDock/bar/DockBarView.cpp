@@ -24,10 +24,10 @@
 #include "VeskaDock/bar/DockBarGeometry.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/DragGripView.h"
-#include "VeskaDock/bar/SquirclePath.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDock/strip/StripClickTarget.h"
 #include "VeskaDock/strip/StripPose.h"
+#include "VeskaDock/view/SquirclePath.h"
 #include "ZavoRovu/rules/DockGeometry.h"
 #include "ZavoRovu/rules/DockHandleGeometry.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "VeskaDock/bar/ViewGeometry.h"
+#include "VeskaDock/view/ViewGeometry.h"
 #include "ZavoRovu/foundation/RawValues.h"
 #include "ZavoRovu/model/DockGlassEffect.h"
 #include "ZavoRovu/model/DockStyle.h"

@@ -6,7 +6,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "VeskaDock/bar/SquirclePath.h"
+#include "VeskaDock/view/SquirclePath.h"
 
 namespace veskadock {
 

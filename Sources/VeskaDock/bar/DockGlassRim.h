@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QPainterPath>
 
-#include "VeskaDock/bar/ViewGeometry.h"
+#include "VeskaDock/view/ViewGeometry.h"
 
 class QPainter;
 

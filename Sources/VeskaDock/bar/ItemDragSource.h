@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPoint>
 
-#include "VeskaDock/editing/DockDirectDrag.h"
+#include "VeskaDock/bar/DockDirectDrag.h"
 
 class QWidget;
 

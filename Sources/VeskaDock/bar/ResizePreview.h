@@ -6,7 +6,7 @@
 
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/BarRestingLayout.h"
-#include "VeskaDock/hover/DockIconResize.h"
+#include "VeskaDock/store/DockIconResize.h"
 
 namespace veskadock {
 

@@ -8,10 +8,10 @@
 
 #include "Platform/Scheduler.h"
 #include "Platform/SerialQueue.h"
-#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/drops/DockFolderDrop.h"
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -37,17 +37,17 @@ std::string StoreDockDrops::lockedDockHint() {
 
 const zavorovu::AppConfig& StoreDockDrops::config() const { return store_.config(); }
 
-bool StoreDockDrops::fileOperationsClosing() const { return store_.fileOperationsClosing().fileOperationsClosing(); }
+bool StoreDockDrops::fileOperationsClosing() const { return store_.fileOperations().fileOperationsClosing(); }
 
 bool StoreDockDrops::displayAllowed(const zavorovu::DockConfig& dock) const { return store_.displayAllowed(dock); }
 
 std::optional<DropEditSession> StoreDockDrops::editSession() const {
-    const auto& session = store_.dockEditSession().dockEditSession();
+    const auto& session = store_.editing().dockEditSession();
     if (!session) return std::nullopt;
     return DropEditSession{session->dock, session->quiet};
 }
 
-Uuid StoreDockDrops::editRevision() const { return store_.dockEditRevision().dockEditRevision(); }
+Uuid StoreDockDrops::editRevision() const { return store_.editing().dockEditRevision(); }
 
 std::optional<std::string> StoreDockDrops::application(const zavorovu::DockItem& item) const {
     // The file manager opens what it is given; an application entry must still be there.
@@ -67,7 +67,7 @@ bool StoreDockDrops::isDirectory(const std::string& path) const {
 void StoreDockDrops::explainLockedDock(const Uuid& dock) {
     const std::string text = lockedDockHint();
     store_.setMessage(text);
-    store_.dockEditHint().setDockEditHint(DockEditHint{dock, text});
+    store_.editing().setDockEditHint(DockEditHint{dock, text});
 }
 
 void StoreDockDrops::moveItem(const Uuid& item, const Uuid& dock, const std::optional<Uuid>& before) {
@@ -135,7 +135,7 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
         return false;
     }
     // Listed and counted until it has ended, so that quitting waits for it and can stop it.
-    FileTransferState& transfers = store_.transfers();
+    FileTransferState& transfers = store_.fileOperations();
     const auto activity = transfers.beginTransfer(DockFolderDrop::title(operation, folder), work_.scheduler);
     if (!activity) {
         store_.setMessage(transfers.transferRefusal());
@@ -165,9 +165,9 @@ bool StoreDockDrops::deliverToTrash(const std::vector<std::string>& paths) {
         return false;
     }
     // Counted until it has ended: quitting waits for it.
-    store_.transfers().countFileTask(1);
+    store_.fileOperations().countFileTask(1);
     const auto done = [this, life = lifetime(),
-                       counted = QPointer<FileTransferState>(&store_.transfers())](bool moved) {
+                       counted = QPointer<FileTransferState>(&store_.fileOperations())](bool moved) {
         if (counted) counted->countFileTask(-1);
         if (!life.expired() && !moved) store_.setMessage(zavorovu::L("有些文件没能移到废纸篓。"));
     };
@@ -188,6 +188,6 @@ bool StoreDockDrops::deliverToTrash(const std::vector<std::string>& paths) {
     return true;
 }
 
-const DockDropStore::Trace& StoreDockDrops::trace() const { return store_.dockEditTrace().dockEditTrace(); }
+const DockDropStore::Trace& StoreDockDrops::trace() const { return store_.editing().dockEditTrace(); }
 
 }  // namespace veskadock

@@ -5,14 +5,9 @@
 
 #include <QPainter>
 
-#include "VeskaDock/bar/SquirclePath.h"
+#include "VeskaDock/view/SquirclePath.h"
 
 namespace veskadock {
-
-SurfaceColours SurfaceColours::forAppearance(bool dark, const QColor& accent) {
-    if (dark) return {QColor(0x2b, 0x2b, 0x2e), QColor(Qt::white), accent};
-    return {QColor(0xec, 0xec, 0xee), QColor(Qt::black), accent};
-}
 
 QPainterPath platePath(const DockGlassShape& shape, const ViewRect& bounds) {
     const ViewRect plate = shape.plate(bounds);

@@ -10,20 +10,12 @@
 #include "VeskaDock/bar/AmbientEffect.h"
 #include "VeskaDock/bar/DockGlass.h"
 #include "VeskaDock/bar/DockGlassRim.h"
-#include "VeskaDock/bar/ViewGeometry.h"
+#include "VeskaDock/view/SurfaceColours.h"
+#include "VeskaDock/view/ViewGeometry.h"
 
 class QPainter;
 
 namespace veskadock {
-
-// The colours a surface is drawn with in one appearance.
-struct SurfaceColours {
-    QColor window;   // the plate: the window background colour
-    QColor primary;  // text and the rising dots
-    QColor accent;   // rays and sparks
-
-    static SurfaceColours forAppearance(bool dark, const QColor& accent);
-};
 
 inline QRectF toQt(const ViewRect& r) { return {r.x, r.y, r.w, r.h}; }
 

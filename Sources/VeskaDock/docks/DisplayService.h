@@ -13,8 +13,8 @@
 #include "Platform/Cancellable.h"
 #include "Platform/Displays.h"
 #include "Platform/Scheduler.h"
-#include "VeskaDock/docks/DisplayInfo.h"
-#include "VeskaDock/systemdock/SystemDockReservation.h"
+#include "VeskaDock/docks/SystemDockReservation.h"
+#include "VeskaDock/store/DisplayInfo.h"
 
 namespace platform {
 class SleepWake;

@@ -8,8 +8,8 @@
 #include "Platform/Cancellable.h"
 #include "Platform/PointerInput.h"
 #include "Platform/Scheduler.h"
-#include "VeskaDock/docks/DisplayInfo.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
+#include "VeskaDock/store/DisplayInfo.h"
 #include "ZavoRovu/rules/DisplayEntryPeek.h"
 #include "ZavoRovu/rules/DockEdgeDwell.h"
 

@@ -10,8 +10,8 @@
 #include "Platform/Cancellable.h"
 #include "Platform/Displays.h"
 #include "Platform/PointerInput.h"
-#include "VeskaDock/docks/DisplayInfo.h"
 #include "VeskaDock/docks/PanelWindow.h"
+#include "VeskaDock/store/DisplayInfo.h"
 #include "ZavoRovu/model/Edge.h"
 #include "ZavoRovu/rules/Rect.h"
 

@@ -4,7 +4,7 @@
 
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/PermissionService.h"
-#include "VeskaDock/hover/DockIconResizeState.h"
+#include "VeskaDock/store/DockIconResizeState.h"
 #include "VeskaDock/store/DockStore.h"
 
 namespace veskadock {
@@ -37,7 +37,7 @@ std::vector<platform::ReservedStrip> DockReservation::strips(
 }
 
 void DockReservation::schedule() {
-    if (environment_.backgroundTest || environment_.store.dockIconResize().dockIconResize()) return;
+    if (environment_.backgroundTest || environment_.store.iconResize().dockIconResize()) return;
     std::weak_ptr<DockReservation*> weak = self_;
     work_ = environment_.scheduler.after(debounce, "docks.reservation", [weak] {
         auto self = weak.lock();
@@ -47,7 +47,7 @@ void DockReservation::schedule() {
 }
 
 void DockReservation::sync(const zavorovu::DesktopPresentation& presentation) {
-    if (environment_.store.dockIconResize().dockIconResize()) return;
+    if (environment_.store.iconResize().dockIconResize()) return;
     if (environment_.displayReview || presentation.missionControl) {
         rescan_.cancel();
         forgetLastRequest();
@@ -68,8 +68,7 @@ void DockReservation::sync(const zavorovu::DesktopPresentation& presentation) {
 }
 
 void DockReservation::rescan() {
-    if (held() || coordinator_->presentationState().missionControl ||
-        environment_.store.dockIconResize().dockIconResize())
+    if (held() || coordinator_->presentationState().missionControl || environment_.store.iconResize().dockIconResize())
         return;
     environment_.reservation.update(strips(std::nullopt));
 }

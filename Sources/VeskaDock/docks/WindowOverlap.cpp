@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "VeskaDock/docks/DockCoordinator.h"
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
 
 namespace veskadock {
@@ -134,7 +134,7 @@ bool DockWindowOverlap::advance(const std::string& key) const {
     if (!entry) return false;
     DockStore& store = environment_.store;
     // Explicit editing keeps the Dock shown; an icon dragged off it does not.
-    if (const auto& session = store.dockEditSession().dockEditSession();
+    if (const auto& session = store.editing().dockEditSession();
         session && session->dock == entry->dockID && !session->quiet)
         return false;
     Visibility& v = states_[key];

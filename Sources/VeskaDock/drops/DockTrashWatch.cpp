@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/Scheduler.h"
-#include "VeskaDock/drops/DockTrashState.h"
+#include "VeskaDock/store/DockTrashState.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 
 namespace veskadock {

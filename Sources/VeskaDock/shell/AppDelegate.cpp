@@ -7,23 +7,23 @@
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/Scheduler.h"
+#include "VeskaDock/docks/DisplayDockProvisioning.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/NativeWindowScreens.h"
+#include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/SpaceBridge.h"
-#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/RuntimeService.h"
-#include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
 #include "VeskaDock/shell/FirstRunDesktop.h"
 #include "VeskaDock/shell/GlobalHotKeyController.h"
 #include "VeskaDock/shell/LinuxUninstall.h"
-#include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/shell/URLCommands.h"
-#include "VeskaDock/store/DisplayDockProvisioning.h"
+#include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/OpenPanel.h"
+#include "VeskaDock/store/SettingsRequestState.h"
 #include "VeskaDock/systemdock/SystemDockOverrideChecks.h"
 
 namespace veskadock {
@@ -163,7 +163,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     coordinator_->setOnManage([weak] {
         auto self = weak.lock();
         if (!self) return;
-        SettingsRequestState& requests = (*self)->store_->managerPageRequest();
+        SettingsRequestState& requests = (*self)->store_->settingsRequests();
         requests.setManagerPageRequest(requests.managerPageRequest() + 1);
         (*self)->showManager();
     });
@@ -235,13 +235,13 @@ void AppDelegate::followStoreMessages() {
     // What the store found as it loaded (a configuration it could not read, say) was
     // held before anyone listened.
     if (!store_->message().empty()) tell(store_->message());
-    QObject::connect(&store_->dockEditHint(), &DockEditState::dockEditHintChanged, store_.get(),
+    QObject::connect(&store_->editing(), &DockEditState::dockEditHintChanged, store_.get(),
                      [weak](const std::optional<DockEditHint>& hint) {
                          auto self = weak.lock();
                          if (!self || !hint || hint->text.empty()) return;
                          const DockStore& store = *(*self)->store_;
                          // A hint that says what the message just said is in the log already.
-                         if (hint == store.dockEditHint().dockEditHint() || hint->text == store.message()) return;
+                         if (hint == store.editing().dockEditHint() || hint->text == store.message()) return;
                          if ((*self)->environment_.log)
                              (*self)->environment_.log("Dock edit hint for " + hint->dock.text() + ": " + hint->text);
                      });

@@ -1,9 +1,9 @@
 #include "VeskaDock/shell/ApplicationExitGate.h"
 
 #include "Platform/Scheduler.h"
-#include "VeskaDock/browser/FileTransferState.h"
-#include "VeskaDock/drops/DockDropState.h"
+#include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -15,18 +15,18 @@ FileTransferExitGate::~FileTransferExitGate() { QObject::disconnect(observation_
 
 bool FileTransferExitGate::request(DockStore& store, std::function<void()> finished) {
     if (waiting_) return true;
-    store.fileOperationsClosing().setFileOperationsClosing(true);
-    store.dockDropReads().setDockDropReads({});
-    if (store.fileTransfers().fileTransfers() < 1) return false;
+    store.fileOperations().setFileOperationsClosing(true);
+    store.drops().setDockDropReads({});
+    if (store.fileOperations().fileTransfers() < 1) return false;
     waiting_ = true;
-    store.transfers().cancelTransfers();
+    store.fileOperations().cancelTransfers();
     if (cancelTransfers_) cancelTransfers_();
     store.setMessage(zavorovu::L("正在结束文件操作，完成保存后退出…"));
     // The count announces before it holds the new value; the answer waits for a turn
     // of the main thread, after the transfer that counted down has settled.
     auto done = std::make_shared<std::function<void()>>(std::move(finished));
-    observation_ = QObject::connect(&store.fileTransfers(), &FileTransferState::fileTransfersChanged,
-                                    &store.fileTransfers(), [this, done](const std::int64_t& count) {
+    observation_ = QObject::connect(&store.fileOperations(), &FileTransferState::fileTransfersChanged,
+                                    &store.fileOperations(), [this, done](const std::int64_t& count) {
                                         if (count > 0 || !*done) return;
                                         QObject::disconnect(observation_);
                                         delivery_ = scheduler_.after(0, "exit.transfers", [done] {
@@ -58,7 +58,7 @@ bool ApplicationExitGate::request(DockStore& store, SystemDockTermination* nativ
     }
     const bool nothingToRestore =
         (!native || (!native->holdsOriginal() && !native->hasRecoveryRecord() && !native->isRestoring())) &&
-        store.fileTransfers().fileTransfers() < 1 && (!reservation || !reservation->needsRestore());
+        store.fileOperations().fileTransfers() < 1 && (!reservation || !reservation->needsRestore());
     if (nothingToRestore) return files_.request(store, std::move(finished));
 
     state_ = State::waitingForTransfers;

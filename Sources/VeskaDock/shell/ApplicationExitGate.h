@@ -7,7 +7,7 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/CancellationToken.h"
-#include "VeskaDock/shell/TerminationRestores.h"
+#include "VeskaDock/docks/TerminationRestores.h"
 
 namespace platform {
 class Scheduler;

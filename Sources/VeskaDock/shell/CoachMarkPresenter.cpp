@@ -9,7 +9,7 @@
 
 #include "Platform/Displays.h"
 #include "Platform/QtCoordinates.h"
-#include "VeskaDock/systemdock/SystemDockReservation.h"
+#include "VeskaDock/docks/SystemDockReservation.h"
 
 namespace veskadock {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Platform/Modifiers.h"
-#include "VeskaDock/browser/FileTransferActivity.h"
+#include "VeskaDock/store/FileTransferActivity.h"
 
 namespace veskadock {
 

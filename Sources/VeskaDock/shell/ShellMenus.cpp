@@ -19,8 +19,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -136,7 +136,7 @@ ShellMenuState ShellMenus::state() const {
     state.canCheckForUpdates = false;
     state.globallyHidden = environment_.store.globallyHidden();
     state.offersShowSystemDock = environment_.offersShowSystemDock && environment_.offersShowSystemDock();
-    state.transfers = environment_.store.transfers().transfers();
+    state.transfers = environment_.store.fileOperations().transfers();
     return state;
 }
 
@@ -244,7 +244,7 @@ void ShellMenus::restoreSystemDock() {
 void ShellMenus::cancelTransfer(const std::string& represented) {
     const std::optional<zavorovu::Uuid> id = zavorovu::Uuid::parse(represented);
     if (!id) return;
-    const auto& transfers = environment_.store.transfers().transfers();
+    const auto& transfers = environment_.store.fileOperations().transfers();
     // The transfer may have ended after the menu was built.
     const auto listed = std::find_if(transfers.begin(), transfers.end(),
                                      [&](const FileTransferActivity& transfer) { return transfer.id == *id; });

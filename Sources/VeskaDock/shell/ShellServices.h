@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "VeskaDock/docks/TerminationRestores.h"
 #include "VeskaDock/docks/WakeRecovery.h"
 #include "VeskaDock/shell/CoachMarks.h"
-#include "VeskaDock/shell/TerminationRestores.h"
 #include "VeskaDock/systemdock/SystemDockMenuItem.h"
 #include "ZavoRovu/model/AppConfig.h"
 

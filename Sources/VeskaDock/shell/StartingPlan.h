@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "VeskaDock/docks/DisplayInfo.h"
+#include "VeskaDock/store/DisplayInfo.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/DockConfig.h"
 #include "ZavoRovu/model/DockItem.h"

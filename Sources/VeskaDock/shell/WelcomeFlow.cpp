@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/localization/Localization.h"

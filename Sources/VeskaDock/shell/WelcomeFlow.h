@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "VeskaDock/docks/DisplayInfo.h"
 #include "VeskaDock/shell/StartingPlan.h"
+#include "VeskaDock/store/DisplayInfo.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/DockConfig.h"
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <utility>
 
-#include "VeskaDock/settings/ItemSettingsResources.h"
 #include "VeskaDock/store/IconTexts.h"
+#include "VeskaDock/store/ItemSettingsResources.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"

@@ -6,18 +6,18 @@
 
 #include <QPointer>
 
-#include "VeskaDock/browser/FileTransferState.h"
-#include "VeskaDock/drops/DockDropState.h"
-#include "VeskaDock/drops/DockTrashState.h"
-#include "VeskaDock/editing/DockEditState.h"
-#include "VeskaDock/hover/DockIconResizeState.h"
-#include "VeskaDock/menus/DockMenuProbeState.h"
-#include "VeskaDock/settings/CustomIconImportService.h"
-#include "VeskaDock/settings/FaviconRefreshService.h"
-#include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/store/CustomIconImportService.h"
+#include "VeskaDock/store/DockDropState.h"
+#include "VeskaDock/store/DockEditState.h"
+#include "VeskaDock/store/DockIconResizeState.h"
+#include "VeskaDock/store/DockMenuProbeState.h"
+#include "VeskaDock/store/DockTrashState.h"
+#include "VeskaDock/store/FaviconRefreshService.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "VeskaDock/store/OpenPanel.h"
 #include "VeskaDock/store/Published.h"
-#include "VeskaDock/windows/WindowFeedbackState.h"
+#include "VeskaDock/store/SettingsRequestState.h"
+#include "VeskaDock/store/WindowFeedbackState.h"
 #include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/foundation/FailureText.h"
@@ -83,41 +83,14 @@ DockStore::DockStore(DockStoreEnvironment environment, std::string directory, QO
     start(environment.backgroundTest);
 }
 
-DockEditState& DockStore::dockEditSession() const { return *dockEditState_; }
-DockEditState& DockStore::dockEditHint() const { return *dockEditState_; }
-DockEditState& DockStore::dockEditRevision() const { return *dockEditState_; }
-DockEditState& DockStore::dockEditTrace() const { return *dockEditState_; }
-DockEditState& DockStore::dockDirectRemoval() const { return *dockEditState_; }
-DockDropState& DockStore::dockDropReads() const { return *dockDropState_; }
-DockDropState& DockStore::dockApplicationDropRequests() const { return *dockDropState_; }
-DockDropState& DockStore::dockAirDropDelivery() const { return *dockDropState_; }
-DockDropState& DockStore::dockFolderDropSessions() const { return *dockDropState_; }
-DockDropState& DockStore::folderConflicts() const { return *dockDropState_; }
-DockDropState& DockStore::dockApplicationDropFeedback() const { return *dockDropState_; }
-DockTrashState& DockStore::trashFull() const { return *dockTrashState_; }
-DockTrashState& DockStore::trashArtworkReadable() const { return *dockTrashState_; }
-DockTrashState& DockStore::trashArtworkTask() const { return *dockTrashState_; }
-DockIconResizeState& DockStore::dockIconResize() const { return *dockIconResizeState_; }
-DockIconResizeState& DockStore::pendingIconResize() const { return *dockIconResizeState_; }
-DockIconResizeState& DockStore::iconResizeFlushScheduled() const { return *dockIconResizeState_; }
-DockIconResizeState& DockStore::iconResizeDrawnByLayers() const { return *dockIconResizeState_; }
-DockIconResizeState& DockStore::lastIconResizePublish() const { return *dockIconResizeState_; }
-FileTransferState& DockStore::fileTransfers() const { return *fileTransferState_; }
-FileTransferState& DockStore::transfers() const { return *fileTransferState_; }
-FileTransferState& DockStore::copyRecoveryPending() const { return *fileTransferState_; }
-FileTransferState& DockStore::copyRecoveryInProgress() const { return *fileTransferState_; }
-FileTransferState& DockStore::fileRecoveryReport() const { return *fileTransferState_; }
-FileTransferState& DockStore::fileRecoveryItems() const { return *fileTransferState_; }
-FileTransferState& DockStore::fileOperationsClosing() const { return *fileTransferState_; }
-WindowFeedbackState& DockStore::windowActionMessage() const { return *windowFeedbackState_; }
-WindowFeedbackState& DockStore::windowActionRequest() const { return *windowFeedbackState_; }
-WindowFeedbackState& DockStore::windowOpeningRequests() const { return *windowFeedbackState_; }
-WindowFeedbackState& DockStore::windowOpeningMessage() const { return *windowFeedbackState_; }
-WindowFeedbackState& DockStore::windowOpeningFeedback() const { return *windowFeedbackState_; }
-SettingsRequestState& DockStore::managerPageRequest() const { return *settingsRequestState_; }
-SettingsRequestState& DockStore::requestedEditor() const { return *settingsRequestState_; }
-SettingsRequestState& DockStore::iconImportDestinations() const { return *settingsRequestState_; }
-DockMenuProbeState& DockStore::contextMenuOpenProbe() const { return *dockMenuProbeState_; }
+DockEditState& DockStore::editing() const { return *dockEditState_; }
+DockDropState& DockStore::drops() const { return *dockDropState_; }
+DockTrashState& DockStore::trash() const { return *dockTrashState_; }
+DockIconResizeState& DockStore::iconResize() const { return *dockIconResizeState_; }
+FileTransferState& DockStore::fileOperations() const { return *fileTransferState_; }
+WindowFeedbackState& DockStore::windowFeedback() const { return *windowFeedbackState_; }
+SettingsRequestState& DockStore::settingsRequests() const { return *settingsRequestState_; }
+DockMenuProbeState& DockStore::menus() const { return *dockMenuProbeState_; }
 
 DockStore::~DockStore() = default;
 

@@ -111,46 +111,19 @@ public:
 
     // ---- State the subsystems share ---------------------------------------------------
     //
-    // Owned by the store for its whole life, in objects of the subsystems that drive it,
-    // and reached under the names of the properties they hold:
-    // `store.dockEditSession().setDockEditSession(...)`. Their published properties
-    // announce on the store's `objectWillChange()` as well as on their own. They are the
-    // subsystems' state, not the store's, so a const store hands them out as they are.
-    DockEditState& dockEditSession() const;
-    DockEditState& dockEditHint() const;
-    DockEditState& dockEditRevision() const;
-    DockEditState& dockEditTrace() const;
-    DockEditState& dockDirectRemoval() const;
-    DockDropState& dockDropReads() const;
-    DockDropState& dockApplicationDropRequests() const;
-    DockDropState& dockAirDropDelivery() const;
-    DockDropState& dockFolderDropSessions() const;
-    DockDropState& folderConflicts() const;
-    DockDropState& dockApplicationDropFeedback() const;
-    DockTrashState& trashFull() const;
-    DockTrashState& trashArtworkReadable() const;
-    DockTrashState& trashArtworkTask() const;
-    DockIconResizeState& dockIconResize() const;
-    DockIconResizeState& pendingIconResize() const;
-    DockIconResizeState& iconResizeFlushScheduled() const;
-    DockIconResizeState& iconResizeDrawnByLayers() const;
-    DockIconResizeState& lastIconResizePublish() const;
-    FileTransferState& fileTransfers() const;
-    FileTransferState& transfers() const;
-    FileTransferState& copyRecoveryPending() const;
-    FileTransferState& copyRecoveryInProgress() const;
-    FileTransferState& fileRecoveryReport() const;
-    FileTransferState& fileRecoveryItems() const;
-    FileTransferState& fileOperationsClosing() const;
-    WindowFeedbackState& windowActionMessage() const;
-    WindowFeedbackState& windowActionRequest() const;
-    WindowFeedbackState& windowOpeningRequests() const;
-    WindowFeedbackState& windowOpeningMessage() const;
-    WindowFeedbackState& windowOpeningFeedback() const;
-    SettingsRequestState& managerPageRequest() const;
-    SettingsRequestState& requestedEditor() const;
-    SettingsRequestState& iconImportDestinations() const;
-    DockMenuProbeState& contextMenuOpenProbe() const;
+    // Owned by the store for its whole life, one object per subsystem that drives it, and
+    // reached under the name of its role: `store.editing().setDockEditSession(...)`. Their
+    // published properties announce on the store's `objectWillChange()` as well as on
+    // their own. They are the subsystems' state, not the store's, so a const store hands
+    // them out as they are.
+    DockEditState& editing() const;
+    DockDropState& drops() const;
+    DockTrashState& trash() const;
+    DockIconResizeState& iconResize() const;
+    FileTransferState& fileOperations() const;
+    WindowFeedbackState& windowFeedback() const;
+    SettingsRequestState& settingsRequests() const;
+    DockMenuProbeState& menus() const;
     // ---------------------------------------------------------------------------------
 
     // Published state.
@@ -322,9 +295,6 @@ public:
     void setMacOSDockDisplay(const std::optional<std::string>& displayID);
     // None or an empty text removes the lock display.
     void setMacOSDockLockDisplay(const std::optional<std::string>& displayID);
-    // The end of first-run setup: the display left to the system Dock (none when it is
-    // hidden or no display is known) and how many displays are connected.
-    void finishFirstRunSetup(const std::optional<std::string>& systemDockDisplay, std::size_t connectedDisplays);
     // What first-run setup writes, all of it or nothing.
     struct StartingSetup {
         // Removes the Docks there are before adding the new ones.

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "VeskaDock/docks/DisplayInfo.h"
+#include "VeskaDock/store/DisplayInfo.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/model/AppPreferences.h"
 #include "ZavoRovu/model/DockDisplayMode.h"

@@ -3,8 +3,8 @@
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 
-#include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/store/OpenPanel.h"
+#include "VeskaDock/store/SettingsRequestState.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "VeskaDock/store/DockStore.h"
 
 #include "Platform/SerialQueue.h"
-#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/store/FileOperationRecovery.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"

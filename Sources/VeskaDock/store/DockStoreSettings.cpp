@@ -87,15 +87,6 @@ void DockStore::setMacOSDockLockDisplay(const std::optional<std::string>& displa
     });
 }
 
-void DockStore::finishFirstRunSetup(const std::optional<std::string>& systemDockDisplay,
-                                    std::size_t connectedDisplays) {
-    setMacOSDockDisplay(systemDockDisplay);
-    setMacOSDockLockDisplay(connectedDisplays >= 2 ? systemDockDisplay : std::nullopt);
-    setSetupPending(false);
-    completePermissionIntroduction();
-    flush();
-}
-
 void DockStore::completePermissionIntroduction() {
     mutate([](AppConfig& config) {
         store(config, zavorovu::PermissionExperience::preferenceKey,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VeskaDock/browser/FileRecoveryReport.h"
+#include "VeskaDock/store/FileRecoveryReport.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 
 #include <cstdint>

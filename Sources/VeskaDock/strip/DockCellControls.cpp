@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "VeskaDock/bar/SurfacePainter.h"
+#include "VeskaDock/view/SurfaceColours.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "VeskaDock/bar/ViewGeometry.h"
 #include "VeskaDock/strip/StripCell.h"
+#include "VeskaDock/view/ViewGeometry.h"
 #include "ZavoRovu/model/DockStyle.h"
 
 // The frame a Dock cell draws an item's icon in, with the running dot against the side

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "VeskaDock/bar/ViewGeometry.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
+#include "VeskaDock/view/ViewGeometry.h"
 #include "ZavoRovu/model/DockConfig.h"
 #include "ZavoRovu/rules/DockContentFit.h"
 #include "ZavoRovu/rules/DockMagnification.h"

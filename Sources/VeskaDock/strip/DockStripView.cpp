@@ -9,12 +9,12 @@
 #include <QPainter>
 
 #include "Platform/Scheduler.h"
-#include "VeskaDock/artwork/StripVisualPass.h"
-#include "VeskaDock/artwork/StripVisuals.h"
-#include "VeskaDock/bar/DockCell.h"
-#include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/DockTrashState.h"
+#include "VeskaDock/strip/DockCell.h"
+#include "VeskaDock/strip/StripVisualPass.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 
 namespace veskadock {
@@ -100,7 +100,7 @@ void DockStripView::runVisuals(bool clockOnly) {
     context.dark = palette().color(QPalette::Window).lightness() < 128;
     context.windowScale = devicePixelRatioF();
     context.screenScale = devicePixelRatioF();
-    if (store_) context.trashFull = store_->trashFull().trashFull();
+    if (store_) context.trashFull = store_->trash().trashFull();
     // Time only through the runtime model's clock; without one the live faces show the epoch.
     if (runtime_) {
         const double unix = runtime_->clock().now() + zavorovu::referenceDateUnixSeconds;

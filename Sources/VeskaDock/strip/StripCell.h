@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "VeskaDock/bar/ViewGeometry.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
+#include "VeskaDock/view/ViewGeometry.h"
 #include "ZavoRovu/model/DockItem.h"
 #include "ZavoRovu/model/DockStyle.h"
 #include "ZavoRovu/rules/Rect.h"

@@ -8,8 +8,8 @@
 #include "Platform/Modifiers.h"
 #include "Platform/PointerInput.h"
 #include "Platform/Scheduler.h"
-#include "VeskaDock/bar/ViewGeometry.h"
 #include "VeskaDock/strip/StripCell.h"
+#include "VeskaDock/view/ViewGeometry.h"
 #include "ZavoRovu/rules/Rect.h"
 
 // The invisible click target over a strip cell: decides whether a left press becomes a

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "VeskaDock/hover/DockIconResize.h"
+#include "VeskaDock/store/DockIconResize.h"
 #include "VeskaDock/strip/DockStripInput.h"
 #include "VeskaDock/strip/StripCell.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "VeskaDock/docks/DisplayInfo.h"
+#include "VeskaDock/store/DisplayInfo.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/Edge.h"

@@ -46,7 +46,7 @@ SystemDockController::SystemDockController(Environment environment)
                                                    allowed, !testing, true);
     if (!testing && !environment.trashFolder.empty() && environment.trashChanges) {
         trashChanges_ = std::move(environment.trashChanges);
-        trash_ = std::make_unique<DockTrashWatch>(store_.trashFull(), environment.files.fileSystem(), scheduler_,
+        trash_ = std::make_unique<DockTrashWatch>(store_.trash(), environment.files.fileSystem(), scheduler_,
                                                   *trashChanges_, environment.trashFolder);
     }
     const std::weak_ptr<SystemDockController*> weak = self_;

@@ -9,7 +9,7 @@
 #include "Platform/PreferenceDomain.h"
 #include "Platform/SleepWake.h"
 #include "VeskaDock/docks/DisplayService.h"
-#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/AppPreferences.h"

@@ -10,7 +10,7 @@
 #include <QObject>
 
 #include "Platform/Cancellable.h"
-#include "VeskaDock/docks/DisplayInfo.h"
+#include "VeskaDock/store/DisplayInfo.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/rules/DockEdgeGuard.h"
 

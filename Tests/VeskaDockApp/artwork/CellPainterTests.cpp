@@ -7,7 +7,7 @@
 #include "VeskaDock/artwork/BadgeView.h"
 #include "VeskaDock/artwork/GripDrawing.h"
 #include "VeskaDock/artwork/ItemArtwork.h"
-#include "VeskaDock/artwork/StripVisuals.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "VeskaDockApp/artwork/ArtworkTestSupport.h"
 
 namespace veskadock {

@@ -23,7 +23,7 @@
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/strip/DockStripView.h"
 
 namespace veskadock::test {
@@ -343,7 +343,7 @@ TEST_F(DockBarContentTest, FileDragsGoToTheFileTargetsAndItemDragsToTheWholeBar)
     };
     startWith({});
     std::vector<std::string> events;
-    store->dockEditTrace().setDockEditTrace(
+    store->editing().setDockEditTrace(
         [&](const std::string& event, const std::map<std::string, std::string>&) { events.push_back(event); });
     DockBarView& view = bar().view();
     const auto drag = [&](QMimeData& data) {
@@ -517,7 +517,7 @@ TEST_F(DockBarContentTest, APressOnAnIconClicksUnlessItMovesFarEnoughToDragTheIc
         EXPECT_EQ(drags, c.drags);
         EXPECT_EQ(clicks, c.clicks ? std::vector<std::string>{first} : std::vector<std::string>{});
         settle();
-        EXPECT_FALSE(store->dockEditSession().dockEditSession()) << "no session is left open";
+        EXPECT_FALSE(store->editing().dockEditSession()) << "no session is left open";
     }
 
     // A drag the bar does not start (explicit editing is open) still lets the press click.
@@ -552,10 +552,9 @@ TEST_F(DockBarContentTest, AnIconDraggedAlongItsDockOpensTheGapAndMovesWhereItIs
 
     itemDrag = [&](const ItemDragRequest& request) {
         // A quiet session arranges the Dock while the drag runs.
-        const auto& session = store->dockEditSession().dockEditSession();
+        const auto& session = store->editing().dockEditSession();
         EXPECT_TRUE(session && session->quiet && session->dock == dockID);
-        EXPECT_EQ(request.start.edit,
-                  (DockEditDragPayload{store->dockEditRevision().dockEditRevision(), dockID, order[0]}));
+        EXPECT_EQ(request.start.edit, (DockEditDragPayload{store->editing().dockEditRevision(), dockID, order[0]}));
         EXPECT_EQ(request.start.internal, zavorovu::InternalDragPayload::item(order[0]));
         EXPECT_EQ(request.source, &bar().view());
         EXPECT_FALSE(request.image.isNull()) << "the icon's picture goes with the pointer";
@@ -587,9 +586,9 @@ TEST_F(DockBarContentTest, AnIconDraggedAlongItsDockOpensTheGapAndMovesWhereItIs
     ASSERT_EQ(drags, 1);
     EXPECT_EQ(itemIDs(), (std::vector<zavorovu::Uuid>{order[1], order[0], order[2]})) << "in the gap";
     EXPECT_EQ(store->undoStack().size(), steps + 1) << "one undo step";
-    EXPECT_TRUE(store->dockEditSession().dockEditSession()) << "the session ends a turn later";
+    EXPECT_TRUE(store->editing().dockEditSession()) << "the session ends a turn later";
     scheduler.advance(0);
-    EXPECT_FALSE(store->dockEditSession().dockEditSession());
+    EXPECT_FALSE(store->editing().dockEditSession());
     send(QEvent::MouseButtonRelease, mouse);
     settle();
     EXPECT_FALSE(strip.dragEntryID);
@@ -607,7 +606,7 @@ TEST_F(DockBarContentTest, AnIconLetGoOutsideItsDockOrCancelledStaysWhereItWas) 
         const std::size_t steps = store->undoStack().size();
         std::optional<DockEditSession> during;
         itemDrag = [&](const ItemDragRequest&) {
-            during = store->dockEditSession().dockEditSession();
+            during = store->editing().dockEditSession();
             // Let go far above the Dock, past its last icon.
             mouse = {rects[2].maxX() + 10, rects[2].midY() + 300};
             scheduler.advance(0.5);
@@ -622,9 +621,9 @@ TEST_F(DockBarContentTest, AnIconLetGoOutsideItsDockOrCancelledStaysWhereItWas) 
         EXPECT_EQ(itemIDs(), order);
         EXPECT_EQ(store->undoStack().size(), steps);
         // A drop another Dock took is applied on the next turn, in the session it carries.
-        EXPECT_EQ(store->dockEditSession().dockEditSession(), during);
+        EXPECT_EQ(store->editing().dockEditSession(), during);
         scheduler.advance(0);
-        EXPECT_FALSE(store->dockEditSession().dockEditSession());
+        EXPECT_FALSE(store->editing().dockEditSession());
         EXPECT_TRUE(strip.cells().front()->hidden) << "shown again once the icons eased back";
         settle();
         EXPECT_FALSE(strip.cells().front()->hidden);

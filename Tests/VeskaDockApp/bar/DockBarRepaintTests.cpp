@@ -17,11 +17,11 @@
 #include "Platform/sim/SimAppearance.h"
 #include "Platform/sim/SimIcons.h"
 #include "VeskaDock/artwork/IconCache.h"
-#include "VeskaDock/artwork/StripVisuals.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DockBarView.h"
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
 namespace veskadock {

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QPainter>
 
-#include "VeskaDock/bar/SquirclePath.h"
 #include "VeskaDock/bar/SurfacePainter.h"
+#include "VeskaDock/view/SquirclePath.h"
 
 namespace veskadock {
 namespace {

@@ -11,9 +11,9 @@
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
-#include "VeskaDock/browser/FileTransferState.h"
-#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
+#include "VeskaDock/store/DockEditState.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -115,15 +115,15 @@ TEST_F(StoreDockDropsTest, AnInternalDropOnAnItemOfALiveDockIsExplainedAtTheDock
     EXPECT_FALSE(zone(0, 0).performDrop(internal));
     const std::string hint = zavorovu::L("Drop on an empty part of the Dock to keep it there.");
     EXPECT_EQ(store->message(), hint);
-    EXPECT_EQ(store->dockEditHint().dockEditHint(), (DockEditHint{dock(0).id, hint}));
+    EXPECT_EQ(store->editing().dockEditHint(), (DockEditHint{dock(0).id, hint}));
 }
 
 TEST_F(StoreDockDropsTest, AnEditDragStandsOnlyForTheSessionThatIssuedIt) {
     const DockEditSession session{dock(0).id, "DISPLAY-1"};
-    store->dockEditSession().setDockEditSession(session);
-    store->dockEditRevision().renewDockEditRevision();
+    store->editing().setDockEditSession(session);
+    store->editing().renewDockEditRevision();
     const zavorovu::Uuid item = dock(0).items.at(1).id;
-    const DockEditDragPayload payload{store->dockEditRevision().dockEditRevision(), dock(0).id, item};
+    const DockEditDragPayload payload{store->editing().dockEditRevision(), dock(0).id, item};
     EXPECT_TRUE(drops->acceptsEditDrag(payload));
     EXPECT_TRUE(drops->isDockArranging(dock(0).id));
     EXPECT_FALSE(drops->isDockArranging(dock(1).id));
@@ -143,18 +143,18 @@ TEST_F(StoreDockDropsTest, AnEditDragStandsOnlyForTheSessionThatIssuedIt) {
 // a move through the store, its own Dock leaves the move to the drag.
 TEST_F(StoreDockDropsTest, AQuietSessionsIconMovesOntoAnotherDockThroughThatDock) {
     EXPECT_FALSE(store->beginDockEditing(zavorovu::Uuid::random(), "DISPLAY-1", true)) << "no such Dock";
-    const zavorovu::Uuid before = store->dockEditRevision().dockEditRevision();
+    const zavorovu::Uuid before = store->editing().dockEditRevision();
     const auto session = store->beginDockEditing(dock(0).id, "DISPLAY-1", true);
     ASSERT_TRUE(session);
-    EXPECT_EQ(store->dockEditSession().dockEditSession(), session);
-    EXPECT_NE(store->dockEditRevision().dockEditRevision(), before) << "a new revision for the session";
+    EXPECT_EQ(store->editing().dockEditSession(), session);
+    EXPECT_NE(store->editing().dockEditRevision(), before) << "a new revision for the session";
     EXPECT_FALSE(store->beginDockEditing(dock(1).id, "DISPLAY-1", false)) << "one session at a time";
     ASSERT_TRUE(drops->editSession());
     EXPECT_TRUE(drops->editSession()->quiet) << "drops tell the direct drag's session from explicit editing";
 
     const zavorovu::Uuid item = dock(0).items.at(0).id;
     DockDropInfo info;
-    info.editItem = DockEditDragPayload{store->dockEditRevision().dockEditRevision(), dock(0).id, item}.text();
+    info.editItem = DockEditDragPayload{store->editing().dockEditRevision(), dock(0).id, item}.text();
     info.text = "veskadock:" + item.text();
     info.origin = zavorovu::DragOrigin::thisProcess;
     const std::size_t steps = store->undoStack().size();
@@ -180,7 +180,7 @@ TEST_F(StoreDockDropsTest, AQuietSessionsIconMovesOntoAnotherDockThroughThatDock
     // Back before the spacer, at the place the zone names.
     store->finishDockEditing(*session);
     ASSERT_TRUE(store->beginDockEditing(dock(1).id, "DISPLAY-1", true));
-    info.editItem = DockEditDragPayload{store->dockEditRevision().dockEditRevision(), dock(1).id, item}.text();
+    info.editItem = DockEditDragPayload{store->editing().dockEditRevision(), dock(1).id, item}.text();
     ItemDrop back = zone(0);
     const zavorovu::Uuid spacer = dock(0).items.at(0).id;
     back.itemTarget = [spacer] { return std::optional(spacer); };
@@ -198,7 +198,7 @@ TEST_F(StoreDockDropsTest, AnotherDocksIconIsRefusedOutsideADirectDrag) {
     // Explicit editing of the first Dock arranges only that one.
     const auto session = store->beginDockEditing(dock(0).id, "DISPLAY-1", false);
     ASSERT_TRUE(session);
-    info.editItem = DockEditDragPayload{store->dockEditRevision().dockEditRevision(), dock(0).id, item}.text();
+    info.editItem = DockEditDragPayload{store->editing().dockEditRevision(), dock(0).id, item}.text();
     EXPECT_FALSE(zone(1).validateDrop(info));
     EXPECT_EQ(zone(1).dropUpdated(info), DropProposal::forbidden);
     store->finishDockEditing(*session);
@@ -206,7 +206,7 @@ TEST_F(StoreDockDropsTest, AnotherDocksIconIsRefusedOutsideADirectDrag) {
     // A quiet session's payload once that session ended.
     const auto quiet = store->beginDockEditing(dock(0).id, "DISPLAY-1", true);
     ASSERT_TRUE(quiet);
-    info.editItem = DockEditDragPayload{store->dockEditRevision().dockEditRevision(), dock(0).id, item}.text();
+    info.editItem = DockEditDragPayload{store->editing().dockEditRevision(), dock(0).id, item}.text();
     store->finishDockEditing(*quiet);
     EXPECT_FALSE(zone(1).validateDrop(info));
     zone(1).performDrop(info);
@@ -359,7 +359,7 @@ TEST_F(StoreDockDropsTest, QuittingCancelsAFolderDropAndWaitsUntilItHasEnded) {
     std::filesystem::create_directories(path("Folder"));
     secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
     write("big.bin", std::string(4096, 'b'));
-    FileTransferState& transfers = store->transfers();
+    FileTransferState& transfers = store->fileOperations();
     modifiers = platform::ModifierFlags(Modifier::option);
     ASSERT_TRUE(zone(1, 0).performDrop(files({path("big.bin")})));
     scheduler.advance(0);
@@ -410,7 +410,7 @@ TEST_F(StoreDockDropsTest, ADropCountsAsRunningFileWorkUntilItEndsAlsoWhenItFail
         {"put in the Trash", 1, "c.txt", {}, false, false},
         {"refused by the Trash", 1, "d.txt", [this] { refusedByTrash = {path("d.txt")}; }, false, true},
     };
-    FileTransferState& transfers = store->transfers();
+    FileTransferState& transfers = store->fileOperations();
     modifiers = platform::ModifierFlags(Modifier::option);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -471,7 +471,7 @@ TEST_F(StoreDockDropsTest, APinThatChangesNothingIsNotTaken) {
 TEST_F(StoreDockDropsTest, ADropAppliedAfterTheDropsAreGoneDoesNothing) {
     write("notes.txt", "n");
     const auto text = "veskadock:" + dock(0).items.at(1).id.text();
-    store->dockEditSession().setDockEditSession(DockEditSession{dock(1).id, "DISPLAY-1"});
+    store->editing().setDockEditSession(DockEditSession{dock(1).id, "DISPLAY-1"});
     DockDropInfo internal;
     internal.text = text;
     internal.origin = zavorovu::DragOrigin::thisProcess;

@@ -1,6 +1,6 @@
 #include "DockCoordinatorTestSupport.h"
 #include "VeskaDock/docks/DockReservation.h"
-#include "VeskaDock/hover/DockIconResizeState.h"
+#include "VeskaDock/store/DockIconResizeState.h"
 
 namespace veskadock::test {
 namespace {
@@ -197,14 +197,14 @@ TEST_F(DockReservationTest, WithAccessibilityAReservationIsScannedAgainEveryTenS
     EXPECT_EQ(applied(), before + 1) << "a rescan applies even a repeat";
 
     // While an icon-size drag runs nothing changes.
-    store->dockIconResize().setDockIconResize([&] {
+    store->iconResize().setDockIconResize([&] {
         DockIconResize resize;
         resize.dock = store->config().docks[0].id;
         return resize;
     }());
     scheduler.advance(DockReservation::rescanInterval);
     EXPECT_EQ(applied(), before + 1);
-    store->dockIconResize().setDockIconResize(std::nullopt);
+    store->iconResize().setDockIconResize(std::nullopt);
 
     // Before sleep the rescan stops and nothing is pending.
     desktop.sleepWake().sleep();

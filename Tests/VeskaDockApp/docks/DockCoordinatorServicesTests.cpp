@@ -10,7 +10,7 @@ using zavorovu::Edge;
 TEST_F(DockCoordinatorTest, ShutdownStopsEveryServiceInOrderAndClosesEveryPanel) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"*"}; }}));
     settle();
-    store->dockEditSession().setDockEditSession(DockEditSession{store->config().docks[0].id, "A"});
+    store->editing().setDockEditSession(DockEditSession{store->config().docks[0].id, "A"});
     scheduler.runPending();
     log.calls.clear();
     windowLog.clear();
@@ -20,7 +20,7 @@ TEST_F(DockCoordinatorTest, ShutdownStopsEveryServiceInOrderAndClosesEveryPanel)
                                         "conflict stop", "performance stop", "overlap stop", "trail flush",
                                         "presentation shutdown", "system dock shutdown", "reservation shutdown",
                                         "mouse monitors stop"}));
-    EXPECT_FALSE(store->dockEditSession().dockEditSession());
+    EXPECT_FALSE(store->editing().dockEditSession());
     EXPECT_FALSE(permissions->isObserving());
     EXPECT_TRUE(keys().empty());
     EXPECT_EQ(only(windowLog, ""), (std::vector<std::string>{key(0, "A") + " close", key(0, "B") + " close"}));
@@ -113,13 +113,13 @@ TEST_F(DockCoordinatorTest, RepeatedStoreValuesDoNotReconcileAgain) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
     settle();
     const DockEditSession session{store->config().docks[0].id, "A"};
-    store->dockEditSession().setDockEditSession(session);
+    store->editing().setDockEditSession(session);
     scheduler.runPending();
     log.calls.clear();
-    store->dockEditSession().setDockEditSession(session);
+    store->editing().setDockEditSession(session);
     scheduler.runPending();
     EXPECT_EQ(log.count("trail configuration"), 0u);
-    store->dockEditSession().setDockEditSession(std::nullopt);
+    store->editing().setDockEditSession(std::nullopt);
     scheduler.runPending();
     EXPECT_EQ(log.count("trail configuration"), 1u);
 }

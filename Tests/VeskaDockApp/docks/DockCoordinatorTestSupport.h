@@ -15,8 +15,8 @@
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/RecordingPanelWindow.h"
-#include "VeskaDock/editing/DockEditState.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/store/DockEditState.h"
 
 namespace veskadock::test {
 

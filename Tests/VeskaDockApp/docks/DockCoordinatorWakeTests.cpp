@@ -17,7 +17,7 @@ std::vector<std::string> sleepAndWakeCalls(const std::vector<std::string>& calls
 TEST_F(DockCoordinatorTest, SleepTakesEveryDockOffScreenAndStopsEveryServiceThatPollsOrMovesWindows) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"*"}; }}));
     settle();
-    store->dockEditSession().setDockEditSession(DockEditSession{store->config().docks[0].id, "A"});
+    store->editing().setDockEditSession(DockEditSession{store->config().docks[0].id, "A"});
     settle();
     ASSERT_EQ(keys().size(), 2u);
     ASSERT_TRUE(entry(key(0, "A")).state->panelVisible());
@@ -33,7 +33,7 @@ TEST_F(DockCoordinatorTest, SleepTakesEveryDockOffScreenAndStopsEveryServiceThat
                                         "trail presentation-suspended"}));
     ASSERT_FALSE(trail->records.empty());
     EXPECT_EQ(trail->records.back().second, (std::map<std::string, std::string>{{"docks", "2"}}));
-    EXPECT_FALSE(store->dockEditSession().dockEditSession());
+    EXPECT_FALSE(store->editing().dockEditSession());
     EXPECT_FALSE(runtime->surfacesVisible());
     for (const std::string& k : keys()) {
         EXPECT_FALSE(entry(k).state->panelVisible()) << k;

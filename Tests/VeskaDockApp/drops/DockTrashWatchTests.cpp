@@ -9,7 +9,7 @@
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
-#include "VeskaDock/drops/DockTrashState.h"
+#include "VeskaDock/store/DockTrashState.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 
 namespace veskadock {

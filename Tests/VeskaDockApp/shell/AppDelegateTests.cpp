@@ -16,20 +16,20 @@
 #include "Platform/Platform.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
-#include "VeskaDock/browser/FileTransferState.h"
+#include "VeskaDock/docks/DisplayDockProvisioning.h"
 #include "VeskaDock/docks/DisplayService.h"
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/runtime/RuntimeService.h"
-#include "VeskaDock/settings/SettingsRequestState.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
 #include "VeskaDock/shell/FocusVisibilityMonitor.h"
 #include "VeskaDock/shell/GlobalHotKeyController.h"
-#include "VeskaDock/shell/PermissionService.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/shell/ShellMenus.h"
-#include "VeskaDock/store/DisplayDockProvisioning.h"
+#include "VeskaDock/store/DockEditState.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "VeskaDock/store/OpenPanel.h"
+#include "VeskaDock/store/SettingsRequestState.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::test {
@@ -493,7 +493,7 @@ TEST_F(AppDelegateTest, DockEditHintsGoToTheLogOnce) {
     AppDelegate& app = launch({"app", "--background-test"});
     app.applicationDidFinishLaunching();
     const zavorovu::Uuid dock = ids.next();
-    DockEditState& hints = app.store()->dockEditHint();
+    DockEditState& hints = app.store()->editing();
     hints.setDockEditHint(DockEditHint{dock, "Unlock the Dock to move its items"});
     hints.setDockEditHint(DockEditHint{dock, "Unlock the Dock to move its items"});
     hints.setDockEditHint(std::nullopt);
@@ -533,7 +533,7 @@ TEST_F(AppDelegateTest, ASignalQuitsThroughTheGateAndStopsInOrder) {
     scheduler.runPending();
     EXPECT_EQ(steps, (Steps{"stopSwitcher", "stopRuntime", "closeHotKeys", "stopShortcutsRegistration",
                             "stopFocusPolling", "flushStore", "stopCoordinator", "coordinator.shutdown", "exit 0"}));
-    EXPECT_TRUE(app.store()->fileTransfers().fileOperationsClosing());
+    EXPECT_TRUE(app.store()->fileOperations().fileOperationsClosing());
     EXPECT_FALSE(app.permissions()->isObserving());
     // Once only.
     const Steps stopped = steps;
@@ -547,7 +547,7 @@ TEST_F(AppDelegateTest, ASecondSignalEndsTheWaitForAHungTransfer) {
     AppDelegate& app = launch({"app", "--background-test"});
     app.applicationDidFinishLaunching();
     scheduler.runPending();
-    app.store()->fileTransfers().setFileTransfers(1);
+    app.store()->fileOperations().setFileTransfers(1);
     steps.clear();
     host.signal();
     scheduler.advance(1);
@@ -593,7 +593,7 @@ TEST_F(AppDelegateTest, ADockMenuAsksForTheSettingsWindow) {
     app.applicationDidFinishLaunching();
     ASSERT_TRUE(coordinators.last && coordinators.last->manage);
     coordinators.last->manage();
-    EXPECT_EQ(app.store()->managerPageRequest().managerPageRequest(), 1);
+    EXPECT_EQ(app.store()->settingsRequests().managerPageRequest(), 1);
     ASSERT_NE(app.shell(), nullptr);
     EXPECT_TRUE(app.shell()->window()->isVisible()) << "the settings window shows";
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
+#include "VeskaDock/store/FileTransferState.h"
 
 namespace veskadock::test {
 namespace {
@@ -70,7 +70,7 @@ protected:
             },
             force);
     }
-    void setTransfers(std::int64_t count) { store->fileTransfers().setFileTransfers(count); }
+    void setTransfers(std::int64_t count) { store->fileOperations().setFileTransfers(count); }
 
     std::unique_ptr<DockStore> store;
     int cancels = 0;
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(ApplicationExitGateTest, NothingToRestoreQuitsAtOnceAndClosesFileWork) {
     EXPECT_FALSE(request());
-    EXPECT_TRUE(store->fileTransfers().fileOperationsClosing());
+    EXPECT_TRUE(store->fileOperations().fileOperationsClosing());
     EXPECT_EQ(gate.state(), ApplicationExitGate::State::idle);
     scheduler.advance(20);
     EXPECT_EQ(finished, 0);
@@ -97,7 +97,7 @@ TEST_F(ApplicationExitGateTest, TransfersEndFirstThenWindowsThenTheSystemDock) {
     EXPECT_TRUE(request());
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(store->message(), "正在结束文件操作，完成保存后退出…");
-    EXPECT_TRUE(store->fileTransfers().fileOperationsClosing());
+    EXPECT_TRUE(store->fileOperations().fileOperationsClosing());
     scheduler.advance(2);
     EXPECT_EQ(gate.state(), ApplicationExitGate::State::waitingForTransfers);
     EXPECT_TRUE(reservation.events.empty());

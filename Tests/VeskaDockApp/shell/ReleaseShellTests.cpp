@@ -9,7 +9,7 @@
 
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/docks/DisplayService.h"
-#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/shell/ShellServices.h"
 #include "VeskaDock/shell/WelcomeWidget.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"

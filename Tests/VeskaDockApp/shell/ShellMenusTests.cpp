@@ -9,9 +9,9 @@
 #include <QSystemTrayIcon>
 
 #include "Platform/Bundle.h"
-#include "VeskaDock/browser/FileTransferState.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/ShellMenus.h"
+#include "VeskaDock/store/FileTransferState.h"
 
 namespace veskadock::test {
 namespace {
@@ -218,7 +218,7 @@ TEST_F(ShellMenusTest, ShowingTheSystemDockTurnsItsSettingOffFirst) {
 TEST_F(ShellMenusTest, ACancelItemCancelsOnlyItsTransferWhileItIsListed) {
     const zavorovu::Uuid first = zavorovu::Uuid::random();
     const zavorovu::Uuid second = zavorovu::Uuid::random();
-    store->transfers().setTransfers({{first, "A & B"}, {second, "A & B"}});
+    store->fileOperations().setTransfers({{first, "A & B"}, {second, "A & B"}});
     ShellMenus& shell = makeMenus();
     openStatusMenu();
     const QList<QAction*> actions = shell.statusMenu()->actions();
@@ -228,7 +228,7 @@ TEST_F(ShellMenusTest, ACancelItemCancelsOnlyItsTransferWhileItIsListed) {
     EXPECT_EQ(cancelled, std::vector<zavorovu::Uuid>{second});
 
     // The transfer ended after the menu was built.
-    store->transfers().setTransfers({{first, "A & B"}});
+    store->fileOperations().setTransfers({{first, "A & B"}});
     actions[5]->trigger();
     ShellMenuItem unnamed;
     unnamed.action = ShellMenuAction::cancelTransfer;
@@ -240,7 +240,7 @@ TEST_F(ShellMenusTest, ACancelItemCancelsOnlyItsTransferWhileItIsListed) {
 // A running file task the store lists (a drop on a folder, say) is offered for
 // cancelling, and choosing it stops that task's own work.
 TEST_F(ShellMenusTest, ARunningTransferIsOfferedAndItsCancelItemStopsItsWork) {
-    FileTransferState& transfers = store->transfers();
+    FileTransferState& transfers = store->fileOperations();
     const auto kept = transfers.beginTransfer("复制到 Kept", scheduler);
     const auto stopped = transfers.beginTransfer("复制到 Documents", scheduler);
     ShellMenus& shell = makeMenus();

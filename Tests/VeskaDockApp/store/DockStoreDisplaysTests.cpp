@@ -3,11 +3,11 @@
 #include <functional>
 
 #include "Platform/sim/Desktop.h"
+#include "VeskaDock/docks/DisplayDockProvisioning.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/NativeWindowScreens.h"
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WakeRecovery.h"
-#include "VeskaDock/store/DisplayDockProvisioning.h"
 #include "ZavoRovu/model/DockDisplayMode.h"
 
 namespace veskadock::test {

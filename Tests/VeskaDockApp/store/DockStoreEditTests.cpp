@@ -1,6 +1,6 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
-#include "VeskaDock/settings/SettingsRequestState.h"
+#include "VeskaDock/store/SettingsRequestState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -420,15 +420,15 @@ TEST_F(DockStoreEditTest, PickFilesAsksThePanelAndAddsWhatWasChosen) {
 TEST_F(DockStoreEditTest, ConfigureItemAsksForTheEditor) {
     std::vector<std::string> order;
     QObject::connect(store.get(), &DockStore::selectedIDChanged, [&] { order.push_back("selected"); });
-    QObject::connect(&store->managerPageRequest(), &SettingsRequestState::managerPageRequestChanged,
+    QObject::connect(&store->settingsRequests(), &SettingsRequestState::managerPageRequestChanged,
                      [&] { order.push_back("page"); });
-    QObject::connect(&store->requestedEditor(), &SettingsRequestState::requestedEditorChanged,
+    QObject::connect(&store->settingsRequests(), &SettingsRequestState::requestedEditorChanged,
                      [&] { order.push_back("editor"); });
     const Uuid notes = dock(1).items[0].id;
     expectNoChange([&] { store->configureItem(dock(1).id, notes); });
     EXPECT_EQ(store->selectedID(), dock(1).id);
-    EXPECT_EQ(store->managerPageRequest().managerPageRequest(), 1);
-    EXPECT_EQ(store->requestedEditor().requestedEditor(), (ItemEditorRequest{dock(1).id, notes}));
+    EXPECT_EQ(store->settingsRequests().managerPageRequest(), 1);
+    EXPECT_EQ(store->settingsRequests().requestedEditor(), (ItemEditorRequest{dock(1).id, notes}));
     EXPECT_EQ(order, (std::vector<std::string>{"selected", "page", "editor"}));
 }
 

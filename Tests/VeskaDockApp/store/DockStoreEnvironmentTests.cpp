@@ -1,6 +1,6 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 
 #include <set>
 
@@ -27,7 +27,7 @@ TEST_F(DockStoreEnvironmentTest, NewIdsComeFromTheEnvironmentsGenerator) {
         directory);
     const auto handedOut = [&](const Uuid& id) { return uuids.handedOut.contains(id); };
 
-    EXPECT_TRUE(handedOut(store.dockEditRevision().dockEditRevision()));
+    EXPECT_TRUE(handedOut(store.editing().dockEditRevision()));
 
     store.addDock();
     const zavorovu::DockConfig added = store.config().docks.back();
@@ -45,9 +45,9 @@ TEST_F(DockStoreEnvironmentTest, NewIdsComeFromTheEnvironmentsGenerator) {
     EXPECT_TRUE(handedOut(store.overlapRevealRequests().at(added.id).id));
 
     const DockEditSession session{added.id, "display"};
-    store.dockEditSession().setDockEditSession(session);
+    store.editing().setDockEditSession(session);
     store.finishDockEditing(session);
-    EXPECT_TRUE(handedOut(store.dockEditRevision().dockEditRevision()));
+    EXPECT_TRUE(handedOut(store.editing().dockEditRevision()));
 }
 
 }  // namespace

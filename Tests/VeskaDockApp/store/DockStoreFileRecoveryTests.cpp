@@ -1,7 +1,7 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
 #include "Platform/SerialQueue.h"
-#include "VeskaDock/browser/FileTransferState.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
@@ -163,8 +163,8 @@ TEST_F(DockStoreFileRecoveryTest, InterruptedOperationsAreSettledAtStartAndRepor
                                         platform::InlineSerialQueue::Mode::onDrain);
     int completions = 0;
     store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
-    EXPECT_TRUE(store->copyRecoveryInProgress().copyRecoveryInProgress());
-    EXPECT_EQ(store->fileTransfers().fileTransfers(), 1);
+    EXPECT_TRUE(store->fileOperations().copyRecoveryInProgress());
+    EXPECT_EQ(store->fileOperations().fileTransfers(), 1);
     // A second start while the first runs only completes.
     store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
     EXPECT_EQ(completions, 1);
@@ -174,22 +174,22 @@ TEST_F(DockStoreFileRecoveryTest, InterruptedOperationsAreSettledAtStartAndRepor
     waiting.drain();
     scheduler.runPending();
     EXPECT_EQ(completions, 2);
-    EXPECT_FALSE(store->copyRecoveryInProgress().copyRecoveryInProgress());
-    EXPECT_EQ(store->fileTransfers().fileTransfers(), 0);
+    EXPECT_FALSE(store->fileOperations().copyRecoveryInProgress());
+    EXPECT_EQ(store->fileOperations().fileTransfers(), 0);
 
     EXPECT_EQ(read("work/moved.txt"), "moved");
     EXPECT_EQ(read("drop/replaced.txt"), "old");
     EXPECT_EQ(names("work"), std::vector<std::string>{"moved.txt"});
 
-    ASSERT_TRUE(store->fileRecoveryReport().fileRecoveryReport().has_value());
-    const FileRecoveryReport& report = *store->fileRecoveryReport().fileRecoveryReport();
+    ASSERT_TRUE(store->fileOperations().fileRecoveryReport().has_value());
+    const FileRecoveryReport& report = *store->fileOperations().fileRecoveryReport();
     EXPECT_EQ(report.restoredMoves, 1);
     EXPECT_EQ(report.cleanedCopies, 1);
     EXPECT_EQ(report.restoredReplacements, 1);
     EXPECT_EQ(report.pendingItems, 1);
-    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
+    EXPECT_EQ(store->fileOperations().fileRecoveryItems().pending,
               std::vector<std::string>{LF("副本：%@", "notes.txt：" + L("无法识别的恢复记录"))});
-    EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 1);
+    EXPECT_EQ(store->fileOperations().copyRecoveryPending(), 1);
     EXPECT_EQ(store->message(),
               LF("已将 %@ 个中断的移动恢复到原处。", "1") + LF("已清理 %@ 个未完成副本，原文件保留。", "1") +
                   LF("已还原 %@ 个中断的替换。", "1") + LF("还有 %@ 项需要检查；文件和恢复记录已保留。", "1"));
@@ -217,8 +217,8 @@ TEST_F(DockStoreFileRecoveryTest, ALoneLeftoverOfAnyOperationIsSweptAtStart) {
 TEST_F(DockStoreFileRecoveryTest, StartUpExaminesKeptCopiesWithinItsBudgetAndRemembers) {
     const auto kept = keptMoveCopy();
     recover();
-    ASSERT_EQ(store->fileRecoveryItems().fileRecoveryItems().retainedCopies.size(), 1u);
-    const auto examined = store->fileRecoveryItems().fileRecoveryItems().retainedCopies.front();
+    ASSERT_EQ(store->fileOperations().fileRecoveryItems().retainedCopies.size(), 1u);
+    const auto examined = store->fileOperations().fileRecoveryItems().retainedCopies.front();
     ASSERT_TRUE(examined.checkedAt.has_value());
     EXPECT_TRUE(examined.sourceVerified);
     EXPECT_TRUE(examined.destinationVerified);
@@ -227,8 +227,8 @@ TEST_F(DockStoreFileRecoveryTest, StartUpExaminesKeptCopiesWithinItsBudgetAndRem
     clock.date += 3600;
     store->acknowledgeMoveNotices(queue, {zavorovu::Uuid::random()});
     scheduler.runPending();
-    ASSERT_EQ(store->fileRecoveryItems().fileRecoveryItems().retainedCopies.size(), 1u);
-    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().retainedCopies.front(), examined);
+    ASSERT_EQ(store->fileOperations().fileRecoveryItems().retainedCopies.size(), 1u);
+    EXPECT_EQ(store->fileOperations().fileRecoveryItems().retainedCopies.front(), examined);
 
     // With no time to spare the examination is put off, not reported as failed.
     CrawlingScheduler crawling(scheduler);
@@ -237,8 +237,8 @@ TEST_F(DockStoreFileRecoveryTest, StartUpExaminesKeptCopiesWithinItsBudgetAndRem
         directory);
     slow.recoverInterruptedFileOperations(queue);
     scheduler.runPending();
-    ASSERT_EQ(slow.fileRecoveryItems().fileRecoveryItems().retainedCopies.size(), 1u);
-    const auto deferred = slow.fileRecoveryItems().fileRecoveryItems().retainedCopies.front();
+    ASSERT_EQ(slow.fileOperations().fileRecoveryItems().retainedCopies.size(), 1u);
+    const auto deferred = slow.fileOperations().fileRecoveryItems().retainedCopies.front();
     EXPECT_EQ(deferred.id, kept);
     EXPECT_FALSE(deferred.checkedAt.has_value());
     EXPECT_FALSE(deferred.sourceVerified || deferred.destinationVerified);
@@ -276,7 +276,7 @@ TEST_F(DockStoreFileRecoveryTest, RecoveriesRunOnTheStoresEnvironment) {
     faults.reached.clear();
     own.recoverInterruptedFileOperations(queue);
     scheduler.runPending();
-    ASSERT_EQ(own.fileRecoveryReport().fileRecoveryReport()->cleanedCopies, 1);
+    ASSERT_EQ(own.fileOperations().fileRecoveryReport()->cleanedCopies, 1);
 
     // Looking for journals takes only the status of their folders; settling them more.
     const auto& calls = fileSystem.log();
@@ -292,21 +292,21 @@ TEST_F(DockStoreFileRecoveryTest, WithoutJournalsNothingIsQueuedOrShown) {
     platform::InlineSerialQueue waiting(scheduler, "zidiv.edadadova.folder-copy",
                                         platform::InlineSerialQueue::Mode::onDrain);
     int completions = 0;
-    store->copyRecoveryPending().setCopyRecoveryPending(3);
+    store->fileOperations().setCopyRecoveryPending(3);
     store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(waiting.queuedCount(), 0u);
-    EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 0);
-    EXPECT_EQ(store->fileTransfers().fileTransfers(), 0);
+    EXPECT_EQ(store->fileOperations().copyRecoveryPending(), 0);
+    EXPECT_EQ(store->fileOperations().fileTransfers(), 0);
     EXPECT_EQ(store->message(), "");
-    EXPECT_FALSE(store->fileRecoveryReport().fileRecoveryReport().has_value());
+    EXPECT_FALSE(store->fileOperations().fileRecoveryReport().has_value());
 
     // Running transfers refuse the check; quitting refuses it silently.
-    store->transfers().setTransfers({FileTransferActivity{}});
+    store->fileOperations().setTransfers({FileTransferActivity{}});
     store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
     EXPECT_EQ(store->message(), L("请等待正在进行的文件任务结束，再重新检查。"));
     store->setMessage("");
-    store->fileOperationsClosing().setFileOperationsClosing(true);
+    store->fileOperations().setFileOperationsClosing(true);
     store->recoverInterruptedFileOperations(waiting, [&] { ++completions; });
     EXPECT_EQ(completions, 3);
     EXPECT_EQ(store->message(), "");
@@ -322,15 +322,15 @@ TEST_F(DockStoreFileRecoveryTest, LaterOutcomesMergeIntoTheReport) {
     notices.problems = {"notice problem", "notice problem"};
     notices.copies = {FolderMove::RecoveredCopy{}};
 
-    store->copyRecoveryPending().setCopyRecoveryPending(5);
+    store->fileOperations().setCopyRecoveryPending(5);
     store->applyRecoveryNotices(notices);
-    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
+    EXPECT_EQ(store->fileOperations().fileRecoveryItems().pending,
               (std::vector<std::string>{LF("移动：%@", move.problem), "notice problem"}));
-    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pendingMoves.size(), 1u);
-    EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 5);  // never lowered by notices
+    EXPECT_EQ(store->fileOperations().fileRecoveryItems().pendingMoves.size(), 1u);
+    EXPECT_EQ(store->fileOperations().copyRecoveryPending(), 5);  // never lowered by notices
     store->applyRecoveryNotices(notices);
-    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending.size(), 2u);
-    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedCopies, 1);
+    EXPECT_EQ(store->fileOperations().fileRecoveryItems().pending.size(), 2u);
+    EXPECT_EQ(store->fileOperations().fileRecoveryReport()->retainedCopies, 1);
 
     FolderDropReplacement::Recovery replacements;
     replacements.restored = 2;
@@ -339,36 +339,36 @@ TEST_F(DockStoreFileRecoveryTest, LaterOutcomesMergeIntoTheReport) {
     store->applyFolderReplacementRecovery(replacements);
     replacements.problems = {"second"};
     store->applyFolderReplacementRecovery(replacements);
-    EXPECT_EQ(store->fileRecoveryItems().fileRecoveryItems().pending,
+    EXPECT_EQ(store->fileOperations().fileRecoveryItems().pending,
               (std::vector<std::string>{LF("移动：%@", move.problem), "notice problem", LF("替换：%@", "second")}));
-    EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 3 + 1);  // set outright
-    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->restoredReplacements, 2);
-    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedReplacements, 1);
-    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->pendingItems, 4);
+    EXPECT_EQ(store->fileOperations().copyRecoveryPending(), 3 + 1);  // set outright
+    EXPECT_EQ(store->fileOperations().fileRecoveryReport()->restoredReplacements, 2);
+    EXPECT_EQ(store->fileOperations().fileRecoveryReport()->retainedReplacements, 1);
+    EXPECT_EQ(store->fileOperations().fileRecoveryReport()->pendingItems, 4);
 
-    const auto before = *store->fileRecoveryReport().fileRecoveryReport();
+    const auto before = *store->fileOperations().fileRecoveryReport();
     store->applyFolderReplacementRecovery(std::nullopt);
     store->applyRecoveryNotices(zavorovu::MoveRecoveryNotices::Snapshot{});
-    EXPECT_EQ(*store->fileRecoveryReport().fileRecoveryReport(), before);
+    EXPECT_EQ(*store->fileOperations().fileRecoveryReport(), before);
 }
 
 TEST_F(DockStoreFileRecoveryTest, KeptReplacementsAreRestoredAndAcknowledged) {
     const auto id = replaced("a.txt");
     recover();
-    ASSERT_EQ(store->fileRecoveryItems().fileRecoveryItems().replacements.size(), 1u);
-    EXPECT_EQ(store->copyRecoveryPending().copyRecoveryPending(), 0);
+    ASSERT_EQ(store->fileOperations().fileRecoveryItems().replacements.size(), 1u);
+    EXPECT_EQ(store->fileOperations().copyRecoveryPending(), 0);
     EXPECT_EQ(store->message(), LF("保留了 %@ 个替换旧版本。", "1"));
-    const auto kept = store->fileRecoveryItems().fileRecoveryItems().replacements.front();
+    const auto kept = store->fileOperations().fileRecoveryItems().replacements.front();
     EXPECT_EQ(kept.entry.id, id);
 
     store->restoreReplacement(queue, kept);
     scheduler.runPending();
     EXPECT_EQ(read("drop/a.txt"), "old");
-    ASSERT_EQ(store->fileRecoveryItems().fileRecoveryItems().replacements.size(), 1u);
-    const auto swapped = store->fileRecoveryItems().fileRecoveryItems().replacements.front();
+    ASSERT_EQ(store->fileOperations().fileRecoveryItems().replacements.size(), 1u);
+    const auto swapped = store->fileOperations().fileRecoveryItems().replacements.front();
     EXPECT_NE(swapped.entry.id, id);
     EXPECT_EQ(read("drop/" + std::string(FolderDropReplacement::backupPrefix) + swapped.entry.id.text()), "new");
-    EXPECT_EQ(store->fileTransfers().fileTransfers(), 0);
+    EXPECT_EQ(store->fileOperations().fileTransfers(), 0);
 
     // The old record is gone: restoring it again fails and says so.
     store->setMessage("");
@@ -379,24 +379,24 @@ TEST_F(DockStoreFileRecoveryTest, KeptReplacementsAreRestoredAndAcknowledged) {
 
     store->acknowledgeReplacements(queue, {swapped.entry.id});
     scheduler.runPending();
-    EXPECT_TRUE(store->fileRecoveryItems().fileRecoveryItems().replacements.empty());
-    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedReplacements, 0);
+    EXPECT_TRUE(store->fileOperations().fileRecoveryItems().replacements.empty());
+    EXPECT_EQ(store->fileOperations().fileRecoveryReport()->retainedReplacements, 0);
     EXPECT_EQ(read("drop/" + std::string(FolderDropReplacement::backupPrefix) + swapped.entry.id.text()), "new");
 }
 
 TEST_F(DockStoreFileRecoveryTest, CheckedMoveCopiesLeaveTheReportWhenAcknowledged) {
     const auto id = keptMoveCopy();
     recover();
-    ASSERT_EQ(store->fileRecoveryItems().fileRecoveryItems().retainedCopies.size(), 1u);
-    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedCopies, 1);
+    ASSERT_EQ(store->fileOperations().fileRecoveryItems().retainedCopies.size(), 1u);
+    EXPECT_EQ(store->fileOperations().fileRecoveryReport()->retainedCopies, 1);
     EXPECT_EQ(store->message(), L("移动曾生成目标副本，请核对原文件和目标副本。"));
     ASSERT_TRUE(exists("RecoveredMoveNotices/" + id.text() + ".json"));
 
     store->acknowledgeMoveNotices(queue, {id});
     scheduler.runPending();
-    EXPECT_TRUE(store->fileRecoveryItems().fileRecoveryItems().retainedCopies.empty());
-    EXPECT_EQ(store->fileRecoveryReport().fileRecoveryReport()->retainedCopies, 0);
-    EXPECT_EQ(store->fileTransfers().fileTransfers(), 0);
+    EXPECT_TRUE(store->fileOperations().fileRecoveryItems().retainedCopies.empty());
+    EXPECT_EQ(store->fileOperations().fileRecoveryReport()->retainedCopies, 0);
+    EXPECT_EQ(store->fileOperations().fileTransfers(), 0);
     // Both places stay; only the notice is gone.
     EXPECT_EQ(read("work/item.txt"), "item");
     EXPECT_EQ(read("drop/item.txt"), "item");

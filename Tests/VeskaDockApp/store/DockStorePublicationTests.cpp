@@ -1,14 +1,14 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
-#include "VeskaDock/browser/FileTransferState.h"
-#include "VeskaDock/drops/DockDropState.h"
-#include "VeskaDock/drops/DockTrashState.h"
-#include "VeskaDock/editing/DockEditState.h"
-#include "VeskaDock/hover/DockIconResizeState.h"
-#include "VeskaDock/settings/CustomIconImportService.h"
-#include "VeskaDock/settings/FaviconRefreshService.h"
-#include "VeskaDock/settings/SettingsRequestState.h"
-#include "VeskaDock/windows/WindowFeedbackState.h"
+#include "VeskaDock/store/CustomIconImportService.h"
+#include "VeskaDock/store/DockDropState.h"
+#include "VeskaDock/store/DockEditState.h"
+#include "VeskaDock/store/DockIconResizeState.h"
+#include "VeskaDock/store/DockTrashState.h"
+#include "VeskaDock/store/FaviconRefreshService.h"
+#include "VeskaDock/store/FileTransferState.h"
+#include "VeskaDock/store/SettingsRequestState.h"
+#include "VeskaDock/store/WindowFeedbackState.h"
 
 namespace veskadock::test {
 namespace {
@@ -49,54 +49,51 @@ TEST_F(DockStorePublicationTest, SharedStateAnnouncesOnTheStoresChangeSignalToo)
     const std::vector<Case> cases = {
         {"dockEditSession",
          [&] {
-             store->dockEditSession().setDockEditSession(DockEditSession{dock, "display"});
+             store->editing().setDockEditSession(DockEditSession{dock, "display"});
          },
-         [&] { return store->dockEditSession().dockEditSession().has_value(); }},
+         [&] { return store->editing().dockEditSession().has_value(); }},
         {"dockEditHint",
          [&] {
-             store->dockEditHint().setDockEditHint(DockEditHint{dock, "hint"});
+             store->editing().setDockEditHint(DockEditHint{dock, "hint"});
          },
-         [&] { return store->dockEditHint().dockEditHint().has_value(); }},
+         [&] { return store->editing().dockEditHint().has_value(); }},
         {"dockDirectRemoval",
          [&] {
-             store->dockDirectRemoval().setDockDirectRemoval(DockDirectRemoval{dock, dock});
+             store->editing().setDockDirectRemoval(DockDirectRemoval{dock, dock});
          },
-         [&] { return store->dockDirectRemoval().dockDirectRemoval().has_value(); }},
+         [&] { return store->editing().dockDirectRemoval().has_value(); }},
         {"dockApplicationDropFeedback",
          [&] {
-             store->dockApplicationDropFeedback().setDockApplicationDropFeedback(
-                 DockApplicationDropFeedback{dock, dock});
+             store->drops().setDockApplicationDropFeedback(DockApplicationDropFeedback{dock, dock});
          },
-         [&] { return store->dockApplicationDropFeedback().dockApplicationDropFeedback().has_value(); }},
-        {"trashFull", [&] { store->trashFull().setTrashFull(true); }, [&] { return store->trashFull().trashFull(); }},
-        {"dockIconResize", [&] { store->dockIconResize().setDockIconResize(DockIconResize{}); },
-         [&] { return store->dockIconResize().dockIconResize().has_value(); }},
-        {"fileTransfers", [&] { store->fileTransfers().setFileTransfers(2); },
-         [&] { return store->fileTransfers().fileTransfers() == 2; }},
-        {"transfers", [&] { store->transfers().setTransfers({FileTransferActivity{}}); },
-         [&] { return !store->transfers().transfers().empty(); }},
-        {"copyRecoveryPending", [&] { store->copyRecoveryPending().setCopyRecoveryPending(3); },
-         [&] { return store->copyRecoveryPending().copyRecoveryPending() == 3; }},
-        {"copyRecoveryInProgress", [&] { store->copyRecoveryInProgress().setCopyRecoveryInProgress(true); },
-         [&] { return store->copyRecoveryInProgress().copyRecoveryInProgress(); }},
-        {"fileRecoveryReport", [&] { store->fileRecoveryReport().setFileRecoveryReport(FileRecoveryReport{}); },
-         [&] { return store->fileRecoveryReport().fileRecoveryReport().has_value(); }},
-        {"windowOpeningFeedback",
-         [&] { store->windowOpeningFeedback().setWindowOpeningFeedback(WindowOpeningFeedback{}); },
-         [&] { return store->windowOpeningFeedback().windowOpeningFeedback().has_value(); }},
-        {"managerPageRequest", [&] { store->managerPageRequest().setManagerPageRequest(4); },
-         [&] { return store->managerPageRequest().managerPageRequest() == 4; }},
+         [&] { return store->drops().dockApplicationDropFeedback().has_value(); }},
+        {"trashFull", [&] { store->trash().setTrashFull(true); }, [&] { return store->trash().trashFull(); }},
+        {"dockIconResize", [&] { store->iconResize().setDockIconResize(DockIconResize{}); },
+         [&] { return store->iconResize().dockIconResize().has_value(); }},
+        {"fileTransfers", [&] { store->fileOperations().setFileTransfers(2); },
+         [&] { return store->fileOperations().fileTransfers() == 2; }},
+        {"transfers", [&] { store->fileOperations().setTransfers({FileTransferActivity{}}); },
+         [&] { return !store->fileOperations().transfers().empty(); }},
+        {"copyRecoveryPending", [&] { store->fileOperations().setCopyRecoveryPending(3); },
+         [&] { return store->fileOperations().copyRecoveryPending() == 3; }},
+        {"copyRecoveryInProgress", [&] { store->fileOperations().setCopyRecoveryInProgress(true); },
+         [&] { return store->fileOperations().copyRecoveryInProgress(); }},
+        {"fileRecoveryReport", [&] { store->fileOperations().setFileRecoveryReport(FileRecoveryReport{}); },
+         [&] { return store->fileOperations().fileRecoveryReport().has_value(); }},
+        {"windowOpeningFeedback", [&] { store->windowFeedback().setWindowOpeningFeedback(WindowOpeningFeedback{}); },
+         [&] { return store->windowFeedback().windowOpeningFeedback().has_value(); }},
+        {"managerPageRequest", [&] { store->settingsRequests().setManagerPageRequest(4); },
+         [&] { return store->settingsRequests().managerPageRequest() == 4; }},
         {"requestedEditor",
          [&] {
-             store->requestedEditor().setRequestedEditor(ItemEditorRequest{dock, dock});
+             store->settingsRequests().setRequestedEditor(ItemEditorRequest{dock, dock});
          },
-         [&] { return store->requestedEditor().requestedEditor().has_value(); }},
+         [&] { return store->settingsRequests().requestedEditor().has_value(); }},
         {"iconImportDestinations",
          [&] {
-             store->iconImportDestinations().setIconImportDestinations(
-                 {CustomIconImportService::Destination::library()});
+             store->settingsRequests().setIconImportDestinations({CustomIconImportService::Destination::library()});
          },
-         [&] { return !store->iconImportDestinations().iconImportDestinations().empty(); }},
+         [&] { return !store->settingsRequests().iconImportDestinations().empty(); }},
     };
     for (const Case& entry : cases) {
         int announced = 0;
@@ -151,13 +148,13 @@ TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignmen
     store->setCustomIconImports(std::make_shared<RecordingImports>(log));
     store->setFaviconRefresh(std::make_shared<RecordingFavicons>(log));
     QObject::connect(store.get(), &DockStore::configChanged, [&](const AppConfig&) { log.push_back("published"); });
-    QObject::connect(&store->dockEditSession(), &DockEditState::dockEditSessionChanged,
+    QObject::connect(&store->editing(), &DockEditState::dockEditSessionChanged,
                      [&](const std::optional<DockEditSession>& session) {
                          if (!session) log.push_back("edit session ended");
                      });
     const zavorovu::Uuid second = store->config().docks.back().id;
-    store->dockEditSession().setDockEditSession(DockEditSession{second, "display"});
-    const zavorovu::Uuid revision = store->dockEditRevision().dockEditRevision();
+    store->editing().setDockEditSession(DockEditSession{second, "display"});
+    const zavorovu::Uuid revision = store->editing().dockEditRevision();
 
     store->mutate([](AppConfig& config) {
         config.docks.front().name = "Kept";
@@ -165,7 +162,7 @@ TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignmen
     });
 
     EXPECT_EQ(log, (std::vector<std::string>{"published", "imports:Kept", "favicons:Kept", "edit session ended"}));
-    EXPECT_NE(store->dockEditRevision().dockEditRevision(), revision);
+    EXPECT_NE(store->editing().dockEditRevision(), revision);
 
     log.clear();
     store->undo();
@@ -174,13 +171,13 @@ TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignmen
 
 TEST_F(DockStorePublicationTest, EditSessionOfAnExistingDockStays) {
     const zavorovu::Uuid first = store->config().docks.front().id;
-    store->dockEditSession().setDockEditSession(DockEditSession{first, "display"});
+    store->editing().setDockEditSession(DockEditSession{first, "display"});
     store->edit(first, [](zavorovu::DockConfig& dock) { dock.name = "Renamed"; });
-    EXPECT_TRUE(store->dockEditSession().dockEditSession());
+    EXPECT_TRUE(store->editing().dockEditSession());
 }
 
 TEST_F(DockStorePublicationTest, FolderConflictQueueIsMadeOnce) {
-    EXPECT_EQ(&store->folderConflicts().folderConflicts(), &store->folderConflicts().folderConflicts());
+    EXPECT_EQ(&store->drops().folderConflicts(), &store->drops().folderConflicts());
 }
 
 TEST_F(DockStorePublicationTest, QueuedSaveDoesNothingOnceTheStoreIsGone) {

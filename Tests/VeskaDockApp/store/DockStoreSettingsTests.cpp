@@ -121,33 +121,6 @@ TEST_F(DockStoreSettingsTest, DisplaysLeftToTheSystemDock) {
     EXPECT_EQ(store->undoStack().size(), steps + 1);
 }
 
-TEST_F(DockStoreSettingsTest, FinishingFirstRunSetupWritesItsChoicesAtOnce) {
-    struct Case {
-        const char* name;
-        std::optional<std::string> systemDockDisplay;
-        std::size_t displays;
-        std::optional<std::string> lock;
-    };
-    for (const Case& c : std::vector<Case>{
-             {"one display", "D1", 1, std::nullopt},
-             {"two displays, system Dock kept", "D1", 2, "D1"},
-             {"system Dock hidden", std::nullopt, 2, std::nullopt},
-         }) {
-        SCOPED_TRACE(c.name);
-        start({{"setupPending", "true"}, {"macOSDockDisplay", "old"}, {"macOSDockLockDisplay", "old"}});
-        store->setSetupPending(true);
-        store->finishFirstRunSetup(c.systemDockDisplay, c.displays);
-
-        EXPECT_FALSE(store->setupPending());
-        EXPECT_FALSE(store->hasPendingSave());
-        for (auto value : {stored("macOSDockDisplay"), saved("macOSDockDisplay")})
-            EXPECT_EQ(value, c.systemDockDisplay);
-        for (auto value : {stored("macOSDockLockDisplay"), saved("macOSDockLockDisplay")}) EXPECT_EQ(value, c.lock);
-        EXPECT_EQ(saved("permissionIntroduction"), "1");
-        EXPECT_EQ(saved("setupPending"), std::nullopt);
-    }
-}
-
 TEST_F(DockStoreSettingsTest, PermissionIntroductionIsOneStep) {
     start({{"setupPending", "true"}});
     store->completePermissionIntroduction();

@@ -1,6 +1,6 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
-#include "VeskaDock/editing/DockEditState.h"
+#include "VeskaDock/store/DockEditState.h"
 
 #include <functional>
 
@@ -283,9 +283,9 @@ TEST_F(DockStoreVisibilityTest, HooksRunAfterEveryAssignment) {
     EXPECT_TRUE(store->dockHiddenSources().contains(b));
 
     // An edit session whose Dock is gone ends with the next visibility change.
-    store->dockEditSession().setDockEditSession(DockEditSession{Uuid::random(), "display"});
+    store->editing().setDockEditSession(DockEditSession{Uuid::random(), "display"});
     store->setFocusVisibilityOverrides({});
-    EXPECT_FALSE(store->dockEditSession().dockEditSession());
+    EXPECT_FALSE(store->editing().dockEditSession());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "VeskaDock/browser/FileTransferState.h"
+#include "VeskaDock/store/FileTransferState.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QImage>
 
-#include "VeskaDock/artwork/StripVisuals.h"
 #include "VeskaDock/strip/RuntimeRenderedItems.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "VeskaDockApp/artwork/ArtworkTestSupport.h"
 #include "VeskaDockApp/runtime/RuntimeServiceTestSupport.h"
 #include "VeskaDockApp/strip/StripTestSupport.h"

@@ -7,8 +7,8 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/NativeWindowScreens.h"
 #include "VeskaDock/docks/SpaceBridge.h"
-#include "VeskaDock/drops/DockTrashState.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
+#include "VeskaDock/store/DockTrashState.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
 
 namespace veskadock::test {
@@ -230,10 +230,10 @@ TEST_F(SystemDockControllerTest, TheTrashArtworkFollowsTheHomeTrash) {
         auto changes = std::make_shared<QuietFolderChanges>();
         auto controller = makeController(true, backgroundTest, nullptr, path("Trash"), changes);
         controller->watchTrashArtwork(true);
-        EXPECT_EQ(store->trashFull().trashFull(), !backgroundTest) << backgroundTest;
+        EXPECT_EQ(store->trash().trashFull(), !backgroundTest) << backgroundTest;
         EXPECT_EQ(changes->watches.size(), backgroundTest ? 0u : 1u) << backgroundTest;
         controller->watchTrashArtwork(false);
-        EXPECT_FALSE(store->trashFull().trashFull()) << backgroundTest;
+        EXPECT_FALSE(store->trash().trashFull()) << backgroundTest;
         for (const auto& watch : changes->watches) EXPECT_FALSE(watch->pending) << "switched off";
     }
 }

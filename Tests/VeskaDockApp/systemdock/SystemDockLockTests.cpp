@@ -5,7 +5,7 @@
 #include "Platform/sim/Desktop.h"
 #include "Platform/sim/SimPreferences.h"
 #include "VeskaDock/docks/DisplayService.h"
-#include "VeskaDock/shell/PermissionService.h"
+#include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/model/PreferenceKeys.h"
 

@@ -1,9 +1,0 @@
-#include "VeskaDock/menus/DockMenuProbeState.h"
-
-namespace veskadock {
-
-DockMenuProbeState::DockMenuProbeState(QObject* parent) : QObject(parent) {}
-
-void DockMenuProbeState::setContextMenuOpenProbe(Probe probe) { contextMenuOpenProbe_ = std::move(probe); }
-
-}  // namespace veskadock

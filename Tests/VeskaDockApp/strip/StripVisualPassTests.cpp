@@ -1,0 +1,98 @@
+#include "VeskaDock/strip/StripVisualPass.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "VeskaDock/strip/StripVisuals.h"
+#include "VeskaDockApp/artwork/ArtworkTestSupport.h"
+
+namespace veskadock {
+namespace {
+
+using testing_artwork::CacheFixture;
+using zavorovu::ItemKind;
+
+StripCellPtr cellFor(ItemKind kind, std::string target) {
+    zavorovu::DockItem item;
+    item.kind = kind;
+    item.target = std::move(target);
+    auto cell = std::make_shared<StripCell>(DockRenderedItem::configured(item), ViewSize{48, 48});
+    return cell;
+}
+
+struct PassFixture {
+    CacheFixture cache{[](Picture, int, IconCache::Completion) {}};
+    StripVisualPass pass{*cache.cache};
+    StripVisualContext context;
+    std::vector<StripCellPtr> cells{cellFor(ItemKind::app, "/a/Tool.desktop"), cellFor(ItemKind::app, "/x/Clock.app"),
+                                    cellFor(ItemKind::runningApps, "")};
+    FacePresentation presentation;
+
+    PassFixture() {
+        context.now = std::chrono::system_clock::from_time_t(std::time_t(1'800'000'000));
+        context.presentation = [this](const StripCell&) { return presentation; };
+    }
+};
+
+TEST(StripVisualPasses, RenderOnlyWhenTheKeyChanges) {
+    PassFixture f;
+    EXPECT_TRUE(f.pass.run(f.cells, f.context, false));
+    EXPECT_EQ(f.pass.renders(), 2);  // the running-applications cell has no face
+    EXPECT_FALSE(f.cells[2]->hasImage());
+    EXPECT_FALSE(f.pass.run(f.cells, f.context, false));
+    EXPECT_EQ(f.pass.renders(), 2);
+    // A clock-only pass a second later touches only the clock.
+    f.context.now += std::chrono::seconds(1);
+    EXPECT_TRUE(f.pass.run(f.cells, f.context, true));
+    EXPECT_EQ(f.pass.renders(), 3);
+    f.presentation.badge = "2";
+    EXPECT_TRUE(f.pass.run(f.cells, f.context, false));
+    EXPECT_EQ(f.pass.renders(), 5);
+}
+
+TEST(StripVisualPasses, FacesAreKeptDuringAnIconSizeDrag) {
+    PassFixture f;
+    f.pass.run(f.cells, f.context, false);
+    const auto* before = StripVisuals::faceImage(*f.cells[0]);
+    f.cells[0]->baseSize = {64, 64};
+    f.context.resizing = true;
+    f.pass.run(f.cells, f.context, false);
+    EXPECT_EQ(StripVisuals::faceImage(*f.cells[0]), before);
+    f.context.resizing = false;
+    f.pass.run(f.cells, f.context, false);
+    EXPECT_NE(StripVisuals::faceImage(*f.cells[0]), before);
+}
+
+TEST(StripVisualPasses, AGlowingRequestShowsTheHostedCell) {
+    PassFixture f;
+    f.pass.run(f.cells, f.context, false);
+    f.context.attentionStyle = "glow";
+    f.presentation.attention = true;
+    EXPECT_TRUE(f.pass.run(f.cells, f.context, false));
+    EXPECT_FALSE(f.cells[0]->hasImage());
+    EXPECT_FALSE(f.cells[0]->visualKey);
+    f.presentation.attention = false;
+    EXPECT_TRUE(f.pass.run(f.cells, f.context, false));
+    EXPECT_TRUE(f.cells[0]->hasImage());
+}
+
+// Faces are rendered for the largest size they are drawn at: magnified only where the
+// Dock magnifies.
+TEST(StripVisualPasses, FacesAreRenderedForMagnificationOnlyWhereTheDockMagnifies) {
+    PassFixture f;
+    f.context.windowScale = 2;
+    f.context.style.magnificationScale = 2;
+    auto width = [&](bool magnifies) {
+        f.context.style.magnification = magnifies;
+        f.pass.run(f.cells, f.context, false);
+        return StripVisuals::faceImage(*f.cells[0])->width();
+    };
+    const int resting = width(false);
+    const int magnified = width(true);
+    EXPECT_NEAR(resting, (48 + 2 * StripVisuals::faceInset(f.context.style.iconSize)) * 2, 1) << "at the window scale";
+    EXPECT_NEAR(magnified, 2 * resting, 1);
+}
+
+}  // namespace
+}  // namespace veskadock
