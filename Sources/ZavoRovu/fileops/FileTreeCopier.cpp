@@ -196,6 +196,7 @@ void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, co
         hashing_.reset();
         // What still waits to be synced is dropped, its descriptors closed: the copy
         // is removed, and nothing may hold it open meanwhile.
+        early_.reset();
         held_.clear();
         pendingEntries_ = 0;
         pendingBytes_ = 0;
@@ -242,6 +243,21 @@ void FileTreeCopier::handOverSyncs() {
             context_.fs().fsync(held->get());
             held->close();
         });
+    }
+}
+
+std::shared_ptr<FileTreeCopier::EarlySync> FileTreeCopier::earlySync(int target, int targetDirectory,
+                                                                     const std::string& targetName) {
+    FileSystem& fs = context_.fs();
+    try {
+        FileDescriptor file = openFile(fs, targetDirectory, targetName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        if (!sameEntry(fs.status(file.get(), "", AT_EMPTY_PATH), fs.status(target, "", AT_EMPTY_PATH))) return nullptr;
+        earlyBytes_ = 0;
+        auto early = std::make_shared<EarlySync>();
+        early->file = std::move(file);
+        return early;
+    } catch (const std::system_error&) {
+        return nullptr;  // synced once complete, as any other
     }
 }
 
@@ -305,6 +321,17 @@ bool FileTreeCopier::linkToEarlierCopy(const FileStatus& status, int targetDirec
 }
 
 void FileTreeCopier::chunkDone(std::size_t bytes) {
+    if (early_) {
+        earlyBytes_ += static_cast<std::int64_t>(bytes);
+        // One at a time: the copy never waits for the disk here.
+        if (earlyBytes_ >= syncBatchBytes && !early_->pending.exchange(true)) {
+            earlyBytes_ = 0;
+            syncing_->submit([this, early = early_] {
+                context_.fs().fsync(early->file.get());
+                early->pending = false;
+            });
+        }
+    }
     if (control_ != nullptr) {
         control_->copied(static_cast<std::int64_t>(bytes));
         control_->checkCancellation();
@@ -362,7 +389,11 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
                 trailBehind(opened, source.get(), sourceDirectory, sourceName, target.get(), targetDirectory,
                             targetName);
         }
+        // A large file goes to disk as it is copied, not all of it once it is complete.
+        if (syncing_ && opened.size >= 2 * syncBatchBytes)
+            early_ = earlySync(target.get(), targetDirectory, targetName);
         copyData(source.get(), target.get());
+        early_.reset();
         std::string copyData;
         if (data_) {
             recorded->data = data_->hex();

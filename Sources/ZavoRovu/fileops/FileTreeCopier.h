@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,7 +39,8 @@ public:
     // folder once its entries are), on the sync thread while the next ones are copied
     // where the file system takes calls from another thread; copy() returns once all
     // of that is done. Entries are synced in batches: a few one by one, more by one
-    // sync of the file system that holds the target folder.
+    // sync of the file system that holds the target folder. A large file is also synced
+    // as it is copied, so that it is mostly on disk when it is complete.
     void synchronize() { synchronize_ = true; }
 
     // `expected`: the identity the source had when the copy was planned.
@@ -85,6 +87,13 @@ private:
     // Has the sync thread sync the batch: each entry on its own when there are a few,
     // the file system that holds them when there are more.
     void handOverSyncs();
+    // A descriptor of its own for the file being copied, which the sync thread syncs
+    // as the copy goes; nothing where it cannot be opened as the same file.
+    struct EarlySync {
+        FileDescriptor file;
+        std::atomic<bool> pending{false};
+    };
+    std::shared_ptr<EarlySync> earlySync(int target, int targetDirectory, const std::string& targetName);
 
     const FileEngineContext& context_;
     FileTransferControl* control_;
@@ -112,6 +121,8 @@ private:
     std::size_t pendingEntries_ = 0;
     std::int64_t pendingBytes_ = 0;
     std::vector<FileDescriptor> held_;
+    std::shared_ptr<EarlySync> early_;  // of the large file being copied
+    std::int64_t earlyBytes_ = 0;       // copied since it was last handed to syncing_
     std::unique_ptr<class WorkerPool> hashing_;
     std::vector<std::vector<char>> ring_;
     uid_t user_;

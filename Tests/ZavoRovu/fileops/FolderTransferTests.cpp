@@ -6,6 +6,7 @@
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FailureMessage.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderCopyJournalFaults.h"
 #include "ZavoRovu/fileops/FolderTransferFaults.h"
@@ -21,6 +22,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -354,6 +356,53 @@ TEST(FolderTransfer, EveryEntryIsSyncedBeforeTheCopyIsPublished) {
             ASSERT_EQ(::lstat(entry.c_str(), &status), 0);
             EXPECT_TRUE(wholeCopySynced || synced.contains({status.st_dev, status.st_ino})) << entry;
         }
+    }
+}
+
+// A large file goes to disk while it is copied, not only once it is complete; a sync
+// that fails on the way fails the copy.
+TEST(FolderTransfer, ALargeFileIsSyncedAsItIsCopied) {
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a failing sync" : "every sync succeeds");
+        CopyFixture f;
+        const std::string large = f.root / "large.bin";
+        const std::size_t size = 2 * FileTreeCopier::syncBatchBytes + (1 << 20);
+        {
+            std::string block(1 << 20, 'x');
+            const int fd = ::open(large.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            ASSERT_GE(fd, 0);
+            for (std::size_t done = 0; done < size; done += block.size()) {
+                block[0] = static_cast<char>('a' + done / block.size() % 26);
+                ASSERT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+            }
+            ::close(fd);
+        }
+        const std::string target = f.destination + "/large.bin";
+        test::ThreadedFileSystem fs;
+        std::atomic<int> partial{0};
+        // Syncs of the copy under its staging name while it is shorter than the source.
+        fs.beforeFsync = [&](int fd) {
+            std::error_code ignored;
+            const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored);
+            struct stat status {};
+            if (path.filename().string().rfind(FolderCopyJournal::stagingPrefix(), 0) != 0 || ::fstat(fd, &status) != 0)
+                return;
+            if (status.st_size < static_cast<off_t>(size) && ++partial == 1 && failing) throw posixError(EIO, "fsync");
+        };
+        MoveContext context = test::systemContext();
+        context.fileSystem = &fs;
+        if (failing) {
+            EXPECT_THROW(FolderTransfer::copy(large, target, nullptr, f.data, std::nullopt, context),
+                         std::system_error);
+            EXPECT_FALSE(test::pathExists(target));
+        } else {
+            FolderTransfer::copy(large, target, nullptr, f.data, std::nullopt, context);
+            EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content,
+                      FileContentDigest::read(large, nullptr, false, FileSystem::system()).content);
+        }
+        EXPECT_GE(partial.load(), 1);
+        EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
+        EXPECT_EQ(f.records(), std::vector<std::string>{});
     }
 }
 
