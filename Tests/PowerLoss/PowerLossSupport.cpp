@@ -1,7 +1,5 @@
 #include "PowerLoss/PowerLossSupport.h"
 
-#include <sys/stat.h>
-
 #include <iostream>
 
 namespace zavorovu::test {
@@ -54,34 +52,13 @@ std::vector<std::string> namesStartingWith(const SimulatedImage& image, const st
     return names;
 }
 
-namespace {
-
-std::optional<std::string> partOfNode(const SimulatedImage& image, const SimulatedNode& copy,
-                                      const SimulatedNode& original, const std::string& path) {
-    if ((copy.mode & S_IFMT) != (original.mode & S_IFMT)) return "another type at " + path;
-    if (copy.isDirectory()) {
-        for (const auto& [name, child] : copy.entries) {
-            const auto match = original.entries.find(name);
-            if (match == original.entries.end()) return "a name the original lacks: " + path + "/" + name;
-            if (auto problem =
-                    partOfNode(image, image.nodes.at(child), image.nodes.at(match->second), path + "/" + name))
-                return problem;
-        }
-        return std::nullopt;
-    }
-    if (original.data.compare(0, copy.data.size(), copy.data) != 0) return "bytes the original lacks in " + path;
+std::optional<std::string> wholeCopyOrNone(const SimulatedImage& image, const std::string& copy,
+                                           const std::string& original) {
+    if (image.find(copy) == nullptr) return std::nullopt;
+    if (image.find(original) == nullptr) return std::string("the original is gone");
+    const std::string copied = treeAt(image, copy);
+    if (copied != treeAt(image, original)) return "a partial copy at " + copy + ":\n" + copied;
     return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<std::string> partOfCopy(const SimulatedImage& image, const std::string& copy,
-                                      const std::string& original) {
-    const SimulatedNode* copied = image.find(copy);
-    const SimulatedNode* source = image.find(original);
-    if (copied == nullptr) return std::nullopt;
-    if (source == nullptr) return std::string("the original is gone");
-    return partOfNode(image, *copied, *source, copy);
 }
 
 void expectNoLoss(const PowerLossScenario& scenario, std::size_t randomPerCall, std::size_t recoveryCutEvery) {

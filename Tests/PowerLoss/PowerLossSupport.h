@@ -54,12 +54,11 @@ std::string treeAt(const SimulatedImage& image, const std::string& path);
 std::vector<std::string> namesStartingWith(const SimulatedImage& image, const std::string& folder,
                                            const std::string& prefix);
 
-// Whether the tree at `copy` is what an un-synced copy of `original` may come back as
-// after a power cut: names of the original with their types, a file holding a prefix
-// of its bytes (its modes, times and attributes may still be missing). The problem
-// found, if any.
-std::optional<std::string> partOfCopy(const SimulatedImage& image, const std::string& copy,
-                                      const std::string& original);
+// Whether the tree at `copy` is the whole of `original` (names, types, modes, bytes,
+// link targets and attributes; times are not compared) or absent: what a copy may
+// leave under its name after a power cut. The problem found, if any.
+std::optional<std::string> wholeCopyOrNone(const SimulatedImage& image, const std::string& copy,
+                                           const std::string& original);
 
 // Runs the scenario with the budget (the power also cut while recovery runs on every
 // `recoveryCutEvery`-th distinct image), prints and records the numbers and fails with

@@ -72,6 +72,10 @@ public:
         if (retrying([&] { return ::fsync(fd); }) < 0) fail("fsync");
     }
 
+    void syncFileSystem(int fd) override {
+        if (retrying([&] { return ::syncfs(fd); }) < 0) fail("syncfs");
+    }
+
     void close(int fd) override {
         // Linux releases the descriptor even when close fails; never retry it.
         if (::close(fd) < 0 && errno != EINTR) fail("close");

@@ -61,6 +61,9 @@ public:
     // One write(2); may write fewer bytes than asked.
     virtual std::size_t write(int fd, const void* buffer, std::size_t length) = 0;
     virtual void fsync(int fd) = 0;
+    // syncfs(2): everything on the file system that holds the descriptor goes to disk;
+    // fails with the writeback errors met there since the descriptor was opened.
+    virtual void syncFileSystem(int fd) = 0;
     // close(2). The descriptor is released even when this throws.
     virtual void close(int fd) = 0;
 

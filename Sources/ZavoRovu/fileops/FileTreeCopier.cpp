@@ -186,13 +186,20 @@ void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, co
     if (record_ && concurrent && WorkerPool::helpers(1) > 0) hashing_ = std::make_unique<WorkerPool>(1);
     try {
         copyEntry(sourceDirectory, sourceName, expected, targetDirectory, targetName, "");
-        if (syncing_) syncing_->wait();
+        if (syncing_) {
+            handOverSyncs();
+            syncing_->wait();
+        }
         hashing_.reset();
     } catch (...) {
         data_.reset();
         hashing_.reset();
         // What still waits to be synced is dropped, its descriptors closed: the copy
         // is removed, and nothing may hold it open meanwhile.
+        early_.reset();
+        held_.clear();
+        pendingEntries_ = 0;
+        pendingBytes_ = 0;
         if (syncing_) {
             syncing_->stop();
             syncing_.reset();
@@ -202,16 +209,56 @@ void FileTreeCopier::copy(int sourceDirectory, const std::string& sourceName, co
     syncing_.reset();
 }
 
-void FileTreeCopier::settle(FileDescriptor descriptor) {
+void FileTreeCopier::settle(FileDescriptor descriptor, std::int64_t bytes) {
     if (!syncing_) {
         descriptor.close();
         return;
     }
-    auto held = std::make_shared<FileDescriptor>(std::move(descriptor));
-    syncing_->submit([this, held] {
-        context_.fs().fsync(held->get());
-        held->close();
-    });
+    ++pendingEntries_;
+    pendingBytes_ += bytes;
+    if (held_.size() < separateSyncs)
+        held_.push_back(std::move(descriptor));
+    else
+        descriptor.close();
+    if (pendingEntries_ >= syncBatchEntries || pendingBytes_ >= syncBatchBytes) handOverSyncs();
+}
+
+void FileTreeCopier::handOverSyncs() {
+    if (pendingEntries_ == 0) return;
+    std::vector<FileDescriptor> batch = std::move(held_);
+    held_.clear();
+    const bool many = pendingEntries_ > batch.size();
+    pendingEntries_ = 0;
+    pendingBytes_ = 0;
+    if (many) {
+        // Synced one by one, each entry would cost a commit or a flush of its own; one
+        // sync of the file system that holds the copy writes the batch at once.
+        for (auto& descriptor : batch) descriptor.close();
+        syncing_->submit([this] { context_.fs().syncFileSystem(topDirectory_); });
+        return;
+    }
+    for (auto& descriptor : batch) {
+        auto held = std::make_shared<FileDescriptor>(std::move(descriptor));
+        syncing_->submit([this, held] {
+            context_.fs().fsync(held->get());
+            held->close();
+        });
+    }
+}
+
+std::shared_ptr<FileTreeCopier::EarlySync> FileTreeCopier::earlySync(int target, int targetDirectory,
+                                                                     const std::string& targetName) {
+    FileSystem& fs = context_.fs();
+    try {
+        FileDescriptor file = openFile(fs, targetDirectory, targetName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        if (!sameEntry(fs.status(file.get(), "", AT_EMPTY_PATH), fs.status(target, "", AT_EMPTY_PATH))) return nullptr;
+        earlyBytes_ = 0;
+        auto early = std::make_shared<EarlySync>();
+        early->file = std::move(file);
+        return early;
+    } catch (const std::system_error&) {
+        return nullptr;  // synced once complete, as any other
+    }
 }
 
 void FileTreeCopier::trailBehind(const FileStatus& opened, int source, int sourceDirectory,
@@ -274,6 +321,17 @@ bool FileTreeCopier::linkToEarlierCopy(const FileStatus& status, int targetDirec
 }
 
 void FileTreeCopier::chunkDone(std::size_t bytes) {
+    if (early_) {
+        earlyBytes_ += static_cast<std::int64_t>(bytes);
+        // One at a time: the copy never waits for the disk here.
+        if (earlyBytes_ >= syncBatchBytes && !early_->pending.exchange(true)) {
+            earlyBytes_ = 0;
+            syncing_->submit([this, early = early_] {
+                context_.fs().fsync(early->file.get());
+                early->pending = false;
+            });
+        }
+    }
     if (control_ != nullptr) {
         control_->copied(static_cast<std::int64_t>(bytes));
         control_->checkCancellation();
@@ -331,7 +389,11 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
                 trailBehind(opened, source.get(), sourceDirectory, sourceName, target.get(), targetDirectory,
                             targetName);
         }
+        // A large file goes to disk as it is copied, not all of it once it is complete.
+        if (syncing_ && opened.size >= 2 * syncBatchBytes)
+            early_ = earlySync(target.get(), targetDirectory, targetName);
         copyData(source.get(), target.get());
+        early_.reset();
         std::string copyData;
         if (data_) {
             recorded->data = data_->hex();
@@ -345,7 +407,7 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
             recorded->copyData = copyData;
             recorded->copyStamp = FileContentDigest::stampOf(fs.status(target.get(), "", AT_EMPTY_PATH));
         }
-        settle(std::move(target));
+        settle(std::move(target), opened.size);
         source.reset();
     } else if (status.isDirectory()) {
         FileDescriptor source = openFile(fs, sourceDirectory, sourceName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -359,7 +421,7 @@ void FileTreeCopier::copyEntry(int sourceDirectory, const std::string& sourceNam
         for (const auto& child : children)
             copyEntry(source.get(), child, std::nullopt, target.get(), child, relative + "/" + child);
         copyMetadata(opened, source.get(), target.get());
-        settle(std::move(target));
+        settle(std::move(target), 0);
         source.reset();
     } else if (status.isSymbolicLink()) {
         const std::string linkTarget = fs.readSymbolicLink(sourceDirectory, sourceName);

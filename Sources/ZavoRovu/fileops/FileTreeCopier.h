@@ -4,6 +4,7 @@
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,9 +35,12 @@ public:
     // read once more to know what the copy should hold.
     void recordSource() { record_ = true; }
     const FileContentDigest::CopiedSource& source() const { return source_; }
-    // Before copy(): each file is fsynced once it is complete, while the next one is
-    // copied where the file system takes calls from another thread, and each folder
-    // once its entries are; copy() returns once all of that is done.
+    // Before copy(): every file and folder of the copy is synced once it is complete (a
+    // folder once its entries are), on the sync thread while the next ones are copied
+    // where the file system takes calls from another thread; copy() returns once all
+    // of that is done. Entries are synced in batches: a few one by one, more by one
+    // sync of the file system that holds the target folder. A large file is also synced
+    // as it is copied, so that it is mostly on disk when it is complete.
     void synchronize() { synchronize_ = true; }
 
     // `expected`: the identity the source had when the copy was planned.
@@ -50,6 +54,11 @@ public:
     const std::vector<std::string>& omittedAttributes() const { return omitted_; }
 
     static constexpr std::size_t chunkBytes = 8 << 20;
+    // A batch of syncs is handed over once it holds this many entries or bytes; one of
+    // up to separateSyncs entries is synced entry by entry.
+    static constexpr std::size_t syncBatchEntries = 1024;
+    static constexpr std::int64_t syncBatchBytes = 64 << 20;
+    static constexpr std::size_t separateSyncs = 8;
 
 private:
     // `relative`: the entry's path below the item ("" for the item, "/sub/a" below it).
@@ -72,8 +81,19 @@ private:
                      int target, int targetDirectory, const std::string& targetName);
     // The bytes of holes and of an extended end, as a reader sees them: zeros.
     void digestZeros(std::int64_t bytes);
-    // Syncs and closes the descriptor (maybe on the sync thread).
-    void settle(FileDescriptor descriptor);
+    // Closes the descriptor of a complete file (of `bytes`) or folder; when
+    // synchronizing, once it is synced with the others of its batch.
+    void settle(FileDescriptor descriptor, std::int64_t bytes);
+    // Has the sync thread sync the batch: each entry on its own when there are a few,
+    // the file system that holds them when there are more.
+    void handOverSyncs();
+    // A descriptor of its own for the file being copied, which the sync thread syncs
+    // as the copy goes; nothing where it cannot be opened as the same file.
+    struct EarlySync {
+        FileDescriptor file;
+        std::atomic<bool> pending{false};
+    };
+    std::shared_ptr<EarlySync> earlySync(int target, int targetDirectory, const std::string& targetName);
 
     const FileEngineContext& context_;
     FileTransferControl* control_;
@@ -96,6 +116,13 @@ private:
     struct DataDigest;
     std::unique_ptr<DataDigest> data_;  // of the file being copied, when recording
     std::unique_ptr<class WorkerPool> syncing_;
+    // The batch of complete entries not yet handed to syncing_: how many, their bytes
+    // and the descriptors of the first few.
+    std::size_t pendingEntries_ = 0;
+    std::int64_t pendingBytes_ = 0;
+    std::vector<FileDescriptor> held_;
+    std::shared_ptr<EarlySync> early_;  // of the large file being copied
+    std::int64_t earlyBytes_ = 0;       // copied since it was last handed to syncing_
     std::unique_ptr<class WorkerPool> hashing_;
     std::vector<std::vector<char>> ring_;
     uid_t user_;

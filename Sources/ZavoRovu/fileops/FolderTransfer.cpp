@@ -105,6 +105,9 @@ FolderTransfer::Result FolderTransfer::copy(const std::string& sourcePath, const
         }
         ticket.reset();
     };
+    // Each file and folder of the copy is durable before its name is published: a copy
+    // that reports success holds all of it after a power cut.
+    copier.synchronize();
     try {
         try {
             copier.copy(sourceParent.get(), sourceName, sourceIdentity, folder.get(), staging);

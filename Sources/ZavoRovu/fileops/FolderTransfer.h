@@ -12,8 +12,10 @@ class FileTransferControl;
 // Copies one file or folder tree into a folder without ever overwriting anything and
 // without leaving a half-written item under the user's name: the bytes go to a hidden
 // staging item beside the target, which is published under the target name only when
-// complete, by a rename that never replaces. With a recovery directory, a locked
-// record in "PendingCopies/" covers the staging item for as long as the copy runs.
+// complete and synced (every file once written, on a thread of its own while the next
+// is copied, every folder once its entries are), by a rename that never replaces; the
+// folder is synced after it. With a recovery directory, a locked record in
+// "PendingCopies/" covers the staging item for as long as the copy runs.
 //
 // Fault points: FolderTransferFaults.h.
 class FolderTransfer {

@@ -106,10 +106,8 @@ void PrintTo(const EngineCase& parameters, std::ostream* out) { *out << paramete
 class FileEnginePowerLoss : public testing::TestWithParam<EngineCase> {};
 
 // A move keeps the user's item whole in exactly one place (or in two, with a verified
-// notice). A plain copy publishes as cp does, without syncing the copied data: after
-// a power cut its name may hold less than the source, which is still there; nothing of
-// the source may be lost, no staging item may stay, and what the copy holds must be
-// part of the source.
+// notice). A plain copy leaves the source as it was and its name holds the whole copy
+// or nothing; no staging item may stay.
 TEST_P(FileEnginePowerLoss, KeepsTheItemWhole) {
     const EngineCase& parameters = GetParam();
     const std::string original = originalTree(parameters.item);
@@ -131,14 +129,13 @@ TEST_P(FileEnginePowerLoss, KeepsTheItemWhole) {
         const SimulatedImage& image = fs.live();
         if (parameters.operation != Operation::copy) return itemInOnePlace(image, to, original, recovery);
         if (treeAt(image, source) != original) return "the source changed:\n" + treeAt(image, source);
-        if (auto problem = partOfCopy(image, to, source)) return problem;
+        if (auto problem = wholeCopyOrNone(image, to, source)) return problem;
         return noLeftovers(image);
     };
-    // A copy or move that returned is durable at its target.
+    // A copy or move that returned is durable and whole at its target.
     scenario.checkCompleted = [&](PowerLossFileSystem& fs) -> std::optional<std::string> {
         if (fs.live().find(to) == nullptr) return std::string("nothing at the target");
-        if (parameters.operation != Operation::copy && treeAt(fs.live(), to) != original)
-            return "the moved item is not whole at the target:\n" + treeAt(fs.live(), to);
+        if (treeAt(fs.live(), to) != original) return "the item is not whole at the target:\n" + treeAt(fs.live(), to);
         return std::nullopt;
     };
     expectNoLoss(scenario, parameters.randomPerCall, parameters.recoveryCutEvery);

@@ -52,8 +52,7 @@ std::optional<std::string> bothVersionsKept(const SimulatedImage& image, const E
             ++olds;
         } else if (node->data == newBytes) {
             ++news;
-        } else if (!(copied && path == target && newBytes.compare(0, node->data.size(), node->data) == 0)) {
-            // Only a plain copy may come back short, as cp's would.
+        } else {
             return "a partial file at " + path + " (" + std::to_string(node->data.size()) + " bytes)";
         }
         return std::nullopt;
@@ -110,11 +109,10 @@ TEST_P(ReplacementPowerLoss, KeepsBothVersionsAndReportsTheHiddenOne) {
         return bothVersionsKept(fs.live(), recovery, parameters.operation == FolderDropOperation::copy,
                                 parameters.source);
     };
-    // A replacement that returned has the new version at the target.
+    // A replacement that returned has the whole new version at the target.
     scenario.checkCompleted = [&](PowerLossFileSystem& fs) -> std::optional<std::string> {
         const SimulatedNode* placed = fs.live().find(target);
-        if (placed == nullptr || (placed->data != newBytes && parameters.operation != FolderDropOperation::copy))
-            return std::string("the new version is not at the target");
+        if (placed == nullptr || placed->data != newBytes) return std::string("the new version is not at the target");
         return std::nullopt;
     };
     expectNoLoss(scenario, 12);

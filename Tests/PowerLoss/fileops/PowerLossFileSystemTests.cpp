@@ -55,6 +55,20 @@ TEST(PowerLossFileSystem, SyncingTheFileAndThenTheFolderMakesBothDurable) {
     EXPECT_EQ(fs.pendingCount(), 0u);
 }
 
+TEST(PowerLossFileSystem, SyncingAFileSystemMakesAllOfItDurableAndNoOtherVolume) {
+    PowerLossFileSystem fs = withFolders();
+    fs.makeVolume("/v", 2);
+    fs.writeFile("/a/f", "data");
+    fs.makeDirectory(AT_FDCWD, "/a/d", 0755);
+    fs.writeFile("/v/g", "elsewhere");
+    const int folder = fs.open(AT_FDCWD, "/b", O_RDONLY | O_DIRECTORY);
+    fs.syncFileSystem(folder);
+    fs.close(folder);
+    EXPECT_EQ(everyImage(fs, "/a"), (std::set<std::string>{"/a 40755\n/a/d 40755\n/a/f 100644 [data]\n"}));
+    EXPECT_EQ(everyImage(fs, "/v"), (std::set<std::string>{"/v 40755\n", "/v 40755\n/v/g 100644 []\n",
+                                                           "/v 40755\n/v/g 100644 [elsewhere]\n"}));
+}
+
 TEST(PowerLossFileSystem, ARenameChangesBothFoldersAtOnce) {
     PowerLossFileSystem fs = withFolders();
     fs.writeFile("/a/f", "x");

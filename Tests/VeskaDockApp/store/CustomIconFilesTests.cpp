@@ -13,6 +13,7 @@
 
 #include "VeskaDock/store/CustomIconFiles.h"
 #include "VeskaDockApp/store/TestImages.h"
+#include "ZavoRovu/fileops/PowerLossDriver.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/storage/StorageFilesFaults.h"
@@ -127,6 +128,39 @@ TEST_F(CustomIconFilesTest, ListsRegularFilesOfSubfoldersButNoLinksOrTemporaries
     EXPECT_EQ(icons().list(),
               (std::vector<std::string>{(folder / ".hidden").string(), (folder / "Library" / "Deep" / "a.png").string(),
                                         (folder / "b.png").string()}));
+}
+
+// Every icon listed after a power cut holds the whole image; once save() has returned
+// the new one is listed.
+TEST(CustomIconFilesPowerLoss, AnIconIsWholeOrNotListedAndSurvivesOnceSaved) {
+    constexpr const char* data = "/home/user/data";
+    const std::string png = encodedImage(64, 64);
+    std::string saved;
+    const auto listed = [&](zavorovu::PowerLossFileSystem& fs) {
+        zavorovu::SequentialUuidGenerator uuids(900);
+        return CustomIconFiles(data, zavorovu::StorageFiles(fs, uuids)).list();
+    };
+    zavorovu::PowerLossScenario scenario;
+    scenario.name = "custom icon save";
+    scenario.setUp = [&](zavorovu::PowerLossFileSystem& fs) { fs.makeFolders(data); };
+    scenario.operation = [&](zavorovu::PowerLossFileSystem& fs) {
+        fs.maximumWrite = 32;
+        zavorovu::SequentialUuidGenerator uuids;
+        saved = CustomIconFiles(data, zavorovu::StorageFiles(fs, uuids)).save(png, "png");
+    };
+    scenario.recover = [](zavorovu::PowerLossFileSystem&) {};
+    scenario.check = [&](zavorovu::PowerLossFileSystem& fs) -> std::optional<std::string> {
+        for (const std::string& path : listed(fs))
+            if (fs.live().find(path)->data != png) return "a partial icon at " + path;
+        return std::nullopt;
+    };
+    scenario.checkCompleted = [&](zavorovu::PowerLossFileSystem& fs) -> std::optional<std::string> {
+        if (listed(fs) != std::vector<std::string>{saved}) return std::string("the saved icon did not survive");
+        return std::nullopt;
+    };
+    const zavorovu::PowerLossReport report = zavorovu::explorePowerLoss(scenario, zavorovu::PowerLossBudget{});
+    EXPECT_GT(report.distinct, 1u);
+    EXPECT_EQ(report.lossCount, 0u) << report.summary();
 }
 
 }  // namespace

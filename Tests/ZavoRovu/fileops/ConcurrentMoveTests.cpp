@@ -184,6 +184,17 @@ TEST_F(ConcurrentMoveTest, AFailureOnOneThreadStopsTheOthersAndIsReportedOnce) {
             }
         };
         (inSync ? fs.beforeFsync : fs.beforeRead) = hook;
+        // Among many entries, the file is synced with the others of its batch, by a sync
+        // of the whole file system.
+        if (inSync) {
+            fs.beforeSyncFileSystem = [&](int) {
+                if (failed.exchange(true)) {
+                    ++callsAfter;
+                    return;
+                }
+                throw std::system_error(EIO, std::generic_category(), "syncfs");
+            };
+        }
         int thrown = 0;
         try {
             FolderMove::move(f.source, target, f.identity(), nullptr, f.data, context());
@@ -197,6 +208,7 @@ TEST_F(ConcurrentMoveTest, AFailureOnOneThreadStopsTheOthersAndIsReportedOnce) {
         EXPECT_LT(callsAfter.load(), 20);
         fs.beforeRead = nullptr;
         fs.beforeFsync = nullptr;
+        fs.beforeSyncFileSystem = nullptr;
         expectItemBackAndNothingLeft();
         EXPECT_EQ(FileContentDigest::read(f.source, nullptr, false, FileSystem::system()).content, original.content);
     }

@@ -18,6 +18,7 @@ public:
         return inner_.write(fd, buffer, length);
     }
     void fsync(int fd) override { inner_.fsync(fd); }
+    void syncFileSystem(int fd) override { inner_.syncFileSystem(fd); }
     void close(int fd) override { inner_.close(fd); }
     void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override {
         inner_.renameNoReplace(fromDirectory, from, toDirectory, to);

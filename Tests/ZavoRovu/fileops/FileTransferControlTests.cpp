@@ -112,6 +112,7 @@ public:
     std::size_t read(int, void*, std::size_t) override { return unsupported(); }
     std::size_t write(int, const void*, std::size_t) override { return unsupported(); }
     void fsync(int) override { unsupported(); }
+    void syncFileSystem(int) override { unsupported(); }
     void close(int fd) override { ::close(fd); }
     void renameNoReplace(int, const std::string&, int, const std::string&) override { unsupported(); }
     void renameReplacing(int, const std::string&, int, const std::string&) override { unsupported(); }

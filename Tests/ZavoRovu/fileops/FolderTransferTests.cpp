@@ -6,10 +6,12 @@
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/fileops/FailureMessage.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderCopyJournalFaults.h"
 #include "ZavoRovu/fileops/FolderTransferFaults.h"
 #include "ZavoRovu/fileops/SystemContext.h"
+#include "ZavoRovu/fileops/ThreadedFileSystem.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -19,6 +21,11 @@
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <set>
 
 namespace zavorovu {
 namespace {
@@ -39,6 +46,13 @@ bool expectAllowedState(const CopyFixture& f, const std::string& target) {
     EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content, f.sourceDigest.content)
         << "incomplete copy";
     return true;
+}
+
+// More files in the fixture's tree than a copy syncs one by one.
+void widen(CopyFixture& f) {
+    for (int i = 0; i < 40; ++i)
+        test::writeTextFile(f.source + "/sub/w" + std::to_string(i), std::string(100 + i, 'w'));
+    f.sourceDigest = FileContentDigest::read(f.source, nullptr, false, FileSystem::system());
 }
 
 TEST(FolderTransfer, CopiesATreeWithModesTimesLinksAndAttributes) {
@@ -265,17 +279,24 @@ TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
         int nth;  // counted from when the copy's record is written
         int code;
         const char* text;
+        bool wide = false;
     };
     const char* full = "磁盘空间不足，未能将「%@」复制到「%@」";
     const char* quota = "已超出磁盘配额，未能将「%@」复制到「%@」";
     const std::vector<Case> cases = {
-        {FileSystemCall::copyFileRange, 1, ENOSPC, full},   {FileSystemCall::copyFileRange, 2, EDQUOT, quota},
-        {FileSystemCall::makeDirectory, 2, ENOSPC, full},   {FileSystemCall::setAttribute, 1, EDQUOT, quota},
+        {FileSystemCall::copyFileRange, 1, ENOSPC, full},
+        {FileSystemCall::copyFileRange, 2, EDQUOT, quota},
+        {FileSystemCall::makeDirectory, 2, ENOSPC, full},
+        {FileSystemCall::setAttribute, 1, EDQUOT, quota},
         {FileSystemCall::renameNoReplace, 1, ENOSPC, full},
+        // Writeback that finds no room, as the copied entries are synced.
+        {FileSystemCall::fsync, 1, ENOSPC, full},
+        {FileSystemCall::syncFileSystem, 1, EDQUOT, quota, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(fileSystemCallName(c.call)) + " " + std::to_string(c.code));
         CopyFixture f;
+        if (c.wide) widen(f);
         FailingFileSystem fs;
         test::HookedFaultPoints points;
         int seen = -1;
@@ -292,6 +313,96 @@ TEST(FolderTransfer, AFullDiskNamesTheItemAndTheDestination) {
                   LF(c.text, "tree", f.destination));
         EXPECT_EQ(seen, c.nth);
         EXPECT_FALSE(expectAllowedState(f, f.destination + "/tree"));
+    }
+}
+
+// With the syncs on the sync thread, every file and folder of the copy is synced
+// before the copy is published: a few entries one by one, a wider tree by a sync of
+// the file system once the whole of it is written.
+TEST(FolderTransfer, EveryEntryIsSyncedBeforeTheCopyIsPublished) {
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "a wide tree" : "a few entries");
+        CopyFixture f;
+        if (wide) widen(f);
+        const std::string published = f.destination + "/tree";
+        test::ThreadedFileSystem fs;
+        std::mutex lock;
+        std::set<std::pair<dev_t, ino_t>> synced;  // entries synced before the publication
+        bool wholeCopySynced = false;
+        fs.beforeFsync = [&](int fd) {
+            struct stat status {};
+            ASSERT_EQ(::fstat(fd, &status), 0);
+            const std::lock_guard guard(lock);
+            if (!test::pathExists(published)) synced.emplace(status.st_dev, status.st_ino);
+        };
+        fs.beforeSyncFileSystem = [&](int) {
+            const auto staging = f.stagingItems();
+            const bool whole = staging.size() == 1 && FileContentDigest::read(f.destination + "/" + staging.front(),
+                                                                              nullptr, false, FileSystem::system())
+                                                              .content == f.sourceDigest.content;
+            const std::lock_guard guard(lock);
+            if (whole && !test::pathExists(published)) wholeCopySynced = true;
+        };
+        MoveContext context = test::systemContext();
+        context.fileSystem = &fs;
+        ASSERT_EQ(FolderTransfer::copyInto(f.source, f.destination, nullptr, f.data, context).path, published);
+        EXPECT_TRUE(expectAllowedState(f, published));
+        EXPECT_EQ(wholeCopySynced, wide);
+        std::vector<std::string> entries{published};
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(published))
+            if (!entry.is_symlink()) entries.push_back(entry.path().string());
+        for (const auto& entry : entries) {
+            struct stat status {};
+            ASSERT_EQ(::lstat(entry.c_str(), &status), 0);
+            EXPECT_TRUE(wholeCopySynced || synced.contains({status.st_dev, status.st_ino})) << entry;
+        }
+    }
+}
+
+// A large file goes to disk while it is copied, not only once it is complete; a sync
+// that fails on the way fails the copy.
+TEST(FolderTransfer, ALargeFileIsSyncedAsItIsCopied) {
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "a failing sync" : "every sync succeeds");
+        CopyFixture f;
+        const std::string large = f.root / "large.bin";
+        const std::size_t size = 2 * FileTreeCopier::syncBatchBytes + (1 << 20);
+        {
+            std::string block(1 << 20, 'x');
+            const int fd = ::open(large.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            ASSERT_GE(fd, 0);
+            for (std::size_t done = 0; done < size; done += block.size()) {
+                block[0] = static_cast<char>('a' + done / block.size() % 26);
+                ASSERT_EQ(::write(fd, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+            }
+            ::close(fd);
+        }
+        const std::string target = f.destination + "/large.bin";
+        test::ThreadedFileSystem fs;
+        std::atomic<int> partial{0};
+        // Syncs of the copy under its staging name while it is shorter than the source.
+        fs.beforeFsync = [&](int fd) {
+            std::error_code ignored;
+            const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored);
+            struct stat status {};
+            if (path.filename().string().rfind(FolderCopyJournal::stagingPrefix(), 0) != 0 || ::fstat(fd, &status) != 0)
+                return;
+            if (status.st_size < static_cast<off_t>(size) && ++partial == 1 && failing) throw posixError(EIO, "fsync");
+        };
+        MoveContext context = test::systemContext();
+        context.fileSystem = &fs;
+        if (failing) {
+            EXPECT_THROW(FolderTransfer::copy(large, target, nullptr, f.data, std::nullopt, context),
+                         std::system_error);
+            EXPECT_FALSE(test::pathExists(target));
+        } else {
+            FolderTransfer::copy(large, target, nullptr, f.data, std::nullopt, context);
+            EXPECT_EQ(FileContentDigest::read(target, nullptr, false, FileSystem::system()).content,
+                      FileContentDigest::read(large, nullptr, false, FileSystem::system()).content);
+        }
+        EXPECT_GE(partial.load(), 1);
+        EXPECT_EQ(f.stagingItems(), std::vector<std::string>{});
+        EXPECT_EQ(f.records(), std::vector<std::string>{});
     }
 }
 

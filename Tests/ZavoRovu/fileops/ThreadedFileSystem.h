@@ -7,14 +7,15 @@
 namespace zavorovu::test {
 
 // The real file system, taking calls from several threads as it does, with hooks
-// before every read and fsync (called on whichever thread makes the call; they must be
-// thread-safe themselves):
+// before every read, fsync and file-system sync (called on whichever thread makes the
+// call; they must be thread-safe themselves):
 // for tests of the work the engine spreads over threads.
 class ThreadedFileSystem final : public FileSystem {
 public:
     bool takesConcurrentCalls() const override { return true; }
     std::function<void(int fd)> beforeRead;
     std::function<void(int fd)> beforeFsync;
+    std::function<void(int fd)> beforeSyncFileSystem;
 
     int open(int directory, const std::string& path, int flags, mode_t mode = 0) override {
         return inner_.open(directory, path, flags, mode);
@@ -29,6 +30,10 @@ public:
     void fsync(int fd) override {
         if (beforeFsync) beforeFsync(fd);
         inner_.fsync(fd);
+    }
+    void syncFileSystem(int fd) override {
+        if (beforeSyncFileSystem) beforeSyncFileSystem(fd);
+        inner_.syncFileSystem(fd);
     }
     void close(int fd) override { inner_.close(fd); }
     void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override {

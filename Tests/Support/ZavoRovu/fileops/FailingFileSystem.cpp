@@ -10,6 +10,7 @@ const char* fileSystemCallName(FileSystemCall call) {
         case FileSystemCall::read: return "read";
         case FileSystemCall::write: return "write";
         case FileSystemCall::fsync: return "fsync";
+        case FileSystemCall::syncFileSystem: return "syncFileSystem";
         case FileSystemCall::close: return "close";
         case FileSystemCall::renameNoReplace: return "renameNoReplace";
         case FileSystemCall::renameReplacing: return "renameReplacing";
@@ -83,6 +84,11 @@ std::size_t FailingFileSystem::write(int fd, const void* buffer, std::size_t len
 void FailingFileSystem::fsync(int fd) {
     enter(FileSystemCall::fsync);
     inner_.fsync(fd);
+}
+
+void FailingFileSystem::syncFileSystem(int fd) {
+    enter(FileSystemCall::syncFileSystem);
+    inner_.syncFileSystem(fd);
 }
 
 void FailingFileSystem::close(int fd) {

@@ -15,6 +15,7 @@ enum class FileSystemCall {
     read,
     write,
     fsync,
+    syncFileSystem,
     close,
     renameNoReplace,
     renameReplacing,
@@ -70,6 +71,7 @@ public:
     std::size_t read(int fd, void* buffer, std::size_t length) override;
     std::size_t write(int fd, const void* buffer, std::size_t length) override;
     void fsync(int fd) override;
+    void syncFileSystem(int fd) override;
     void close(int fd) override;
     void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override;
     void renameReplacing(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override;

@@ -156,20 +156,33 @@ PowerLossReport explorePowerLoss(const PowerLossScenario& scenario, const PowerL
     }
     disk.afterChange = nullptr;
     if (scenario.checkCompleted && report.losses.empty()) {
+        // What the operation reported done holds in every image a power cut may leave
+        // from then on: what is still pending may persist in any part.
         PowerLossScenario completed = scenario;
         completed.check = [&](PowerLossFileSystem& recovered) {
             if (auto problem = scenario.check(recovered)) return problem;
             return scenario.checkCompleted(recovered);
         };
-        const SimulatedImage durable = disk.prefixCrashImage(0);
-        std::string recovered;
-        ++report.images;
-        if (const auto problem = checkCrashImage(completed, durable, disk.clock() + 1'000'000, &recovered)) {
+        std::unordered_set<std::size_t> done;
+        const auto examineCompleted = [&](const SimulatedImage& image, const std::string& kind) {
+            ++report.images;
+            if (!done.insert(std::hash<std::string>{}(image.fingerprint())).second) return;
+            std::string recovered;
+            const auto problem = checkCrashImage(completed, image, disk.clock() + 1'000'000, &recovered);
+            if (!problem) return;
             ++report.lossCount;
-            report.losses.push_back(PowerLossLoss{report.calls, "completed, durable only",
-                                                  "after the operation returned: " + *problem, durable.describe(),
-                                                  recovered});
-        }
+            if (report.losses.size() < budget.keptLosses)
+                report.losses.push_back(PowerLossLoss{report.calls, "completed, " + kind,
+                                                      "after the operation returned: " + *problem, image.describe(),
+                                                      recovered});
+        };
+        examineCompleted(disk.prefixCrashImage(0), "durable only");
+        // With nothing pending, every other image is that one.
+        const std::size_t count = disk.pendingCount() == 0 ? 0 : disk.operationCount();
+        for (std::size_t k = 1; k <= count; ++k) examineCompleted(disk.prefixCrashImage(k), "prefix " + decimal(k));
+        if (disk.pendingCount() > 1)
+            for (std::size_t i = 0; i < budget.randomPerCall; ++i)
+                examineCompleted(disk.randomCrashImage(random), "random");
     }
     return report;
 }

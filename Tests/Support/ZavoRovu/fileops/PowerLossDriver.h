@@ -24,7 +24,7 @@ struct PowerLossScenario {
     std::function<void(PowerLossFileSystem&)> recover;
     // What must hold once recovery has run; a text describing the loss otherwise.
     std::function<std::optional<std::string>(PowerLossFileSystem& recovered)> check;
-    // Optional: what must hold, after recovery, on the durable image once the operation
+    // Optional: what must hold, after recovery, on every crash image once the operation
     // has returned (what it reported done must survive any power cut from then on).
     std::function<std::optional<std::string>(PowerLossFileSystem& recovered)> checkCompleted;
 };
@@ -69,7 +69,8 @@ struct PowerLossReport {
 // crash image: none of the pending operations, all of them, every prefix in program
 // order and a seeded random sample of subsets. Each image is recovered twice; the
 // second recovery must change nothing. An operation that fails is itself a loss.
-// Once it returns, its durable image is checked with checkCompleted as well.
+// Once it returns, every crash image of what is then pending (none, all, every prefix
+// and a sample of subsets) is checked with checkCompleted as well.
 PowerLossReport explorePowerLoss(const PowerLossScenario& scenario, const PowerLossBudget& budget);
 
 // Recovers and checks one image, as explorePowerLoss does; the problem, if any.

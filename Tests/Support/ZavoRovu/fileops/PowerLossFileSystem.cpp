@@ -397,17 +397,30 @@ std::vector<bool> PowerLossFileSystem::closure(std::vector<bool> chosen) const {
     return chosen;
 }
 
-void PowerLossFileSystem::makeDurable(std::uint64_t inode) {
+void PowerLossFileSystem::makeDurable(const std::function<bool(std::uint64_t inode)>& object) {
     std::vector<bool> chosen(log_.size(), false);
     for (std::size_t i = 0; i < log_.size(); ++i)
-        if (std::find(log_[i].objects.begin(), log_[i].objects.end(), inode) != log_[i].objects.end()) chosen[i] = true;
+        if (std::any_of(log_[i].objects.begin(), log_[i].objects.end(), object)) chosen[i] = true;
     chosen = closure(std::move(chosen));
     for (std::size_t i = 0; i < log_.size(); ++i)
         if (chosen[i]) log_[i].durable = true;
 }
 
+std::uint64_t PowerLossFileSystem::deviceOf(std::uint64_t inode) const {
+    for (const auto* nodes : {&live_.nodes, &born_, &base_.nodes})
+        if (const auto found = nodes->find(inode); found != nodes->end()) return found->second.device;
+    return 0;
+}
+
 void PowerLossFileSystem::fsync(int fd) {
-    makeDurable(file(fd).inode);
+    const std::uint64_t inode = file(fd).inode;
+    makeDurable([inode](std::uint64_t object) { return object == inode; });
+    changed();
+}
+
+void PowerLossFileSystem::syncFileSystem(int fd) {
+    const std::uint64_t device = deviceOf(file(fd).inode);
+    makeDurable([&](std::uint64_t object) { return deviceOf(object) == device; });
     changed();
 }
 

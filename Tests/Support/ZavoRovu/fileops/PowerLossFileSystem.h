@@ -56,7 +56,8 @@ struct SimulatedImage {
 // and kept in a log with the objects whose order it is bound to: a file's data and
 // metadata bind to the file; a name made, removed or renamed binds to its folder (a
 // rename to both folders, as one). fsync of a file or folder makes its operations
-// durable, and with them every earlier operation they are bound after. A crash image
+// durable, and with them every earlier operation they are bound after; syncfs does so
+// for every object of the file's volume. A crash image
 // is the image the log started from with the durable operations and any chosen set of
 // the others applied, closed under that order: so an un-synced name may persist
 // without the data it publishes, and a synced one may be lost.
@@ -100,6 +101,7 @@ public:
     std::size_t read(int fd, void* buffer, std::size_t length) override;
     std::size_t write(int fd, const void* buffer, std::size_t length) override;
     void fsync(int fd) override;
+    void syncFileSystem(int fd) override;
     void close(int fd) override;
     void renameNoReplace(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override;
     void renameReplacing(int fromDirectory, const std::string& from, int toDirectory, const std::string& to) override;
@@ -154,7 +156,9 @@ private:
     std::uint64_t createNode(std::uint64_t parent, const std::string& name, std::uint32_t mode, std::string data = {});
     std::uint64_t inodeAt(int directory, const std::string& path, int flags) const;
     void rename(int fromDirectory, const std::string& from, int toDirectory, const std::string& to, bool replace);
-    void makeDurable(std::uint64_t inode);
+    void makeDurable(const std::function<bool(std::uint64_t inode)>& object);
+    // The volume of a node made since the log started or still reachable; 0 otherwise.
+    std::uint64_t deviceOf(std::uint64_t inode) const;
     std::vector<bool> closure(std::vector<bool> chosen) const;
     SimulatedImage applied(const std::vector<bool>& chosen) const;
 
