@@ -9,8 +9,11 @@
 #include "ZavoRovu/foundation/FileUrl.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QMimeData>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <cstddef>
 #include <cstdint>
@@ -44,9 +47,28 @@ std::string fileAddress(std::string_view path) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// A drop from another program, as the platform hands it over: the list's bytes as they
+// came. (QMimeData::setData would read them into URLs and write those back, other bytes.)
+class ForeignDrop final : public QMimeData {
+public:
+    explicit ForeignDrop(std::string_view list) : list_(list.data(), static_cast<qsizetype>(list.size())) {}
+
+    QStringList formats() const override { return {type()}; }
+    bool hasFormat(const QString& mimeType) const override { return mimeType == type(); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override {
+        return mimeType == type() ? QVariant(list_) : QVariant();
+    }
+
+private:
+    static QString type() { return QStringLiteral("text/uri-list"); }
+
+    QByteArray list_;
+};
+
 veskadock::DockDropInfo dropOf(std::string_view list) {
-    QMimeData mime;
-    mime.setData(QStringLiteral("text/uri-list"), QByteArray(list.data(), static_cast<qsizetype>(list.size())));
+    const ForeignDrop mime(list);
     return veskadock::dropInfo(mime, zavorovu::DragOrigin::elsewhere);
 }
 
