@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,8 +46,10 @@ Plist parsed(const std::string& bytes) {
     return Plist(root);
 }
 
-std::vector<std::string> keysOf(plist_t dict) {
-    std::vector<std::string> keys;
+// The entries of a dictionary as the domain reads them: of a key given twice (a binary
+// list may do that), the last.
+std::map<std::string, plist_t> entriesOf(plist_t dict) {
+    std::map<std::string, plist_t> entries;
     plist_dict_iter iterator = nullptr;
     plist_dict_new_iter(dict, &iterator);
     for (;;) {
@@ -57,11 +60,11 @@ std::vector<std::string> keysOf(plist_t dict) {
             std::free(key);
             break;
         }
-        if (key) keys.emplace_back(key);
+        if (key) entries[key] = item;
         std::free(key);
     }
     std::free(iterator);
-    return keys;
+    return entries;
 }
 
 // The library compares containers by their address only.
@@ -75,10 +78,12 @@ bool sameNode(plist_t a, plist_t b) {
             return true;
         }
         case PLIST_DICT: {
-            const std::vector<std::string> keys = keysOf(a);
-            if (keys.size() != keysOf(b).size()) return false;
-            for (const std::string& key : keys)
-                if (!sameNode(plist_dict_get_item(a, key.c_str()), plist_dict_get_item(b, key.c_str()))) return false;
+            const auto left = entriesOf(a), right = entriesOf(b);
+            if (left.size() != right.size()) return false;
+            for (const auto& [key, item] : left) {
+                const auto other = right.find(key);
+                if (other == right.end() || !sameNode(item, other->second)) return false;
+            }
             return true;
         }
         default: return plist_compare_node_value(a, b) != 0;
@@ -118,12 +123,12 @@ void checkDomain(const std::string& bytes) {
     platform::FilePreferenceDomains reopened(files, folder);
     platform::PreferenceDomain& again = reopened.domain(domainName);
     require(same(again.value(changedKey), std::string("changed")), "a saved value reads back");
-    for (const std::string& key : keysOf(before.get())) {
+    const auto saved = entriesOf(after.get());
+    for (const auto& [key, item] : entriesOf(before.get())) {
         if (key == changedKey) continue;
-        plist_t kept = plist_dict_get_item(after.get(), key.c_str());
-        require(kept != nullptr, "a saved domain keeps every key it did not change");
-        require(sameNode(plist_dict_get_item(before.get(), key.c_str()), kept),
-                "a saved domain keeps every value it did not change");
+        const auto kept = saved.find(key);
+        require(kept != saved.end(), "a saved domain keeps every key it did not change");
+        require(sameNode(item, kept->second), "a saved domain keeps every value it did not change");
         require(same(again.value(key), domain.value(key)), "a saved domain reads back as its cache");
     }
 }
