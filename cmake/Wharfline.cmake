@@ -1,6 +1,7 @@
 # Warnings are errors on our own code only; third-party headers come in as system includes.
 function(wharfline_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    "$<$<AND:$<CXX_COMPILER_ID:Clang>,$<COMPILE_LANGUAGE:CXX>>:SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/ClangWithLibstdcxx12.h>")
 endfunction()
 
 # Sources are collected per folder so that a new file needs no edit here.

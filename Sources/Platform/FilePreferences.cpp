@@ -1,5 +1,7 @@
 #include "Platform/FilePreferences.h"
 
+#include "ZavoRovu/localization/PropertyList.h"
+
 #include <plist/plist.h>
 
 #include <cstdlib>
@@ -144,14 +146,10 @@ private:
         if (!owner_.files_.status(path)) return plist_new_dict();
         auto bytes = owner_.files_.readAtMost(path, maximumFileBytes);
         if (!bytes || bytes->empty()) throw std::runtime_error("unreadable preferences file");
-        plist_t parsed = nullptr;
-        plist_from_memory(bytes->data(), static_cast<std::uint32_t>(bytes->size()), &parsed);
-        if (!parsed) throw std::runtime_error("unreadable preferences file");
-        if (plist_get_node_type(parsed) != PLIST_DICT) {
-            plist_free(parsed);
+        zavorovu::PropertyListNode parsed = zavorovu::parsePropertyList(*bytes);
+        if (!parsed || plist_get_node_type(parsed.get()) != PLIST_DICT)
             throw std::runtime_error("unreadable preferences file");
-        }
-        return parsed;
+        return parsed.release();
     }
 
     static std::map<std::string, PreferenceValue> valuesOf(plist_t dict) {

@@ -1,31 +1,36 @@
-// libFuzzer target for the configuration decoder and validator. It is not part of the
-// normal build (the suite has a bounded random-input test); build it by hand with
-// clang, for example after `cmake --build --preset default`:
-//
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -ISources \
-//     Tests/Fuzz/ConfigDecoderFuzzer.cpp Sources/ZavoRovu/foundation/*.cpp \
-//     Sources/ZavoRovu/localization/*.cpp Sources/ZavoRovu/model/*.cpp \
-//     $(pkg-config --cflags --libs uuid icu-uc icu-i18n) -o build/ConfigDecoderFuzzer
-//   build/ConfigDecoderFuzzer -max_total_time=60
+// The configuration decoder and validator on any bytes: a document ends in a
+// configuration or in one of the two refusals. What validates needs no further repair,
+// writes (in the layout the fast reader takes) and reads back as itself along both
+// readers.
 
+#include "Fuzz/FuzzSupport.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string_view>
+#include <optional>
+#include <string>
+
+using wharfline::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zavorovu;
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // Ids the input lacks come in order, so that a finding replays alike.
     SequentialUuidGenerator uuids;
+    std::optional<AppConfig> validated;
     try {
-        const AppConfig validated = decodeAppConfig(bytes, uuids).validated();
-        // What validates must write and read back as itself.
-        if (!(decodeAppConfig(encodeAppConfig(validated), uuids) == validated)) std::abort();
+        validated = decodeAppConfig(wharfline::fuzz::bytesOf(data, size), uuids).validated();
     } catch (const ConfigCodingError&) {
-    } catch (const ConfigError&) {}
+        return 0;
+    } catch (const ConfigError&) {
+        return 0;
+    }
+    require(validated->validated() == *validated, "a validated configuration needs no further repair");
+    const std::string written = encodeAppConfig(*validated);
+    require(hasWrittenLayout(written), "a written configuration is in the written layout");
+    require(decodeAppConfig(written, uuids) == *validated, "a validated configuration reads back as itself");
+    require(decodeAppConfigJson(parseConfigJson(written), uuids) == *validated,
+            "the general reader reads a written configuration as the fast one does");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -14,6 +15,7 @@
 
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/foundation/Uuid.h"
+#include "ZavoRovu/localization/PropertyListDocuments.h"
 
 namespace platform {
 namespace {
@@ -88,6 +90,27 @@ TEST_F(FilePreferencesTest, FailuresReportAndKeepTheChangesAndTheFile) {
     dock.setValue("autohide", PreferenceValue{false});
     EXPECT_FALSE(dock.synchronize());
     EXPECT_EQ(read(domains.path("com.apple.dock")), "not a property list");
+}
+
+// Another application's file, or a damaged one of ours, may hold what the library would
+// stop the process at: such a file reads as no domain and stays as it is.
+TEST_F(FilePreferencesTest, AFileTheLibraryCannotBeHandedFailsTheSynchronizeAndStays) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"nested too deep", zavorovu::test::nestedXml(1'000'000)},
+        {"nested too deep, binary", zavorovu::test::nestedBinary(1'000'000)},
+        {"a binary key holding a NUL", zavorovu::test::binaryWithNulInKey()},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::create_directories(folder()) || std::filesystem::is_directory(folder()));
+        writeFile(domains.path("com.apple.dock"), bytes);
+        FilePreferenceDomains fresh(zavorovu::StorageFiles(fileSystem, uuids), folder());
+        auto& dock = fresh.domain("com.apple.dock");
+        EXPECT_EQ(dock.value("a"), std::nullopt);
+        dock.setValue("autohide", PreferenceValue{true});
+        EXPECT_FALSE(dock.synchronize());
+        EXPECT_EQ(read(domains.path("com.apple.dock")), bytes);
+    }
 }
 
 TEST_F(FilePreferencesTest, DomainNamesStayInsideTheFolder) {

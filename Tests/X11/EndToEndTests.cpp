@@ -178,7 +178,6 @@ protected:
     struct Resting {
         Rect frame;
         std::vector<Rect> icons;
-        friend bool operator==(const Resting&, const Resting&) = default;
     };
 
     // Where the layout rules put each enabled Dock of `config` on the desktop as it is

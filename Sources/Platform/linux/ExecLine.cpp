@@ -17,6 +17,8 @@ constexpr char droppedCode = '-';
 }  // namespace
 
 std::variant<ExecLine, ExecLine::Error> ExecLine::parse(std::string_view value) {
+    // A program takes C strings: a NUL would cut its argument short.
+    if (value.find('\0') != std::string_view::npos) return Error{"a NUL byte"};
     ExecLine line;
     Word word;
     bool inWord = false;
@@ -114,6 +116,10 @@ std::variant<ExecLine, ExecLine::Error> ExecLine::parse(std::string_view value) 
         }
     }
     if (line.program().empty()) return Error{"no program"};
+    // What a launch fills in never chooses the program: it is always the one the entry names.
+    for (const auto& piece : line.words_.front())
+        if (piece.code != 0 && piece.code != droppedCode)
+            return Error{std::string("the field code %") + piece.code + " in the program"};
     return line;
 }
 

@@ -34,7 +34,8 @@ public:
 
     // Splits `value`; an error for an unterminated quote, a reserved character outside
     // quotes, a stray backslash, an unknown field code, a field code in quotes, a
-    // list code (%F %U %i) inside a word, or more than one file or URL code.
+    // list code (%F %U %i) inside a word, more than one file or URL code, a field code
+    // that stands for something in the program's word, or a NUL byte.
     static std::variant<ExecLine, Error> parse(std::string_view value);
 
     // The argv of each process to start. One, except when a single-target code (%f %u)

@@ -141,7 +141,7 @@ bool X11PointerInput::isOverOwnWindow() {
     return false;
 }
 
-PointerEvent X11PointerInput::event(PointerEventType type, zavorovu::Point screenLocation) const {
+PointerEvent X11PointerInput::pointerEvent(PointerEventType type, zavorovu::Point screenLocation) const {
     return {.type = type, .location = screenLocation, .modifiers = modifiers_, .timestamp = clock_.uptime()};
 }
 
@@ -165,7 +165,7 @@ LocalEventDisposition X11PointerInput::sendLocal(const PointerEvent& event) {
 LocalEventDisposition X11PointerInput::reportModifiers(bool toOwnWindow) {
     if (modifiers_ == reportedModifiers_) return LocalEventDisposition::passOn;
     reportedModifiers_ = modifiers_;
-    const auto changed = event(PointerEventType::flagsChanged, location());
+    const auto changed = pointerEvent(PointerEventType::flagsChanged, location());
     if (toOwnWindow) return sendLocal(changed);
     sendGlobal(changed);
     return LocalEventDisposition::passOn;
@@ -195,11 +195,11 @@ void X11PointerInput::readMotion() {
     if (toOwnWindow) return;
     reportModifiers(false);
     if (const auto button = draggingButton(held)) {
-        auto dragged = event(draggedType(*button), location());
+        auto dragged = pointerEvent(draggedType(*button), location());
         dragged.buttonNumber = *button;
         sendGlobal(dragged);
     } else {
-        sendGlobal(event(PointerEventType::mouseMoved, location()));
+        sendGlobal(pointerEvent(PointerEventType::mouseMoved, location()));
     }
 }
 
@@ -215,7 +215,7 @@ void X11PointerInput::onRawButton(const xcb_generic_event_t& raw, bool press) {
         if (!press) return;
         if (heldBefore != 0 ? dragToOwnWindow_ : isOverOwnWindow()) return;
         reportModifiers(false);
-        auto wheel = event(PointerEventType::scrollWheel, location());
+        auto wheel = pointerEvent(PointerEventType::scrollWheel, location());
         wheel.scrollDeltaX = scroll->x;
         wheel.scrollDeltaY = scroll->y;
         sendGlobal(wheel);
@@ -233,7 +233,7 @@ void X11PointerInput::onRawButton(const xcb_generic_event_t& raw, bool press) {
     if (dragToOwnWindow_) return;
 
     reportModifiers(false);
-    auto sent = event(press ? downType(*number) : upType(*number), location());
+    auto sent = pointerEvent(press ? downType(*number) : upType(*number), location());
     sent.buttonNumber = *number;
     sent.clickCount = press ? globalClicks_.press(*number, windowServerLocation_, sent.timestamp, doubleClickInterval(),
                                                   doubleClickDistance())
@@ -287,8 +287,8 @@ bool X11PointerInput::filterMouse(QEvent* qtEvent) {
         const auto* wheel = static_cast<QWheelEvent*>(qtEvent);
         const QPointF global = wheel->globalPosition();
         // Qt's global positions are X root coordinates.
-        auto sent =
-            event(PointerEventType::scrollWheel, screenPoint(connection_.windowServerPoint({global.x(), global.y()})));
+        auto sent = pointerEvent(PointerEventType::scrollWheel,
+                                 screenPoint(connection_.windowServerPoint({global.x(), global.y()})));
         sent.modifiers = modifierFlags(wheel->modifiers());
         // Qt's eighths of a degree: 120 are one step of a wheel.
         sent.scrollDeltaX = wheel->angleDelta().x() / 120.0 * pointsPerWheelStep;
@@ -302,7 +302,7 @@ bool X11PointerInput::filterMouse(QEvent* qtEvent) {
 
     const QPointF global = mouse->globalPosition();
     const zavorovu::Point windowServerPoint = connection_.windowServerPoint({global.x(), global.y()});
-    auto sent = event(PointerEventType::mouseMoved, screenPoint(windowServerPoint));
+    auto sent = pointerEvent(PointerEventType::mouseMoved, screenPoint(windowServerPoint));
     sent.modifiers = modifierFlags(mouse->modifiers());
     if (qtEvent->type() == QEvent::MouseMove) {
         if (const auto button = draggingButton(buttonsOfQtButtons(mouse->buttons()))) {

@@ -78,7 +78,7 @@ private:
     bool isOverOwnWindow();
     // Sends flags changed when the modifiers differ from those last reported.
     LocalEventDisposition reportModifiers(bool toOwnWindow);
-    PointerEvent event(PointerEventType type, zavorovu::Point screenLocation) const;
+    PointerEvent pointerEvent(PointerEventType type, zavorovu::Point screenLocation) const;
     zavorovu::Point screenPoint(zavorovu::Point windowServerPoint) const;
     void sendGlobal(const PointerEvent& event);
     LocalEventDisposition sendLocal(const PointerEvent& event);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/localization/PropertyList.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 namespace veskadock {
@@ -19,11 +20,6 @@ using zavorovu::L;
 constexpr std::size_t maximumRecordBytes = 65536;
 constexpr const char* orientationKey = "orientation";
 constexpr const char* flatAbsent = "__VESKA_ABSENT__";
-
-struct PlistFree {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using PlistPointer = std::unique_ptr<void, PlistFree>;
 
 std::optional<double> number(const DockPreference& preference) {
     if (auto* b = std::get_if<bool>(&preference.value)) return *b ? 1.0 : 0.0;
@@ -234,7 +230,7 @@ SystemDockPreferences SystemDockPreferences::incorporatingExternalChanges(const 
 std::string SystemDockRecoveryRecord::encoded() const {
     if (!original.isComplete() || (override && !override->isComplete()))
         throw ConfigError::invalid(L("系统 Dock 设置不完整"));
-    PlistPointer root(plist_new_dict());
+    zavorovu::PropertyListNode root(plist_new_dict());
     plist_dict_set_item(root.get(), "version", plist_new_uint(override ? 2 : 1));
     plist_dict_set_item(root.get(), "values", valuesNode(original));
     if (override) plist_dict_set_item(root.get(), "override", valuesNode(*override));
@@ -250,9 +246,8 @@ std::string SystemDockRecoveryRecord::encoded() const {
 SystemDockRecoveryRecord SystemDockRecoveryRecord::read(std::string_view bytes) {
     if (bytes.size() > maximumRecordBytes || bytes.empty())
         throw ConfigError::invalid(L("Dock 恢复记录不完整，已保留原文件"));
-    plist_t parsed = nullptr;
-    plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
-    PlistPointer root(parsed);
+    const zavorovu::PropertyListNode root = zavorovu::parsePropertyList(bytes);
+    const plist_t parsed = root.get();
     if (!parsed || plist_get_node_type(parsed) != PLIST_DICT)
         throw ConfigError::invalid(L("Dock 恢复记录不完整，已保留原文件"));
     auto map = entries(parsed);

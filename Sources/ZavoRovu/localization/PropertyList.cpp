@@ -87,23 +87,26 @@ bool xmlNestingAcceptable(std::string_view bytes) {
     return true;
 }
 
-struct PlistFree {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-
 struct CFree {
     void operator()(void* memory) const { std::free(memory); }
 };
 
 }  // namespace
 
-std::optional<std::vector<PropertyListEntry>> readPropertyListDictionary(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+void PropertyListFree::operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+
+PropertyListNode parsePropertyList(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return nullptr;
     const bool acceptable = bytes.starts_with("bplist") ? binaryObjectsAcceptable(bytes) : xmlNestingAcceptable(bytes);
-    if (!acceptable) return std::nullopt;
+    if (!acceptable) return nullptr;
     plist_t parsed = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
-    std::unique_ptr<void, PlistFree> root(parsed);
+    return PropertyListNode(parsed);
+}
+
+std::optional<std::vector<PropertyListEntry>> readPropertyListDictionary(std::string_view bytes) {
+    const PropertyListNode root = parsePropertyList(bytes);
+    const plist_t parsed = root.get();
     if (!parsed || plist_get_node_type(parsed) != PLIST_DICT) return std::nullopt;
 
     std::vector<PropertyListEntry> entries;

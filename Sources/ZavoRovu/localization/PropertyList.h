@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,18 @@ struct PropertyListEntry {
 
     bool operator==(const PropertyListEntry&) const = default;
 };
+
+struct PropertyListFree {
+    void operator()(void* node) const;
+};
+// A libplist node (plist_t) with everything under it, freed with it.
+using PropertyListNode = std::unique_ptr<void, PropertyListFree>;
+
+// The root of an XML or binary property list as libplist reads it; null when the bytes
+// are no property list, or hold what would make libplist stop the process (nesting too
+// deep for its recursion, a binary key holding a NUL character). Every property list
+// that comes from outside is read through here.
+PropertyListNode parsePropertyList(std::string_view bytes);
 
 // The entries of an XML or binary property list whose root is a dictionary, in the
 // order the document gives them. Nothing when the bytes are not such a property list.

@@ -37,7 +37,7 @@ TEST(ExecLine, SplitsQuotesAndEscapesIntoWords) {
 }
 
 TEST(ExecLine, RefusesMalformedValues) {
-    for (const std::string exec : {
+    for (const std::string& exec : std::vector<std::string>{
              "",
              "   ",
              R"(editor "unterminated)",
@@ -61,6 +61,12 @@ TEST(ExecLine, RefusesMalformedValues) {
              "editor --icon%i",
              "%f",
              "editor\targ",
+             // Nothing a launch fills in may choose the program, nor cut an argument short.
+             "editor%f",
+             "/usr/bin/%k --x",
+             "ed%c",
+             std::string("editor a\0b", 10),
+             std::string("editor \"a\0b\"", 12),
          }) {
         EXPECT_TRUE(std::holds_alternative<ExecLine::Error>(ExecLine::parse(exec))) << "[" << exec << "]";
     }

@@ -54,7 +54,6 @@ protected:
         double time = 0;
         bool revealed = false;
         bool expanded = false;
-        friend bool operator==(const Sample&, const Sample&) = default;
     };
 
     platform::ManualScheduler scheduler{platform::failTestOnReport()};

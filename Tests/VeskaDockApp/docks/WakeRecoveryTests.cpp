@@ -34,7 +34,6 @@ public:
     struct Ran {
         double at;
         std::string hook;
-        friend bool operator==(const Ran&, const Ran&) = default;
     };
 
     platform::ManualScheduler scheduler{platform::failTestOnReport()};

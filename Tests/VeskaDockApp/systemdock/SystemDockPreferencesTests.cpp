@@ -5,6 +5,7 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/sim/SimPreferences.h"
+#include "ZavoRovu/localization/PropertyListDocuments.h"
 #include "ZavoRovu/model/ConfigError.h"
 
 namespace veskadock {
@@ -111,6 +112,8 @@ TEST(SystemDockPreferencesTest, DamagedRecordsAreRefusedWithTheirReason) {
         {plist("<dict><key>autohide</key><true/><key>autohide-delay</key><true/><key>autohide-time-modifier</key>"
                "<true/><key>orientation</key><string>left</string></dict>"),
          incomplete},
+        // What the library would stop the process at is no record.
+        {zavorovu::test::binaryWithNulInKey(), incomplete},
     };
     for (const auto& [bytes, reason] : cases)
         EXPECT_EQ(errorOf([&] { SystemDockRecoveryRecord::read(bytes); }), reason) << bytes.substr(0, 200);

@@ -28,7 +28,7 @@ Values matchValues(std::string_view key, std::string_view text) {
 Values regexValues(std::string_view key, std::string_view text) {
     std::string pattern = "^";
     std::size_t start = 0;
-    for (std::size_t index = 0;; ++index) {
+    while (true) {
         const auto found = key.find("{}", start);
         const auto piece = key.substr(start, found == std::string_view::npos ? std::string_view::npos : found - start);
         unicode::forEachScalar(piece, [&](char32_t scalar) {

@@ -23,7 +23,6 @@ namespace {
 
 // 2024-03-10 12:00:00 UTC.
 constexpr double noon = 731'764'800;
-constexpr double day = 86'400;
 const BackupCalendar utc("UTC");
 
 const char* const newerVersionText = "此快照由更新版本的 VeskaDock 保存，请更新后恢复";
