@@ -11,9 +11,6 @@ public:
     static constexpr const char* subsystem = "zidiv.edadadova";
     static constexpr const char* category = "dock-activation";
 
-    // Whether the journal's socket is there; asked once.
-    static bool available();
-
     // One line, the whole message unredacted.
     static void write(const std::string& message);
 };
