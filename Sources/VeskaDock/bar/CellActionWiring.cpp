@@ -15,7 +15,7 @@ namespace veskadock {
 using zavorovu::ItemKind;
 
 DockCellActions::Hooks cellActionHooks(RuntimeService& runtime, DockStore& store,
-                                       std::function<void(const std::string&)> log,
+                                       std::function<void(const ActivationLogMessage&)> log,
                                        DockCellActions::Hooks::OpenStack openStack) {
     const QPointer<RuntimeService> weakRuntime(&runtime);
     const QPointer<DockStore> weakStore(&store);

@@ -16,7 +16,7 @@ class RuntimeService;
 // the store, launch bounces to the runtime model, log lines to `log`. A bounce whose
 // launch failed lands with the hop in progress. Both objects are held weakly.
 DockCellActions::Hooks cellActionHooks(RuntimeService& runtime, DockStore& store,
-                                       std::function<void(const std::string&)> log,
+                                       std::function<void(const ActivationLogMessage&)> log,
                                        DockCellActions::Hooks::OpenStack openStack = {});
 
 // The running application a cell stands for: its bound instance while that lives, none

@@ -21,8 +21,6 @@ namespace {
 
 constexpr const char* missingFile = "文件或应用不存在：%@";
 
-std::string flag(bool value) { return value ? "true" : "false"; }
-
 bool isApplicationKind(ItemKind kind) { return kind == ItemKind::app; }
 
 // Only the two web schemes open from a link item, and only a text that is an address;
@@ -45,9 +43,8 @@ std::uint32_t modifierWord(platform::ModifierFlags modifiers) {
     return word;
 }
 
-std::string clickLogLine(ItemKind kind, bool arranging, platform::ModifierFlags modifiers) {
-    return "version=0.3.187 received kind=" + std::string(zavorovu::rawValue(kind)) + " editing=" + flag(arranging) +
-           " modifiers=" + std::to_string(modifierWord(modifiers));
+ActivationLogMessage clickLogLine(ItemKind kind, bool arranging, platform::ModifierFlags modifiers) {
+    return ActivationLogMessage::received(kind, arranging, modifierWord(modifiers));
 }
 
 CellOutcome decideClick(const CellClickFacts& f) {
@@ -223,7 +220,7 @@ struct DockCellActions::Shared {
     std::uint64_t currentRequest = 0;
     int requests = 0;
 
-    void log(const std::string& line) const {
+    void log(const ActivationLogMessage& line) const {
         if (hooks.log) hooks.log(line);
     }
     void message(const std::string& text) const {
@@ -251,8 +248,8 @@ struct CellActionTasks {
     static Task<WindowActionResult> activationCall(S s, RunningApplicationPtr application, ActivationRequest request) {
         if (s->backgroundTest || !application) co_return WindowActionResult::suppressed();
         const WindowActionResult result = co_await s->service.activate(application, std::move(request));
-        s->log("completed pid=" + std::to_string(application->pid()) + " result=" + result.text() +
-               " active=" + flag(application->isActive()));
+        s->log(ActivationLogMessage::completed(application->pid(), result.text(),
+                                               [application] { return application->isActive(); }));
         co_return result;
     }
 
@@ -316,7 +313,7 @@ struct CellActionTasks {
         const LaunchOutcome outcome = co_await s->service.launchApplication(c.path);
         if (s->token.isCancelled()) co_return;
         if (!outcome.application) {
-            s->log("launch failed error=" + (outcome.error ? std::to_string(*outcome.error) : std::string("-")));
+            s->log(ActivationLogMessage::launchFailed(outcome.error));
             // Nothing will come up: the icon stops hopping and the user learns why.
             if (s->hooks.endBounce) s->hooks.endBounce(c.path);
             s->message(zavorovu::LF(missingFile, c.path));
@@ -337,8 +334,7 @@ struct CellActionTasks {
             ++sleeps;
             appeared = s->service.hasSizeableWindow(application->pid());
         }
-        s->log("launch window pid=" + std::to_string(application->pid()) + " appeared=" + flag(appeared) +
-               " after=" + std::to_string(100 * sleeps) + "ms");
+        s->log(ActivationLogMessage::launchWindow(application->pid(), appeared, sleeps));
         if (!co_await s->scheduler.sleep(DockCellActions::settleDelay)) co_return;
         startRequest(s, finalActivation(s, application, c.displayID));
     }
@@ -396,7 +392,7 @@ void DockCellActions::perform(const CellAction& action, const CellTarget& target
             return;
         }
         case K::gather:
-            if (target.application) s->log("gather-click pid=" + std::to_string(target.application->pid()));
+            if (target.application) s->log(ActivationLogMessage::gatherClick(target.application->pid()));
             performWindowAction(CellActionTasks::gather(s, target.application, target.displayID));
             return;
         case K::frontClick:
@@ -429,8 +425,9 @@ void DockCellActions::click(CellClickFacts facts, const CellTarget& target) {
         facts.revealPathExists = !revealPath.empty() && s->service.fileExists(revealPath);
     const CellOutcome outcome = decideClick(facts);
     if (outcome.kind == Kind::plan && target.application)
-        s->log("application-click pid=" + std::to_string(target.application->pid()) + " plan=" + outcome.plan.text());
-    if (outcome.kind == Kind::launch && outcome.endedInstance) s->log("application-click ended-instance plan=launch");
+        s->log(ActivationLogMessage::applicationClick(target.application->pid(), outcome.plan.text()));
+    if (outcome.kind == Kind::launch && outcome.endedInstance)
+        s->log(ActivationLogMessage::applicationClickEndedInstance());
     perform(actionFor(outcome, facts, target.displayID, s->service.homeFolder(), revealPath), target);
 }
 
@@ -450,12 +447,11 @@ void DockCellActions::launchOnClickedDisplay(const CellTarget& target, RunningAp
             if (const auto front = s->service.frontmostApplication()) context.frontmostPID = front->pid();
         context.hiding = std::move(hiding);
         context.displayID = target.displayID;
-        s->log("launch display=" + target.displayID.value_or("-"));
+        s->log(ActivationLogMessage::launchDisplay(target.displayID));
         platform::start(s->scheduler, CellActionTasks::afterLaunch(s, std::move(context)), s->token);
         return;
     }
-    s->log("launch placement skipped application=" + flag(application) + " fileExists=" + flag(exists) +
-           " enabled=" + flag(bring));
+    s->log(ActivationLogMessage::launchPlacementSkipped(application, exists, bring));
     const bool opened = exists && s->service.openFile(path);
     if (!opened) {
         // A launch the platform refused never comes up: the icon stops hopping at once.

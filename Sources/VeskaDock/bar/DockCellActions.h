@@ -9,6 +9,7 @@
 #include "Platform/CancellationToken.h"
 #include "Platform/Modifiers.h"
 #include "VeskaDock/bar/CellActivation.h"
+#include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "ZavoRovu/model/DockItem.h"
 #include "ZavoRovu/rules/ApplicationClickPolicy.h"
 
@@ -116,7 +117,7 @@ CellAction actionFor(const CellOutcome& outcome, const CellClickFacts& facts,
 
 // The click's log line: kind, whether the Dock is arranged, the modifiers as the
 // platform's flag word (Shift 0x20000, Control 0x40000, Option 0x80000, Command 0x100000).
-std::string clickLogLine(zavorovu::ItemKind kind, bool arranging, platform::ModifierFlags modifiers);
+ActivationLogMessage clickLogLine(zavorovu::ItemKind kind, bool arranging, platform::ModifierFlags modifiers);
 std::uint32_t modifierWord(platform::ModifierFlags modifiers);
 
 // The Open command of an entry's context menu.
@@ -153,8 +154,8 @@ struct CellActionTasks;
 class DockCellActions {
 public:
     struct Hooks {
-        std::function<void(const std::string&)> log;      // the activation log
-        std::function<void(const std::string&)> message;  // the store's message
+        std::function<void(const ActivationLogMessage&)> log;  // the activation log
+        std::function<void(const std::string&)> message;       // the store's message
         std::function<void(const std::string& path)> beginBounce;
         std::function<void(const std::string& path)> endBounce;
         // Opens the folder or stack item's browser; its failure is shown as any window

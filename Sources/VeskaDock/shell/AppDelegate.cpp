@@ -15,6 +15,7 @@
 #include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
+#include "VeskaDock/shell/DisplayDockBackendChecks.h"
 #include "VeskaDock/shell/FirstRunDesktop.h"
 #include "VeskaDock/shell/GlobalHotKeyController.h"
 #include "VeskaDock/shell/LinuxUninstall.h"
@@ -81,6 +82,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         step("displayIdentities");
         identities_->load(store_->directory());
     }
+    if (environment_.services.diagnosticsDirectory) environment_.services.diagnosticsDirectory(store_->directory());
 
     step("displays");
     spaces_ = std::make_unique<SpaceBridge>(environment_.platform.spaces(), testing);
@@ -276,12 +278,11 @@ void AppDelegate::runSelfChecks() {
         ShellServices::CheckResults results =
             services.runSelfChecks ? services.runSelfChecks() : ShellServices::CheckResults{};
         const ApplicationEnvironment& application = delegate.environment_.application;
-        for (const auto& [name, result] : SystemDockOverrideChecks::run(
-                 application.storageFiles(), application.dataDirectory(delegate.environment_.dataFolderName))) {
-            // A name in both sets passes only when both pass.
-            auto [slot, added] = results.try_emplace(name, result);
-            if (!added) slot->second = slot->second && result;
-        }
+        results = DisplayDockBackendChecks::merged(
+            results,
+            SystemDockOverrideChecks::run(application.storageFiles(),
+                                          application.dataDirectory(delegate.environment_.dataFolderName)),
+            {});
         bool passed = !results.empty();
         for (const auto& [name, result] : results) {
             delegate.environment_.host.writeLine(std::string(result ? "PASS" : "FAIL") + " " + name);
@@ -375,6 +376,8 @@ void AppDelegate::applicationWillTerminate() {
         step("stopCoordinator");
         coordinator_->shutdown();
     }
+    step("flushDiagnostics");
+    if (services.flushDiagnostics) services.flushDiagnostics();
     if (pendingDirectUninstall) {
         step("directUninstall");
         // The recovery record in the data folder is what a later launch restores from.

@@ -9,11 +9,15 @@
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/XdgBaseDirectories.h"
 #include "Platform/sim/SimIcons.h"
+#include "VeskaDock/diagnostics/ActivationLog.h"
+#include "VeskaDock/diagnostics/SystemJournal.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
+#include "VeskaDock/shell/DisplayDockBackendChecks.h"
 #include "VeskaDock/shell/FreedesktopTrash.h"
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/store/QtOpenPanel.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 
 namespace veskadock {
@@ -33,6 +37,18 @@ std::string displayName(const platform::Bundle* bundle) {
 
 ApplicationComposition::ApplicationComposition(Inputs inputs) {
     const ApplicationEnvironment& environment = inputs.application;
+    activationLog_ = std::make_unique<ActivationLog>(ActivationLog::Environment{
+        environment.scheduler, environment.storageFiles(), [clock = &environment.clock] { return clock->now(); },
+        environment.mode().backgroundTest(), SystemJournal::write});
+    services_.diagnosticsDirectory = [log = activationLog_.get()](const std::string& dataDirectory) {
+        log->setDirectory(zavorovu::paths::join(dataDirectory, "Diagnostics"));
+    };
+    services_.flushDiagnostics = [log = activationLog_.get()] { log->flush(); };
+    services_.runSelfChecks = [&environment, folderName = inputs.bundle ? inputs.bundle->infoString(
+                                                                              ProductIdentity::dataDirectoryNameKey)
+                                                                        : std::nullopt] {
+        return DisplayDockBackendChecks::run({environment.storeEnvironment(), environment.dataDirectory(folderName)});
+    };
     const std::shared_ptr<const platform::Bundle> bundle = inputs.bundle;
     coordinators_ = std::make_unique<DockWindowsFactory>(
         environment.mode().displayReview(),
@@ -52,7 +68,7 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
         return trash(path).outcome == DirectUninstall::TrashOutcome::moved;
     });
     coordinators_->setTrashFolder(FreedesktopTrash::homeTrash(environment.launch));
-    coordinators_->setLog(inputs.log);
+    coordinators_->setLog(activationLog_->recorder());
 
     const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
         return bundle ? bundle->infoString(key) : std::nullopt;

@@ -18,6 +18,8 @@ class Platform;
 
 namespace veskadock {
 
+class ActivationLog;
+
 // A part or hook of the composition that does nothing yet, and why.
 struct CompositionDefault {
     std::string_view name;
@@ -35,10 +37,8 @@ inline constexpr std::array compositionDefaults{
     CompositionDefault{"coordinator.editing", "editing in place and drop intake"},
     CompositionDefault{"coordinator.windowOpeningBubble", "new windows"},
     CompositionDefault{"coordinator.applicationDropBubble", "handing dropped files to applications"},
-    CompositionDefault{"coordinator.trail", "diagnostics"},
     CompositionDefault{"coordinator.performance", "diagnostics"},
     CompositionDefault{"bar.overflowShown", "the overflow browser of the Dock menus"},
-    CompositionDefault{"shell.runSelfChecks", "diagnostics (the self-check table)"},
     CompositionDefault{"shell.refreshWindowPreviews", "window previews"},
     CompositionDefault{"shell.startSwitcher", "the window switcher"},
     CompositionDefault{"shell.stopSwitcher", "the window switcher"},
@@ -76,12 +76,14 @@ public:
     ApplicationComposition& operator=(const ApplicationComposition&) = delete;
 
     AppDelegate& delegate() { return *delegate_; }
+    const ActivationLog& activationLog() const { return *activationLog_; }
 
     // The names of every part and hook found on its do-nothing default now, the Dock
     // windows' among them once start-up has built them.
     std::set<std::string> defaults() const;
 
 private:
+    std::unique_ptr<ActivationLog> activationLog_;
     ShellServices services_;
     RuntimeInjections runtimeInjections_;
     std::unique_ptr<DockWindowsFactory> coordinators_;

@@ -23,6 +23,7 @@
 #include "VeskaDock/drops/QtFolderChanges.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/shell/DiagnosticParts.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
@@ -187,8 +188,10 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
 }
 
 DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview,
-                                      std::shared_ptr<SystemDockControl> systemDock, const DockBarServices& bars) {
+                                      std::shared_ptr<SystemDockControl> systemDock, const DockBarServices& bars,
+                                      const zavorovu::StorageFiles& files) {
     DockCoordinatorParts parts;
+    parts.trail = makeEventTrail(services.store, services.scheduler, files);
     addDesktopParts(parts, services, displayReview);
     addBarParts(parts, services, bars);
     // This desktop has no system Dock: its service is built as not allowed.
@@ -235,7 +238,7 @@ public:
                            [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
                                return spaces && pinToSpace(*spaces, window, space);
                            }},
-                       coordinatorParts(services, displayReview, systemDock_, bars_)) {}
+                       coordinatorParts(services, displayReview, systemDock_, bars_, files)) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/IconProvider.h"
+#include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/shell/ShellServices.h"
 #include "ZavoRovu/storage/StorageFiles.h"
 
@@ -36,7 +37,7 @@ public:
     // Moves a path dropped on the Trash there (on the file queue); none: such drops are refused.
     void setTrash(std::function<bool(const std::string&)> trash) { trash_ = std::move(trash); }
     // Where the clicks' activation lines go.
-    using Log = std::function<void(const std::string& line)>;
+    using Log = std::function<void(const ActivationLogMessage&)>;
     void setLog(Log log) { log_ = std::move(log); }
     // The home Trash whose content the Trash items show; none: they show it empty.
     void setTrashFolder(std::string folder) { trashFolder_ = std::move(folder); }

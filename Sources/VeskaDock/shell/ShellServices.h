@@ -114,6 +114,10 @@ struct ShellServices {
 
     // The built-in checks of a check run, by name.
     std::function<CheckResults()> runSelfChecks;
+    // The activation log writes its file in the data directory's "Diagnostics" from now
+    // on; at termination it writes what it still holds.
+    std::function<void(const std::string& dataDirectory)> diagnosticsDirectory;
+    std::function<void()> flushDiagnostics;
     // The window previews take the settings of the configuration's preferences.
     std::function<void(const std::map<std::string, std::string>& preferences)> refreshWindowPreviews;
     std::function<void()> startSwitcher;

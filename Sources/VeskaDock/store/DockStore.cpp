@@ -18,7 +18,6 @@
 #include "VeskaDock/store/Published.h"
 #include "VeskaDock/store/SettingsRequestState.h"
 #include "VeskaDock/store/WindowFeedbackState.h"
-#include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -198,18 +197,19 @@ void DockStore::logCleanupProblems(std::string_view kind, const std::vector<zavo
     for (const zavorovu::BackupCleanupProblem& problem : problems)
         if (loggedCleanupPaths_.insert(problem.path).second) fresh.push_back(&problem);
     if (fresh.empty()) return;
-    const zavorovu::DiagnosticLedgerFile ledgerFile(directory_, file_.backups().files());
-    zavorovu::DiagnosticLedger ledger = ledgerFile.load();
-    const double now = clock_.now();
-    for (const zavorovu::BackupCleanupProblem* problem : fresh)
-        ledger.append(
-            zavorovu::DiagnosticEvent{now, std::string(kind), {{"path", problem->path}, {"error", problem->message}}},
-            now);
-    try {
-        ledgerFile.save(ledger);
-    } catch (const std::exception&) {
-        // The trail is for diagnosis only; what the user must know goes to `message`.
+    for (const zavorovu::BackupCleanupProblem* problem : fresh) {
+        std::map<std::string, std::string> fields{{"path", problem->path}, {"error", problem->message}};
+        if (diagnosticEvents_)
+            diagnosticEvents_(std::string(kind), fields);
+        else
+            waitingEvents_.emplace_back(std::string(kind), std::move(fields));
     }
+}
+
+void DockStore::setDiagnosticEvents(DiagnosticEvents events) {
+    diagnosticEvents_ = std::move(events);
+    if (!diagnosticEvents_) return;
+    for (const auto& [kind, fields] : std::exchange(waitingEvents_, {})) diagnosticEvents_(kind, fields);
 }
 
 void DockStore::reportBackupCleanup(const std::vector<zavorovu::BackupCleanupProblem>& problems) {

@@ -108,6 +108,12 @@ public:
     // What the file-operation engine runs against; its calls may come from the file queue.
     const zavorovu::MoveContext& fileContext() const { return fileContext_; }
     const zavorovu::ConfigFile& file() const { return file_; }
+    const BackupClock& clock() const { return clock_; }
+
+    // Where the store's diagnostic events go: the event trail, which owns the file.
+    // Events met before it is given wait for it, in order.
+    using DiagnosticEvents = std::function<void(const std::string& kind, const std::map<std::string, std::string>&)>;
+    void setDiagnosticEvents(DiagnosticEvents events);
 
     // ---- State the subsystems share ---------------------------------------------------
     //
@@ -424,7 +430,7 @@ private:
         std::vector<zavorovu::BackupCleanupProblem> problems;
     };
     BeforeChangeBackup snapshotBeforeChange();
-    // Records each old backup that could not be deleted in the diagnostic ledger and
+    // Records each old backup that could not be deleted in the event trail and
     // tells the user of the first one the store meets; it stays until someone deletes
     // it, so every later save would meet it again.
     void reportBackupCleanup(const std::vector<zavorovu::BackupCleanupProblem>& problems);
@@ -483,6 +489,8 @@ private:
     std::optional<double> pendingBackupDate_;
     bool backupCleanupShown_ = false;
     std::set<std::string> loggedCleanupPaths_;
+    DiagnosticEvents diagnosticEvents_;
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> waitingEvents_;
     // What examining kept move copies found, by the stamps of both places; used only
     // by work on the file queue, one call at a time.
     std::shared_ptr<zavorovu::MoveNoticeExaminer> moveNoticeExaminer_;

@@ -30,7 +30,9 @@ protected:
                                                                fileSystem, home());
         actions = std::make_unique<DockCellActions>(
             scheduler, *activation,
-            cellActionHooks(*service, *store, [this](const std::string& line) { logs.push_back(line); }), false);
+            cellActionHooks(*service, *store,
+                            [this](const ActivationLogMessage& line) { logs.push_back(line.text()); }),
+            false);
     }
 
     std::string home() const { return temporary.path().toStdString(); }

@@ -125,7 +125,7 @@ protected:
         front->active = true;
         service.frontmost = front;
         running = testing::fakeApplication(5, "/apps/editor.desktop");
-        hooks.log = [this](const std::string& line) { logs.push_back(line); };
+        hooks.log = [this](const ActivationLogMessage& line) { logs.push_back(line.text()); };
         hooks.message = [this](const std::string& text) { messages.push_back(text); };
         hooks.beginBounce = [this](const std::string& path) { bouncing.insert(path); };
         hooks.endBounce = [this](const std::string& path) { bouncing.erase(path); };
@@ -363,9 +363,9 @@ TEST(CellClickDecision, FinderUsesTheDocksFrontActionAndAppsTheirOwn) {
 }
 
 TEST(CellClickDecision, TheClickLineNamesKindArrangingAndTheFlagWord) {
-    EXPECT_EQ(clickLogLine(ItemKind::app, false, Modifier::command | Modifier::option),
+    EXPECT_EQ(clickLogLine(ItemKind::app, false, Modifier::command | Modifier::option).text(),
               "version=0.3.187 received kind=app editing=false modifiers=1572864");
-    EXPECT_EQ(clickLogLine(ItemKind::folderStack, true, {}),
+    EXPECT_EQ(clickLogLine(ItemKind::folderStack, true, {}).text(),
               "version=0.3.187 received kind=folderStack editing=true modifiers=0");
     EXPECT_EQ(modifierWord(Modifier::shift | Modifier::control), 0x60000u);
 }

@@ -531,8 +531,9 @@ TEST_F(AppDelegateTest, ASignalQuitsThroughTheGateAndStopsInOrder) {
     host.signal();
     EXPECT_TRUE(steps.empty()) << "on the next turn of the main loop";
     scheduler.runPending();
-    EXPECT_EQ(steps, (Steps{"stopSwitcher", "stopRuntime", "closeHotKeys", "stopShortcutsRegistration",
-                            "stopFocusPolling", "flushStore", "stopCoordinator", "coordinator.shutdown", "exit 0"}));
+    EXPECT_EQ(steps,
+              (Steps{"stopSwitcher", "stopRuntime", "closeHotKeys", "stopShortcutsRegistration", "stopFocusPolling",
+                     "flushStore", "stopCoordinator", "coordinator.shutdown", "flushDiagnostics", "exit 0"}));
     EXPECT_TRUE(app.store()->fileOperations().fileOperationsClosing());
     EXPECT_FALSE(app.permissions()->isObserving());
     // Once only.

@@ -6,7 +6,9 @@
 
 #include "Platform/Platform.h"
 #include "Platform/sim/Desktop.h"
+#include "VeskaDock/diagnostics/ActivationLog.h"
 #include "VeskaDock/shell/ApplicationComposition.h"
+#include "ZavoRovu/diagnostics/DiagnosticLedger.h"
 
 namespace veskadock::test {
 namespace {
@@ -65,6 +67,26 @@ TEST_F(ApplicationCompositionTest, OnlyTheListedPartsAndHooksStandOnTheirDefault
     }
     EXPECT_EQ(composition.defaults(), listed);
     composition.delegate().applicationWillTerminate();
+}
+
+// The diagnostics are the real ones: the activation log has its folder in the data
+// directory (silent in this background test), and the coordinator's trail writes the
+// launch and its first pass to the file it owns, at once when the application ends.
+TEST_F(ApplicationCompositionTest, TheActivationLogAndTheTrailAreTheRealOnes) {
+    ApplicationComposition composition(ApplicationComposition::Inputs{
+        application, platform, host, nullptr, "wharfline", "app.wharfline.Test", [](const std::string&) {}, {}});
+    composition.delegate().applicationDidFinishLaunching();
+    scheduler.runPending();
+    EXPECT_EQ(composition.activationLog().buffer().directory(), path("Diagnostics"));
+    EXPECT_TRUE(composition.activationLog().buffer().silent());
+    EXPECT_FALSE(exists("Diagnostics/events.json")) << "written half a second after the last event";
+    composition.delegate().applicationWillTerminate();
+    const zavorovu::DiagnosticLedger ledger = zavorovu::decodeDiagnosticLedgerFile(read("Diagnostics/events.json"));
+    ASSERT_GE(ledger.events.size(), 2u);
+    EXPECT_EQ(ledger.events[0].kind, "launch");
+    EXPECT_EQ(ledger.events[0].details.at("version"), "0.3.187");
+    EXPECT_EQ(ledger.events[1].kind, "configuration");
+    EXPECT_EQ(ledger.events[1].details.at("docks"), "1");
 }
 
 }  // namespace

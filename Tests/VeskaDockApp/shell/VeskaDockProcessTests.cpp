@@ -122,13 +122,38 @@ TEST_F(VeskaDockProcessTest, ACheckRunMakesNoStore) {
     variables.insert("VESKADOCK_DATA_DIR", folder);
     start({"--background-test", "--display-dock-backend-check"}, variables);
     ASSERT_TRUE(process.waitForFinished(20000));
-    // The system Dock's override checks are built in; their records leave nothing behind.
+    // The store and display checks, the legacy scope checks and the system Dock's
+    // override checks, sorted by name; their folders leave nothing behind.
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(process.readAllStandardOutput().toStdString(),
+              "PASS addDockUsesSharedRunningAppsDefault\n"
+              "PASS disconnectRetainsDockAndItsItems\n"
+              "PASS displayDocksWaitForSetup\n"
+              "PASS durableTransactionsAlsoSynchronizeItems\n"
+              "PASS explicitRunningAppsScopesSurviveLayoutRoundTripAndSave\n"
+              "PASS forgetRemovesOnlyTheRequestedDisplay\n"
+              "PASS globalClickPreferenceOverridesDockBehavior\n"
+              "PASS legacyRunningAppsConfigDecodes\n"
               "PASS nativeDockShortcutChecksAreThrottled\n"
               "PASS nativeDockShortcutDuringReloadCancelsSuppression\n"
               "PASS nativeDockShortcutRecoveryReceiptSurvivesFailedRestoreAndRestart\n"
-              "PASS nativeDockShortcutRestoresOriginalDelayAndKeepsAutohideOff\n");
+              "PASS nativeDockShortcutRestoresOriginalDelayAndKeepsAutohideOff\n"
+              "PASS newDocksHaveEditionAndDisplayDefaults\n"
+              "PASS perDisplayStartsWithOpenAppsFromItsOwnDisplay\n"
+              "PASS releaseDockAndItemsUseEnglishDefaults\n"
+              "PASS repeatedDisplayRefreshIsAnExactNoOp\n"
+              "PASS sameEverywhereStartsWithOpenAppsFromAllDisplays\n"
+              "PASS sharedModeUsesFirstDisplayedDock\n"
+              "PASS sharedNewDisplayDefaultsToAllAppsEvenWithRidurScopeOrigin\n"
+              "PASS sharedNewDisplayInheritsItemsWithUniqueIDs\n"
+              "PASS sharingFillsMissingScopeForOriginAndOtherDocks\n"
+              "PASS sharingKeepsLegacyActiveSpaceScopes\n"
+              "PASS splittingFillsMissingScopeWithoutOverwritingLegacyChoices\n"
+              "PASS startingPlansKeepExplicitScopeInSuppliedItems\n"
+              "PASS storeMutateSynchronizesAllDisplayDocks\n"
+              "PASS undoAndReconnectRecoverTheOriginalDock\n"
+              "PASS undoAndRedoKeepAllSharedIDsAndItems\n"
+              "PASS undoSharedModeRestoresIndependentContents\n");
     EXPECT_FALSE(std::filesystem::exists(folder.toStdString()));
 }
 

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
@@ -312,19 +311,19 @@ TEST_F(DockStoreMutationTest, DurableCommitThatFailsChangesNothing) {
 }
 
 // An old backup that cannot be deleted never stops a change or a save; each one goes
-// to the diagnostic ledger, and the user is told of the first, by name, once.
+// to the event trail, and the user is told of the first, by name, once.
 TEST_F(DockStoreMutationTest, UndeletableOldBackupsAreLoggedAndTheFirstIsShownOnce) {
     const std::string description = "Input/output error";
+    std::vector<std::string> trail;
+    store->setDiagnosticEvents([&](const std::string& kind, const std::map<std::string, std::string>& fields) {
+        EXPECT_EQ(kind, "backup-cleanup");
+        EXPECT_EQ(fields.at("error"), description);
+        trail.push_back(fields.at("path"));
+    });
     const auto logged = [&] {
-        std::vector<std::string> paths;
-        for (const auto& event :
-             zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events) {
-            EXPECT_EQ(event.kind, "backup-cleanup");
-            EXPECT_EQ(event.date, clock.date);
-            EXPECT_EQ(event.details.at("error"), description);
-            paths.push_back(event.details.at("path"));
-        }
-        return paths;
+        // The trail owns its file: the store never writes it.
+        EXPECT_FALSE(exists("Diagnostics/events.json"));
+        return trail;
     };
 
     // The before-change backup of a change, with a day's backup past keeping.
@@ -370,6 +369,9 @@ TEST_F(DockStoreMutationTest, UndeletableOldBackupsAreLoggedAndTheFirstIsShownOn
 }
 
 TEST_F(DockStoreMutationTest, AFailedDurableCommitStillLogsTheBackupItCouldNotDelete) {
+    std::vector<std::map<std::string, std::string>> events;
+    store->setDiagnosticEvents(
+        [&](const std::string&, const std::map<std::string, std::string>& fields) { events.push_back(fields); });
     write("Backups/Daily/2026-12-01.json", savedBytes);
     failNext(zavorovu::FileSystemCall::unlink);
     // Once the old day's backup has resisted, the save fails too.
@@ -386,10 +388,8 @@ TEST_F(DockStoreMutationTest, AFailedDurableCommitStillLogsTheBackupItCouldNotDe
 
     EXPECT_TRUE(published.empty());
     EXPECT_EQ(store->message(), "");
-    const auto events =
-        zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events;
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].details.at("path"), path("Backups/Daily/2026-12-01.json"));
+    EXPECT_EQ(events[0].at("path"), path("Backups/Daily/2026-12-01.json"));
 }
 
 class DockStoreRelocationTest : public DockStoreMutationTest {

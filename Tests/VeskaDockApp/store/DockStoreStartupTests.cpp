@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "ZavoRovu/diagnostics/DiagnosticLedgerFile.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 #include "ZavoRovu/storage/ConfigBackupArchive.h"
 #include "ZavoRovu/storage/ConfigFile.h"
@@ -240,12 +239,16 @@ TEST_F(DockStoreStartupTest, LaunchRemovesTemporariesLeftByKilledSaves) {
     EXPECT_FALSE(exists(killedDaily));
     EXPECT_TRUE(exists(young));
     EXPECT_EQ(store->message(), "");
-    const auto events =
-        zavorovu::DiagnosticLedgerFile(directory, zavorovu::StorageFiles(fileSystem, uuids)).load().events;
+    // Met while the store loads, before the trail exists: handed to it once it is given.
+    EXPECT_FALSE(exists("Diagnostics/events.json"));
+    std::vector<std::pair<std::string, std::map<std::string, std::string>>> events;
+    store->setDiagnosticEvents([&](const std::string& kind, const std::map<std::string, std::string>& fields) {
+        events.emplace_back(kind, fields);
+    });
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].kind, "temporary-cleanup");
-    EXPECT_TRUE(exists(events[0].details.at("path").substr(directory.size() + 1)));
-    EXPECT_EQ(events[0].details.at("error"), "Input/output error");
+    EXPECT_EQ(events[0].first, "temporary-cleanup");
+    EXPECT_TRUE(exists(events[0].second.at("path").substr(directory.size() + 1)));
+    EXPECT_EQ(events[0].second.at("error"), "Input/output error");
 }
 
 TEST_F(DockStoreStartupTest, IconsAreEmptyWithoutTheFolder) {

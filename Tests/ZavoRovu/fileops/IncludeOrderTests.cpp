@@ -21,9 +21,9 @@ namespace {
 // Folders still to come have their place already, so that their first file lands in the
 // right spot.
 const std::vector<std::string> folderOrder = {
-    "view",    "store",   "runtime",  "drops",      "docks",       "systemdock", "reservation",
-    "artwork", "strip",   "bar",      "activation", "hover",       "windows",    "browser",
-    "menus",   "editing", "switcher", "settings",   "diagnostics", "shell",
+    "view",        "diagnostics", "store",   "runtime",  "drops",    "docks", "systemdock",
+    "reservation", "activation",  "artwork", "strip",    "bar",      "hover", "windows",
+    "browser",     "menus",       "editing", "switcher", "settings", "shell",
 };
 
 // The entry point stands above every folder.

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ZavoRovu/model/ItemKind.h"
+#include "ZavoRovu/rules/Rect.h"
+
+namespace veskadock {
+
+// One line of the activation log, named for what happened; its text is built only
+// when the log writes it, never in a background test. Callers pick a line here and
+// hand over the values: the catalogue alone says how a line reads.
+class ActivationLogMessage {
+public:
+    // The version every click line names.
+    static constexpr std::string_view version = "0.3.187";
+
+    std::string text() const { return build_ ? build_() : std::string(); }
+
+    // Clicks and launches.
+    static ActivationLogMessage nativePrimary(zavorovu::ItemKind kind);
+    static ActivationLogMessage received(zavorovu::ItemKind kind, bool editing, std::uint64_t modifiers);
+    static ActivationLogMessage gatherClick(std::int64_t pid);
+    static ActivationLogMessage gather(std::int64_t pid, std::int64_t moved, std::int64_t failed);
+    // `plan`: the plan form ("activate", frontAction("hide")).
+    static ActivationLogMessage applicationClick(std::int64_t pid, std::string plan);
+    static ActivationLogMessage applicationClickEndedInstance();
+    static ActivationLogMessage launchDisplay(std::optional<std::string> displayID);
+    static ActivationLogMessage launchPlacementSkipped(bool application, bool fileExists, bool enabled);
+    static ActivationLogMessage launchFailed(std::optional<std::int64_t> error);
+    static ActivationLogMessage launchWindow(std::int64_t pid, bool appeared, int waits);
+    // `result`: the result form; `active` is asked while the line is built.
+    static ActivationLogMessage completed(std::int64_t pid, std::string result, std::function<bool()> active);
+
+    // Panels and hover.
+    static ActivationLogMessage dockTucked(zavorovu::Point pointer);
+    static ActivationLogMessage dockSecondaryRouted(zavorovu::Point at);
+    static ActivationLogMessage dockSecondaryDown(zavorovu::Point at, std::string hitView);
+    static ActivationLogMessage minimizedThumbnail(std::int64_t window, int attempt, bool captured);
+
+    // The quit animation.
+    static ActivationLogMessage quitNotified(std::int64_t pid, bool listed, std::int64_t docks);
+    static ActivationLogMessage quitSkip(std::int64_t pid, std::string reason);
+    static ActivationLogMessage quitMagnification(std::int64_t pid, double icon, double max,
+                                                  std::optional<double> pointer, bool animating);
+    static ActivationLogMessage quitStart(std::int64_t pid, std::string tile);
+    static ActivationLogMessage quitEnd(bool remaining);
+
+    // The window switcher.
+    static ActivationLogMessage switcherSwitch(std::int64_t pid, std::int64_t window, std::string result);
+    static ActivationLogMessage switcherBring(std::int64_t pid, std::string result);
+
+    // Dock menus.
+    static ActivationLogMessage menuRequest(bool background, std::uint64_t eventType);
+    static ActivationLogMessage menuRefusedAtAnchor(bool active, bool content);
+    static ActivationLogMessage menuClose(std::string reason);
+
+    // Window reads and placement.
+    static ActivationLogMessage snapshotWindowsRead(std::int64_t axError, std::int64_t count);
+    static ActivationLogMessage snapshotUnavailable(std::function<bool()> trusted, std::function<bool()> terminated);
+    static ActivationLogMessage placement(std::string note);
+
+private:
+    explicit ActivationLogMessage(std::function<std::string()> build) : build_(std::move(build)) {}
+    std::function<std::string()> build_;
+};
+
+}  // namespace veskadock
