@@ -205,6 +205,8 @@ int main(int argc, char** argv) {
             window.showMinimized();
         } else if (command == "maximize") {
             window.showMaximized();
+        } else if (command == "fullscreen") {
+            window.showFullScreen();
         } else if (command == "restore") {
             window.showNormal();
         } else if (command == "raise") {

@@ -444,6 +444,13 @@ ax::Error X11Accessibility::setWindowAttribute(const Target& target, std::string
         // the size it is given is the client's, without the decoration.
         std::uint32_t flags = northWestGravity | (sourcePager << 12);
         std::int32_t x = 0, y = 0, width = 0, height = 0;
+        // A place or size that is no number is never rounded into one.
+        if (const auto* point = ax::as<ax::Point>(value);
+            point && (!std::isfinite(point->x) || !std::isfinite(point->y)))
+            return ax::Error::illegalArgument;
+        if (const auto* size = ax::as<ax::Size>(value);
+            size && (!std::isfinite(size->width) || !std::isfinite(size->height)))
+            return ax::Error::illegalArgument;
         if (const auto* point = ax::as<ax::Point>(value); point && name == ax::attribute::position) {
             flags |= XCB_EWMH_MOVERESIZE_WINDOW_X | XCB_EWMH_MOVERESIZE_WINDOW_Y;
             const auto root = connection_.rootPoint(*point);

@@ -39,10 +39,11 @@ void NativeWindowScreens::load(const std::string& dataDirectory) {
 }
 
 std::optional<std::string> NativeWindowScreens::identity(const platform::Screen& screen) const {
-    if (const auto known = currentIdentities_.find(screen.number); known != currentIdentities_.end())
-        return known->second;
-    if (!screen.uuid) return std::nullopt;
-    return screen.uuid->text();
+    // A screen the last refresh did not see has no identity yet: its bare UUID may name
+    // the twin that owns it.
+    const auto known = currentIdentities_.find(screen.number);
+    if (known == currentIdentities_.end()) return std::nullopt;
+    return known->second;
 }
 
 void NativeWindowScreens::refreshIdentities(const std::vector<platform::Screen>& screens) {

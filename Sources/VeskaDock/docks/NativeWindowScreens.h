@@ -39,9 +39,8 @@ public:
     // UUID -> the unit that keeps the bare UUID.
     const CollisionOwners& collisionOwners() const { return collisionOwners_; }
 
-    // The screen's identity from the last refresh, else its bare UUID; nothing for a
-    // display without a UUID. A screen that came after the last refresh reads as its
-    // bare UUID until the next.
+    // The screen's identity from the last refresh; nothing for a display without a UUID
+    // and, until the next refresh, for a screen that came after the last one.
     std::optional<std::string> identity(const platform::Screen& screen) const;
 
     // Recomputes the identities of these screens and saves the owners when they changed.

@@ -365,9 +365,10 @@ TEST_F(DisplayServiceTest, TheScreenOfAnIdentityIsTheOneScreenThatHasIt) {
     // Not yet published: no screen, although one has it.
     displays().addDisplay({.uuid = uuid(4), .frame = {-800, 0, 800, 600}});
     EXPECT_EQ(service->screen(uuid(4).text()), std::nullopt);
-    // A twin that came after the last refresh reads as the bare UUID as well.
+    // A twin that came after the last refresh has no identity until the next one, so it
+    // is never taken for the display that owns the bare UUID.
     displays().addDisplay({.uuid = uuid(2), .unit = 7, .frame = {3360, 0, 800, 600}});
-    EXPECT_EQ(service->screen(uuid(2).text()), std::nullopt);
+    EXPECT_EQ(service->screen(uuid(2).text()).value_or(Screen{}).number, studio);
 
     scheduler.runPending();
     EXPECT_EQ(service->screen(uuid(2).text()).value_or(Screen{}).number, studio);

@@ -157,6 +157,8 @@ TEST_F(NativeWindowScreensTest, WithoutADataDirectoryNothingIsEverWritten) {
 TEST_F(NativeWindowScreensTest, AnUnreadableFileLeavesNoOwnersAndSaysNothing) {
     const std::vector<std::pair<const char*, std::string>> files{
         {"not JSON", "{"},
+        {"cut short", "{\"" + shared + "\":1"},
+        {"binary bytes", std::string("\xff\xfe\0\x01{}", 6)},
         {"a list", "[1]"},
         {"a negative unit", "{\"" + shared + "\":-1}"},
         {"a fraction", "{\"" + shared + "\":1.5}"},
@@ -185,14 +187,17 @@ TEST_F(NativeWindowScreensTest, AnUnreadableFileLeavesNoOwnersAndSaysNothing) {
     EXPECT_TRUE(logged.empty());
 }
 
-TEST_F(NativeWindowScreensTest, AScreenReadsAsItsBareUuidUntilTheNextRefresh) {
+TEST_F(NativeWindowScreensTest, AScreenHasNoIdentityUntilTheNextRefresh) {
     auto screens = launch();
+    EXPECT_EQ(screens->identity(screen(other, 1, 4)), std::nullopt) << "before any refresh";
     screens->refreshIdentities({screen(shared, 1, 9), screen(shared, 2, 7)});
 
     EXPECT_EQ(screens->identity(screen(shared, 2, 7)), shared + "-unit-2");
-    EXPECT_EQ(screens->identity(screen(shared, 3, 8)), shared);
+    // Its bare UUID would name the owner, display 9.
+    EXPECT_EQ(screens->identity(screen(shared, 3, 8)), std::nullopt);
     EXPECT_EQ(screens->identity(Screen{.number = 5}), std::nullopt);
-    screens->refreshIdentities({screen(shared, 1, 9), screen(shared, 2, 7), Screen{.number = 5}});
+    screens->refreshIdentities({screen(shared, 1, 9), screen(shared, 2, 7), screen(shared, 3, 8), Screen{.number = 5}});
+    EXPECT_EQ(screens->identity(screen(shared, 3, 8)), shared + "-unit-3");
     EXPECT_EQ(screens->identity(Screen{.number = 5}), std::nullopt);
 }
 

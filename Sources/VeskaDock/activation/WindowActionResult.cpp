@@ -1,4 +1,4 @@
-#include "VeskaDock/bar/CellActivation.h"
+#include "VeskaDock/activation/WindowActionResult.h"
 
 #include "ZavoRovu/localization/Localization.h"
 

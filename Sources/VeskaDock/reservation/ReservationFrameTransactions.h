@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "Platform/Cancellable.h"
+#include "Platform/Scheduler.h"
+#include "ZavoRovu/rules/Rect.h"
+
+namespace veskadock {
+
+// Writes of window frames (window-server space) that are followed until the window shows
+// them: the size first, then the position once the size has settled (or the other way
+// round when only the position is off), each again when it settled wrong, at most twice
+// each. A write ends when the frame has stayed within 1 point of the wish for the quiet
+// interval, at the time-out, on a refused follow-up write, or when the frame leaves the
+// range between where it started and the wish (someone else moved it). Failed writes are
+// remembered, so the same wish from the same frame is not tried again. Main thread; the
+// polls run on the scheduler.
+class ReservationFrameTransactions {
+public:
+    enum class Attribute { size, position };
+
+    struct Timing {
+        double timeout = 1.0;
+        double quietInterval = 0.08;
+        double pollInterval = 0.02;
+    };
+
+    using Suspended = std::function<bool(const std::string& id)>;
+    using Read = std::function<std::optional<zavorovu::Rect>(const std::string& id)>;
+    using Apply = std::function<bool(const std::string& id, Attribute attribute, const zavorovu::Rect& desired)>;
+    using Changed = std::function<void(const std::string& id)>;
+
+    struct Pending {
+        zavorovu::Rect desired;
+        zavorovu::Rect original;
+        double started = 0;
+        zavorovu::Rect last;
+        double lastChange = 0;
+        int sizeWrites = 0;
+        int positionWrites = 0;
+        bool paused = false;
+    };
+
+    struct Failure {
+        zavorovu::Rect desired;
+        zavorovu::Rect frame;
+    };
+
+    ReservationFrameTransactions(platform::Scheduler& scheduler, Timing timing, Suspended suspended, Read read,
+                                 Apply apply, Changed changed);
+    ReservationFrameTransactions(const ReservationFrameTransactions&) = delete;
+    ReservationFrameTransactions& operator=(const ReservationFrameTransactions&) = delete;
+
+    // Starts moving window `id` to `desired`; the frame read back, or none when the window
+    // could not be read or the first write was refused. Returns the frame without writing
+    // when the window is suspended, the same wish is pending, the same wish failed before
+    // from within 1 point of this frame, or the window is already there.
+    std::optional<zavorovu::Rect> write(const std::string& id, const zavorovu::Rect& desired);
+
+    const std::map<std::string, Pending>& pending() const { return pending_; }
+    // The frames these transactions brought windows to.
+    const std::map<std::string, zavorovu::Rect>& owned() const { return owned_; }
+    bool hasFailure(const std::string& id) const { return failures_.contains(id); }
+
+    // Ends every pending write (paused ones stay unless `forgetOwned`); with `forgetOwned`
+    // also forgets what they owned and their failures.
+    void cancelAll(bool forgetOwned);
+
+private:
+    void poll(const std::string& id);
+    void end(const std::string& id);
+    void forget(const std::string& id);
+    bool applyAndCount(const std::string& id, Pending& entry, Attribute attribute);
+
+    platform::Scheduler& scheduler_;
+    Timing timing_;
+    Suspended suspended_;
+    Read read_;
+    Apply apply_;
+    Changed changed_;
+    std::map<std::string, Pending> pending_;
+    std::map<std::string, platform::ScopedCancellable> polls_;
+    std::map<std::string, zavorovu::Rect> owned_;
+    std::map<std::string, Failure> failures_;
+};
+
+}  // namespace veskadock
