@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "VeskaDock/docks/DisplayInfo.h"
+#include "VeskaDock/store/DisplayInfo.h"
 #include "VeskaDock/shell/StartingPlan.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
 #include "ZavoRovu/localization/Localization.h"
