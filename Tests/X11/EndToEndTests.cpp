@@ -785,6 +785,12 @@ TEST_P(EndToEndLayoutTest, ClickingAnApplicationItemLaunchesItAndMarksItRunning)
         return marks(grabScreen(), main) == std::vector<bool>{true, false, false};
     }));
     terminate();
+    // The click is in the activation log, written at quit at the latest.
+    std::ifstream log(root() + "/Diagnostics/activation.log");
+    std::stringstream lines;
+    lines << log.rdbuf();
+    EXPECT_NE(lines.str().find("received kind=app editing=false"), std::string::npos) << lines.str();
+    EXPECT_NE(lines.str().find("launch display="), std::string::npos) << lines.str();
 }
 
 TEST_P(EndToEndLayoutTest, AnIconDraggedOntoAnotherDockMovesThereAndOneLetGoElsewhereStays) {

@@ -16,8 +16,8 @@ namespace veskadock {
 // hand over the values: the catalogue alone says how a line reads.
 class ActivationLogMessage {
 public:
-    // The version every click line names.
-    static constexpr std::string_view version = "0.3.187";
+    // The version every click line names: the build's own.
+    static constexpr std::string_view version = WHARFLINE_BUILD_VERSION;
 
     std::string text() const { return build_ ? build_() : std::string(); }
 
