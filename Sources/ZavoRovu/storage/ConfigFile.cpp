@@ -169,6 +169,9 @@ std::vector<BackupCleanupProblem> ConfigFile::removeStaleTemporaries(double now)
          },
          true},
         {paths::join(backupFolder, "Safety"), [](std::string_view target) { return isSafetyName(target); }},
+        // The diagnostics beside the configuration write the same way.
+        {paths::join(paths::parent(url_), "Diagnostics"),
+         [](std::string_view target) { return target == "activation.log" || target == "events.json"; }},
     };
 
     const double latestUnix = now + referenceDateUnixSeconds - staleTemporarySeconds;

@@ -33,7 +33,8 @@ public:
     // A save writes each file under a hidden temporary ".<name>.<UUID>.tmp" beside it
     // and renames it into place; a killed save leaves the temporary behind. This
     // removes those of this file's writers (the configuration, its previous and
-    // damaged copies, the revisions, the version marker, daily and safety backups)
+    // damaged copies, the revisions, the version marker, daily and safety backups) and
+    // of the diagnostics beside it ("Diagnostics/activation.log" and "events.json")
     // that are regular files, never links or folders, of exactly that naming, and that
     // were last modified at least `staleTemporarySeconds` before `now`. A live writer
     // holds its temporary only between creating and renaming it, so age tells a

@@ -299,6 +299,8 @@ TEST_F(ConfigFileTest, StaleTemporariesOfOurOwnNamingAreRemovedAndNothingElse) {
         {"Backups/Daily/.2024-02-28.json." + id + ".tmp", true},
         {"Backups/Daily/.2024-02-28.json.damaged-" + Uuid::random().text() + "." + id + ".tmp", true},
         {"Backups/Safety/.1709294400.000-beforeUpgrade-" + Uuid::random().text() + ".json." + id + ".tmp", true},
+        {"Diagnostics/.activation.log." + id + ".tmp", true},
+        {"Diagnostics/.events.json." + id + ".tmp", true},
         // Just as old, but not ours or not a plain file.
         {".config.json." + lower + ".tmp", false},
         {".config.json.previous." + Uuid::random().text() + ".tmp", false, Kind::link},
@@ -311,6 +313,7 @@ TEST_F(ConfigFileTest, StaleTemporariesOfOurOwnNamingAreRemovedAndNothingElse) {
         {"Backups/.notes.json." + id + ".tmp", false},
         {"Backups/Daily/.2024-2-28.json." + id + ".tmp", false},
         {"Backups/Safety/.1709294400.000-daydream-" + Uuid::random().text() + ".json." + id + ".tmp", false},
+        {"Diagnostics/.notes.txt." + id + ".tmp", false},
         {"Backups/Configurations/other.json/." + revision + "." + id + ".tmp", false},
         // Ours, but young enough that its writer may still be at work.
         {".config.json." + Uuid::random().text() + ".tmp", false, Kind::file, ConfigFile::staleTemporarySeconds - 1},
