@@ -19,4 +19,11 @@ std::shared_ptr<EventTrailPart> makeEventTrail(DockStore& store, platform::Sched
     return trail;
 }
 
+std::shared_ptr<PerformancePart> makePerformanceSampler(DockStore& store, platform::Scheduler& scheduler,
+                                                        bool backgroundTest) {
+    auto date = [clock = &store.clock()] { return clock->now(); };
+    return std::make_shared<PerformancePart>(
+        std::make_unique<ProcessPerformanceRecorder>(scheduler, !backgroundTest, nativeProcessPerformance(date), date));
+}
+
 }  // namespace veskadock

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "VeskaDock/diagnostics/ProcessPerformanceRecorder.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
 #include "ZavoRovu/diagnostics/DiagnosticTrail.h"
 #include "ZavoRovu/storage/StorageFiles.h"
@@ -32,6 +33,23 @@ public:
 private:
     zavorovu::DiagnosticTrail trail_;
 };
+
+// The coordinator's performance sampler: the process sampled every 5 s while the Docks run.
+class PerformancePart final : public DockPerformanceSampler {
+public:
+    explicit PerformancePart(std::unique_ptr<ProcessPerformanceRecorder> recorder) : recorder_(std::move(recorder)) {}
+    void start() override { recorder_->start(); }
+    void stop() override { recorder_->stop(); }
+    const ProcessPerformanceRecorder& recorder() const { return *recorder_; }
+
+private:
+    std::unique_ptr<ProcessPerformanceRecorder> recorder_;
+};
+
+// The sampler over this machine's reading of its own process and the store's clock;
+// disabled in a background test.
+std::shared_ptr<PerformancePart> makePerformanceSampler(DockStore& store, platform::Scheduler& scheduler,
+                                                        bool backgroundTest);
 
 // The trail over the store's data directory and clock; the store's own events (old
 // backups it could not delete) go to it from now on.

@@ -192,6 +192,7 @@ DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& se
                                       const zavorovu::StorageFiles& files) {
     DockCoordinatorParts parts;
     parts.trail = makeEventTrail(services.store, services.scheduler, files);
+    parts.performance = makePerformanceSampler(services.store, services.scheduler, services.backgroundTest);
     addDesktopParts(parts, services, displayReview);
     addBarParts(parts, services, bars);
     // This desktop has no system Dock: its service is built as not allowed.

@@ -1,0 +1,92 @@
+#include "Platform/linux/ProcessUsage.h"
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform::x11 {
+
+namespace {
+
+std::optional<std::string> contents(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The number after "key" in a "key value" listing, times `unit`; 0 when absent.
+std::uint64_t field(const std::string& text, const std::string& key, std::uint64_t unit = 1) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with(key)) continue;
+        std::istringstream rest(line.substr(key.size()));
+        std::uint64_t value = 0;
+        if (rest >> value) return value * unit;
+    }
+    return 0;
+}
+
+std::string trimmed(std::optional<std::string> text) {
+    if (!text) return {};
+    while (!text->empty() && (text->back() == '\n' || text->back() == ' ')) text->pop_back();
+    return *text;
+}
+
+// As the power-source reading of the target design spells it.
+std::string powerSource(const std::string& sysRoot) {
+    std::error_code error;
+    bool mains = false, discharging = false, any = false;
+    for (const auto& entry : std::filesystem::directory_iterator(sysRoot + "/class/power_supply", error)) {
+        const std::string base = entry.path().string();
+        const std::string type = trimmed(contents(base + "/type"));
+        if (type == "Mains") {
+            any = true;
+            mains = mains || trimmed(contents(base + "/online")) == "1";
+        } else if (type == "Battery") {
+            any = true;
+            discharging = discharging || trimmed(contents(base + "/status")) == "Discharging";
+        }
+    }
+    if (discharging) return "Battery Power";
+    if (mains) return "AC Power";
+    // A battery that is charging or full, with no mains reading: on mains all the same.
+    return any ? "AC Power" : "unknown";
+}
+
+}  // namespace
+
+std::optional<zavorovu::ProcessPerformanceSample> readOwnProcessUsage(double at, const std::string& procRoot,
+                                                                      const std::string& sysRoot) {
+    rusage usage{};
+    if (::getrusage(RUSAGE_SELF, &usage) != 0) return std::nullopt;
+    const auto statm = contents(procRoot + "/self/statm");
+    std::uint64_t size = 0, resident = 0;
+    if (!statm || !(std::istringstream(*statm) >> size >> resident)) return std::nullopt;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+
+    zavorovu::ProcessPerformanceSample sample;
+    sample.at = at;
+    sample.uptime = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    sample.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6 +
+                        static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+    sample.residentBytes = resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::string rollup = contents(procRoot + "/self/smaps_rollup").value_or("");
+    sample.footprintBytes = field(rollup, "Private_Dirty:", 1024) + field(rollup, "Swap:", 1024);
+    sample.packageIdleWakeups = static_cast<std::uint64_t>(usage.ru_nvcsw);
+    sample.interruptWakeups = static_cast<std::uint64_t>(usage.ru_nivcsw);
+    const std::string io = contents(procRoot + "/self/io").value_or("");
+    sample.diskReadBytes = field(io, "read_bytes:");
+    sample.diskWrittenBytes = field(io, "write_bytes:");
+    sample.powerSource = powerSource(sysRoot);
+    return sample;
+}
+
+}  // namespace platform::x11

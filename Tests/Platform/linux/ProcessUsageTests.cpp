@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <QTemporaryDir>
+
+#include "Platform/linux/ProcessUsage.h"
+
+namespace platform::x11 {
+namespace {
+
+struct ProcessUsageTest : ::testing::Test {
+    void write(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = root + "/" + name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+    QTemporaryDir temporary;
+    std::string root = temporary.path().toStdString();
+};
+
+TEST_F(ProcessUsageTest, ReadsMemoryDiskAndThePowerSource) {
+    write("proc/self/statm", "5000 1200 300 10 0 900 0\n");
+    write("proc/self/smaps_rollup", "Rss:  4800 kB\nPrivate_Dirty:  2000 kB\nSwap:  48 kB\n");
+    write("proc/self/io", "rchar: 1\nwchar: 2\nread_bytes: 4096\nwrite_bytes: 8192\n");
+    write("sys/class/power_supply/AC/type", "Mains\n");
+    write("sys/class/power_supply/AC/online", "1\n");
+    const auto sample = readOwnProcessUsage(42, root + "/proc", root + "/sys");
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->at, 42);
+    EXPECT_EQ(sample->residentBytes, 1200u * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)));
+    EXPECT_EQ(sample->footprintBytes, 2048u * 1024);
+    EXPECT_EQ(sample->diskReadBytes, 4096u);
+    EXPECT_EQ(sample->diskWrittenBytes, 8192u);
+    EXPECT_EQ(sample->powerSource, "AC Power");
+    EXPECT_EQ(sample->thermalState, "unknown");
+    EXPECT_GT(sample->cpuSeconds, 0) << "this process's own time";
+    EXPECT_GT(sample->uptime, 0);
+}
+
+TEST_F(ProcessUsageTest, TheBatteryDischargingOrNoSupplyAtAllAndAMissingStatm) {
+    write("proc/self/statm", "5000 1200\n");
+    write("sys/class/power_supply/BAT0/type", "Battery\n");
+    write("sys/class/power_supply/BAT0/status", "Discharging\n");
+    EXPECT_EQ(readOwnProcessUsage(0, root + "/proc", root + "/sys")->powerSource, "Battery Power");
+    std::filesystem::remove_all(root + "/sys");
+    const auto bare = readOwnProcessUsage(0, root + "/proc", root + "/sys");
+    ASSERT_TRUE(bare) << "io and the rollup are optional";
+    EXPECT_EQ(bare->powerSource, "unknown");
+    EXPECT_EQ(bare->diskReadBytes, 0u);
+    std::filesystem::remove(root + "/proc/self/statm");
+    EXPECT_FALSE(readOwnProcessUsage(0, root + "/proc", root + "/sys"));
+}
+
+}  // namespace
+}  // namespace platform::x11
