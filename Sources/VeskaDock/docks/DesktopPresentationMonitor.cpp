@@ -24,7 +24,7 @@ DesktopPresentationMonitor::DesktopPresentationMonitor(Environment environment)
     });
     if (!environment_.observesDesktop) return;
     if (environment_.windowServer)
-        windowChanges_ = environment_.windowServer->observeChanges([weak] {
+        windowChanges_ = environment_.windowServer->observeChanges([weak](const platform::WindowChanges&) {
             if (auto self = weak.lock()) (*self)->windowsChanged_ = true;
         });
     refresh(false);

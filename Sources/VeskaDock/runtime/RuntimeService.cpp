@@ -103,7 +103,7 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
     windowObservation_->setOnChange([self](std::int32_t pid, bool affectsMinimization) {
         if (self) self->scheduleWindowRefresh(pid, affectsMinimization);
     });
-    windowListChanges_ = platform_.windowServer().observeChanges([self] {
+    windowListChanges_ = platform_.windowServer().observeChanges([self](const platform::WindowChanges&) {
         if (self) self->windowListChanged_ = true;
     });
     for (const WorkspaceEvent event : {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
