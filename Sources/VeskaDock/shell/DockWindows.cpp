@@ -73,7 +73,8 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
             if (!primary) return std::nullopt;
             return WindowOverlapSnapshot::from(
                 server->windowList({.onScreenOnly = true, .excludeDesktopElements = true}), primary->frame.maxY());
-        }});
+        },
+        server});
     parts.windowOverlap = overlap;
     std::weak_ptr<DockWindowOverlap> weakOverlap = overlap;
     parts.pointer = std::make_shared<DockEdgeReveal>(
