@@ -96,7 +96,7 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
                                          const auto* panel = dynamic_cast<const QtPanelWindow*>(&window);
                                          return panel ? panel->nativeWindow() : 0;
                                      },
-                                     background, displayReview});
+                                     background, displayReview, server});
 }
 
 // A real panel window for each entry. Whether a compositor runs is asked each time a panel
