@@ -73,10 +73,23 @@ NativeWindowCatalogObservation::~NativeWindowCatalogObservation() {
         if (source.registration->observer) source.registration->observer->invalidate();
 }
 
+std::shared_ptr<platform::SerialQueue> NativeWindowCatalogObservation::takeQueue() {
+    auto least = std::ranges::min_element(pool_, {}, &PooledQueue::sources);
+    if (pool_.size() < poolSize && (least == pool_.end() || least->sources > 0)) {
+        pool_.push_back(PooledQueue{makeQueue_(queueLabel), 0});
+        least = std::prev(pool_.end());
+    }
+    ++least->sources;
+    return least->queue;
+}
+
 void NativeWindowCatalogObservation::remove(Source& source) {
     if (source.registration->observer) source.registration->observer->invalidate();
-    // The queue goes once the work queued on it is done, and on the main thread: a queue
-    // released by its own last job would wait for itself.
+    const auto pooled = std::ranges::find(pool_, source.queue, &PooledQueue::queue);
+    if (pooled != pool_.end() && --pooled->sources > 0) return;
+    if (pooled != pool_.end()) pool_.erase(pooled);
+    // A queue no application uses goes once the work queued on it is done, and on the
+    // main thread: a queue released by its own last job would wait for itself.
     platform::SerialQueue* key = source.queue.get();
     std::weak_ptr<NativeWindowCatalogObservation> weak = weak_from_this();
     source.queue->async([weak, key, &scheduler = scheduler_] {
@@ -137,7 +150,7 @@ void NativeWindowCatalogObservation::observe(const ReservationProcessIdentity& o
         });
     if (!observer.ok() || !observer.value()) return;  // tried again at the next synchronization
     registration->observer = observer.value();
-    auto queue = makeQueue_(queueLabel);
+    auto queue = takeQueue();
     sources_[owner.pid] = Source{owner, registration, std::move(windowIDs), queue};
     queue->async([registration, weak, pid = owner.pid, &scheduler = scheduler_] {
         registration->registerApplicationEvents();
