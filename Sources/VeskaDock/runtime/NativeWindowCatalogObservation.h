@@ -37,8 +37,10 @@ public:
     // At most this many queues, however many applications are observed.
     static constexpr std::size_t poolSize = 3;
 
+    // `geometryAnnounced`: the window server announces every move and resize, so windows
+    // are observed only for what may concern minimization.
     NativeWindowCatalogObservation(platform::Accessibility& accessibility, platform::Scheduler& scheduler,
-                                   MakeQueue makeQueue);
+                                   MakeQueue makeQueue, bool geometryAnnounced = false);
     NativeWindowCatalogObservation(const NativeWindowCatalogObservation&) = delete;
     NativeWindowCatalogObservation& operator=(const NativeWindowCatalogObservation&) = delete;
     ~NativeWindowCatalogObservation();
@@ -84,6 +86,7 @@ private:
     platform::Accessibility& accessibility_;
     platform::Scheduler& scheduler_;
     MakeQueue makeQueue_;
+    const bool geometryAnnounced_;
     Change onChange_;
     std::map<std::int32_t, Source> sources_;
     std::vector<PooledQueue> pool_;

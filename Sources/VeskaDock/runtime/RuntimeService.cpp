@@ -37,15 +37,31 @@ double referenceSeconds(platform::RunningApplication::Date date) {
     return std::chrono::duration<double>(date.time_since_epoch()).count() - referenceDateInUnixSeconds;
 }
 
-// A window list as far as layout reads it: titles play no part.
-std::map<std::uint32_t, WindowInfo> geometry(const RuntimeService::Windows& windows) {
-    std::map<std::uint32_t, WindowInfo> result;
-    for (WindowInfo window : windows) {
-        window.title.clear();
-        window.nativeTitle.reset();
-        window.minimizedOwner.reset();
-        result[window.id] = std::move(window);
-    }
+// A window as the groups of windows of a display or a Space read it: whose it is, whether
+// it is on screen, and which displays (window-server frames) it overlaps; its title and
+// its place within a display play no part.
+struct Placement {
+    std::uint32_t id = 0;
+    std::int32_t pid = 0;
+    bool onScreen = false;
+    std::uint64_t displays = 0;
+
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+Placement placementOf(const WindowInfo& window, const std::vector<zavorovu::Rect>& displays) {
+    Placement placement{window.id, window.pid, window.onScreen, 0};
+    const std::vector<zavorovu::WindowPresence> presence{{window.pid, window.bounds}};
+    for (std::size_t index = 0; index < displays.size() && index < 64; ++index)
+        if (!zavorovu::AppVisibility::pids(presence, displays[index]).empty()) placement.displays |= 1ull << index;
+    return placement;
+}
+
+std::vector<Placement> placements(const RuntimeService::Windows& windows, const std::vector<zavorovu::Rect>& displays) {
+    std::vector<Placement> result;
+    result.reserve(windows.size());
+    for (const WindowInfo& window : windows) result.push_back(placementOf(window, displays));
+    std::ranges::sort(result, {}, &Placement::id);
     return result;
 }
 
@@ -102,8 +118,8 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
     instances_ = std::make_unique<RunningApplicationInstances>(environment.uuids, departing_,
                                                                std::move(environment.fileManager));
 
-    windowObservation_ =
-        std::make_shared<NativeWindowCatalogObservation>(platform_.accessibility(), scheduler_, makeQueue_);
+    windowObservation_ = std::make_shared<NativeWindowCatalogObservation>(
+        platform_.accessibility(), scheduler_, makeQueue_, platform_.windowServer().announcesChanges());
 
     refreshApps();
 
@@ -559,6 +575,10 @@ void RuntimeService::beginLaunchBounce(const std::string& path) {
 
 std::optional<LaunchBounce> RuntimeService::bounce(const std::optional<std::string>& path) const {
     if (bounces_.empty() || !path) return std::nullopt;
+    // Bounces over stay listed until the next one begins; while none runs no path is resolved.
+    const double now = holdNow();
+    if (std::ranges::none_of(bounces_, [now](const auto& entry) { return entry.second.end > now; }))
+        return std::nullopt;
     const auto found = bounces_.find(pathKey(*path));
     if (found == bounces_.end() || !(found->second.end > holdNow())) return std::nullopt;
     return found->second;
@@ -801,8 +821,11 @@ void RuntimeService::windowPassRead(const WindowCatalogContext& context, WindowC
 void RuntimeService::updateWindows(Windows onScreen, Windows all, std::optional<bool> geometryChanged) {
     if (windows_ == onScreen && allWindows_ == all) return;
     const std::vector<std::int32_t> oldPIDs = visibleWindowPIDs_;
-    const bool relayout =
-        usesWindowScopedItems_ && (geometryChanged ? *geometryChanged : geometry(allWindows_) != geometry(all));
+    bool relayout = usesWindowScopedItems_ && geometryChanged.value_or(true);
+    if (relayout && !geometryChanged) {
+        const auto displays = windowServerDisplays();
+        relayout = placements(allWindows_, displays) != placements(all, displays);
+    }
     if (windows_ != onScreen) {
         publish(*this, windows_, std::move(onScreen), &RuntimeService::windowsChanged);
         std::vector<std::int32_t> pids;
@@ -868,7 +891,9 @@ bool RuntimeService::patchWindows(const platform::WindowChanges& changes) {
             numbers.push_back(window.number);
 
     Windows all = allWindows_;
+    // Whether what the groups of a display or a Space read changed.
     bool geometryChanged = false;
+    std::optional<std::vector<zavorovu::Rect>> displays;
     if (!numbers.empty()) {
         const auto entries = server.windowEntries(numbers);
         if (!entries) return false;
@@ -892,8 +917,10 @@ bool RuntimeService::patchWindows(const platform::WindowChanges& changes) {
             }
             // A window the lists lack has its place found by a pass.
             if (known == all.end()) return false;
-            if (known->bounds != records.front().bounds || known->onScreen != records.front().onScreen)
-                geometryChanged = true;
+            if (usesWindowScopedItems_ && !geometryChanged) {
+                if (!displays) displays = windowServerDisplays();
+                geometryChanged = placementOf(*known, *displays) != placementOf(records.front(), *displays);
+            }
             *known = std::move(records.front());
         }
         if (!dropped.empty())
@@ -1154,6 +1181,16 @@ std::optional<std::string> RuntimeService::badge(const zavorovu::DockItem& item,
     const auto own = application ? application->bundlePath() : std::nullopt;
     const auto found = badges_.find(own ? *own : item.target);
     return found == badges_.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::vector<zavorovu::Rect> RuntimeService::windowServerDisplays() const {
+    const auto screens = platform_.displays().screens();
+    std::vector<zavorovu::Rect> frames;
+    frames.reserve(screens.size());
+    const std::optional<zavorovu::Rect> first =
+        screens.empty() ? std::nullopt : std::optional<zavorovu::Rect>(screens.front().frame);
+    for (const auto& screen : screens) frames.push_back(DockApplications::windowServerFrame(screen.frame, first));
+    return frames;
 }
 
 bool RuntimeService::hasOnScreenWindow(std::int32_t pid) const {

@@ -341,6 +341,8 @@ private:
     std::vector<MinimizedApplicationIdentity> minimizedCandidates() const;
     ApplicationMinimizedState& minimizedState();
     bool hasOnScreenWindow(std::int32_t pid) const;
+    // The displays' frames in window-server space, as the groups of a display compare windows with.
+    std::vector<zavorovu::Rect> windowServerDisplays() const;
     // Badges.
     BadgeReader& badgeReader();
     void updateBadgeSampling();

@@ -171,6 +171,26 @@ TEST_F(RuntimeAnnouncementsTest, ARaiseAndARetitlingAreTakenFromTheirWindowsAlon
     EXPECT_EQ(windowListReads(), reads);
 }
 
+// With a group of a display's windows shown, an announced move relays the Docks out only
+// when the window reaches or leaves a display.
+TEST_F(RuntimeAnnouncementsTest, AnAnnouncedMoveRelaysOutOnlyAcrossDisplays) {
+    zavorovu::AppConfig config;
+    zavorovu::DockConfig dock("Group", uuids);
+    dock.items.emplace_back(ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);
+    dock.items.back().options = {{"displayOnly", "true"}};
+    config.docks.push_back(dock);
+    service->applyDockConfiguration(config);
+    ASSERT_TRUE(service->usesWindowScopedItems());
+    take();
+    desktop.setBounds(front, {60, 60, 400, 300});
+    scheduler.runPending();
+    EXPECT_EQ(service->windows().back().bounds, (Rect{60, 60, 400, 300}));
+    EXPECT_EQ(take(), std::vector<std::string>{}) << "within its display";
+    desktop.setBounds(front, {4000, 60, 400, 300});
+    scheduler.runPending();
+    EXPECT_EQ(take(), std::vector<std::string>{"layout"}) << "off it";
+}
+
 // A storm of announcements (10,000 in one second of virtual time, a thousand passes of
 // the event loop) never queues more than one update per pass, and ends on the last title.
 TEST_F(RuntimeAnnouncementsTest, AStormOfChangesGivesAtMostOneUpdatePerPass) {

@@ -132,6 +132,26 @@ TEST(WindowObservationQueues, ManyApplicationsShareASmallPool) {
     EXPECT_EQ(made, NativeWindowCatalogObservation::poolSize + 1);
 }
 
+// Where the window server announces moves and resizes, the windows are observed only
+// for what may concern minimization.
+TEST_F(WindowObservationTest, WhereMovesAreAnnouncedWindowsAreObservedForMinimizationAlone) {
+    observation = std::make_shared<NativeWindowCatalogObservation>(
+        desktop.accessibility(), scheduler,
+        [this](const std::string& label) { return std::make_shared<platform::InlineSerialQueue>(scheduler, label); },
+        true);
+    observation->setOnChange([this](std::int32_t pid, bool minimization) { changes.emplace_back(pid, minimization); });
+    observation->synchronize(owners({mail}), {window(letter, mail->pid())});
+    scheduler.runPending();
+    take();
+    EXPECT_EQ(desktop.registrations(mail->pid()).size(), 4u + 3u);
+    desktop.setBounds(letter, {5, 5, 300, 300});
+    scheduler.runPending();
+    EXPECT_TRUE(take().empty()) << "a move is the window server's to tell";
+    desktop.minimize(letter);
+    scheduler.runPending();
+    EXPECT_FALSE(take().empty());
+}
+
 TEST_F(WindowObservationTest, WhichNotificationsConcernMinimization) {
     observation->synchronize(owners({mail}), {window(letter, mail->pid())});
     scheduler.runPending();
