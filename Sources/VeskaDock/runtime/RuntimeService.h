@@ -109,8 +109,11 @@ struct RuntimeInjections {
 // The one live model of the other applications that the Docks draw: the regular
 // applications that run and their stable instances, their on-screen windows, launch
 // bounces, attention requests and the system Dock's recent applications. It follows the
-// workspace's announcements and samples only while some Dock is on screen. Time comes
-// from the scheduler alone. Main thread only.
+// workspace's announcements and samples only while some Dock is on screen. Where the
+// window server announces its changes, each pass of them updates the window lists once:
+// a retitling, move or restacking from the windows it names alone, anything that may
+// concern minimization by a catalog pass; the poll then only stands by. Time comes from
+// the scheduler alone. Main thread only.
 //
 // Published properties announce every assignment on `objectWillChange()` and on their
 // own signal with the new value, both before the member holds it. The three value-less
