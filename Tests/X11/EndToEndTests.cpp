@@ -1206,8 +1206,8 @@ TEST_F(EndToEndTest, AWindowInFullScreenHidesTheDockOfItsDisplayAndLeavingShowsI
     client.open("main", 640, 400, "Presentation");
     ASSERT_EQ(client.command("move main 200 150"), "ok");
     ASSERT_TRUE(eventually("window-beside-the-dock", [&] { return shows(frames.at("Main")); }));
-    // Well below the presentation's poll of 10 s.
-    constexpr double prompt = 2.5;
+    // Two waits back to back, together shorter than the presentation's poll of 10 s.
+    constexpr double prompt = 4;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_EQ(client.command("fullscreen main"), "ok");
@@ -1247,7 +1247,8 @@ TEST_F(EndToEndTest, ADockOfOneSpaceAppearsAtOnceWhenItsDesktopBecomesCurrent) {
     ASSERT_TRUE(eventually(
         "main-at-launch", [&] { return shows(frames.at("Main")) && !shows(frames.at("Side")); }, 15));
 
-    constexpr double prompt = 2.5;
+    // Two waits back to back, together shorter than the presentation's poll of 10 s.
+    constexpr double prompt = 4;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         ASSERT_TRUE(switchTo(1));

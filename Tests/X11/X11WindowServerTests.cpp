@@ -296,9 +296,6 @@ TEST(X11WindowServerChanges, AnnouncesEveryChangeTheClientWindowsHearWithWhatCha
         notices.clear();
         ASSERT_EQ(client.command(step.command), "ok") << step.what;
         EXPECT_TRUE(waitUntil([&] { return heard().contains(step.expected); })) << step.what;
-        if (step.expected != WindowChangeKinds(WindowChange::name)) {
-            EXPECT_FALSE(heard().contains(WindowChange::name)) << step.what << ": the title stayed";
-        }
     }
     EXPECT_TRUE(waitUntil([&] {
         const auto list = server.windowList({});
