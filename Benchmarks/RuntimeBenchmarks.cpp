@@ -18,7 +18,9 @@ using veskadock::RuntimeService;
 // A desktop with 200 regular applications of ten windows each, and the runtime model
 // on it with a Dock on screen, so that every refresh also reads the windows.
 struct BusyDesktop {
-    BusyDesktop() {
+    // `announcing`: the window server tells of each change, as the X desktop does.
+    explicit BusyDesktop(bool announcing = false) {
+        desktop.setAnnouncesWindowChanges(announcing);
         desktop.displays().addDisplay(platform::Screen{.frame = {0, 0, 2560, 1440}});
         for (int i = 0; i < 200; ++i) {
             platform::sim::Desktop::ApplicationSetup setup;
@@ -27,9 +29,9 @@ struct BusyDesktop {
             setup.name = "App " + std::to_string((i * 7919) % 200);
             const auto application = desktop.launch(setup);
             for (int w = 0; w < 10; ++w) {
-                desktop.openWindow(
+                windows.push_back(desktop.openWindow(
                     {.pid = application->pid(),
-                     .bounds = {static_cast<double>(i * 11 % 2000), static_cast<double>(w * 97 % 1200), 640, 480}});
+                     .bounds = {static_cast<double>(i * 11 % 2000), static_cast<double>(w * 97 % 1200), 640, 480}}));
             }
         }
         scheduler.runPending();
@@ -49,6 +51,7 @@ struct BusyDesktop {
         return service;
     }
 
+    std::vector<std::uint32_t> windows;
     platform::ManualScheduler scheduler{platform::loggingFailureReporter()};
     platform::sim::Desktop desktop{scheduler};
     platform::Platform platform{desktop.platformServices()};
@@ -92,3 +95,29 @@ static void BM_RuntimeRefreshChanged(benchmark::State& state) {
     state.counters["windows"] = static_cast<double>(service->allWindows().size());
 }
 BENCHMARK(BM_RuntimeRefreshChanged)->Unit(benchmark::kMicrosecond);
+
+// What one announced change of one window costs the model, with 200 applications and
+// 2,000 windows: the announcement's delivery, and the update that reads the window back
+// and brings the lists up to date. A title, a move, or a raise (a new stacking order).
+static void BM_RuntimeWindowEvent(benchmark::State& state) {
+    BusyDesktop busy(true);
+    const auto service = busy.makeService();
+    std::size_t updates = 0;
+    QObject::connect(service.get(), &RuntimeService::allWindowsChanged, [&updates] { ++updates; });
+    std::size_t next = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const std::uint32_t window = busy.windows[next++ % busy.windows.size()];
+        ++step;
+        switch (state.range(0)) {
+            case 0: busy.desktop.setTitle(window, "Title " + std::to_string(step)); break;
+            case 1: busy.desktop.setBounds(window, {static_cast<double>(step % 1999), 100, 640, 480}); break;
+            default: busy.desktop.raise(window); break;
+        }
+        busy.scheduler.runPending();
+    }
+    state.counters["windows"] = static_cast<double>(service->allWindows().size());
+    state.counters["updates"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kAvgIterations);
+    state.SetLabel(state.range(0) == 0 ? "title" : state.range(0) == 1 ? "move" : "raise");
+}
+BENCHMARK(BM_RuntimeWindowEvent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

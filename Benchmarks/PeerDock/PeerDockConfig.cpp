@@ -1,7 +1,8 @@
 // Writes the data folder of the side-by-side benchmark: DOCKS Docks at different edges,
 // each with one application item per desktop entry given; with --magnification=SCALE the
-// icons magnify to SCALE under the pointer (0: they do not).
-//   PeerDockConfig [--magnification=SCALE] DATA_DIR DOCKS ENTRY.desktop...
+// icons magnify to SCALE under the pointer (0: they do not); with --hide-fullscreen the
+// Docks stay off a display that shows a full-screen window.
+//   PeerDockConfig [--magnification=SCALE] [--hide-fullscreen] DATA_DIR DOCKS ENTRY.desktop...
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,13 +20,21 @@ int main(int argc, char** argv) {
     const char* program = argv[0];
     std::optional<double> magnification;
     constexpr std::string_view option = "--magnification=";
-    if (argc > 1 && std::string_view(argv[1]).starts_with(option)) {
-        magnification = std::atof(argv[1] + option.size());
+    bool hideFullscreen = false;
+    for (;;) {
+        if (argc > 1 && std::string_view(argv[1]).starts_with(option)) {
+            magnification = std::atof(argv[1] + option.size());
+        } else if (argc > 1 && std::string_view(argv[1]) == "--hide-fullscreen") {
+            hideFullscreen = true;
+        } else {
+            break;
+        }
         --argc;
         ++argv;
     }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s [--magnification=SCALE] DATA_DIR DOCKS ENTRY.desktop...\n", program);
+        std::fprintf(stderr, "usage: %s [--magnification=SCALE] [--hide-fullscreen] DATA_DIR DOCKS ENTRY.desktop...\n",
+                     program);
         return 2;
     }
     const std::filesystem::path root = argv[1];
@@ -48,11 +57,13 @@ int main(int argc, char** argv) {
     config.applyNativeSpacingMigration();
     config.applyWorkAreaMigration();
     // After the migrations, which set the native look.
-    for (auto& dock : config.docks)
+    for (auto& dock : config.docks) {
         if (magnification) {
             dock.style.magnification = *magnification > 0;
             if (*magnification > 0) dock.style.magnificationScale = *magnification;
         }
+        dock.behavior.hideFullscreen = hideFullscreen;
+    }
     config = config.validated();
     std::filesystem::create_directories(root / "Backups");
     std::ofstream(root / "config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);

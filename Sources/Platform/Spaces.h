@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ public:
     virtual std::optional<std::vector<DisplaySpaces>> managedDisplaySpaces() = 0;
     // The ids of the Spaces that hold any of the windows (window-server numbers).
     virtual std::optional<std::vector<std::uint64_t>> spacesForWindows(const std::vector<std::uint32_t>& windows) = 0;
+    // The Spaces of each window, in one read however many are asked; a window that went
+    // or is on no Space is left out.
+    virtual std::optional<std::map<std::uint32_t, std::vector<std::uint64_t>>> spacesOfEachWindow(
+        const std::vector<std::uint32_t>& windows) = 0;
     // True when the request was handed over; read the Spaces back to learn the result.
     virtual bool addWindowsToSpaces(const std::vector<std::uint32_t>& windows,
                                     const std::vector<std::uint64_t>& spaces) = 0;

@@ -177,5 +177,50 @@ TEST(ClientWindows, HearsANewWindowWhoseIdWasListedWhileNothingHadIt) {
     EXPECT_TRUE(waitUntil([&] { return !clients.window(id); }));
 }
 
+// A window that changes and goes at once: its changes are read after it went, and the
+// reads find nothing. What they did not find is never taken for the window's state, and
+// nothing is told of it after its removal.
+TEST(ClientWindows, AChangeOfAWindowThatWentIsDroppedQuietly) {
+    XcbConnection connection;
+    ClientWindows clients(connection);
+    std::vector<std::string> heard;
+    QObject::connect(&clients, &ClientWindows::windowRemoved, [&](const ClientWindow&) { heard.push_back("removed"); });
+    QObject::connect(&clients, &ClientWindows::windowChanged, [&](const ClientWindow& window, x11::ClientChanges) {
+        heard.push_back("changed " + window.name);
+    });
+
+    XcbConnection other;
+    const xcb_window_t id = xcb_generate_id(other.raw());
+    xcb_create_window(other.raw(), XCB_COPY_FROM_PARENT, id, other.root(), 0, 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const std::string title = "Before";
+    xcb_change_property(other.raw(), XCB_PROP_MODE_REPLACE, id, other.ewmh()->_NET_WM_NAME, other.ewmh()->UTF8_STRING,
+                        8, static_cast<std::uint32_t>(title.size()), title.data());
+    xcb_map_window(other.raw(), id);
+    other.flush();
+    ASSERT_TRUE(waitUntil([&] { return clients.window(id) && clients.window(id)->mapped; }));
+    heard.clear();
+
+    // Many changes, then gone, all before the tracker reads any of them back.
+    for (int step = 0; step < 50; ++step) {
+        const std::string renamed = "Step " + std::to_string(step);
+        xcb_change_property(other.raw(), XCB_PROP_MODE_REPLACE, id, other.ewmh()->_NET_WM_NAME,
+                            other.ewmh()->UTF8_STRING, 8, static_cast<std::uint32_t>(renamed.size()), renamed.data());
+        const std::uint32_t place[] = {std::uint32_t(10 + step), 20};
+        xcb_configure_window(other.raw(), id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    }
+    xcb_destroy_window(other.raw(), id);
+    other.flush();
+    EXPECT_TRUE(waitUntil([&] { return !clients.window(id); }));
+    // Every event heard and every read they asked for made.
+    ASSERT_TRUE(connection.sync());
+    connection.dispatchPending();
+    clients.readPending();
+    EXPECT_FALSE(clients.window(id).has_value());
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "removed") << "nothing told of it once it went";
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "removed"), 1);
+}
+
 }  // namespace
 }  // namespace platform::test

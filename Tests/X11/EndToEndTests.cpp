@@ -1191,6 +1191,81 @@ TEST_F(EndToEndTest, ADockOfOneSpaceIsOnThatDesktopAndShowsThereAlone) {
     terminate();
 }
 
+// A window that goes full screen on a Dock's display takes that Dock off the screen the
+// moment the window manager says so, and leaving full screen brings it back: both within
+// a wait well short of the presentation's poll, back to back, so that no poll tick can
+// serve both. The Dock of the other display stays.
+TEST_F(EndToEndTest, AWindowInFullScreenHidesTheDockOfItsDisplayAndLeavingShowsItAgain) {
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].behavior.hideFullscreen = true;
+    config.docks[1].behavior.hideFullscreen = true;
+    writeConfig(config);
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    movePointer({960, 300});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+
+    X11TestClient client(apps[0].first);
+    client.open("main", 640, 400, "Presentation");
+    ASSERT_EQ(client.command("move main 200 150"), "ok");
+    ASSERT_TRUE(eventually("window-beside-the-dock", [&] { return shows(frames.at("Main")); }));
+    // Two waits back to back, together shorter than the presentation's poll of 10 s.
+    constexpr double prompt = 4;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(client.command("fullscreen main"), "ok");
+        EXPECT_TRUE(eventually(
+            "main-hidden-in-full-screen", [&] { return !shows(frames.at("Main")); }, prompt));
+        EXPECT_TRUE(shows(frames.at("Side"))) << "the other display has no full-screen window";
+        ASSERT_EQ(client.command("restore main"), "ok");
+        EXPECT_TRUE(eventually(
+            "main-back-after-full-screen", [&] { return shows(frames.at("Main")); }, prompt));
+    }
+    terminate();
+}
+
+// A Dock bound to one desktop shows the moment that desktop becomes current and goes the
+// moment another does: the switch reaches it from the window manager's announcement,
+// back and forth within a wait well short of the presentation's poll.
+TEST_F(EndToEndTest, ADockOfOneSpaceAppearsAtOnceWhenItsDesktopBecomesCurrent) {
+    XcbConnection& connection = desktop.connection();
+    ASSERT_GE(cardinal(connection.root(), "_NET_NUMBER_OF_DESKTOPS").value_or(0), 2u);
+    auto switchTo = [&](std::uint32_t index) {
+        connection.sendRootMessage(connection.root(), connection.ewmh()->_NET_CURRENT_DESKTOP, index, XCB_CURRENT_TIME);
+        return waitUntil([&] { return cardinal(connection.root(), "_NET_CURRENT_DESKTOP") == index; }, 10);
+    };
+    ASSERT_TRUE(switchTo(0));
+    struct FirstDesktopAgain {
+        std::function<void()> back;
+        ~FirstDesktopAgain() { back(); }
+    } restore{[&] { switchTo(0); }};
+
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[1].behavior.allSpaces = false;
+    config.docks[1].behavior.spaceID = 2;
+    writeConfig(config);
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "main-at-launch", [&] { return shows(frames.at("Main")) && !shows(frames.at("Side")); }, 15));
+
+    // Two waits back to back, together shorter than the presentation's poll of 10 s.
+    constexpr double prompt = 4;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(switchTo(1));
+        EXPECT_TRUE(eventually(
+            "side-on-its-desktop", [&] { return shows(frames.at("Side")) && shows(frames.at("Main")); }, prompt));
+        ASSERT_TRUE(switchTo(0));
+        EXPECT_TRUE(eventually(
+            "side-gone-elsewhere", [&] { return !shows(frames.at("Side")) && shows(frames.at("Main")); }, prompt));
+    }
+    terminate();
+}
+
 // The Docks of the bus, in order: (id, name) each.
 std::vector<std::pair<QString, QString>> listedDocks(const QDBusMessage& reply) {
     std::vector<std::pair<QString, QString>> docks;

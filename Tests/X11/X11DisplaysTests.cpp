@@ -342,7 +342,7 @@ TEST_F(X11DisplaysTest, StrutsOfOurOwnWindowsDoNotNarrowTheVisibleFrameButOthers
     const xcb_window_t ours = client.open("ours", 1920, 100, "Ours");
     setStrut(theirs, 40);
     ASSERT_TRUE(waitUntil([&] { return displays.screens().front().visibleFrame == Rect{0, 40, 1920, 1040}; }));
-    displays.excludeStrutsOf({ours});
+    displays.setOwnStrutWindows({ours});
     setStrut(ours, 100);
     // The window manager's work area now ends 100 pixels up...
     ASSERT_TRUE(waitUntil([&] {
@@ -355,6 +355,15 @@ TEST_F(X11DisplaysTest, StrutsOfOurOwnWindowsDoNotNarrowTheVisibleFrameButOthers
     setStrut(theirs, 120);
     EXPECT_TRUE(waitUntil([&] {
         return displays.screens().front().visibleFrame == Rect{0, 120, 1920, 960};
+    })) << displays.screens().front().visibleFrame.y;
+
+    // Named no more (it went, or stopped reserving for a Dock), its strut counts again:
+    // the windows of ours are the ones named last, not every one named so far.
+    setStrut(theirs, 40);
+    ASSERT_TRUE(waitUntil([&] { return displays.screens().front().visibleFrame == Rect{0, 40, 1920, 1040}; }));
+    displays.setOwnStrutWindows({});
+    EXPECT_TRUE(waitUntil([&] {
+        return displays.screens().front().visibleFrame == Rect{0, 100, 1920, 980};
     })) << displays.screens().front().visibleFrame.y;
 }
 

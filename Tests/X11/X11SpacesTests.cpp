@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -103,6 +104,9 @@ TEST_F(X11SpacesTest, AWindowIsPinnedMovedAndUnpinnedAndTheCurrentDesktopDecides
     EXPECT_TRUE(spaces.addWindowsToSpaces({window}, {2}));
     EXPECT_TRUE(waitUntil([&] { return spacesOf(window) == Ids{2}; }));
     EXPECT_EQ(spaces.spacesForWindows({window, staying}), (Ids{1, 2}));
+    using EachWindow = std::map<std::uint32_t, Ids>;
+    EXPECT_EQ(spaces.spacesOfEachWindow({window, staying, 4242}), (EachWindow{{window, Ids{2}}, {staying, Ids{1}}}))
+        << "each window's own, one read for all, less a window there is not";
     EXPECT_FALSE(spaces.removeWindowsFromSpaces({window}, {2})) << "the window's only desktop";
     EXPECT_FALSE(spaces.addWindowsToSpaces({window}, {5})) << "no such Space";
     EXPECT_FALSE(spaces.addWindowsToSpaces({window}, {0}));
@@ -116,6 +120,7 @@ TEST_F(X11SpacesTest, AWindowIsPinnedMovedAndUnpinnedAndTheCurrentDesktopDecides
     // where the user is rather than go to the first that remains.
     EXPECT_TRUE(spaces.addWindowsToSpaces({staying}, {1, 2, 3, 4}));
     EXPECT_TRUE(waitUntil([&] { return isOnScreen(staying) == true && spacesOf(staying) == (Ids{1, 2, 3, 4}); }));
+    EXPECT_EQ(spaces.spacesOfEachWindow({staying}), (EachWindow{{staying, Ids{1, 2, 3, 4}}})) << "pinned: on every one";
     EXPECT_TRUE(spaces.removeWindowsFromSpaces({staying}, {3}));
     EXPECT_TRUE(waitUntil([&] { return spacesOf(staying) == Ids{2}; }));
     EXPECT_EQ(isOnScreen(staying), true);

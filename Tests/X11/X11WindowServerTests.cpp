@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -248,31 +250,52 @@ namespace platform::test {
 namespace {
 
 // What our connection hears of the clients reaches the window server's change notices,
-// so readers learn of a change without reading the list again.
-TEST(X11WindowServerChanges, AnnouncesEveryChangeTheClientWindowsHear) {
+// window by window, so readers learn what changed without reading the list again.
+TEST(X11WindowServerChanges, AnnouncesEveryChangeTheClientWindowsHearWithWhatChanged) {
     x11::XcbConnection connection;
     x11::ClientWindows clients(connection);
     x11::X11WindowServer server(connection, clients);
     EXPECT_TRUE(server.announcesChanges());
     EXPECT_FALSE(x11::X11WindowServer(connection).announcesChanges()) << "without the client windows it cannot tell";
 
-    int notices = 0;
-    ScopedCancellable observing = server.observeChanges([&] { ++notices; });
+    std::vector<WindowChanges> notices;
+    ScopedCancellable observing = server.observeChanges([&](const WindowChanges& changes) {
+        EXPECT_FALSE(changes.isEmpty()) << "a notice tells of something";
+        notices.push_back(changes);
+    });
     X11TestClient client;
-    const std::uint32_t window = client.open("main", 300, 200, "Told");
-    EXPECT_TRUE(waitUntil([&] { return notices > 0; })) << "opened";
+    // The kinds heard of the window since the notices were last cleared.
+    std::uint32_t window = 0;
+    const auto heard = [&] {
+        WindowChangeKinds kinds;
+        for (const WindowChanges& notice : notices)
+            for (const auto& each : notice.windows)
+                if (each.number == window) {
+                    kinds |= each.kinds;
+                    EXPECT_EQ(each.ownerPid, client.pid()) << "named with its owner";
+                }
+        return kinds;
+    };
+    window = client.open("main", 300, 200, "Told");
+    EXPECT_TRUE(waitUntil([&] { return heard().contains(WindowChange::appeared); })) << "opened";
 
     struct Step {
         std::string command;
+        WindowChangeKinds expected;
         std::string what;
     };
-    const Step steps[] = {{"move main 300 250", "moved"},    {"resize main 420 260", "resized"},
-                          {"title main Renamed", "renamed"}, {"minimize main", "minimized"},
-                          {"restore main", "restored"},      {"close main", "closed"}};
+    const Step steps[] = {{"move main 300 250", WindowChange::frame, "moved"},
+                          {"resize main 420 260", WindowChange::frame, "resized"},
+                          {"title main Renamed", WindowChange::name, "renamed"},
+                          {"minimize main", WindowChange::state, "minimized"},
+                          {"restore main", WindowChange::state, "restored"},
+                          {"fullscreen main", WindowChange::state, "full screen"},
+                          {"restore main", WindowChange::state, "out of full screen"},
+                          {"close main", WindowChange::went, "closed"}};
     for (const Step& step : steps) {
-        notices = 0;
+        notices.clear();
         ASSERT_EQ(client.command(step.command), "ok") << step.what;
-        EXPECT_TRUE(waitUntil([&] { return notices > 0; })) << step.what;
+        EXPECT_TRUE(waitUntil([&] { return heard().contains(step.expected); })) << step.what;
     }
     EXPECT_TRUE(waitUntil([&] {
         const auto list = server.windowList({});
@@ -281,10 +304,116 @@ TEST(X11WindowServerChanges, AnnouncesEveryChangeTheClientWindowsHear) {
     }));
 
     observing.cancel();
-    notices = 0;
+    notices.clear();
     const std::uint32_t later = client.open("later", 200, 100, "Unheard");
     EXPECT_TRUE(waitUntil([&] { return clients.window(later).has_value(); }));
-    EXPECT_EQ(notices, 0) << "nothing after the handle was cancelled";
+    EXPECT_TRUE(notices.empty()) << "nothing after the handle was cancelled";
+}
+
+// Answered from what the events kept current, the list is what reading the desktop
+// finds, window for window, also for a window in full screen, which carries no frame
+// of the window manager's and says it is full screen.
+TEST(X11WindowServerChanges, TheListKeptFromTheEventsIsTheListReadFromTheDesktop) {
+    x11::XcbConnection connection;
+    x11::ClientWindows clients(connection);
+    x11::X11WindowServer kept(connection, clients);
+    x11::X11WindowServer read(connection);
+    X11TestClient client;
+    const std::uint32_t window = client.open("main", 320, 200, "Kept");
+    const std::uint32_t other = client.open("other", 200, 150, "Other", "above");
+    const auto same = [&] {
+        for (const WindowListOptions options :
+             {WindowListOptions{}, WindowListOptions{.onScreenOnly = true, .excludeDesktopElements = true}}) {
+            const auto fromEvents = kept.windowList(options);
+            const auto fromDesktop = read.windowList(options);
+            if (!fromEvents || !fromDesktop || *fromEvents != *fromDesktop) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(same)) << "opened";
+    const std::vector<std::string> steps = {"move main 240 180", "title main Retitled", "opacity other 0.5",
+                                            "raise main",        "minimize other",      "fullscreen main"};
+    for (const std::string& step : steps) {
+        ASSERT_EQ(client.command(step), "ok") << step;
+        EXPECT_TRUE(waitUntil(same)) << step;
+    }
+    // The fixture's primary display, where the window is, is 1920 x 1080.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto entry = entryOf(kept.windowList({}), window);
+        return entry && entry->fullScreen == true && entry->bounds && entry->bounds->w == 1920 &&
+               entry->bounds->h == 1080;
+    })) << "in full screen, the display's size with no frame around it";
+    const auto list = kept.windowList({});
+    ASSERT_TRUE(list);
+    std::vector<WindowListEntry> asked;
+    for (const auto& each : *list)
+        if (each.number == window || each.number == other) asked.push_back(each);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(kept.windowEntries({other, window, 424242}), asked)
+        << "the entries asked for, in the list's order, less a window there is not";
+    const auto order = kept.windowOrder();
+    ASSERT_TRUE(order);
+    std::vector<std::uint32_t> listed;
+    for (const auto& each : *list) listed.push_back(*each.number);
+    EXPECT_EQ(*order, listed);
+    ASSERT_EQ(client.command("restore main"), "ok");
+    EXPECT_TRUE(waitUntil([&] {
+        const auto back = entryOf(kept.windowList({}), window);
+        return same() && back && back->fullScreen != true;
+    })) << "out of full screen";
+}
+
+// The panels of this process change as they animate; only where they are in the stack
+// is told, since other windows cover them or not.
+TEST(X11WindowServerChanges, OurOwnWindowsChangesAreLeftOutButForTheStackingOrder) {
+    x11::XcbConnection connection;
+    x11::ClientWindows clients(connection);
+    x11::X11WindowServer server(connection, clients);
+    const xcb_window_t own = xcb_generate_id(connection.raw());
+    xcb_create_window(connection.raw(), XCB_COPY_FROM_PARENT, own, connection.root(), 10, 10, 200, 120, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
+    xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, own, connection.ewmh()->_NET_WM_PID, XCB_ATOM_CARDINAL,
+                        32, 1, &pid);
+    xcb_map_window(connection.raw(), own);
+    connection.flush();
+    struct Destroy {
+        x11::XcbConnection& connection;
+        xcb_window_t window;
+        ~Destroy() {
+            xcb_destroy_window(connection.raw(), window);
+            connection.sync();
+        }
+    } destroy{connection, own};
+    ASSERT_TRUE(waitUntil([&] { return clients.window(own) && clients.window(own)->mapped; }));
+    ASSERT_TRUE(waitUntil([&] { return entryOf(server.windowList({}), own).has_value(); })) << "listed all the same";
+
+    // Another client's window in front of ours.
+    X11TestClient client;
+    const std::uint32_t other = client.open("other", 300, 200, "Other");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto order = server.windowOrder();
+        return order && std::find(order->begin(), order->end(), other) < std::find(order->begin(), order->end(), own);
+    }));
+
+    std::vector<WindowChanges> notices;
+    ScopedCancellable observing =
+        server.observeChanges([&](const WindowChanges& changes) { notices.push_back(changes); });
+    const std::uint32_t moved[] = {60, 70};
+    xcb_configure_window(connection.raw(), own, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, moved);
+    const std::string title = "Panel";
+    xcb_change_property(connection.raw(), XCB_PROP_MODE_REPLACE, own, connection.ewmh()->_NET_WM_NAME,
+                        connection.ewmh()->UTF8_STRING, 8, std::uint32_t(title.size()), title.data());
+    connection.flush();
+    ASSERT_TRUE(waitUntil([&] { return clients.window(own) && clients.window(own)->name == title; }));
+    // Raised as a pager asks the window manager to (source 2, no sibling, above).
+    connection.sendRootMessage(own, connection.ewmh()->_NET_RESTACK_WINDOW, 2, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE);
+    connection.flush();
+    EXPECT_TRUE(waitUntil([&] {
+        return std::any_of(notices.begin(), notices.end(), [](const WindowChanges& each) { return each.stacking; });
+    })) << "its place in the stack is told";
+    for (const WindowChanges& notice : notices)
+        for (const auto& each : notice.windows) EXPECT_NE(each.number, own) << "its own changes are not";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // on stdin with one line on stdout:
 //
 //   open KEY WIDTH HEIGHT normal|dialog|modal|utility|above TITLE…   → opened KEY WINDOW-ID
-//   title KEY TEXT…  minimize KEY  maximize KEY  restore KEY  raise KEY  activate KEY
+//   title KEY TEXT…  minimize KEY  maximize KEY  fullscreen KEY  restore KEY  raise KEY  activate KEY
 //   move KEY X Y  resize KEY WIDTH HEIGHT  opacity KEY 0…1  close KEY → ok
 //   clicks KEY                   → clicks N X Y (presses so far, the last one's place in
 //                                  the window; -1 -1 before the first)
@@ -206,6 +206,7 @@ int main(int argc, char** argv) {
         } else if (command == "maximize") {
             window.showMaximized();
         } else if (command == "fullscreen") {
+            // Asks the window manager for _NET_WM_STATE_FULLSCREEN; "restore" leaves it.
             window.showFullScreen();
         } else if (command == "restore") {
             window.showNormal();

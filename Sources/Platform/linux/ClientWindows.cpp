@@ -5,6 +5,9 @@
 
 #include <xcb/xcb_icccm.h>
 
+#include "Platform/linux/ReplyBatch.h"
+#include "Platform/linux/WindowReading.h"
+
 namespace platform::x11 {
 
 namespace {
@@ -32,9 +35,29 @@ std::string singleText(const xcb_get_property_reply_t* reply) {
     return text;
 }
 
+// _NET_WM_NAME, else WM_NAME (Latin-1 where its type says STRING).
+void takeName(ClientWindow& window, const xcb_get_property_reply_t* netName, const xcb_get_property_reply_t* wmName) {
+    window.named = true;
+    if (netName && netName->format == 8) {
+        window.name = XcbConnection::text(netName);
+    } else if (wmName && wmName->format == 8) {
+        const std::string text = XcbConnection::text(wmName);
+        window.name = wmName->type == XCB_ATOM_STRING ? latin1ToUtf8(text) : text;
+    } else {
+        window.name.clear();
+        window.named = false;
+    }
+}
+
+// The frame from the client area, grown by the decoration a full-screen window lacks.
+void placeFrame(ClientWindow& window, xcb_atom_t fullscreenState) {
+    window.frame =
+        window.hasState(fullscreenState) ? window.contentFrame : grownByFrame(window.contentFrame, window.frameExtents);
+}
+
 ClientChanges difference(const ClientWindow& before, const ClientWindow& after) {
     ClientChanges changes;
-    if (before.name != after.name) changes |= ClientChange::name;
+    if (before.name != after.name || before.named != after.named) changes |= ClientChange::name;
     if (before.states != after.states) changes |= ClientChange::state;
     if (before.frame != after.frame || before.contentFrame != after.contentFrame) changes |= ClientChange::geometry;
     if (before.desktop != after.desktop) changes |= ClientChange::desktop;
@@ -55,7 +78,11 @@ bool ClientWindow::isOnDesktop(std::uint32_t current) const {
     return !desktop || *desktop == allDesktops || *desktop == current;
 }
 
-ClientWindows::ClientWindows(XcbConnection& connection) : connection_(connection) {
+ClientWindows::ClientWindows(XcbConnection& connection)
+    : connection_(connection),
+      opacityAtom_(connection.atom("_NET_WM_WINDOW_OPACITY")),
+      gtkApplicationIdAtom_(connection.atom("_GTK_APPLICATION_ID")),
+      kdeDesktopFileAtom_(connection.atom("_KDE_NET_WM_DESKTOP_FILE")) {
     connection_.selectEvents(connection_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     subscriptions_.emplace_back(
         connection_.onEvent(XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) { onProperty(event); }));
@@ -86,6 +113,17 @@ std::vector<ClientWindow> ClientWindows::windows() const {
         if (std::find(stacking_.begin(), stacking_.end(), id) == stacking_.end()) result.push_back(window);
     }
     return result;
+}
+
+std::vector<std::uint32_t> ClientWindows::stackingOrder() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::uint32_t> order;
+    order.reserve(windows_.size());
+    for (auto id = stacking_.rbegin(); id != stacking_.rend(); ++id)
+        if (windows_.contains(*id)) order.push_back(*id);
+    for (const auto& [id, window] : windows_)
+        if (std::find(stacking_.begin(), stacking_.end(), id) == stacking_.end()) order.push_back(id);
+    return order;
 }
 
 std::optional<ClientWindow> ClientWindows::window(xcb_window_t id) const {
@@ -213,9 +251,8 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     const auto position = xcb_translate_coordinates(raw, id, connection_.root(), 0, 0);
     auto answers = connection_.properties(
         id, {ewmh->_NET_WM_PID, XCB_ATOM_WM_CLASS, ewmh->_NET_WM_NAME, XCB_ATOM_WM_NAME, ewmh->_NET_WM_WINDOW_TYPE,
-             ewmh->_NET_WM_STATE, ewmh->_NET_WM_DESKTOP, ewmh->_NET_FRAME_EXTENTS,
-             connection_.atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_WM_TRANSIENT_FOR,
-             connection_.atom("_GTK_APPLICATION_ID"), connection_.atom("_KDE_NET_WM_DESKTOP_FILE")});
+             ewmh->_NET_WM_STATE, ewmh->_NET_WM_DESKTOP, ewmh->_NET_FRAME_EXTENTS, opacityAtom_,
+             XCB_ATOM_WM_TRANSIENT_FOR, gtkApplicationIdAtom_, kdeDesktopFileAtom_});
     auto attributesReply = connection_.reply<xcb_get_window_attributes_reply_t>(attributes.sequence);
     auto geometryReply = connection_.reply<xcb_get_geometry_reply_t>(geometry.sequence);
     auto positionReply = connection_.reply<xcb_translate_coordinates_reply_t>(position.sequence);
@@ -230,7 +267,7 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     if (const auto pid = XcbConnection::values32(answers[0].get()); !pid.empty())
         window.pid = static_cast<std::int32_t>(pid.front());
     std::tie(window.instanceName, window.className) = splitClass(XcbConnection::text(answers[1].get()));
-    window.name = answers[2] ? XcbConnection::text(answers[2].get()) : XcbConnection::text(answers[3].get());
+    takeName(window, answers[2].get(), answers[3].get());
     window.types = XcbConnection::values32(answers[4].get());
     window.states = XcbConnection::values32(answers[5].get());
     if (const auto desktop = XcbConnection::values32(answers[6].get()); !desktop.empty())
@@ -242,12 +279,8 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     const double width = geometryReply->width;
     const double height = geometryReply->height;
     window.contentFrame = zavorovu::Rect{x, y, width, height};
-    window.frame = window.contentFrame;
-    if (const auto extents = XcbConnection::values32(answers[7].get()); extents.size() >= 4) {
-        // left, right, top, bottom
-        window.frame = zavorovu::Rect{x - extents[0], y - extents[2], width + extents[0] + extents[1],
-                                      height + extents[2] + extents[3]};
-    }
+    window.frameExtents = XcbConnection::values32(answers[7].get());
+    placeFrame(window, ewmh->_NET_WM_STATE_FULLSCREEN);
     if (const auto opacity = XcbConnection::values32(answers[8].get()); !opacity.empty())
         window.opacity = static_cast<double>(opacity.front()) / 0xFFFFFFFFu;
     window.mapped = attributesReply->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -291,17 +324,150 @@ void ClientWindows::onProperty(const xcb_generic_event_t& event) {
         }
         return;
     }
-    static const std::vector<xcb_atom_t> ignored = {XCB_ATOM_WM_ICON_NAME, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_NORMAL_HINTS};
-    if (contains(ignored, notify.atom) || notify.atom == ewmh->_NET_WM_ICON || notify.atom == ewmh->_NET_WM_USER_TIME)
+    // Only what a window's record holds is read back, and only that property; the
+    // others (icons, user times, hints) change nothing here.
+    const xcb_atom_t atom = notify.atom;
+    Reads reads;
+    if (atom == ewmh->_NET_WM_NAME || atom == XCB_ATOM_WM_NAME) {
+        reads = Read::name;
+    } else if (atom == ewmh->_NET_WM_STATE) {
+        reads = Read::states;
+    } else if (atom == ewmh->_NET_WM_DESKTOP) {
+        reads = Read::desktop;
+    } else if (atom == ewmh->_NET_FRAME_EXTENTS) {
+        reads = Read::extents;
+    } else if (atom != XCB_ATOM_NONE && atom == opacityAtom_) {
+        reads = Read::opacity;
+    } else if (atom == ewmh->_NET_WM_PID || atom == XCB_ATOM_WM_CLASS || atom == ewmh->_NET_WM_WINDOW_TYPE ||
+               atom == XCB_ATOM_WM_TRANSIENT_FOR ||
+               (atom != XCB_ATOM_NONE && (atom == gtkApplicationIdAtom_ || atom == kdeDesktopFileAtom_))) {
+        reads = Read::everything;
+    } else {
         return;
-    update(notify.window);
+    }
+    schedule(notify.window, reads);
 }
 
 void ClientWindows::onConfigure(const xcb_generic_event_t& event) {
     const auto& notify = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
     // Structure events of a client come with event == window.
     if (notify.event != notify.window) return;
-    update(notify.window);
+    schedule(notify.window, Read::geometry);
+}
+
+void ClientWindows::schedule(xcb_window_t id, Reads reads) {
+    {
+        std::lock_guard lock(mutex_);
+        // Nothing is kept of a window the client list does not hold, or no longer does.
+        if (!windows_.count(id)) return;
+    }
+    auto [entry, added] = pending_.try_emplace(id, reads);
+    if (added) {
+        pendingOrder_.push_back(id);
+    } else {
+        entry->second |= reads;
+    }
+    if (readScheduled_) return;
+    readScheduled_ = true;
+    // After the other events of this pass, so that a burst costs one round trip.
+    QMetaObject::invokeMethod(this, &ClientWindows::readPending, Qt::QueuedConnection);
+}
+
+void ClientWindows::readPending() {
+    readScheduled_ = false;
+    auto pending = std::exchange(pending_, {});
+    const auto order = std::exchange(pendingOrder_, {});
+    if (order.empty() || !connection_.isConnected()) return;
+    auto* ewmh = connection_.ewmh();
+    auto* raw = connection_.raw();
+
+    struct Asked {
+        xcb_window_t id = 0;
+        Reads reads;
+        unsigned int netName = 0, wmName = 0, states = 0, desktop = 0, extents = 0, opacity = 0, geometry = 0,
+                     position = 0, attributes = 0;
+    };
+    std::vector<Asked> asked;
+    std::vector<xcb_window_t> whole;
+    for (const xcb_window_t id : order) {
+        const Reads reads = pending[id];
+        if (reads.contains(Read::everything)) {
+            whole.push_back(id);
+            continue;
+        }
+        Asked request{.id = id, .reads = reads};
+        if (reads.contains(Read::name)) {
+            request.netName = askProperty(connection_, id, ewmh->_NET_WM_NAME);
+            request.wmName = askProperty(connection_, id, XCB_ATOM_WM_NAME);
+        }
+        if (reads.contains(Read::states)) request.states = askProperty(connection_, id, ewmh->_NET_WM_STATE);
+        if (reads.contains(Read::desktop)) request.desktop = askProperty(connection_, id, ewmh->_NET_WM_DESKTOP);
+        if (reads.contains(Read::extents)) request.extents = askProperty(connection_, id, ewmh->_NET_FRAME_EXTENTS);
+        if (reads.contains(Read::opacity) && opacityAtom_ != XCB_ATOM_NONE)
+            request.opacity = askProperty(connection_, id, opacityAtom_);
+        if (reads.contains(Read::geometry)) {
+            request.geometry = xcb_get_geometry(raw, id).sequence;
+            request.position = xcb_translate_coordinates(raw, id, connection_.root(), 0, 0).sequence;
+        }
+        if (reads.contains(Read::mapping)) request.attributes = xcb_get_window_attributes(raw, id).sequence;
+        asked.push_back(request);
+    }
+
+    ReplyBatch batch(connection_);
+    std::vector<std::pair<ClientWindow, ClientChanges>> changed;
+    for (const Asked& request : asked) {
+        // Every reply is taken, also of a window that went, so none stays queued.
+        bool gone = false;
+        ReplyPtr<xcb_get_property_reply_t> netName, wmName, states, desktop, extents, opacity;
+        ReplyPtr<xcb_get_geometry_reply_t> geometry;
+        ReplyPtr<xcb_translate_coordinates_reply_t> position;
+        ReplyPtr<xcb_get_window_attributes_reply_t> attributes;
+        if (request.netName) netName = batch.property(request.netName, gone);
+        if (request.wmName) wmName = batch.property(request.wmName, gone);
+        if (request.states) states = batch.property(request.states, gone);
+        if (request.desktop) desktop = batch.property(request.desktop, gone);
+        if (request.extents) extents = batch.property(request.extents, gone);
+        if (request.opacity) opacity = batch.property(request.opacity, gone);
+        if (request.geometry) geometry = batch.take<xcb_get_geometry_reply_t>(request.geometry, gone);
+        if (request.position) position = batch.take<xcb_translate_coordinates_reply_t>(request.position, gone);
+        if (request.attributes) attributes = batch.take<xcb_get_window_attributes_reply_t>(request.attributes, gone);
+        // A window that went before its reads were answered keeps the record it had until
+        // its destruction is heard; what was read of it is no record of it.
+        if (gone || batch.failed()) continue;
+        if ((request.geometry && (!geometry || !position)) || (request.attributes && !attributes)) continue;
+
+        std::lock_guard lock(mutex_);
+        const auto found = windows_.find(request.id);
+        if (found == windows_.end()) continue;
+        ClientWindow fresh = found->second;
+        const Reads reads = request.reads;
+        if (reads.contains(Read::name)) takeName(fresh, netName.get(), wmName.get());
+        if (reads.contains(Read::states)) fresh.states = XcbConnection::values32(states.get());
+        if (reads.contains(Read::desktop)) {
+            const auto values = XcbConnection::values32(desktop.get());
+            fresh.desktop = values.empty() ? std::nullopt : std::optional(values.front());
+        }
+        if (reads.contains(Read::extents)) fresh.frameExtents = XcbConnection::values32(extents.get());
+        if (reads.contains(Read::opacity) && opacityAtom_ != XCB_ATOM_NONE) {
+            const auto values = XcbConnection::values32(opacity.get());
+            fresh.opacity =
+                values.empty() ? std::nullopt : std::optional(static_cast<double>(values.front()) / 0xFFFFFFFFu);
+        }
+        if (reads.contains(Read::geometry)) {
+            const auto corner = connection_.windowServerPoint(
+                {static_cast<double>(position->dst_x), static_cast<double>(position->dst_y)});
+            fresh.contentFrame = zavorovu::Rect{corner.x, corner.y, static_cast<double>(geometry->width),
+                                                static_cast<double>(geometry->height)};
+        }
+        if (reads.contains(Read::mapping)) fresh.mapped = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        placeFrame(fresh, ewmh->_NET_WM_STATE_FULLSCREEN);
+        const ClientChanges changes = difference(found->second, fresh);
+        if (changes.isEmpty()) continue;
+        found->second = fresh;
+        changed.emplace_back(std::move(fresh), changes);
+    }
+    for (const auto& [window, changes] : changed) emit windowChanged(window, changes);
+    for (const xcb_window_t id : whole) update(id);
 }
 
 void ClientWindows::onMapping(const xcb_generic_event_t& event, bool mapped) {
@@ -317,7 +483,7 @@ void ClientWindows::onMapping(const xcb_generic_event_t& event, bool mapped) {
         eventWindow = notify.event;
     }
     if (window != eventWindow) return;
-    if (mapped) return update(window);
+    if (mapped) return schedule(window, Read::mapping);
     // An unmap is what a destroyed window tells first, and its id may already name a new
     // window: nothing is read back, the unmap is all there is to know.
     std::optional<ClientWindow> changed;

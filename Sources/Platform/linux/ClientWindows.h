@@ -32,17 +32,20 @@ struct ClientWindow {
     // when it sets none.
     std::string gtkApplicationId{};
     std::string kdeDesktopFile{};
-    // _NET_WM_NAME, else WM_NAME.
+    // _NET_WM_NAME, else WM_NAME; `named` false when it sets neither.
     std::string name{};
+    bool named = false;
     // _NET_WM_WINDOW_TYPE and _NET_WM_STATE atoms.
     std::vector<xcb_atom_t> types{};
     std::vector<xcb_atom_t> states{};
     // _NET_WM_DESKTOP; `allDesktops` for a window on every desktop.
     std::optional<std::uint32_t> desktop{};
-    // The client area, and the window with its decoration (_NET_FRAME_EXTENTS), in
-    // window-server space.
+    // The client area, and the window with its decoration (_NET_FRAME_EXTENTS: left,
+    // right, top, bottom), in window-server space. A full-screen window has no
+    // decoration, whatever extents the window manager leaves on it.
     zavorovu::Rect contentFrame{};
     zavorovu::Rect frame{};
+    std::vector<std::uint32_t> frameExtents{};
     // _NET_WM_WINDOW_OPACITY as 0…1; nothing when the client sets none (opaque).
     std::optional<double> opacity{};
     bool mapped = false;
@@ -71,9 +74,11 @@ using ClientChanges = Flags<ClientChange>;
 constexpr ClientChanges operator|(ClientChange a, ClientChange b) { return ClientChanges(a) | b; }
 
 // The managed client windows of the desktop, kept current from the X events of our
-// connection on the main thread. The queries give copies and may be made from any
-// thread; the signals are emitted on the main thread, after the state they announce
-// is in place.
+// connection on the main thread. An event is read back for what it names alone (a
+// property, the frame, the mapping), the reads of one pass of the event loop in one
+// round trip; an event for a window that went by then is dropped. The queries give
+// copies and may be made from any thread; the signals are emitted on the main thread,
+// after the state they announce is in place.
 class ClientWindows final : public QObject {
     Q_OBJECT
 
@@ -87,6 +92,8 @@ public:
     // Front to back (_NET_CLIENT_LIST_STACKING, reversed).
     std::vector<ClientWindow> windows() const;
     std::optional<ClientWindow> window(xcb_window_t id) const;
+    // The ids of `windows()`, in its order.
+    std::vector<std::uint32_t> stackingOrder() const;
     // The windows of one process, front to back.
     std::vector<ClientWindow> windowsOf(std::int32_t pid) const;
     // _NET_ACTIVE_WINDOW; 0 for none.
@@ -96,6 +103,9 @@ public:
 
     // Reads every window again. Main thread.
     void refresh();
+    // Reads back now what the events heard so far asked for, instead of at the end of
+    // the pass. Main thread.
+    void readPending();
 
 signals:
     void windowAdded(const platform::x11::ClientWindow& window);
@@ -108,6 +118,20 @@ signals:
     void desktopsChanged();
 
 private:
+    // What an event asks to read back of a window.
+    enum class Read : std::uint32_t {
+        name = 1u << 0,
+        states = 1u << 1,
+        desktop = 1u << 2,
+        extents = 1u << 3,
+        opacity = 1u << 4,
+        geometry = 1u << 5,
+        mapping = 1u << 6,
+        // Its kind and owner: everything is read again.
+        everything = 1u << 7,
+    };
+    using Reads = Flags<Read>;
+
     void readClientList();
     void readStacking();
     void readActiveWindow();
@@ -115,6 +139,8 @@ private:
     std::optional<ClientWindow> readWindow(xcb_window_t id);
     void readGeometry(ClientWindow& window);
     void update(xcb_window_t id);
+    // Asks for a read at the end of the pass.
+    void schedule(xcb_window_t id, Reads reads);
     void onProperty(const xcb_generic_event_t& event);
     void onConfigure(const xcb_generic_event_t& event);
     void onMapping(const xcb_generic_event_t& event, bool mapped);
@@ -128,6 +154,13 @@ private:
     xcb_window_t active_ = 0;
     std::uint32_t currentDesktop_ = 0;
     std::uint32_t numberOfDesktops_ = 1;
+    // Main thread: the reads the events of this pass asked for.
+    std::unordered_map<xcb_window_t, Reads> pending_;
+    std::vector<xcb_window_t> pendingOrder_;
+    bool readScheduled_ = false;
+    xcb_atom_t opacityAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t gtkApplicationIdAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t kdeDesktopFileAtom_ = XCB_ATOM_NONE;
     std::vector<ScopedCancellable> subscriptions_;
 };
 

@@ -533,13 +533,14 @@ void X11Accessibility::notify(std::int32_t pid, std::uint64_t reference, std::st
             if (auto observer = weak.lock(); observer && observer->pid() == pid)
                 receivers.push_back(std::move(observer));
     }
+    // Only an observer that asked for it is told: the process is read only then.
+    std::erase_if(receivers, [&](const auto& receiver) { return !receiver->hears(reference, notification); });
     if (receivers.empty()) return;
     const auto process = readProcessStat(pid);
     const ax::Element element(pid, reference);
     const std::string name(notification);
     for (const auto& receiver : receivers)
-        if (receiver->isOwnProcess(process) && receiver->hears(reference, notification))
-            receiver->deliver(element, name);
+        if (receiver->isOwnProcess(process)) receiver->deliver(element, name);
 }
 
 void X11Accessibility::onAdded(const ClientWindow& window) {

@@ -239,7 +239,7 @@ std::vector<QtScreenReading> X11Displays::readQtScreens() const {
                             .devicePixelRatio = screen->devicePixelRatio(),
                             .refreshRate = screen->refreshRate()});
     }
-    if (!ownStrutWindows_.empty()) withoutOwnStruts(readings);
+    if (ownStruts_) withoutOwnStruts(readings);
     return readings;
 }
 
@@ -276,10 +276,11 @@ void X11Displays::withoutOwnStruts(std::vector<QtScreenReading>& screens) const 
     for (QtScreenReading& screen : screens) screen.availableGeometry = available(screen.geometry, struts, root);
 }
 
-void X11Displays::excludeStrutsOf(const std::set<xcb_window_t>& windows) {
-    const std::size_t before = ownStrutWindows_.size();
-    ownStrutWindows_.insert(windows.begin(), windows.end());
-    if (ownStrutWindows_.size() != before) onQtChange();
+void X11Displays::setOwnStrutWindows(const std::set<xcb_window_t>& windows) {
+    if (windows == ownStrutWindows_ && (ownStruts_ || windows.empty())) return;
+    ownStrutWindows_ = windows;
+    ownStruts_ = ownStruts_ || !windows.empty();
+    onQtChange();
 }
 
 // Changes.

@@ -49,9 +49,11 @@ public:
     Cancellable addReconfigurationCallback(ReconfigurationCallback callback) override;
     Cancellable addScreenParametersObserver(std::function<void()> observer) override;
 
-    // Struts of these windows of ours no longer narrow the visible frames: they reserve
-    // space for Docks that are placed in those frames. Main thread.
-    void excludeStrutsOf(const std::set<xcb_window_t>& windows);
+    // The struts of these windows of ours, and of no others, do not narrow the visible
+    // frames: they reserve space for Docks that are placed in those frames. Each call names
+    // every such window, so windows that went or stopped reserving are forgotten. Main
+    // thread.
+    void setOwnStrutWindows(const std::set<xcb_window_t>& windows);
 
 private:
     struct RandrReading {
@@ -71,6 +73,9 @@ private:
     XcbConnection& connection_;
     bool hasRandr_ = false;
     std::set<xcb_window_t> ownStrutWindows_;
+    // Some window of ours reserved space once: the work area is worked out from the
+    // others' struts from then on, so a strut just taken off never counts.
+    bool ownStruts_ = false;
     xcb_atom_t edidAtom_ = XCB_ATOM_NONE;
     // Main thread: the last reading of RandR and the burst in progress.
     RandrReading randr_;

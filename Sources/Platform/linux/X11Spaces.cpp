@@ -81,6 +81,20 @@ std::optional<std::vector<std::uint64_t>> X11Spaces::spacesForWindows(const std:
     return std::vector<std::uint64_t>(spaces.begin(), spaces.end());
 }
 
+std::optional<std::map<std::uint32_t, std::vector<std::uint64_t>>> X11Spaces::spacesOfEachWindow(
+    const std::vector<std::uint32_t>& windows) {
+    const auto reading = read(windows);
+    if (!reading) return std::nullopt;
+    std::map<std::uint32_t, std::vector<std::uint64_t>> spaces;
+    for (std::size_t index = 0; index < windows.size(); ++index) {
+        const auto& desktop = reading->desktops[index];
+        if (!desktop) continue;
+        auto of = desktopMembership::spacesOf(*desktop, reading->count);
+        if (!of.empty()) spaces[windows[index]] = std::move(of);
+    }
+    return spaces;
+}
+
 bool X11Spaces::addWindowsToSpaces(const std::vector<std::uint32_t>& windows,
                                    const std::vector<std::uint64_t>& spaces) {
     return change(windows, spaces, true);

@@ -21,6 +21,8 @@ public:
 
     std::optional<std::vector<DisplaySpaces>> managedDisplaySpaces() override;
     std::optional<std::vector<std::uint64_t>> spacesForWindows(const std::vector<std::uint32_t>& windows) override;
+    std::optional<std::map<std::uint32_t, std::vector<std::uint64_t>>> spacesOfEachWindow(
+        const std::vector<std::uint32_t>& windows) override;
     bool addWindowsToSpaces(const std::vector<std::uint32_t>& windows,
                             const std::vector<std::uint64_t>& spaces) override;
     bool removeWindowsFromSpaces(const std::vector<std::uint32_t>& windows,

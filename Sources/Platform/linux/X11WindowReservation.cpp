@@ -29,8 +29,9 @@ void X11WindowReservation::apply(const std::vector<ReservedStrip>& strips) {
     }
     std::set<xcb_window_t> own;
     for (const auto& [window, strut] : next) own.insert(window);
-    // Before the window manager hears of them, so the change it announces is read without them.
-    if (!own.empty()) displays_.excludeStrutsOf(own);
+    // Before the window manager hears of them, so the change it announces is read without
+    // them; the windows that no longer reserve are forgotten.
+    displays_.setOwnStrutWindows(own);
 
     xcb_ewmh_connection_t* ewmh = connection_.ewmh();
     xcb_connection_t* raw = connection_.raw();

@@ -95,18 +95,46 @@ void Desktop::record(std::string service, std::string call, std::string argument
 void Desktop::post(Outbox& outbox) {
     for (auto& [label, delivery] : outbox.deliveries) scheduler_.post(std::move(label), std::move(delivery));
     outbox.deliveries.clear();
-    if (std::exchange(outbox.windowListChanged, false)) windowListChanged();
+    windowListChanged();
+}
+
+void Desktop::changedLocked(const Window& window, WindowChangeKinds kinds) {
+    if (window.pid == options_.ownPid) return;
+    unannounced_.add(window.number, window.pid, kinds);
 }
 
 void Desktop::windowListChanged() {
-    if (!announcesWindowChanges_) return;
-    std::weak_ptr<Subscribers<std::function<void()>>> weak = windowListObservers_;
-    scheduler_.post("window server change", [weak] {
-        if (const auto observers = weak.lock())
-            observers->forEach([](const std::function<void()>& changed) {
+    WindowChanges changes;
+    {
+        std::lock_guard lock(mutex_);
+        changes = std::exchange(unannounced_, WindowChanges{});
+    }
+    if (changes.isEmpty() || !announcesWindowChanges_) return;
+    {
+        std::lock_guard lock(pendingChanges_->mutex);
+        if (pendingChanges_->changes) {
+            // The delivery on its way tells of these too.
+            pendingChanges_->changes->merge(changes);
+            return;
+        }
+        pendingChanges_->changes = std::move(changes);
+    }
+    std::weak_ptr<Subscribers<ChangeHandler>> weakObservers = windowListObservers_;
+    std::weak_ptr<PendingChanges> weakPending = pendingChanges_;
+    scheduler_.post("window server change", [weakObservers, weakPending] {
+        const auto pending = weakPending.lock();
+        if (!pending) return;
+        WindowChanges delivered;
+        {
+            std::lock_guard lock(pending->mutex);
+            if (!pending->changes) return;
+            delivered = std::move(*std::exchange(pending->changes, std::nullopt));
+        }
+        if (const auto observers = weakObservers.lock())
+            observers->forEach([&delivered](const ChangeHandler& changed) {
                 // A copy, so a handler may cancel its own subscription.
                 const auto handler = changed;
-                if (handler) handler();
+                if (handler) handler(delivered);
                 return true;
             });
     });
@@ -183,14 +211,16 @@ WindowListEntry Desktop::entryLocked(const Window& window) const {
     entry.bounds = window.bounds;
     entry.alpha = window.alpha;
     entry.onScreen = onScreenLocked(window);
+    if (window.fullScreenSpace) entry.fullScreen = true;
     return entry;
 }
 
 // --- Announcements
 
 void Desktop::announceLocked(WorkspaceEvent event, RunningApplicationPtr application, Outbox& outbox) {
-    // Launches, quits, hiding and Space changes change what the list shows.
-    outbox.windowListChanged = true;
+    // A Space change shows other windows; the windows of a launch, a quit or a hiding
+    // tell of their own changes.
+    if (event == WorkspaceEvent::activeSpaceDidChange) unannounced_.desktops = true;
     std::erase_if(subscriptions_, [](const auto& subscription) { return subscription->cancelled.load(); });
     std::vector<std::shared_ptr<Subscription>> receivers;
     for (const auto& subscription : subscriptions_)
@@ -208,9 +238,6 @@ void Desktop::announceLocked(WorkspaceEvent event, RunningApplicationPtr applica
 
 void Desktop::notifyLocked(std::uint64_t process, std::uint64_t reference, std::string_view notification,
                            Outbox& outbox) {
-    // What an application's interface announces (windows created, moved, minimized,
-    // retitled, focused) is what the window list shows.
-    outbox.windowListChanged = true;
     const auto found = processes_.find(process);
     if (found == processes_.end()) return;
     const ax::Element element(found->second.pid(), reference);
@@ -231,7 +258,6 @@ void Desktop::notifyLocked(std::uint64_t process, std::uint64_t reference, std::
 }
 
 void Desktop::notifyWindowLocked(const Window& window, std::string_view notification, Outbox& outbox) {
-    outbox.windowListChanged = true;
     if (window.accessible) notifyLocked(window.process, window.reference, notification, outbox);
 }
 
@@ -362,6 +388,8 @@ void Desktop::activateNextLocked(std::uint64_t leaving, Outbox& outbox) {
 void Desktop::hideLocked(Process& process, Outbox& outbox) {
     if (process.application->isHidden()) return;
     process.application->setHidden(true);
+    for (const auto& [number, window] : windows_)
+        if (window.process == process.serial) changedLocked(window, WindowChange::state);
     notifyLocked(process.serial, 0, ax::notification::applicationHidden, outbox);
     announceLocked(WorkspaceEvent::didHideApplication, process.application, outbox);
     if (active_ == process.serial) {
@@ -376,6 +404,8 @@ void Desktop::hideLocked(Process& process, Outbox& outbox) {
 void Desktop::unhideLocked(Process& process, Outbox& outbox) {
     if (!process.application->isHidden()) return;
     process.application->setHidden(false);
+    for (const auto& [number, window] : windows_)
+        if (window.process == process.serial) changedLocked(window, WindowChange::state);
     notifyLocked(process.serial, 0, ax::notification::applicationShown, outbox);
     announceLocked(WorkspaceEvent::didUnhideApplication, process.application, outbox);
 }
@@ -466,6 +496,7 @@ std::uint64_t Desktop::addSpace(const std::string& display, std::int32_t type) {
         id = nextSpace_++;
         record->spaces.push_back(Space{id, type});
         if (!record->current) record->current = id;
+        unannounced_.desktops = true;
     }
     windowListChanged();
     return id;
@@ -477,6 +508,7 @@ void Desktop::removeSpace(std::uint64_t space) {
         std::lock_guard lock(mutex_);
         auto* display = displayOfSpaceLocked(space);
         if (!display) return;
+        unannounced_.desktops = true;
         std::erase_if(display->spaces, [&](const Space& each) { return each.id == space; });
         if (display->current == space) {
             display->current.reset();
@@ -515,6 +547,7 @@ void Desktop::setSeparateSpaces(bool separate) {
     {
         std::lock_guard lock(mutex_);
         separateSpaces_ = separate;
+        unannounced_.desktops = true;
     }
     windowListChanged();
 }
@@ -523,6 +556,7 @@ void Desktop::setSpacesAvailable(bool available) {
     {
         std::lock_guard lock(mutex_);
         spacesAvailable_ = available;
+        unannounced_.desktops = true;
     }
     windowListChanged();
 }
@@ -530,6 +564,7 @@ void Desktop::setSpacesAvailable(bool available) {
 // --- Windows
 
 void Desktop::placeLocked(std::uint32_t number, bool front) {
+    unannounced_.stacking = true;
     std::erase(order_, number);
     const std::int32_t layer = windows_.at(number).layer;
     const auto position = std::find_if(order_.begin(), order_.end(), [&](std::uint32_t other) {
@@ -608,6 +643,7 @@ std::uint32_t Desktop::openWindow(WindowSetup setup) {
         windowsByReference_.emplace(window.reference, number);
         const bool accessible = window.accessible;
         windows_.emplace(number, std::move(window));
+        changedLocked(windows_.at(number), WindowChange::appeared);
         placeLocked(number, true);
         notifyWindowLocked(windows_.at(number), ax::notification::windowCreated, outbox);
         if (accessible) setFocusLocked(*process, number, outbox);
@@ -617,8 +653,8 @@ std::uint32_t Desktop::openWindow(WindowSetup setup) {
 }
 
 void Desktop::closeWindowLocked(std::uint32_t number, bool announce, Outbox& outbox) {
-    outbox.windowListChanged = true;
     const Window window = windowLocked(number);
+    changedLocked(window, WindowChange::went);
     if (announce) notifyWindowLocked(window, ax::notification::elementDestroyed, outbox);
     std::erase(order_, number);
     windowsByReference_.erase(window.reference);
@@ -686,6 +722,7 @@ void Desktop::moveToSpace(std::uint32_t number, std::uint64_t space) {
             throw std::out_of_range("the simulated desktop has no Space " + decimal(space));
         window.spaces = {space};
         window.allSpaces = false;
+        changedLocked(window, WindowChange::desktop);
         placeLocked(number, true);
     }
     windowListChanged();
@@ -695,6 +732,7 @@ void Desktop::setBoundsLocked(Window& window, zavorovu::Rect bounds, Outbox& out
     const bool moved = window.bounds.x != bounds.x || window.bounds.y != bounds.y;
     const bool resized = window.bounds.w != bounds.w || window.bounds.h != bounds.h;
     window.bounds = bounds;
+    if (moved || resized) changedLocked(window, WindowChange::frame);
     if (moved) notifyWindowLocked(window, ax::notification::moved, outbox);
     if (resized) notifyWindowLocked(window, ax::notification::resized, outbox);
 }
@@ -715,6 +753,7 @@ void Desktop::setTitle(std::uint32_t number, std::optional<std::string> title) {
         auto& window = windowLocked(number);
         if (window.title == title) return;
         window.title = std::move(title);
+        changedLocked(window, WindowChange::name);
         notifyWindowLocked(window, ax::notification::titleChanged, outbox);
     }
     post(outbox);
@@ -723,7 +762,9 @@ void Desktop::setTitle(std::uint32_t number, std::optional<std::string> title) {
 void Desktop::setAlpha(std::uint32_t window, double alpha) {
     {
         std::lock_guard lock(mutex_);
-        windowLocked(window).alpha = alpha;
+        auto& changed = windowLocked(window);
+        changed.alpha = alpha;
+        changedLocked(changed, WindowChange::opacity);
     }
     windowListChanged();
 }
@@ -731,7 +772,9 @@ void Desktop::setAlpha(std::uint32_t window, double alpha) {
 void Desktop::setLayer(std::uint32_t window, std::int32_t layer) {
     {
         std::lock_guard lock(mutex_);
-        windowLocked(window).layer = layer;
+        auto& changed = windowLocked(window);
+        changed.layer = layer;
+        changedLocked(changed, WindowChange::level);
         placeLocked(window, true);
     }
     windowListChanged();
@@ -740,6 +783,7 @@ void Desktop::setLayer(std::uint32_t window, std::int32_t layer) {
 void Desktop::minimizeLocked(Window& window, bool minimized, Outbox& outbox) {
     if (window.minimized == minimized) return;
     window.minimized = minimized;
+    changedLocked(window, WindowChange::state);
     auto& process = processes_.at(window.process);
     if (minimized) {
         notifyWindowLocked(window, ax::notification::windowMiniaturized, outbox);
@@ -787,6 +831,7 @@ void Desktop::enterFullScreen(std::uint32_t number, zavorovu::Rect frame) {
         window.savedSpaces = window.spaces;
         window.spaces = {space};
         window.fullScreenSpace = space;
+        changedLocked(window, WindowChange::state | WindowChange::desktop);
         setBoundsLocked(window, frame, outbox);
         placeLocked(number, true);
         switchToSpaceLocked(space, outbox);
@@ -802,6 +847,7 @@ void Desktop::exitFullScreen(std::uint32_t number) {
         if (!window.fullScreenSpace) return;
         const std::uint64_t space = *std::exchange(window.fullScreenSpace, std::nullopt);
         window.spaces = window.savedSpaces;
+        changedLocked(window, WindowChange::state | WindowChange::desktop);
         setBoundsLocked(window, window.savedBounds, outbox);
         if (auto* display = displayOfSpaceLocked(space)) {
             std::erase_if(display->spaces, [&](const Space& each) { return each.id == space; });
@@ -864,6 +910,11 @@ void Desktop::addWindowListEntry(WindowListEntry entry) {
     {
         std::lock_guard lock(mutex_);
         rawEntries_.push_back(std::move(entry));
+        if (rawEntries_.back().number)
+            unannounced_.add(*rawEntries_.back().number, rawEntries_.back().ownerPid.value_or(0),
+                             WindowChange::appeared);
+        else
+            unannounced_.stacking = true;
     }
     windowListChanged();
 }

@@ -257,8 +257,10 @@ public:
     void addWindowListEntry(WindowListEntry entry);
     void setWindowLevel(WindowLevelKey key, std::int32_t level);
     // On: the window server announces changes of its list (as the X desktop does), after
-    // every change of a window, a Space or an application. Off (the default): it announces
-    // nothing, and only reading the list again shows a change.
+    // every change of a window, a Space or an application, one delivery for all that
+    // changes before it runs; the changes of this process's own windows are left out but
+    // for the stacking order. Off (the default): it announces nothing, and only reading
+    // the list again shows a change.
     void setAnnouncesWindowChanges(bool announces);
 
     // --- Accessibility
@@ -332,8 +334,10 @@ private:
         std::optional<std::vector<WindowListEntry>> windowList(WindowListOptions options) override;
         std::int32_t windowLevel(WindowLevelKey key) override;
         std::optional<WindowListEntry> windowAt(zavorovu::Point point) override;
+        std::optional<std::vector<WindowListEntry>> windowEntries(const std::vector<std::uint32_t>& numbers) override;
+        std::optional<std::vector<std::uint32_t>> windowOrder() override;
         bool announcesChanges() const override;
-        Cancellable observeChanges(std::function<void()> changed) override;
+        Cancellable observeChanges(std::function<void(const WindowChanges&)> changed) override;
 
     private:
         Desktop& desktop_;
@@ -344,6 +348,8 @@ private:
         explicit SpacesService(Desktop& desktop) : desktop_(desktop) {}
         std::optional<std::vector<DisplaySpaces>> managedDisplaySpaces() override;
         std::optional<std::vector<std::uint64_t>> spacesForWindows(const std::vector<std::uint32_t>& windows) override;
+        std::optional<std::map<std::uint32_t, std::vector<std::uint64_t>>> spacesOfEachWindow(
+            const std::vector<std::uint32_t>& windows) override;
         bool addWindowsToSpaces(const std::vector<std::uint32_t>& windows,
                                 const std::vector<std::uint64_t>& spaces) override;
         bool removeWindowsFromSpaces(const std::vector<std::uint32_t>& windows,
@@ -408,7 +414,11 @@ private:
     std::vector<std::uint32_t> accessibleWindowsLocked(std::uint64_t process) const;
     WindowListEntry entryLocked(const Window& window) const;
     void post(Outbox& outbox);
-    // Announces that the window list may have changed, where the window server does.
+    // Notes what changed of a window (not of this process's own, which the window server
+    // keeps to itself), for the next announcement.
+    void changedLocked(const Window& window, WindowChangeKinds kinds);
+    // Announces what changed since the last call, where the window server does: one
+    // delivery for all that changes before it runs.
     void windowListChanged();
 
     // Accessibility
@@ -468,9 +478,17 @@ private:
     double windowListCost_ = 0;
     std::map<WindowLevelKey, std::int32_t> levels_;
     std::atomic<bool> announcesWindowChanges_ = false;
+    // What changed since the last announcement was made, and what the delivery on its way
+    // carries (guarded by the lock).
+    WindowChanges unannounced_;
+    struct PendingChanges {
+        std::mutex mutex;
+        std::optional<WindowChanges> changes;
+    };
     // Shared with the deliveries, which may outlive the desktop in the scheduler's queue.
-    std::shared_ptr<Subscribers<std::function<void()>>> windowListObservers_ =
-        std::make_shared<Subscribers<std::function<void()>>>();
+    std::shared_ptr<PendingChanges> pendingChanges_ = std::make_shared<PendingChanges>();
+    using ChangeHandler = std::function<void(const WindowChanges&)>;
+    std::shared_ptr<Subscribers<ChangeHandler>> windowListObservers_ = std::make_shared<Subscribers<ChangeHandler>>();
 
     std::vector<DisplayRecord> displays_;
     std::uint64_t nextSpace_ = 1;

@@ -156,8 +156,6 @@ struct Desktop::Outbox {
     // Observers looked at under the lock; whatever their last release destroys (the
     // application's handlers) must not run under it.
     std::vector<std::shared_ptr<const SimObserver>> released;
-    // Something the window list shows may have changed.
-    bool windowListChanged = false;
 };
 
 class SimObserver final : public ax::Observer, public std::enable_shared_from_this<SimObserver> {

@@ -3,6 +3,7 @@
 #include "Platform/sim/Desktop.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "Platform/sim/DesktopModel.h"
@@ -196,8 +197,48 @@ Cancellable Desktop::WorkspaceService::subscribe(WorkspaceEvent event, Workspace
 
 bool Desktop::WindowServerService::announcesChanges() const { return desktop_.announcesWindowChanges_; }
 
-Cancellable Desktop::WindowServerService::observeChanges(std::function<void()> changed) {
+Cancellable Desktop::WindowServerService::observeChanges(std::function<void(const WindowChanges&)> changed) {
     return desktop_.windowListObservers_->add(std::move(changed));
+}
+
+std::optional<std::vector<WindowListEntry>> Desktop::WindowServerService::windowEntries(
+    const std::vector<std::uint32_t>& numbers) {
+    const double began = desktop_.scheduler_.uptime();
+    std::optional<std::vector<WindowListEntry>> list;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        const std::set<std::uint32_t> wanted(numbers.begin(), numbers.end());
+        list.emplace();
+        for (const auto& entry : desktop_.rawEntries_)
+            if (entry.number && wanted.contains(*entry.number)) list->push_back(entry);
+        // Few windows are asked for: each is found by its number, then put in order.
+        std::vector<std::pair<std::size_t, std::uint32_t>> placed;
+        for (const std::uint32_t number : wanted) {
+            if (!desktop_.windows_.contains(number)) continue;
+            const auto position = std::find(desktop_.order_.begin(), desktop_.order_.end(), number);
+            placed.emplace_back(static_cast<std::size_t>(position - desktop_.order_.begin()), number);
+        }
+        std::sort(placed.begin(), placed.end());
+        for (const auto& [position, number] : placed)
+            list->push_back(desktop_.entryLocked(desktop_.windows_.at(number)));
+    }
+    desktop_.record("WindowServer", "windowEntries", decimal(numbers.size()), began);
+    return list;
+}
+
+std::optional<std::vector<std::uint32_t>> Desktop::WindowServerService::windowOrder() {
+    const double began = desktop_.scheduler_.uptime();
+    std::optional<std::vector<std::uint32_t>> order;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        order.emplace();
+        order->reserve(desktop_.rawEntries_.size() + desktop_.order_.size());
+        for (const auto& entry : desktop_.rawEntries_)
+            if (entry.number) order->push_back(*entry.number);
+        order->insert(order->end(), desktop_.order_.begin(), desktop_.order_.end());
+    }
+    desktop_.record("WindowServer", "windowOrder", {}, began);
+    return order;
 }
 
 std::optional<std::vector<WindowListEntry>> Desktop::WindowServerService::windowList(WindowListOptions options) {
@@ -315,6 +356,32 @@ std::optional<std::vector<std::uint64_t>> Desktop::SpacesService::spacesForWindo
         }
     }
     desktop_.record("Spaces", "spacesForWindows", joined(windows), began);
+    return found;
+}
+
+std::optional<std::map<std::uint32_t, std::vector<std::uint64_t>>> Desktop::SpacesService::spacesOfEachWindow(
+    const std::vector<std::uint32_t>& windows) {
+    const double began = desktop_.scheduler_.uptime();
+    std::optional<std::map<std::uint32_t, std::vector<std::uint64_t>>> found;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        if (desktop_.spacesAvailable_) {
+            found.emplace();
+            for (const auto number : windows) {
+                const auto window = desktop_.windows_.find(number);
+                if (window == desktop_.windows_.end()) continue;
+                std::set<std::uint64_t> spaces;
+                if (window->second.allSpaces) {
+                    for (const auto& display : desktop_.displays_)
+                        if (display.current) spaces.insert(*display.current);
+                } else {
+                    spaces.insert(window->second.spaces.begin(), window->second.spaces.end());
+                }
+                if (!spaces.empty()) (*found)[number] = std::vector<std::uint64_t>(spaces.begin(), spaces.end());
+            }
+        }
+    }
+    desktop_.record("Spaces", "spacesOfEachWindow", joined(windows), began);
     return found;
 }
 

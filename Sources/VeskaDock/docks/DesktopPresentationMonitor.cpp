@@ -1,5 +1,7 @@
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 
+#include <utility>
+
 #include "ZavoRovu/operations/DockVisibility.h"
 
 namespace veskadock {
@@ -24,8 +26,8 @@ DesktopPresentationMonitor::DesktopPresentationMonitor(Environment environment)
     });
     if (!environment_.observesDesktop) return;
     if (environment_.windowServer)
-        windowChanges_ = environment_.windowServer->observeChanges([weak] {
-            if (auto self = weak.lock()) (*self)->windowsChanged_ = true;
+        windowChanges_ = environment_.windowServer->observeChanges([weak](const platform::WindowChanges& changes) {
+            if (auto self = weak.lock()) (*self)->windowsChanged(changes);
         });
     refresh(false);
     schedulePoll();
@@ -39,6 +41,31 @@ void DesktopPresentationMonitor::refresh(bool invalidating) {
     updateObserver();
     windowsChanged_ = false;
     reader_.request(context, invalidating);
+}
+
+void DesktopPresentationMonitor::windowsChanged(const platform::WindowChanges& changes) {
+    using platform::WindowChange;
+    // A title changes nothing a display shows.
+    constexpr platform::WindowChangeKinds shown = WindowChange::appeared | WindowChange::went | WindowChange::frame |
+                                                  WindowChange::state | WindowChange::level | WindowChange::opacity |
+                                                  WindowChange::desktop | WindowChange::owner;
+    if (!changes.stacking && !changes.desktops && !changes.any(shown)) return;
+    windowsChanged_ = true;
+    if (!active() || std::exchange(readPosted_, true)) return;
+    std::weak_ptr<DesktopPresentationMonitor*> weak = self_;
+    environment_.scheduler.post("presentation.window changes", [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        DesktopPresentationMonitor& monitor = **self;
+        monitor.readPosted_ = false;
+        if (!monitor.active()) return;
+        const DesktopReadContext context =
+            monitor.environment_.context ? monitor.environment_.context(false) : DesktopReadContext{};
+        monitor.updateObserver();
+        monitor.windowsChanged_ = false;
+        // A read in flight began before the change: it publishes nothing, its follow-up does.
+        monitor.reader_.request(context, true);
+    });
 }
 
 void DesktopPresentationMonitor::pollTick() {
@@ -105,8 +132,11 @@ void DesktopPresentationMonitor::consume(const DesktopReadContext& context, cons
         const zavorovu::Rect rect{screen.frame.minX(), flipLine - screen.frame.maxY(), screen.frame.w, screen.frame.h};
         const auto windows = result.windows.find(screen.id);
         static const std::vector<zavorovu::Rect> none;
+        // Judged from the window's own word too: a frame the window manager grows by its
+        // decoration no longer matches the display.
         if (zavorovu::DockVisibility::isFullscreen(type, rect,
-                                                   windows == result.windows.end() ? none : windows->second))
+                                                   windows == result.windows.end() ? none : windows->second) ||
+            result.fullScreenWindows.contains(screen.id))
             next.fullscreenDisplays.insert(screen.id);
     }
     const bool first = !hasSnapshot_;

@@ -17,10 +17,13 @@
 namespace veskadock {
 
 // What the desktop is doing, for the Docks: whether the overview is up, which displays
-// show a full-screen Space and which Space each display shows. It reads only while some
-// Dock needs it: a background read on changes, on the overview's own signal and every
-// 10 s. The overview's open signal is believed for a short hold, over readings that
-// still say closed. Main thread only; reads run on the reader's queue.
+// show a full-screen Space (or a window that says it is full screen, or fills the
+// display) and which Space each display shows. It reads only while some Dock needs it: a
+// background read on changes, on the overview's own signal, on every change the window
+// server announces that can change it (one read for the changes of a pass, at once), and
+// every 10 s, which reads nothing where the window server announces its changes and
+// none came. The overview's open signal is believed for a short hold, over readings
+// that still say closed. Main thread only; reads run on the reader's queue.
 class DesktopPresentationMonitor final : public DesktopPresentationSource {
 public:
     struct Environment {
@@ -33,8 +36,8 @@ public:
         // The overview's signal; none: the readings alone tell.
         platform::DesktopOverview* overview = nullptr;
         bool observesDesktop = true;
-        // The window list the reads look at; where it announces its changes, a poll tick
-        // after none, for the same input, reads nothing.
+        // The window list the reads look at; where it announces its changes, they are read
+        // at once, and a poll tick after none, for the same input, reads nothing.
         platform::WindowServer* windowServer = nullptr;
     };
 
@@ -61,6 +64,7 @@ public:
 
 private:
     bool active() const { return environment_.observesDesktop && !closed_ && !sleeping_ && eligible_; }
+    void windowsChanged(const platform::WindowChanges& changes);
     void schedulePoll();
     void pollTick();
     void updateObserver();
@@ -84,6 +88,8 @@ private:
     platform::ScopedCancellable windowChanges_;
     // The window server announced a change since the last read was asked for.
     bool windowsChanged_ = true;
+    // A read for announced changes is posted and has not run yet.
+    bool readPosted_ = false;
     std::shared_ptr<DesktopPresentationMonitor*> self_ = std::make_shared<DesktopPresentationMonitor*>(this);
 };
 

@@ -1,6 +1,7 @@
 #include "VeskaDock/docks/DockReservation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/PermissionService.h"
@@ -9,7 +10,32 @@
 
 namespace veskadock {
 
-DockReservation::DockReservation(Environment environment) : environment_(std::move(environment)) {}
+DockReservation::DockReservation(Environment environment) : environment_(std::move(environment)) {
+    if (!environment_.windowServer || environment_.backgroundTest) return;
+    std::weak_ptr<DockReservation*> weak = self_;
+    windowChanges_ = environment_.windowServer->observeChanges([weak](const platform::WindowChanges& changes) {
+        if (auto self = weak.lock()) (*self)->windowsChanged(changes);
+    });
+}
+
+void DockReservation::windowsChanged(const platform::WindowChanges& changes) {
+    using platform::WindowChange;
+    // What can put another window in a strip: its coming, its frame, its state or level, or
+    // its desktop.
+    constexpr platform::WindowChangeKinds placing = WindowChange::appeared | WindowChange::frame | WindowChange::state |
+                                                    WindowChange::level | WindowChange::desktop;
+    if (!changes.desktops && !changes.any(placing)) return;
+    windowsChanged_ = true;
+    // Nothing is reserved while no rescan runs.
+    if (!rescan_.isPending() || std::exchange(rescanPosted_, true)) return;
+    std::weak_ptr<DockReservation*> weak = self_;
+    environment_.scheduler.post("docks.reservation window changes", [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        (*self)->rescanPosted_ = false;
+        if ((*self)->rescan_.isPending()) (*self)->rescan();
+    });
+}
 
 DockReservation::~DockReservation() { self_.reset(); }
 
@@ -63,13 +89,20 @@ void DockReservation::sync(const zavorovu::DesktopPresentation& presentation) {
     if (rescan_.isPending()) return;
     std::weak_ptr<DockReservation*> weak = self_;
     rescan_ = environment_.scheduler.every(rescanInterval, "docks.reservation rescan", [weak] {
-        if (auto self = weak.lock()) (*self)->rescan();
+        auto self = weak.lock();
+        if (!self) return;
+        // A safety net where the window server announces its changes: after none, the
+        // windows are where the last rescan found them.
+        const auto* server = (*self)->environment_.windowServer;
+        if (server && server->announcesChanges() && !(*self)->windowsChanged_) return;
+        (*self)->rescan();
     });
 }
 
 void DockReservation::rescan() {
     if (held() || coordinator_->presentationState().missionControl || environment_.store.iconResize().dockIconResize())
         return;
+    windowsChanged_ = false;
     environment_.reservation.update(strips(std::nullopt));
 }
 

@@ -9,6 +9,7 @@
 #include "Platform/Cancellable.h"
 #include "Platform/Scheduler.h"
 #include "Platform/WindowReservation.h"
+#include "Platform/WindowServer.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
 
 namespace veskadock {
@@ -19,9 +20,12 @@ class PermissionService;
 
 // Hands the strips that shown, reserving Docks keep from other windows to the platform's
 // reservation: soon after a layout (one update for a burst), at the end of every
-// visibility pass, and every 10 s while something is reserved. Nothing changes while an
-// icon-size drag runs, asleep, or after shutdown; the overview and the display review
-// hold the updates back and make the next one count as new. Main thread only.
+// visibility pass, and while something is reserved, again for other windows: once a pass
+// when the window server announces that one came, moved or changed its state, and every
+// 10 s as a safety net, which does nothing where the window server announces its changes
+// and none came. Nothing changes while an icon-size drag runs, asleep, or after shutdown;
+// the overview and the display review hold the updates back and make the next one count
+// as new. Main thread only.
 class DockReservation final : public ScreenReservation {
 public:
     static constexpr double debounce = 0.03;
@@ -36,6 +40,9 @@ public:
         std::function<std::uint64_t(PanelWindow&)> nativeWindow;
         bool backgroundTest = false;
         bool displayReview = false;
+        // The other windows the strips are kept from; where it announces its changes, they
+        // start a rescan. None: the timer alone.
+        platform::WindowServer* windowServer = nullptr;
     };
 
     explicit DockReservation(Environment environment);
@@ -59,11 +66,16 @@ public:
 private:
     bool held() const;
     void rescan();
+    void windowsChanged(const platform::WindowChanges& changes);
 
     Environment environment_;
     DockCoordinator* coordinator_ = nullptr;
     platform::ScopedCancellable work_;
     platform::ScopedCancellable rescan_;
+    platform::ScopedCancellable windowChanges_;
+    // Another window changed since the last rescan, and a rescan for it is posted.
+    bool windowsChanged_ = true;
+    bool rescanPosted_ = false;
     std::shared_ptr<DockReservation*> self_ = std::make_shared<DockReservation*>(this);
 };
 

@@ -1,6 +1,8 @@
 #include "VeskaDock/docks/WindowOverlap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/store/DockEditState.h"
@@ -80,15 +82,27 @@ std::optional<WindowOverlapSnapshot> WindowOverlapSnapshot::from(
 // ---- Monitor ------------------------------------------------------------------------------
 
 WindowOverlapMonitor::WindowOverlapMonitor(platform::Scheduler& scheduler, bool allowed,
-                                           std::function<std::optional<WindowOverlapSnapshot>()> read)
-    : scheduler_(scheduler), allowed_(allowed), read_(std::move(read)) {}
+                                           std::function<std::optional<WindowOverlapSnapshot>()> read,
+                                           platform::WindowServer* windowServer)
+    : scheduler_(scheduler), allowed_(allowed), read_(std::move(read)), windowServer_(windowServer) {}
+
+bool WindowOverlapMonitor::followsAnnouncements() const { return windowServer_ && windowServer_->announcesChanges(); }
 
 void WindowOverlapMonitor::setWatching(bool watching) {
     if (!watching || !allowed_) {
         stop();
         return;
     }
-    if (timer_.isPending()) return;
+    if (watching_) return;
+    watching_ = true;
+    if (followsAnnouncements()) {
+        std::weak_ptr<WindowOverlapMonitor*> weak = self_;
+        changes_ = windowServer_->observeChanges([weak](const platform::WindowChanges& changes) {
+            if (const auto self = weak.lock()) (*self)->windowsChanged(changes);
+        });
+        readCurrent();
+        return;
+    }
     readCurrent();
     timer_ = scheduler_.every(interval, "overlap.sample", [this] {
         if (!allowed_ || !timer_.isPending()) return;
@@ -97,8 +111,51 @@ void WindowOverlapMonitor::setWatching(bool watching) {
     });
 }
 
+void WindowOverlapMonitor::windowsChanged(const platform::WindowChanges& changes) {
+    using platform::WindowChange;
+    constexpr platform::WindowChangeKinds covering = WindowChange::appeared | WindowChange::went | WindowChange::frame |
+                                                     WindowChange::state | WindowChange::level | WindowChange::opacity |
+                                                     WindowChange::desktop | WindowChange::owner;
+    if (!watching_ || (!changes.stacking && !changes.desktops && !changes.any(covering))) return;
+    changed_ = true;
+    if (std::exchange(samplePosted_, true)) return;
+    // One sample for the announcements of a pass.
+    std::weak_ptr<WindowOverlapMonitor*> weak = self_;
+    scheduler_.post("overlap.window changes", [weak] {
+        const auto self = weak.lock();
+        if (!self) return;
+        (*self)->samplePosted_ = false;
+        (*self)->sample();
+    });
+}
+
+void WindowOverlapMonitor::sample() {
+    if (!watching_ || !allowed_) return;
+    // A follow-up after no announcement has the list it had.
+    if (changed_) readCurrent();
+    if (onSample) onSample();
+}
+
+void WindowOverlapMonitor::sampleAt(double uptime) {
+    if (!watching_ || !followsAnnouncements()) return;
+    if (followUp_.isPending() && followUpAt_ && *followUpAt_ <= uptime) return;
+    followUpAt_ = uptime;
+    std::weak_ptr<WindowOverlapMonitor*> weak = self_;
+    followUp_ = scheduler_.after(uptime - scheduler_.uptime(), "overlap.follow-up", [weak] {
+        const auto self = weak.lock();
+        if (!self) return;
+        (*self)->followUpAt_.reset();
+        (*self)->sample();
+    });
+}
+
 void WindowOverlapMonitor::stop() {
+    watching_ = false;
     timer_.cancel();
+    changes_.cancel();
+    followUp_.cancel();
+    followUpAt_.reset();
+    changed_ = true;
     snapshot_.reset();
     sampledAt_.reset();
     latestReadSucceeded_ = false;
@@ -108,20 +165,28 @@ void WindowOverlapMonitor::readCurrent() {
     std::optional<WindowOverlapSnapshot> read = read_ ? read_() : std::nullopt;
     sampledAt_ = scheduler_.uptime();
     latestReadSucceeded_ = read.has_value();
+    // An unreadable list is read again at the next chance.
+    changed_ = !latestReadSucceeded_;
     if (read) snapshot_ = std::move(read);
 }
 
 std::optional<WindowOverlapSnapshot> WindowOverlapMonitor::pointerSnapshot() {
-    if (!allowed_ || !timer_.isPending()) return std::nullopt;
+    if (!allowed_ || !watching_) return std::nullopt;
     const double now = scheduler_.uptime();
-    if (!sampledAt_ || now < *sampledAt_ || now - *sampledAt_ >= pointerFreshness) readCurrent();
+    if (followsAnnouncements()) {
+        // The last sample holds until a change is announced.
+        if (changed_) readCurrent();
+    } else if (!sampledAt_ || now < *sampledAt_ || now - *sampledAt_ >= pointerFreshness) {
+        readCurrent();
+    }
     return latestReadSucceeded_ ? snapshot_ : std::nullopt;
 }
 
 // ---- Per-Dock hiding ----------------------------------------------------------------------
 
 DockWindowOverlap::DockWindowOverlap(Environment environment)
-    : environment_(std::move(environment)), monitor_(environment_.scheduler, environment_.allowed, environment_.read) {
+    : environment_(std::move(environment)),
+      monitor_(environment_.scheduler, environment_.allowed, environment_.read, environment_.windowServer) {
     monitor_.onSample = [this] {
         if (onSample) onSample();
     };
@@ -217,6 +282,8 @@ bool DockWindowOverlap::advance(const std::string& key) const {
 void DockWindowOverlap::refresh(const std::optional<zavorovu::DesktopPresentation>& given) {
     if (!coordinator_) return;
     const zavorovu::DesktopPresentation presentation = given ? *given : coordinator_->presentationState();
+    // The states of entries that went wait for nothing.
+    std::erase_if(states_, [this](const auto& state) { return !coordinator_->entry(state.first); });
     DockStore::DockIDSet hiddenDocks;
     if (!presentation.missionControl) {
         std::vector<std::string> keys;
@@ -229,6 +296,23 @@ void DockWindowOverlap::refresh(const std::optional<zavorovu::DesktopPresentatio
     }
     if (hiddenDocks != environment_.store.windowOverlapHiddenDocks())
         environment_.store.setWindowOverlapHiddenDocks(std::move(hiddenDocks));
+    // Where nothing samples on a timer, a clearance or a reveal still ends on time.
+    if (const auto due = nextDeadline()) monitor_.sampleAt(*due);
+}
+
+std::optional<double> DockWindowOverlap::nextDeadline() const {
+    // Just past the instant, so that the sample then finds it passed.
+    constexpr double margin = 0.001;
+    const double now = environment_.scheduler.uptime();
+    std::optional<double> due;
+    const auto earliest = [&](double at) {
+        if (at + margin > now) due = due ? std::min(*due, at + margin) : at + margin;
+    };
+    for (const auto& [key, v] : states_) {
+        if (v.clearSince) earliest(*v.clearSince + clearDelay);
+        if (v.revealDeadline && !v.revealEngaged) earliest(*v.revealDeadline);
+    }
+    return due;
 }
 
 bool DockWindowOverlap::desktopPointerAllowed(const std::string& key, zavorovu::Point point) {

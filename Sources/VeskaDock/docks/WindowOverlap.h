@@ -49,33 +49,56 @@ struct WindowOverlapSnapshot {
     friend bool operator==(const WindowOverlapSnapshot&, const WindowOverlapSnapshot&) = default;
 };
 
-// Samples the window list every 0.25 s while watching; pointer checks reuse a sample
-// younger than 25 ms. Main thread only.
+// Samples the window list while watching. Where the window server announces its
+// changes, a sample follows each pass of announcements that can change what covers what
+// (not a retitling), and a follow-up the hiding asks for; nothing is read while nothing
+// is announced, and pointer checks reuse the last sample. Elsewhere it samples every
+// 0.25 s, and pointer checks reuse a sample younger than 25 ms. Main thread only.
 class WindowOverlapMonitor {
 public:
     static constexpr double interval = 0.25;
     static constexpr double pointerFreshness = 0.025;
 
+    // `windowServer`: the list `read` reads, whose announcements it follows where it makes
+    // them; none: sampled on the timer.
     WindowOverlapMonitor(platform::Scheduler& scheduler, bool allowed,
-                         std::function<std::optional<WindowOverlapSnapshot>()> read);
+                         std::function<std::optional<WindowOverlapSnapshot>()> read,
+                         platform::WindowServer* windowServer);
 
     void setWatching(bool watching);
     void stop();
     void readCurrent();
     std::optional<WindowOverlapSnapshot> pointerSnapshot();
-    bool isWatching() const { return timer_.isPending(); }
+    bool isWatching() const { return watching_; }
+    // Samples by the announcements, not the timer.
+    bool followsAnnouncements() const;
+    // A sample at this uptime (the earliest asked for stands), for a clearance or a
+    // reveal that ends then; where the announcements are followed only.
+    void sampleAt(double uptime);
     bool latestReadSucceeded() const { return latestReadSucceeded_; }
     const std::optional<WindowOverlapSnapshot>& snapshot() const { return snapshot_; }
     std::function<void()> onSample;
 
 private:
+    void windowsChanged(const platform::WindowChanges& changes);
+    void sample();
+
     platform::Scheduler& scheduler_;
     bool allowed_;
     std::function<std::optional<WindowOverlapSnapshot>()> read_;
+    platform::WindowServer* windowServer_;
+    bool watching_ = false;
+    // Something was announced since the last read.
+    bool changed_ = true;
+    bool samplePosted_ = false;
     std::optional<double> sampledAt_;
     std::optional<WindowOverlapSnapshot> snapshot_;
     bool latestReadSucceeded_ = false;
     platform::ScopedCancellable timer_;
+    platform::ScopedCancellable changes_;
+    platform::ScopedCancellable followUp_;
+    std::optional<double> followUpAt_;
+    std::shared_ptr<WindowOverlapMonitor*> self_ = std::make_shared<WindowOverlapMonitor*>(this);
 };
 
 // Hides Docks under overlapping windows, with a clearance delay, and shows them for a
@@ -92,6 +115,9 @@ public:
         std::int32_t ownPID = 0;
         bool allowed = true;
         std::function<std::optional<WindowOverlapSnapshot>()> read;
+        // The window list `read` reads; where it announces its changes, they are sampled
+        // instead of a timer. None: the timer.
+        platform::WindowServer* windowServer = nullptr;
     };
 
     explicit DockWindowOverlap(Environment environment);
@@ -116,6 +142,8 @@ private:
         bool revealEngaged = false;
     };
     bool advance(const std::string& key) const;
+    // The next instant a clearance or a reveal of some Dock ends, when one is running.
+    std::optional<double> nextDeadline() const;
 
     Environment environment_;
     WindowOverlapMonitor monitor_;

@@ -25,27 +25,51 @@ bool overview(const std::vector<platform::WindowListEntry>& list, std::int32_t d
     });
 }
 
-std::map<std::string, std::vector<zavorovu::Rect>> presentationWindows(
+namespace {
+
+// For each screen, the frontmost application window from level 0 up to the screen-saver
+// level that covers at least half of it.
+std::map<std::string, const platform::WindowListEntry*> coveringWindows(
     const std::vector<platform::WindowListEntry>& list, const DesktopReadContext& context,
     std::int32_t screenSaverLevel) {
-    std::vector<zavorovu::Rect> candidates;
+    std::vector<const platform::WindowListEntry*> candidates;
     for (const auto& entry : list) {
         if (!entry.ownerPid || !context.applicationPIDs.contains(*entry.ownerPid)) continue;
         if (!entry.layer || *entry.layer < 0 || *entry.layer > screenSaverLevel) continue;
         if (!visible(entry) || !entry.bounds) continue;
-        candidates.push_back(*entry.bounds);
+        candidates.push_back(&entry);
     }
-    std::map<std::string, std::vector<zavorovu::Rect>> covered;
-    if (context.screens.empty()) return covered;
+    std::map<std::string, const platform::WindowListEntry*> covering;
+    if (context.screens.empty()) return covering;
     const auto flip = platform::CoordinateFlip::forPrimaryFrame(context.screens.front().frame);
     for (const DesktopScreenSnapshot& screen : context.screens) {
         const zavorovu::Rect frame = flip.windowServerRect(screen.frame);
         const double half = frame.w * frame.h / 2;
-        const auto found = std::ranges::find_if(
-            candidates, [&](const zavorovu::Rect& window) { return overlapArea(window, frame) >= half; });
-        if (found != candidates.end()) covered[screen.id] = {*found};
+        const auto found = std::ranges::find_if(candidates, [&](const platform::WindowListEntry* window) {
+            return overlapArea(*window->bounds, frame) >= half;
+        });
+        if (found != candidates.end()) covering[screen.id] = *found;
     }
+    return covering;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<zavorovu::Rect>> presentationWindows(
+    const std::vector<platform::WindowListEntry>& list, const DesktopReadContext& context,
+    std::int32_t screenSaverLevel) {
+    std::map<std::string, std::vector<zavorovu::Rect>> covered;
+    for (const auto& [screen, window] : coveringWindows(list, context, screenSaverLevel))
+        covered[screen] = {*window->bounds};
     return covered;
+}
+
+std::set<std::string> fullScreenWindows(const std::vector<platform::WindowListEntry>& list,
+                                        const DesktopReadContext& context, std::int32_t screenSaverLevel) {
+    std::set<std::string> full;
+    for (const auto& [screen, window] : coveringWindows(list, context, screenSaverLevel))
+        if (window->fullScreen == true) full.insert(screen);
+    return full;
 }
 
 DesktopReadResult presentation(platform::WindowServer& server, platform::Spaces& spaces,
@@ -57,8 +81,9 @@ DesktopReadResult presentation(platform::WindowServer& server, platform::Spaces&
     if (const auto displays = spaces.managedDisplaySpaces())
         for (const auto& display : *displays)
             if (display.current) result.spaces[display.display] = *display.current;
-    result.windows =
-        presentationWindows(list ? *list : none, context, server.windowLevel(platform::WindowLevelKey::screenSaver));
+    const std::int32_t screenSaver = server.windowLevel(platform::WindowLevelKey::screenSaver);
+    result.windows = presentationWindows(list ? *list : none, context, screenSaver);
+    result.fullScreenWindows = fullScreenWindows(list ? *list : none, context, screenSaver);
     return result;
 }
 

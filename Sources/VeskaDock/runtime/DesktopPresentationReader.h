@@ -43,6 +43,8 @@ struct DesktopReadResult {
     std::map<std::string, platform::Space> spaces{};
     // For each covered screen, the covering window's frame in window-server space.
     std::map<std::string, std::vector<zavorovu::Rect>> windows{};
+    // The covered screens whose covering window says it is full screen, whatever its frame.
+    std::set<std::string> fullScreenWindows{};
 
     friend bool operator==(const DesktopReadResult&, const DesktopReadResult&) = default;
 };
@@ -65,6 +67,9 @@ bool overview(const std::vector<platform::WindowListEntry>& list, std::int32_t d
 std::map<std::string, std::vector<zavorovu::Rect>> presentationWindows(
     const std::vector<platform::WindowListEntry>& list, const DesktopReadContext& context,
     std::int32_t screenSaverLevel);
+// The screens whose covering window (as above) says it is full screen.
+std::set<std::string> fullScreenWindows(const std::vector<platform::WindowListEntry>& list,
+                                        const DesktopReadContext& context, std::int32_t screenSaverLevel);
 
 }  // namespace NativeDesktopSnapshots
 

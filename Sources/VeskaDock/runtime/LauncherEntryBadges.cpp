@@ -31,22 +31,36 @@ std::string desktopID(const std::string& path) {
 
 }  // namespace
 
-LauncherEntryBadges::LauncherEntryBadges(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+LauncherEntryBadges::LauncherEntryBadges(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), senders_(QString(), bus_, QDBusServiceWatcher::WatchForUnregistration) {
     listening_ = bus_.connect(QString(), QString(), QString::fromLatin1(interface), QString::fromLatin1(member), this,
-                              SLOT(update(QString, QVariantMap)));
+                              SLOT(received(QString, QVariantMap, QDBusMessage)));
+    connect(&senders_, &QDBusServiceWatcher::serviceUnregistered, this, &LauncherEntryBadges::senderLeft);
 }
 
 LauncherEntryBadges::~LauncherEntryBadges() {
     if (listening_)
         bus_.disconnect(QString(), QString(), QString::fromLatin1(interface), QString::fromLatin1(member), this,
-                        SLOT(update(QString, QVariantMap)));
+                        SLOT(received(QString, QVariantMap, QDBusMessage)));
 }
 
-void LauncherEntryBadges::update(const QString& uri, const QVariantMap& properties) {
+std::size_t LauncherEntryBadges::entryCount() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+void LauncherEntryBadges::update(const QString& uri, const QVariantMap& properties) { merge(uri, properties, {}); }
+
+void LauncherEntryBadges::received(const QString& uri, const QVariantMap& properties, const QDBusMessage& message) {
+    merge(uri, properties, message.service().toStdString());
+}
+
+void LauncherEntryBadges::merge(const QString& uri, const QVariantMap& properties, const std::string& sender) {
     const std::string text = uri.toStdString();
     if (!text.starts_with(scheme) || text.size() == scheme.size()) return;
     const std::string id = text.substr(scheme.size());
     bool changed = false;
+    std::string released;
     {
         std::lock_guard lock(mutex_);
         Entry& entry = entries_[id];
@@ -58,9 +72,43 @@ void LauncherEntryBadges::update(const QString& uri, const QVariantMap& properti
         }
         if (const auto visible = properties.find(QStringLiteral("count-visible")); visible != properties.end())
             entry.visible = visible->toBool();
+        if (!sender.empty()) entry.sender = sender;
         changed = entry.count != before.count || entry.visible != before.visible;
+        if (!entry.count && !entry.visible) {
+            // It holds nothing: it goes, rather than wait for an application that may
+            // never name it again.
+            released = entry.sender;
+            entries_.erase(id);
+        } else if (!sender.empty() && !senders_.watchedServices().contains(QString::fromStdString(sender))) {
+            senders_.addWatchedService(QString::fromStdString(sender));
+        }
+        if (before.sender != sender && !before.sender.empty() && released.empty()) released = before.sender;
     }
-    if (!changed) return;
+    if (!released.empty()) release(released);
+    if (changed) announce();
+}
+
+void LauncherEntryBadges::senderLeft(const QString& sender) {
+    const std::string name = sender.toStdString();
+    bool changed = false;
+    {
+        std::lock_guard lock(mutex_);
+        changed = std::erase_if(entries_, [&name](const auto& entry) { return entry.second.sender == name; }) > 0;
+    }
+    senders_.removeWatchedService(sender);
+    if (changed) announce();
+}
+
+void LauncherEntryBadges::release(const std::string& sender) {
+    {
+        std::lock_guard lock(mutex_);
+        if (std::ranges::any_of(entries_, [&sender](const auto& entry) { return entry.second.sender == sender; }))
+            return;
+    }
+    senders_.removeWatchedService(QString::fromStdString(sender));
+}
+
+void LauncherEntryBadges::announce() {
     emit this->changed();
     if (changeHandler_) changeHandler_();
 }

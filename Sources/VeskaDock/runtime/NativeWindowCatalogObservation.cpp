@@ -16,6 +16,8 @@ constexpr std::array<std::string_view, 4> applicationEvents = {
 constexpr std::array<std::string_view, 5> windowEvents = {
     ax::notification::windowMiniaturized, ax::notification::windowDeminiaturized, ax::notification::elementDestroyed,
     ax::notification::moved, ax::notification::resized};
+// The window events that are not moves or resizes, in front in `windowEvents`.
+constexpr std::size_t minimizationEvents = 3;
 
 bool registered(ax::Error error) {
     return error == ax::Error::success || error == ax::Error::notificationAlreadyRegistered;
@@ -24,8 +26,12 @@ bool registered(ax::Error error) {
 }  // namespace
 
 struct NativeWindowCatalogObservation::Registration {
-    Registration(platform::Accessibility& accessibility, std::int32_t pid)
-        : accessibility(accessibility), pid(pid), application(accessibility.applicationElement(pid)) {}
+    Registration(platform::Accessibility& accessibility, std::int32_t pid, bool geometry)
+        : accessibility(accessibility),
+          pid(pid),
+          application(accessibility.applicationElement(pid)),
+          windowNotifications(windowEvents.begin(),
+                              geometry ? windowEvents.end() : windowEvents.begin() + minimizationEvents) {}
 
     // Both on the process's queue.
     void registerApplicationEvents() {
@@ -43,11 +49,11 @@ struct NativeWindowCatalogObservation::Registration {
         if (!elements) return;
         for (const ax::Element& window : windows)
             if (std::ranges::find(*elements, window) == elements->end())
-                for (const std::string_view name : windowEvents)
+                for (const std::string_view name : windowNotifications)
                     observer->removeNotification(window, name, messagingTimeout);
         for (const ax::Element& window : *elements)
             if (std::ranges::find(windows, window) == windows.end())
-                for (const std::string_view name : windowEvents)
+                for (const std::string_view name : windowNotifications)
                     observer->addNotification(window, name, messagingTimeout);
         windows = *elements;
     }
@@ -55,6 +61,8 @@ struct NativeWindowCatalogObservation::Registration {
     platform::Accessibility& accessibility;
     const std::int32_t pid;
     const ax::Element application;
+    // What each window is observed for.
+    const std::vector<std::string_view> windowNotifications;
     std::shared_ptr<ax::Observer> observer;
     // On the process's queue only: the window elements that carry the window notifications, and the
     // application notifications not registered yet.
@@ -65,18 +73,35 @@ struct NativeWindowCatalogObservation::Registration {
 };
 
 NativeWindowCatalogObservation::NativeWindowCatalogObservation(platform::Accessibility& accessibility,
-                                                               platform::Scheduler& scheduler, MakeQueue makeQueue)
-    : accessibility_(accessibility), scheduler_(scheduler), makeQueue_(std::move(makeQueue)) {}
+                                                               platform::Scheduler& scheduler, MakeQueue makeQueue,
+                                                               bool geometryAnnounced)
+    : accessibility_(accessibility),
+      scheduler_(scheduler),
+      makeQueue_(std::move(makeQueue)),
+      geometryAnnounced_(geometryAnnounced) {}
 
 NativeWindowCatalogObservation::~NativeWindowCatalogObservation() {
     for (auto& [pid, source] : sources_)
         if (source.registration->observer) source.registration->observer->invalidate();
 }
 
+std::shared_ptr<platform::SerialQueue> NativeWindowCatalogObservation::takeQueue() {
+    auto least = std::ranges::min_element(pool_, {}, &PooledQueue::sources);
+    if (pool_.size() < poolSize && (least == pool_.end() || least->sources > 0)) {
+        pool_.push_back(PooledQueue{makeQueue_(queueLabel), 0});
+        least = std::prev(pool_.end());
+    }
+    ++least->sources;
+    return least->queue;
+}
+
 void NativeWindowCatalogObservation::remove(Source& source) {
     if (source.registration->observer) source.registration->observer->invalidate();
-    // The queue goes once the work queued on it is done, and on the main thread: a queue
-    // released by its own last job would wait for itself.
+    const auto pooled = std::ranges::find(pool_, source.queue, &PooledQueue::queue);
+    if (pooled != pool_.end() && --pooled->sources > 0) return;
+    if (pooled != pool_.end()) pool_.erase(pooled);
+    // A queue no application uses goes once the work queued on it is done, and on the
+    // main thread: a queue released by its own last job would wait for itself.
     platform::SerialQueue* key = source.queue.get();
     std::weak_ptr<NativeWindowCatalogObservation> weak = weak_from_this();
     source.queue->async([weak, key, &scheduler = scheduler_] {
@@ -125,7 +150,7 @@ void NativeWindowCatalogObservation::synchronize(const std::map<std::int32_t, Wi
 
 void NativeWindowCatalogObservation::observe(const ReservationProcessIdentity& owner,
                                              std::set<std::uint32_t> windowIDs) {
-    auto registration = std::make_shared<Registration>(accessibility_, owner.pid);
+    auto registration = std::make_shared<Registration>(accessibility_, owner.pid, !geometryAnnounced_);
     std::weak_ptr<NativeWindowCatalogObservation> weak = weak_from_this();
     std::weak_ptr<Registration> from = registration;
     auto observer = accessibility_.createObserver(
@@ -137,7 +162,7 @@ void NativeWindowCatalogObservation::observe(const ReservationProcessIdentity& o
         });
     if (!observer.ok() || !observer.value()) return;  // tried again at the next synchronization
     registration->observer = observer.value();
-    auto queue = makeQueue_(queueLabel);
+    auto queue = takeQueue();
     sources_[owner.pid] = Source{owner, registration, std::move(windowIDs), queue};
     queue->async([registration, weak, pid = owner.pid, &scheduler = scheduler_] {
         registration->registerApplicationEvents();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <stdexcept>
@@ -35,15 +37,31 @@ double referenceSeconds(platform::RunningApplication::Date date) {
     return std::chrono::duration<double>(date.time_since_epoch()).count() - referenceDateInUnixSeconds;
 }
 
-// A window list as far as layout reads it: titles play no part.
-std::map<std::uint32_t, WindowInfo> geometry(const RuntimeService::Windows& windows) {
-    std::map<std::uint32_t, WindowInfo> result;
-    for (WindowInfo window : windows) {
-        window.title.clear();
-        window.nativeTitle.reset();
-        window.minimizedOwner.reset();
-        result[window.id] = std::move(window);
-    }
+// A window as the groups of windows of a display or a Space read it: whose it is, whether
+// it is on screen, and which displays (window-server frames) it overlaps; its title and
+// its place within a display play no part.
+struct Placement {
+    std::uint32_t id = 0;
+    std::int32_t pid = 0;
+    bool onScreen = false;
+    std::uint64_t displays = 0;
+
+    friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+Placement placementOf(const WindowInfo& window, const std::vector<zavorovu::Rect>& displays) {
+    Placement placement{window.id, window.pid, window.onScreen, 0};
+    const std::vector<zavorovu::WindowPresence> presence{{window.pid, window.bounds}};
+    for (std::size_t index = 0; index < displays.size() && index < 64; ++index)
+        if (!zavorovu::AppVisibility::pids(presence, displays[index]).empty()) placement.displays |= 1ull << index;
+    return placement;
+}
+
+std::vector<Placement> placements(const RuntimeService::Windows& windows, const std::vector<zavorovu::Rect>& displays) {
+    std::vector<Placement> result;
+    result.reserve(windows.size());
+    for (const WindowInfo& window : windows) result.push_back(placementOf(window, displays));
+    std::ranges::sort(result, {}, &Placement::id);
     return result;
 }
 
@@ -55,21 +73,31 @@ std::set<std::int32_t> pidsOf(const RuntimeService::Windows& windows) {
 
 }  // namespace
 
-// The watch of one launching application, a task on the main thread that checks every
-// step until the application is visibly up.
+// The watch of one launching application, a task on the main thread that looks until
+// the application is visibly up. Where the window server announces its changes, a window
+// that comes ends the watch from the announcement, and the task only waits for the next
+// instant that can end it by time.
 struct LaunchWatch {
     static platform::Task<void> run(QPointer<RuntimeService> service, platform::Scheduler& scheduler,
-                                    RuntimeService::Application application, std::string path, double start) {
+                                    RuntimeService::Application application, std::string path, double start,
+                                    std::uint64_t generation) {
+        const std::int32_t pid = application->pid();
+        bool first = true;
         for (;;) {
-            if (!service) co_return;
+            if (!service || !service->launchWatchCurrent(pid, generation)) co_return;
             if (service->holdNow() - start >= RuntimeService::launchWatchBudget || application->isTerminated()) break;
-            if (service->hasOnScreenWindow(application->pid())) break;
+            if ((first || !service->platform_.windowServer().announcesChanges()) && service->hasOnScreenWindow(pid))
+                break;
+            first = false;
             if (application->isFinishedLaunching() && service->holdNow() - start > RuntimeService::launchSettleTime)
                 break;
-            // A sleep cut short means the service is going; the next step sees it gone.
-            co_await scheduler.sleep(RuntimeService::launchWatchStep);
+            // A sleep cut short means the watch was ended for it, or the service is going.
+            if (!co_await scheduler.sleep(service->launchWatchWait(*application, start))) {
+                if (!service || !service->launchWatchCurrent(pid, generation)) co_return;
+                break;
+            }
         }
-        if (service) service->launchWatchEnded(application->pid(), path);
+        if (service) service->launchWatchEnded(pid, path);
     }
 };
 
@@ -90,8 +118,8 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
     instances_ = std::make_unique<RunningApplicationInstances>(environment.uuids, departing_,
                                                                std::move(environment.fileManager));
 
-    windowObservation_ =
-        std::make_shared<NativeWindowCatalogObservation>(platform_.accessibility(), scheduler_, makeQueue_);
+    windowObservation_ = std::make_shared<NativeWindowCatalogObservation>(
+        platform_.accessibility(), scheduler_, makeQueue_, platform_.windowServer().announcesChanges());
 
     refreshApps();
 
@@ -103,8 +131,8 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
     windowObservation_->setOnChange([self](std::int32_t pid, bool affectsMinimization) {
         if (self) self->scheduleWindowRefresh(pid, affectsMinimization);
     });
-    windowListChanges_ = platform_.windowServer().observeChanges([self] {
-        if (self) self->windowListChanged_ = true;
+    windowListChanges_ = platform_.windowServer().observeChanges([self](const platform::WindowChanges& changes) {
+        if (self) self->windowServerChanged(changes);
     });
     for (const WorkspaceEvent event : {WorkspaceEvent::didLaunchApplication, WorkspaceEvent::didTerminateApplication,
                                        WorkspaceEvent::activeSpaceDidChange, WorkspaceEvent::didActivateApplication,
@@ -118,7 +146,10 @@ RuntimeService::RuntimeService(RuntimeEnvironment environment, RuntimeInjections
     }));
 }
 
-RuntimeService::~RuntimeService() { watches_.cancel(); }
+RuntimeService::~RuntimeService() {
+    const auto watches = std::exchange(launchWatchStates_, {});
+    for (const auto& [pid, watch] : watches) watch.token.cancel();
+}
 
 double RuntimeService::holdNow() const { return scheduler_.uptime(); }
 
@@ -262,6 +293,8 @@ void RuntimeService::workspaceChanged(platform::WorkspaceEvent event, const Appl
             return;
         }
         case WorkspaceEvent::didTerminateApplication:
+            // Where windows are announced the watch waits for no step to see the quit.
+            if (application && platform_.windowServer().announcesChanges()) endLaunchWatch(application->pid());
             if (application && beginDeparture(application)) return;
             removeTerminated(application);
             return;
@@ -464,8 +497,21 @@ RuntimeService::Applications RuntimeService::apps(zavorovu::ItemKind kind, bool 
                 if (const auto spaces = platform_.spaces().managedDisplaySpaces())
                     for (const auto& display : *spaces)
                         if (display.current) current.insert(display.current->id);
+                // The Spaces of every window in one read, not one read per window.
+                std::optional<std::map<std::uint32_t, std::vector<std::uint64_t>>> spaces;
+                if (!current.empty()) {
+                    std::vector<std::uint32_t> ids;
+                    ids.reserve(allWindows_.size());
+                    for (const auto& window : allWindows_) ids.push_back(window.id);
+                    spaces = platform_.spaces().spacesOfEachWindow(ids);
+                }
                 for (const auto& window : allWindows_) {
-                    if (onCurrentSpace(window.id, current).value_or(window.onScreen)) present(window);
+                    bool shown = window.onScreen;
+                    if (spaces)
+                        if (const auto found = spaces->find(window.id); found != spaces->end())
+                            shown = std::ranges::any_of(found->second,
+                                                        [&](std::uint64_t space) { return current.contains(space); });
+                    if (shown) present(window);
                 }
             }
             break;
@@ -529,6 +575,10 @@ void RuntimeService::beginLaunchBounce(const std::string& path) {
 
 std::optional<LaunchBounce> RuntimeService::bounce(const std::optional<std::string>& path) const {
     if (bounces_.empty() || !path) return std::nullopt;
+    // Bounces over stay listed until the next one begins; while none runs no path is resolved.
+    const double now = holdNow();
+    if (std::ranges::none_of(bounces_, [now](const auto& entry) { return entry.second.end > now; }))
+        return std::nullopt;
     const auto found = bounces_.find(pathKey(*path));
     if (found == bounces_.end() || !(found->second.end > holdNow())) return std::nullopt;
     return found->second;
@@ -543,13 +593,67 @@ void RuntimeService::watchLaunch(const Application& application, const std::stri
         next[key] = LaunchBounce{now, now + bounceLength};
         setBounces(std::move(next));
     }
-    platform::start(scheduler_, LaunchWatch::run(QPointer<RuntimeService>(this), scheduler_, application, path, now),
-                    watches_);
+    const std::uint64_t generation = ++launchWatchGeneration_;
+    platform::CancellationToken token;
+    launchWatchStates_[application->pid()] = LaunchWatchState{generation, path, token};
+    platform::start(scheduler_,
+                    LaunchWatch::run(QPointer<RuntimeService>(this), scheduler_, application, path, now, generation),
+                    token);
 }
 
 void RuntimeService::launchWatchEnded(std::int32_t pid, const std::string& path) {
     launchWatches_.erase(pid);
+    launchWatchStates_.erase(pid);
     finishLaunchBounce(path);
+}
+
+bool RuntimeService::launchWatchCurrent(std::int32_t pid, std::uint64_t generation) const {
+    const auto found = launchWatchStates_.find(pid);
+    return found != launchWatchStates_.end() && found->second.generation == generation;
+}
+
+double RuntimeService::launchWatchWait(const platform::RunningApplication& application, double start) const {
+    if (!platform_.windowServer().announcesChanges()) return launchWatchStep;
+    const double elapsed = holdNow() - start;
+    // The next instant that can end the watch by time: just past the settling time, the
+    // budget, and after that (for an application that has not finished launching) the
+    // step, which reads no window.
+    double until = launchWatchBudget;
+    if (elapsed <= launchSettleTime)
+        until = std::min(until, launchSettleTime + launchWatchStep);
+    else if (!application.isFinishedLaunching())
+        until = std::min(until, elapsed + launchWatchStep);
+    return std::max(until - elapsed, 0.0);
+}
+
+void RuntimeService::endLaunchWatch(std::int32_t pid) {
+    const auto found = launchWatchStates_.find(pid);
+    if (found == launchWatchStates_.end()) return;
+    const platform::CancellationToken token = found->second.token;
+    const std::string path = found->second.path;
+    launchWatchEnded(pid, path);
+    // Its task wakes, finds itself ended and stops.
+    token.cancel();
+}
+
+void RuntimeService::checkLaunchWatches(const platform::WindowChanges& changes) {
+    if (launchWatchStates_.empty()) return;
+    constexpr platform::WindowChangeKinds showing = platform::WindowChange::appeared | platform::WindowChange::frame |
+                                                    platform::WindowChange::state | platform::WindowChange::level |
+                                                    platform::WindowChange::desktop | platform::WindowChange::owner;
+    std::vector<std::uint32_t> numbers;
+    for (const auto& window : changes.windows)
+        if (window.kinds.intersects(showing) && launchWatchStates_.contains(window.ownerPid))
+            numbers.push_back(window.number);
+    if (numbers.empty()) return;
+    auto entries = platform_.windowServer().windowEntries(numbers);
+    if (!entries) return;
+    std::erase_if(*entries, [](const platform::WindowListEntry& entry) { return entry.onScreen != true; });
+    std::set<std::int32_t> up;
+    for (const auto& entry : *entries)
+        if (entry.ownerPid && NativeDesktopSnapshots::hasOnScreenWindow(*entries, *entry.ownerPid))
+            up.insert(*entry.ownerPid);
+    for (const std::int32_t pid : up) endLaunchWatch(pid);
 }
 
 void RuntimeService::finishLaunchBounce(const std::string& path) {
@@ -714,21 +818,135 @@ void RuntimeService::windowPassRead(const WindowCatalogContext& context, WindowC
     if (windowPassDue_) requestWindowPass();
 }
 
-void RuntimeService::updateWindows(Windows onScreen, Windows all) {
+void RuntimeService::updateWindows(Windows onScreen, Windows all, std::optional<bool> geometryChanged) {
     if (windows_ == onScreen && allWindows_ == all) return;
     const std::vector<std::int32_t> oldPIDs = visibleWindowPIDs_;
-    const bool geometryChanged = usesWindowScopedItems_ && geometry(allWindows_) != geometry(all);
+    bool relayout = usesWindowScopedItems_ && geometryChanged.value_or(true);
+    if (relayout && !geometryChanged) {
+        const auto displays = windowServerDisplays();
+        relayout = placements(allWindows_, displays) != placements(all, displays);
+    }
     if (windows_ != onScreen) {
         publish(*this, windows_, std::move(onScreen), &RuntimeService::windowsChanged);
         std::vector<std::int32_t> pids;
-        std::set<std::int32_t> seen;
+        std::unordered_set<std::int32_t> seen;
+        seen.reserve(windowOwners_.owners.size() + 1);
         for (const auto& window : windows_)
             if (seen.insert(window.pid).second) pids.push_back(window.pid);
         visibleWindowPIDs_ = std::move(pids);
     }
     if (allWindows_ != all) publish(*this, allWindows_, std::move(all), &RuntimeService::allWindowsChanged);
     if (visibleWindowPIDs_ != oldPIDs) announcePresentation();
-    if (geometryChanged) emit layoutChanges();
+    if (relayout) emit layoutChanges();
+}
+
+void RuntimeService::windowServerChanged(const platform::WindowChanges& changes) {
+    if (observationClosed_) return;
+    checkLaunchWatches(changes);
+    // Without a Dock on screen nothing is read; the first sample when one shows reads.
+    windowListChanged_ = true;
+    if (!surfacesVisible_) return;
+    pendingWindowChanges_.merge(changes);
+    if (std::exchange(windowChangesPosted_, true)) return;
+    // However many announcements come in one pass, the lists are brought up to date once.
+    scheduler_.post("runtime.window changes", [self = QPointer<RuntimeService>(this)] {
+        if (self) self->applyWindowChanges();
+    });
+}
+
+void RuntimeService::applyWindowChanges() {
+    windowChangesPosted_ = false;
+    const platform::WindowChanges changes = std::exchange(pendingWindowChanges_, platform::WindowChanges{});
+    if (!surfacesVisible_ || observationClosed_) return;
+    using platform::WindowChange;
+    // Windows that come, go, leave the screen or change their level or owner may concern
+    // minimization and the catalog itself: a pass reads them.
+    constexpr platform::WindowChangeKinds structural = WindowChange::appeared | WindowChange::went |
+                                                       WindowChange::state | WindowChange::level |
+                                                       WindowChange::desktop | WindowChange::owner;
+    if (!changes.desktops && !changes.any(structural)) {
+        // An opacity is nothing the lists hold.
+        if (!changes.stacking && !changes.any(WindowChange::name | WindowChange::frame)) {
+            windowListChanged_ = false;
+            return;
+        }
+        if (patchWindows(changes)) {
+            windowListChanged_ = false;
+            return;
+        }
+    }
+    refreshWindows();
+}
+
+bool RuntimeService::patchWindows(const platform::WindowChanges& changes) {
+    // A pass in flight read before these changes and would publish over them; none ran
+    // yet: there is nothing to patch.
+    if (backgroundTest_ || !windowReader_ || windowReader_->isInFlight() || windowPassDue_ ||
+        !windowReader_->latest() || !(*windowReader_->latest() == windowOwners_))
+        return false;
+    platform::WindowServer& server = platform_.windowServer();
+    std::vector<std::uint32_t> numbers;
+    for (const auto& window : changes.windows)
+        if (window.kinds.intersects(platform::WindowChange::name | platform::WindowChange::frame))
+            numbers.push_back(window.number);
+
+    Windows all = allWindows_;
+    // Whether what the groups of a display or a Space read changed.
+    bool geometryChanged = false;
+    std::optional<std::vector<zavorovu::Rect>> displays;
+    if (!numbers.empty()) {
+        const auto entries = server.windowEntries(numbers);
+        if (!entries) return false;
+        std::set<std::uint32_t> dropped;
+        for (const std::uint32_t number : numbers) {
+            const auto entry = std::ranges::find(*entries, std::optional(number), &platform::WindowListEntry::number);
+            std::vector<WindowInfo> records;
+            if (entry != entries->end())
+                records = NativeDesktopSnapshots::windows(std::vector<platform::WindowListEntry>{*entry}, windowOwners_,
+                                                          std::nullopt);
+            // Few windows change at once: each is looked for, no index is built.
+            const auto known = std::ranges::find(all, number, &WindowInfo::id);
+            if (records.empty()) {
+                // Gone before it was read, or no catalog window now: never kept from the
+                // announcement alone.
+                if (known != all.end()) {
+                    dropped.insert(number);
+                    geometryChanged = true;
+                }
+                continue;
+            }
+            // A window the lists lack has its place found by a pass.
+            if (known == all.end()) return false;
+            if (usesWindowScopedItems_ && !geometryChanged) {
+                if (!displays) displays = windowServerDisplays();
+                geometryChanged = placementOf(*known, *displays) != placementOf(records.front(), *displays);
+            }
+            *known = std::move(records.front());
+        }
+        if (!dropped.empty())
+            std::erase_if(all, [&dropped](const WindowInfo& window) { return dropped.contains(window.id); });
+    }
+    if (changes.stacking) {
+        const auto order = server.windowOrder();
+        if (!order) return false;
+        std::unordered_map<std::uint32_t, std::size_t> position;
+        position.reserve(all.size());
+        for (std::size_t index = 0; index < all.size(); ++index) position.emplace(all[index].id, index);
+        Windows ordered;
+        ordered.reserve(all.size());
+        for (const std::uint32_t number : *order)
+            if (const auto found = position.find(number); found != position.end())
+                ordered.push_back(std::move(all[found->second]));
+        // A window the order no longer holds went: a pass tells what else did.
+        if (ordered.size() != all.size()) return false;
+        all = std::move(ordered);
+    }
+    Windows onScreen;
+    onScreen.reserve(windows_.size() + 1);
+    for (const WindowInfo& window : all)
+        if (window.onScreen) onScreen.push_back(window);
+    updateWindows(std::move(onScreen), std::move(all), geometryChanged);
+    return true;
 }
 
 void RuntimeService::setMinimizedWindows(Windows value) {
@@ -757,6 +975,8 @@ void RuntimeService::scheduleWindowVerification(std::optional<double> instant) {
 
 void RuntimeService::scheduleWindowRefresh(std::int32_t pid, bool affectsMinimization) {
     if (!surfacesVisible_ || observationClosed_) return;
+    // The window server's own announcements tell of every move and retitling.
+    if (!affectsMinimization && platform_.windowServer().announcesChanges()) return;
     if (affectsMinimization) pendingMinimization_.insert(pid);
     if (windowRefresh_.isPending()) return;
     const double delay = lastWindowEventRead_ + windowEventSpacing - scheduler_.uptime();
@@ -963,15 +1183,18 @@ std::optional<std::string> RuntimeService::badge(const zavorovu::DockItem& item,
     return found == badges_.end() ? std::nullopt : std::optional(found->second);
 }
 
-bool RuntimeService::hasOnScreenWindow(std::int32_t pid) const {
-    return NativeDesktopSnapshots::hasOnScreenWindow(platform_.windowServer(), pid);
+std::vector<zavorovu::Rect> RuntimeService::windowServerDisplays() const {
+    const auto screens = platform_.displays().screens();
+    std::vector<zavorovu::Rect> frames;
+    frames.reserve(screens.size());
+    const std::optional<zavorovu::Rect> first =
+        screens.empty() ? std::nullopt : std::optional<zavorovu::Rect>(screens.front().frame);
+    for (const auto& screen : screens) frames.push_back(DockApplications::windowServerFrame(screen.frame, first));
+    return frames;
 }
 
-std::optional<bool> RuntimeService::onCurrentSpace(std::uint32_t window, const std::set<std::uint64_t>& current) const {
-    if (current.empty()) return std::nullopt;
-    const auto spaces = platform_.spaces().spacesForWindows({window});
-    if (!spaces || spaces->empty()) return std::nullopt;
-    return std::ranges::any_of(*spaces, [&](std::uint64_t space) { return current.contains(space); });
+bool RuntimeService::hasOnScreenWindow(std::int32_t pid) const {
+    return NativeDesktopSnapshots::hasOnScreenWindow(platform_.windowServer(), pid);
 }
 
 }  // namespace veskadock

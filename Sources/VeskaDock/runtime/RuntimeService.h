@@ -109,8 +109,11 @@ struct RuntimeInjections {
 // The one live model of the other applications that the Docks draw: the regular
 // applications that run and their stable instances, their on-screen windows, launch
 // bounces, attention requests and the system Dock's recent applications. It follows the
-// workspace's announcements and samples only while some Dock is on screen. Time comes
-// from the scheduler alone. Main thread only.
+// workspace's announcements and samples only while some Dock is on screen. Where the
+// window server announces its changes, each pass of them updates the window lists once:
+// a retitling, move or restacking from the windows it names alone, anything that may
+// concern minimization by a catalog pass; the poll then only stands by. Time comes from
+// the scheduler alone. Main thread only.
 //
 // Published properties announce every assignment on `objectWillChange()` and on their
 // own signal with the new value, both before the member holds it. The three value-less
@@ -134,6 +137,8 @@ public:
 
     static constexpr double bounceLength = 8;
     static constexpr double bounceCycle = 0.62;
+    // Where the window server does not announce its changes, a launch is looked at this
+    // often; where it does, a window that comes is heard of.
     static constexpr double launchWatchStep = 0.1;
     static constexpr double launchWatchBudget = 8;
     static constexpr double launchSettleTime = 2;
@@ -305,13 +310,28 @@ private:
     void setDockRecents(DockRecents value);
     void setBounces(Bounces value);
     void launchWatchEnded(std::int32_t pid, const std::string& path);
+    // Whether the watch of that launch is still the one running.
+    bool launchWatchCurrent(std::int32_t pid, std::uint64_t generation) const;
+    // How long a watch waits before it looks again.
+    double launchWatchWait(const platform::RunningApplication& application, double start) const;
+    // Ends the watch now, as its own step would have.
+    void endLaunchWatch(std::int32_t pid);
+    // Ends the watches of launches that now show a sizeable window on screen.
+    void checkLaunchWatches(const platform::WindowChanges& changes);
     void announcePresentation();
 
     // Windows and minimized windows.
     WindowReader& windowReader();
     void requestWindowPass();
     void windowPassRead(const WindowCatalogContext& context, WindowCatalogSnapshot snapshot);
-    void updateWindows(Windows onScreen, Windows all);
+    // `geometryChanged`: whether a frame or the set of windows changed, where the caller knows.
+    void updateWindows(Windows onScreen, Windows all, std::optional<bool> geometryChanged = std::nullopt);
+    // What the window server announced: applied once per pass of the event loop.
+    void windowServerChanged(const platform::WindowChanges& changes);
+    void applyWindowChanges();
+    // Brings the window lists up to date from the windows the changes name alone, without
+    // a catalog pass; false when they need one.
+    bool patchWindows(const platform::WindowChanges& changes);
     void setMinimizedWindows(Windows value);
     void setMinimizedPIDs(PIDs value);
     void scheduleWindowVerification(std::optional<double> instant);
@@ -324,6 +344,8 @@ private:
     std::vector<MinimizedApplicationIdentity> minimizedCandidates() const;
     ApplicationMinimizedState& minimizedState();
     bool hasOnScreenWindow(std::int32_t pid) const;
+    // The displays' frames in window-server space, as the groups of a display compare windows with.
+    std::vector<zavorovu::Rect> windowServerDisplays() const;
     // Badges.
     BadgeReader& badgeReader();
     void updateBadgeSampling();
@@ -331,7 +353,6 @@ private:
     void refreshBadges(bool changed = false);
     bool badgeDockAlive() const;
     void badgeRead(const BadgeReaderInput& input, BadgeSnapshot snapshot);
-    std::optional<bool> onCurrentSpace(std::uint32_t window, const std::set<std::uint64_t>& current) const;
 
     platform::Scheduler& scheduler_;
     platform::Platform& platform_;
@@ -395,9 +416,19 @@ private:
     platform::ScopedCancellable windowListChanges_;
     // The window server announced a change since the last window pass was asked for.
     bool windowListChanged_ = true;
+    // What the window server announced that the update posted for it has not applied yet.
+    platform::WindowChanges pendingWindowChanges_;
+    bool windowChangesPosted_ = false;
     platform::ScopedCancellable clockTimer_;
-    // Cancelled when the service goes, so that no launch watch outlives it.
-    platform::CancellationToken watches_;
+    // The running launch watches: each is cancelled when it ends early or the service
+    // goes, so that none outlives it.
+    struct LaunchWatchState {
+        std::uint64_t generation = 0;
+        std::string path;
+        platform::CancellationToken token;
+    };
+    std::map<std::int32_t, LaunchWatchState> launchWatchStates_;
+    std::uint64_t launchWatchGeneration_ = 0;
 };
 
 }  // namespace veskadock

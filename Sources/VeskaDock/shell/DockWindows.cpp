@@ -74,7 +74,8 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
             if (!primary) return std::nullopt;
             return WindowOverlapSnapshot::from(
                 server->windowList({.onScreenOnly = true, .excludeDesktopElements = true}), primary->frame.maxY());
-        }});
+        },
+        server});
     parts.windowOverlap = overlap;
     std::weak_ptr<DockWindowOverlap> weakOverlap = overlap;
     parts.pointer = std::make_shared<DockEdgeReveal>(
@@ -96,7 +97,7 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
                                          const auto* panel = dynamic_cast<const QtPanelWindow*>(&window);
                                          return panel ? panel->nativeWindow() : 0;
                                      },
-                                     background, displayReview});
+                                     background, displayReview, server});
 }
 
 // A real panel window for each entry. Whether a compositor runs is asked each time a panel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -222,6 +224,10 @@ TEST_F(DesktopWindowsTest, WindowsJoinAndLeaveSpacesThroughTheService) {
     const auto sticky = desktop.openWindow({.pid = app->pid(), .allSpaces = true});
     EXPECT_EQ(desktop.spaces().spacesForWindows({sticky}), (std::vector{a1, b1}))
         << "a window on every Space is on the current Space of each display";
+    using EachWindow = std::map<std::uint32_t, std::vector<std::uint64_t>>;
+    EXPECT_EQ(desktop.spaces().spacesOfEachWindow({window, sticky, 999}),
+              (EachWindow{{window, {a2}}, {sticky, {a1, b1}}}))
+        << "each window's own, less a window there is not";
 
     // A window that loses its last Space moves to the current Space of that display.
     desktop.removeSpace(a2);
@@ -237,6 +243,80 @@ TEST(DesktopWithoutSpaces, WindowsAreOnTheOneDesktopThereIs) {
     EXPECT_TRUE(desktop.window(window).onScreen);
     EXPECT_TRUE(desktop.window(window).spaces.empty());
     EXPECT_EQ(desktop.spaces().managedDisplaySpaces(), std::vector<DisplaySpaces>{});
+}
+
+// What each change of the desktop announces, as the X desktop's events tell it: the
+// windows with what changed of each, the stacking order and the Spaces; what changes
+// before a delivery runs comes with it, and our own windows keep their changes to
+// themselves but for their place in the stack.
+TEST_F(DesktopWindowsTest, AnnouncementsSayWhatChangedOfWhichWindowOnceAPass) {
+    desktop.setAnnouncesWindowChanges(true);
+    std::vector<WindowChanges> heard;
+    ScopedCancellable listening =
+        desktop.windowServer().observeChanges([&](const WindowChanges& changes) { heard.push_back(changes); });
+    const auto window = open(0, a1);
+    const auto other = open(0, a1);
+    scheduler.runPending();
+    ASSERT_EQ(heard.size(), 1u) << "one delivery for what changed before it ran";
+    using Windows = std::vector<WindowChanges::Window>;
+    EXPECT_EQ(heard[0].windows,
+              (Windows{{window, app->pid(), WindowChange::appeared}, {other, app->pid(), WindowChange::appeared}}));
+    EXPECT_TRUE(heard[0].stacking);
+
+    const auto only = [&](std::function<void()> change) {
+        heard.clear();
+        change();
+        scheduler.runPending();
+        return heard.size() == 1 ? heard[0] : WindowChanges{};
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        WindowChanges expected;
+    };
+    const std::vector<Case> cases = {
+        {"a title", [&] { desktop.setTitle(window, "Title"); }, {{{window, app->pid(), WindowChange::name}}}},
+        {"a frame",
+         [&] {
+             desktop.setBounds(window, {5, 5, 640, 480});
+         },
+         {{{window, app->pid(), WindowChange::frame}}}},
+        {"a raise", [&] { desktop.raise(window); }, {{}, true}},
+        {"an opacity", [&] { desktop.setAlpha(other, 0.5); }, {{{other, app->pid(), WindowChange::opacity}}}},
+        {"a minimization", [&] { desktop.minimize(other); }, {{{other, app->pid(), WindowChange::state}}}},
+        {"a Space switch", [&] { desktop.switchToSpace(a2); }, {{}, false, true}},
+        {"a hidden application",
+         [&] { desktop.hide(app); },
+         {{{window, app->pid(), WindowChange::state}, {other, app->pid(), WindowChange::state}}}},
+        {"a closed window", [&] { desktop.closeWindow(other); }, {{{other, app->pid(), WindowChange::went}}}},
+    };
+    for (const Case& each : cases) EXPECT_EQ(only(each.change), each.expected) << each.what;
+
+    desktop.unhide(app);
+    desktop.switchToSpace(a1);
+    scheduler.runPending();
+    const auto full = only([&] { desktop.enterFullScreen(window, {0, 0, 1440, 900}); });
+    EXPECT_EQ(full.windows,
+              (Windows{{window, app->pid(), WindowChange::state | WindowChange::desktop | WindowChange::frame}}));
+    EXPECT_TRUE(full.desktops) << "its Space became current";
+    const auto entries = desktop.windowServer().windowEntries({window, 999});
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u) << "a window there is not is left out";
+    EXPECT_EQ(entries->front().fullScreen, true);
+
+    heard.clear();
+    for (int step = 0; step < 1000; ++step) desktop.setTitle(window, "Step " + std::to_string(step));
+    EXPECT_LE(scheduler.pendingCount(), 1u) << "a storm waits as one delivery";
+    scheduler.runPending();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].windows, (Windows{{window, app->pid(), WindowChange::name}}));
+
+    heard.clear();
+    const auto own = desktop.openWindow({.pid = desktop.ownApplication()->pid(), .space = a1});
+    desktop.setBounds(own, {1, 1, 50, 50});
+    scheduler.runPending();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (WindowChanges{{}, true})) << "our own window: its place in the stack alone";
 }
 
 TEST_F(DesktopWindowsTest, QuittingTakesTheWindowsAlong) {

@@ -128,7 +128,7 @@ TEST_F(PresentationMonitorTest, PollsEveryTenSecondsOnlyWithDemand) {
     EXPECT_TRUE(monitor->state().missionControl);
 }
 
-TEST_F(PresentationMonitorTest, WhereTheWindowServerAnnouncesChangesThePollReadsOnlyAfterOne) {
+TEST_F(PresentationMonitorTest, WhereTheWindowServerAnnouncesChangesTheyAreReadAtOnceAndThePollReadsNothing) {
     platform::sim::Desktop desktop(scheduler);
     desktop.setAnnouncesWindowChanges(true);
     windowServer = &desktop.windowServer();
@@ -140,20 +140,50 @@ TEST_F(PresentationMonitorTest, WhereTheWindowServerAnnouncesChangesThePollReads
     EXPECT_TRUE(monitor->isPolling()) << "the poll stays, as a safety net";
 
     const auto mail = desktop.launch({.bundlePath = "/wharfline-test/Mail.desktop", .name = "Mail"});
-    desktop.openWindow({.pid = mail->pid()});
-    scheduler.advance(10);
-    EXPECT_EQ(reads, start + 1) << "a window opened";
+    const auto window = desktop.openWindow({.pid = mail->pid()});
+    scheduler.runPending();
+    EXPECT_EQ(reads, start + 1) << "a window opened: read at once, not at the next tick";
+    desktop.setTitle(window, "Renamed");
+    scheduler.runPending();
+    EXPECT_EQ(reads, start + 1) << "a title changes nothing a display shows";
+    for (int step = 0; step < 50; ++step) desktop.setBounds(window, {double(step), 0, 800, 600});
+    desktop.raise(window);
+    scheduler.runPending();
+    EXPECT_EQ(reads, start + 2) << "the changes of one pass make one read";
     scheduler.advance(30);
-    EXPECT_EQ(reads, start + 1);
+    EXPECT_EQ(reads, start + 2) << "and the ticks after them read nothing";
+
+    // Without demand, nothing is read for them.
+    monitor->setDemand(false);
+    desktop.setBounds(window, {5, 5, 800, 600});
+    scheduler.runPending();
+    EXPECT_EQ(reads, start + 2);
+    monitor->setDemand(true);
+    scheduler.runPending();
+    const int again = reads;
 
     screens.pop_back();
     scheduler.advance(10);
-    EXPECT_EQ(reads, start + 2) << "the input changed";
+    EXPECT_EQ(reads, again + 1) << "the input changed";
 
     // A window server that cannot tell is read on every tick.
     desktop.setAnnouncesWindowChanges(false);
     scheduler.advance(20);
-    EXPECT_EQ(reads, start + 4);
+    EXPECT_EQ(reads, again + 3);
+}
+
+// A window that says it is full screen makes its display full screen, also when its
+// frame, grown by a window manager's decoration, does not match the display.
+TEST_F(PresentationMonitorTest, AWindowThatSaysItIsFullScreenMarksItsDisplay) {
+    // Window-server space: B's top lies 180 points above A's.
+    result.windows = {{"A", {zavorovu::Rect{-5, -30, 1450, 935}}}, {"B", {zavorovu::Rect{1440, -180, 1920, 1080}}}};
+    auto monitor = make();
+    scheduler.runPending();
+    EXPECT_EQ(monitor->state().fullscreenDisplays, (std::set<std::string>{"B"})) << "by its frame alone";
+    result.fullScreenWindows = {"A"};
+    monitor->refresh(false);
+    scheduler.runPending();
+    EXPECT_EQ(monitor->state().fullscreenDisplays, (std::set<std::string>{"A", "B"}));
 }
 
 TEST_F(PresentationMonitorTest, SleepStopsReadingUntilWake) {

@@ -216,6 +216,45 @@ TEST_F(DockReservationTest, WithAccessibilityAReservationIsScannedAgainEveryTenS
     EXPECT_EQ(applied(), asleep);
 }
 
+// Where the window server announces its changes, another window that comes or moves has
+// the strips handed over again at once, and the ten-second rescan after no announcement
+// does nothing.
+TEST_F(DockReservationTest, WhereTheWindowServerAnnouncesChangesTheRescanFollowsThem) {
+    desktop.setAnnouncesWindowChanges(true);
+    makeReservation = [this] {
+        made = std::make_shared<DockReservation>(
+            DockReservation::Environment{scheduler, desktop.windowReservation(), *store, *permissions,
+                                         [this](PanelWindow& window) {
+                                             auto [found, added] = native.try_emplace(&window, native.size() + 1);
+                                             return found->second;
+                                         },
+                                         false, false, &desktop.windowServer()});
+        return made;
+    };
+    desktop.permissions().grant(platform::Permission::accessibility);
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    settle();
+    // Launched now: a launch makes the next layout's strips count as new.
+    const auto other = desktop.launch({.bundlePath = "/other.desktop", .name = "Other"});
+    settle();
+    coordinator->visibility();
+    ASSERT_TRUE(made->isRescanning());
+    scheduler.advance(DockReservation::rescanInterval);
+    const std::size_t quiet = applied();
+    scheduler.advance(3 * DockReservation::rescanInterval);
+    EXPECT_EQ(applied(), quiet) << "no window changed: the ticks do nothing";
+
+    const auto window = desktop.openWindow({.pid = other->pid(), .bounds = {100, 600, 800, 400}});
+    scheduler.runPending();
+    EXPECT_EQ(applied(), quiet + 1) << "a window came: at once";
+    for (int step = 0; step < 20; ++step) desktop.setBounds(window, {100, 600 + double(step), 800, 400});
+    scheduler.runPending();
+    EXPECT_EQ(applied(), quiet + 2) << "the moves of one pass: once";
+    desktop.setTitle(window, "Retitled");
+    scheduler.advance(DockReservation::rescanInterval);
+    EXPECT_EQ(applied(), quiet + 2) << "a title puts no window in a strip";
+}
+
 TEST_F(DockReservationTest, AnotherPanelTakingTheSameStripIsNoRepeat) {
     // Two Docks alike but for their names, one shown at a time.
     start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; },

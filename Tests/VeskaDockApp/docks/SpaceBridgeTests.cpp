@@ -33,6 +33,13 @@ public:
     std::optional<std::vector<std::uint64_t>> spacesForWindows(const std::vector<std::uint32_t>&) override {
         return windowSpaces;
     }
+    std::optional<std::map<std::uint32_t, std::vector<std::uint64_t>>> spacesOfEachWindow(
+        const std::vector<std::uint32_t>& windows) override {
+        if (!windowSpaces) return std::nullopt;
+        std::map<std::uint32_t, std::vector<std::uint64_t>> each;
+        for (const std::uint32_t window : windows) each[window] = *windowSpaces;
+        return each;
+    }
     bool addWindowsToSpaces(const std::vector<std::uint32_t>&, const std::vector<std::uint64_t>&) override {
         return true;
     }

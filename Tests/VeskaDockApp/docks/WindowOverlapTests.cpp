@@ -194,6 +194,79 @@ TEST_F(OverlapHidingTest, PointerInsideKeepsTheRevealUntilItLeaves) {
     EXPECT_FALSE(state(k).panelVisible());
 }
 
+// The overlap part on the simulated desktop's own window list, which announces its
+// changes as the X desktop does.
+class AnnouncedOverlapTest : public OverlapHidingTest {
+public:
+    AnnouncedOverlapTest() {
+        desktop.setAnnouncesWindowChanges(true);
+        makeOverlap = [this] {
+            platform::WindowServer* server = &desktop.windowServer();
+            overlapPart = std::make_shared<DockWindowOverlap>(DockWindowOverlap::Environment{
+                scheduler, *store, ownPID, true,
+                [server]() -> std::optional<WindowOverlapSnapshot> {
+                    return WindowOverlapSnapshot::from(
+                        server->windowList({.onScreenOnly = true, .excludeDesktopElements = true}), 900);
+                },
+                server});
+            return overlapPart;
+        };
+    }
+    std::size_t reads() { return desktop.calls().callsTo("WindowServer", "windowList").size(); }
+    // The window-server frame of a Dock's resting frame.
+    Rect over(const std::string& k) {
+        const Rect r = entry(k).state->restingFrame;
+        return {r.x, 900 - r.maxY(), r.w, r.h};
+    }
+    platform::RunningApplicationPtr other = desktop.launch({.bundlePath = "/other.desktop", .name = "Other"});
+};
+
+TEST_F(AnnouncedOverlapTest, HidesTheMomentAWindowCoversAndReadsNothingWhileNothingIsAnnounced) {
+    const std::string k = startWith([](DockConfig&) {});
+    ASSERT_TRUE(overlapPart->monitor().isWatching());
+    ASSERT_TRUE(overlapPart->monitor().followsAnnouncements());
+    ASSERT_TRUE(state(k).panelVisible());
+    const std::size_t idle = reads();
+    scheduler.advance(30);
+    EXPECT_EQ(reads(), idle) << "no sample while nothing is announced";
+
+    const auto window = desktop.openWindow({.pid = other->pid(), .bounds = over(k)});
+    scheduler.runPending();
+    EXPECT_TRUE(state(k).windowOccluded) << "at once, with no tick waited for";
+    EXPECT_FALSE(state(k).panelVisible());
+    const std::size_t covered = reads();
+    desktop.setTitle(window, "Retitled");
+    scheduler.advance(1);
+    EXPECT_EQ(reads(), covered) << "a title covers nothing";
+
+    desktop.setBounds(window, {1000, 10, 100, 100});
+    scheduler.runPending();
+    EXPECT_TRUE(state(k).windowOccluded) << "the clearance runs";
+    scheduler.advance(DockWindowOverlap::clearDelay - 0.01);
+    EXPECT_TRUE(state(k).windowOccluded);
+    scheduler.advance(0.02);
+    EXPECT_FALSE(state(k).windowOccluded) << "over with no announcement after it";
+    EXPECT_TRUE(state(k).panelVisible());
+    const std::size_t cleared = reads();
+    scheduler.advance(30);
+    EXPECT_EQ(reads(), cleared);
+}
+
+TEST_F(AnnouncedOverlapTest, ARevealEndsOnTimeWithNothingAnnounced) {
+    const std::string k = startWith([](DockConfig&) {});
+    desktop.openWindow({.pid = other->pid(), .bounds = over(k)});
+    scheduler.runPending();
+    ASSERT_TRUE(state(k).windowOccluded);
+    store->requestOverlapReveal({entry(k).dockID});
+    scheduler.runPending();
+    EXPECT_TRUE(state(k).panelVisible());
+    scheduler.advance(DockWindowOverlap::revealWindow - 0.1);
+    EXPECT_TRUE(state(k).panelVisible());
+    scheduler.advance(0.2);
+    EXPECT_TRUE(state(k).windowOccluded);
+    EXPECT_FALSE(state(k).panelVisible());
+}
+
 TEST_F(OverlapHidingTest, DockWithoutOverlapHidingIgnoresRevealRequests) {
     start(configWith({[](DockConfig& d) {
         d.displayIDs = {"A"};

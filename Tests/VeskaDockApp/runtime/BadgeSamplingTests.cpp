@@ -157,6 +157,45 @@ TEST(LauncherEntryBadges, HearsTheSignalOnTheBus) {
         testing::PrivateSessionBus::waitUntil([&] { return badges.read(input).values.begin()->second == "7"; }));
 }
 
+// Entries do not pile up: one that holds nothing goes at once, and an application that
+// leaves the bus takes its entries along.
+TEST(LauncherEntryBadges, EntriesLastWhileTheyHoldSomethingAndTheirSenderIsThere) {
+    testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    LauncherEntryBadges badges(bus.connect(QStringLiteral("badges keeper")));
+    ASSERT_TRUE(badges.isListening());
+    int changes = 0;
+    QObject::connect(&badges, &LauncherEntryBadges::changed, [&] { ++changes; });
+    BadgeReaderInput input;
+    input.paths = {"/usr/share/applications/org.example.Mail.desktop",
+                   "/usr/share/applications/org.example.Chat.desktop"};
+    const auto badge = [&](const std::string& path) { return badges.read(input).values.at(path); };
+
+    QDBusConnection chat = bus.connect(QStringLiteral("badges chat"));
+    {
+        // Its connection closes once the last handle of it goes.
+        QDBusConnection mail = bus.connect(QStringLiteral("badges mail"));
+        ASSERT_TRUE(
+            testing::PrivateSessionBus::sendLauncherEntry(mail, QStringLiteral("org.example.Mail.desktop"), 3, true));
+    }
+    ASSERT_TRUE(
+        testing::PrivateSessionBus::sendLauncherEntry(chat, QStringLiteral("org.example.Chat.desktop"), 5, true));
+    ASSERT_TRUE(testing::PrivateSessionBus::waitUntil([&] { return badges.entryCount() == 2; }));
+    EXPECT_EQ(badge(*input.paths.rbegin()), "3");
+
+    QDBusConnection::disconnectFromBus(QStringLiteral("badges mail"));
+    EXPECT_TRUE(testing::PrivateSessionBus::waitUntil([&] { return badges.entryCount() == 1; }))
+        << "the application that quit took its badge along";
+    EXPECT_EQ(badge(*input.paths.rbegin()), "");
+    EXPECT_EQ(badge(*input.paths.begin()), "5") << "the other keeps its own";
+
+    const int before = changes;
+    badges.update(QStringLiteral("application://org.example.Notes.desktop"),
+                  {{QStringLiteral("count-visible"), false}});
+    EXPECT_EQ(badges.entryCount(), 1u) << "an entry that holds nothing is not kept";
+    EXPECT_EQ(changes, before);
+}
+
 // A badge source the test scripts; it records the inputs it read.
 class ScriptedBadges final : public BadgeSource {
 public:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,34 @@ TEST(DesktopPresentationReader, CoveredScreens) {
         EXPECT_EQ(snapshots::presentationWindows(each.list, context, screenSaver), each.expected);
     }
     EXPECT_TRUE(snapshots::presentationWindows({entry(1, full)}, DesktopReadContext{}, screenSaver).empty());
+}
+
+TEST(DesktopPresentationReader, TheCoveringWindowsSayWhetherTheyAreFullScreen) {
+    DesktopReadContext context;
+    context.applicationPIDs = {1, 2};
+    context.screens = {{"main", {0, 0, 1000, 800}}, {"right", {1000, 0, 1000, 800}}};
+    const auto full = [](WindowListEntry window) {
+        window.fullScreen = true;
+        return window;
+    };
+    struct Case {
+        const char* name;
+        std::vector<WindowListEntry> list;
+        std::set<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a full-screen window with a frame around it", {full(entry(1, {-4, -24, 1008, 828}))}, {"main"}},
+        {"a window that does not say so", {entry(1, {0, 0, 1000, 800})}, {}},
+        {"a full-screen window behind the one that covers",
+         {entry(2, {0, 0, 1000, 800}), full(entry(1, {0, 0, 1000, 800}))},
+         {}},
+        {"a full-screen window of no application", {full(entry(3, {0, 0, 1000, 800}))}, {}},
+        {"on the display to the right", {full(entry(2, {1000, 0, 1000, 800}))}, {"right"}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(snapshots::fullScreenWindows(each.list, context, screenSaver), each.expected);
+    }
 }
 
 TEST(DesktopPresentationReader, AnUnreadableWindowListStillReadsTheSpaces) {

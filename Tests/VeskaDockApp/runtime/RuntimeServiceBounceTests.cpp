@@ -104,6 +104,57 @@ TEST_F(RuntimeBounceTest, WhatEndsAWatch) {
     }
 }
 
+// Where the window server announces its changes, the watch hears a window come and a quit
+// at once, and reads the window list only when it starts, however long it runs.
+class RuntimeAnnouncedBounceTest : public RuntimeServiceTest {
+protected:
+    RuntimeAnnouncedBounceTest() {
+        desktop.setAnnouncesWindowChanges(true);
+        make();
+    }
+};
+
+TEST_F(RuntimeAnnouncedBounceTest, TheWatchEndsOnTheAnnouncementAndReadsTheListOnce) {
+    struct Case {
+        const char* name;
+        // When the window comes or the application quits, from the launch.
+        double at;
+        bool quits;
+        zavorovu::Rect window;
+        double ends;
+    };
+    const std::vector<Case> cases = {
+        {"a sizeable window, the instant it comes", 0.35, false, {0, 0, 200, 200}, 0.35},
+        {"a quit, the instant it is announced", 0.95, true, {}, 0.95},
+        {"a small window does not end it: settled after 2 s", 0.5, false, {0, 0, 100, 300}, 2.1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::string name = "Announced" + std::to_string(&each - cases.data());
+        auto setup = app(name);
+        setup.launchDuration = 1;
+        const double start = scheduler.uptime();
+        const auto application = desktop.launch(setup);
+        scheduler.runPending();
+        ASSERT_TRUE(service->launchWatches().contains(application->pid()));
+        const std::size_t reads = windowListReads();
+        scheduler.advance(each.at);
+        if (each.quits)
+            desktop.quit(application);
+        else
+            desktop.openWindow({.pid = application->pid(), .bounds = each.window});
+        scheduler.runPending();
+        double ended = scheduler.uptime();
+        while (service->launchWatches().contains(application->pid()) && scheduler.uptime() - start < 20) {
+            scheduler.advance(0.01);
+            ended = scheduler.uptime();
+        }
+        EXPECT_NEAR(ended - start, each.ends, 0.011);
+        EXPECT_EQ(windowListReads(), reads) << "no read after the first";
+        scheduler.advance(20);
+    }
+}
+
 TEST_F(RuntimeBounceTest, ALaunchFromADockItemKeepsItsBounceWhenTheWorkspaceReportsIt) {
     scheduler.advance(3);
     service->beginLaunchBounce("/wharfline-test/applications/Slow.desktop");

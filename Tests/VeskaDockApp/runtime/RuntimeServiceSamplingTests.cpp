@@ -109,14 +109,145 @@ TEST_F(RuntimeSamplingTest, WhereTheWindowServerAnnouncesChangesAPollTickAfterNo
     EXPECT_TRUE(service->isPolling()) << "the poll stays, as a safety net";
     EXPECT_EQ(polls.size(), 8u) << "the ticks still run (creation, first sample, six ticks)";
 
+    // A move and a retitling are taken from the announcement, at once, from the window
+    // itself: no tick waited for, no list read.
     desktop.setBounds(window, {50, 50, 400, 300});
+    desktop.setTitle(window, "Inbox");
     scheduler.runPending();
-    const std::size_t afterMove = windowListReads();
-    scheduler.advance(10);
-    EXPECT_GT(windowListReads(), afterMove) << "the tick after an announced change reads";
+    ASSERT_EQ(service->windows().size(), 1u);
+    EXPECT_EQ(service->windows().front().bounds, (Rect{50, 50, 400, 300}));
+    EXPECT_EQ(service->windows().front().title, "Inbox");
+    EXPECT_EQ(windowListReads(), first) << "one window read, not the list";
+
+    // A window that comes may be a minimization's sign: a pass reads the list at once.
+    const auto second = desktop.openWindow({.pid = mail->pid(), .bounds = {500, 60, 400, 300}});
+    scheduler.runPending();
+    EXPECT_GT(windowListReads(), first) << "read at once, not at the next tick";
+    EXPECT_EQ(service->windows().front().id, second);
     const std::size_t read = windowListReads();
     scheduler.advance(30);
     EXPECT_EQ(windowListReads(), read) << "and the quiet ticks after it do not";
+}
+
+// Announcements for the window model, on a desktop that announces its changes.
+class RuntimeAnnouncementsTest : public RuntimeServiceTest {
+protected:
+    RuntimeAnnouncementsTest() {
+        desktop.setAnnouncesWindowChanges(true);
+        mail = desktop.launch(app("Mail"));
+        notes = desktop.launch(app("Notes"));
+        front = desktop.openWindow({.pid = mail->pid(), .title = "Front", .bounds = {10, 10, 400, 300}});
+        back = desktop.openWindow({.pid = notes->pid(), .title = "Back", .bounds = {300, 200, 400, 300}});
+        scheduler.runPending();
+        make();
+        QObject::connect(service.get(), &RuntimeService::allWindowsChanged,
+                         [this](const RuntimeService::Windows& windows) { published.push_back(windows); });
+        service->setSurfacesVisible(true);
+        scheduler.runPending();
+        published.clear();
+    }
+
+    std::vector<std::string> titles() const {
+        std::vector<std::string> result;
+        for (const auto& window : service->allWindows()) result.push_back(window.title);
+        return result;
+    }
+
+    Application mail, notes;
+    std::uint32_t front = 0, back = 0;
+    std::vector<RuntimeService::Windows> published;
+};
+
+TEST_F(RuntimeAnnouncementsTest, ARaiseAndARetitlingAreTakenFromTheirWindowsAlone) {
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Back", "Front"}));
+    const std::size_t reads = windowListReads();
+    desktop.raise(front);
+    scheduler.runPending();
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Front", "Back"})) << "the new stacking order";
+    EXPECT_EQ(service->visibleWindowPIDs(), (std::vector<std::int32_t>{mail->pid(), notes->pid()}));
+    desktop.setAlpha(back, 0.5);
+    scheduler.runPending();
+    EXPECT_EQ(published.size(), 1u) << "an opacity changes nothing the model holds";
+    EXPECT_EQ(windowListReads(), reads);
+}
+
+// With a group of a display's windows shown, an announced move relays the Docks out only
+// when the window reaches or leaves a display.
+TEST_F(RuntimeAnnouncementsTest, AnAnnouncedMoveRelaysOutOnlyAcrossDisplays) {
+    zavorovu::AppConfig config;
+    zavorovu::DockConfig dock("Group", uuids);
+    dock.items.emplace_back(ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);
+    dock.items.back().options = {{"displayOnly", "true"}};
+    config.docks.push_back(dock);
+    service->applyDockConfiguration(config);
+    ASSERT_TRUE(service->usesWindowScopedItems());
+    take();
+    desktop.setBounds(front, {60, 60, 400, 300});
+    scheduler.runPending();
+    EXPECT_EQ(service->windows().back().bounds, (Rect{60, 60, 400, 300}));
+    EXPECT_EQ(take(), std::vector<std::string>{}) << "within its display";
+    desktop.setBounds(front, {4000, 60, 400, 300});
+    scheduler.runPending();
+    EXPECT_EQ(take(), std::vector<std::string>{"layout"}) << "off it";
+}
+
+// A storm of announcements (10,000 in one second of virtual time, a thousand passes of
+// the event loop) never queues more than one update per pass, and ends on the last title.
+TEST_F(RuntimeAnnouncementsTest, AStormOfChangesGivesAtMostOneUpdatePerPass) {
+    const std::size_t idle = scheduler.pendingCount();
+    const std::size_t reads = windowListReads();
+    std::size_t passes = 0;
+    for (int change = 0; change < 10'000; ++change) {
+        desktop.setTitle(change % 2 ? front : back, "Title " + std::to_string(change));
+        if (change % 10 == 9) {
+            EXPECT_LE(scheduler.pendingCount(), idle + 1) << "one delivery waits, whatever came";
+            scheduler.advance(0.001);
+            ++passes;
+        }
+    }
+    scheduler.runPending();
+    EXPECT_EQ(passes, 1000u);
+    EXPECT_LE(published.size(), passes) << "at most one update each pass";
+    EXPECT_GE(published.size(), passes / 2);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Title 9998", "Title 9999"}));
+    EXPECT_EQ(windowListReads(), reads) << "a title never needs the whole list";
+}
+
+// A window that goes between the announcement of its change and the update that reads
+// it back leaves the model; nothing is made of the announcement alone.
+TEST_F(RuntimeAnnouncementsTest, AChangeOfAWindowAlreadyGoneIsDroppedQuietly) {
+    bool closed = false;
+    std::optional<std::vector<std::string>> afterUpdate;
+    // After the model's own handler, in the same delivery: the model has heard of the
+    // change and posted its update; the window goes before that runs, and the desktop
+    // tells of it only after.
+    platform::ScopedCancellable closing = desktop.windowServer().observeChanges([&](const platform::WindowChanges&) {
+        if (std::exchange(closed, true)) return;
+        scheduler.post("look after the update", [&] { afterUpdate = titles(); });
+        desktop.closeWindow(front);
+    });
+    desktop.setTitle(front, "Renamed");
+    scheduler.runPending();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(afterUpdate, std::vector<std::string>{"Back"}) << "the update found it gone and dropped it";
+    for (const auto& windows : published)
+        for (const auto& window : windows)
+            EXPECT_NE(window.id, front) << "no record of the window that went, titled " << window.title;
+    EXPECT_EQ(titles(), std::vector<std::string>{"Back"});
+}
+
+TEST_F(RuntimeAnnouncementsTest, ASpaceScopedGroupReadsTheSpacesOfAllWindowsAtOnce) {
+    const std::uint64_t space = desktop.addSpace("A");
+    for (const auto number : desktop.stackingOrder()) desktop.moveToSpace(number, space);
+    desktop.permissions().grant(platform::Permission::accessibility);
+    for (int more = 0; more < 8; ++more) desktop.openWindow({.pid = notes->pid(), .bounds = {50, 50, 300, 300}});
+    scheduler.runPending();
+    ASSERT_EQ(service->allWindows().size(), 10u);
+    const std::size_t before = desktop.calls().callsTo("Spaces", "spacesOfEachWindow").size();
+    const auto shown = service->apps(ItemKind::spaceApps, false, std::nullopt, {});
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(desktop.calls().callsTo("Spaces", "spacesOfEachWindow").size(), before + 1) << "one read for ten windows";
+    EXPECT_TRUE(desktop.calls().callsTo("Spaces", "spacesForWindows").empty()) << "none per window";
 }
 
 // The window list of the scope tests: three applications, each with one window.

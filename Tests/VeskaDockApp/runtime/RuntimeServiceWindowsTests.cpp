@@ -87,7 +87,9 @@ TEST_F(RuntimeWindowsTest, AMinimizedWindowIsReadNowAndConfirmedTwice) {
     EXPECT_EQ(down.minimizedOwner, ReservationProcessIdentity(*mail));
 }
 
-TEST_F(RuntimeWindowsTest, OnlyGeometryChangesSendTheLayoutSignal) {
+// The groups of a display or a Space read which displays a window overlaps and whether it
+// is on screen: only a change of that relays the Docks out.
+TEST_F(RuntimeWindowsTest, OnlyAWindowLeavingOrReachingADisplaySendsTheLayoutSignal) {
     start();
     desktop.minimize(letter);
     service->refreshWindows();
@@ -101,7 +103,12 @@ TEST_F(RuntimeWindowsTest, OnlyGeometryChangesSendTheLayoutSignal) {
     desktop.setBounds(letter, {50, 50, 400, 300});
     service->refreshWindows();
     scheduler.runPending();
-    EXPECT_EQ(take(), std::vector<std::string>{"layout"});
+    EXPECT_EQ(service->allWindows().at(0).bounds, (zavorovu::Rect{50, 50, 400, 300}));
+    EXPECT_EQ(take(), std::vector<std::string>{}) << "a move within its display";
+    desktop.setBounds(letter, {3000, 50, 400, 300});
+    service->refreshWindows();
+    scheduler.runPending();
+    EXPECT_EQ(take(), std::vector<std::string>{"layout"}) << "off the display it was on";
 }
 
 TEST_F(RuntimeWindowsTest, ANewWindowOfAnApplicationWithoutOneChangesItsPresentation) {

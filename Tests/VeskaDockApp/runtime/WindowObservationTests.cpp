@@ -96,6 +96,62 @@ TEST_F(WindowObservationTest, ObservesEachOwnerOnceAndRescansOnlyChangedWindowSe
     EXPECT_EQ(observation->observed(), std::set<std::int32_t>{notes->pid()});
 }
 
+// Twelve applications share a few queues, not one thread each; a queue no application
+// uses any more is let go, and one comes back when applications do.
+TEST(WindowObservationQueues, ManyApplicationsShareASmallPool) {
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    Desktop desktop(scheduler);
+    std::size_t made = 0;
+    auto observation = std::make_shared<NativeWindowCatalogObservation>(
+        desktop.accessibility(), scheduler, [&](const std::string& label) {
+            ++made;
+            return std::make_shared<platform::InlineSerialQueue>(scheduler, label);
+        });
+    std::set<std::int32_t> registered;
+    observation->setOnChange([&](std::int32_t pid, bool) { registered.insert(pid); });
+    std::map<std::int32_t, Owner> owners;
+    for (int index = 0; index < 12; ++index) {
+        const auto application = desktop.launch(
+            {.bundlePath = "/app" + std::to_string(index) + ".desktop", .name = "App " + std::to_string(index)});
+        owners[application->pid()] = Owner{ReservationProcessIdentity(*application), false};
+    }
+    observation->synchronize(owners, {});
+    scheduler.runPending();
+    EXPECT_EQ(made, NativeWindowCatalogObservation::poolSize);
+    EXPECT_EQ(observation->queueCount(), NativeWindowCatalogObservation::poolSize);
+    EXPECT_EQ(registered.size(), 12u) << "every application's registrations ran";
+    for (const auto& [pid, owner] : owners)
+        EXPECT_EQ(desktop.registrations(pid).size(), 4u) << "the application notifications of " << pid;
+
+    observation->synchronize({}, {});
+    scheduler.runPending();
+    EXPECT_EQ(observation->queueCount(), 0u) << "no application, no queue";
+    observation->synchronize(std::map<std::int32_t, Owner>{*owners.begin()}, {});
+    scheduler.runPending();
+    EXPECT_EQ(observation->queueCount(), 1u);
+    EXPECT_EQ(made, NativeWindowCatalogObservation::poolSize + 1);
+}
+
+// Where the window server announces moves and resizes, the windows are observed only
+// for what may concern minimization.
+TEST_F(WindowObservationTest, WhereMovesAreAnnouncedWindowsAreObservedForMinimizationAlone) {
+    observation = std::make_shared<NativeWindowCatalogObservation>(
+        desktop.accessibility(), scheduler,
+        [this](const std::string& label) { return std::make_shared<platform::InlineSerialQueue>(scheduler, label); },
+        true);
+    observation->setOnChange([this](std::int32_t pid, bool minimization) { changes.emplace_back(pid, minimization); });
+    observation->synchronize(owners({mail}), {window(letter, mail->pid())});
+    scheduler.runPending();
+    take();
+    EXPECT_EQ(desktop.registrations(mail->pid()).size(), 4u + 3u);
+    desktop.setBounds(letter, {5, 5, 300, 300});
+    scheduler.runPending();
+    EXPECT_TRUE(take().empty()) << "a move is the window server's to tell";
+    desktop.minimize(letter);
+    scheduler.runPending();
+    EXPECT_FALSE(take().empty());
+}
+
 TEST_F(WindowObservationTest, WhichNotificationsConcernMinimization) {
     observation->synchronize(owners({mail}), {window(letter, mail->pid())});
     scheduler.runPending();
