@@ -80,7 +80,8 @@ class FilePreferenceDomains::Domain final : public PreferenceDomain {
 public:
     Domain(FilePreferenceDomains& owner, std::string name) : owner_(owner), name_(std::move(name)) {
         try {
-            Plist root(load());
+            bool binary = false;
+            Plist root(load(binary));
             cache_ = valuesOf(root.node);
         } catch (...) {
             // An unreadable file reads as an empty domain until a synchronize succeeds.
@@ -112,7 +113,8 @@ public:
 
     bool synchronize() override {
         try {
-            Plist root(load());
+            bool binary = false;
+            Plist root(load(binary));
             if (!changed_.empty()) {
                 for (const auto& key : changed_) {
                     auto found = cache_.find(key);
@@ -122,12 +124,20 @@ public:
                         plist_dict_set_item(root.node, key.c_str(), toNode(found->second));
                     }
                 }
-                char* xml = nullptr;
+                // A binary file stays binary: the XML form would lose what only the binary one
+                // holds (a date's fraction of a second, a UID), values we keep but never read.
+                char* written = nullptr;
                 std::uint32_t length = 0;
-                plist_to_xml(root.node, &xml, &length);
-                if (!xml) return false;
-                std::string bytes(xml, length);
-                plist_to_xml_free(xml);
+                if (binary)
+                    plist_to_bin(root.node, &written, &length);
+                else
+                    plist_to_xml(root.node, &written, &length);
+                if (!written) return false;
+                std::string bytes(written, length);
+                if (binary)
+                    plist_to_bin_free(written);
+                else
+                    plist_to_xml_free(written);
                 owner_.files_.makeDirectories(owner_.folder_);
                 owner_.files_.writeReplacing(owner_.path(name_), bytes, 0600);
             }
@@ -140,12 +150,15 @@ public:
     }
 
 private:
-    // The file's root dictionary; an empty one when there is no file.
-    plist_t load() const {
+    // The file's root dictionary, and whether the file is a binary property list; an empty
+    // dictionary when there is no file.
+    plist_t load(bool& binary) const {
         const std::string path = owner_.path(name_);
+        binary = false;
         if (!owner_.files_.status(path)) return plist_new_dict();
         auto bytes = owner_.files_.readAtMost(path, maximumFileBytes);
         if (!bytes || bytes->empty()) throw std::runtime_error("unreadable preferences file");
+        binary = bytes->starts_with("bplist");
         zavorovu::PropertyListNode parsed = zavorovu::parsePropertyList(*bytes);
         if (!parsed || plist_get_node_type(parsed.get()) != PLIST_DICT)
             throw std::runtime_error("unreadable preferences file");

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <plist/plist.h>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -90,6 +92,37 @@ TEST_F(FilePreferencesTest, FailuresReportAndKeepTheChangesAndTheFile) {
     dock.setValue("autohide", PreferenceValue{false});
     EXPECT_FALSE(dock.synchronize());
     EXPECT_EQ(read(domains.path("com.apple.dock")), "not a property list");
+}
+
+// Another application's domain is often binary, and holds what the XML form cannot keep:
+// a date's fraction of a second, a UID. A synchronize writes it back binary, whole.
+TEST_F(FilePreferencesTest, ABinaryFileStaysBinaryAndKeepsWhatOnlyThatFormHolds) {
+    plist_t original = plist_new_dict();
+    plist_dict_set_item(original, "mod-count", plist_new_date(720159448, 917158));
+    plist_dict_set_item(original, "owner", plist_new_uid(7));
+    plist_dict_set_item(original, "autohide", plist_new_bool(0));
+    char* binary = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(original, &binary, &length);
+    ASSERT_TRUE(std::filesystem::create_directories(folder()));
+    writeFile(domains.path("com.apple.dock"), std::string(binary, length));
+    plist_to_bin_free(binary);
+
+    auto& dock = domains.domain("com.apple.dock");
+    EXPECT_EQ(dock.value("autohide"), PreferenceValue{false});
+    dock.setValue("autohide", PreferenceValue{true});
+    ASSERT_TRUE(dock.synchronize());
+    const std::string saved = read(domains.path("com.apple.dock"));
+    EXPECT_TRUE(saved.starts_with("bplist")) << saved.substr(0, 64);
+    plist_t reread = nullptr;
+    plist_from_memory(saved.data(), static_cast<std::uint32_t>(saved.size()), &reread);
+    ASSERT_NE(reread, nullptr);
+    for (const char* key : {"mod-count", "owner"})
+        EXPECT_TRUE(plist_compare_node_value(plist_dict_get_item(original, key), plist_dict_get_item(reread, key)))
+            << key;
+    EXPECT_EQ(dock.value("autohide"), PreferenceValue{true});
+    plist_free(reread);
+    plist_free(original);
 }
 
 // Another application's file, or a damaged one of ours, may hold what the library would
