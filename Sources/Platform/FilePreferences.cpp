@@ -54,6 +54,25 @@ PreferenceValue fromNode(plist_t node) {
     }
 }
 
+// The dictionary in one form, when it reads back as itself.
+std::optional<std::string> encoded(plist_t dictionary, bool binary) {
+    char* written = nullptr;
+    std::uint32_t length = 0;
+    if (binary)
+        plist_to_bin(dictionary, &written, &length);
+    else
+        plist_to_xml(dictionary, &written, &length);
+    if (!written) return std::nullopt;
+    std::string bytes(written, length);
+    if (binary)
+        plist_to_bin_free(written);
+    else
+        plist_to_xml_free(written);
+    const zavorovu::PropertyListNode again = zavorovu::parsePropertyList(bytes);
+    if (!again || !zavorovu::samePropertyList(dictionary, again.get())) return std::nullopt;
+    return bytes;
+}
+
 bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 // A key for a message: its NUL bytes shown as "\0".
@@ -124,22 +143,14 @@ public:
                         plist_dict_set_item(root.node, key.c_str(), toNode(found->second));
                     }
                 }
-                // A binary file stays binary: the XML form would lose what only the binary one
-                // holds (a date's fraction of a second, a UID), values we keep but never read.
-                char* written = nullptr;
-                std::uint32_t length = 0;
-                if (binary)
-                    plist_to_bin(root.node, &written, &length);
-                else
-                    plist_to_xml(root.node, &written, &length);
-                if (!written) return false;
-                std::string bytes(written, length);
-                if (binary)
-                    plist_to_bin_free(written);
-                else
-                    plist_to_xml_free(written);
+                // The form that reads back as the domain: the file's own first (only a binary
+                // list keeps a date's fraction of a second or a UID), else the other (only XML
+                // keeps a text that is no UTF-8). Neither: nothing is written.
+                std::optional<std::string> bytes = encoded(root.node, binary);
+                if (!bytes) bytes = encoded(root.node, !binary);
+                if (!bytes) return false;
                 owner_.files_.makeDirectories(owner_.folder_);
-                owner_.files_.writeReplacing(owner_.path(name_), bytes, 0600);
+                owner_.files_.writeReplacing(owner_.path(name_), *bytes, 0600);
             }
             changed_.clear();
             cache_ = valuesOf(root.node);

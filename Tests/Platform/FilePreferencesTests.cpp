@@ -125,6 +125,31 @@ TEST_F(FilePreferencesTest, ABinaryFileStaysBinaryAndKeepsWhatOnlyThatFormHolds)
     plist_free(original);
 }
 
+// A binary list may hold a text that is no UTF-8, which the library cannot write binary:
+// such a domain is written as XML, which keeps it, rather than into a file no one reads.
+TEST_F(FilePreferencesTest, ADomainTheBinaryFormCannotKeepIsWrittenAsXml) {
+    // {"autohide": false, "name": <the byte FF as a one-byte text>}
+    const std::string binary = std::string(
+                                   "bplist00\xD2\x01\x02\x03\x04\x58"
+                                   "autohide\x54"
+                                   "name\x08\x51\xFF",
+                                   30) +
+                               std::string("\x08\x0D\x16\x1B\x1C", 5) + std::string(6, '\0') + "\x01\x01" +
+                               std::string(7, '\0') + "\x05" + std::string(15, '\0') + "\x1E";
+    ASSERT_TRUE(std::filesystem::create_directories(folder()));
+    writeFile(domains.path("com.apple.dock"), binary);
+    auto& dock = domains.domain("com.apple.dock");
+    ASSERT_EQ(dock.value("name"), PreferenceValue{std::string("\xFF")});
+    dock.setValue("autohide", PreferenceValue{true});
+    ASSERT_TRUE(dock.synchronize());
+    EXPECT_NE(read(domains.path("com.apple.dock")).find("<plist"), std::string::npos);
+
+    FilePreferenceDomains later(zavorovu::StorageFiles(fileSystem, uuids), folder());
+    auto& again = later.domain("com.apple.dock");
+    EXPECT_EQ(again.value("autohide"), PreferenceValue{true});
+    EXPECT_EQ(again.value("name"), PreferenceValue{std::string("\xFF")});
+}
+
 // Another application's file, or a damaged one of ours, may hold what the library would
 // stop the process at: such a file reads as no domain and stays as it is.
 TEST_F(FilePreferencesTest, AFileTheLibraryCannotBeHandedFailsTheSynchronizeAndStays) {
