@@ -169,7 +169,7 @@ private:
         if (!owner_.files_.status(path)) return plist_new_dict();
         auto bytes = owner_.files_.readAtMost(path, maximumFileBytes);
         if (!bytes || bytes->empty()) throw std::runtime_error("unreadable preferences file");
-        binary = bytes->starts_with("bplist");
+        binary = bytes->starts_with("bplist00");
         zavorovu::PropertyListNode parsed = zavorovu::parsePropertyList(*bytes);
         if (!parsed || plist_get_node_type(parsed.get()) != PLIST_DICT)
             throw std::runtime_error("unreadable preferences file");

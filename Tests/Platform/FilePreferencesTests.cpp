@@ -157,6 +157,7 @@ TEST_F(FilePreferencesTest, AFileTheLibraryCannotBeHandedFailsTheSynchronizeAndS
         {"nested too deep", zavorovu::test::nestedXml(1'000'000)},
         {"nested too deep, binary", zavorovu::test::nestedBinary(1'000'000)},
         {"a binary key holding a NUL", zavorovu::test::binaryWithNulInKey()},
+        {"a text holding a NUL", zavorovu::test::xmlWithNulInText()},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

@@ -68,8 +68,11 @@ bool binaryObjectsAcceptable(std::string_view bytes) {
     return true;
 }
 
-// The deepest run of open <array> and <dict> elements.
-bool xmlNestingAcceptable(std::string_view bytes) {
+// The deepest run of open <array> and <dict> elements. A NUL byte, which no XML document
+// holds, is refused as well: the reader keeps it inside a text, and the library stops the
+// process when that text is read.
+bool xmlAcceptable(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos) return false;
     std::size_t depth = 0;
     for (std::size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
         const std::string_view tag = bytes.substr(at + 1);
@@ -99,7 +102,7 @@ void PropertyListFree::operator()(void* node) const { plist_free(static_cast<pli
 
 PropertyListNode parsePropertyList(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return nullptr;
-    const bool acceptable = bytes.starts_with("bplist") ? binaryObjectsAcceptable(bytes) : xmlNestingAcceptable(bytes);
+    const bool acceptable = bytes.starts_with("bplist00") ? binaryObjectsAcceptable(bytes) : xmlAcceptable(bytes);
     if (!acceptable) return nullptr;
     plist_t parsed = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);

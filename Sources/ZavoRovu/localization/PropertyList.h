@@ -24,7 +24,7 @@ using PropertyListNode = std::unique_ptr<void, PropertyListFree>;
 
 // The root of an XML or binary property list as libplist reads it; null when the bytes
 // are no property list, or hold what would make libplist stop the process (nesting too
-// deep for its recursion, a binary key holding a NUL character). Every property list
+// deep for its recursion, a key or text holding a NUL character). Every property list
 // that comes from outside is read through here.
 PropertyListNode parsePropertyList(std::string_view bytes);
 
