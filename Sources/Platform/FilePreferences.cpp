@@ -54,6 +54,25 @@ PreferenceValue fromNode(plist_t node) {
     }
 }
 
+// The dictionary in one form, when it reads back as itself.
+std::optional<std::string> encoded(plist_t dictionary, bool binary) {
+    char* written = nullptr;
+    std::uint32_t length = 0;
+    if (binary)
+        plist_to_bin(dictionary, &written, &length);
+    else
+        plist_to_xml(dictionary, &written, &length);
+    if (!written) return std::nullopt;
+    std::string bytes(written, length);
+    if (binary)
+        plist_to_bin_free(written);
+    else
+        plist_to_xml_free(written);
+    const zavorovu::PropertyListNode again = zavorovu::parsePropertyList(bytes);
+    if (!again || !zavorovu::samePropertyList(dictionary, again.get())) return std::nullopt;
+    return bytes;
+}
+
 bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
 // A key for a message: its NUL bytes shown as "\0".
@@ -80,7 +99,8 @@ class FilePreferenceDomains::Domain final : public PreferenceDomain {
 public:
     Domain(FilePreferenceDomains& owner, std::string name) : owner_(owner), name_(std::move(name)) {
         try {
-            Plist root(load());
+            bool binary = false;
+            Plist root(load(binary));
             cache_ = valuesOf(root.node);
         } catch (...) {
             // An unreadable file reads as an empty domain until a synchronize succeeds.
@@ -112,7 +132,8 @@ public:
 
     bool synchronize() override {
         try {
-            Plist root(load());
+            bool binary = false;
+            Plist root(load(binary));
             if (!changed_.empty()) {
                 for (const auto& key : changed_) {
                     auto found = cache_.find(key);
@@ -122,14 +143,14 @@ public:
                         plist_dict_set_item(root.node, key.c_str(), toNode(found->second));
                     }
                 }
-                char* xml = nullptr;
-                std::uint32_t length = 0;
-                plist_to_xml(root.node, &xml, &length);
-                if (!xml) return false;
-                std::string bytes(xml, length);
-                plist_to_xml_free(xml);
+                // The form that reads back as the domain: the file's own first (only a binary
+                // list keeps a date's fraction of a second or a UID), else the other (only XML
+                // keeps a text that is no UTF-8). Neither: nothing is written.
+                std::optional<std::string> bytes = encoded(root.node, binary);
+                if (!bytes) bytes = encoded(root.node, !binary);
+                if (!bytes) return false;
                 owner_.files_.makeDirectories(owner_.folder_);
-                owner_.files_.writeReplacing(owner_.path(name_), bytes, 0600);
+                owner_.files_.writeReplacing(owner_.path(name_), *bytes, 0600);
             }
             changed_.clear();
             cache_ = valuesOf(root.node);
@@ -140,12 +161,15 @@ public:
     }
 
 private:
-    // The file's root dictionary; an empty one when there is no file.
-    plist_t load() const {
+    // The file's root dictionary, and whether the file is a binary property list; an empty
+    // dictionary when there is no file.
+    plist_t load(bool& binary) const {
         const std::string path = owner_.path(name_);
+        binary = false;
         if (!owner_.files_.status(path)) return plist_new_dict();
         auto bytes = owner_.files_.readAtMost(path, maximumFileBytes);
         if (!bytes || bytes->empty()) throw std::runtime_error("unreadable preferences file");
+        binary = bytes->starts_with("bplist00");
         zavorovu::PropertyListNode parsed = zavorovu::parsePropertyList(*bytes);
         if (!parsed || plist_get_node_type(parsed.get()) != PLIST_DICT)
             throw std::runtime_error("unreadable preferences file");

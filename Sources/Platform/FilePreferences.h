@@ -12,7 +12,9 @@ namespace platform {
 // Preference domains kept as one XML property list per domain ("<name>.plist") in a
 // folder of the application's own data. A synchronize rewrites the file atomically
 // only when the cache holds changes, keeping every key it did not change (values of
-// foreign kinds included), and then reloads the cache from it. A file that is not a
+// foreign kinds included), and then reloads the cache from it. The file keeps its form
+// (new files are XML) unless only the other reads back as the domain; when neither
+// does, the synchronize fails and writes nothing. A file that is not a
 // property list with a dictionary root fails the synchronize and is left as it is.
 // A key or text holding a NUL byte, which a property list cannot keep, is refused
 // (std::invalid_argument) and changes nothing.

@@ -86,6 +86,12 @@ bool sameNode(plist_t a, plist_t b) {
             }
             return true;
         }
+        case PLIST_REAL: {
+            double left = 0, right = 0;
+            plist_get_real_val(a, &left);
+            plist_get_real_val(b, &right);
+            return left == right || (std::isnan(left) && std::isnan(right));
+        }
         default: return plist_compare_node_value(a, b) != 0;
     }
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <plist/plist.h>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -92,6 +94,62 @@ TEST_F(FilePreferencesTest, FailuresReportAndKeepTheChangesAndTheFile) {
     EXPECT_EQ(read(domains.path("com.apple.dock")), "not a property list");
 }
 
+// Another application's domain is often binary, and holds what the XML form cannot keep:
+// a date's fraction of a second, a UID. A synchronize writes it back binary, whole.
+TEST_F(FilePreferencesTest, ABinaryFileStaysBinaryAndKeepsWhatOnlyThatFormHolds) {
+    plist_t original = plist_new_dict();
+    plist_dict_set_item(original, "mod-count", plist_new_date(720159448, 917158));
+    plist_dict_set_item(original, "owner", plist_new_uid(7));
+    plist_dict_set_item(original, "autohide", plist_new_bool(0));
+    char* binary = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(original, &binary, &length);
+    ASSERT_TRUE(std::filesystem::create_directories(folder()));
+    writeFile(domains.path("com.apple.dock"), std::string(binary, length));
+    plist_to_bin_free(binary);
+
+    auto& dock = domains.domain("com.apple.dock");
+    EXPECT_EQ(dock.value("autohide"), PreferenceValue{false});
+    dock.setValue("autohide", PreferenceValue{true});
+    ASSERT_TRUE(dock.synchronize());
+    const std::string saved = read(domains.path("com.apple.dock"));
+    EXPECT_TRUE(saved.starts_with("bplist")) << saved.substr(0, 64);
+    plist_t reread = nullptr;
+    plist_from_memory(saved.data(), static_cast<std::uint32_t>(saved.size()), &reread);
+    ASSERT_NE(reread, nullptr);
+    for (const char* key : {"mod-count", "owner"})
+        EXPECT_TRUE(plist_compare_node_value(plist_dict_get_item(original, key), plist_dict_get_item(reread, key)))
+            << key;
+    EXPECT_EQ(dock.value("autohide"), PreferenceValue{true});
+    plist_free(reread);
+    plist_free(original);
+}
+
+// A binary list may hold a text that is no UTF-8, which the library cannot write binary:
+// such a domain is written as XML, which keeps it, rather than into a file no one reads.
+TEST_F(FilePreferencesTest, ADomainTheBinaryFormCannotKeepIsWrittenAsXml) {
+    // {"autohide": false, "name": <the byte FF as a one-byte text>}
+    const std::string binary = std::string(
+                                   "bplist00\xD2\x01\x02\x03\x04\x58"
+                                   "autohide\x54"
+                                   "name\x08\x51\xFF",
+                                   30) +
+                               std::string("\x08\x0D\x16\x1B\x1C", 5) + std::string(6, '\0') + "\x01\x01" +
+                               std::string(7, '\0') + "\x05" + std::string(15, '\0') + "\x1E";
+    ASSERT_TRUE(std::filesystem::create_directories(folder()));
+    writeFile(domains.path("com.apple.dock"), binary);
+    auto& dock = domains.domain("com.apple.dock");
+    ASSERT_EQ(dock.value("name"), PreferenceValue{std::string("\xFF")});
+    dock.setValue("autohide", PreferenceValue{true});
+    ASSERT_TRUE(dock.synchronize());
+    EXPECT_NE(read(domains.path("com.apple.dock")).find("<plist"), std::string::npos);
+
+    FilePreferenceDomains later(zavorovu::StorageFiles(fileSystem, uuids), folder());
+    auto& again = later.domain("com.apple.dock");
+    EXPECT_EQ(again.value("autohide"), PreferenceValue{true});
+    EXPECT_EQ(again.value("name"), PreferenceValue{std::string("\xFF")});
+}
+
 // Another application's file, or a damaged one of ours, may hold what the library would
 // stop the process at: such a file reads as no domain and stays as it is.
 TEST_F(FilePreferencesTest, AFileTheLibraryCannotBeHandedFailsTheSynchronizeAndStays) {
@@ -99,6 +157,7 @@ TEST_F(FilePreferencesTest, AFileTheLibraryCannotBeHandedFailsTheSynchronizeAndS
         {"nested too deep", zavorovu::test::nestedXml(1'000'000)},
         {"nested too deep, binary", zavorovu::test::nestedBinary(1'000'000)},
         {"a binary key holding a NUL", zavorovu::test::binaryWithNulInKey()},
+        {"a text holding a NUL", zavorovu::test::xmlWithNulInText()},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

@@ -2,9 +2,11 @@
 
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -66,8 +68,11 @@ bool binaryObjectsAcceptable(std::string_view bytes) {
     return true;
 }
 
-// The deepest run of open <array> and <dict> elements.
-bool xmlNestingAcceptable(std::string_view bytes) {
+// The deepest run of open <array> and <dict> elements. A NUL byte, which no XML document
+// holds, is refused as well: the reader keeps it inside a text, and the library stops the
+// process when that text is read.
+bool xmlAcceptable(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos) return false;
     std::size_t depth = 0;
     for (std::size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
         const std::string_view tag = bytes.substr(at + 1);
@@ -97,11 +102,61 @@ void PropertyListFree::operator()(void* node) const { plist_free(static_cast<pli
 
 PropertyListNode parsePropertyList(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) return nullptr;
-    const bool acceptable = bytes.starts_with("bplist") ? binaryObjectsAcceptable(bytes) : xmlNestingAcceptable(bytes);
+    const bool acceptable = bytes.starts_with("bplist00") ? binaryObjectsAcceptable(bytes) : xmlAcceptable(bytes);
     if (!acceptable) return nullptr;
     plist_t parsed = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
     return PropertyListNode(parsed);
+}
+
+namespace {
+
+std::map<std::string, plist_t> lastEntries(plist_t dictionary) {
+    std::map<std::string, plist_t> entries;
+    plist_dict_iter rawIterator = nullptr;
+    plist_dict_new_iter(dictionary, &rawIterator);
+    std::unique_ptr<void, CFree> iterator(rawIterator);
+    while (rawIterator) {
+        char* rawKey = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(dictionary, rawIterator, &rawKey, &value);
+        std::unique_ptr<char, CFree> key(rawKey);
+        if (!value) break;
+        if (rawKey) entries[rawKey] = value;
+    }
+    return entries;
+}
+
+}  // namespace
+
+bool samePropertyList(void* a, void* b) {
+    if (!a || !b || plist_get_node_type(a) != plist_get_node_type(b)) return false;
+    switch (plist_get_node_type(a)) {
+        case PLIST_ARRAY: {
+            const std::uint32_t size = plist_array_get_size(a);
+            if (plist_array_get_size(b) != size) return false;
+            for (std::uint32_t index = 0; index < size; ++index)
+                if (!samePropertyList(plist_array_get_item(a, index), plist_array_get_item(b, index))) return false;
+            return true;
+        }
+        case PLIST_DICT: {
+            const auto left = lastEntries(a), right = lastEntries(b);
+            if (left.size() != right.size()) return false;
+            for (const auto& [key, value] : left) {
+                const auto other = right.find(key);
+                if (other == right.end() || !samePropertyList(value, other->second)) return false;
+            }
+            return true;
+        }
+        case PLIST_REAL: {
+            double left = 0, right = 0;
+            plist_get_real_val(a, &left);
+            plist_get_real_val(b, &right);
+            return left == right || (std::isnan(left) && std::isnan(right));
+        }
+        // The library compares containers by their address, everything else by value.
+        default: return plist_compare_node_value(a, b) != 0;
+    }
 }
 
 std::optional<std::vector<PropertyListEntry>> readPropertyListDictionary(std::string_view bytes) {

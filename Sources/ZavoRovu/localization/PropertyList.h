@@ -24,9 +24,14 @@ using PropertyListNode = std::unique_ptr<void, PropertyListFree>;
 
 // The root of an XML or binary property list as libplist reads it; null when the bytes
 // are no property list, or hold what would make libplist stop the process (nesting too
-// deep for its recursion, a binary key holding a NUL character). Every property list
+// deep for its recursion, a key or text holding a NUL character). Every property list
 // that comes from outside is read through here.
 PropertyListNode parsePropertyList(std::string_view bytes);
+
+// Whether two libplist trees (plist_t) hold the same: containers by their contents, a
+// key given twice in a dictionary by its last value (as readers take it), reals alike
+// also when both are no number.
+bool samePropertyList(void* a, void* b);
 
 // The entries of an XML or binary property list whose root is a dictionary, in the
 // order the document gives them. Nothing when the bytes are not such a property list.

@@ -114,6 +114,9 @@ TEST(SystemDockPreferencesTest, DamagedRecordsAreRefusedWithTheirReason) {
          incomplete},
         // What the library would stop the process at is no record.
         {zavorovu::test::binaryWithNulInKey(), incomplete},
+        {plist(std::string("<dict><key>autohide</key><string>a") + '\0' +
+               "b</string><key>autohide-delay</key><true/><key>autohide-time-modifier</key><true/></dict>"),
+         incomplete},
     };
     for (const auto& [bytes, reason] : cases)
         EXPECT_EQ(errorOf([&] { SystemDockRecoveryRecord::read(bytes); }), reason) << bytes.substr(0, 200);

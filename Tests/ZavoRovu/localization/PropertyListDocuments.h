@@ -1,7 +1,7 @@
 #pragma once
 
 // Property lists that libplist cannot be handed as they are: it recurses once per
-// nesting level, and stops the process at a binary key holding a NUL character. Every
+// nesting level, and stops the process at a key or text holding a NUL character. Every
 // reader of property lists from outside refuses them.
 
 #include <cstdint>
@@ -69,6 +69,15 @@ inline std::string binaryWithNulInKey() {
     bytes += std::string("\x01\x01", 2);
     bytes += std::string(7, '\0') + '\x03' + std::string(8, '\0') + std::string(7, '\0') + tableOffset;
     return bytes;
+}
+
+// An XML dictionary whose text holds a NUL byte: the reader keeps it, and reading the
+// text stops the process.
+inline std::string xmlWithNulInText() {
+    return std::string(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+        "<key>orientation</key><string>le\0ft</string></dict></plist>",
+        124);
 }
 
 }  // namespace zavorovu::test

@@ -12,6 +12,7 @@ namespace {
 using test::binaryWithNulInKey;
 using test::nestedBinary;
 using test::nestedXml;
+using test::xmlWithNulInText;
 
 TEST(PropertyListTests, DeeplyNestedDocumentsAreRefusedWithoutExhaustingTheStack) {
     for (const bool binary : {false, true}) {
@@ -26,8 +27,10 @@ TEST(PropertyListTests, DeeplyNestedDocumentsAreRefusedWithoutExhaustingTheStack
     }
 }
 
-TEST(PropertyListTests, ABinaryKeyHoldingANulCharacterIsRefusedWithoutStoppingTheProcess) {
+TEST(PropertyListTests, AKeyOrTextHoldingANulCharacterIsRefusedWithoutStoppingTheProcess) {
     EXPECT_FALSE(readPropertyListDictionary(binaryWithNulInKey()));
+    EXPECT_FALSE(parsePropertyList(binaryWithNulInKey()));
+    EXPECT_FALSE(parsePropertyList(xmlWithNulInText()));
 }
 
 }  // namespace
