@@ -166,6 +166,24 @@ protected:
         writeDataFolder(root(), written);
     }
 
+    // Makes a desktop of the window manager current, as a pager does.
+    bool switchTo(std::uint32_t index) {
+        XcbConnection& connection = desktop.connection();
+        connection.sendRootMessage(connection.root(), connection.ewmh()->_NET_CURRENT_DESKTOP, index, XCB_CURRENT_TIME);
+        return waitUntil([&] { return cardinal(connection.root(), "_NET_CURRENT_DESKTOP") == index; }, 10);
+    }
+    struct FirstDesktopAgain {
+        std::function<void()> back;
+        ~FirstDesktopAgain() { back(); }
+    };
+    // The standard Docks, the side one bound to the second desktop (Space 2).
+    zavorovu::AppConfig sideDockOnTheSecondDesktop() {
+        zavorovu::AppConfig config = standardConfig();
+        config.docks[1].behavior.allSpaces = false;
+        config.docks[1].behavior.spaceID = 2;
+        return config;
+    }
+
     std::string readConfig() const {
         std::ifstream file(configPath(), std::ios::binary);
         std::stringstream bytes;
@@ -1136,23 +1154,11 @@ TEST_F(EndToEndTest, TheFileManagerItemMarksTheRunningFileManagerAndAClickBrings
 
 // The fixture's window manager has four desktops, the Spaces 1 to 4.
 TEST_F(EndToEndTest, ADockOfOneSpaceIsOnThatDesktopAndShowsThereAlone) {
-    XcbConnection& connection = desktop.connection();
-    ASSERT_GE(cardinal(connection.root(), "_NET_NUMBER_OF_DESKTOPS").value_or(0), 2u);
-    auto switchTo = [&](std::uint32_t index) {
-        connection.sendRootMessage(connection.root(), connection.ewmh()->_NET_CURRENT_DESKTOP, index, XCB_CURRENT_TIME);
-        return waitUntil([&] { return cardinal(connection.root(), "_NET_CURRENT_DESKTOP") == index; }, 10);
-    };
+    ASSERT_GE(cardinal(desktop.connection().root(), "_NET_NUMBER_OF_DESKTOPS").value_or(0), 2u);
     ASSERT_TRUE(switchTo(0));
     // The next test finds the first desktop current, as the desktop starts.
-    struct FirstDesktopAgain {
-        std::function<void()> back;
-        ~FirstDesktopAgain() { back(); }
-    } restore{[&] { switchTo(0); }};
-
-    zavorovu::AppConfig config = standardConfig();
-    config.docks[1].behavior.allSpaces = false;
-    config.docks[1].behavior.spaceID = 2;
-    writeConfig(config);
+    const FirstDesktopAgain restore{[this] { switchTo(0); }};
+    writeConfig(sideDockOnTheSecondDesktop());
     const std::map<std::string, Resting> atRest = expectedLayout(written);
     const std::map<std::string, Rect> frames{{"Main", atRest.at("Main").frame}, {"Side", atRest.at("Side").frame}};
     launch();
@@ -1230,22 +1236,11 @@ TEST_F(EndToEndTest, AWindowInFullScreenHidesTheDockOfItsDisplayAndLeavingShowsI
 // moment another does: the switch reaches it from the window manager's announcement,
 // back and forth within a wait well short of the presentation's poll.
 TEST_F(EndToEndTest, ADockOfOneSpaceAppearsAtOnceWhenItsDesktopBecomesCurrent) {
-    XcbConnection& connection = desktop.connection();
-    ASSERT_GE(cardinal(connection.root(), "_NET_NUMBER_OF_DESKTOPS").value_or(0), 2u);
-    auto switchTo = [&](std::uint32_t index) {
-        connection.sendRootMessage(connection.root(), connection.ewmh()->_NET_CURRENT_DESKTOP, index, XCB_CURRENT_TIME);
-        return waitUntil([&] { return cardinal(connection.root(), "_NET_CURRENT_DESKTOP") == index; }, 10);
-    };
+    ASSERT_GE(cardinal(desktop.connection().root(), "_NET_NUMBER_OF_DESKTOPS").value_or(0), 2u);
     ASSERT_TRUE(switchTo(0));
-    struct FirstDesktopAgain {
-        std::function<void()> back;
-        ~FirstDesktopAgain() { back(); }
-    } restore{[&] { switchTo(0); }};
-
-    zavorovu::AppConfig config = standardConfig();
-    config.docks[1].behavior.allSpaces = false;
-    config.docks[1].behavior.spaceID = 2;
-    writeConfig(config);
+    // The next test finds the first desktop current, as the desktop starts.
+    const FirstDesktopAgain restore{[this] { switchTo(0); }};
+    writeConfig(sideDockOnTheSecondDesktop());
     const std::map<std::string, Rect> frames = expectedFrames(written);
     launch();
     if (HasFatalFailure()) return;

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "VeskaDock/store/DisplayInfo.h"
 #include "VeskaDock/shell/StartingPlan.h"
+#include "VeskaDock/store/DisplayInfo.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/operations/DisplayItemSynchronization.h"
@@ -97,18 +97,6 @@ std::vector<std::string> itemNames(const DockConfig& dock) {
 std::optional<std::string> option(const DockItem& item, std::string_view key) {
     const auto found = item.options.find(std::string(key));
     return found == item.options.end() ? std::nullopt : std::optional(found->second);
-}
-
-void removeTree(const zavorovu::StorageFiles& files, const std::string& path) noexcept {
-    try {
-        const auto status = files.statusIfAny(path);
-        if (!status) return;
-        if (!status->isDirectory()) return files.removeIgnoringErrors(path);
-        for (const std::string& name : files.names(path)) removeTree(files, path + "/" + name);
-        files.fileSystem().unlink(AT_FDCWD, path, AT_REMOVEDIR);
-    } catch (const std::exception&) {
-        // What cannot be removed stays; the results stand.
-    }
 }
 
 // One check: false when it throws.
@@ -437,7 +425,7 @@ Results run(const Environment& environment) {
         // The store could not be made: the names still to come are reported failed below.
     }
     for (const auto& [name, passed] : legacyScopeChecks(environment, directory)) results[name] = passed;
-    removeTree(files, directory);
+    files.removeTreeIgnoringErrors(directory);
     if (!hadDataDirectory) {
         try {
             files.fileSystem().unlink(AT_FDCWD, environment.dataDirectory, AT_REMOVEDIR);

@@ -85,18 +85,6 @@ bool recordIs(const zavorovu::StorageFiles& files, const SystemDockService& serv
     }
 }
 
-void removeTree(const zavorovu::StorageFiles& files, const std::string& path) noexcept {
-    try {
-        const auto status = files.statusIfAny(path);
-        if (!status) return;
-        if (!status->isDirectory()) return files.removeIgnoringErrors(path);
-        for (const std::string& name : files.names(path)) removeTree(files, path + "/" + name);
-        files.fileSystem().unlink(AT_FDCWD, path, AT_REMOVEDIR);
-    } catch (const std::exception&) {
-        // What cannot be removed stays; the checks' results stand.
-    }
-}
-
 // Reads are throttled to one per 5 s; the user's change is then taken and kept.
 void throttled(const zavorovu::StorageFiles& files, const std::string& folder, std::map<std::string, bool>& results) {
     Fixture fixture("zidiv.edadadova.r1-override", false, 100);
@@ -193,7 +181,7 @@ std::map<std::string, bool> run(const zavorovu::StorageFiles& files, const std::
     guarded(throttled, folder);
     guarded(failedRestore, folder + "/retry");
     guarded(changeDuringRestart, folder + "/pending");
-    removeTree(files, folder);
+    files.removeTreeIgnoringErrors(folder);
     if (!hadDataDirectory) {
         try {
             files.fileSystem().unlink(AT_FDCWD, dataDirectory, AT_REMOVEDIR);

@@ -130,6 +130,16 @@ void StorageFiles::removeIgnoringErrors(const std::string& path) const noexcept 
     } catch (...) {}
 }
 
+void StorageFiles::removeTreeIgnoringErrors(const std::string& path) const noexcept {
+    try {
+        const auto status = statusIfAny(path);
+        if (!status) return;
+        if (!status->isDirectory()) return removeIgnoringErrors(path);
+        for (const std::string& name : names(path)) removeTreeIgnoringErrors(path + "/" + name);
+        fileSystem_->unlink(AT_FDCWD, path, AT_REMOVEDIR);
+    } catch (const std::exception&) {}
+}
+
 std::vector<std::string> StorageFiles::names(const std::string& folder) const {
     FileDescriptor fd = openFile(*fileSystem_, AT_FDCWD, folder, O_RDONLY | O_DIRECTORY);
     std::vector<std::string> result = fileSystem_->listDirectory(fd.get());

@@ -61,6 +61,9 @@ public:
     // unlink(2) of one name; never follows a link or removes a folder.
     void remove(const std::string& path) const;
     void removeIgnoringErrors(const std::string& path) const noexcept;
+    // A scratch folder and what it holds, never following a link; what cannot be removed
+    // stays.
+    void removeTreeIgnoringErrors(const std::string& path) const noexcept;
 
     // The names in a folder, one level, in the file system's order.
     std::vector<std::string> names(const std::string& folder) const;
