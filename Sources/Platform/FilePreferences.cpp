@@ -178,20 +178,7 @@ private:
 
     static std::map<std::string, PreferenceValue> valuesOf(plist_t dict) {
         std::map<std::string, PreferenceValue> values;
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(dict, &iterator);
-        for (;;) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(dict, iterator, &key, &item);
-            if (!item) {
-                std::free(key);
-                break;
-            }
-            if (key) values[key] = fromNode(item);
-            std::free(key);
-        }
-        std::free(iterator);
+        for (const auto& [key, item] : zavorovu::propertyListEntries(dict)) values[key] = fromNode(item);
         return values;
     }
 

@@ -68,26 +68,6 @@ DockPreference preferenceOf(plist_t item) {
     }
 }
 
-std::map<std::string, plist_t> entries(plist_t dict) {
-    std::map<std::string, plist_t> result;
-    plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(dict, &iterator);
-    if (!iterator) return result;
-    for (;;) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(dict, iterator, &key, &item);
-        if (!item) {
-            std::free(key);
-            break;
-        }
-        if (key) result[key] = item;
-        std::free(key);
-    }
-    std::free(iterator);
-    return result;
-}
-
 std::set<std::string> keySet(const std::map<std::string, plist_t>& map) {
     std::set<std::string> keys;
     for (const auto& [key, item] : map) keys.insert(key);
@@ -113,7 +93,7 @@ SystemDockPreferences readValues(plist_t values) {
     four.insert(orientationKey);
     if (!values || plist_get_node_type(values) != PLIST_DICT)
         throw ConfigError::invalid(L("Dock 恢复记录格式无法识别，已保留原文件"));
-    auto map = entries(values);
+    auto map = zavorovu::propertyListEntries(values);
     auto keys = keySet(map);
     if (keys != three && keys != four) throw ConfigError::invalid(L("Dock 恢复记录格式无法识别，已保留原文件"));
     for (const auto& [key, entry] : map)
@@ -121,7 +101,7 @@ SystemDockPreferences readValues(plist_t values) {
             throw ConfigError::invalid(L("Dock 恢复记录格式无法识别，已保留原文件"));
     SystemDockPreferences result;
     for (const auto& [key, entry] : map) {
-        auto fields = entries(entry);
+        auto fields = zavorovu::propertyListEntries(entry);
         if (fields.size() == 1 && fields.count("absent")) {
             plist_t flag = fields["absent"];
             std::uint8_t v = 0;
@@ -250,7 +230,7 @@ SystemDockRecoveryRecord SystemDockRecoveryRecord::read(std::string_view bytes) 
     const plist_t parsed = root.get();
     if (!parsed || plist_get_node_type(parsed) != PLIST_DICT)
         throw ConfigError::invalid(L("Dock 恢复记录不完整，已保留原文件"));
-    auto map = entries(parsed);
+    auto map = zavorovu::propertyListEntries(parsed);
     auto keys = keySet(map);
     const std::set<std::string> three(SystemDockPreferences::keys().begin(), SystemDockPreferences::keys().end());
     const bool v1 = keys == std::set<std::string>{"version", "values"};

@@ -109,10 +109,10 @@ PropertyListNode parsePropertyList(std::string_view bytes) {
     return PropertyListNode(parsed);
 }
 
-namespace {
+namespace {}  // namespace
 
-std::map<std::string, plist_t> lastEntries(plist_t dictionary) {
-    std::map<std::string, plist_t> entries;
+std::map<std::string, void*> propertyListEntries(void* dictionary) {
+    std::map<std::string, void*> entries;
     plist_dict_iter rawIterator = nullptr;
     plist_dict_new_iter(dictionary, &rawIterator);
     std::unique_ptr<void, CFree> iterator(rawIterator);
@@ -127,8 +127,6 @@ std::map<std::string, plist_t> lastEntries(plist_t dictionary) {
     return entries;
 }
 
-}  // namespace
-
 bool samePropertyList(void* a, void* b) {
     if (!a || !b || plist_get_node_type(a) != plist_get_node_type(b)) return false;
     switch (plist_get_node_type(a)) {
@@ -140,7 +138,7 @@ bool samePropertyList(void* a, void* b) {
             return true;
         }
         case PLIST_DICT: {
-            const auto left = lastEntries(a), right = lastEntries(b);
+            const auto left = propertyListEntries(a), right = propertyListEntries(b);
             if (left.size() != right.size()) return false;
             for (const auto& [key, value] : left) {
                 const auto other = right.find(key);

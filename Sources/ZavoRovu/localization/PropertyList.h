@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ using PropertyListNode = std::unique_ptr<void, PropertyListFree>;
 // deep for its recursion, a key or text holding a NUL character). Every property list
 // that comes from outside is read through here.
 PropertyListNode parsePropertyList(std::string_view bytes);
+
+// The entries of a libplist dictionary (plist_t) by key; of a key given twice (a binary
+// list may do that), the last, as readers take it.
+std::map<std::string, void*> propertyListEntries(void* dictionary);
 
 // Whether two libplist trees (plist_t) hold the same: containers by their contents, a
 // key given twice in a dictionary by its last value (as readers take it), reals alike
