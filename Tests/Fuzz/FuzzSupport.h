@@ -33,6 +33,27 @@ inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
+// Every byte but the unreserved ones (and "/" where `keepSlash`) escaped as %XX, so the
+// syntax around the text can never see it.
+inline std::string percentEscaped(std::string_view text, bool keepSlash) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           (keepSlash && c == '/');
+        if (plain) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0xF]);
+        }
+    }
+    return out;
+}
+
 // An input that carries several texts: the main text, then `extras` more, each after
 // a NUL. The extras are taken from the end, so the main text may hold NUL bytes itself;
 // with fewer NULs the first extras are empty, and an input without any is all main text.

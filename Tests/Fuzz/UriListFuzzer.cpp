@@ -27,23 +27,7 @@ namespace {
 using wharfline::fuzz::require;
 
 // Every byte but the unreserved ones and "/" escaped.
-std::string fileAddress(std::string_view path) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain) {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 0xF]);
-        }
-    }
-    return out;
-}
+std::string fileAddress(std::string_view path) { return "file://" + wharfline::fuzz::percentEscaped(path, true); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 

@@ -22,23 +22,7 @@ using namespace veskadock;
 constexpr std::string_view scheme = "wharfline";
 
 // Every byte but the unreserved ones escaped: the URL's own syntax can never see it.
-std::string escaped(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-        if (plain) {
-            out.push_back(c);
-        } else {
-            out.push_back('%');
-            out.push_back(hex[byte >> 4]);
-            out.push_back(hex[byte & 0xF]);
-        }
-    }
-    return out;
-}
+std::string escaped(std::string_view text) { return wharfline::fuzz::percentEscaped(text, false); }
 
 std::string written(const URLCommand& command) {
     std::string url = std::string(scheme) + "://" + escaped(command.host);
