@@ -163,7 +163,13 @@ TEST_F(X11WindowActionsTest, AFullScreenWindowIsLeftAlone) {
     const std::uint32_t window = client.open("main", 320, 240, "Full screen");
     client.command("fullscreen main");
     auto backend = placement(client, window);
-    ASSERT_TRUE(waitUntil([&] { return backend->readFullscreen() == WindowFullscreenRead::value(true); }));
+    // The window manager sets the state before it gives the window its monitor: the frame
+    // is taken once the window covers more than it asked for.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto frame = frameOf(client, window);
+        return backend->readFullscreen() == WindowFullscreenRead::value(true) && frame && frame->w > 320 &&
+               frame->h > 240;
+    }));
     const auto before = frameOf(client, window);
     const auto target = idOf("DUMMY1");
     const WindowScreens inventory = screens();
