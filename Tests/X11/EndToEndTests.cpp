@@ -4,6 +4,7 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -1400,6 +1401,72 @@ TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
     // Its window is there now: the helper ends with the test.
     launched = processesOfClass("e2e-files");
     EXPECT_EQ(launched.size(), 1u) << "one file manager for one click";
+    terminate();
+}
+
+// A folder stack sorted by modification shows its four newest files in its icon, not the
+// first four by name: the icon lists the folder as the stack's browser does.
+TEST_F(EndToEndTest, AFolderStackSortedByModificationShowsItsFourNewestFilesInItsIcon) {
+    const std::string home = directory.path().toStdString() + "/home";
+    const std::string folder = home + "/Recent";
+    std::filesystem::create_directories(folder);
+    // Six entries, each drawn in a colour of its own; by name a..f, newest last.
+    const std::vector<std::pair<std::string, QColor>> files{{"a", QColor(255, 0, 0)},   {"b", QColor(0, 0, 255)},
+                                                            {"c", QColor(0, 200, 0)},   {"d", QColor(255, 0, 255)},
+                                                            {"e", QColor(255, 255, 0)}, {"f", QColor(0, 255, 255)}};
+    const std::string icons = home + "/system/icons/hicolor/64x64/apps/";
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const auto& [name, colour] = files[index];
+        QImage icon(64, 64, QImage::Format_ARGB32);
+        icon.fill(colour);
+        icon.save(QString::fromStdString(icons + "e2e-stack-" + name + ".png"));
+        const std::string entry = folder + "/" + name + ".desktop";
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=true\nIcon=e2e-stack-"
+                             << name << "\n";
+        std::filesystem::last_write_time(
+            entry, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * (10 - int(index))));
+    }
+
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].style.iconSize = 128;
+    zavorovu::DockItem stack(zavorovu::ItemKind::folderStack, "Recent", folder, zavorovu::ItemsMode::separate, uuids);
+    stack.options = {{"contents", "true"}, {"sort", "modified"}};
+    config.docks[0].items.push_back(std::move(stack));
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1);
+    const Rect icon = main.icons.back();
+
+    // Pixels of each entry's colour within the stack's icon.
+    auto shown = [&](const QImage& shot) {
+        std::map<std::string, int> counts;
+        for (double y = icon.minY(); y < icon.maxY(); y += 1)
+            for (double x = icon.minX(); x < icon.maxX(); x += 1) {
+                const QColor pixel = pixelAt(shot, {x, y});
+                for (const auto& [name, colour] : files)
+                    if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                            std::abs(pixel.blue() - colour.blue()) <
+                        40)
+                        ++counts[name];
+            }
+        return counts;
+    };
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    std::map<std::string, int> counts;
+    EXPECT_TRUE(eventually(
+        "newest-four",
+        [&] {
+            counts = shown(grabScreen());
+            return counts["c"] > 0 && counts["d"] > 0 && counts["e"] > 0 && counts["f"] > 0;
+        },
+        15));
+    screenshot("stack-by-modification");
+    EXPECT_EQ(counts["a"], 0) << "the oldest file is not in the icon";
+    EXPECT_EQ(counts["b"], 0);
+    // The newest lies in front, the largest part of the picture.
+    EXPECT_GT(counts["f"], counts["c"] + counts["d"] + counts["e"]);
     terminate();
 }
 

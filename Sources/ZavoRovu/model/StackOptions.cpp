@@ -18,9 +18,9 @@ bool isTrue(const DockItem& item, std::string_view key) {
     return value && *value == "true";
 }
 
-// "." and ".." resolved by the text, repeated and trailing slashes dropped; links are
-// not followed.
-std::string standardized(std::string_view path) {
+}  // namespace
+
+std::string standardizedPath(std::string_view path) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -38,6 +38,8 @@ std::string standardized(std::string_view path) {
     for (const std::string_view part : parts) result.append("/").append(part);
     return result.empty() ? std::string("/") : result;
 }
+
+namespace {
 
 bool endsWithApp(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -98,7 +100,7 @@ std::optional<std::string> folderDropTargetPath(std::string_view path) {
         expanded = std::string(home) + std::string(path.substr(1));
     }
     if (!expanded.starts_with('/') || expanded.find('\0') != std::string::npos) return std::nullopt;
-    std::string folder = standardized(expanded);
+    std::string folder = standardizedPath(expanded);
     if (endsWithApp(folder)) return std::nullopt;
     return folder;
 }

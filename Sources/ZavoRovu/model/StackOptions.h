@@ -81,6 +81,10 @@ BrowserReadRequest stackReadRequest(const DockItem& item);
 std::optional<std::string> folderDropTargetPath(const DockItem& item);
 std::optional<std::string> folderDropTargetPath(std::string_view path);
 
+// "." and ".." resolved by the text, repeated and trailing slashes dropped, links not
+// followed: "/a/./b/../c/" -> "/a/c". For absolute paths.
+std::string standardizedPath(std::string_view path);
+
 // The layout a browser of `count` entries uses on a Dock at `edge`.
 StackContentLayout presented(StackContentLayout layout, std::int64_t count, Edge edge);
 

@@ -180,6 +180,7 @@ zavorovu::DockItem stackItem(const std::string& directory) {
     zavorovu::DockItem item;
     item.kind = zavorovu::ItemKind::folderStack;
     item.target = directory;
+    item.options["contents"] = "true";
     return item;
 }
 
