@@ -1428,7 +1428,6 @@ TEST_F(EndToEndTest, AFolderStackSortedByModificationShowsItsFourNewestFilesInIt
     }
 
     zavorovu::AppConfig config = standardConfig();
-    config.docks[0].style.iconSize = 128;
     zavorovu::DockItem stack(zavorovu::ItemKind::folderStack, "Recent", folder, zavorovu::ItemsMode::separate, uuids);
     stack.options = {{"contents", "true"}, {"sort", "modified"}};
     config.docks[0].items.push_back(std::move(stack));
@@ -1437,34 +1436,53 @@ TEST_F(EndToEndTest, AFolderStackSortedByModificationShowsItsFourNewestFilesInIt
     ASSERT_EQ(main.icons.size(), apps.size() + 1);
     const Rect icon = main.icons.back();
 
-    // Pixels of each entry's colour within the stack's icon.
+    // Pixels of each entry's colour within the stack's icon. The entries behind the front
+    // one show as thin strips blended with the plate, so each coloured pixel counts for the
+    // entry whose colour is nearest.
     auto shown = [&](const QImage& shot) {
         std::map<std::string, int> counts;
         for (double y = icon.minY(); y < icon.maxY(); y += 1)
             for (double x = icon.minX(); x < icon.maxX(); x += 1) {
                 const QColor pixel = pixelAt(shot, {x, y});
-                for (const auto& [name, colour] : files)
-                    if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
-                            std::abs(pixel.blue() - colour.blue()) <
-                        40)
-                        ++counts[name];
+                const int red = pixel.red(), green = pixel.green(), blue = pixel.blue();
+                if (std::max({red, green, blue}) - std::min({red, green, blue}) < 60) continue;
+                std::string nearest;
+                int best = 1 << 20;
+                for (const auto& [name, colour] : files) {
+                    const int distance = std::abs(red - colour.red()) + std::abs(green - colour.green()) +
+                                         std::abs(blue - colour.blue());
+                    if (distance < best) best = distance, nearest = name;
+                }
+                ++counts[nearest];
             }
         return counts;
     };
     movePointer({960, 540});
     launch();
     if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            return iconsDrawn(grabScreen(), {main.frame, {main.icons.begin(), main.icons.end() - 1}},
+                              zavorovu::Edge::bottom);
+        },
+        15));
+    // The front picture fills most of the icon.
+    const int front = int(icon.w * icon.h / 2);
     std::map<std::string, int> counts;
     EXPECT_TRUE(eventually(
         "newest-four",
         [&] {
             counts = shown(grabScreen());
-            return counts["c"] > 0 && counts["d"] > 0 && counts["e"] > 0 && counts["f"] > 0;
+            return counts["c"] >= 10 && counts["d"] >= 10 && counts["e"] >= 10 && counts["f"] >= front;
         },
-        15));
+        15))
+        << "c " << counts["c"] << ", d " << counts["d"] << ", e " << counts["e"] << ", f " << counts["f"];
     screenshot("stack-by-modification");
-    EXPECT_EQ(counts["a"], 0) << "the oldest file is not in the icon";
-    EXPECT_EQ(counts["b"], 0);
+    // A few pixels where two strips blend may come near another colour; a file in the
+    // icon shows as a whole strip.
+    EXPECT_LT(counts["a"], 5) << "the oldest file is not in the icon";
+    EXPECT_LT(counts["b"], 5);
     // The newest lies in front, the largest part of the picture.
     EXPECT_GT(counts["f"], counts["c"] + counts["d"] + counts["e"]);
     terminate();
