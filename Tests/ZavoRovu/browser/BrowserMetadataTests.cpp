@@ -151,11 +151,11 @@ TEST(BrowserMetadata, TagsRoundTripThroughTheDesktopsAttribute) {
     ASSERT_TRUE(result.failures.empty()) << result.failures.begin()->second;
     EXPECT_EQ(rawAttribute(file), "Urgent,Work");
     EXPECT_EQ(rawAttribute(folder / "Sub"), "Urgent,Work");
+    // The desktop's own tool (package "attr") reads the same list.
     if (std::FILE* tool =
             ::popen(("getfattr --only-values -n user.xdg.tags '" + file + "' 2>/dev/null").c_str(), "r")) {
         char line[256] = {};
         const std::size_t length = std::fread(line, 1, sizeof line - 1, tool);
-        // The desktop's own tool, where it is installed, reads the same list.
         if (::pclose(tool) == 0) {
             EXPECT_EQ(std::string(line, length), "Urgent,Work");
         }
