@@ -16,6 +16,7 @@
 #include "Platform/ReportedFailures.h"
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/browser/InotifyFolderWatcher.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/foundation/Cancellation.h"
 
 namespace veskadock {
@@ -162,6 +163,9 @@ TEST_F(StackBrowserModelTest, StaleResultsAreDropped) {
                 << "the old rows stay, the stale read is dropped";
         }
         EXPECT_FALSE(fresh.loading());
+        if (std::string(c.what) == "stop") {
+            EXPECT_FALSE(fresh.watching());
+        }
         listing = {"/d/a", "/d/b"};
     }
 }
@@ -259,6 +263,39 @@ TEST_F(StackBrowserModelTest, AClosedModelTakesNoResult) {
     closing.reset();
     settle();
     EXPECT_EQ(reads, 0) << "the read that was queued finds its stop flag and lists nothing";
+}
+
+// On a real folder: files made in a burst are listed by one read a quarter of a second
+// after the last of them.
+TEST(StackBrowserModelOnFiles, ABurstOfNewFilesIsListedByOneReadAfterTheLast) {
+    QTemporaryDir root;
+    const std::string folder = root.path().toStdString();
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    platform::InlineSerialQueue queue{scheduler, "zidiv.edadadova.stack-browser"};
+    InotifyFolderWatcher watcher;
+    int reads = 0;
+    const StackBrowserModel::Reader files = StackBrowserModel::filesReader(zavorovu::FileSystem::system());
+    StackBrowserModel model{scheduler, queue, watcher,
+                            [&](const BrowserReadRequest& request, const zavorovu::BrowserFiles::Cancelled& cancelled) {
+                                ++reads;
+                                return files(request, cancelled);
+                            }};
+    model.load(folderRequest(folder));
+    scheduler.runPending();
+    ASSERT_TRUE(model.watching());
+    for (int i = 0; i < 10; ++i) {
+        std::ofstream(folder + "/file " + std::to_string(i)) << i;
+        QCoreApplication::processEvents();
+        scheduler.advance(0.01);
+    }
+    scheduler.advance(0.2);
+    EXPECT_EQ(reads, 1);
+    scheduler.advance(0.05);
+    scheduler.runPending();
+    EXPECT_EQ(reads, 2);
+    ASSERT_EQ(model.entries().size(), 10u);
+    EXPECT_EQ(model.entries()[2].name, "file 2");
+    EXPECT_EQ(model.entries()[9].name, "file 9");
 }
 
 // The kernel's watch of a real folder: a new file is told, and so is the folder's move.
