@@ -2,6 +2,7 @@
 
 #include "ZavoRovu/model/ItemOptionKeys.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -16,6 +17,17 @@ const std::string* option(const DockItem& item, std::string_view key) {
 bool isTrue(const DockItem& item, std::string_view key) {
     const std::string* value = option(item, key);
     return value && *value == "true";
+}
+
+bool endsWithApp(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return extension == "app";
 }
 
 }  // namespace
@@ -38,21 +50,6 @@ std::string standardizedPath(std::string_view path) {
     for (const std::string_view part : parts) result.append("/").append(part);
     return result.empty() ? std::string("/") : result;
 }
-
-namespace {
-
-bool endsWithApp(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return false;
-    std::string extension(name.substr(dot + 1));
-    for (char& c : extension)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return extension == "app";
-}
-
-}  // namespace
 
 StackIconMode stackIconMode(const DockItem& item) {
     if (const std::string* value = option(item, ItemOptionKeys::displayAs))

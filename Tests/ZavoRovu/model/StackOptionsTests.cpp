@@ -110,6 +110,16 @@ TEST(StackOptions, TheReadRequestTakesTheStoredSortOrTheDefaultOfItsMode) {
     EXPECT_NE(copy, references);
 }
 
+TEST(StackOptions, APathIsStandardizedByItsTextAlone) {
+    const struct {
+        const char* path;
+        const char* standard;
+    } cases[] = {
+        {"/a/./b/../c/", "/a/c"}, {"//a//b", "/a/b"}, {"/..", "/"}, {"/", "/"}, {"/a/b/..", "/a"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(standardizedPath(c.path), c.standard) << c.path;
+}
+
 TEST(StackOptions, TheEnumerationsKeepTheirRawValuesInOrder) {
     EXPECT_EQ(rawValueTexts<StackIconMode>(), (std::array<std::string_view, 2>{"folder", "stack"}));
     EXPECT_EQ(rawValueTexts<StackContentLayout>(),
