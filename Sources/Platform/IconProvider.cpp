@@ -44,20 +44,6 @@ QImage tintedSymbolic(const QImage& image, const QColor& colour) {
     return tinted;
 }
 
-std::optional<std::vector<std::string>> folderEntries(const std::string& directory, bool hidden) {
-    std::error_code error;
-    std::filesystem::directory_iterator entries(directory, error);
-    if (error) return std::nullopt;
-    std::vector<std::string> paths;
-    for (const auto& entry : entries) {
-        const std::string name = entry.path().filename().string();
-        if (!hidden && !name.empty() && name.front() == '.') continue;
-        paths.push_back(entry.path().string());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 QImage decodeImageFile(const std::string& path, int pixels, const ImageLimits& limits) {
     const QString file = QString::fromStdString(path);
     const QFileInfo info(file);

@@ -72,10 +72,6 @@ QImage tintedSymbolic(const QImage& image, const QColor& colour);
 // The picture scaled to fit a transparent square of `side` pixels, centred in it.
 QImage squared(const QImage& image, int side);
 
-// The paths of a folder's entries sorted by name, without hidden ones unless asked;
-// none when the folder cannot be read. Any thread.
-std::optional<std::vector<std::string>> folderEntries(const std::string& directory, bool hidden);
-
 // Decodes an image file within limits, as every provider does; any thread.
 QImage decodeImageFile(const std::string& path, int pixels, const ImageLimits& limits);
 

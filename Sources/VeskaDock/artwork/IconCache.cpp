@@ -4,20 +4,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ZavoRovu/browser/BrowserFiles.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"
 
 namespace veskadock {
 namespace {
-
-namespace Keys = zavorovu::ItemOptionKeys;
-
-std::optional<std::string> option(const zavorovu::DockItem& item, std::string_view key) {
-    const auto found = item.options.find(std::string(key));
-    if (found == item.options.end()) return std::nullopt;
-    return found->second;
-}
-
-bool optionIsTrue(const zavorovu::DockItem& item, std::string_view key) { return option(item, key) == "true"; }
 
 std::optional<unsigned> tintValue(const std::optional<std::string>& tint) {
     if (!tint || tint->size() != 7 || (*tint)[0] != '#') return std::nullopt;
@@ -50,52 +41,18 @@ QImage monochrome(const QImage& base, unsigned value) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-std::optional<std::vector<std::string>> listFolder(const StackRequest& request) {
-    std::vector<std::string> paths;
-    if (!request.directory) {
-        for (const auto& reference : request.references)
-            if (!reference.empty()) paths.push_back(reference);
-    } else {
-        auto listed = platform::folderEntries(*request.directory, request.hidden);
-        if (!listed) return std::nullopt;
-        paths = std::move(*listed);
-    }
-    if (request.reverse) std::reverse(paths.begin(), paths.end());
-    return paths;
-}
-
 }  // namespace
 
 namespace StackRules {
 
 bool showsStack(const zavorovu::DockItem& item) {
     if (item.kind != zavorovu::ItemKind::folder && item.kind != zavorovu::ItemKind::folderStack) return false;
-    const auto displayAs = option(item, Keys::displayAs);
-    if (displayAs) return *displayAs == "stack";
-    // A folder stack without a choice shows its entries, a plain folder its icon.
-    return item.kind == zavorovu::ItemKind::folderStack;
+    return zavorovu::stackIconMode(item) == zavorovu::StackIconMode::stack;
 }
 
-std::optional<std::string> directory(const zavorovu::DockItem& item) {
-    if (item.kind == zavorovu::ItemKind::folderStack && !item.files.empty()) return std::nullopt;
-    if (item.target.empty()) return std::nullopt;
-    return item.target;
-}
+std::optional<std::string> directory(const zavorovu::DockItem& item) { return zavorovu::stackDirectory(item); }
 
-StackRequest request(const zavorovu::DockItem& item) {
-    StackRequest request;
-    request.directory = directory(item);
-    if (!request.directory) {
-        if (!item.target.empty()) request.references.push_back(item.target);
-        for (const auto& file : item.files)
-            if (!file.empty()) request.references.push_back(file);
-    }
-    request.hidden = optionIsTrue(item, Keys::hidden);
-    request.sort = option(item, Keys::sort).value_or(request.directory ? "name" : "manual");
-    request.reverse = optionIsTrue(item, Keys::reverse);
-    request.foldersFirst = optionIsTrue(item, Keys::foldersFirst);
-    return request;
-}
+StackRequest request(const zavorovu::DockItem& item) { return zavorovu::stackReadRequest(item); }
 
 }  // namespace StackRules
 
@@ -122,7 +79,19 @@ IconCache::IconCache(const platform::IconProvider& icons, platform::Scheduler& s
                 [completion = std::move(completion)](std::shared_ptr<const QImage> prepared) { completion(prepared); });
         };
     }
-    if (!lister_) lister_ = listFolder;
+}
+
+IconCache::Lister IconCache::browserLister(zavorovu::FileSystem& fileSystem) {
+    return [&fileSystem](const StackRequest& request) -> std::optional<std::vector<std::string>> {
+        try {
+            std::vector<std::string> paths;
+            for (const zavorovu::BrowserEntry& entry : zavorovu::BrowserFiles::entries(request, fileSystem))
+                paths.push_back(entry.path);
+            return paths;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
 }
 
 IconCache::~IconCache() = default;
@@ -313,7 +282,7 @@ void IconCache::refreshStack(const StackRequest& request, std::optional<std::str
     pendingStacks_.insert(request);
     std::weak_ptr<Life> life = life_;
     Lister lister = lister_;
-    queue_.async([lister, request] { return lister(request); },
+    queue_.async([lister, request] { return lister ? lister(request) : std::optional<std::vector<std::string>>(); },
                  [this, life, request, key](std::optional<std::vector<std::string>> listed) {
                      if (life.expired()) return;
                      pendingStacks_.erase(request);

@@ -16,6 +16,11 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/Subscribers.h"
 #include "ZavoRovu/model/DockItem.h"
+#include "ZavoRovu/model/StackOptions.h"
+
+namespace zavorovu {
+class FileSystem;
+}
 
 namespace veskadock {
 
@@ -25,16 +30,7 @@ using Picture = std::shared_ptr<const QImage>;
 
 // The description of one folder listing; items that list the same folder the same way
 // share one stack picture.
-struct StackRequest {
-    std::optional<std::string> directory;
-    std::vector<std::string> references;
-    bool hidden = false;
-    std::string sort;
-    bool reverse = false;
-    bool foldersFirst = false;
-
-    friend auto operator<=>(const StackRequest&, const StackRequest&) = default;
-};
+using StackRequest = zavorovu::BrowserReadRequest;
 
 namespace StackRules {
 // Whether a folder or folder-stack item shows its first entries instead of its icon.
@@ -62,6 +58,8 @@ public:
     using Preparer = std::function<void(Picture loaded, int pixels, Completion completion)>;
     // The paths of a folder listing in its order; none when the listing failed.
     using Lister = std::function<std::optional<std::vector<std::string>>(const StackRequest&)>;
+    // The listing of the stack browser on `fileSystem`, with the stack's own sort and options.
+    static Lister browserLister(zavorovu::FileSystem& fileSystem);
 
     static constexpr std::size_t pictureLimit = 512;
     static constexpr std::size_t stackLimit = 127;
@@ -71,7 +69,7 @@ public:
     static constexpr int linkSide = 256;
 
     // `queue` runs preparations, decoding and listings; without a preparer the cache
-    // squares application pictures on that queue.
+    // squares application pictures on that queue; without a lister a stack lists nothing.
     IconCache(const platform::IconProvider& icons, platform::Scheduler& scheduler, platform::SerialQueue& queue,
               Preparer preparer = {}, Lister lister = {});
     ~IconCache();
@@ -102,6 +100,7 @@ public:
     std::size_t pictureCount() const { return images_.size(); }
     bool holds(const std::string& key) const { return images_.contains(key); }
     std::size_t outstandingPreparations() const { return pendingArtwork_.size(); }
+    bool listsStacks() const { return static_cast<bool>(lister_); }
 
 private:
     struct StackArtwork {

@@ -124,12 +124,15 @@ bool pinToSpace(const SpaceBridge& spaces, PanelWindow& window, std::uint64_t sp
 
 // The pictures every bar shows: one provider, one queue, one cache.
 struct BarArtwork {
-    BarArtwork(const DockCoordinatorFactory::Services& services, const DockWindowsFactory::IconsMaker& makeIcons)
+    BarArtwork(const DockCoordinatorFactory::Services& services, const DockWindowsFactory::IconsMaker& makeIcons,
+               zavorovu::FileSystem& fileSystem)
         : icons(makeIcons ? makeIcons(services.backgroundTest) : nullptr),
           queue(icons ? std::make_unique<platform::ThreadedSerialQueue>(services.scheduler,
                                                                         DockWindowsFactory::iconQueueLabel)
                       : nullptr),
-          cache(icons ? std::make_unique<IconCache>(*icons, services.scheduler, *queue) : nullptr) {}
+          cache(icons ? std::make_unique<IconCache>(*icons, services.scheduler, *queue, IconCache::Preparer{},
+                                                    IconCache::browserLister(fileSystem))
+                      : nullptr) {}
 
     std::unique_ptr<platform::IconProvider> icons;
     std::unique_ptr<platform::ThreadedSerialQueue> queue;
@@ -218,7 +221,7 @@ public:
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
               trashFolder, std::make_shared<QtFolderChanges>()})),
-          artwork_(services, makeIcons),
+          artwork_(services, makeIcons, files.fileSystem()),
           actions_(services, files, homeFolder, trash, log),
           bars_(barServices(services, artwork_.cache.get(), actions_)),
           trashGiven_(static_cast<bool>(trash)),
@@ -287,6 +290,7 @@ public:
         note(!environment.pinToSpace, "coordinator.pinToSpace");
         note(!panelOptions_.compositorRunning, "panel.compositorRunning");
         note(!bars_.icons, "bar.icons");
+        note(artwork_.cache && !artwork_.cache->listsStacks(), "artwork.stackLister");
         note(!bars_.mouseLocation, "bar.mouseLocation");
         note(!bars_.cellActions, "bar.cellActions");
         note(!bars_.drops, "bar.drops");

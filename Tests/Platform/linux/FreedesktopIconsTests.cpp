@@ -294,19 +294,3 @@ TEST(ImageFileDecoding, RefusesFilesAndPicturesBeyondTheLimits) {
 
 }  // namespace
 }  // namespace platform::x11
-
-namespace platform {
-namespace {
-
-TEST(FolderEntries, SortedWithoutHiddenUnlessAsked) {
-    QTemporaryDir folder;
-    const std::filesystem::path root = folder.path().toStdString();
-    for (const char* name : {"b.txt", ".hidden", "a.txt"}) std::ofstream(root / name) << "x";
-    EXPECT_EQ(folderEntries(root.string(), false),
-              (std::vector<std::string>{(root / "a.txt").string(), (root / "b.txt").string()}));
-    EXPECT_EQ(folderEntries(root.string(), true)->size(), 3u);
-    EXPECT_EQ(folderEntries((root / "missing").string(), false), std::nullopt);
-}
-
-}  // namespace
-}  // namespace platform

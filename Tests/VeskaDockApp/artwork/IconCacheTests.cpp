@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QTemporaryDir>
+
+#include <fstream>
 
 #include "VeskaDockApp/artwork/ArtworkTestSupport.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 
 namespace veskadock {
 namespace {
@@ -180,6 +184,7 @@ zavorovu::DockItem stackItem(const std::string& directory) {
     zavorovu::DockItem item;
     item.kind = zavorovu::ItemKind::folderStack;
     item.target = directory;
+    item.options["contents"] = "true";
     return item;
 }
 
@@ -222,6 +227,48 @@ TEST(IconCacheStacks, ComposesTheFirstFourAndRereadsAfterThreeSeconds) {
     EXPECT_EQ(reads, 3);
     EXPECT_EQ(fixture.cache->stack(item), picture);
     EXPECT_EQ(fixture.announced.size(), 1u);
+}
+
+// The icon lists what the stack's browser lists: its folder only with "contents", else
+// its references, in its own sort and options.
+TEST(IconCacheStacks, AStackIsListedWithItsOwnSortAndOptions) {
+    std::vector<StackRequest> asked;
+    CacheFixture fixture({}, [&](const StackRequest& request) {
+        asked.push_back(request);
+        return std::optional<std::vector<std::string>>(std::vector<std::string>{});
+    });
+    zavorovu::DockItem folder = stackItem("/d");
+    folder.options["sort"] = "modified";
+    folder.options["reverse"] = "true";
+    zavorovu::DockItem references = stackItem("/d/a");
+    references.options.erase("contents");
+    references.files = {"/e/b", ""};
+    references.options["foldersFirst"] = "true";
+    fixture.cache->stack(folder);
+    fixture.cache->stack(references);
+    fixture.settle();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].directory, "/d");
+    EXPECT_EQ(asked[0].sort, "modified");
+    EXPECT_TRUE(asked[0].reverse);
+    EXPECT_EQ(asked[1].directory, std::nullopt);
+    EXPECT_EQ(asked[1].references, (std::vector<std::string>{"/d/a", "/e/b"}));
+    EXPECT_EQ(asked[1].sort, "manual");
+    EXPECT_TRUE(asked[1].foldersFirst);
+}
+
+// The real listing: the first four by the stack's sort, hidden names left out.
+TEST(IconCacheStacks, TheBrowserListerGivesThePathsInTheStacksOrder) {
+    QTemporaryDir folder;
+    const std::string root = folder.path().toStdString();
+    for (const char* name : {"file 10", "file 2", ".hidden", "b.JPG"}) std::ofstream(root + "/" + name) << "x";
+    const IconCache::Lister lister = IconCache::browserLister(zavorovu::FileSystem::system());
+    StackRequest request;
+    request.directory = root;
+    request.sort = "name";
+    EXPECT_EQ(lister(request), (std::vector<std::string>{root + "/b.JPG", root + "/file 2", root + "/file 10"}));
+    request.directory = root + "/missing";
+    EXPECT_EQ(lister(request), std::nullopt);
 }
 
 TEST(IconCacheStacks, AnEmptyFolderHasNoPicture) {
