@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/linux/AccessibilityRules.h"
+#include "Platform/linux/ClientWindows.h"
+#include "Platform/linux/X11Desktop.h"
+#include "VeskaDock/switcher/SwitcherFocus.h"
+#include "VeskaDock/switcher/SwitcherTitleReader.h"
+#include "X11/X11TestClient.h"
+
+namespace platform::test {
+namespace {
+
+using namespace veskadock;
+
+template <class T>
+Task<void> collect(Task<T> task, std::shared_ptr<std::optional<T>> out) {
+    *out = co_await std::move(task);
+}
+
+// The switcher's desktop side on a real window manager, with windows of the test client.
+class X11SwitcherTest : public ::testing::Test {
+protected:
+    QtScheduler scheduler{failTestOnReport()};
+    x11::X11Desktop desktop{scheduler};
+    ThreadedSerialQueue foreground{scheduler, "zidiv.edadadova.switcher-titles"};
+    ThreadedSerialQueue background{scheduler, "zidiv.edadadova.switcher-background"};
+    WindowActionsContext context{scheduler, false, {}};
+
+    bool minimized(std::int32_t pid, std::uint32_t window) {
+        const auto value = desktop.platform().accessibility().attribute(ax::Element(pid, x11::encodeReference(window)),
+                                                                        ax::attribute::minimized, 1);
+        return value.ok() && ax::as<bool>(value.value()) && *ax::as<bool>(value.value());
+    }
+};
+
+TEST_F(X11SwitcherTest, TheClientsWindowsAreReadWithTitlesAndTheMinimizedOneWithItsFrame) {
+    X11TestClient client("wharfline-switcher");
+    const std::uint32_t report = client.open("report", 480, 320, "Quarterly report");
+    const std::uint32_t notes = client.open("notes", 400, 300, "Café notes");
+    client.command("minimize notes");
+    ASSERT_TRUE(waitUntil([&] { return minimized(client.pid(), notes); }));
+
+    // Both windows are known to Accessibility once the window manager has them.
+    auto& accessibility = desktop.platform().accessibility();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto windows =
+            accessibility.attribute(accessibility.applicationElement(client.pid()), ax::attribute::windows, 1);
+        const auto* elements = windows.ok() ? ax::as<std::vector<ax::Element>>(windows.value()) : nullptr;
+        return elements && elements->size() == 2;
+    }));
+
+    SwitcherTitleReader reader(accessibility, foreground, background);
+    std::optional<SwitcherTitleReader::Titles> titles;
+    std::vector<SwitcherTitleReader::Minimized> found;
+    reader.refresh({client.pid()}, [&](const auto& read, const auto& windows) {
+        titles = read;
+        found = windows;
+    });
+    ASSERT_TRUE(waitUntil([&] { return titles.has_value(); }));
+    EXPECT_EQ(titles->at(report), "Quarterly report");
+    EXPECT_EQ(titles->at(notes), "Café notes");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].id, notes);
+    EXPECT_EQ(found[0].pid, client.pid());
+    EXPECT_EQ(found[0].title, "Café notes");
+    EXPECT_GE(found[0].bounds.w, 400);
+    EXPECT_GE(found[0].bounds.h, 300);
+}
+
+TEST_F(X11SwitcherTest, FocusingTheMinimizedWindowRestoresAndActivatesIt) {
+    X11TestClient client("wharfline-switcher");
+    const std::uint32_t folded = client.open("folded", 420, 300, "Folded");
+    const std::uint32_t front = client.open("front", 420, 300, "Front");
+    client.command("minimize folded");
+    ASSERT_TRUE(waitUntil([&] { return minimized(client.pid(), folded); }));
+    ASSERT_TRUE(waitUntil([&] { return desktop.clientWindows().activeWindow() == front; }));
+
+    SwitcherFocus focus(context, desktop.platform().workspace(), desktop.platform().accessibility(),
+                        desktop.platform().windowServer(), {});
+    SwitcherWindow window;
+    window.id = folded;
+    window.pid = client.pid();
+    window.title = "Folded";
+    window.state = SwitcherWindowState::minimized;
+    auto result = std::make_shared<std::optional<WindowActionResult>>();
+    start(scheduler, collect(focus.switchTo(window), result));
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }, 10));
+    EXPECT_EQ(**result, WindowActionResult::performed()) << (*result)->text();
+    // Read back from the server.
+    EXPECT_FALSE(minimized(client.pid(), folded));
+    EXPECT_EQ(desktop.clientWindows().activeWindow(), folded);
+}
+
+}  // namespace
+}  // namespace platform::test
