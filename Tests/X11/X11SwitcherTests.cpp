@@ -12,7 +12,9 @@
 #include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/X11Desktop.h"
 #include "VeskaDock/switcher/SwitcherFocus.h"
+#include "VeskaDock/switcher/SwitcherMoves.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
+#include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
 
 namespace platform::test {
@@ -97,6 +99,60 @@ TEST_F(X11SwitcherTest, FocusingTheMinimizedWindowRestoresAndActivatesIt) {
     // Read back from the server.
     EXPECT_FALSE(minimized(client.pid(), folded));
     EXPECT_EQ(desktop.clientWindows().activeWindow(), folded);
+}
+
+TEST_F(X11SwitcherTest, AWindowMovedToTheSecondDisplayLandsAtItsDestination) {
+    LayoutRestorer layout;
+    ASSERT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"}));
+    auto& displays = desktop.platform().displays();
+    const auto screenNamed = [&](const std::string& name) -> std::optional<Screen> {
+        for (const Screen& screen : displays.screens())
+            if (screen.name == name) return screen;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return screenNamed("DUMMY1") && screenNamed("DUMMY0"); }, 10));
+
+    X11TestClient client("wharfline-switcher");
+    const std::uint32_t id = client.open("moved", 480, 320, "Moved");
+    client.command("move moved 300 200");
+    auto& accessibility = desktop.platform().accessibility();
+    const ax::Element element(client.pid(), x11::encodeReference(id));
+    const auto frame = [&]() -> std::optional<zavorovu::Rect> {
+        const auto position = accessibility.attribute(element, ax::attribute::position, 1);
+        const auto size = accessibility.attribute(element, ax::attribute::size, 1);
+        if (!position.ok() || !size.ok()) return std::nullopt;
+        const auto* point = ax::as<ax::Point>(position.value());
+        const auto* extent = ax::as<ax::Size>(size.value());
+        if (!point || !extent) return std::nullopt;
+        return zavorovu::Rect{point->x, point->y, extent->width, extent->height};
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        const auto now = frame();
+        return now && now->x == 300 && now->y == 200;
+    }));
+
+    const auto flip = displays.coordinateFlip();
+    ASSERT_TRUE(flip);
+    const auto from = flip->windowServerRect(screenNamed("DUMMY0")->visibleFrame);
+    const auto to = flip->windowServerRect(screenNamed("DUMMY1")->visibleFrame);
+    const auto target = SwitcherMoves::destination(*frame(), from, to);
+    SwitcherMoves moves(context, desktop.platform().workspace(), accessibility, desktop.platform().pointerInput(),
+                        displays);
+    SwitcherWindow window;
+    window.id = id;
+    window.pid = client.pid();
+    window.bounds = *frame();
+    auto result = std::make_shared<std::optional<WindowActionResult>>();
+    start(scheduler, collect(moves.move(window, target), result));
+    ASSERT_TRUE(waitUntil([&] { return result->has_value(); }, 10));
+    EXPECT_EQ(**result, WindowActionResult::performed()) << (*result)->text();
+    const auto landed = frame();
+    ASSERT_TRUE(landed);
+    EXPECT_NEAR(landed->x, target.x, 1);
+    EXPECT_NEAR(landed->y, target.y, 1);
+    EXPECT_NEAR(landed->w, target.w, 1);
+    EXPECT_NEAR(landed->h, target.h, 1);
+    EXPECT_EQ(moves.lastMoved(), id);
 }
 
 }  // namespace
