@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,8 +12,10 @@
 #include "Platform/linux/AccessibilityRules.h"
 #include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/X11WindowCapture.h"
 #include "VeskaDock/switcher/SwitcherFocus.h"
 #include "VeskaDock/switcher/SwitcherMoves.h"
+#include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
@@ -153,6 +156,34 @@ TEST_F(X11SwitcherTest, AWindowMovedToTheSecondDisplayLandsAtItsDestination) {
     EXPECT_NEAR(landed->w, target.w, 1);
     EXPECT_NEAR(landed->h, target.h, 1);
     EXPECT_EQ(moves.lastMoved(), id);
+}
+
+TEST_F(X11SwitcherTest, AThumbnailShowsWhatTheClientPaints) {
+    X11TestClient client("wharfline-switcher");
+    const std::uint32_t id = client.open("painted", 640, 400, "Painted");
+    client.command("move painted 100 100");
+    x11::X11WindowCapture capture(desktop.clientWindows());
+    ASSERT_TRUE(waitUntil([&] {
+        const auto listed = capture.capturableWindows();
+        if (!listed) return false;
+        return std::any_of(listed->begin(), listed->end(),
+                           [&](const CapturableWindow& window) { return window.number == id; });
+    }));
+
+    SwitcherThumbnails thumbnails(capture, scheduler, {&foreground}, {&background}, false);
+    SwitcherWindow window;
+    window.id = id;
+    window.pid = client.pid();
+    std::optional<QImage> image;
+    bool done = false;
+    thumbnails.capture(
+        {window}, {400, 250}, SwitcherThumbnails::openMinimumAge, 1,
+        [&](std::uint32_t, const QImage& picture) { image = picture; }, [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, 10));
+    ASSERT_TRUE(image);
+    // 640 x 400 points within 400 x 250: 800 x 500 pixels.
+    EXPECT_EQ(image->size(), QSize(800, 500));
+    EXPECT_EQ(QColor(image->pixel(image->width() / 2, image->height() / 2)), QColor(70, 110, 160));
 }
 
 }  // namespace
