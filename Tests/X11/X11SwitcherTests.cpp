@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -12,11 +14,13 @@
 #include "Platform/linux/AccessibilityRules.h"
 #include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/X11DesktopPictures.h"
 #include "Platform/linux/X11WindowCapture.h"
 #include "VeskaDock/switcher/SwitcherFocus.h"
 #include "VeskaDock/switcher/SwitcherMoves.h"
 #include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
+#include "VeskaDock/switcher/SwitcherWallpapers.h"
 #include "X11/X11Layout.h"
 #include "X11/X11TestClient.h"
 
@@ -184,6 +188,48 @@ TEST_F(X11SwitcherTest, AThumbnailShowsWhatTheClientPaints) {
     // 640 x 400 points within 400 x 250: 800 x 500 pixels.
     EXPECT_EQ(image->size(), QSize(800, 500));
     EXPECT_EQ(QColor(image->pixel(image->width() / 2, image->height() / 2)), QColor(70, 110, 160));
+}
+
+TEST_F(X11SwitcherTest, ARootPictureSetByTheDesktopBecomesTheDisplaysPicture) {
+    auto& connection = desktop.connection();
+    auto* raw = connection.raw();
+    const auto& screen = connection.screen();
+    const xcb_pixmap_t pixmap = xcb_generate_id(raw);
+    xcb_create_pixmap(raw, screen.root_depth, pixmap, connection.root(), screen.width_in_pixels,
+                      screen.height_in_pixels);
+    const xcb_gcontext_t context = xcb_generate_id(raw);
+    const std::uint32_t colour = 0x2a7f3c;  // rgb(42, 127, 60) at depth 24
+    xcb_create_gc(raw, context, pixmap, XCB_GC_FOREGROUND, &colour);
+    const xcb_rectangle_t whole{0, 0, screen.width_in_pixels, screen.height_in_pixels};
+    xcb_poly_fill_rectangle(raw, pixmap, context, 1, &whole);
+    const xcb_atom_t property = connection.atom("_XROOTPMAP_ID");
+    xcb_change_property(raw, XCB_PROP_MODE_REPLACE, connection.root(), property, XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+    ASSERT_TRUE(connection.sync());
+
+    x11::X11DesktopPictures pictures(connection, "", x11::X11DesktopPictures::runProcess);
+    SwitcherWallpapers wallpapers(pictures, foreground);
+    const auto& screens = desktop.platform().displays().screens();
+    const auto flip = desktop.platform().displays().coordinateFlip();
+    ASSERT_FALSE(screens.empty());
+    ASSERT_TRUE(flip);
+    SwitcherDisplay display;
+    display.id = "primary";
+    display.name = screens.front().name;
+    display.desk = flip->windowServerRect(screens.front().frame);
+    int loads = 0;
+    wallpapers.load({display}, [&] { ++loads; });
+    const bool loaded = waitUntil([&] { return loads == 1; }, 10);
+
+    xcb_delete_property(raw, connection.root(), property);
+    xcb_free_gc(raw, context);
+    xcb_free_pixmap(raw, pixmap);
+    connection.sync();
+
+    ASSERT_TRUE(loaded);
+    const QImage* image = wallpapers.image("primary");
+    ASSERT_NE(image, nullptr);
+    EXPECT_LE(std::max(image->width(), image->height()), SwitcherWallpapers::maximumPixels);
+    EXPECT_EQ(QColor(image->pixel(image->width() / 2, image->height() / 2)), QColor(42, 127, 60));
 }
 
 }  // namespace

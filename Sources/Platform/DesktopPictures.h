@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <QImage>
+
+#include "ZavoRovu/rules/Rect.h"
+
+namespace platform {
+
+// Where one display's desktop picture comes from.
+struct DesktopPictureSource {
+    enum class Kind {
+        // An image file the desktop's settings name.
+        file,
+        // The picture the desktop set on the root window, of which the display shows its part.
+        rootPicture,
+    };
+
+    Kind kind = Kind::file;
+    // For a file: its path.
+    std::string path{};
+
+    friend bool operator==(const DesktopPictureSource&, const DesktopPictureSource&) = default;
+};
+
+// The desktop pictures of the displays. Both calls block (a settings read may take up to
+// a second) and may run on any thread; keep them off the main thread.
+class DesktopPictures {
+public:
+    DesktopPictures() = default;
+    DesktopPictures(const DesktopPictures&) = delete;
+    DesktopPictures& operator=(const DesktopPictures&) = delete;
+    virtual ~DesktopPictures() = default;
+
+    // The source of the picture on the display named `displayName` (the output's name);
+    // nothing when the desktop shows none.
+    virtual std::optional<DesktopPictureSource> source(const std::string& displayName) = 0;
+    // The root window's picture within `area` (window-server space), scaled to at most
+    // `maximumPixels` on its longer side; a null image when there is none.
+    virtual QImage rootPicture(const zavorovu::Rect& area, int maximumPixels) = 0;
+};
+
+}  // namespace platform
