@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,8 +20,10 @@ struct DesktopPictureSource {
     };
 
     Kind kind = Kind::file;
-    // For a file: its path.
+    // For a file: its path, and when it was last changed (nanoseconds of the file
+    // system's clock), nothing when that cannot be read.
     std::string path{};
+    std::optional<std::int64_t> modified{};
 
     friend bool operator==(const DesktopPictureSource&, const DesktopPictureSource&) = default;
 };
@@ -41,5 +44,8 @@ public:
     // `maximumPixels` on its longer side; a null image when there is none.
     virtual QImage rootPicture(const zavorovu::Rect& area, int maximumPixels) = 0;
 };
+
+// When the file at `path` was last changed, as DesktopPictureSource::modified holds it.
+std::optional<std::int64_t> fileModificationTime(const std::string& path);
 
 }  // namespace platform

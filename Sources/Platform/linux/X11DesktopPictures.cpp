@@ -86,15 +86,17 @@ std::optional<DesktopPictureSource> X11DesktopPictures::source(const std::string
         const bool dark = scheme && trimmed(*scheme) == "'prefer-dark'";
         const std::string key = dark ? "picture-uri-dark" : "picture-uri";
         if (const auto value = run_({"gsettings", "get", "org.gnome.desktop.background", key}, settingsTimeout)) {
-            if (const auto path = settingsFile(*value)) return DesktopPictureSource{Kind::file, *path};
+            if (const auto path = settingsFile(*value))
+                return DesktopPictureSource{Kind::file, *path, fileModificationTime(*path)};
         }
     } else if (run_ && namesDesktop(currentDesktop_, "XFCE")) {
         const std::string property = "/backdrop/screen0/monitor" + displayName + "/workspace0/last-image";
         if (const auto value = run_({"xfconf-query", "-c", "xfce4-desktop", "-p", property}, settingsTimeout)) {
-            if (const auto path = settingsFile(*value)) return DesktopPictureSource{Kind::file, *path};
+            if (const auto path = settingsFile(*value))
+                return DesktopPictureSource{Kind::file, *path, fileModificationTime(*path)};
         }
     }
-    if (rootPixmap()) return DesktopPictureSource{Kind::rootPicture, {}};
+    if (rootPixmap()) return DesktopPictureSource{Kind::rootPicture, {}, std::nullopt};
     return std::nullopt;
 }
 

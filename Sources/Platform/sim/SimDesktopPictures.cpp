@@ -9,7 +9,10 @@ std::optional<DesktopPictureSource> SimDesktopPictures::source(const std::string
     ++sourceReads_;
     const auto found = sources_.find(displayName);
     if (found == sources_.end()) return std::nullopt;
-    return found->second;
+    auto source = found->second;
+    // A file's time is read as the desktop would read it.
+    if (source.kind == DesktopPictureSource::Kind::file) source.modified = fileModificationTime(source.path);
+    return source;
 }
 
 QImage SimDesktopPictures::rootPicture(const zavorovu::Rect& area, int maximumPixels) {

@@ -2,8 +2,6 @@
 
 #include <QImageReader>
 
-#include <system_error>
-
 namespace veskadock {
 
 SwitcherWallpapers::SwitcherWallpapers(platform::DesktopPictures& pictures, platform::SerialQueue& queue)
@@ -21,9 +19,7 @@ SwitcherWallpapers::Outcome SwitcherWallpapers::read(platform::DesktopPictures& 
     if (source->kind == platform::DesktopPictureSource::Kind::rootPicture) {
         return {pictures.rootPicture(display.desk, maximumPixels), std::nullopt};
     }
-    std::error_code error;
-    const auto modified = std::filesystem::last_write_time(source->path, error);
-    if (error) return {};
+    const auto modified = source->modified;
     if (const auto failed = failures.find(source->path); failed != failures.end() && failed->second == modified) {
         return {};
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,11 +36,11 @@ public:
     bool loading(const std::string& display) const { return loading_.contains(display); }
 
 private:
-    using Failures = std::map<std::string, std::filesystem::file_time_type>;
+    using Failures = std::map<std::string, std::optional<std::int64_t>>;
     struct Outcome {
         QImage image;
         // A file that could not be decoded, with its modification time.
-        std::optional<std::pair<std::string, std::filesystem::file_time_type>> failed;
+        std::optional<std::pair<std::string, std::optional<std::int64_t>>> failed;
     };
 
     static Outcome read(platform::DesktopPictures& pictures, const SwitcherDisplay& display, const Failures& failures);
