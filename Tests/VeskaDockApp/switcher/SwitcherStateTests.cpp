@@ -182,3 +182,27 @@ TEST(SwitcherState, SearchMatchesTitleThenApplicationIgnoringCaseAndAccentsHereF
 
 }  // namespace
 }  // namespace veskadock
+
+namespace veskadock {
+namespace {
+
+TEST(SwitcherWindowState, RawValuesRoundTripAndOnlyMinimizedAndHiddenAreDimmed) {
+    for (auto state : {SwitcherWindowState::minimized, SwitcherWindowState::hidden, SwitcherWindowState::fullScreen}) {
+        EXPECT_EQ(switcherWindowState(rawValue(state)), state);
+    }
+    EXPECT_EQ(rawValue(SwitcherWindowState::fullScreen), "fullScreen");
+    for (const char* other : {"", "Minimized", "fullscreen", "none"})
+        EXPECT_EQ(switcherWindowState(other), std::nullopt);
+
+    SwitcherWindow window;
+    EXPECT_FALSE(window.dimmed());
+    window.state = SwitcherWindowState::fullScreen;
+    EXPECT_FALSE(window.dimmed());
+    window.state = SwitcherWindowState::minimized;
+    EXPECT_TRUE(window.dimmed());
+    window.state = SwitcherWindowState::hidden;
+    EXPECT_TRUE(window.dimmed());
+}
+
+}  // namespace
+}  // namespace veskadock
