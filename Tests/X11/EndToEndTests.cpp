@@ -1276,12 +1276,15 @@ TEST_F(EndToEndTest, AWindowInFullScreenHidesTheDockOfItsDisplayAndLeavingShowsI
 
 // A window the window manager leaves where its application put it, sized by hand to the
 // full height of the display with a reserving Dock at the bottom, is shrunk to end 8 points
-// above the Dock, and gets its own frame back when the application quits.
-TEST_F(EndToEndTest, AWindowSizedIntoTheStripOfAReservingDockEndsAboveItAndGetsItsFrameBackAtQuit) {
+// above the Dock; it gets its own frame back exactly when the Dock stops reserving (hidden
+// by a script), is shrunk again when the Dock comes back, and gets its frame back at quit.
+TEST_F(EndToEndTest, AWindowSizedIntoTheStripOfAReservingDockEndsAboveItAndGetsItsFrameBackWhenTheDockGoes) {
     writeConfig(standardConfig());
     const std::map<std::string, Rect> frames = expectedFrames(written);
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
     movePointer({960, 300});
-    launch();
+    launch(bus.address());
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
@@ -1290,21 +1293,41 @@ TEST_F(EndToEndTest, AWindowSizedIntoTheStripOfAReservingDockEndsAboveItAndGetsI
     X11TestClient client(apps[0].first);
     const xcb_window_t window = client.open("main", 640, 400, "Tall");
     ASSERT_TRUE(sizeToFullHeight(client, window));
-    EXPECT_TRUE(eventually("window-above-the-dock",
-                           [&] {
-                               const auto now = frameOnRoot(window);
-                               return now && std::abs(now->maxY() - usableBottom) <= 1 &&
-                                      std::abs(now->minY() - primaryRoot.y) <= 1;
-                           }))
+    const auto aboveTheDock = [&] {
+        const auto now = frameOnRoot(window);
+        return now && std::abs(now->maxY() - usableBottom) <= 1 && std::abs(now->minY() - primaryRoot.y) <= 1;
+    };
+    const auto fullHeight = [&] {
+        const auto now = frameOnRoot(window);
+        return now && std::abs(now->h - primaryRoot.h) <= 1 && std::abs(now->y - primaryRoot.y) <= 1;
+    };
+    EXPECT_TRUE(eventually("window-above-the-dock", aboveTheDock))
         << "ends at " << (frameOnRoot(window) ? frameOnRoot(window)->maxY() : -1) << ", the usable part at "
         << usableBottom;
     screenshot("window-above-the-dock");
 
+    QDBusConnection script = bus.connect("end-to-end");
+    QString service;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString& name : script.interface()->registeredServiceNames().value())
+                if (!name.startsWith(':') && name != "org.freedesktop.DBus") service = name;
+            return !service.isEmpty();
+        },
+        10));
+    const auto setVisibility = [&](const char* visibility) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            service, AutomationService::objectPath, AutomationService::interfaceName(service), "SetVisibility");
+        message.setArguments({QString(visibility), QStringList{QString::fromStdString(written.docks[0].id.text())}});
+        return script.call(message, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+    };
+    ASSERT_TRUE(setVisibility("hide"));
+    EXPECT_TRUE(eventually("window-back-when-the-dock-goes", fullHeight)) << "its frame from before the adjustment";
+    ASSERT_TRUE(setVisibility("show"));
+    EXPECT_TRUE(eventually("window-above-the-dock-again", aboveTheDock));
+
     terminate();
-    EXPECT_TRUE(eventually("window-back-after-quit", [&] {
-        const auto now = frameOnRoot(window);
-        return now && std::abs(now->h - primaryRoot.h) <= 1 && std::abs(now->y - primaryRoot.y) <= 1;
-    })) << "its frame from before the adjustment";
+    EXPECT_TRUE(eventually("window-back-after-quit", fullHeight));
 }
 
 // A crash leaves the window shrunk, but the frame it had is on disk: started again, the
