@@ -1330,6 +1330,43 @@ TEST_F(EndToEndTest, AWindowSizedIntoTheStripOfAReservingDockEndsAboveItAndGetsI
     EXPECT_TRUE(eventually("window-back-after-quit", fullHeight));
 }
 
+// A strut counts from the root's edge: the Dock on DUMMY1's left edge, the edge it shares
+// with the primary display, would reserve the whole primary display through one. It has
+// none, so a window maximized on the primary display keeps its width and stays clear of
+// the bottom Dock alone, which keeps its strut.
+TEST_F(EndToEndTest, ADockOnTheEdgeBetweenTwoDisplaysLeavesTheOtherDisplayToItsWindows) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    movePointer({960, 300});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+    XcbConnection& connection = desktop.connection();
+    const auto strut = [&](const Rect& frame) {
+        auto reply = connection.property(windowShowing(frame), connection.ewmh()->_NET_WM_STRUT_PARTIAL);
+        return reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+    };
+    ASSERT_TRUE(waitUntil([&] { return strut(frames.at("Main")).size() == 12; })) << "the bottom Dock's strut";
+    EXPECT_TRUE(strut(frames.at("Side")).empty()) << "no strut on the inner edge";
+
+    X11TestClient client(apps[0].first);
+    const xcb_window_t window = client.open("main", 640, 400, "Wide");
+    ASSERT_EQ(client.command("move main 200 150"), "ok");
+    ASSERT_EQ(client.command("maximize main"), "ok");
+    const double usableBottom = onRoot(frames.at("Main")).minY() - 8;
+    EXPECT_TRUE(eventually("maximized-on-the-primary-display",
+                           [&] {
+                               const auto now = frameOnRoot(window);
+                               return now && std::abs(now->w - primaryRoot.w) <= 1 &&
+                                      std::abs(now->x - primaryRoot.x) <= 1 &&
+                                      std::abs(now->maxY() - usableBottom) <= 1;
+                           }))
+        << "maximized to " << (frameOnRoot(window) ? frameOnRoot(window)->w : -1) << " wide";
+    screenshot("maximized");
+    terminate();
+}
+
 // A crash leaves the window shrunk, but the frame it had is on disk: started again, the
 // application gives it back, here with the Dock no longer reserving.
 TEST_F(EndToEndTest, AfterACrashTheNextLaunchGivesAnAdjustedWindowItsFrameBack) {
