@@ -66,7 +66,9 @@ std::optional<zavorovu::Rect> ReservationFrameTransactions::write(const std::str
     }
     pending_[id] = entry;
     polls_[id] = scheduler_.every(timing_.pollInterval, "frame-transaction.poll", [this, id] { poll(id); });
-    return read_(id);
+    const zavorovu::Rect after = read_(id).value_or(*frame);
+    owned_[id] = after;
+    return after;
 }
 
 bool ReservationFrameTransactions::applyAndCount(const std::string& id, Pending& entry, Attribute attribute) {
@@ -106,12 +108,15 @@ void ReservationFrameTransactions::poll(const std::string& id) {
             owned_[id] = *frame;
             end(id);
         } else if (timedOut) {
+            owned_[id] = *frame;
             end(id);
         }
         return;
     }
     if (timedOut) {
         failures_[id] = {entry.desired, *frame};
+        // Where it stopped is still the transactions' doing.
+        owned_[id] = *frame;
         end(id);
         return;
     }
@@ -126,6 +131,8 @@ void ReservationFrameTransactions::poll(const std::string& id) {
     if (!next) return;
     if (entry.sizeWrites >= 2 && entry.positionWrites >= 2) {
         failures_[id] = {entry.desired, *frame};
+        // Where it stopped is still the transactions' doing.
+        owned_[id] = *frame;
         end(id);
         return;
     }
@@ -133,6 +140,8 @@ void ReservationFrameTransactions::poll(const std::string& id) {
         next = *next == Attribute::size ? Attribute::position : Attribute::size;
     if (!applyAndCount(id, entry, *next)) {
         failures_[id] = {entry.desired, *frame};
+        // Where it stopped is still the transactions' doing.
+        owned_[id] = *frame;
         end(id);
     }
 }

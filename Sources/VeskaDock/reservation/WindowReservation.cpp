@@ -180,7 +180,9 @@ void WindowReservation::applyWindow(const ReservableWindow& window, const std::v
         return;
     }
     if (backend_.menuSuspends(id) && !pending()) return;
-    if (!(near(*result, frame) && !pending())) changes_[id] = {base, *result};
+    // A window server that answers later than the read after the write still shows the
+    // old frame: while the write is followed, the frame to expect is the one asked for.
+    if (!(near(*result, frame) && !pending())) changes_[id] = {base, pending() ? *target : *result};
     if (pending()) {
         refusals_.erase(id);
     } else if (near(*result, *target)) {

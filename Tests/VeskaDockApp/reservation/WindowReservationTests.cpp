@@ -16,6 +16,7 @@
 #include "Platform/Task.h"
 #include "Platform/sim/SimReservableWindows.h"
 #include "VeskaDock/reservation/NativeReservationBackend.h"
+#include "VeskaDock/reservation/ReservationFrameTransactions.h"
 #include "VeskaDock/reservation/ReservationRecovery.h"
 #include "ZavoRovu/fileops/FailingFileSystem.h"
 #include "ZavoRovu/foundation/Uuid.h"
@@ -241,6 +242,52 @@ TEST_F(WindowReservationTest, AMoveAnnouncedByTheWindowsIsLookedAtAgainForThatWi
     settle();
     EXPECT_EQ(log.callsTo("ReservableWindows", "snapshot").at(0).argument, "2");
     EXPECT_EQ(frame("2"), (Rect{300, 0, 600, 828}));
+}
+
+// What the windows announce besides moves: a desktop switch or a drag of the user's ends
+// every write in flight and forgets what it owned, then everything is looked at again; a
+// process's first open menu holds its writes where they are, its last closed one ends them.
+TEST_F(WindowReservationTest, ADesktopSwitchOrADragEndsTheWritesInFlightAndAMenuHoldsThem) {
+    windows.windows = {{"1", {zoomed}}};
+    ReservationFrameTransactions& transactions = backend.frameTransactions();
+    for (const bool drag : {false, true}) {
+        SCOPED_TRACE(drag ? "drag" : "desktop switch");
+        engine.update({}, std::nullopt);
+        settle();
+        frame("1") = zoomed;
+        engine.update(bottomDock, std::nullopt);
+        scheduler.advance(0.01);
+        ASSERT_TRUE(transactions.hasPending()) << "the write is followed until the frame stays still";
+        ASSERT_TRUE(windows.observer());
+        log.clear();
+        if (drag)
+            windows.observer()->dragged();
+        else
+            windows.observer()->desktopSwitched();
+        EXPECT_FALSE(transactions.hasPending());
+        EXPECT_FALSE(transactions.owns("1", frame("1")));
+        scheduler.advance(0.04);
+        ASSERT_FALSE(log.callsTo("ReservableWindows", "snapshot").empty());
+        EXPECT_EQ(log.callsTo("ReservableWindows", "snapshot").front().argument, "all");
+        settle();
+        EXPECT_EQ(engine.changes().at("1").original, zoomed) << "still known as the engine's own";
+    }
+
+    engine.update({}, std::nullopt);
+    settle();
+    engine.update(bottomDock, std::nullopt);
+    scheduler.advance(0.01);
+    ASSERT_TRUE(transactions.hasPending());
+    windows.find("1")->menuOpen = true;
+    windows.observer()->menus({"1"}, true);
+    EXPECT_TRUE(transactions.isPaused("1"));
+    scheduler.advance(2);
+    EXPECT_TRUE(transactions.isPaused("1")) << "held while the menu is open";
+    windows.find("1")->menuOpen = false;
+    windows.observer()->menus({"1"}, false);
+    EXPECT_FALSE(transactions.hasPending());
+    settle();
+    EXPECT_EQ(frame("1"), (Rect{100, 0, 800, 828}));
 }
 
 TEST_F(WindowReservationTest, RestoringAtQuitWaitsNoLongerThanItsClampedLimit) {
