@@ -64,13 +64,21 @@ bool SimReservableWindows::apply(const std::string& id, Attribute attribute, con
                 id + (attribute == Attribute::size ? " size " : " position ") + describe(frame));
     Window* window = find(id);
     if (!window || !window->eligible || window->refuses) return false;
-    if (attribute == Attribute::size) {
-        window->frame.w = std::max(frame.w, window->minimumWidth);
-        window->frame.h = std::max(frame.h, window->minimumHeight);
-    } else {
-        window->frame.x = frame.x;
-        window->frame.y = frame.y;
-    }
+    const auto take = [this, id, attribute, frame] {
+        Window* taking = find(id);
+        if (!taking) return;
+        if (attribute == Attribute::size) {
+            taking->frame.w = std::max(frame.w, taking->minimumWidth);
+            taking->frame.h = std::max(frame.h, taking->minimumHeight);
+        } else {
+            taking->frame.x = frame.x;
+            taking->frame.y = frame.y;
+        }
+    };
+    if (writeDelay > 0)
+        writes_.push_back(scheduler_.after(writeDelay, "sim.reservable-windows write", take));
+    else
+        take();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Cancellable.h"
 #include "Platform/ReservableWindows.h"
 #include "Platform/Scheduler.h"
 #include "Platform/sim/CallLog.h"
@@ -15,7 +16,7 @@ namespace platform::sim {
 // Other applications' windows as a test scripts them. A snapshot answers on the main
 // thread when the test lets it (`answerSnapshots`), or at once when `answerAtOnce`; a
 // write takes effect at once unless the window refuses it, keeps a size of its own or is
-// gone. Records "ReservableWindows snapshot|apply|observe|stopObserving|pointer".
+// gone, `writeDelay` after it was asked for. Records "ReservableWindows snapshot|apply|observe|stopObserving|pointer".
 class SimReservableWindows final : public ReservableWindows {
 public:
     struct Window {
@@ -37,6 +38,8 @@ public:
     // Snapshots are answered on the next pass of the scheduler, else held until
     // `answerSnapshots`.
     bool answerAtOnce = true;
+    // Seconds after which a write takes effect, as a window manager answers; 0: at once.
+    double writeDelay = 0;
 
     Window* find(const std::string& id);
     // Answers every held snapshot with the windows as they are now.
@@ -63,6 +66,7 @@ private:
     std::vector<std::pair<Ids, std::function<void(std::vector<ReservableWindow>)>>> held_;
     std::optional<Observer> observer_;
     bool pointerTracking_ = false;
+    std::vector<ScopedCancellable> writes_;
 };
 
 }  // namespace platform::sim

@@ -57,6 +57,7 @@ std::optional<zavorovu::Rect> ReservationFrameTransactions::write(const std::str
     pending_.erase(id);
     polls_.erase(id);
     failures_.erase(id);
+    unsettled_.erase(id);
     const double now = scheduler_.uptime();
     Pending entry{desired, *frame, now, *frame, now, 0, 0, false};
     const Attribute first = sizeNear(*frame, desired) ? Attribute::position : Attribute::size;
@@ -173,8 +174,18 @@ std::optional<zavorovu::Rect> ReservationFrameTransactions::pendingTarget(const 
 bool ReservationFrameTransactions::owns(const std::string& id, const zavorovu::Rect& frame) const {
     if (const auto found = pending_.find(id); found != pending_.end())
         return inRange(frame, found->second.original, found->second.desired);
+    if (mayStillMove(id) && frameNear(unsettled_.at(id).desired, frame)) return true;
     const auto owned = owned_.find(id);
     return owned != owned_.end() && frameNear(owned->second, frame);
+}
+
+bool ReservationFrameTransactions::mayStillMove(const std::string& id) const {
+    const auto found = unsettled_.find(id);
+    return found != unsettled_.end() && scheduler_.uptime() - found->second.started < timing_.timeout;
+}
+
+void ReservationFrameTransactions::unsettle(const std::string& id, const Pending& entry) {
+    if (!frameNear(entry.last, entry.desired)) unsettled_[id] = {entry.desired, entry.started};
 }
 
 bool ReservationFrameTransactions::isPaused(const std::string& id) const {
@@ -183,11 +194,13 @@ bool ReservationFrameTransactions::isPaused(const std::string& id) const {
 }
 
 void ReservationFrameTransactions::cancel(const std::string& id, bool forgetOwned) {
+    if (const auto found = pending_.find(id); found != pending_.end() && !forgetOwned) unsettle(id, found->second);
     pending_.erase(id);
     polls_.erase(id);
     if (forgetOwned) {
         owned_.erase(id);
         failures_.erase(id);
+        unsettled_.erase(id);
     }
 }
 
@@ -217,12 +230,14 @@ void ReservationFrameTransactions::cancelAll(bool forgetOwned) {
             ++entry;
             continue;
         }
+        if (!forgetOwned) unsettle(entry->first, entry->second);
         polls_.erase(entry->first);
         entry = pending_.erase(entry);
     }
     if (forgetOwned) {
         owned_.clear();
         failures_.clear();
+        unsettled_.clear();
     }
 }
 

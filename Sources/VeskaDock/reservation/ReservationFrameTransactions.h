@@ -74,6 +74,10 @@ public:
     // to the larger of the start's and the wish's), else within 1 point of the owned one.
     bool owns(const std::string& id, const zavorovu::Rect& frame) const;
     bool isPaused(const std::string& id) const;
+    // A write ended before the window showed it, which a window server that answers late
+    // may still carry out: for up to the time-out from its start the window may yet move
+    // to its wish, and that frame counts as owned.
+    bool mayStillMove(const std::string& id) const;
 
     // Ends the window's pending write; with `forgetOwned` also forgets what it owned and
     // its failure.
@@ -105,6 +109,12 @@ private:
     std::map<std::string, platform::ScopedCancellable> polls_;
     std::map<std::string, zavorovu::Rect> owned_;
     std::map<std::string, Failure> failures_;
+    struct Unsettled {
+        zavorovu::Rect desired;
+        double started = 0;
+    };
+    std::map<std::string, Unsettled> unsettled_;
+    void unsettle(const std::string& id, const Pending& entry);
 };
 
 }  // namespace veskadock

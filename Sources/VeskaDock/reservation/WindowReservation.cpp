@@ -157,7 +157,8 @@ void WindowReservation::applyWindow(const ReservableWindow& window, const std::v
     }
     if (near(*target, frame)) {
         if (transactions.pendingTarget(id) != target) transactions.cancel(id, false);
-        if (near(*target, base)) changes_.erase(id);
+        // Given back, unless an ended write of ours may still move it away again.
+        if (near(*target, base) && !transactions.mayStillMove(id)) changes_.erase(id);
         refusals_.erase(id);
         return;
     }

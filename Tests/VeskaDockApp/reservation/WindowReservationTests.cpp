@@ -290,6 +290,29 @@ TEST_F(WindowReservationTest, ADesktopSwitchOrADragEndsTheWritesInFlightAndAMenu
     EXPECT_EQ(frame("1"), (Rect{100, 0, 800, 828}));
 }
 
+// A window server that carries a write out late: the Dock goes while the window still
+// shows its old frame, and the write lands after the engine looked; the window still gets
+// its frame back.
+TEST_F(WindowReservationTest, AWriteThatLandsAfterTheStripWentIsUndone) {
+    windows.windows = {{"1", {zoomed}}};
+    windows.writeDelay = 0.05;
+    engine.update(bottomDock, std::nullopt);
+    scheduler.advance(0.01);
+    ASSERT_TRUE(backend.frameTransactions().hasPending());
+    ASSERT_EQ(frame("1"), zoomed) << "not carried out yet";
+    engine.update({}, std::nullopt);
+    scheduler.advance(0.01);
+    EXPECT_FALSE(engine.changes().empty()) << "the write may still land";
+    scheduler.advance(0.05);
+    ASSERT_EQ(frame("1"), (Rect{100, 0, 800, 828})) << "landed";
+    ASSERT_TRUE(windows.observer());
+    windows.observer()->changed(std::set<std::string>{"1"});
+    settle();
+    EXPECT_EQ(frame("1"), zoomed);
+    EXPECT_TRUE(engine.changes().empty());
+    EXPECT_FALSE(engine.needsRestore());
+}
+
 TEST_F(WindowReservationTest, RestoringAtQuitWaitsNoLongerThanItsClampedLimit) {
     struct Case {
         double timeout;
