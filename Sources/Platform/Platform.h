@@ -10,6 +10,7 @@ class FrameClock;
 class GlobalHotKeys;
 class Permissions;
 class PointerInput;
+class ReservableWindows;
 class SleepWake;
 class Spaces;
 class WindowServer;
@@ -37,6 +38,7 @@ public:
         DesktopOverview* desktopOverview = nullptr;
         GlobalHotKeys* globalHotKeys = nullptr;
         WindowReservation* windowReservation = nullptr;
+        ReservableWindows* reservableWindows = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -55,6 +57,7 @@ public:
     DesktopOverview& desktopOverview() const { return *services_.desktopOverview; }
     GlobalHotKeys& globalHotKeys() const { return *services_.globalHotKeys; }
     WindowReservation& windowReservation() const { return *services_.windowReservation; }
+    ReservableWindows& reservableWindows() const { return *services_.reservableWindows; }
 
 private:
     Services services_;

@@ -31,6 +31,7 @@
 #include "Platform/Coordinates.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
+#include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/bar/DockBarContent.h"
@@ -570,6 +571,47 @@ protected:
         ASSERT_TRUE(application.waitForFinished(10000)) << "the application did not end at SIGTERM";
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(application.exitCode(), 0);
+    }
+
+    // A window of the client sized by hand to the full height of the primary display,
+    // decoration included, 300 pixels from its left edge; false when it did not get there.
+    // Qt places a frame by the decoration it guesses: the place is corrected once by what
+    // the window manager made of it.
+    bool sizeToFullHeight(X11TestClient& client, xcb_window_t window) {
+        x11::ClientWindows& clients = desktop.clientWindows();
+        if (!waitUntil([&] {
+                const auto read = clients.window(window);
+                return read && read->frameExtents.size() == 4;
+            }))
+            return false;
+        const std::vector<std::uint32_t> extents = clients.window(window)->frameExtents;
+        const int height = int(primaryRoot.h) - int(extents[2] + extents[3]);
+        if (client.command("resize main 700 " + std::to_string(height)) != "ok") return false;
+        if (client.command("move main 300 0") != "ok") return false;
+        std::optional<Rect> seen;
+        if (!waitUntil([&] {
+                seen = frameOnRoot(window);
+                return seen && std::abs(seen->h - primaryRoot.h) <= 1;
+            }))
+            return false;
+        waitUntil([] { return false; }, 0.2);
+        seen = frameOnRoot(window);
+        if (!seen) return false;
+        const int shift = int(std::lround(seen->y - primaryRoot.y));
+        if (shift != 0 && client.command("move main 300 " + std::to_string(-shift)) != "ok") return false;
+        // The reservation may take it at once: only its top tells it got there.
+        return waitUntil([&] {
+            seen = frameOnRoot(window);
+            return seen && std::abs(seen->y - primaryRoot.y) <= 0.5;
+        });
+    }
+
+    // A client window's frame on the root, decoration included, as the window manager has it.
+    std::optional<Rect> frameOnRoot(xcb_window_t window) {
+        const auto read = desktop.clientWindows().window(window);
+        if (!read) return std::nullopt;
+        const zavorovu::Point origin = desktop.connection().rootPoint({read->frame.x, read->frame.y});
+        return Rect{origin.x, origin.y, read->frame.w, read->frame.h};
     }
 
     // The helper's applications by desktop id, each with the colour of its icon, in the
@@ -1230,6 +1272,180 @@ TEST_F(EndToEndTest, AWindowInFullScreenHidesTheDockOfItsDisplayAndLeavingShowsI
         EXPECT_TRUE(eventually(
             "main-back-after-full-screen", [&] { return shows(frames.at("Main")); }, prompt));
     }
+    terminate();
+}
+
+// A window the window manager leaves where its application put it, sized by hand to the
+// full height of the display with a reserving Dock at the bottom, is shrunk to end 8 points
+// above the Dock; it gets its own frame back exactly when the Dock stops reserving (hidden
+// by a script), is shrunk again when the Dock comes back, and gets its frame back at quit.
+TEST_F(EndToEndTest, AWindowSizedIntoTheStripOfAReservingDockEndsAboveItAndGetsItsFrameBackWhenTheDockGoes) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    movePointer({960, 300});
+    launch(bus.address());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+    const double usableBottom = onRoot(frames.at("Main")).minY() - 8;
+
+    X11TestClient client(apps[0].first);
+    const xcb_window_t window = client.open("main", 640, 400, "Tall");
+    ASSERT_TRUE(sizeToFullHeight(client, window));
+    const auto aboveTheDock = [&] {
+        const auto now = frameOnRoot(window);
+        return now && std::abs(now->maxY() - usableBottom) <= 1 && std::abs(now->minY() - primaryRoot.y) <= 1;
+    };
+    const auto fullHeight = [&] {
+        const auto now = frameOnRoot(window);
+        return now && std::abs(now->h - primaryRoot.h) <= 1 && std::abs(now->y - primaryRoot.y) <= 1;
+    };
+    EXPECT_TRUE(eventually("window-above-the-dock", aboveTheDock))
+        << "ends at " << (frameOnRoot(window) ? frameOnRoot(window)->maxY() : -1) << ", the usable part at "
+        << usableBottom;
+    screenshot("window-above-the-dock");
+
+    QDBusConnection script = bus.connect("end-to-end");
+    QString service;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString& name : script.interface()->registeredServiceNames().value())
+                if (!name.startsWith(':') && name != "org.freedesktop.DBus") service = name;
+            return !service.isEmpty();
+        },
+        10));
+    const auto setVisibility = [&](const char* visibility) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            service, AutomationService::objectPath, AutomationService::interfaceName(service), "SetVisibility");
+        message.setArguments({QString(visibility), QStringList{QString::fromStdString(written.docks[0].id.text())}});
+        return script.call(message, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
+    };
+    ASSERT_TRUE(setVisibility("hide"));
+    EXPECT_TRUE(eventually("window-back-when-the-dock-goes", fullHeight)) << "its frame from before the adjustment";
+    ASSERT_TRUE(setVisibility("show"));
+    EXPECT_TRUE(eventually("window-above-the-dock-again", aboveTheDock));
+
+    terminate();
+    EXPECT_TRUE(eventually("window-back-after-quit", fullHeight));
+}
+
+// A strut counts from the root's edge: the Dock on DUMMY1's left edge, the edge it shares
+// with the primary display, would reserve the whole primary display through one. It has
+// none, so a window maximized on the primary display keeps its width and stays clear of
+// the bottom Dock alone, which keeps its strut.
+TEST_F(EndToEndTest, ADockOnTheEdgeBetweenTwoDisplaysLeavesTheOtherDisplayToItsWindows) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    movePointer({960, 300});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+    XcbConnection& connection = desktop.connection();
+    const auto strut = [&](const Rect& frame) {
+        auto reply = connection.property(windowShowing(frame), connection.ewmh()->_NET_WM_STRUT_PARTIAL);
+        return reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+    };
+    ASSERT_TRUE(waitUntil([&] { return strut(frames.at("Main")).size() == 12; })) << "the bottom Dock's strut";
+    EXPECT_TRUE(strut(frames.at("Side")).empty()) << "no strut on the inner edge";
+
+    X11TestClient client(apps[0].first);
+    const xcb_window_t window = client.open("main", 640, 400, "Wide");
+    ASSERT_EQ(client.command("move main 200 150"), "ok");
+    ASSERT_EQ(client.command("maximize main"), "ok");
+    const double usableBottom = onRoot(frames.at("Main")).minY() - 8;
+    EXPECT_TRUE(eventually("maximized-on-the-primary-display",
+                           [&] {
+                               const auto now = frameOnRoot(window);
+                               return now && std::abs(now->w - primaryRoot.w) <= 1 &&
+                                      std::abs(now->x - primaryRoot.x) <= 1 &&
+                                      std::abs(now->maxY() - usableBottom) <= 1;
+                           }))
+        << "maximized to " << (frameOnRoot(window) ? frameOnRoot(window)->w : -1) << " wide";
+    screenshot("maximized");
+    terminate();
+}
+
+// A crash leaves the window shrunk, but the frame it had is on disk: started again, the
+// application gives it back, here with the Dock no longer reserving.
+TEST_F(EndToEndTest, AfterACrashTheNextLaunchGivesAnAdjustedWindowItsFrameBack) {
+    zavorovu::AppConfig config = standardConfig();
+    writeConfig(config);
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    movePointer({960, 300});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+    const double usableBottom = onRoot(frames.at("Main")).minY() - 8;
+
+    X11TestClient client(apps[0].first);
+    const xcb_window_t window = client.open("main", 640, 400, "Crash");
+    ASSERT_TRUE(sizeToFullHeight(client, window));
+    ASSERT_TRUE(eventually("window-above-the-dock", [&] {
+        const auto now = frameOnRoot(window);
+        return now && std::abs(now->maxY() - usableBottom) <= 1;
+    }));
+    const std::string record = root() + "/reservation-recovery.json";
+    EXPECT_TRUE(std::filesystem::exists(record));
+
+    application.kill();
+    ASSERT_TRUE(application.waitForFinished(10000));
+    const auto shrunk = frameOnRoot(window);
+    ASSERT_TRUE(shrunk);
+    EXPECT_LT(shrunk->h, primaryRoot.h - 1) << "nothing gave the frame back";
+
+    config.docks[0].behavior.reserveSpace = false;
+    writeConfig(config);
+    launch();
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("window-back-after-the-restart", [&] {
+        const auto now = frameOnRoot(window);
+        return now && std::abs(now->h - primaryRoot.h) <= 1 && std::abs(now->y - primaryRoot.y) <= 1 &&
+               std::abs(now->x - shrunk->x) <= 1;
+    }));
+    EXPECT_FALSE(std::filesystem::exists(record));
+    terminate();
+}
+
+// While its application shows a menu, a window is left where it is, even in the strip of
+// a reserving Dock; once the menu closes it is moved out.
+TEST_F(EndToEndTest, AnOpenMenuOfAWindowsApplicationHoldsItsAdjustmentUntilTheMenuCloses) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Rect> frames = expectedFrames(written);
+    movePointer({960, 300});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
+    const double usableBottom = onRoot(frames.at("Main")).minY() - 8;
+
+    X11TestClient client(apps[0].first);
+    const xcb_window_t window = client.open("main", 640, 400, "Menu");
+    ASSERT_EQ(client.command("menu main"), "ok");
+    ASSERT_TRUE(waitUntil([&] {
+        for (const ProcessWindow& shown : viewableWindowsOf(desktop.connection(), client.pid()))
+            if (std::abs(shown.root.w - 160) < 1 && std::abs(shown.root.h - 200) < 1) return true;
+        return false;
+    })) << "the menu shows";
+    ASSERT_TRUE(sizeToFullHeight(client, window));
+    // Longer than a pass takes when nothing holds it.
+    EXPECT_FALSE(waitUntil(
+        [&] {
+            const auto now = frameOnRoot(window);
+            return !now || now->h < primaryRoot.h - 1;
+        },
+        1.5))
+        << "the window stays while the menu is open";
+    screenshot("menu-open");
+
+    ASSERT_EQ(client.command("unmenu main"), "ok");
+    EXPECT_TRUE(eventually("window-above-the-dock-after-the-menu", [&] {
+        const auto now = frameOnRoot(window);
+        return now && std::abs(now->maxY() - usableBottom) <= 1;
+    }));
     terminate();
 }
 

@@ -5,6 +5,8 @@
 //   open KEY WIDTH HEIGHT normal|dialog|modal|utility|above TITLE…   → opened KEY WINDOW-ID
 //   title KEY TEXT…  minimize KEY  maximize KEY  fullscreen KEY  restore KEY  raise KEY  activate KEY
 //   move KEY X Y  resize KEY WIDTH HEIGHT  opacity KEY 0…1  close KEY → ok
+//   menu KEY  unmenu KEY → ok; a popup menu of the window opens (an override-redirect
+//                  window of type POPUP_MENU, transient for it) or closes
 //   clicks KEY                   → clicks N X Y (presses so far, the last one's place in
 //                                  the window; -1 -1 before the first)
 //   drag KEY PATH…  → ok; the next press in the window drags those files from it (as a
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationName(QString::fromStdString(windowClass));
 
     std::map<std::string, std::unique_ptr<ClientWindow>> windows;
+    std::map<std::string, std::unique_ptr<ClientWindow>> menus;
     std::string pending;
     std::string dragResult = "none";
     std::string targetAction = "none";
@@ -193,6 +196,23 @@ int main(int argc, char** argv) {
                              : action == Qt::LinkAction ? "link"
                                                         : "none";
             };
+            return answer("ok");
+        }
+        if (command == "menu") {
+            if (menus.count(key)) return answer("error menu " + key);
+            auto menu = std::make_unique<ClientWindow>();
+            menu->setFlags(Qt::Popup);
+            // As a menu of Qt's own widgets names itself: _NET_WM_WINDOW_TYPE_POPUP_MENU.
+            constexpr int popupMenuType = 0x200;
+            menu->setProperty("_q_xcb_wm_window_type", popupMenuType);
+            menu->setTransientParent(&window);
+            menu->setGeometry(window.x() + 40, window.y() + 40, 160, 200);
+            menu->show();
+            menus[key] = std::move(menu);
+            return answer("ok");
+        }
+        if (command == "unmenu") {
+            if (!menus.erase(key)) return answer("error unmenu " + key);
             return answer("ok");
         }
         if (command == "clicks") {

@@ -12,6 +12,32 @@ std::uint32_t pixels(double value) { return value <= 0 ? 0 : static_cast<std::ui
 // The inclusive range [start, end] overlaps [low, high).
 bool overlaps(double start, double end, double low, double high) { return start < high && end >= low; }
 
+// Another display lies between the strip's display and the root's edge, along the strip.
+bool innerEdge(const ReservedStrip& strip, const RootSpace& root) {
+    const zavorovu::Rect& b = strip.bounds;
+    const double left = -root.origin.x, top = -root.origin.y;
+    const double right = root.width - root.origin.x, bottom = root.height - root.origin.y;
+    zavorovu::Rect beyond{};
+    switch (strip.edge) {
+        case zavorovu::Edge::left: beyond = {left, b.minY(), b.minX() - left, b.h}; break;
+        case zavorovu::Edge::right: beyond = {b.maxX(), b.minY(), right - b.maxX(), b.h}; break;
+        case zavorovu::Edge::top: beyond = {b.minX(), top, b.w, b.minY() - top}; break;
+        case zavorovu::Edge::bottom: beyond = {b.minX(), b.maxY(), b.w, bottom - b.maxY()}; break;
+        case zavorovu::Edge::floating: return false;
+    }
+    if (beyond.w <= 0 || beyond.h <= 0) return false;
+    for (const zavorovu::Rect& display : root.displays) {
+        // The strip's own display.
+        if (display.minX() <= b.midX() && b.midX() <= display.maxX() && display.minY() <= b.midY() &&
+            b.midY() <= display.maxY())
+            continue;
+        const double w = std::min(display.maxX(), beyond.maxX()) - std::max(display.minX(), beyond.minX());
+        const double h = std::min(display.maxY(), beyond.maxY()) - std::max(display.minY(), beyond.minY());
+        if (w > 0 && h > 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 StrutPartial strutFor(const std::vector<ReservedStrip>& strips, const RootSpace& root) {
@@ -25,6 +51,7 @@ StrutPartial strutFor(const std::vector<ReservedStrip>& strips, const RootSpace&
         strut[start + 1] = pixels(std::max(from, to - 1));
     };
     for (const ReservedStrip& strip : strips) {
+        if (innerEdge(strip, root)) continue;
         const zavorovu::Rect& b = strip.bounds;
         const zavorovu::Rect& u = strip.usable;
         switch (strip.edge) {

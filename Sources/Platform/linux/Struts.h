@@ -16,16 +16,20 @@ namespace platform::x11 {
 // (inclusive). All in root pixels.
 using StrutPartial = std::array<std::uint32_t, 12>;
 
-// The root window's size and the root position of window-server space's origin.
+// The root window's size, the root position of window-server space's origin, and the
+// displays' frames (window-server space).
 struct RootSpace {
     double width = 0;
     double height = 0;
     zavorovu::Point origin{};
+    std::vector<zavorovu::Rect> displays{};
 };
 
 // The strut one window holds for its strips (window-server space): on each strip's edge,
 // from the root's edge to the usable area's edge, along the display's visible frame.
-// Several strips on one edge give the deepest.
+// Several strips on one edge give the deepest. A strut counts from the root's edge, so
+// one on an edge another display lies beyond would reserve that whole display too: such a
+// strip gets none, and the reservation's engine alone keeps windows out of it.
 StrutPartial strutFor(const std::vector<ReservedStrip>& strips, const RootSpace& root);
 
 // A _NET_WM_STRUT_PARTIAL or (four values) _NET_WM_STRUT as read; nothing for other lengths.

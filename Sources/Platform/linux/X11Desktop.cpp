@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include <QDBusConnection>
+
+#include "Platform/SerialQueue.h"
 
 #include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/DesktopEntries.h"
@@ -15,6 +19,7 @@
 #include "Platform/linux/X11FrameClock.h"
 #include "Platform/linux/X11GlobalHotKeys.h"
 #include "Platform/linux/X11PointerInput.h"
+#include "Platform/linux/X11ReservableWindows.h"
 #include "Platform/linux/X11Spaces.h"
 #include "Platform/linux/X11WindowReservation.h"
 #include "Platform/linux/X11WindowServer.h"
@@ -49,6 +54,9 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     desktopOverview_ = std::make_unique<X11DesktopOverview>(*connection_);
     hotKeys_ = std::make_unique<X11GlobalHotKeys>(*connection_);
     windowReservation_ = std::make_unique<X11WindowReservation>(*connection_, *displays_);
+    reservationReads_ = std::make_unique<ThreadedSerialQueue>(scheduler, "zidiv.edadadova.reservation-read");
+    reservableWindows_ =
+        std::make_unique<X11ReservableWindows>(*clients_, *pointerInput_, *reservationReads_, ::getpid());
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -63,6 +71,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .desktopOverview = desktopOverview_.get(),
         .globalHotKeys = hotKeys_.get(),
         .windowReservation = windowReservation_.get(),
+        .reservableWindows = reservableWindows_.get(),
     });
 }
 
@@ -70,6 +79,8 @@ X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
     hotKeys_.reset();
+    reservableWindows_.reset();
+    reservationReads_.reset();
     windowReservation_.reset();
     desktopOverview_.reset();
     appearance_.reset();

@@ -7,7 +7,8 @@
 
 namespace platform {
 class Scheduler;
-}
+class ThreadedSerialQueue;
+}  // namespace platform
 
 namespace platform::x11 {
 
@@ -26,6 +27,7 @@ class X11Spaces;
 class X11WindowServer;
 class X11Workspace;
 class X11WindowReservation;
+class X11ReservableWindows;
 class XcbConnection;
 
 // The desktop of an X11 session: our own connection to the server and one of each
@@ -65,6 +67,8 @@ private:
     std::unique_ptr<X11DesktopOverview> desktopOverview_;
     std::unique_ptr<X11GlobalHotKeys> hotKeys_;
     std::unique_ptr<X11WindowReservation> windowReservation_;
+    std::unique_ptr<ThreadedSerialQueue> reservationReads_;
+    std::unique_ptr<X11ReservableWindows> reservableWindows_;
     std::unique_ptr<Platform> platform_;
 };
 

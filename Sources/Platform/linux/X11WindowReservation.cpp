@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Platform/Coordinates.h"
 #include "Platform/linux/X11Displays.h"
 #include "Platform/linux/XcbConnection.h"
 
@@ -17,8 +18,12 @@ X11WindowReservation::~X11WindowReservation() {
 }
 
 void X11WindowReservation::apply(const std::vector<ReservedStrip>& strips) {
-    const RootSpace root{double(connection_.screen().width_in_pixels), double(connection_.screen().height_in_pixels),
-                         connection_.rootOrigin()};
+    RootSpace root{double(connection_.screen().width_in_pixels), double(connection_.screen().height_in_pixels),
+                   connection_.rootOrigin()};
+    if (const auto primary = displays_.primaryScreen()) {
+        const CoordinateFlip flip = CoordinateFlip::forPrimaryFrame(primary->frame);
+        for (const Screen& screen : displays_.screens()) root.displays.push_back(flip.windowServerRect(screen.frame));
+    }
     std::map<xcb_window_t, std::vector<ReservedStrip>> byWindow;
     for (const ReservedStrip& strip : strips)
         if (strip.window != 0) byWindow[static_cast<xcb_window_t>(strip.window)].push_back(strip);

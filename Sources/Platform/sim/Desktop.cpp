@@ -41,6 +41,7 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       appearance_(calls_),
       hotKeys_(calls_),
       windowReservation_(calls_),
+      reservableWindows_(scheduler, calls_),
       nextPid_(options_.firstPid),
       levels_{{WindowLevelKey::dock, windowLevels::dock},
               {WindowLevelKey::popUpMenu, windowLevels::popUpMenu},
@@ -79,6 +80,7 @@ Platform::Services Desktop::platformServices() {
     services.desktopOverview = &desktopOverview_;
     services.globalHotKeys = &hotKeys_;
     services.windowReservation = &windowReservation_;
+    services.reservableWindows = &reservableWindows_;
     return services;
 }
 

@@ -29,6 +29,7 @@
 #include "Platform/sim/SimHotKeys.h"
 #include "Platform/sim/SimPermissions.h"
 #include "Platform/sim/SimPointer.h"
+#include "Platform/sim/SimReservableWindows.h"
 #include "Platform/sim/SimSleepWake.h"
 #include "Platform/sim/SimWindowReservation.h"
 
@@ -172,6 +173,7 @@ public:
     SimDesktopOverview& desktopOverview() { return desktopOverview_; }
     SimHotKeys& hotKeys() { return hotKeys_; }
     SimWindowReservation& windowReservation() { return windowReservation_; }
+    SimReservableWindows& reservableWindows() { return reservableWindows_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -458,6 +460,7 @@ private:
     SimDesktopOverview desktopOverview_;
     SimHotKeys hotKeys_;
     SimWindowReservation windowReservation_;
+    SimReservableWindows reservableWindows_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial

@@ -11,6 +11,12 @@
 namespace veskadock {
 
 DockReservation::DockReservation(Environment environment) : environment_(std::move(environment)) {
+    if (environment_.engine) {
+        std::weak_ptr<DockReservation*> weak = self_;
+        environment_.engine->onChange = [weak](const ReservationEngine::Ids& ids) {
+            if (auto self = weak.lock()) (*self)->engineChanged(ids);
+        };
+    }
     if (!environment_.windowServer || environment_.backgroundTest) return;
     std::weak_ptr<DockReservation*> weak = self_;
     windowChanges_ = environment_.windowServer->observeChanges([weak](const platform::WindowChanges& changes) {
@@ -37,7 +43,16 @@ void DockReservation::windowsChanged(const platform::WindowChanges& changes) {
     });
 }
 
-DockReservation::~DockReservation() { self_.reset(); }
+DockReservation::~DockReservation() {
+    self_.reset();
+    if (environment_.engine) environment_.engine->onChange = nullptr;
+}
+
+void DockReservation::engineChanged(const ReservationEngine::Ids& ids) {
+    if (!coordinator_ || held() || coordinator_->presentationState().missionControl || environment_.store.iconResize().dockIconResize())
+        return;
+    environment_.engine->update(coordinator_->workAreaReservations(std::nullopt).areas, ids);
+}
 
 bool DockReservation::held() const {
     if (!coordinator_) return true;
@@ -82,6 +97,8 @@ void DockReservation::sync(const zavorovu::DesktopPresentation& presentation) {
     const std::vector<platform::ReservedStrip> reserved = strips(presentation);
     const bool accessible = environment_.permissions.accessibility();
     environment_.reservation.updateForLayout(reserved);
+    if (environment_.engine && coordinator_)
+        environment_.engine->updateForLayout(coordinator_->workAreaReservations(presentation).areas, accessible);
     if (!accessible || reserved.empty()) {
         rescan_.cancel();
         return;
@@ -104,20 +121,32 @@ void DockReservation::rescan() {
         return;
     windowsChanged_ = false;
     environment_.reservation.update(strips(std::nullopt));
+    if (environment_.engine)
+        environment_.engine->update(coordinator_->workAreaReservations(std::nullopt).areas, std::nullopt);
 }
 
-void DockReservation::clear() { environment_.reservation.updateForLayout({}); }
+void DockReservation::clear() {
+    environment_.reservation.updateForLayout({});
+    if (environment_.engine) environment_.engine->updateForLayout({}, environment_.permissions.accessibility());
+}
 
 void DockReservation::suspend() {
     work_.cancel();
     rescan_.cancel();
     environment_.reservation.suspend();
+    if (environment_.engine) environment_.engine->suspend();
+}
+
+void DockReservation::retryRefusedWindows() {
+    environment_.reservation.retryRefusedWindows();
+    if (environment_.engine) environment_.engine->retryRefusedWindows();
 }
 
 void DockReservation::shutdown() {
     work_.cancel();
     rescan_.cancel();
     environment_.reservation.shutdown();
+    if (environment_.engine) environment_.engine->shutdown();
 }
 
 }  // namespace veskadock

@@ -11,6 +11,7 @@
 #include "Platform/WindowReservation.h"
 #include "Platform/WindowServer.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
+#include "VeskaDock/docks/ReservationEngine.h"
 
 namespace veskadock {
 
@@ -19,7 +20,9 @@ class PanelWindow;
 class PermissionService;
 
 // Hands the strips that shown, reserving Docks keep from other windows to the platform's
-// reservation: soon after a layout (one update for a burst), at the end of every
+// reservation (which the window manager honours for the windows it constrains) and the
+// reserved work areas to the engine (which moves the others out of the strips): soon
+// after a layout (one update for a burst), at the end of every
 // visibility pass, and while something is reserved, again for other windows: once a pass
 // when the window server announces that one came, moved or changed its state, and every
 // 10 s as a safety net, which does nothing where the window server announces its changes
@@ -43,6 +46,9 @@ public:
         // The other windows the strips are kept from; where it announces its changes, they
         // start a rescan. None: the timer alone.
         platform::WindowServer* windowServer = nullptr;
+        // Moves the windows the window manager leaves in the strips; none: only the
+        // platform's reservation. Outlives this part.
+        ReservationEngine* engine = nullptr;
     };
 
     explicit DockReservation(Environment environment);
@@ -55,7 +61,7 @@ public:
     void clear() override;
     void forgetLastRequest() override { environment_.reservation.forgetLastLayoutRequest(); }
     void suspend() override;
-    void retryRefusedWindows() override { environment_.reservation.retryRefusedWindows(); }
+    void retryRefusedWindows() override;
     void shutdown() override;
 
     // The strips of the reserving entries, from the coordinator's reserved work areas.
@@ -65,6 +71,7 @@ public:
 
 private:
     bool held() const;
+    void engineChanged(const ReservationEngine::Ids& ids);
     void rescan();
     void windowsChanged(const platform::WindowChanges& changes);
 

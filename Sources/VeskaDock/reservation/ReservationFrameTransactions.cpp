@@ -21,10 +21,12 @@ bool between(double value, double from, double to) {
     return value >= std::min(from, to) - tolerance && value <= std::max(from, to) + tolerance;
 }
 
-// Still on its way from where it was to where it is wished: nobody else moved it.
+// Still on its way from where it was to where it is wished: nobody else moved it. The
+// size may be anything up to the larger of the two, as a window that clamps it answers.
 bool inRange(const zavorovu::Rect& frame, const zavorovu::Rect& original, const zavorovu::Rect& desired) {
-    return between(frame.x, original.x, desired.x) && between(frame.y, original.y, desired.y) &&
-           between(frame.w, original.w, desired.w) && between(frame.h, original.h, desired.h);
+    return between(frame.x, original.x, desired.x) && between(frame.y, original.y, desired.y) && frame.w > 0 &&
+           frame.h > 0 && frame.w <= std::max(original.w, desired.w) + tolerance &&
+           frame.h <= std::max(original.h, desired.h) + tolerance;
 }
 
 }  // namespace
@@ -55,6 +57,7 @@ std::optional<zavorovu::Rect> ReservationFrameTransactions::write(const std::str
     pending_.erase(id);
     polls_.erase(id);
     failures_.erase(id);
+    unsettled_.erase(id);
     const double now = scheduler_.uptime();
     Pending entry{desired, *frame, now, *frame, now, 0, 0, false};
     const Attribute first = sizeNear(*frame, desired) ? Attribute::position : Attribute::size;
@@ -64,7 +67,9 @@ std::optional<zavorovu::Rect> ReservationFrameTransactions::write(const std::str
     }
     pending_[id] = entry;
     polls_[id] = scheduler_.every(timing_.pollInterval, "frame-transaction.poll", [this, id] { poll(id); });
-    return read_(id);
+    const zavorovu::Rect after = read_(id).value_or(*frame);
+    owned_[id] = after;
+    return after;
 }
 
 bool ReservationFrameTransactions::applyAndCount(const std::string& id, Pending& entry, Attribute attribute) {
@@ -104,12 +109,15 @@ void ReservationFrameTransactions::poll(const std::string& id) {
             owned_[id] = *frame;
             end(id);
         } else if (timedOut) {
+            owned_[id] = *frame;
             end(id);
         }
         return;
     }
     if (timedOut) {
         failures_[id] = {entry.desired, *frame};
+        // Where it stopped is still the transactions' doing.
+        owned_[id] = *frame;
         end(id);
         return;
     }
@@ -124,6 +132,8 @@ void ReservationFrameTransactions::poll(const std::string& id) {
     if (!next) return;
     if (entry.sizeWrites >= 2 && entry.positionWrites >= 2) {
         failures_[id] = {entry.desired, *frame};
+        // Where it stopped is still the transactions' doing.
+        owned_[id] = *frame;
         end(id);
         return;
     }
@@ -131,6 +141,8 @@ void ReservationFrameTransactions::poll(const std::string& id) {
         next = *next == Attribute::size ? Attribute::position : Attribute::size;
     if (!applyAndCount(id, entry, *next)) {
         failures_[id] = {entry.desired, *frame};
+        // Where it stopped is still the transactions' doing.
+        owned_[id] = *frame;
         end(id);
     }
 }
@@ -153,19 +165,79 @@ void ReservationFrameTransactions::forget(const std::string& id) {
     }
 }
 
+std::optional<zavorovu::Rect> ReservationFrameTransactions::pendingTarget(const std::string& id) const {
+    const auto found = pending_.find(id);
+    if (found == pending_.end()) return std::nullopt;
+    return found->second.desired;
+}
+
+bool ReservationFrameTransactions::owns(const std::string& id, const zavorovu::Rect& frame) const {
+    if (const auto found = pending_.find(id); found != pending_.end())
+        return inRange(frame, found->second.original, found->second.desired);
+    if (mayStillMove(id) && frameNear(unsettled_.at(id).desired, frame)) return true;
+    const auto owned = owned_.find(id);
+    return owned != owned_.end() && frameNear(owned->second, frame);
+}
+
+bool ReservationFrameTransactions::mayStillMove(const std::string& id) const {
+    const auto found = unsettled_.find(id);
+    return found != unsettled_.end() && scheduler_.uptime() - found->second.started < timing_.timeout;
+}
+
+void ReservationFrameTransactions::unsettle(const std::string& id, const Pending& entry) {
+    if (!frameNear(entry.last, entry.desired)) unsettled_[id] = {entry.desired, entry.started};
+}
+
+bool ReservationFrameTransactions::isPaused(const std::string& id) const {
+    const auto found = pending_.find(id);
+    return found != pending_.end() && found->second.paused;
+}
+
+void ReservationFrameTransactions::cancel(const std::string& id, bool forgetOwned) {
+    if (const auto found = pending_.find(id); found != pending_.end() && !forgetOwned) unsettle(id, found->second);
+    pending_.erase(id);
+    polls_.erase(id);
+    if (forgetOwned) {
+        owned_.erase(id);
+        failures_.erase(id);
+        unsettled_.erase(id);
+    }
+}
+
+void ReservationFrameTransactions::pause(const std::set<std::string>& ids) {
+    for (const std::string& id : ids) {
+        const auto found = pending_.find(id);
+        if (found == pending_.end()) continue;
+        found->second.paused = true;
+        polls_.erase(id);
+    }
+}
+
+void ReservationFrameTransactions::resume(const std::set<std::string>& ids) {
+    for (const std::string& id : ids) {
+        if (pending_.contains(id)) {
+            if (const auto frame = read_(id); frame && owns(id, *frame)) owned_[id] = *frame;
+            pending_.erase(id);
+            polls_.erase(id);
+        }
+        if (changed_) changed_(id);
+    }
+}
+
 void ReservationFrameTransactions::cancelAll(bool forgetOwned) {
     for (auto entry = pending_.begin(); entry != pending_.end();) {
         if (entry->second.paused && !forgetOwned) {
             ++entry;
             continue;
         }
-        const std::string id = entry->first;
-        polls_.erase(id);
+        if (!forgetOwned) unsettle(entry->first, entry->second);
+        polls_.erase(entry->first);
         entry = pending_.erase(entry);
-        if (forgetOwned) {
-            owned_.erase(id);
-            failures_.erase(id);
-        }
+    }
+    if (forgetOwned) {
+        owned_.clear();
+        failures_.clear();
+        unsettled_.clear();
     }
 }
 

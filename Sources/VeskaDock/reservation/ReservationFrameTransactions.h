@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Platform/Cancellable.h"
@@ -66,9 +67,31 @@ public:
     const std::map<std::string, zavorovu::Rect>& owned() const { return owned_; }
     bool hasFailure(const std::string& id) const { return failures_.contains(id); }
 
+    bool hasPending() const { return !pending_.empty(); }
+    // The wish of the window's pending write.
+    std::optional<zavorovu::Rect> pendingTarget(const std::string& id) const;
+    // The frame is one these writes produced: on the way of the pending one (any size up
+    // to the larger of the start's and the wish's), else within 1 point of the owned one.
+    bool owns(const std::string& id, const zavorovu::Rect& frame) const;
+    bool isPaused(const std::string& id) const;
+    // A write ended before the window showed it, which a window server that answers late
+    // may still carry out: for up to the time-out from its start the window may yet move
+    // to its wish, and that frame counts as owned.
+    bool mayStillMove(const std::string& id) const;
+
+    // Ends the window's pending write; with `forgetOwned` also forgets what it owned and
+    // its failure.
+    void cancel(const std::string& id, bool forgetOwned);
     // Ends every pending write (paused ones stay unless `forgetOwned`); with `forgetOwned`
     // also forgets what they owned and their failures.
     void cancelAll(bool forgetOwned);
+    // Holds these windows' pending writes where they are, polled no more.
+    void pause(const std::set<std::string>& ids);
+    // Ends these windows' writes, keeping the frame they reached as owned, and tells each
+    // one changed: the caller decides anew.
+    void resume(const std::set<std::string>& ids);
+    // The failed writes may be tried again.
+    void clearFailures() { failures_.clear(); }
 
 private:
     void poll(const std::string& id);
@@ -86,6 +109,12 @@ private:
     std::map<std::string, platform::ScopedCancellable> polls_;
     std::map<std::string, zavorovu::Rect> owned_;
     std::map<std::string, Failure> failures_;
+    struct Unsettled {
+        zavorovu::Rect desired;
+        double started = 0;
+    };
+    std::map<std::string, Unsettled> unsettled_;
+    void unsettle(const std::string& id, const Pending& entry);
 };
 
 }  // namespace veskadock

@@ -17,10 +17,14 @@
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/DockEdgeReveal.h"
 #include "VeskaDock/docks/DockReservation.h"
+#include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/drops/QtFolderChanges.h"
+#include "VeskaDock/reservation/NativeReservationBackend.h"
+#include "VeskaDock/reservation/ReservationRecovery.h"
+#include "VeskaDock/reservation/WindowReservation.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/DiagnosticParts.h"
@@ -36,8 +40,8 @@ namespace {
 
 // The desktop presentation, window overlap, pointer tracking and the reservation of the
 // coordinator, over the platform's services.
-void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
-                     bool displayReview) {
+void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services, bool displayReview,
+                     ReservationEngine& engine) {
     platform::Platform& platform = services.platform;
     platform::Scheduler& scheduler = services.scheduler;
     const bool background = services.backgroundTest;
@@ -97,8 +101,35 @@ void addDesktopParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::
                                          const auto* panel = dynamic_cast<const QtPanelWindow*>(&window);
                                          return panel ? panel->nativeWindow() : 0;
                                      },
-                                     background, displayReview, server});
+                                     background, displayReview, server, &engine});
 }
+
+// The engine that moves other windows out of the reserved strips, what it reaches them
+// through, and its record in the data folder; other applications' windows are only
+// touched outside a background test and with the Accessibility permission. Windows a
+// crashed run left adjusted get their frames back first.
+struct ReservationParts {
+    ReservationParts(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& storage)
+        : live([background = services.backgroundTest, permissions = &services.permissions] {
+              return !background && permissions->accessibility();
+          }),
+          files(storage),
+          recovery(files, services.store.directory(), services.platform.reservableWindows()),
+          backend(services.scheduler, services.platform.reservableWindows(), live),
+          engine(services.scheduler, backend, live) {
+        if (services.backgroundTest) return;
+        recovery.restore();
+        engine.record = [this](const std::map<std::string, WindowReservation::Recorded>& recorded) {
+            recovery.write(recorded);
+        };
+    }
+
+    std::function<bool()> live;
+    zavorovu::StorageFiles files;
+    ReservationRecovery recovery;
+    NativeReservationBackend backend;
+    WindowReservation engine;
+};
 
 // A real panel window for each entry. Whether a compositor runs is asked each time a panel
 // is ordered front: one may start or stop while the application runs.
@@ -193,11 +224,11 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
 
 DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview,
                                       std::shared_ptr<SystemDockControl> systemDock, const DockBarServices& bars,
-                                      const zavorovu::StorageFiles& files) {
+                                      const zavorovu::StorageFiles& files, ReservationEngine& engine) {
     DockCoordinatorParts parts;
     parts.trail = makeEventTrail(services.store, services.scheduler, files);
     parts.performance = makePerformanceSampler(services.store, services.scheduler, services.backgroundTest);
-    addDesktopParts(parts, services, displayReview);
+    addDesktopParts(parts, services, displayReview, engine);
     addBarParts(parts, services, bars);
     // This desktop has no system Dock: its service is built as not allowed.
     parts.systemDock = std::move(systemDock);
@@ -226,6 +257,7 @@ public:
           bars_(barServices(services, artwork_.cache.get(), actions_)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
+          reservation_(services, files),
           coordinator_(DockCoordinatorEnvironment{
                            services.scheduler, services.platform, services.store, services.displays, services.runtime,
                            services.permissions,
@@ -243,7 +275,7 @@ public:
                            [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
                                return spaces && pinToSpace(*spaces, window, space);
                            }},
-                       coordinatorParts(services, displayReview, systemDock_, bars_, files)) {}
+                       coordinatorParts(services, displayReview, systemDock_, bars_, files, reservation_.engine)) {}
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
@@ -265,6 +297,7 @@ public:
     }
 
     SystemDockTermination* systemDock() override { return systemDock_.get(); }
+    ReservationTermination* reservation() override { return &reservation_.engine; }
     std::optional<SystemDockMenuItem> systemDockMenuItem() const override { return systemDock_->statusMenuItem(); }
 
     std::vector<std::string> defaults() const override {
@@ -316,6 +349,8 @@ private:
     DockBarServices bars_;
     bool trashGiven_;
     QtPanelWindow::Options panelOptions_;
+    // Before the coordinator, whose reservation part drives it to the end.
+    ReservationParts reservation_;
     DockCoordinator coordinator_;
 };
 

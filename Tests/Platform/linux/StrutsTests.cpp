@@ -51,6 +51,36 @@ TEST(StrutsTests, WindowServerSpaceIsShiftedToRootCoordinates) {
               (StrutPartial{0, 0, 0, 80, 0, 0, 0, 0, 0, 0, 1280, 3199}));
 }
 
+// A strut counts from the root's edge: one on the edge between the two displays would
+// reserve the whole neighbour, so that strip gets none. Outer edges keep theirs.
+TEST(StrutsTests, AStripOnAnEdgeBetweenTwoDisplaysGetsNoStrut) {
+    const Rect primary{0, 0, 1920, 1080};
+    const Rect second{1920, 0, 1280, 800};
+    RootSpace both = root;
+    both.displays = {primary, second};
+    struct Case {
+        const char* name;
+        ReservedStrip strip;
+        StrutPartial expected;
+    };
+    const std::vector<Case> cases{
+        {"right of the primary display, toward the second", {1, Edge::right, primary, {0, 0, 1852, 1080}}, {}},
+        {"left of the second display, toward the primary", {1, Edge::left, second, {1988, 0, 1212, 800}}, {}},
+        {"right of the second display",
+         {1, Edge::right, second, {1920, 0, 1212, 800}},
+         {0, 68, 0, 0, 0, 0, 0, 799, 0, 0, 0, 0}},
+        {"left of the primary display",
+         {1, Edge::left, primary, {68, 0, 1852, 1080}},
+         {68, 0, 0, 0, 0, 1079, 0, 0, 0, 0, 0, 0}},
+        // Nothing lies below the shorter display: the strip reaches the root's edge over
+        // an empty part of the root.
+        {"bottom of the shorter display",
+         {1, Edge::bottom, second, {1920, 0, 1280, 720}},
+         {0, 0, 0, 360, 0, 0, 0, 0, 0, 0, 1920, 3199}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(strutFor({c.strip}, both), c.expected) << c.name;
+}
+
 TEST(StrutsTests, TheOldFormReservesAlongTheWholeEdgeAndOtherLengthsAreIgnored) {
     EXPECT_EQ(strutFromValues({0, 0, 0, 40}, root), (StrutPartial{0, 0, 0, 40, 0, 1079, 0, 1079, 0, 3199, 0, 3199}));
     const std::vector<std::uint32_t> partial{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};

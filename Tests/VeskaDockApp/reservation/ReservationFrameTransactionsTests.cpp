@@ -161,7 +161,42 @@ TEST_F(ReservationFrameTransactionsTest, AFrameMovedOutOfTheWayIsForgottenAndCan
     transactions.write("a", {0, 0, 900, 600});
     transactions.cancelAll(true);
     EXPECT_FALSE(transactions.owned().contains("a"));
-    EXPECT_TRUE(transactions.hasFailure("b")) << "only the pending entries' own records go";
+    // After a desktop switch or a drag nothing of before holds: every window may be tried
+    // anew.
+    EXPECT_FALSE(transactions.hasFailure("b")) << "forgetting empties every record";
+    EXPECT_TRUE(transactions.owned().empty());
+}
+
+// What counts as the transactions' own frame: anything on the way from the start to the
+// wish, of any size up to the larger of the two; once ended, the frame it ended at.
+TEST_F(ReservationFrameTransactionsTest, AFrameOnTheWayIsOwnedAndAPausedWriteEndsOnlyWhenResumed) {
+    frame = {0, 0, 800, 600};
+    delay = 0.5;
+    ASSERT_TRUE(transactions.write("w", {0, 0, 800, 500}));
+    EXPECT_EQ(transactions.pendingTarget("w"), (Rect{0, 0, 800, 500}));
+    struct Case {
+        Rect frame;
+        bool owned;
+    };
+    for (const Case& c : {Case{{0, 0, 800, 550}, true}, Case{{0, 0, 802, 550}, false}, Case{{0, 0, 801, 601}, true},
+                          Case{{2, 0, 800, 550}, false}, Case{{0, 0, 0, 550}, false}})
+        EXPECT_EQ(transactions.owns("w", c.frame), c.owned) << c.frame.w << " x " << c.frame.h << " at " << c.frame.x;
+
+    transactions.pause({"w", "none"});
+    EXPECT_TRUE(transactions.isPaused("w"));
+    const std::size_t written = applied.size();
+    scheduler.advance(2);
+    EXPECT_EQ(applied.size(), written) << "a paused write is polled no more";
+    EXPECT_TRUE(transactions.hasPending());
+    transactions.cancelAll(false);
+    EXPECT_TRUE(transactions.hasPending()) << "cancelling keeps paused writes";
+
+    changed.clear();
+    transactions.resume({"w"});
+    EXPECT_FALSE(transactions.hasPending());
+    EXPECT_EQ(changed, std::vector<std::string>{"w"});
+    EXPECT_TRUE(transactions.owns("w", {0, 0, 800, 500})) << "the frame it reached";
+    EXPECT_FALSE(transactions.owns("w", {0, 0, 800, 600}));
 }
 
 }  // namespace
