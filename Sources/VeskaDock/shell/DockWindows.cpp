@@ -21,6 +21,9 @@
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/drops/QtFolderChanges.h"
+#include "VeskaDock/menus/BarMenus.h"
+#include "VeskaDock/menus/DockOverflowBrowser.h"
+#include "VeskaDock/menus/QtBubbleMenuPanel.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/DiagnosticParts.h"
@@ -29,6 +32,7 @@
 #include "VeskaDock/systemdock/SystemDockController.h"
 
 #include <algorithm>
+#include <map>
 
 namespace veskadock {
 
@@ -177,6 +181,37 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
     return bars;
 }
 
+// The overflow browsers open now, one per bar at most.
+using OverflowBrowsers = std::map<DockBarContent*, std::unique_ptr<DockOverflowBrowser>>;
+
+// The bars' menus and popovers: secondary clicks on a bar's background and grip open their
+// menus, the overflow control its browser.
+DockBarServices withMenus(DockBarServices bars, BarMenus& menus, const DockCoordinatorFactory::Services& services,
+                          std::shared_ptr<OverflowBrowsers> browsers) {
+    bars.menuAnchor = [&menus](DockBarContent& bar, BarMenu menu) { return menus.anchor(bar, menu); };
+    platform::Platform* platform = &services.platform;
+    platform::Scheduler* scheduler = &services.scheduler;
+    const bool background = services.backgroundTest;
+    IconCache* icons = bars.icons;
+    bars.overflowShown = [browsers, platform, scheduler, background, icons](DockBarContent& bar, bool shown) {
+        if (const auto open = browsers->find(&bar); open != browsers->end()) {
+            // It may be the one telling of its close: freed once it has returned.
+            open->second.release()->deleteLater();
+            browsers->erase(open);
+        }
+        if (!shown) return;
+        DockOverflowBrowser::Services made{*scheduler,
+                                           platform->appearance(),
+                                           platform->displays(),
+                                           background ? nullptr : &platform->pointerInput(),
+                                           icons,
+                                           !background};
+        (*browsers)[&bar] =
+            std::make_unique<DockOverflowBrowser>(made, bar, [view = &bar.view()] { view->closeOverflow(); });
+    };
+    return bars;
+}
+
 // Each entry's bar view and its hover.
 void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
                  const DockBarServices& bars) {
@@ -220,7 +255,18 @@ public:
               trashFolder, std::make_shared<QtFolderChanges>()})),
           artwork_(services, makeIcons),
           actions_(services, files, homeFolder, trash, log),
-          bars_(barServices(services, artwork_.cache.get(), actions_)),
+          menus_(BubbleMenuServices{
+              services.scheduler, services.backgroundTest ? nullptr : &services.platform.pointerInput(), log,
+              QtBubbleMenuPanel::measure,
+              services.backgroundTest ? nullptr
+                                      : BarMenus::desktopSurfaces(services.platform.appearance(), services.scheduler,
+                                                                  services.platform.displays()),
+              [this](const platform::PointerEvent& event) { return openMenuAt(event); }}),
+          barMenus_(menus_, BarMenus::Services{services.store, services.displays,
+                                               [this] {
+                                                   if (coordinator_.onManage) coordinator_.onManage();
+                                               }}),
+          bars_(withMenus(barServices(services, artwork_.cache.get(), actions_), barMenus_, services, overflow_)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           coordinator_(DockCoordinatorEnvironment{
@@ -293,6 +339,7 @@ public:
         note(!bars_.screens, "bar.screens");
         note(!bars_.itemDrag, "bar.itemDrag");
         note(!bars_.overflowShown, "bar.overflowShown");
+        note(!bars_.menuAnchor, "bar.menuAnchor");
         note(!trashGiven_, "drops.trash");
         const DockCellActions::Hooks& cells = actions_.cells.hooks();
         note(!cells.log, "cells.log");
@@ -304,11 +351,28 @@ public:
     }
 
 private:
+    // A secondary click outside an open bubble, on one of the Dock panels: that panel's menu.
+    bool openMenuAt(const platform::PointerEvent& event) {
+        for (const auto& [key, entry] : coordinator_.entries()) {
+            if (!entry.panel || !entry.panel->window().isVisible()) continue;
+            const zavorovu::Rect frame = entry.panel->window().frame();
+            const zavorovu::Point at = event.location;
+            if (at.x < frame.minX() || at.x >= frame.maxX() || at.y < frame.minY() || at.y >= frame.maxY()) continue;
+            DockMenuAnchor* anchor = entry.panel->secondaryMenuAnchor(at);
+            return anchor && anchor->openMenu(event, at);
+        }
+        return false;
+    }
+
     DockStore& store_;
     std::shared_ptr<SystemDockController> systemDock_;
     // Before the coordinator: its bars use the cache to the end.
     BarArtwork artwork_;
     BarActions actions_;
+    // Before the bars, which hold their menus' anchors.
+    BubbleMenus menus_;
+    BarMenus barMenus_;
+    std::shared_ptr<OverflowBrowsers> overflow_ = std::make_shared<OverflowBrowsers>();
     DockBarServices bars_;
     bool trashGiven_;
     QtPanelWindow::Options panelOptions_;

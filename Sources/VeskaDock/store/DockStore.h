@@ -130,6 +130,8 @@ public:
     WindowFeedbackState& windowFeedback() const;
     SettingsRequestState& settingsRequests() const;
     DockMenuProbeState& menus() const;
+    // The ids the store's own edits are made with, for edits built outside it.
+    zavorovu::UuidGenerator& uuids() const { return uuids_; }
     // ---------------------------------------------------------------------------------
 
     // Published state.
