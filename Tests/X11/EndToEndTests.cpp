@@ -2531,19 +2531,19 @@ protected:
         ASSERT_TRUE(connection.sync());
     }
 
-    // The application's windows that show now and did not before, leaving out the Docks'
-    // own (which grow while their icons magnify): the bubble's.
-    std::vector<Rect> newWindows(const std::vector<Rect>& before) {
+    // The application's pop-up windows that show now (bubbles and popovers, of the
+    // window manager's tooltip type): none of the Docks' own.
+    std::vector<Rect> newWindows(const std::vector<Rect>& = {}) {
+        XcbConnection& connection = desktop.connection();
+        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
         std::vector<Rect> found;
-        for (const Rect& window : viewableWindows()) {
-            bool dock = false;
-            for (const Rect& frame : docks) dock = dock || covers(window, onRoot(frame));
-            if (!dock && std::find(before.begin(), before.end(), window) == before.end()) found.push_back(window);
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
+            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window.root);
         }
         return found;
     }
-    // The Docks' resting frames, screen space.
-    std::vector<Rect> docks;
 
     // A point of the Dock's plate beside its icons: past the last one, along the bar.
     static zavorovu::Point besideIcons(const Resting& dock, bool vertical) {
@@ -2577,7 +2577,6 @@ TEST_P(EndToEndMenuTest, ASecondaryClickOnADocksBackgroundOpensItsMenuBesideTheC
     const Resting& side = expected.at("Side");
     const Resting& main = expected.at("Main");
     ASSERT_EQ(side.icons.size(), apps.size());
-    docks = {side.frame, main.frame};
     movePointer({960, 540});
     launch();
     if (HasFatalFailure()) return;
@@ -2618,7 +2617,7 @@ TEST_P(EndToEndMenuTest, ASecondaryClickOnADocksBackgroundOpensItsMenuBesideTheC
     }));
     EXPECT_EQ(dividers(savedConfig().docks[0]), dividers(written.docks[0])) << "only the clicked Dock";
 
-    // On the primary display's Dock, near its left end: the bubble stays on that display.
+    // The grip of the primary display's Dock: the Dock's operations, above it.
     X11TestClient client;
     client.open("below", 300, 200, "Below");
     ASSERT_EQ(client.command("move below " + std::to_string(int(primaryRoot.x) + 800) + " 300"), "ok");
@@ -2661,11 +2660,10 @@ TEST_P(EndToEndMenuTest, ASecondaryClickOnADocksBackgroundOpensItsMenuBesideTheC
 
 TEST_P(EndToEndMenuTest, TheOverflowControlOfAFullDockShowsItsHiddenItems) {
     zavorovu::AppConfig config = standardConfig();
-    // Large icons and the three applications many times over: more than the display holds.
+    // The three applications many times over: more than the display holds.
     zavorovu::DockConfig& main = config.docks[0];
-    main.style.iconSize = 128;
     const std::vector<zavorovu::DockItem> three = main.items;
-    for (int copy = 0; copy < 7; ++copy)
+    for (int copy = 0; copy < 33; ++copy)
         for (const auto& item : three)
             main.items.emplace_back(zavorovu::ItemKind::app, item.name, item.target, zavorovu::ItemsMode::separate,
                                     uuids);
@@ -2673,16 +2671,18 @@ TEST_P(EndToEndMenuTest, TheOverflowControlOfAFullDockShowsItsHiddenItems) {
     movePointer({960, 540});
     launch();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(eventually(
-        "docks-at-launch", [&] { return viewableWindows().size() >= 2; }, 15));
-    // The control sits at the far end of the bar; found by the log's secondary-click hit names.
-    QImage shot;
-    ASSERT_TRUE(eventually("bar-drawn", [&] { return !(shot = grabScreen()).isNull(); }));
-    const std::vector<Rect> before = viewableWindows();
+    // The bar of the full Dock, at rest on the primary display.
     Rect bar{};
-    for (const Rect& window : before)
-        if (covers(primaryRoot, window) && window.w > bar.w) bar = window;
-    ASSERT_GT(bar.w, 1000) << describeWindows();
+    ASSERT_TRUE(eventually(
+        "bar-at-rest",
+        [&] {
+            for (const Rect& window : viewableWindows())
+                if (covers(primaryRoot, window) && window.w > 1000) bar = window;
+            return bar.w > 1000;
+        },
+        15));
+    const std::vector<Rect> before;
+    QImage shot;
     // The ellipsis: the rightmost part of the bar holds it, past the last icon that fits.
     std::vector<Rect> browser;
     for (double x = bar.maxX() - 6; x > bar.maxX() - 140 && browser.empty(); x -= 8) {
@@ -2695,7 +2695,6 @@ TEST_P(EndToEndMenuTest, TheOverflowControlOfAFullDockShowsItsHiddenItems) {
         waitUntil([&] { return !(browser = newWindows(before)).empty(); }, 1.5);
     }
     ASSERT_EQ(browser.size(), 1u) << "the overflow browser opened; " << describeWindows();
-    screenshot("overflow-browser");
     const Rect popover = browser.front();
     EXPECT_EQ(popover.w, 400);
     EXPECT_TRUE(covers(primaryRoot, popover));
@@ -2710,6 +2709,7 @@ TEST_P(EndToEndMenuTest, TheOverflowControlOfAFullDockShowsItsHiddenItems) {
                     if (near(shot.pixelColor(int(x), int(y)), apps[index].second)) colours.insert(index);
         return colours.size() == apps.size();
     }));
+    screenshot("overflow-browser");
     terminate();
 }
 
