@@ -39,6 +39,7 @@ void BM_ThirtyRowBubbleMenu(benchmark::State& state) {
                                              shown = made.get();
                                              return made;
                                          },
+                                         {},
                                          {}});
     for (auto _ : state) {
         std::vector<DockMenuItem> items;

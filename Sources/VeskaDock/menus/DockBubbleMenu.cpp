@@ -4,6 +4,7 @@
 #include "ZavoRovu/diagnostics/DiagnosticText.h"
 
 #include <cmath>
+#include <utility>
 
 namespace veskadock {
 
@@ -43,6 +44,7 @@ DockBubbleMenu::DockBubbleMenu(BubbleMenus& menus, DockMenuPtr source, bool opti
 
 DockBubbleMenu::~DockBubbleMenu() {
     monitors_.clear();
+    if (escapeRelease_) std::exchange(escapeRelease_, nullptr)();
     for (auto& surface : surfaces_)
         if (surface) surface->close();
 }
@@ -123,6 +125,7 @@ void DockBubbleMenu::dismiss(const std::string& reason, std::function<void()> pe
     auto onClose = std::move(onClose_);
     onClose_ = nullptr;
     monitors_.clear();
+    if (escapeRelease_) std::exchange(escapeRelease_, nullptr)();
     for (auto surface = surfaces_.rbegin(); surface != surfaces_.rend(); ++surface)
         if (*surface) (*surface)->close();
     surfaces_.clear();
@@ -292,6 +295,17 @@ void DockBubbleMenu::setOption(bool option) {
     if (!open_ || option == option_) return;
     option_ = option;
     rebuild();
+}
+
+void DockBubbleMenu::keyboardRefused() {
+    if (!open_ || escapeRelease_ || !menus_.services_.escapeWithoutKeyboard) return;
+    escapeRelease_ = menus_.services_.escapeWithoutKeyboard([weak = weak_from_this(), this] {
+        // Heard from within the key's delivery: closed a turn later.
+        menus_.services_.scheduler.post("bubble-menu.escape", [weak] {
+            if (const auto menu = weak.lock(); menu && menu->isOpen())
+                menu->key(MenuKeyPress{MenuKey::escape, {}, {}, 0});
+        });
+    });
 }
 
 void DockBubbleMenu::scheduleRebuild() {

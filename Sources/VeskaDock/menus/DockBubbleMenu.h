@@ -58,6 +58,9 @@ struct BubbleMenuServices {
     // A secondary click on one of the application's windows outside the bubble: true when
     // it opened another menu there.
     std::function<bool(const platform::PointerEvent& event)> openMenuAt;
+    // Escape heard without the keyboard, while a panel could not take it: `pressed` runs at
+    // each press until the returned release runs; none (or an empty release): not heard.
+    std::function<std::function<void()>(std::function<void()> pressed)> escapeWithoutKeyboard;
 };
 
 // The bubble menus of the application: at most one is open at a time.
@@ -119,6 +122,10 @@ public:
     bool key(const MenuKeyPress& press);
     // Option (Alt) went down or up: alternates show or go.
     void setOption(bool option);
+    // A panel could not take the keyboard: Escape still closes the menu where it can be
+    // heard without it, and any click outside closes it as always.
+    void keyboardRefused();
+    bool hearsEscapeWithoutKeyboard() const { return static_cast<bool>(escapeRelease_); }
     // The menu's items changed: every level's rows again, once per turn.
     void scheduleRebuild();
     // A pointer event to one of the application's windows, and one to another application.
@@ -145,6 +152,7 @@ private:
     std::vector<std::unique_ptr<BubbleMenuSurface>> surfaces_;
     std::vector<platform::ScopedCancellable> monitors_;
     std::function<void()> onClose_;
+    std::function<void()> escapeRelease_;
     bool option_ = false;
     double openedAt_ = 0;
     zavorovu::Point openedPointer_{};

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "Platform/GlobalHotKeys.h"
 #include "Platform/Platform.h"
 #include "Platform/PointerInput.h"
 #include "Platform/SerialQueue.h"
@@ -181,6 +182,23 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
     return bars;
 }
 
+// Escape as a hot key of its own, for an open bubble that could not take the keyboard.
+std::function<std::function<void()>(std::function<void()>)> escapeHotKey(platform::GlobalHotKeys& hotKeys) {
+    return [&hotKeys](std::function<void()> pressed) -> std::function<void()> {
+        const platform::HotKeyID id{platform::hotKeySignature("VSKM"), 1};
+        constexpr std::int64_t escape = 53;
+        if (!hotKeys.registerHotKey(id, platform::HotKey{escape, {}})) return {};
+        auto heard = std::make_shared<platform::ScopedCancellable>(
+            hotKeys.onPressed([id, pressed = std::move(pressed)](platform::HotKeyID key) {
+                if (key == id) pressed();
+            }));
+        return [&hotKeys, id, heard] {
+            heard->cancel();
+            hotKeys.unregisterHotKey(id);
+        };
+    };
+}
+
 // The overflow browsers open now, one per bar at most.
 using OverflowBrowsers = std::map<DockBarContent*, std::unique_ptr<DockOverflowBrowser>>;
 
@@ -261,7 +279,8 @@ public:
               services.backgroundTest ? nullptr
                                       : BarMenus::desktopSurfaces(services.platform.appearance(), services.scheduler,
                                                                   services.platform.displays()),
-              [this](const platform::PointerEvent& event) { return openMenuAt(event); }}),
+              [this](const platform::PointerEvent& event) { return openMenuAt(event); },
+              services.backgroundTest ? nullptr : escapeHotKey(services.platform.globalHotKeys())}),
           barMenus_(menus_, BarMenus::Services{services.store, services.displays,
                                                [this] {
                                                    if (coordinator_.onManage) coordinator_.onManage();

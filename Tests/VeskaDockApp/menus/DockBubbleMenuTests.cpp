@@ -61,6 +61,7 @@ protected:
                                   [this](DockBubbleMenu&, BubbleMenuLevel& level) {
                                       return std::make_unique<RecordedSurface>(surfaces, level.depth());
                                   },
+                                  {},
                                   {}};
     }
 
@@ -237,6 +238,36 @@ TEST_F(DockBubbleMenuTest, MenuChangesRebuildOncePerTurn) {
     scheduler.runPending();
     EXPECT_EQ(shows(), before + 1);
     EXPECT_EQ(bubble->levels().front()->rows().size(), 6u);
+}
+
+TEST_F(DockBubbleMenuTest, WithoutTheKeyboardEscapeIsStillHeardAndLetGoWhenTheMenuCloses) {
+    std::function<void()> escape;
+    int released = 0;
+    menus.services().escapeWithoutKeyboard = [&](std::function<void()> pressed) -> std::function<void()> {
+        escape = std::move(pressed);
+        return [&] { ++released; };
+    };
+    const auto bubble = open();
+    EXPECT_FALSE(bubble->hearsEscapeWithoutKeyboard()) << "only once a panel was refused the keyboard";
+    bubble->keyboardRefused();
+    bubble->keyboardRefused();
+    ASSERT_TRUE(escape);
+    EXPECT_TRUE(bubble->hearsEscapeWithoutKeyboard());
+    escape();
+    EXPECT_TRUE(bubble->isOpen()) << "closed after the key's delivery";
+    scheduler.runPending();
+    EXPECT_FALSE(bubble->isOpen());
+    EXPECT_EQ(logged.back(), "menu-close reason=escape");
+    EXPECT_EQ(released, 1);
+
+    // Refused and closed by a click instead: the key is let go all the same.
+    const auto other = open();
+    other->keyboardRefused();
+    scheduler.advance(0.5);
+    pointer.moveTo({900, 700});
+    pointer.click(platform::leftMouseButton);
+    EXPECT_FALSE(other->isOpen());
+    EXPECT_EQ(released, 2);
 }
 
 // ---- The anchor ---------------------------------------------------------------------------
