@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -93,7 +94,9 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
     const auto* dock = findDock(bar.services().store.config(), bar.dockID());
     if (!dock || !lease_.update(true, bar.panelState(), *dock)) {
         // Refused: the popover never shows.
-        services_.scheduler.post("overflow.refused", [this] { close("refused"); });
+        services_.scheduler.post("overflow.refused", [self = QPointer(this)] {
+            if (self) self->close("refused");
+        });
         return;
     }
     open_ = true;
@@ -106,7 +109,9 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
         const auto presses = platform::PointerEventType::leftMouseDown | platform::PointerEventType::rightMouseDown |
                              platform::PointerEventType::otherMouseDown;
         monitors_.emplace_back(services_.pointer->addGlobalMonitor(presses, [this](const platform::PointerEvent&) {
-            services_.scheduler.post("overflow.outside", [this] { close("global-click"); });
+            services_.scheduler.post("overflow.outside", [self = QPointer(this)] {
+                if (self) self->close("global-click");
+            });
         }));
         monitors_.emplace_back(services_.pointer->addLocalMonitor(presses, [this](const platform::PointerEvent& event) {
             const Rect frame = platform::screenRectOf(platform::globalCoordinatesOf(services_.displays), geometry());
@@ -115,7 +120,9 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
             if (const auto control = bar_ ? bar_->view().overflowScreenFrame() : std::nullopt;
                 control && inside(*control, event.location))
                 return platform::LocalEventDisposition::passOn;
-            services_.scheduler.post("overflow.outside", [this] { close("click"); });
+            services_.scheduler.post("overflow.outside", [self = QPointer(this)] {
+                if (self) self->close("click");
+            });
             return platform::LocalEventDisposition::passOn;
         }));
     }
