@@ -165,6 +165,19 @@ void DockOverflowBrowser::close(const char*) {
     closed();
 }
 
+void DockOverflowBrowser::detach() {
+    for (const auto& connection : connections_) QObject::disconnect(connection);
+    connections_.clear();
+    closed_ = nullptr;
+    open_ = false;
+    monitors_.clear();
+    pendingCheck_.cancel();
+    lease_.end();
+    if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
+    hide();
+    bar_ = nullptr;
+}
+
 double DockOverflowBrowser::contentTop() const { return padding + titleHeight + spacing; }
 
 void DockOverflowBrowser::place() {

@@ -72,6 +72,8 @@ public:
     // Looks at its Dock again; closes when it may no longer be open.
     void check();
     void close(const char* why);
+    // Its bar closes it (or goes): it lets go of the bar and the lease at once, hidden.
+    void detach();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -214,6 +214,7 @@ DockBarServices withMenus(DockBarServices bars, BarMenus& menus, const DockCoord
     bars.overflowShown = [browsers, platform, scheduler, background, icons](DockBarContent& bar, bool shown) {
         if (const auto open = browsers->find(&bar); open != browsers->end()) {
             // It may be the one telling of its close: freed once it has returned.
+            open->second->detach();
             open->second.release()->deleteLater();
             browsers->erase(open);
         }
