@@ -36,6 +36,7 @@
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/menus/DockOverflowBrowser.h"
 #include "VeskaDock/shell/AutomationService.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/store/DockStore.h"
@@ -2710,6 +2711,27 @@ TEST_P(EndToEndMenuTest, TheOverflowControlOfAFullDockShowsItsHiddenItems) {
         return colours.size() == apps.size();
     }));
     screenshot("overflow-browser");
+
+    // An entry is clicked as the bar's icon would be: its application starts.
+    for (const auto& [id, colour] : apps) ASSERT_TRUE(processesOfClass(id).empty());
+    XcbConnection& connection = desktop.connection();
+    const ViewRect first = DockOverflowBrowser::entryFrame(0);
+    xcb_test_fake_input(
+        connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+        static_cast<std::int16_t>(popover.minX() + DockOverflowBrowser::padding + first.x + first.w / 2),
+        static_cast<std::int16_t>(popover.minY() + DockOverflowBrowser::gridTop + DockOverflowBrowser::cellSide / 2),
+        0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    EXPECT_TRUE(eventually(
+        "entry-launched",
+        [&] {
+            for (const auto& [id, colour] : apps)
+                for (const pid_t pid : processesOfClass(id)) launched.push_back(pid);
+            return !launched.empty();
+        },
+        15));
     terminate();
 }
 

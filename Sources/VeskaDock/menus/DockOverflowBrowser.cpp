@@ -38,8 +38,6 @@ using zavorovu::Rect;
 
 namespace {
 
-constexpr double titleHeight = 20;
-
 bool inside(const Rect& r, Point p) { return p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY(); }
 
 }  // namespace
@@ -178,7 +176,7 @@ void DockOverflowBrowser::detach() {
     bar_ = nullptr;
 }
 
-double DockOverflowBrowser::contentTop() const { return padding + titleHeight + spacing; }
+double DockOverflowBrowser::contentTop() const { return gridTop; }
 
 void DockOverflowBrowser::place() {
     const double grid = std::min(gridHeight(entries_.size()), maximumGridHeight);

@@ -51,6 +51,9 @@ public:
     static constexpr double rowSpacing = 16;
     static constexpr double maximumGridHeight = 340;
     static constexpr double nameHeight = 30;
+    static constexpr double titleHeight = 20;
+    // Where the grid starts, from the popover's top.
+    static constexpr double gridTop = padding + titleHeight + spacing;
 
     DockOverflowBrowser(Services services, DockBarContent& bar, std::function<void()> closed);
     ~DockOverflowBrowser() override;
