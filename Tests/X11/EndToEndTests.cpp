@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DockCoordinator.h"
+#include "VeskaDock/menus/DockOverflowBrowser.h"
 #include "VeskaDock/shell/AutomationService.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/store/DockStore.h"
@@ -2791,6 +2793,246 @@ TEST_F(EndToEndDropTest, AFileWhoseNameIsNoTextDroppedOnAFolderMovesInUnderItsEx
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{name});
+    terminate();
+}
+
+// ---- Dock menus ---------------------------------------------------------------------------
+
+// The keycode of a keysym on the server's keyboard map.
+std::optional<xcb_keycode_t> keycodeOf(XcbConnection& connection, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
+    if (!mapping) return std::nullopt;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
+        if (symbols[code] == keysym)
+            return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
+    return std::nullopt;
+}
+
+class EndToEndMenuTest : public EndToEndLayoutTest {
+protected:
+    // A click of a button at a screen point of the application's, the pointer at rest there first.
+    void clickWith(zavorovu::Point point, std::uint8_t button) {
+        movePointer(point);
+        ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10)) << describeWindows();
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
+    void key(xcb_keysym_t keysym) {
+        XcbConnection& connection = desktop.connection();
+        const auto code = keycodeOf(connection, keysym);
+        ASSERT_TRUE(code) << keysym;
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+
+    // The application's pop-up windows that show now (bubbles and popovers, of the
+    // window manager's tooltip type): none of the Docks' own.
+    std::vector<Rect> newWindows(const std::vector<Rect>& = {}) {
+        XcbConnection& connection = desktop.connection();
+        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+        std::vector<Rect> found;
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
+            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window.root);
+        }
+        return found;
+    }
+
+    // A point of the Dock's plate beside its icons: past the last one, along the bar.
+    static zavorovu::Point besideIcons(const Resting& dock, bool vertical) {
+        const auto lowest = std::min_element(dock.icons.begin(), dock.icons.end(),
+                                             [](const Rect& a, const Rect& b) { return a.minY() < b.minY(); });
+        const auto leftmost = std::min_element(dock.icons.begin(), dock.icons.end(),
+                                               [](const Rect& a, const Rect& b) { return a.minX() < b.minX(); });
+        if (vertical) return {lowest->midX(), (lowest->minY() + dock.frame.minY()) / 2};
+        return {(leftmost->minX() + dock.frame.minX()) / 2, leftmost->midY()};
+    }
+
+    static std::size_t dividers(const zavorovu::DockConfig& dock) {
+        return static_cast<std::size_t>(std::count_if(dock.items.begin(), dock.items.end(), [](const auto& item) {
+            return item.kind == zavorovu::ItemKind::divider;
+        }));
+    }
+
+    zavorovu::AppConfig savedConfig() {
+        zavorovu::SequentialUuidGenerator unused;
+        return zavorovu::decodeAppConfig(readConfig(), unused);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EndToEndMenuTest,
+                         ::testing::Values(DisplayLayout::secondRight, DisplayLayout::secondLeftLower),
+                         [](const auto& info) { return describe(info.param); });
+
+TEST_P(EndToEndMenuTest, ASecondaryClickOnADocksBackgroundOpensItsMenuBesideTheClickAndAChosenEntryActs) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& side = expected.at("Side");
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(side.icons.size(), apps.size());
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn",
+        [&] {
+            const QImage shot = grabScreen();
+            return iconsDrawn(shot, side, zavorovu::Edge::left) && iconsDrawn(shot, main, zavorovu::Edge::bottom);
+        },
+        15));
+
+    // The side Dock hugs the left edge of the second display: the bubble opens to its
+    // right, inside that display, its tail at the click.
+    std::vector<Rect> before = viewableWindows();
+    const zavorovu::Point at = besideIcons(side, true);
+    clickWith(at, 3);
+    if (HasFatalFailure()) return;
+    std::vector<Rect> bubble;
+    ASSERT_TRUE(eventually("menu-shown", [&] { return !(bubble = newWindows(before)).empty(); }));
+    screenshot("side-menu");
+    ASSERT_EQ(bubble.size(), 1u) << describeWindows();
+    const Rect clickRoot = onRoot({at.x, at.y, 0, 0});
+    EXPECT_TRUE(covers(secondRoot, bubble.front())) << "not clipped at the display's edge";
+    EXPECT_GE(bubble.front().minX(), onRoot(side.frame).maxX()) << "right of the Dock";
+    EXPECT_LE(bubble.front().minY(), clickRoot.y);
+    EXPECT_GE(bubble.front().maxY(), clickRoot.y) << "beside the click";
+    EXPECT_GE(bubble.front().w, 180);
+
+    // Up from nothing highlights the last entry, "Add Separator"; Return chooses it.
+    const std::size_t dividersBefore = dividers(written.docks[1]);
+    key(0xff52);
+    key(0xff0d);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("menu-closed", [&] { return newWindows(before).empty(); }));
+    EXPECT_TRUE(eventually("separator-saved", [&] {
+        const auto saved = savedConfig();
+        return saved.docks.size() == 3 && dividers(saved.docks[1]) == dividersBefore + 1;
+    }));
+    EXPECT_EQ(dividers(savedConfig().docks[0]), dividers(written.docks[0])) << "only the clicked Dock";
+
+    // The grip of the primary display's Dock: the Dock's operations, above it.
+    X11TestClient client;
+    client.open("below", 300, 200, "Below");
+    ASSERT_EQ(client.command("move below " + std::to_string(int(primaryRoot.x) + 800) + " 300"), "ok");
+    std::optional<Rect> clientWindow;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto windows = viewableWindowsOf(desktop.connection(), client.pid());
+            if (windows.empty() || !covers(primaryRoot, windows.front().root)) return false;
+            clientWindow = windows.front().root;
+            return true;
+        },
+        10));
+    before = viewableWindows();
+    clickWith(besideIcons(main, false), 3);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually("main-menu-shown", [&] { return !(bubble = newWindows(before)).empty(); }));
+    screenshot("main-menu");
+    EXPECT_TRUE(covers(primaryRoot, bubble.front())) << "on the primary display";
+    EXPECT_LE(bubble.front().maxY(), onRoot(main.frame).minY()) << "above the Dock";
+
+    // A click in another application closes the menu and reaches that application.
+    XcbConnection& connection = desktop.connection();
+    xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                        static_cast<std::int16_t>(clientWindow->midX()),
+                        static_cast<std::int16_t>(clientWindow->midY()), 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    EXPECT_TRUE(eventually("closed-by-click", [&] { return newWindows(before).empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return client.command("clicks below").rfind("clicks 1 ", 0) == 0; }, 5))
+        << client.command("clicks below");
+    terminate();
+    std::ifstream log(root() + "/Diagnostics/activation.log");
+    std::stringstream lines;
+    lines << log.rdbuf();
+    EXPECT_NE(lines.str().find("menu-shown frame="), std::string::npos) << lines.str();
+    EXPECT_NE(lines.str().find("menu-close reason=chosen"), std::string::npos) << lines.str();
+    EXPECT_NE(lines.str().find("menu-close reason=global-click"), std::string::npos) << lines.str();
+}
+
+TEST_P(EndToEndMenuTest, TheOverflowControlOfAFullDockShowsItsHiddenItems) {
+    zavorovu::AppConfig config = standardConfig();
+    // The three applications many times over: more than the display holds.
+    zavorovu::DockConfig& main = config.docks[0];
+    const std::vector<zavorovu::DockItem> three = main.items;
+    for (int copy = 0; copy < 33; ++copy)
+        for (const auto& item : three)
+            main.items.emplace_back(zavorovu::ItemKind::app, item.name, item.target, zavorovu::ItemsMode::separate,
+                                    uuids);
+    writeConfig(config);
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    // The bar of the full Dock, at rest on the primary display.
+    Rect bar{};
+    ASSERT_TRUE(eventually(
+        "bar-at-rest",
+        [&] {
+            for (const Rect& window : viewableWindows())
+                if (covers(primaryRoot, window) && window.w > 1000) bar = window;
+            return bar.w > 1000;
+        },
+        15));
+    const std::vector<Rect> before;
+    QImage shot;
+    // The ellipsis: the rightmost part of the bar holds it, past the last icon that fits.
+    std::vector<Rect> browser;
+    for (double x = bar.maxX() - 6; x > bar.maxX() - 140 && browser.empty(); x -= 8) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(bar.midY()), 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+        waitUntil([&] { return !(browser = newWindows(before)).empty(); }, 1.5);
+    }
+    ASSERT_EQ(browser.size(), 1u) << "the overflow browser opened; " << describeWindows();
+    const Rect popover = browser.front();
+    EXPECT_EQ(popover.w, 400);
+    EXPECT_TRUE(covers(primaryRoot, popover));
+    EXPECT_LE(popover.maxY(), bar.minY() + 1) << "above the bar";
+    // Its entries are the applications' icons, each in its colour.
+    ASSERT_TRUE(eventually("entries-drawn", [&] {
+        shot = grabScreen();
+        std::set<std::size_t> colours;
+        for (double y = popover.minY() + 50; y < popover.maxY() - 20; y += 6)
+            for (double x = popover.minX() + 20; x < popover.maxX() - 20; x += 6)
+                for (std::size_t index = 0; index < apps.size(); ++index)
+                    if (near(shot.pixelColor(int(x), int(y)), apps[index].second)) colours.insert(index);
+        return colours.size() == apps.size();
+    }));
+    screenshot("overflow-browser");
+
+    // An entry is clicked as the bar's icon would be: its application starts.
+    for (const auto& [id, colour] : apps) ASSERT_TRUE(processesOfClass(id).empty());
+    XcbConnection& connection = desktop.connection();
+    const ViewRect first = DockOverflowBrowser::entryFrame(0);
+    xcb_test_fake_input(
+        connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+        static_cast<std::int16_t>(popover.minX() + DockOverflowBrowser::padding + first.x + first.w / 2),
+        static_cast<std::int16_t>(popover.minY() + DockOverflowBrowser::gridTop + DockOverflowBrowser::cellSide / 2),
+        0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    EXPECT_TRUE(eventually(
+        "entry-launched",
+        [&] {
+            for (const auto& [id, colour] : apps)
+                for (const pid_t pid : processesOfClass(id)) launched.push_back(pid);
+            return !launched.empty();
+        },
+        15));
     terminate();
 }
 

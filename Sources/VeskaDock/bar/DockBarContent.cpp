@@ -256,6 +256,10 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         BarMotionWiring::Services{services_.scheduler, services_.store, services_.runtime, services_.screens,
                                   services_.backgroundTest},
         dock_, *view_, panel_, state_);
+    if (services_.menuAnchor) {
+        backgroundMenu_ = services_.menuAnchor(*this, BarMenu::background);
+        gripMenu_ = services_.menuAnchor(*this, BarMenu::grip);
+    }
     refresh();
 }
 
@@ -398,6 +402,10 @@ std::optional<ItemDrop> DockBarContent::dropZone() {
 }
 
 DockBarContent::~DockBarContent() {
+    // What the bar opened goes before it.
+    if (services_.overflowShown && view_->overflowShown()) services_.overflowShown(*this, false);
+    backgroundMenu_.reset();
+    gripMenu_.reset();
     for (const auto& connection : connections_) QObject::disconnect(connection);
     // The panel and its state are gone by now: a drag that ends as the view closes must
     // not reach them.
@@ -531,6 +539,15 @@ void DockBarContent::synchronizeGeometry() {
 DockPanelContent::Hit DockBarContent::hitTest(Point point) {
     Hit hit;
     hit.view = view_->hitView(point);
+    if (hit.view == "DragGripView") {
+        hit.anchor = gripMenu_.get();
+    } else if (hit.view.empty()) {
+        // The panel's transparent margin around the plate opens nothing.
+        const auto plate = view_->plateScreenFrame();
+        if (plate && point.x >= plate->minX() && point.x <= plate->maxX() && point.y >= plate->minY() &&
+            point.y <= plate->maxY())
+            hit.anchor = backgroundMenu_.get();
+    }
     return hit;
 }
 

@@ -37,6 +37,9 @@ class IconCache;
 class PanelState;
 class RuntimeService;
 
+// The menus a bar opens on a secondary click, apart from its items'.
+enum class BarMenu { background, grip };
+
 // What every bar of the application reads. All of it outlives the bars.
 struct DockBarServices {
     platform::Scheduler& scheduler;
@@ -63,6 +66,8 @@ struct DockBarServices {
     std::function<void(DockBarContent& bar, bool shown)> overflowShown = nullptr;
     // The display frames the hover's poses are made on; none: each move poses at once.
     platform::FrameClock* frameClock = nullptr;
+    // The anchor of one of a bar's menus; none: secondary clicks there open nothing.
+    std::function<std::unique_ptr<DockMenuAnchor>(DockBarContent& bar, BarMenu menu)> menuAnchor = nullptr;
 };
 
 // The icon hover of one bar: the magnified pose under the pointer. Each new pose is
@@ -146,11 +151,20 @@ public:
                                                       const std::optional<zavorovu::Rect>& screen);
 
     DockBarView& view() const { return *view_; }
+    const zavorovu::Uuid& dockID() const { return dock_; }
+    const std::string& displayID() const { return displayID_; }
+    PanelState& panelState() const { return state_; }
+    DockPanel& panel() const { return panel_; }
+    const DockBarServices& services() const { return services_; }
     DockBarHover* hover() const { return hover_; }
     BarMotionWiring* motion() const { return motion_.get(); }
     DockBarGrip* grip() const { return grip_; }
     // Reads the Dock, its entries and the panel's state again.
     void refresh();
+    // A primary click on one of the bar's entries shown elsewhere (the overflow browser).
+    void activate(const DockRenderedItem& entry, platform::ModifierFlags modifiers) {
+        click(entry, PrimaryActivation::activate, modifiers);
+    }
     // Whether the pointer drives the magnification now: the panel shows the bar, nothing
     // holds the pointer (a drag of the Dock, the overflow popover, a blocked desktop).
     bool trackingEnabled() const;
@@ -203,6 +217,9 @@ private:
     DockFileDropHover dropHover_;
     std::vector<QMetaObject::Connection> connections_;
     platform::ScopedCancellable refreshWork_;
+    // Last: they close their menus while the bar is whole.
+    std::unique_ptr<DockMenuAnchor> backgroundMenu_;
+    std::unique_ptr<DockMenuAnchor> gripMenu_;
 };
 
 }  // namespace veskadock

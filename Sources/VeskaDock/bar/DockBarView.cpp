@@ -178,6 +178,27 @@ ViewRect DockBarView::logicalRect() const {
     return {l.minX() - v.minX(), v.maxY() - l.maxY(), l.w, l.h};
 }
 
+namespace {
+
+std::optional<zavorovu::Rect> controlFrame(const QWidget* view, const QWidget* control,
+                                           const std::function<zavorovu::Rect(const ViewRect&)>& toScreen) {
+    if (!control->isVisibleTo(view)) return std::nullopt;
+    const QRect g = control->geometry();
+    return toScreen(ViewRect{double(g.x()), double(g.y()), double(g.width()), double(g.height())});
+}
+
+}  // namespace
+
+std::optional<zavorovu::Rect> DockBarView::gripScreenFrame() const {
+    if (closed_ || !panel_) return std::nullopt;
+    return controlFrame(this, grip_, [this](const ViewRect& r) { return toScreen(r); });
+}
+
+std::optional<zavorovu::Rect> DockBarView::overflowScreenFrame() const {
+    if (closed_ || !panel_) return std::nullopt;
+    return controlFrame(this, overflow_, [this](const ViewRect& r) { return toScreen(r); });
+}
+
 zavorovu::Rect DockBarView::toScreen(const ViewRect& local) const {
     const zavorovu::Rect& v = panel_->view;
     return {v.minX() + local.x, v.maxY() - local.bottom(), local.w, local.h};

@@ -199,6 +199,12 @@ public:
     std::optional<DockGlassShape> plateShape() const;
 
     DragGripView* grip() const { return grip_; }
+    // The grip's and the overflow control's frames in screen space while they show; none
+    // otherwise.
+    std::optional<zavorovu::Rect> gripScreenFrame() const;
+    std::optional<zavorovu::Rect> overflowScreenFrame() const;
+    // The overflow popover closed by itself (a click elsewhere, its Dock going away).
+    void closeOverflow() { setOverflowShown(false); }
     CollapseControlView* collapseControl() const { return collapse_; }
     CollapseControlView* foldedControl() const { return folded_; }
     OverflowButton* overflowButton() const { return overflow_; }

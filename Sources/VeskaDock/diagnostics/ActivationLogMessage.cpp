@@ -147,6 +147,14 @@ ActivationLogMessage ActivationLogMessage::menuClose(std::string reason) {
     return ActivationLogMessage([reason = std::move(reason)] { return "menu-close reason=" + reason; });
 }
 
+ActivationLogMessage ActivationLogMessage::menuShown(zavorovu::Rect frame, zavorovu::Rect icon, zavorovu::Rect screen,
+                                                     bool visible) {
+    return ActivationLogMessage([=] {
+        return "menu-shown frame=" + text::platformRect(frame) + " icon=" + text::platformRect(icon) +
+               " screen=" + text::platformRect(screen) + " visible=" + flag(visible) + " onScreen=" + flag(visible);
+    });
+}
+
 ActivationLogMessage ActivationLogMessage::snapshotWindowsRead(std::int64_t axError, std::int64_t count) {
     return ActivationLogMessage(
         [=] { return "snapshot windows-read ax=" + integer(axError) + " count=" + integer(count); });

@@ -58,6 +58,9 @@ public:
     static ActivationLogMessage menuRequest(bool background, std::uint64_t eventType);
     static ActivationLogMessage menuRefusedAtAnchor(bool active, bool content);
     static ActivationLogMessage menuClose(std::string reason);
+    // The bubble's first panel, the icon it points at and the usable area, in screen space.
+    static ActivationLogMessage menuShown(zavorovu::Rect frame, zavorovu::Rect icon, zavorovu::Rect screen,
+                                          bool visible);
 
     // Window reads and placement.
     static ActivationLogMessage snapshotWindowsRead(std::int64_t axError, std::int64_t count);

@@ -37,7 +37,6 @@ inline constexpr std::array compositionDefaults{
     CompositionDefault{"coordinator.editing", "editing in place and drop intake"},
     CompositionDefault{"coordinator.windowOpeningBubble", "new windows"},
     CompositionDefault{"coordinator.applicationDropBubble", "handing dropped files to applications"},
-    CompositionDefault{"bar.overflowShown", "the overflow browser of the Dock menus"},
     CompositionDefault{"shell.refreshWindowPreviews", "window previews"},
     CompositionDefault{"shell.startSwitcher", "the window switcher"},
     CompositionDefault{"shell.stopSwitcher", "the window switcher"},

@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "Platform/GlobalHotKeys.h"
 #include "Platform/Platform.h"
 #include "Platform/PointerInput.h"
 #include "Platform/SerialQueue.h"
@@ -22,6 +23,9 @@
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/drops/QtFolderChanges.h"
+#include "VeskaDock/menus/BarMenus.h"
+#include "VeskaDock/menus/DockOverflowBrowser.h"
+#include "VeskaDock/menus/QtBubbleMenuPanel.h"
 #include "VeskaDock/reservation/NativeReservationBackend.h"
 #include "VeskaDock/reservation/ReservationRecovery.h"
 #include "VeskaDock/reservation/WindowReservation.h"
@@ -33,6 +37,7 @@
 #include "VeskaDock/systemdock/SystemDockController.h"
 
 #include <algorithm>
+#include <map>
 
 namespace veskadock {
 
@@ -211,6 +216,55 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
     return bars;
 }
 
+// Escape as a hot key of its own, for an open bubble that could not take the keyboard.
+std::function<std::function<void()>(std::function<void()>)> escapeHotKey(platform::GlobalHotKeys& hotKeys) {
+    return [&hotKeys](std::function<void()> pressed) -> std::function<void()> {
+        const platform::HotKeyID id{platform::hotKeySignature("VSKM"), 1};
+        constexpr std::int64_t escape = 53;
+        if (!hotKeys.registerHotKey(id, platform::HotKey{escape, {}})) return {};
+        auto heard = std::make_shared<platform::ScopedCancellable>(
+            hotKeys.onPressed([id, pressed = std::move(pressed)](platform::HotKeyID key) {
+                if (key == id) pressed();
+            }));
+        return [&hotKeys, id, heard] {
+            heard->cancel();
+            hotKeys.unregisterHotKey(id);
+        };
+    };
+}
+
+// The overflow browsers open now, one per bar at most.
+using OverflowBrowsers = std::map<DockBarContent*, std::unique_ptr<DockOverflowBrowser>>;
+
+// The bars' menus and popovers: secondary clicks on a bar's background and grip open their
+// menus, the overflow control its browser.
+DockBarServices withMenus(DockBarServices bars, BarMenus& menus, const DockCoordinatorFactory::Services& services,
+                          std::shared_ptr<OverflowBrowsers> browsers) {
+    bars.menuAnchor = [&menus](DockBarContent& bar, BarMenu menu) { return menus.anchor(bar, menu); };
+    platform::Platform* platform = &services.platform;
+    platform::Scheduler* scheduler = &services.scheduler;
+    const bool background = services.backgroundTest;
+    IconCache* icons = bars.icons;
+    bars.overflowShown = [browsers, platform, scheduler, background, icons](DockBarContent& bar, bool shown) {
+        if (const auto open = browsers->find(&bar); open != browsers->end()) {
+            // It may be the one telling of its close: freed once it has returned.
+            open->second->detach();
+            open->second.release()->deleteLater();
+            browsers->erase(open);
+        }
+        if (!shown) return;
+        DockOverflowBrowser::Services made{*scheduler,
+                                           platform->appearance(),
+                                           platform->displays(),
+                                           background ? nullptr : &platform->pointerInput(),
+                                           icons,
+                                           !background};
+        (*browsers)[&bar] =
+            std::make_unique<DockOverflowBrowser>(made, bar, [view = &bar.view()] { view->closeOverflow(); });
+    };
+    return bars;
+}
+
 // Each entry's bar view and its hover.
 void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
                  const DockBarServices& bars) {
@@ -254,7 +308,19 @@ public:
               trashFolder, std::make_shared<QtFolderChanges>()})),
           artwork_(services, makeIcons, files.fileSystem()),
           actions_(services, files, homeFolder, trash, log),
-          bars_(barServices(services, artwork_.cache.get(), actions_)),
+          menus_(BubbleMenuServices{
+              services.scheduler, services.backgroundTest ? nullptr : &services.platform.pointerInput(), log,
+              QtBubbleMenuPanel::measure,
+              services.backgroundTest ? nullptr
+                                      : BarMenus::desktopSurfaces(services.platform.appearance(), services.scheduler,
+                                                                  services.platform.displays()),
+              [this](const platform::PointerEvent& event) { return openMenuAt(event); },
+              services.backgroundTest ? nullptr : escapeHotKey(services.platform.globalHotKeys())}),
+          barMenus_(menus_, BarMenus::Services{services.store, services.displays,
+                                               [this] {
+                                                   if (coordinator_.onManage) coordinator_.onManage();
+                                               }}),
+          bars_(withMenus(barServices(services, artwork_.cache.get(), actions_), barMenus_, services, overflow_)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           reservation_(services, files),
@@ -330,6 +396,7 @@ public:
         note(!bars_.screens, "bar.screens");
         note(!bars_.itemDrag, "bar.itemDrag");
         note(!bars_.overflowShown, "bar.overflowShown");
+        note(!bars_.menuAnchor, "bar.menuAnchor");
         note(!trashGiven_, "drops.trash");
         const DockCellActions::Hooks& cells = actions_.cells.hooks();
         note(!cells.log, "cells.log");
@@ -341,11 +408,28 @@ public:
     }
 
 private:
+    // A secondary click outside an open bubble, on one of the Dock panels: that panel's menu.
+    bool openMenuAt(const platform::PointerEvent& event) {
+        for (const auto& [key, entry] : coordinator_.entries()) {
+            if (!entry.panel || !entry.panel->window().isVisible()) continue;
+            const zavorovu::Rect frame = entry.panel->window().frame();
+            const zavorovu::Point at = event.location;
+            if (at.x < frame.minX() || at.x >= frame.maxX() || at.y < frame.minY() || at.y >= frame.maxY()) continue;
+            DockMenuAnchor* anchor = entry.panel->secondaryMenuAnchor(at);
+            return anchor && anchor->openMenu(event, at);
+        }
+        return false;
+    }
+
     DockStore& store_;
     std::shared_ptr<SystemDockController> systemDock_;
     // Before the coordinator: its bars use the cache to the end.
     BarArtwork artwork_;
     BarActions actions_;
+    // Before the bars, which hold their menus' anchors.
+    BubbleMenus menus_;
+    BarMenus barMenus_;
+    std::shared_ptr<OverflowBrowsers> overflow_ = std::make_shared<OverflowBrowsers>();
     DockBarServices bars_;
     bool trashGiven_;
     QtPanelWindow::Options panelOptions_;

@@ -130,6 +130,8 @@ public:
     WindowFeedbackState& windowFeedback() const;
     SettingsRequestState& settingsRequests() const;
     DockMenuProbeState& menus() const;
+    // The ids the store's own edits are made with, for edits built outside it.
+    zavorovu::UuidGenerator& uuids() const { return uuids_; }
     // ---------------------------------------------------------------------------------
 
     // Published state.
@@ -278,6 +280,12 @@ public:
     // one when none), or at its end.
     void addURLs(const std::vector<std::string>& paths, std::optional<zavorovu::Uuid> dockID = std::nullopt,
                  const std::optional<zavorovu::Uuid>& before = std::nullopt);
+    // "Keep in Dock" for an application a Dock shows without having it pinned: a copy with a
+    // new id before `before` (at the end when that is none or not there); false when the
+    // Dock already pins that application (its path read with "." and ".." resolved), the
+    // item is no application, file operations are closing, or the edit was refused.
+    bool pinContextApplication(const zavorovu::DockItem& item, const zavorovu::Uuid& dockID,
+                               const std::optional<zavorovu::Uuid>& before);
     // Lets the user choose applications, folders or files and adds them.
     void pickFiles(bool apps, bool folders, std::optional<zavorovu::Uuid> dockID = std::nullopt);
     // Asks the settings window for the item's editor.

@@ -2,6 +2,7 @@
 
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferState.h"
 
 #include "VeskaDock/store/OpenPanel.h"
 #include "VeskaDock/store/SettingsRequestState.h"
@@ -109,6 +110,34 @@ std::optional<DockConfig> DockStore::selected() const {
 AppConfig DockStore::presentationConfig() const {
     const auto selection = visibilityFocusSelection();
     return selection ? selection->applying(config_) : config_;
+}
+
+bool DockStore::pinContextApplication(const DockItem& item, const Uuid& dock, const std::optional<Uuid>& place) {
+    // Copies: the arguments may be parts of the configuration the edit replaces.
+    const Uuid dockID = dock;
+    const std::optional<Uuid> before = place;
+    if (fileOperations().fileOperationsClosing() || item.kind != ItemKind::app || item.target.empty()) return false;
+    const DockConfig* shown = findDock(config_, dockID);
+    if (!shown) return false;
+    // The same file however its path is spelled: "." and ".." resolved, no trailing slash.
+    const auto standard = [](const std::string& path) {
+        std::string normal = std::filesystem::path(path).lexically_normal().string();
+        while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+        return normal;
+    };
+    const std::string wanted = standard(item.target);
+    for (const DockItem& pinned : shown->items)
+        if (pinned.kind == ItemKind::app && standard(pinned.target) == wanted) return false;
+    DockItem pinned = item;
+    pinned.id = uuids_.next();
+    edit(dockID, [&](DockConfig& changed) {
+        const auto at = std::find_if(changed.items.begin(), changed.items.end(),
+                                     [&](const DockItem& other) { return before && other.id == *before; });
+        changed.items.insert(at, pinned);
+    });
+    const DockConfig* now = findDock(config_, dockID);
+    return now && std::any_of(now->items.begin(), now->items.end(),
+                              [&](const DockItem& other) { return other.id == pinned.id; });
 }
 
 bool DockStore::addItem(const DockItem& item, std::optional<Uuid> dockID) {

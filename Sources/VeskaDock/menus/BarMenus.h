@@ -1,0 +1,45 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "VeskaDock/bar/DockBarContent.h"
+#include "VeskaDock/menus/DockBubbleMenu.h"
+#include "VeskaDock/menus/DockContextMenuAnchor.h"
+
+namespace platform {
+class Appearance;
+class Displays;
+}  // namespace platform
+
+namespace veskadock {
+
+// The menus of the bars of the application: the background's and the grip's anchors, over
+// the one set of bubble menus. Main thread.
+class BarMenus final {
+public:
+    struct Services {
+        DockStore& store;
+        DisplayService& displays;
+        // "Dock Settings…": the settings window, read when chosen.
+        std::function<void()> manage;
+    };
+
+    BarMenus(BubbleMenus& menus, Services services) : menus_(menus), services_(std::move(services)) {}
+
+    // The anchor of one of a bar's menus.
+    std::unique_ptr<DockMenuAnchor> anchor(DockBarContent& bar, BarMenu menu);
+
+    // The usable area of the display that holds a point (the first display when none does).
+    zavorovu::Rect usableArea(zavorovu::Point point) const;
+
+    // The bubble menus drawn on the desktop: each level a panel of its own.
+    static std::function<std::unique_ptr<BubbleMenuSurface>(DockBubbleMenu&, BubbleMenuLevel&)> desktopSurfaces(
+        platform::Appearance& appearance, platform::Scheduler& scheduler, const platform::Displays& displays);
+
+private:
+    BubbleMenus& menus_;
+    Services services_;
+};
+
+}  // namespace veskadock

@@ -1,0 +1,299 @@
+#include "VeskaDock/menus/DockOverflowBrowser.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "Platform/Appearance.h"
+#include "Platform/PointerInput.h"
+#include "Platform/QtCoordinates.h"
+#include "Platform/Scheduler.h"
+#include "VeskaDock/artwork/CellPainter.h"
+#include "VeskaDock/artwork/ItemArtwork.h"
+#include "VeskaDock/bar/DockBarContent.h"
+#include "VeskaDock/bar/DockBarView.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/PanelState.h"
+#include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/DockTrashState.h"
+#include "VeskaDock/view/SurfaceColours.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/rules/ItemSizing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veskadock {
+
+using zavorovu::ItemKind;
+using zavorovu::Point;
+using zavorovu::Rect;
+
+namespace {
+
+bool inside(const Rect& r, Point p) { return p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY(); }
+
+}  // namespace
+
+std::vector<DockRenderedItem> DockOverflowBrowser::overflowEntries(const std::vector<DockRenderedItem>& entries,
+                                                                   std::size_t visibleCount) {
+    std::vector<DockRenderedItem> out;
+    for (std::size_t i = visibleCount; i < entries.size(); ++i)
+        if (entries[i].item.kind != ItemKind::spacer && entries[i].item.kind != ItemKind::divider)
+            out.push_back(entries[i]);
+    return out;
+}
+
+double DockOverflowBrowser::layoutScale(double iconSize, double itemLength) {
+    return std::min(1.0, cellSide / std::max(iconSize, itemLength));
+}
+
+int DockOverflowBrowser::columns() {
+    const double available = width - 2 * padding;
+    return std::max(1, static_cast<int>(std::floor((available + spacing) / (columnMinimum + spacing))));
+}
+
+ViewRect DockOverflowBrowser::entryFrame(std::size_t index) {
+    const int count = columns();
+    const double available = width - 2 * padding;
+    const double column = (available - spacing * (count - 1)) / count;
+    const auto row = static_cast<double>(index / static_cast<std::size_t>(count));
+    const auto col = static_cast<double>(index % static_cast<std::size_t>(count));
+    return {col * (column + spacing), row * (cellSide + 6 + nameHeight + rowSpacing), column,
+            cellSide + 6 + nameHeight};
+}
+
+double DockOverflowBrowser::gridHeight(std::size_t count) {
+    if (count == 0) return 0;
+    const auto rows = (count + static_cast<std::size_t>(columns()) - 1) / static_cast<std::size_t>(columns());
+    return static_cast<double>(rows) * (cellSide + 6 + nameHeight) + static_cast<double>(rows - 1) * rowSpacing;
+}
+
+DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar, std::function<void()> closed)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::NoDropShadowWindowHint),
+      services_(services),
+      bar_(&bar),
+      closed_(std::move(closed)),
+      lease_(services.scheduler) {
+    setObjectName(QStringLiteral("DockOverflowBrowser"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setMouseTracking(true);
+    if (services_.appearance.current().compositing) setAttribute(Qt::WA_TranslucentBackground);
+    const DockBarView& view = bar.view();
+    entries_ = overflowEntries(view.inputs().entries, view.fit().visibleCount);
+    const auto* dock = findDock(bar.services().store.config(), bar.dockID());
+    if (!dock || !lease_.update(true, bar.panelState(), *dock)) {
+        // Refused: the popover never shows.
+        services_.scheduler.post("overflow.refused", [self = QPointer(this)] {
+            if (self) self->close("refused");
+        });
+        return;
+    }
+    open_ = true;
+    // Announced before the change: looked at a turn later.
+    connections_.push_back(QObject::connect(&bar.panelState(), &PanelState::objectWillChange, this, [this] {
+        if (!pendingCheck_.isPending())
+            pendingCheck_ = services_.scheduler.after(0, "overflow.check", [this] { check(); });
+    }));
+    if (services_.pointer) {
+        const auto presses = platform::PointerEventType::leftMouseDown | platform::PointerEventType::rightMouseDown |
+                             platform::PointerEventType::otherMouseDown;
+        monitors_.emplace_back(services_.pointer->addGlobalMonitor(presses, [this](const platform::PointerEvent&) {
+            services_.scheduler.post("overflow.outside", [self = QPointer(this)] {
+                if (self) self->close("global-click");
+            });
+        }));
+        monitors_.emplace_back(services_.pointer->addLocalMonitor(presses, [this](const platform::PointerEvent& event) {
+            const Rect frame = platform::screenRectOf(platform::globalCoordinatesOf(services_.displays), geometry());
+            if (inside(frame, event.location)) return platform::LocalEventDisposition::passOn;
+            // The overflow control toggles the popover itself.
+            if (const auto control = bar_ ? bar_->view().overflowScreenFrame() : std::nullopt;
+                control && inside(*control, event.location))
+                return platform::LocalEventDisposition::passOn;
+            services_.scheduler.post("overflow.outside", [self = QPointer(this)] {
+                if (self) self->close("click");
+            });
+            return platform::LocalEventDisposition::passOn;
+        }));
+    }
+    if (services_.shows) {
+        place();
+        show();
+        raise();
+        if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(true);
+    }
+}
+
+DockOverflowBrowser::~DockOverflowBrowser() {
+    for (const auto& connection : connections_) QObject::disconnect(connection);
+    monitors_.clear();
+    lease_.end();
+}
+
+void DockOverflowBrowser::check() {
+    if (!open_ || !bar_) return;
+    const auto* dock = findDock(bar_->services().store.config(), bar_->dockID());
+    PanelState& state = bar_->panelState();
+    if (!dock || !DockPopoverLease::presentable(state) || !lease_.update(true, state, *dock)) {
+        close("lease");
+        return;
+    }
+    entries_ = overflowEntries(bar_->view().inputs().entries, bar_->view().fit().visibleCount);
+    update();
+}
+
+void DockOverflowBrowser::close(const char*) {
+    if (!closed_) return;
+    open_ = false;
+    monitors_.clear();
+    pendingCheck_.cancel();
+    lease_.end();
+    if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
+    hide();
+    // Told once; the owner may free it now.
+    const auto closed = std::exchange(closed_, nullptr);
+    closed();
+}
+
+void DockOverflowBrowser::detach() {
+    for (const auto& connection : connections_) QObject::disconnect(connection);
+    connections_.clear();
+    closed_ = nullptr;
+    open_ = false;
+    monitors_.clear();
+    pendingCheck_.cancel();
+    lease_.end();
+    if (QWindow* window = windowHandle()) window->setKeyboardGrabEnabled(false);
+    hide();
+    bar_ = nullptr;
+}
+
+double DockOverflowBrowser::contentTop() const { return gridTop; }
+
+void DockOverflowBrowser::place() {
+    const double grid = std::min(gridHeight(entries_.size()), maximumGridHeight);
+    const double h = contentTop() + grid + padding;
+    const auto control = bar_->view().overflowScreenFrame();
+    const auto plate = bar_->view().plateScreenFrame();
+    const Rect anchor = control ? *control : plate.value_or(Rect{});
+    Rect area{};
+    for (const auto& display : bar_->services().displays.displays())
+        if (inside(display.frame, {anchor.midX(), anchor.midY()})) area = display.visibleFrame;
+    Rect frame{anchor.midX() - width / 2, 0, width, h};
+    switch (bar_->view().edge()) {
+        case zavorovu::Edge::top: frame.y = anchor.minY() - 8 - h; break;
+        case zavorovu::Edge::left:
+            frame.x = anchor.maxX() + 8;
+            frame.y = anchor.midY() - h / 2;
+            break;
+        case zavorovu::Edge::right:
+            frame.x = anchor.minX() - 8 - width;
+            frame.y = anchor.midY() - h / 2;
+            break;
+        default: frame.y = (plate ? std::max(plate->maxY(), anchor.maxY()) : anchor.maxY()) + 8; break;
+    }
+    if (area.w > 0) {
+        frame.x = std::min(std::max(frame.x, area.minX() + 6), area.maxX() - 6 - width);
+        frame.y = std::min(std::max(frame.y, area.minY() + 6), area.maxY() - 6 - h);
+    }
+    setGeometry(platform::qtGlobalRect(platform::globalCoordinatesOf(services_.displays), frame));
+}
+
+std::optional<std::size_t> DockOverflowBrowser::entryAt(QPointF local) const {
+    const double x = local.x() - padding, y = local.y() - contentTop() + scroll_;
+    if (local.y() < contentTop() || local.y() > height() - padding) return std::nullopt;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const ViewRect r = entryFrame(i);
+        if (x >= r.x && x < r.right() && y >= r.y && y < r.bottom()) return i;
+    }
+    return std::nullopt;
+}
+
+void DockOverflowBrowser::paintEvent(QPaintEvent*) {
+    if (!bar_) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto look = services_.appearance.current();
+    const SurfaceColours colours = SurfaceColours::forAppearance(look.dark, QColor());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(outline, colours.window);
+    QColor border = colours.primary;
+    border.setAlphaF(look.dark ? 0.16 : 0.12);
+    painter.setPen(QPen(border, 0.5));
+    painter.drawPath(outline);
+
+    QFont headline = QGuiApplication::font();
+    headline.setPixelSize(13);
+    headline.setBold(true);
+    painter.setFont(headline);
+    painter.setPen(colours.primary);
+    painter.drawText(QRectF(padding, padding, width - 2 * padding, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(zavorovu::L("更多 Dock 项目")));
+
+    const auto* dock = findDock(bar_->services().store.config(), bar_->dockID());
+    if (!dock) return;
+    const QRectF clip(padding, contentTop(), width - 2 * padding, height() - contentTop() - padding);
+    painter.setClipRect(clip);
+    QFont caption = QGuiApplication::font();
+    caption.setPixelSize(11);
+    const QFontMetricsF metrics(caption);
+    const double scale = devicePixelRatioF();
+    const bool trashFull = bar_->services().store.trash().trashFull();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const DockRenderedItem& entry = entries_[i];
+        const ViewRect r = entryFrame(i);
+        const double top = contentTop() + r.y - scroll_;
+        if (top > clip.bottom() || top + r.h < clip.top()) continue;
+        const double length = zavorovu::ItemSizing::length(entry.item, dock->style, false);
+        const double side = std::max(dock->style.iconSize, length) * layoutScale(dock->style.iconSize, length);
+        const QRectF cell(padding + r.x + (r.w - cellSide) / 2, top, cellSide, cellSide);
+        FaceInputs face;
+        face.item = entry.item;
+        face.style = dock->style;
+        face.size = QSizeF(side, side);
+        face.dark = look.dark;
+        if (services_.icons)
+            face.artwork = ItemArtwork::image(entry.item, dock->style, scale, *services_.icons,
+                                              CellPainter::trashFull(entry.item, trashFull));
+        CellPainter::paintFace(painter, QRectF(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side),
+                               face);
+        painter.setFont(caption);
+        painter.setPen(colours.primary);
+        const QString name = QString::fromStdString(CellPainter::displayName(entry.item));
+        painter.drawText(QRectF(padding + r.x, top + cellSide + 6, r.w, nameHeight),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                         metrics.elidedText(name, Qt::ElideRight, r.w * 2 - 8));
+    }
+}
+
+void DockOverflowBrowser::mouseReleaseEvent(QMouseEvent* event) {
+    if (!open_ || !bar_ || event->button() != Qt::LeftButton) return;
+    const auto index = entryAt(event->position());
+    if (!index) return;
+    const DockRenderedItem entry = entries_[*index];
+    bar_->activate(entry, platform::modifierFlags(event->modifiers()));
+}
+
+void DockOverflowBrowser::wheelEvent(QWheelEvent* event) {
+    const double most = std::max(0.0, gridHeight(entries_.size()) - maximumGridHeight);
+    scroll_ = std::clamp(scroll_ - event->angleDelta().y() / 120.0 * 24, 0.0, most);
+    update();
+}
+
+void DockOverflowBrowser::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) close("escape");
+}
+
+}  // namespace veskadock

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QMetaObject>
+#include <QWidget>
+
+#include "Platform/Cancellable.h"
+#include "VeskaDock/menus/DockPopoverLease.h"
+#include "VeskaDock/strip/DockRenderedItem.h"
+#include "VeskaDock/view/ViewGeometry.h"
+
+namespace platform {
+class Appearance;
+class Displays;
+class PointerInput;
+class Scheduler;
+}  // namespace platform
+
+namespace veskadock {
+
+class DockBarContent;
+class IconCache;
+
+// The grid of a Dock's items that do not fit along its bar, in a popover over the bar's
+// overflow control: each entry drawn as a full cell with its name below it, clicked as
+// on the bar. It holds a popover lease on its Dock, and closes when the lease fails (the
+// Dock hides, slides out, is edited or moved), on a click elsewhere and on Escape.
+class DockOverflowBrowser final : public QWidget {
+public:
+    struct Services {
+        platform::Scheduler& scheduler;
+        platform::Appearance& appearance;
+        const platform::Displays& displays;
+        // Clicks elsewhere; none: only the lease closes it.
+        platform::PointerInput* pointer = nullptr;
+        IconCache* icons = nullptr;
+        // Shown at all (not in a headless run).
+        bool shows = true;
+    };
+
+    // Layout, in points.
+    static constexpr double width = 400;
+    static constexpr double padding = 16;
+    static constexpr double spacing = 12;
+    static constexpr double cellSide = 104;
+    static constexpr double columnMinimum = 112;
+    static constexpr double rowSpacing = 16;
+    static constexpr double maximumGridHeight = 340;
+    static constexpr double nameHeight = 30;
+    static constexpr double titleHeight = 20;
+    // Where the grid starts, from the popover's top.
+    static constexpr double gridTop = padding + titleHeight + spacing;
+
+    DockOverflowBrowser(Services services, DockBarContent& bar, std::function<void()> closed);
+    ~DockOverflowBrowser() override;
+
+    // The entries the grid shows: those past the bar's fit, without spacers and dividers.
+    static std::vector<DockRenderedItem> overflowEntries(const std::vector<DockRenderedItem>& entries,
+                                                         std::size_t visibleCount);
+    // How an icon is drawn in its 104-point cell: scaled down when larger, never up.
+    static double layoutScale(double iconSize, double itemLength);
+    // Columns of the grid, and the frame of an entry in the grid (y downward from its top).
+    static int columns();
+    static ViewRect entryFrame(std::size_t index);
+    static double gridHeight(std::size_t count);
+
+    const std::vector<DockRenderedItem>& entries() const { return entries_; }
+    bool holdsLease() const { return lease_.holds(); }
+    // Whether it is open: its lease holds and it was not closed.
+    bool open() const { return open_; }
+    // Looks at its Dock again; closes when it may no longer be open.
+    void check();
+    void close(const char* why);
+    // Its bar closes it (or goes): it lets go of the bar and the lease at once, hidden.
+    void detach();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void place();
+    std::optional<std::size_t> entryAt(QPointF local) const;
+    double contentTop() const;
+
+    Services services_;
+    DockBarContent* bar_;
+    std::function<void()> closed_;
+    DockPopoverLease lease_;
+    std::vector<DockRenderedItem> entries_;
+    std::vector<QMetaObject::Connection> connections_;
+    std::vector<platform::ScopedCancellable> monitors_;
+    platform::ScopedCancellable pendingCheck_;
+    double scroll_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace veskadock
