@@ -1,8 +1,8 @@
 #include "VeskaDock/menus/TextFolding.h"
 
-#include <unicode/normalizer2.h>
+#include "ZavoRovu/foundation/SearchFolding.h"
+
 #include <unicode/translit.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -17,25 +17,8 @@ std::string utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-icu::UnicodeString folded(const icu::UnicodeString& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    // Compatibility decomposition takes widths and ligatures apart; the marks go after it.
-    const icu::Normalizer2* decompose = icu::Normalizer2::getNFKDInstance(status);
-    if (U_FAILURE(status)) return {};
-    icu::UnicodeString decomposed = decompose->normalize(text, status);
-    if (U_FAILURE(status)) return {};
-    icu::UnicodeString bare;
-    for (int32_t i = 0; i < decomposed.length();) {
-        const UChar32 c = decomposed.char32At(i);
-        if (u_charType(c) != U_NON_SPACING_MARK) bare.append(c);
-        i += U16_LENGTH(c);
-    }
-    bare.foldCase();
-    const icu::Normalizer2* compose = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return bare;
-    icu::UnicodeString composed = compose->normalize(bare, status);
-    return U_FAILURE(status) ? bare : composed;
-}
+// One folding for every text a user types against: the switcher's search uses it too.
+std::string folded(const icu::UnicodeString& text) { return zavorovu::unicode::searchFolded(utf8(text)); }
 
 // One transform per thread: building it reads ICU's rule data, which takes a while.
 const icu::Transliterator* latinTransform() {
@@ -61,7 +44,7 @@ bool valid(std::string_view text, icu::UnicodeString& out) {
 std::string fold(std::string_view text) {
     icu::UnicodeString unicode;
     if (!valid(text, unicode)) return {};
-    return utf8(folded(unicode));
+    return folded(unicode);
 }
 
 std::optional<std::string> foldedLatin(std::string_view text) {
@@ -72,7 +55,7 @@ std::optional<std::string> foldedLatin(std::string_view text) {
     icu::UnicodeString latin = unicode;
     transform->transliterate(latin);
     if (latin == unicode) return std::nullopt;
-    return utf8(folded(latin));
+    return folded(latin);
 }
 
 bool startsWith(std::string_view text, std::string_view foldedQuery) {

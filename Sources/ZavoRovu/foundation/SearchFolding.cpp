@@ -29,7 +29,8 @@ std::string searchFolded(std::string_view text) {
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
     string.foldCase(U_FOLD_CASE_DEFAULT);
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* decomposition = icu::Normalizer2::getNFDInstance(status);
+    // Compatibility decomposition also takes widths and ligatures apart; the marks go after it.
+    const icu::Normalizer2* decomposition = icu::Normalizer2::getNFKDInstance(status);
     if (U_SUCCESS(status) && decomposition) {
         icu::UnicodeString decomposed = decomposition->normalize(string, status);
         if (U_SUCCESS(status)) string = decomposed;
@@ -39,6 +40,13 @@ std::string searchFolded(std::string_view text) {
         const UChar32 scalar = string.char32At(index);
         index += U16_LENGTH(scalar);
         if (u_charType(scalar) != U_NON_SPACING_MARK) bare.append(scalar);
+    }
+    // Composed again, so Hangul and the like compare as the syllables a user types.
+    status = U_ZERO_ERROR;
+    const icu::Normalizer2* composition = icu::Normalizer2::getNFCInstance(status);
+    if (U_SUCCESS(status) && composition) {
+        icu::UnicodeString composed = composition->normalize(bare, status);
+        if (U_SUCCESS(status)) bare = composed;
     }
     std::string folded;
     bare.toUTF8String(folded);

@@ -7,8 +7,9 @@
 // locale is applied (a Turkish dotted capital I folds to a plain i everywhere).
 namespace zavorovu::unicode {
 
-// Full case folding, then canonical decomposition without the nonspacing marks, as
-// UTF-8. Invalid byte sequences fold to U+FFFD.
+// Full case folding, then compatibility decomposition without the nonspacing marks
+// (so widths fold too: "ＡＢＣ" gives "abc"), composed again, as UTF-8. Invalid byte
+// sequences fold to U+FFFD.
 std::string searchFolded(std::string_view text);
 
 // Whether `text` contains `query`, both folded here; an empty query is contained in

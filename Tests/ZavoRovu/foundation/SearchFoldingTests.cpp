@@ -24,6 +24,10 @@ TEST(SearchFolding, CaseAndDiacriticsFoldAwayWithoutALocale) {
         {"İstanbul", "istanbul"},
         {"ΣΊΣΥΦΟΣ", "σισυφοσ"},
         {"日本語", "日本語"},
+        // Widths and ligatures fold as the menus' type-select folds them.
+        {"ＡＢＣ", "abc"},
+        {"\uFB01le", "file"},
+        {"한국", "한국"},
         {"", ""},
         // An invalid byte is one replacement character.
         {std::string("a\xff"
