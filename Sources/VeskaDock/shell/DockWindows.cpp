@@ -21,6 +21,8 @@
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/drops/QtFolderChanges.h"
+#include "VeskaDock/hover/DockBarHover.h"
+#include "VeskaDock/hover/DockIconResizing.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/DiagnosticParts.h"
@@ -29,6 +31,7 @@
 #include "VeskaDock/systemdock/SystemDockController.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace veskadock {
 
@@ -159,7 +162,8 @@ struct BarActions {
 };
 
 // What every bar is given.
-DockBarServices barServices(const DockCoordinatorFactory::Services& services, IconCache* icons, BarActions& actions) {
+DockBarServices barServices(const DockCoordinatorFactory::Services& services, IconCache* icons, BarActions& actions,
+                            std::function<void(const nlohmann::json&)> frameTrace) {
     platform::Platform& platform = services.platform;
     DockBarServices bars{services.scheduler,
                          platform.appearance(),
@@ -174,14 +178,18 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
                          services.backgroundTest};
     bars.itemDrag = runItemDrag;
     bars.frameClock = &platform.frameClock();
+    bars.frameTrace = std::move(frameTrace);
     return bars;
 }
 
-// Each entry's bar view and its hover.
+// Each entry's bar view and its hover; one icon-size drag for all of them.
 void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
                  const DockBarServices& bars) {
-    parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
-        return DockBarContent::makeParts(bars, key, panel, state);
+    auto resizing = std::make_shared<DockIconResizing>(services.store, services.scheduler);
+    parts.makeEntryParts = [bars, resizing, platform = &services.platform](const std::string& key, DockPanel& panel,
+                                                                           PanelState& state) {
+        DockHoverServices hover{platform->displays(), &platform->pointerInput(), resizing.get(), bars.frameTrace};
+        return DockBarHover::makeParts(bars, hover, key, panel, state);
     };
     parts.shownItems = [runtime = &services.runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
         return DockBarContent::shownItems(*runtime, dock, display.frame);
@@ -213,14 +221,15 @@ public:
                            const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files,
                            const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder,
                            const StoreDockDrops::Trash& trash, const std::string& trashFolder,
-                           const DockWindowsFactory::Log& log)
+                           const DockWindowsFactory::Log& log,
+                           const std::function<void(const nlohmann::json&)>& frameTrace)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
               trashFolder, std::make_shared<QtFolderChanges>()})),
           artwork_(services, makeIcons),
           actions_(services, files, homeFolder, trash, log),
-          bars_(barServices(services, artwork_.cache.get(), actions_)),
+          bars_(barServices(services, artwork_.cache.get(), actions_, frameTrace)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           coordinator_(DockCoordinatorEnvironment{
@@ -319,7 +328,7 @@ private:
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
-                                                    homeFolder_, trash_, trashFolder_, log_);
+                                                    homeFolder_, trash_, trashFolder_, log_, frameTrace_);
 }
 
 }  // namespace veskadock
