@@ -505,7 +505,8 @@ TEST_F(X11DockBarTest, ADockShowsItsIconsMagnifiesUnderThePointerAndMarksARunnin
     // Away from the Dock it rests again.
     movePointer({first.midX(), first.maxY() + 400});
     EXPECT_TRUE(waitUntil([&] { return !iconRects().empty() && iconRects().front().second.w < first.w + 1; }, 5));
-    EXPECT_FALSE(coordinator->entries().begin()->second.panel->hoverEnvelope());
+    // The window gives up its envelope once the icons have eased all the way down.
+    EXPECT_TRUE(waitUntil([&] { return !coordinator->entries().begin()->second.panel->hoverEnvelope(); }, 5));
 }
 
 // One motion of the pointer onto an icon magnifies it: the window learns of the pointer

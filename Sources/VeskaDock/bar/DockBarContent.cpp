@@ -125,6 +125,13 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         BarMotionWiring::Services{services_.scheduler, services_.store, services_.runtime, services_.screens,
                                   services_.backgroundTest},
         dock_, *view_, panel_, state_);
+    motion_->holdHover = [this](bool held) {
+        if (hover_) hover_->holdForDeparture(held);
+    };
+    motion_->settleHover = [this](bool snapNext) {
+        if (hover_) hover_->settleAfterDeparture(snapNext);
+    };
+    motion_->hoverEasing = [this] { return hover_ && hover_->easing(); };
     refresh();
 }
 
@@ -394,7 +401,10 @@ void DockBarContent::layoutNow() {
 void DockBarContent::synchronizeGeometry() {
     updatePanelFrames();
     view_->synchronizeGeometry();
-    if (panel_.hoverEnvelope() && services_.mouseLocation) panel_.updateHoverInput(services_.mouseLocation());
+    // Only while the hover follows the pointer: a pose easing back after a leave must not
+    // turn the window's input off under a pointer that is gone, or its return goes unheard.
+    if (panel_.hoverEnvelope() && services_.mouseLocation && hover_ && hover_->pointer())
+        panel_.updateHoverInput(services_.mouseLocation());
 }
 
 DockPanelContent::Hit DockBarContent::hitTest(Point point) {

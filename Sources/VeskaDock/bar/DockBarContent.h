@@ -84,6 +84,10 @@ public:
     virtual void restHover() = 0;
     // The bar goes away before the hover.
     virtual void barClosed() = 0;
+    // A quitting icon's departure holds the pose while it draws, then settles it.
+    virtual void holdForDeparture(bool /*held*/) {}
+    virtual void settleAfterDeparture(bool /*snapNext*/) {}
+    virtual bool easing() const { return false; }
 };
 
 // The bar's permanent handle as the entry's grip: a drag of it moves the whole Dock, and

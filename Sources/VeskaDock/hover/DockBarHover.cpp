@@ -65,6 +65,7 @@ DockBarHover::DockBarHover(DockHoverServices services, DockBarContent& bar)
         };
     }
     if (platform::PointerInput* pointer = services_.pointer; pointer && !bars.backgroundTest) {
+        tracker_.askPointer = [pointer] { pointer->queryLocation(); };
         tracker_.installMonitor = [pointer](DockPointerTracker& tracker) {
             using platform::PointerEventType;
             const platform::PointerEventMask mask = PointerEventType::mouseMoved | PointerEventType::leftMouseDragged |
@@ -134,6 +135,20 @@ void DockBarHover::reset() {
     quiet_ = false;
 }
 
+namespace {
+
+// The owner of the hold a quitting icon's departure puts on the pose.
+const zavorovu::Uuid departureOwner = *zavorovu::Uuid::parse("3F0C4E2A-9B1D-4C57-8E36-D2A5B7C91F04");
+
+}  // namespace
+
+void DockBarHover::holdForDeparture(bool held) { controller_.setTextSelecting(departureOwner, held); }
+
+void DockBarHover::settleAfterDeparture(bool snapNext) {
+    if (snapNext) controller_.settlesNextConfiguration = true;
+    controller_.settle();
+}
+
 void DockBarHover::configured() {
     if (!bar_ || bar_->view().closed()) return;
     const DockStripInput* input = bar_->view().strip()->model().input();
@@ -142,12 +157,13 @@ void DockBarHover::configured() {
     quiet_ = true;
     controller_.configure(magnificationInputs(*input, controller_.invertMagnification()), input->reduceMotion);
     quiet_ = false;
+    // The strip may have moved under a resting pointer.
+    tracker_.refresh();
 }
 
 bool DockBarHover::tracking() const {
-    if (!bar_ || bar_->view().closed()) return false;
-    if (BarMotionWiring* motion = bar_->motion(); motion && motion->hoverFrozen()) return false;
-    return bar_->trackingEnabled();
+    // A departure holds the pose through the controller: the pointer stays known.
+    return bar_ && !bar_->view().closed() && bar_->trackingEnabled();
 }
 
 bool DockBarHover::resizingHere() const {
@@ -156,8 +172,8 @@ bool DockBarHover::resizingHere() const {
 
 void DockBarHover::pointerMoved(std::optional<Point> point) {
     if (!bar_ || bar_->view().closed()) return;
-    // A departing icon's pose is drawn frame by frame; the pointer waits.
-    if (BarMotionWiring* motion = bar_->motion(); motion && motion->hoverFrozen()) return;
+    // While a departing icon's poses are drawn the controller holds the pose and only
+    // takes note of the pointer.
     if (!point) return tracker_.left();
     const platform::ModifierFlags modifiers =
         services_.pointer ? services_.pointer->modifiers() : platform::ModifierFlags{};
@@ -198,14 +214,12 @@ void DockBarHover::prepareHoverPose(const zavorovu::MagnifiedStrip& pose) {
 void DockBarHover::presentHoverPose() {
     if (!bar_) return;
     bar_->view().presentHoverPose();
-    // Beside the magnified icons the window lets the pointer through: where it was last
-    // tracked, else where it is known to be.
+    // Beside the magnified icons the window lets the pointer through, judged where the
+    // pointer was tracked; a pose eased after a leave leaves the window's input alone, or
+    // the window would stop hearing of the pointer's return.
     DockPanel& panel = bar_->panel();
-    if (!panel.hoverEnvelope()) return;
-    if (const auto& tracked = tracker_.lastScreenPoint())
+    if (const auto& tracked = tracker_.lastScreenPoint(); tracked && panel.hoverEnvelope())
         panel.updateHoverInput(*tracked);
-    else if (bar_->services().mouseLocation)
-        panel.updateHoverInput(bar_->services().mouseLocation());
 }
 
 nlohmann::json DockBarHover::presentationDiagnostics() const {

@@ -62,6 +62,9 @@ public:
     std::optional<double> pointer() const override { return controller_.pointer(); }
     void restHover() override { reset(); }
     void barClosed() override;
+    void holdForDeparture(bool held) override;
+    void settleAfterDeparture(bool snapNext) override;
+    bool easing() const override { return controller_.easing(); }
 
     DockHoverController& controller() { return controller_; }
     const DockHoverController& controller() const { return controller_; }

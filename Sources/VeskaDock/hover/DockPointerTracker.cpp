@@ -57,6 +57,9 @@ void DockPointerTracker::left() {
     // that did not happen. The pointer's known place can lag behind a real leave, though,
     // and no event follows a pointer that stopped outside: the leave is looked at again.
     if (knownPointer && holdsPointer) {
+        // The window's events come on another connection than the pointer's known place,
+        // which may not have caught up with them yet.
+        if (askPointer) askPointer();
         if (const auto known = knownPointer(); known && holdsPointer(*known)) {
             if (lastDelivered_) recheckLeave(leaveRechecks);
             return;
@@ -84,6 +87,13 @@ void DockPointerTracker::recheckLeave(int remaining) {
 void DockPointerTracker::observe(Point screenPoint) {
     if (closed_ || !lastDelivered_) return;
     if (lastScreenPoint_ && *lastScreenPoint_ == screenPoint) return;
+    // The monitor reads the server on a connection of its own: a move it reports may be
+    // older than the window's last event. One that takes the pointer away is believed
+    // once the pointer's known place agrees.
+    if (region && !region(screenPoint) && knownPointer && holdsPointer && (!enabled || enabled())) {
+        if (!leaveCheck_.isPending()) recheckLeave(leaveRechecks);
+        return;
+    }
     lastScreenPoint_ = screenPoint;
     evaluate(false, false);
 }

@@ -45,6 +45,9 @@ public:
     // a leave the window reports is looked at again while they contradict it.
     std::function<std::optional<zavorovu::Point>()> knownPointer;
     std::function<bool(zavorovu::Point)> holdsPointer;
+    // Asks where the pointer is now (a bounded round trip), so that a leave the window
+    // reports is judged by the pointer's present place; none: the known place as it is.
+    std::function<void()> askPointer;
 
     // A strip that runs top to bottom; a change forgets the last delivered offset.
     void setVertical(bool vertical);

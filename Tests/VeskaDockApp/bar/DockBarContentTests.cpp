@@ -514,6 +514,50 @@ TEST_F(DockBarContentTest, TheDocksEndingDuringAnIconsDepartureReachNeitherPanel
     EXPECT_FALSE(runs(apps[1]->pid())) << "the quit is taken at once";
 }
 
+// While a quitting icon leaves, the pose holds still and only the pointer is recorded;
+// once it is gone the pose settles at once where the pointer is.
+TEST_F(DockBarContentTest, AnIconsDepartureHoldsThePoseAndItSettlesWhereThePointerIsAfterwards) {
+    std::vector<platform::RunningApplicationPtr> apps;
+    for (const char* name : {"one", "two"}) {
+        apps.push_back(desktop.launch({.bundlePath = std::string("/apps/") + name + ".desktop", .name = name}));
+        desktop.openWindow({.pid = apps.back()->pid(), .bounds = {10, 10, 400, 300}});
+    }
+    shownItems = [this](const DockConfig& dock, const DisplayInfo& display) {
+        return DockBarContent::shownItems(*runtime, dock, display.frame);
+    };
+    startWith([this](DockConfig& d) {
+        d.items.emplace_back(ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);
+    });
+    runtime->refreshApps();
+    settle();
+    bar().view().show();
+    const std::vector<Rect> resting = iconRects();
+    ASSERT_GE(resting.size(), 5u);
+    mouse = {resting[0].midX(), resting[0].midY()};
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    const zavorovu::MagnifiedStrip before = hover().controller().pose();
+    ASSERT_NE(before, bar().view().restingPose());
+
+    desktop.quit(apps[1]);
+    settle(0.1);
+    ASSERT_TRUE(bar().motion()->departure().running());
+    EXPECT_TRUE(hover().controller().holds());
+    mouse = {resting[2].midX(), resting[2].midY()};
+    bar().hover()->pointerMoved(mouse);
+    settle(0.1);
+    EXPECT_EQ(hover().controller().pose(), before) << "held while the icon leaves";
+    EXPECT_FALSE(hover().controller().easing());
+
+    settle(2);
+    ASSERT_FALSE(bar().motion()->departure().running());
+    EXPECT_FALSE(hover().controller().holds());
+    EXPECT_FALSE(hover().controller().easing()) << "settled, not eased";
+    const auto& items = hover().controller().pose().items;
+    ASSERT_EQ(items.size(), resting.size() - 1);
+    EXPECT_GT(items[2].scale, items[0].scale) << "magnified where the pointer went during the departure";
+}
+
 TEST_F(DockBarContentTest, APressOnAnIconClicksUnlessItMovesFarEnoughToDragTheIcon) {
     startWith(unmagnified);
     const std::vector<Rect> rects = iconRects();

@@ -146,6 +146,20 @@ TEST_F(DockPointerTrackerTest, ALeaveTheKnownPointerContradictsIsLookedAtAgain) 
     known = Point{110, 400};
     tracker.left();
     EXPECT_EQ(take(), (std::vector<std::string>{"plain", "moved none"}));
+
+    // The monitor reads the server apart from the window: a move out that it reports after
+    // the window saw the pointer come back is believed only once the known place agrees.
+    known = Point{120, 10};
+    tracker.track({120, 10}, {});
+    take();
+    tracker.observe({120, 400});
+    scheduler.advance(DockPointerTracker::leaveRecheckDelay * 2);
+    EXPECT_TRUE(take().empty()) << "the pointer is known to be back";
+    EXPECT_EQ(tracker.lastScreenPoint(), (Point{120, 10}));
+    tracker.observe({120, 400});
+    known = Point{120, 400};
+    scheduler.advance(DockPointerTracker::leaveRecheckDelay);
+    EXPECT_EQ(take(), (std::vector<std::string>{"plain", "moved none"}));
 }
 
 TEST_F(DockPointerTrackerTest, AClosedTrackerNeverReportsAgain) {
