@@ -139,7 +139,9 @@ static void BM_HoverFramePainted(benchmark::State& state) {
     int frame = 0;
     double area = 0;
     for (auto _ : state) {
-        const double x = start + sweep * double(frame++ % 97) / 97;
+        // Along the Dock and back, as a hand sweeps: the easing never has to cross it at once.
+        const int step = frame++ % 194;
+        const double x = start + sweep * double(step < 97 ? step : 194 - step) / 97;
         easing.frame(bar.offsetAt(x));
         bar.scheduler.runPending();
         const QRegion region = bar.view->pendingRepaint();
