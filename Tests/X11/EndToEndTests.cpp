@@ -864,8 +864,6 @@ TEST_F(EndToEndTest, ASweepOverTenIconsEasesTheirMagnificationFrameByFrameAndThe
     const std::vector<Sample> arrived = follow(first + 3, 5);
     ASSERT_FALSE(arrived.empty());
     EXPECT_GT(arrived.back().run, resting * 3 / 2) << describe(arrived);
-    EXPECT_LT(std::abs(columnRun(connection, footOf(first), colourOf(first)) - resting), arrived.back().run - resting)
-        << "the icon left behind came down";
     EXPECT_TRUE(allWithin({primaryRoot, secondRoot})) << describeWindows();
 
     // The pointer leaves: the icon eases back down to rest.

@@ -1,12 +1,37 @@
 #include "VeskaDock/hover/DockFrameTrace.h"
 
-#include <filesystem>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Platform/Scheduler.h"
 #include "Platform/SerialQueue.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 
 namespace veskadock {
+
+namespace {
+
+// An absolute path without "." and ".." components, by its text alone.
+std::string standardized(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string result;
+    for (const auto part : parts) result += "/" + std::string(part);
+    return result.empty() ? "/" : result;
+}
+
+}  // namespace
 
 DockFrameTrace::DockFrameTrace(Environment environment, zavorovu::StorageFiles files, platform::Scheduler& scheduler,
                                platform::SerialQueue& writer, std::function<void(const std::string&)> log)
@@ -25,26 +50,27 @@ std::optional<std::string> DockFrameTrace::chooseDestination(const std::function
             break;
         }
     if (!given) return std::nullopt;
-    namespace fs = std::filesystem;
-    fs::path file(given->substr(prefix.size()));
-    if (file.is_relative()) file = fs::path(environment_.currentDirectory) / file;
-    file = file.lexically_normal();
+    const std::string givenPath = given->substr(prefix.size());
+    const std::string file = standardized(
+        givenPath.starts_with("/") ? givenPath : zavorovu::paths::join(environment_.currentDirectory, givenPath));
     const auto refuse = [&](const std::string& why) -> std::optional<std::string> {
-        if (log) log("Hover trace ignored (" + why + "): " + file.string());
+        if (log) log("Hover trace ignored (" + why + "): " + file);
         return std::nullopt;
     };
-    if (file.filename() != fileName(environment_.version)) return refuse("not the trace's own name");
-    const fs::path artifacts = fs::path(*environment_.bundle).lexically_normal().parent_path() / "artifacts";
+    if (zavorovu::paths::lastComponent(file) != fileName(environment_.version))
+        return refuse("not the trace's own name");
+    const std::string artifacts =
+        zavorovu::paths::join(zavorovu::paths::parent(standardized(*environment_.bundle)), "artifacts");
     std::string allowed, folder;
     try {
         // Both with their links resolved: a link to the folder leads there.
-        allowed = files_.fileSystem().realPath(artifacts.string());
-        folder = files_.fileSystem().realPath(file.parent_path().string());
+        allowed = files_.fileSystem().realPath(artifacts);
+        folder = files_.fileSystem().realPath(zavorovu::paths::parent(file));
     } catch (const std::exception&) {
         return refuse("no such folder");
     }
-    if (allowed != folder) return refuse("outside " + artifacts.string());
-    return file.string();
+    if (allowed != folder) return refuse("outside " + artifacts);
+    return file;
 }
 
 void DockFrameTrace::save(nlohmann::json summary) {
