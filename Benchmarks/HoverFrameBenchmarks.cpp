@@ -13,10 +13,14 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/CallLog.h"
 #include "Platform/sim/SimAppearance.h"
+#include "Platform/sim/SimDisplays.h"
+#include "Platform/sim/SimFrameClock.h"
 #include "Platform/sim/SimIcons.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DockBarView.h"
+#include "VeskaDock/docks/DockAnimationClock.h"
+#include "VeskaDock/hover/DockHoverController.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
@@ -74,23 +78,60 @@ struct HoverBar {
         for (int i = 0; i < 4; ++i) scheduler.runPending();
     }
 
-    // The pose the hover commits for a pointer at `x` (screen space) along the bar.
-    zavorovu::MagnifiedStrip poseAt(double x) const {
-        const DockStripInput& input = *view->strip()->model().input();
-        const MagnificationInputs m = magnificationInputs(input, false);
-        const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
-                                                           m.lengthLimit);
-        return prepared.layout(x - *view->restingStripCenter());
+    // The pointer's offset along the bar for `x` (screen space).
+    double offsetAt(double x) const { return x - *view->restingStripCenter(); }
+};
+
+// The bar's magnification controller on a frame clock whose frames the benchmark gives,
+// one every sixtieth of a second, committing to the bar view.
+struct HoverEasing final : DockHoverPresentation {
+    platform::sim::SimDisplays displays;
+    platform::sim::SimFrameClock frames;
+    DockAnimationClock clock;
+    double now = 0;
+    DockHoverController controller;
+    DockBarView* view = nullptr;
+
+    HoverEasing(HoverBar& bar, DockBarView* shown)
+        : displays(bar.scheduler, bar.log),
+          frames(bar.scheduler, bar.log),
+          clock({.frameClock = &frames,
+                 .displays = &displays,
+                 .scheduler = &bar.scheduler,
+                 .backgroundTest = true,
+                 .trace = {}}),
+          controller([this] { return now; }, clock),
+          view(shown) {
+        const DockStripInput& input = *bar.view->strip()->model().input();
+        controller.configure(magnificationInputs(input, false), false);
+        controller.attach(this);
     }
+    ~HoverEasing() override { controller.detach(this); }
+    // A pointer move, then the next frame.
+    void frame(double offset) {
+        controller.move(offset);
+        now += 1.0 / 60;
+        controller.tick();
+    }
+    void prepareHoverPose(const zavorovu::MagnifiedStrip& pose) override {
+        if (view) view->prepareHoverPose(pose);
+    }
+    void presentHoverPose() override {
+        if (view) view->presentHoverPose();
+    }
+    void refreshHoverNames() override {}
+    nlohmann::json presentationDiagnostics() const override { return nlohmann::json::object(); }
 };
 
 }  // namespace
 
-// One hover frame of a 100-item Dock: the pose for a pointer move, its geometry pass,
-// the work it posts, and the bar painted into an image as the window's backing store
-// would: what the bar asked to repaint is cleared and painted over the last frame.
+// One hover frame of a 100-item Dock: a pointer move and the easing step of the frame
+// that follows it, the pose's geometry pass, the work it posts, and the bar painted into
+// an image as the window's backing store would: what the bar asked to repaint is cleared
+// and painted over the last frame.
 static void BM_HoverFramePainted(benchmark::State& state) {
     HoverBar bar;
+    HoverEasing easing(bar, bar.view.get());
     QImage image(bar.view->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     bar.view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -98,9 +139,10 @@ static void BM_HoverFramePainted(benchmark::State& state) {
     int frame = 0;
     double area = 0;
     for (auto _ : state) {
-        const double x = start + sweep * double(frame++ % 97) / 97;
-        bar.view->prepareHoverPose(bar.poseAt(x));
-        bar.view->presentHoverPose();
+        // Along the Dock and back, as a hand sweeps: the easing never has to cross it at once.
+        const int step = frame++ % 194;
+        const double x = start + sweep * double(step < 97 ? step : 194 - step) / 97;
+        easing.frame(bar.offsetAt(x));
         bar.scheduler.runPending();
         const QRegion region = bar.view->pendingRepaint();
         {
@@ -122,3 +164,18 @@ static void BM_HoverFramePainted(benchmark::State& state) {
     state.counters["faces"] = double(faces);
 }
 BENCHMARK(BM_HoverFramePainted)->Unit(benchmark::kMicrosecond);
+
+// One easing step of the controller over 100 items, the layout of the frame's target
+// included, with nothing drawn.
+static void BM_HoverEasingStep(benchmark::State& state) {
+    HoverBar bar;
+    HoverEasing easing(bar, nullptr);
+    const double start = bar.frame.w * 0.1, sweep = bar.frame.w * 0.8;
+    int frame = 0;
+    for (auto _ : state) {
+        easing.frame(bar.offsetAt(start + sweep * double(frame++ % 97) / 97));
+        benchmark::DoNotOptimize(easing.controller.pose().length);
+    }
+    state.counters["commits"] = double(easing.controller.commits()) / std::max(frame, 1);
+}
+BENCHMARK(BM_HoverEasingStep)->Unit(benchmark::kMicrosecond);

@@ -23,10 +23,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <nlohmann/json.hpp>
 
 #include "Platform/Bundle.h"
 #include "Platform/Coordinates.h"
@@ -475,9 +477,9 @@ protected:
         return variables;
     }
 
-    void launch(const QString& sessionBus = {}) {
+    void launch(const QString& sessionBus = {}, const QStringList& more = {}) {
         application.setProcessEnvironment(variables(sessionBus));
-        application.start(VESKADOCK_EXECUTABLE, {"--data-dir", QString::fromStdString(root())});
+        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())} + more);
         ASSERT_TRUE(application.waitForStarted(10000));
     }
 
@@ -782,6 +784,218 @@ TEST_F(EndToEndTest, TheIconUnderThePointerMagnifiesAndRestsAgainWhenThePointerL
         shot = grabScreen();
         return std::abs(colourRun(shot, foot, colour, true) - resting) <= 1;
     }));
+    terminate();
+}
+
+// The run of one colour up and down through a screen point, read from a one-pixel column
+// of the screen: quick enough to see each frame of an easing.
+int columnRun(XcbConnection& connection, QPoint through, QColor colour, int reach = 300) {
+    const int top = std::max(0, through.y() - reach);
+    const int height = through.y() + 8 - top;
+    auto reply = connection.reply<xcb_get_image_reply_t>(
+        xcb_get_image(connection.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, connection.root(),
+                      static_cast<std::int16_t>(through.x()), static_cast<std::int16_t>(top), 1,
+                      static_cast<std::uint16_t>(height), ~0u)
+            .sequence,
+        10);
+    if (!reply || reply->depth != 24) return -1;
+    const QImage column = QImage(xcb_get_image_data(reply.get()), 1, height, 4, QImage::Format_RGB32).copy();
+    return colourRun(column, QPoint(0, through.y() - top), colour, true);
+}
+
+// A Dock of ten icons that magnify to twice their size.
+zavorovu::AppConfig tenIconConfig(zavorovu::AppConfig config, const std::vector<std::string>& entries,
+                                  zavorovu::UuidGenerator& uuids) {
+    zavorovu::DockConfig& main = config.docks[0];
+    for (std::size_t i = main.items.size(); i < 10; ++i) {
+        const std::string& entry = entries[i % entries.size()];
+        main.items.emplace_back(zavorovu::ItemKind::app, std::filesystem::path(entry).stem().string(), entry,
+                                zavorovu::ItemsMode::separate, uuids);
+    }
+    return config;
+}
+
+TEST_F(EndToEndTest, ASweepOverTenIconsEasesTheirMagnificationFrameByFrameAndTheyRestAfterTheLeave) {
+    writeConfig(tenIconConfig(standardConfig(), entries, uuids));
+    written.docks[0].style.magnification = true;
+    written.docks[0].style.magnificationScale = 2;
+    written = written.validated();
+    ASSERT_EQ(written.docks[0].items.size(), 10u);
+    writeDataFolder(root(), written);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), 10u);
+    // The frame trace, beside the folder of the executable and its resources.
+    const auto traceFolder = std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path().parent_path() / "artifacts";
+    const auto trace = traceFolder / (std::string(WHARFLINE_BUILD_VERSION) + "-live-hover.json");
+    std::filesystem::create_directories(traceFolder);
+    std::filesystem::remove(trace);
+
+    movePointer({960, 540});
+    launch({}, {QString::fromStdString("--hover-trace=" + trace.string())});
+    if (HasFatalFailure()) return;
+    const auto colourOf = [&](std::size_t index) { return apps[index % apps.size()].second; };
+    const auto footOf = [&](std::size_t index) {
+        const Rect base = onRoot({main.icons[index].midX(), main.icons[index].minY() + 4, 0, 0});
+        return QPoint(int(std::floor(base.x)), int(std::floor(base.y)));
+    };
+    XcbConnection& connection = desktop.connection();
+    ASSERT_TRUE(eventually(
+        "ten-icons-drawn",
+        [&] {
+            for (std::size_t i = 0; i < 10; ++i)
+                if (std::abs(columnRun(connection, footOf(i), colourOf(i)) - int(main.icons[i].h)) > 4) return false;
+            return true;
+        },
+        15));
+    const std::size_t first = 3;
+    const int resting = columnRun(connection, footOf(first), colourOf(first));
+
+    // The runs the icon shows from the move on, until they hold still for a while.
+    struct Sample {
+        int run;
+        double at;
+    };
+    const auto follow = [&](std::size_t index, double seconds) {
+        std::vector<Sample> samples;
+        QElapsedTimer clock;
+        clock.start();
+        double still = 0;
+        while (clock.elapsed() < seconds * 1000) {
+            const int run = columnRun(connection, footOf(index), colourOf(index));
+            const double at = double(clock.nsecsElapsed()) / 1e9;
+            if (samples.empty() || samples.back().run != run) {
+                samples.push_back({run, at});
+                still = at;
+            } else if (at - still > 0.5) {
+                break;
+            }
+        }
+        // A run seen for less than a few milliseconds is the server caught mid-paint as the
+        // window takes its new size, never a frame on screen.
+        std::vector<Sample> shown;
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            if (i + 1 == samples.size() || samples[i + 1].at - samples[i].at >= 0.004) shown.push_back(samples[i]);
+        return shown;
+    };
+    // Runs strictly between two sizes, with a pixel of slack at each end.
+    const auto between = [](const std::vector<Sample>& samples, int from, int to) {
+        std::set<int> seen;
+        for (const Sample& s : samples)
+            if (s.run > std::min(from, to) + 1 && s.run < std::max(from, to) - 1) seen.insert(s.run);
+        return seen.size();
+    };
+    const auto describe = [](const std::vector<Sample>& samples) {
+        std::string text;
+        for (const Sample& s : samples) text += std::to_string(s.run) + "@" + std::to_string(int(s.at * 1000)) + " ";
+        return text;
+    };
+
+    movePointer({main.icons[first].midX(), main.icons[first].midY()});
+    const std::vector<Sample> growing = follow(first, 5);
+    ASSERT_FALSE(growing.empty());
+    const int magnified = growing.back().run;
+    EXPECT_GT(magnified, resting * 3 / 2) << describe(growing);
+    EXPECT_GE(between(growing, resting, magnified), 2u) << "poses between rest and magnified: " << describe(growing);
+    for (std::size_t i = 1; i < growing.size(); ++i)
+        EXPECT_GE(growing[i].run, growing[i - 1].run - 1) << "no step back: " << describe(growing);
+
+    // Along the Dock, a little at a time, as a hand sweeps: the pose follows without a jump.
+    const double from = main.icons[first].midX(), to = main.icons[first + 3].midX();
+    for (int step = 1; step <= 12; ++step) {
+        movePointer({from + (to - from) * step / 12, main.icons[first].midY()});
+        if (step == 6) screenshot("mid-sweep");
+    }
+    const std::vector<Sample> arrived = follow(first + 3, 5);
+    ASSERT_FALSE(arrived.empty());
+    EXPECT_GT(arrived.back().run, resting * 3 / 2) << describe(arrived);
+    EXPECT_TRUE(allWithin({primaryRoot, secondRoot})) << describeWindows();
+
+    // The pointer leaves: the icon eases back down to rest.
+    movePointer({960, 540});
+    const std::vector<Sample> shrinking = follow(first + 3, 5);
+    ASSERT_FALSE(shrinking.empty());
+    EXPECT_NEAR(shrinking.back().run, main.icons[first + 3].h, 3) << describe(shrinking);
+    EXPECT_GE(between(shrinking, arrived.back().run, resting), 1u) << describe(shrinking);
+    screenshot("rested");
+
+    // Each easing ran on the window's display frames, and the last one is summed up.
+    nlohmann::json summary;
+    EXPECT_TRUE(eventually("traced", [&] {
+        std::ifstream in(trace);
+        summary = nlohmann::json::parse(in, nullptr, false);
+        return summary.is_object() && summary.contains("sessionCallbacks");
+    })) << trace;
+    if (summary.is_object()) {
+        EXPECT_GE(summary.value("sessionCallbacks", 0), 5) << summary.dump();
+        EXPECT_EQ(summary.value("clockSource", ""), "window-display-link");
+        EXPECT_EQ(summary.value("version", ""), WHARFLINE_BUILD_VERSION);
+        EXPECT_EQ(summary.value("pid", std::int64_t(0)), std::int64_t(application.processId()));
+    }
+    terminate();
+}
+
+// The divider between the applications drags the icon size: up from the bottom edge the
+// icons grow by as much, and the configuration keeps the size once the button is let go.
+TEST_F(EndToEndTest, DraggingADividerAwayFromTheEdgeGrowsTheIconsAndTheConfigurationKeepsTheSize) {
+    zavorovu::AppConfig config = standardConfig();
+    zavorovu::DockConfig& mainDock = config.docks[0];
+    mainDock.items.insert(mainDock.items.begin() + 1, zavorovu::DockItem(zavorovu::ItemKind::divider, std::nullopt, "",
+                                                                         zavorovu::ItemsMode::separate, uuids));
+    writeConfig(config);
+    written.docks[0].style.iconSize = 48;
+    written.docks[0].style.magnification = false;
+    written = written.validated();
+    writeDataFolder(root(), written);
+    const Resting main = expectedLayout(written).at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size() + 1);
+    const Rect divider = main.icons[1];
+    const Rect icon = main.icons[2];
+    const QColor colour = apps[1].second;
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    XcbConnection& connection = desktop.connection();
+    const Rect base = onRoot({icon.midX(), icon.minY() + 4, 0, 0});
+    const QPoint foot(int(std::floor(base.x)), int(std::floor(base.y)));
+    // The icon moves along the Dock as it grows: the tallest run a little either side.
+    const auto height = [&] {
+        int tallest = 0;
+        for (int dx = -24; dx <= 24; dx += 6)
+            tallest = std::max(tallest, columnRun(connection, foot + QPoint(dx, 0), colour));
+        return tallest;
+    };
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return std::abs(height() - 48) <= 3; }, 15));
+
+    const zavorovu::Point press{divider.midX(), divider.midY()};
+    movePointer(press);
+    ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10)) << describeWindows();
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    for (int step = 1; step <= 4; ++step) movePointer({press.x, press.y + 5 * step});
+    EXPECT_TRUE(eventually("previewed", [&] { return height() > 56; }))
+        << "the icons grow while the divider is dragged";
+    screenshot("mid-drag");
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+
+    zavorovu::SequentialUuidGenerator decoding;
+    std::optional<double> saved;
+    EXPECT_TRUE(eventually("saved",
+                           [&] {
+                               try {
+                                   saved = zavorovu::decodeAppConfig(readConfig(), decoding).docks[0].style.iconSize;
+                                   return *saved == 68;
+                               } catch (const std::exception&) {
+                                   return false;
+                               }
+                           }))
+        << "config.json holds " << (saved ? std::to_string(*saved) : "nothing");
+    movePointer({960, 540});
+    EXPECT_TRUE(eventually("grown", [&] { return std::abs(height() - 68) <= 3; }))
+        << "the Dock shows its icons at the new size: " << height();
+    screenshot("after-drag");
     terminate();
 }
 

@@ -45,6 +45,7 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/hover/DockBarHover.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
@@ -156,8 +157,9 @@ protected:
                                                  StoreDockDrops::FileWork{scheduler, fileQueue.get(), {}});
         bars.drops = drops.get();
         DockCoordinatorParts parts;
-        parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
-            return DockBarContent::makeParts(bars, key, panel, state);
+        parts.makeEntryParts = [bars, desk = &platform](const std::string& key, DockPanel& panel, PanelState& state) {
+            DockHoverServices hover{desk->displays(), &desk->pointerInput()};
+            return DockBarHover::makeParts(bars, hover, key, panel, state);
         };
         parts.shownItems = [this](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
             return DockBarContent::shownItems(*runtime, dock, display.frame);
@@ -503,7 +505,8 @@ TEST_F(X11DockBarTest, ADockShowsItsIconsMagnifiesUnderThePointerAndMarksARunnin
     // Away from the Dock it rests again.
     movePointer({first.midX(), first.maxY() + 400});
     EXPECT_TRUE(waitUntil([&] { return !iconRects().empty() && iconRects().front().second.w < first.w + 1; }, 5));
-    EXPECT_FALSE(coordinator->entries().begin()->second.panel->hoverEnvelope());
+    // The window gives up its envelope once the icons have eased all the way down.
+    EXPECT_TRUE(waitUntil([&] { return !coordinator->entries().begin()->second.panel->hoverEnvelope(); }, 5));
 }
 
 // One motion of the pointer onto an icon magnifies it: the window learns of the pointer

@@ -102,9 +102,14 @@ BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBar
         return style.magnification ? style.magnificationScale : 1.0;
     };
     d.hover.pointer = [this] { return pointer_; };
-    d.hover.animating = [] { return false; };
-    d.hover.freeze = [this](bool frozen) { frozen_ = frozen; };
-    d.hover.settle = [](bool) {};
+    d.hover.animating = [this] { return hoverEasing && hoverEasing(); };
+    d.hover.freeze = [this](bool frozen) {
+        frozen_ = frozen;
+        if (holdHover) holdHover(frozen);
+    };
+    d.hover.settle = [this](bool snapNext) {
+        if (settleHover) settleHover(snapNext);
+    };
     d.startFrames = [this](std::function<void()> block) { return frames(std::move(block)); };
     d.setHoverContentFrame = [this](const zavorovu::Rect& frame) {
         if (panel_) panel_->setHoverContentFrame(frame, true);

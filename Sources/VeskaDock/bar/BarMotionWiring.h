@@ -48,6 +48,11 @@ public:
     // The hover may not move the pose while a departure draws.
     bool hoverFrozen() const { return frozen_; }
     void setPointer(std::optional<double> pointer) { pointer_ = pointer; }
+    // The hover's side of a departure, installed by the bar: held while the icon leaves,
+    // then settled (snapping at the next configuration when asked); whether it eases.
+    std::function<void(bool held)> holdHover;
+    std::function<void(bool snapNext)> settleHover;
+    std::function<bool()> hoverEasing;
 
     BounceOverlays& bounces() { return *bounces_; }
     QuitDeparture& departure() { return *departure_; }

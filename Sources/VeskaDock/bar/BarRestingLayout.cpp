@@ -12,7 +12,8 @@ using zavorovu::MagnifiedStrip;
 
 namespace {
 
-double presentFactor(double f) { return f < 0 ? 0 : std::min(f, 1.0); }
+// A presence that is no number counts as gone.
+double presentFactor(double f) { return f > 0 ? std::min(f, 1.0) : 0; }
 
 }  // namespace
 
@@ -27,27 +28,80 @@ std::pair<MagnifiedStrip, double> departureStrip(const std::vector<double>& leng
                                                  double spacing, double iconSize,
                                                  const std::map<std::size_t, double>& presence, double maximumScale,
                                                  std::optional<double> pointer) {
-    std::vector<double> present = lengths;
+    constexpr double unlimited = std::numeric_limits<double>::infinity();
+    const std::size_t n = lengths.size();
+    std::vector<double> len(n), share(n, 1.0), shrunk(n), excess(n);
+    for (std::size_t i = 0; i < n; ++i) len[i] = std::max(lengths[i], 1.0);
     for (const auto& [index, factor] : presence)
-        if (index < present.size()) present[index] = lengths[index] * presentFactor(factor);
-    const zavorovu::PreparedDockMagnification prepared(present, scalable, spacing, iconSize, maximumScale,
-                                                       std::numeric_limits<double>::infinity());
-    MagnifiedStrip pose = prepared.layout(pointer);
-    double restingLength = prepared.resting.length;
-    // The magnification keeps every item at least a point long and its spacing whole;
-    // a leaving item gives up both, so the neighbours close up completely.
-    for (const auto& [index, factor] : presence) {
-        if (index >= present.size() || index >= pose.items.size()) continue;
-        const double f = presentFactor(factor);
-        const double excess = prepared.widths[index] - ((lengths[index] + spacing) * f - spacing);
-        if (!(excess > 0)) continue;
-        for (std::size_t i = 0; i < pose.items.size(); ++i)
-            if (i < index)
-                pose.items[i].center += excess / 2;
-            else if (i > index)
-                pose.items[i].center -= excess / 2;
-        pose.length -= excess;
-        restingLength -= excess;
+        if (index < n) share[index] = presentFactor(factor);
+    const double gap = std::max(spacing, 0.0);
+    double total = 0;
+    std::size_t gone = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        // A shrinking slot gives up its spacing with its length, down to a point.
+        shrunk[i] = std::max((gap + len[i]) * share[i] - gap, 1.0);
+        excess[i] = std::max(gap + shrunk[i] - share[i] * (gap + len[i]), 0.0);
+        total += excess[i];
+        if (share[i] <= 0) ++gone;
+    }
+    const std::optional<double> at = maximumScale > 1 ? pointer : std::nullopt;
+    const auto flexible = [&](std::size_t i) { return i < scalable.size() && scalable[i]; };
+
+    if (gone > 0 && gone < n) {
+        // The remaining items on their own; each gone one a placeholder in the gap it leaves.
+        std::vector<double> keptLengths;
+        std::vector<bool> keptScalable;
+        for (std::size_t i = 0; i < n; ++i)
+            if (share[i] > 0) {
+                keptLengths.push_back(lengths[i]);
+                keptScalable.push_back(flexible(i));
+            }
+        const zavorovu::PreparedDockMagnification prepared(keptLengths, keptScalable, gap, iconSize, maximumScale,
+                                                           unlimited);
+        const MagnifiedStrip kept = prepared.layout(at);
+        MagnifiedStrip pose;
+        pose.length = kept.length;
+        pose.crossSize = kept.crossSize;
+        pose.offset = kept.offset;
+        std::vector<std::optional<std::size_t>> keptIndex(n);
+        for (std::size_t i = 0, k = 0; i < n; ++i)
+            if (share[i] > 0) keptIndex[i] = k++;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (keptIndex[i]) {
+                pose.items.push_back(kept.items[*keptIndex[i]]);
+                continue;
+            }
+            std::optional<double> after, before;
+            for (std::size_t j = i; j-- > 0;)
+                if (keptIndex[j]) {
+                    const auto& item = kept.items[*keptIndex[j]];
+                    after = item.center + item.length / 2 + gap / 2;
+                    break;
+                }
+            for (std::size_t j = i + 1; j < n; ++j)
+                if (keptIndex[j]) {
+                    const auto& item = kept.items[*keptIndex[j]];
+                    before = item.center - item.length / 2 - gap / 2;
+                    break;
+                }
+            const double center = after && before ? (*after + *before) / 2 : after ? *after : *before;
+            pose.items.push_back({center, 0.001, 1});
+        }
+        return {pose, prepared.layout(std::nullopt).length};
+    }
+
+    const zavorovu::PreparedDockMagnification prepared(shrunk, scalable, gap, iconSize, maximumScale, unlimited);
+    MagnifiedStrip pose = prepared.layout(at);
+    double restingLength = prepared.layout(std::nullopt).length;
+    if (total > 0) {
+        // The floors' excess comes off symmetrically about the strip's middle.
+        double before = 0;
+        for (std::size_t i = 0; i < pose.items.size() && i < n; ++i) {
+            pose.items[i].center += total / 2 - before - excess[i] / 2;
+            before += excess[i];
+        }
+        pose.length = std::max(pose.length - total, 0.0);
+        restingLength = std::max(restingLength - total, 0.0);
     }
     return {pose, restingLength};
 }

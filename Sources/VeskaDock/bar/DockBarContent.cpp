@@ -30,137 +30,6 @@ namespace veskadock {
 using zavorovu::Point;
 using zavorovu::Rect;
 
-// ---- Hover ------------------------------------------------------------------------------
-
-DockBarHover::DockBarHover(DockBarContent& content) : content_(&content) { content.hover_ = this; }
-
-DockBarHover::~DockBarHover() {
-    if (content_) content_->hover_ = nullptr;
-}
-
-DockHoverPose DockBarHover::pose() const {
-    if (!content_) return {};
-    const DockBarView& view = content_->view();
-    const zavorovu::MagnifiedStrip& pose = view.pose();
-    DockHoverPose result;
-    result.length = pose.length;
-    result.restingLength = view.restingPose().length;
-    result.crossSize = pose.crossSize;
-    result.iconSize = view.fit().style.iconSize;
-    result.offset = pose.offset;
-    return result;
-}
-
-bool DockBarHover::retainsEnvelope() const {
-    if (!content_ || !pointer_) return false;
-    return content_->view().pose() != content_->view().restingPose();
-}
-
-void DockBarHover::reset() {
-    pointer_.reset();
-    dropFrame();
-    // The coordinator asks while it lays the panel out: it takes the frame itself.
-    if (content_) commit(content_->view().restingPose(), false);
-}
-
-void DockBarHover::pointerMoved(std::optional<Point> point) {
-    if (!content_) return;
-    DockBarView& view = content_->view();
-    if (view.closed()) return;
-    // A departing icon's pose is drawn frame by frame; the pointer waits.
-    if (content_->motion_ && content_->motion_->hoverFrozen()) return;
-    const DockStripInput* input = view.strip()->model().input();
-    const auto center = view.restingStripCenter();
-    leaveCheck_.cancel();
-    // The window changing its frame or input shape under a still pointer tells of a leave
-    // that did not happen. The pointer's known place can lag behind a real leave, though,
-    // and no event follows a pointer that stopped outside: the leave is looked at again.
-    if (!point && content_->services_.mouseLocation && !content_->panel_.window().ignoresMouseEvents() &&
-        content_->containsHoverInput(content_->services_.mouseLocation())) {
-        if (pointer_)
-            leaveCheck_ = content_->services_.scheduler.after(leaveRecheckDelay, "bar.leave-check",
-                                                              [this] { recheckLeave(leaveRechecks - 1); });
-        return;
-    }
-    if (point && input && center && content_->trackingEnabled()) {
-        pointer_ = view.vertical() ? *center - point->y : point->x - *center;
-        if (content_->motion_) content_->motion_->setPointer(pointer_);
-        framePoint_ = point;
-        if (!requestFrame()) frame();
-        return;
-    }
-    if (!pointer_) return;
-    pointer_.reset();
-    dropFrame();
-    if (content_->motion_) content_->motion_->setPointer(std::nullopt);
-    commit(view.restingPose(), true);
-}
-
-void DockBarHover::recheckLeave(int remaining) {
-    if (!content_ || !pointer_ || content_->view().closed() || !content_->services_.mouseLocation) return;
-    if (content_->containsHoverInput(content_->services_.mouseLocation())) {
-        if (remaining > 0)
-            leaveCheck_ = content_->services_.scheduler.after(leaveRecheckDelay, "bar.leave-check",
-                                                              [this, remaining] { recheckLeave(remaining - 1); });
-        return;
-    }
-    pointer_.reset();
-    dropFrame();
-    commit(content_->view().restingPose(), true);
-}
-
-bool DockBarHover::requestFrame() {
-    DockBarServices& services = content_->services_;
-    if (!services.frameClock) return false;
-    if (frames_.isPending()) return true;
-    std::optional<platform::DisplayNumber> display = content_->panel_.window().screenNumber();
-    if (!display && services.screens)
-        if (const auto primary = services.screens->primaryScreen()) display = primary->number;
-    frames_ = services.frameClock->start(display.value_or(0), framesPerSecond,
-                                         [this](const platform::DisplayFrame&) { frame(); });
-    return frames_.isPending();
-}
-
-void DockBarHover::frame() {
-    if (!content_ || !framePoint_) {
-        // Nothing moved since the last frame: no frames run while the pointer rests.
-        frames_.cancel();
-        return;
-    }
-    const Point point = *std::exchange(framePoint_, std::nullopt);
-    // What took the pointer since the move (a departure, a drag of the Dock) keeps the pose.
-    if (content_->view().closed() || (content_->motion_ && content_->motion_->hoverFrozen()) ||
-        !content_->trackingEnabled())
-        return;
-    poseAt(point);
-}
-
-void DockBarHover::poseAt(Point point) {
-    DockBarView& view = content_->view();
-    const DockStripInput* input = view.strip()->model().input();
-    if (!input || !pointer_) return;
-    const MagnificationInputs m = magnificationInputs(*input, false);
-    const zavorovu::PreparedDockMagnification prepared(m.lengths, m.scalable, m.spacing, m.iconSize, m.maximumScale,
-                                                       m.lengthLimit);
-    commit(prepared.layout(pointer_), true);
-    // Beside the magnified icons the window lets the pointer through.
-    if (content_->panel_.hoverEnvelope()) content_->panel_.updateHoverInput(point);
-}
-
-void DockBarHover::dropFrame() {
-    framePoint_.reset();
-    frames_.cancel();
-}
-
-void DockBarHover::commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel) {
-    DockBarView& view = content_->view();
-    if (pose == view.pose() && !tellPanel) return;
-    const bool changed = !(pose == view.pose());
-    view.prepareHoverPose(pose);
-    if (tellPanel && changed && geometryChanged) geometryChanged();
-    view.presentHoverPose();
-}
-
 // ---- Grip -------------------------------------------------------------------------------
 
 DockBarGrip::DockBarGrip(DockBarContent& content) : content_(&content) { content.grip_ = this; }
@@ -260,6 +129,13 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         backgroundMenu_ = services_.menuAnchor(*this, BarMenu::background);
         gripMenu_ = services_.menuAnchor(*this, BarMenu::grip);
     }
+    motion_->holdHover = [this](bool held) {
+        if (hover_) hover_->holdForDeparture(held);
+    };
+    motion_->settleHover = [this](bool snapNext) {
+        if (hover_) hover_->settleAfterDeparture(snapNext);
+    };
+    motion_->hoverEasing = [this] { return hover_ && hover_->easing(); };
     refresh();
 }
 
@@ -321,7 +197,7 @@ DockBarActions DockBarContent::barActions() {
     moving.clearDropHover = [this] { dropHover_.setTarget(std::nullopt); };
     moving.cancelPendingHideAndReveal = [this] { state_.cancelPendingHover(); };
     moving.resetHover = [this] {
-        if (hover_) hover_->reset();
+        if (hover_) hover_->restHover();
     };
     moving.movementChanged = [this](bool isMoving) {
         state_.isMoving = isMoving;
@@ -335,7 +211,7 @@ DockBarActions DockBarContent::barActions() {
     };
     actions.setExpanded = [this](bool expanded) { state_.setExpanded(expanded); };
     actions.overflowPressed = [this] {
-        if (hover_) hover_->reset();
+        if (hover_) hover_->restHover();
     };
     if (services_.overflowShown)
         actions.overflowShownChanged = [this](bool shown) { services_.overflowShown(*this, shown); };
@@ -412,7 +288,7 @@ DockBarContent::~DockBarContent() {
     releasePanel();
     drops_.reset();
     motion_.reset();
-    if (hover_) hover_->content_ = nullptr;
+    if (hover_) hover_->barClosed();
     if (grip_) grip_->content_ = nullptr;
     // The panel may be gone already (an entry's panel goes before its content); its
     // window hands the view back unparented when it goes, and forgets it when the view goes.
@@ -427,7 +303,6 @@ DockEntryParts DockBarContent::makeParts(const DockBarServices& services, const 
     const auto dock = zavorovu::Uuid::parse(key.substr(0, slash));
     if (!dock) return parts;
     auto content = std::make_unique<DockBarContent>(services, *dock, key.substr(slash + 1), panel, state);
-    parts.hover = std::make_unique<DockBarHover>(*content);
     parts.grip = std::make_unique<DockBarGrip>(*content);
     parts.content = std::move(content);
     return parts;
@@ -471,6 +346,7 @@ void DockBarContent::refresh() {
     PanelState* state = &state_;
     inputs.collapsed = [state, dock = *dock](bool retainTucked) { return state->isCollapsed(dock, retainTucked); };
     view_->setInputs(std::move(inputs));
+    if (hover_) hover_->configured();
     if (motion_) motion_->configured();
     layoutNow();
 }
@@ -533,7 +409,10 @@ void DockBarContent::layoutNow() {
 void DockBarContent::synchronizeGeometry() {
     updatePanelFrames();
     view_->synchronizeGeometry();
-    if (panel_.hoverEnvelope() && services_.mouseLocation) panel_.updateHoverInput(services_.mouseLocation());
+    // Only while the hover follows the pointer: a pose easing back after a leave must not
+    // turn the window's input off under a pointer that is gone, or its return goes unheard.
+    if (panel_.hoverEnvelope() && services_.mouseLocation && hover_ && hover_->pointer())
+        panel_.updateHoverInput(services_.mouseLocation());
 }
 
 DockPanelContent::Hit DockBarContent::hitTest(Point point) {

@@ -9,6 +9,8 @@
 
 #include <QMetaObject>
 
+#include <nlohmann/json.hpp>
+
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DockBarView.h"
@@ -64,57 +66,33 @@ struct DockBarServices {
     // The overflow control of a bar was turned on or off: the items past the fit show or
     // go; none: the control only flips.
     std::function<void(DockBarContent& bar, bool shown)> overflowShown = nullptr;
-    // The display frames the hover's poses are made on; none: each move poses at once.
+    // The display frames the hover eases on.
     platform::FrameClock* frameClock = nullptr;
     // The anchor of one of a bar's menus; none: secondary clicks there open nothing.
     std::function<std::unique_ptr<DockMenuAnchor>(DockBarContent& bar, BarMenu menu)> menuAnchor = nullptr;
+    // Each ended frame-clock session's summary, for the hover frame trace; none: no trace.
+    std::function<void(const nlohmann::json&)> frameTrace = nullptr;
 };
 
-// The icon hover of one bar: the magnified pose under the pointer. Each new pose is
-// prepared on the bar, the panel takes its frame for it, and the bar presents it. A move
-// only records the pointer and asks for a frame, which poses for the newest pointer:
-// however many moves a refresh brings, it gets one pose and one paint. The frames stop
-// at the first one that finds no move.
-class DockBarHover final : public DockEntryHover {
+// The icon hover of one bar, made and installed by a higher part: the bar hands it the
+// pointer over the bar and tells it when the bar took new inputs.
+class BarHover {
 public:
-    explicit DockBarHover(DockBarContent& content);
-    ~DockBarHover() override;
-
-    DockHoverPose pose() const override;
-    void reset() override;
-    bool retainsEnvelope() const override;
-
-    // The pointer moved to a screen point over the Dock, or left it (none).
-    void pointerMoved(std::optional<zavorovu::Point> point);
-    std::optional<double> pointer() const { return pointer_; }
-    // A move waits for the next frame to be posed; the frames run.
-    bool posePending() const { return framePoint_.has_value(); }
-    bool framesRunning() const { return frames_.isPending(); }
-
-    // As the animations: never more than the display refreshes.
-    static constexpr int framesPerSecond = 60;
-
-    // How soon a leave that the pointer's last known place contradicts is looked at again,
-    // and how many times, while that place lags behind (a loaded desktop delivers it late).
-    static constexpr double leaveRecheckDelay = 0.15;
-    static constexpr int leaveRechecks = 8;
-
-private:
-    friend class DockBarContent;
-    void commit(const zavorovu::MagnifiedStrip& pose, bool tellPanel);
-    void recheckLeave(int remaining);
-    // False when no frame will come (no clock, or its display is not online).
-    bool requestFrame();
-    void frame();
-    void poseAt(zavorovu::Point point);
-    void dropFrame();
-
-    DockBarContent* content_;
-    std::optional<double> pointer_;
-    platform::ScopedCancellable leaveCheck_;
-    // The newest move, which the next frame poses for.
-    std::optional<zavorovu::Point> framePoint_;
-    platform::ScopedCancellable frames_;
+    virtual ~BarHover() = default;
+    // The pointer moved to a screen point over the Dock, or the window saw it leave (none).
+    virtual void pointerMoved(std::optional<zavorovu::Point> point) = 0;
+    // The bar took new inputs: the magnification is prepared again.
+    virtual void configured() = 0;
+    // The pointer's offset along the strip; none while it is away.
+    virtual std::optional<double> pointer() const = 0;
+    // Back to the resting pose.
+    virtual void restHover() = 0;
+    // The bar goes away before the hover.
+    virtual void barClosed() = 0;
+    // A quitting icon's departure holds the pose while it draws, then settles it.
+    virtual void holdForDeparture(bool /*held*/) {}
+    virtual void settleAfterDeparture(bool /*snapNext*/) {}
+    virtual bool easing() const { return false; }
 };
 
 // The bar's permanent handle as the entry's grip: a drag of it moves the whole Dock, and
@@ -141,8 +119,8 @@ public:
                    PanelState& state);
     ~DockBarContent() override;
 
-    // Parts for the entry with that key ("<DOCK UUID>/<display id>"); empty parts for a
-    // key that names no Dock.
+    // The content and grip for the entry with that key ("<DOCK UUID>/<display id>"), no
+    // hover; empty parts for a key that names no Dock.
     static DockEntryParts makeParts(const DockBarServices& services, const std::string& key, DockPanel& panel,
                                     PanelState& state);
 
@@ -156,7 +134,9 @@ public:
     PanelState& panelState() const { return state_; }
     DockPanel& panel() const { return panel_; }
     const DockBarServices& services() const { return services_; }
-    DockBarHover* hover() const { return hover_; }
+    BarHover* hover() const { return hover_; }
+    // The hover installs itself, and takes itself off (none) when it goes.
+    void setHover(BarHover* hover) { hover_ = hover; }
     BarMotionWiring* motion() const { return motion_.get(); }
     DockBarGrip* grip() const { return grip_; }
     // Reads the Dock, its entries and the panel's state again.
@@ -187,7 +167,6 @@ public:
     std::map<std::string, int> presentationDiagnostics() const;
 
 private:
-    friend class DockBarHover;
     friend class DockBarGrip;
 
     void scheduleRefresh();
@@ -211,7 +190,7 @@ private:
     zavorovu::Point dragFrom_;
     std::unique_ptr<BarDropWiring> drops_;
     std::unique_ptr<BarMotionWiring> motion_;
-    DockBarHover* hover_ = nullptr;
+    BarHover* hover_ = nullptr;
     DockBarGrip* grip_ = nullptr;
     std::shared_ptr<DockDropEnvironment> dropEnvironment_;
     DockFileDropHover dropHover_;

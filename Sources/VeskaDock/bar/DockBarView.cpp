@@ -156,6 +156,7 @@ void DockBarView::synchronizeGeometry() {
 void DockBarView::close() {
     if (closed_) return;
     closed_ = true;
+    if (std::exchange(resizing_, false) && resizeEnded) resizeEnded(false);
     animation_.cancel();
     // A file drag over a closing bar leaves no trace.
     if (std::exchange(fileDrag_, false) && fileDragLeft) fileDragLeft();
@@ -616,6 +617,10 @@ void DockBarView::mouseMoveEvent(QMouseEvent* event) {
     // From where the pointer is on screen: a move the server sent before the window last
     // moved is relative to the old place.
     const QPointF at = mapFromGlobal(event->globalPosition());
+    if (resizing_) {
+        if (resizeMoved) resizeMoved(screenPoint(at), platform::modifierFlags(event->modifiers()));
+        return;
+    }
     if (pointerMoved) pointerMoved(zavorovu::Point{panel_->view.minX() + at.x(), panel_->view.maxY() - at.y()});
     offerItemDrag(*event);
 }
@@ -659,12 +664,29 @@ void DockBarView::mousePressEvent(QMouseEvent* event) {
         press_.reset();
         return QWidget::mousePressEvent(event);
     }
+    if (resizeBegan)
+        for (const auto& cell : strip_->model().cells())
+            if (cell->entry.id == entry->id && cell->wiring.resizeMode) {
+                press_.reset();
+                resizing_ = resizeBegan(screenPoint(event->position()), platform::modifierFlags(event->modifiers()));
+                if (resizing_) return event->accept();
+                break;
+            }
     // The modifiers held as the mouse went down on the icon decide the click.
     press_ = Press{entry->id, platform::modifierFlags(event->modifiers()), event->position()};
     event->accept();
 }
 
 void DockBarView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && resizing_) {
+        event->accept();
+        resizing_ = false;
+        if (resizeMoved)
+            resizeMoved(screenPoint(mapFromGlobal(event->globalPosition())),
+                        platform::modifierFlags(event->modifiers()));
+        if (resizeEnded) resizeEnded(true);
+        return;
+    }
     if (event->button() != Qt::LeftButton || !press_) return QWidget::mouseReleaseEvent(event);
     event->accept();
     const auto entry = entryAt(screenPoint(event->position()));

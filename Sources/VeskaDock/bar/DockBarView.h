@@ -174,6 +174,13 @@ public:
     // down (screen space) and the modifiers then. True: a drag took the press over, and
     // its release clicks nothing.
     std::function<bool(const DockRenderedItem&, zavorovu::Point, platform::ModifierFlags)> itemDragBegan;
+    // A left press on a divider that drags the icon size (screen space, with the
+    // modifiers then): true when a drag began, which then takes every move until the
+    // release (committed) or the bar's close (not committed).
+    std::function<bool(zavorovu::Point, platform::ModifierFlags)> resizeBegan;
+    std::function<void(zavorovu::Point, platform::ModifierFlags)> resizeMoved;
+    std::function<void(bool committed)> resizeEnded;
+    bool resizing() const { return resizing_; }
     // The drop zone of the whole bar for a drag at a screen point; none: the bar takes
     // no drops.
     std::function<std::optional<ItemDrop>()> dropZone;
@@ -253,6 +260,7 @@ private:
         bool dragOffered = false;  // once per press
     };
     std::optional<Press> press_;
+    bool resizing_ = false;
     // The zone the drag over the bar entered, kept until it leaves or drops.
     std::optional<ItemDrop> dragZone_;
     std::optional<DockDropInfo> dragInfo_;

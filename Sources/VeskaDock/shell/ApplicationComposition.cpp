@@ -20,6 +20,8 @@
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 
+#include <unistd.h>
+
 namespace veskadock {
 
 namespace {
@@ -69,6 +71,22 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     });
     coordinators_->setTrashFolder(FreedesktopTrash::homeTrash(environment.launch));
     coordinators_->setLog(activationLog_->recorder());
+    // The hover's frame trace, asked for on the command line.
+    DockFrameTrace::Environment trace;
+    trace.backgroundTest = environment.mode().backgroundTest();
+    if (bundle) trace.bundle = bundle->resourcesDirectory().parent_path().string();
+    trace.arguments = environment.launch.arguments;
+    trace.currentDirectory = environment.launch.workingDirectory;
+    trace.version = WHARFLINE_BUILD_VERSION;
+    trace.build = (bundle ? bundle->infoString("CFBundleVersion") : std::nullopt).value_or("0");
+    trace.pid = static_cast<long>(::getpid());
+    frameTraceQueue_ =
+        std::make_unique<platform::ThreadedSerialQueue>(environment.scheduler, DockFrameTrace::queueLabel);
+    frameTrace_ = std::make_unique<DockFrameTrace>(std::move(trace), environment.storageFiles(), environment.scheduler,
+                                                   *frameTraceQueue_, SystemJournal::write);
+    if (frameTrace_->destination())
+        coordinators_->setFrameTrace(
+            [trace = frameTrace_.get()](const nlohmann::json& summary) { trace->save(summary); });
 
     const ProductIdentity::BundleInfo bundleInfo = [bundle](const std::string& key) {
         return bundle ? bundle->infoString(key) : std::nullopt;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/SerialQueue.h"
+#include "VeskaDock/hover/DockFrameTrace.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/DockWindows.h"
 #include "VeskaDock/shell/ShellServices.h"
@@ -85,6 +87,8 @@ private:
     ShellServices services_;
     RuntimeInjections runtimeInjections_;
     std::unique_ptr<DockWindowsFactory> coordinators_;
+    std::unique_ptr<platform::SerialQueue> frameTraceQueue_;
+    std::unique_ptr<DockFrameTrace> frameTrace_;
     std::unique_ptr<AppDelegate> delegate_;
 };
 

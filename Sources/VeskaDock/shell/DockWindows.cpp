@@ -23,6 +23,8 @@
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/drops/QtFolderChanges.h"
+#include "VeskaDock/hover/DockBarHover.h"
+#include "VeskaDock/hover/DockIconResizing.h"
 #include "VeskaDock/menus/BarMenus.h"
 #include "VeskaDock/menus/DockOverflowBrowser.h"
 #include "VeskaDock/menus/QtBubbleMenuPanel.h"
@@ -38,6 +40,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace veskadock {
 
@@ -198,7 +201,8 @@ struct BarActions {
 };
 
 // What every bar is given.
-DockBarServices barServices(const DockCoordinatorFactory::Services& services, IconCache* icons, BarActions& actions) {
+DockBarServices barServices(const DockCoordinatorFactory::Services& services, IconCache* icons, BarActions& actions,
+                            std::function<void(const nlohmann::json&)> frameTrace) {
     platform::Platform& platform = services.platform;
     DockBarServices bars{services.scheduler,
                          platform.appearance(),
@@ -213,6 +217,7 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
                          services.backgroundTest};
     bars.itemDrag = runItemDrag;
     bars.frameClock = &platform.frameClock();
+    bars.frameTrace = std::move(frameTrace);
     return bars;
 }
 
@@ -265,11 +270,14 @@ DockBarServices withMenus(DockBarServices bars, BarMenus& menus, const DockCoord
     return bars;
 }
 
-// Each entry's bar view and its hover.
+// Each entry's bar view and its hover; one icon-size drag for all of them.
 void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
                  const DockBarServices& bars) {
-    parts.makeEntryParts = [bars](const std::string& key, DockPanel& panel, PanelState& state) {
-        return DockBarContent::makeParts(bars, key, panel, state);
+    auto resizing = std::make_shared<DockIconResizing>(services.store, services.scheduler);
+    parts.makeEntryParts = [bars, resizing, platform = &services.platform](const std::string& key, DockPanel& panel,
+                                                                           PanelState& state) {
+        DockHoverServices hover{platform->displays(), &platform->pointerInput(), resizing.get(), bars.frameTrace};
+        return DockBarHover::makeParts(bars, hover, key, panel, state);
     };
     parts.shownItems = [runtime = &services.runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
         return DockBarContent::shownItems(*runtime, dock, display.frame);
@@ -301,7 +309,8 @@ public:
                            const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files,
                            const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder,
                            const StoreDockDrops::Trash& trash, const std::string& trashFolder,
-                           const DockWindowsFactory::Log& log)
+                           const DockWindowsFactory::Log& log,
+                           const std::function<void(const nlohmann::json&)>& frameTrace)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
@@ -320,7 +329,8 @@ public:
                                                [this] {
                                                    if (coordinator_.onManage) coordinator_.onManage();
                                                }}),
-          bars_(withMenus(barServices(services, artwork_.cache.get(), actions_), barMenus_, services, overflow_)),
+          bars_(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_, services,
+                          overflow_)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           reservation_(services, files),
@@ -442,7 +452,7 @@ private:
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
-                                                    homeFolder_, trash_, trashFolder_, log_);
+                                                    homeFolder_, trash_, trashFolder_, log_, frameTrace_);
 }
 
 }  // namespace veskadock

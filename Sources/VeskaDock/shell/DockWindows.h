@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "Platform/IconProvider.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/shell/ShellServices.h"
@@ -41,6 +43,8 @@ public:
     void setLog(Log log) { log_ = std::move(log); }
     // The home Trash whose content the Trash items show; none: they show it empty.
     void setTrashFolder(std::string folder) { trashFolder_ = std::move(folder); }
+    // Where the hover's frame-clock sessions are summed up; none: nowhere.
+    void setFrameTrace(std::function<void(const nlohmann::json&)> trace) { frameTrace_ = std::move(trace); }
 
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
@@ -56,6 +60,7 @@ private:
     std::function<bool(const std::string&)> trash_;
     Log log_;
     std::string trashFolder_;
+    std::function<void(const nlohmann::json&)> frameTrace_;
 };
 
 }  // namespace veskadock

@@ -23,6 +23,7 @@
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
+#include "VeskaDock/hover/DockBarHover.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/strip/DockStripView.h"
 
@@ -62,7 +63,7 @@ protected:
                 return itemDrag ? itemDrag(request) : DockDirectDrag::Outcome::cancelled;
             };
             services.frameClock = &desktop.frameClock();
-            return DockBarContent::makeParts(services, key, panel, state);
+            return DockBarHover::makeParts(services, DockHoverServices{desktop.displays()}, key, panel, state);
         };
     }
 
@@ -92,9 +93,12 @@ protected:
         if (end > scheduler.uptime()) scheduler.advance(end - scheduler.uptime());
     }
     static constexpr double frame = 1.0 / 60;
+    // Time enough for the pose to ease all the way to where it goes.
+    static constexpr double easing = 0.5;
 
     DockCoordinator::Entry& only() { return entry(keys().front()); }
     DockBarContent& bar() { return dynamic_cast<DockBarContent&>(*only().content); }
+    DockBarHover& hover() { return dynamic_cast<DockBarHover&>(*only().hover); }
 
     std::vector<Rect> iconRects() {
         std::vector<Rect> rects;
@@ -192,26 +196,31 @@ TEST_F(DockBarContentTest, ThePointerOverAnIconMagnifiesItInTheHoverEnvelopeUnti
     bar().hover()->pointerMoved(next);
     bar().hover()->pointerMoved(std::nullopt);
     mouse = {next.x, next.y + 400};
-    settle(DockBarHover::leaveRecheckDelay * 2);
+    settle(DockPointerTracker::leaveRecheckDelay * 2 + easing);
     EXPECT_EQ(bar().view().pose(), bar().view().restingPose()) << "the Dock stayed magnified";
     settle();
     EXPECT_FALSE(panel.hoverEnvelope());
 
-    // Known later still: past the first look again, within the last.
-    bar().hover()->pointerMoved(next);
-    settle();
+    // Known later still: past the first look again, within the last. The pointer comes
+    // back over the resting icon, then goes up the one it magnified.
+    const auto overTheIcon = [&] {
+        bar().hover()->pointerMoved(Point{resting[1].midX(), resting[1].midY()});
+        settle();
+        bar().hover()->pointerMoved(next);
+        settle();
+    };
+    overTheIcon();
     mouse = next;
     bar().hover()->pointerMoved(std::nullopt);
-    settle(DockBarHover::leaveRecheckDelay * 3);
+    settle(DockPointerTracker::leaveRecheckDelay * 3);
     ASSERT_NE(bar().view().pose(), bar().view().restingPose()) << "the known place still says over the icons";
     mouse = {next.x, next.y + 400};
-    settle(DockBarHover::leaveRecheckDelay * 2);
+    settle(DockPointerTracker::leaveRecheckDelay * 2 + easing);
     EXPECT_EQ(bar().view().pose(), bar().view().restingPose()) << "the Dock stayed magnified";
     settle();
 
     // Away from the Dock, it rests and the window shrinks back.
-    bar().hover()->pointerMoved(next);
-    settle();
+    overTheIcon();
     mouse = {next.x, next.y + 400};
     bar().hover()->pointerMoved(std::nullopt);
     settle();
@@ -236,10 +245,11 @@ TEST_F(DockBarContentTest, WhileTheDockIsDraggedThePointerMagnifiesNothing) {
     EXPECT_GT(iconRects()[0].w, resting[0].w + 20);
 }
 
-// Moves come faster than the display refreshes: each records the pointer, and the next
-// frame poses once for the newest of them and paints once. A frame that finds no move
-// stops the frames, and then nothing runs for the resting pointer.
-TEST_F(DockBarContentTest, MovesWithinOneRefreshMakeOnePoseAndOnePaintForTheNewestPointer) {
+// Moves come faster than the display refreshes: the first starts the easing, the others
+// only mark the target stale, and each frame lays out once for the newest pointer and
+// paints once. The easing reaches the newest pointer's pose, and then the frames stop and
+// nothing runs for the resting pointer.
+TEST_F(DockBarContentTest, MovesWithinOneRefreshMakeAtMostOnePoseAndOnePaintAFrameForTheNewestPointer) {
     startWith({});
     const std::vector<Rect> resting = iconRects();
     ASSERT_EQ(resting.size(), 3u);
@@ -250,6 +260,12 @@ TEST_F(DockBarContentTest, MovesWithinOneRefreshMakeOnePoseAndOnePaintForTheNewe
     view.strip()->installEventFilter(&stripCounter);
     view.installEventFilter(&barCounter);
     QApplication::processEvents();
+    // Showing the view tells of the pointer's arrival where Qt has its cursor; it goes.
+    scheduler.advance(0);
+    bar().hover()->pointerMoved(std::nullopt);
+    settle();
+    QApplication::processEvents();
+    ASSERT_EQ(view.pose(), view.restingPose());
     ASSERT_EQ(desktop.frameClock().runningCount(), 0u) << "a resting Dock runs no frames";
     const std::size_t pending = scheduler.pendingCount();
     const int commits = view.poseCommits();
@@ -263,6 +279,7 @@ TEST_F(DockBarContentTest, MovesWithinOneRefreshMakeOnePoseAndOnePaintForTheNewe
         SCOPED_TRACE(sweep.name);
         stripPaints = barPaints = 0;
         const int before = view.poseCommits();
+        const auto layouts = hover().controller().layoutEvaluations();
         for (const std::size_t icon : sweep.icons) {
             mouse = {resting[icon].midX(), resting[icon].midY()};
             bar().hover()->pointerMoved(mouse);
@@ -271,13 +288,24 @@ TEST_F(DockBarContentTest, MovesWithinOneRefreshMakeOnePoseAndOnePaintForTheNewe
         }
         EXPECT_EQ(view.poseCommits(), before) << "no pose before the frame";
         EXPECT_EQ(stripPaints + barPaints, 0);
-        EXPECT_TRUE(bar().hover()->posePending());
-        EXPECT_EQ(desktop.frameClock().tickAll(), 1);
-        QApplication::processEvents();
-        EXPECT_EQ(view.poseCommits(), before + 1);
-        EXPECT_EQ(stripPaints, 1) << "one paint for the frame";
-        EXPECT_LE(barPaints, 1);
-        EXPECT_FALSE(bar().hover()->posePending());
+        EXPECT_LE(hover().controller().layoutEvaluations() - layouts, 2) << "the moves after the first lay out nothing";
+        ASSERT_TRUE(hover().controller().easing());
+        int frames = 0;
+        while (hover().controller().easing() && frames < 120) {
+            stripPaints = barPaints = 0;
+            const int posed = view.poseCommits();
+            const auto laid = hover().controller().layoutEvaluations();
+            scheduler.advance(frame);
+            EXPECT_EQ(desktop.frameClock().tickAll(), 1);
+            QApplication::processEvents();
+            ++frames;
+            EXPECT_LE(view.poseCommits(), posed + 1) << "frame " << frames;
+            EXPECT_LE(hover().controller().layoutEvaluations() - laid, 1) << "frame " << frames;
+            EXPECT_LE(stripPaints, 1) << "one paint a frame";
+            EXPECT_LE(barPaints, 1);
+        }
+        EXPECT_GT(frames, 3) << "the pose eased over several frames";
+        EXPECT_LT(frames, 60) << "and came to rest within a second";
         const std::vector<Rect> posed = iconRects();
         const std::size_t last = sweep.icons.back();
         for (std::size_t i = 0; i < posed.size(); ++i) {
@@ -285,22 +313,24 @@ TEST_F(DockBarContentTest, MovesWithinOneRefreshMakeOnePoseAndOnePaintForTheNewe
             EXPECT_GT(posed[last].w, posed[i].w) << "the newest pointer's icon is the largest";
         }
 
-        // The next frame finds no move: no pose, no paint, and the frames stop.
+        // The pose is reached: no pose, no paint, and no frames.
         stripPaints = barPaints = 0;
-        EXPECT_EQ(desktop.frameClock().tickAll(), 1);
+        const int reached = view.poseCommits();
+        EXPECT_GT(reached, before + 3);
+        EXPECT_EQ(desktop.frameClock().tickAll(), 0);
         QApplication::processEvents();
-        EXPECT_EQ(view.poseCommits(), before + 1);
+        EXPECT_EQ(view.poseCommits(), reached);
         EXPECT_EQ(stripPaints + barPaints, 0);
-        EXPECT_FALSE(bar().hover()->framesRunning());
         EXPECT_EQ(desktop.frameClock().runningCount(), 0u);
     }
 
-    // The pointer leaves: the Dock rests at once, and nothing is left running.
+    // The pointer leaves: the Dock eases back to rest, and nothing is left running.
     mouse = {resting[0].midX(), resting[0].midY() + 400};
     bar().hover()->pointerMoved(std::nullopt);
+    EXPECT_TRUE(hover().controller().easing());
+    settle();
     EXPECT_EQ(view.pose(), view.restingPose());
     EXPECT_GT(view.poseCommits(), commits);
-    settle();
     const int rested = view.poseCommits();
     settle(10);
     EXPECT_EQ(view.poseCommits(), rested) << "no poses while the pointer is away";
@@ -310,17 +340,17 @@ TEST_F(DockBarContentTest, MovesWithinOneRefreshMakeOnePoseAndOnePaintForTheNewe
     view.removeEventFilter(&barCounter);
 }
 
-// A move and a leave before the frame: the leave wins, and the frame poses nothing.
+// A move and a leave before the frame: the leave wins, and no frame poses anything.
 TEST_F(DockBarContentTest, ALeaveBeforeTheFrameDropsTheMoveItFollows) {
     startWith({});
     const std::vector<Rect> resting = iconRects();
     mouse = {resting[1].midX(), resting[1].midY()};
     bar().hover()->pointerMoved(mouse);
-    ASSERT_TRUE(bar().hover()->posePending());
+    ASSERT_TRUE(hover().controller().easing());
     mouse = {resting[1].midX(), resting[1].midY() + 400};
     bar().hover()->pointerMoved(std::nullopt);
-    EXPECT_FALSE(bar().hover()->posePending());
-    EXPECT_FALSE(bar().hover()->framesRunning());
+    EXPECT_FALSE(hover().controller().easing());
+    EXPECT_EQ(desktop.frameClock().runningCount(), 0u);
     desktop.frameClock().tickAll();
     EXPECT_EQ(bar().view().pose(), bar().view().restingPose());
     EXPECT_EQ(iconRects(), resting);
@@ -482,6 +512,50 @@ TEST_F(DockBarContentTest, TheDocksEndingDuringAnIconsDepartureReachNeitherPanel
     scheduler.advance(0);
     EXPECT_TRUE(runtime->departing().empty()) << "no bar is left to animate a quit";
     EXPECT_FALSE(runs(apps[1]->pid())) << "the quit is taken at once";
+}
+
+// While a quitting icon leaves, the pose holds still and only the pointer is recorded;
+// once it is gone the pose settles at once where the pointer is.
+TEST_F(DockBarContentTest, AnIconsDepartureHoldsThePoseAndItSettlesWhereThePointerIsAfterwards) {
+    std::vector<platform::RunningApplicationPtr> apps;
+    for (const char* name : {"one", "two"}) {
+        apps.push_back(desktop.launch({.bundlePath = std::string("/apps/") + name + ".desktop", .name = name}));
+        desktop.openWindow({.pid = apps.back()->pid(), .bounds = {10, 10, 400, 300}});
+    }
+    shownItems = [this](const DockConfig& dock, const DisplayInfo& display) {
+        return DockBarContent::shownItems(*runtime, dock, display.frame);
+    };
+    startWith([this](DockConfig& d) {
+        d.items.emplace_back(ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);
+    });
+    runtime->refreshApps();
+    settle();
+    bar().view().show();
+    const std::vector<Rect> resting = iconRects();
+    ASSERT_GE(resting.size(), 5u);
+    mouse = {resting[0].midX(), resting[0].midY()};
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    const zavorovu::MagnifiedStrip before = hover().controller().pose();
+    ASSERT_NE(before, bar().view().restingPose());
+
+    desktop.quit(apps[1]);
+    settle(0.1);
+    ASSERT_TRUE(bar().motion()->departure().running());
+    EXPECT_TRUE(hover().controller().holds());
+    mouse = {resting[2].midX(), resting[2].midY()};
+    bar().hover()->pointerMoved(mouse);
+    settle(0.1);
+    EXPECT_EQ(hover().controller().pose(), before) << "held while the icon leaves";
+    EXPECT_FALSE(hover().controller().easing());
+
+    settle(2);
+    ASSERT_FALSE(bar().motion()->departure().running());
+    EXPECT_FALSE(hover().controller().holds());
+    EXPECT_FALSE(hover().controller().easing()) << "settled, not eased";
+    const auto& items = hover().controller().pose().items;
+    ASSERT_EQ(items.size(), resting.size() - 1);
+    EXPECT_GT(items[2].scale, items[0].scale) << "magnified where the pointer went during the departure";
 }
 
 TEST_F(DockBarContentTest, APressOnAnIconClicksUnlessItMovesFarEnoughToDragTheIcon) {

@@ -1,0 +1,263 @@
+#include "VeskaDock/hover/DockBarHover.h"
+
+#include <algorithm>
+
+#include "Platform/Displays.h"
+#include "Platform/PointerInput.h"
+#include "Platform/Scheduler.h"
+#include "VeskaDock/bar/BarMotionWiring.h"
+#include "VeskaDock/docks/DockPanel.h"
+#include "VeskaDock/docks/PanelState.h"
+#include "VeskaDock/hover/DockIconResizing.h"
+#include "VeskaDock/hover/DockPointerContext.h"
+#include "VeskaDock/store/DockEditState.h"
+#include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDock/strip/StripWiring.h"
+
+namespace veskadock {
+
+using zavorovu::Point;
+using zavorovu::Rect;
+
+namespace {
+
+DockAnimationClock::Environment clockEnvironment(const DockBarServices& bars, const DockHoverServices& services) {
+    DockAnimationClock::Environment environment;
+    environment.frameClock = bars.frameClock;
+    environment.displays = &services.displays;
+    environment.scheduler = &bars.scheduler;
+    environment.backgroundTest = bars.backgroundTest;
+    environment.trace = services.trace;
+    return environment;
+}
+
+}  // namespace
+
+DockBarHover::DockBarHover(DockHoverServices services, DockBarContent& bar)
+    : services_(std::move(services)),
+      bar_(&bar),
+      clock_(clockEnvironment(bar.services(), services_)),
+      controller_([scheduler = &bar.services().scheduler] { return scheduler->uptime(); }, clock_),
+      tracker_(bar.services().scheduler) {
+    clock_.bind(&bar.panel().window());
+    bar.setHover(this);
+    controller_.geometryChanged = [this] {
+        if (!quiet_ && geometryChanged) geometryChanged();
+    };
+    controller_.invertMagnificationChanged = [this](bool) { configured(); };
+    tracker_.moved = [this](std::optional<double> offset) {
+        if (!bar_) return;
+        if (BarMotionWiring* motion = bar_->motion()) motion->setPointer(offset);
+        // The icon-size drag holds the pose its preview is drawn from.
+        controller_.move(resizingHere() ? std::nullopt : offset);
+    };
+    tracker_.modifiersChanged = [this](bool inverted) { controller_.setInvertMagnification(inverted); };
+    tracker_.region = [this](Point point) { return region(point); };
+    tracker_.enabled = [this] { return tracking(); };
+    tracker_.backingScale = [this] { return bar_ ? bar_->preferredBackingScale().value_or(1.0) : 1.0; };
+    const DockBarServices& bars = bar.services();
+    if (bars.mouseLocation) {
+        tracker_.knownPointer = [location = bars.mouseLocation]() -> std::optional<Point> { return location(); };
+        tracker_.holdsPointer = [this](Point point) {
+            return bar_ && !bar_->panel().window().ignoresMouseEvents() && bar_->containsHoverInput(point);
+        };
+    }
+    if (platform::PointerInput* pointer = services_.pointer; pointer && !bars.backgroundTest) {
+        tracker_.askPointer = [pointer] { pointer->queryLocation(); };
+        tracker_.installMonitor = [pointer](DockPointerTracker& tracker) {
+            using platform::PointerEventType;
+            const platform::PointerEventMask mask = PointerEventType::mouseMoved | PointerEventType::leftMouseDragged |
+                                                    PointerEventType::rightMouseDragged |
+                                                    PointerEventType::flagsChanged;
+            return pointer->addGlobalMonitor(mask, [&tracker](const platform::PointerEvent& event) {
+                if (event.type == PointerEventType::flagsChanged)
+                    tracker.trackModifiers(event.modifiers);
+                else
+                    tracker.observe(event.location);
+            });
+        };
+    }
+    configured();
+    controller_.attach(this);
+    wireResize();
+}
+
+DockBarHover::~DockBarHover() {
+    if (bar_) {
+        DockBarView& view = bar_->view();
+        view.resizeBegan = nullptr;
+        view.resizeMoved = nullptr;
+        view.resizeEnded = nullptr;
+    }
+    tracker_.close();
+    controller_.detach(this);
+    clock_.bind(nullptr);
+    if (bar_) bar_->setHover(nullptr);
+}
+
+DockEntryParts DockBarHover::makeParts(const DockBarServices& bars, const DockHoverServices& services,
+                                       const std::string& key, DockPanel& panel, PanelState& state) {
+    DockEntryParts parts = DockBarContent::makeParts(bars, key, panel, state);
+    if (auto* bar = dynamic_cast<DockBarContent*>(parts.content.get()))
+        parts.hover = std::make_unique<DockBarHover>(services, *bar);
+    return parts;
+}
+
+void DockBarHover::barClosed() {
+    tracker_.close();
+    controller_.detach(this);
+    clock_.stop();
+    clock_.bind(nullptr);
+    bar_ = nullptr;
+}
+
+DockHoverPose DockBarHover::pose() const {
+    if (!bar_) return {};
+    const zavorovu::MagnifiedStrip& pose = controller_.pose();
+    DockHoverPose result;
+    result.length = pose.length;
+    result.restingLength = controller_.restingLength();
+    result.crossSize = pose.crossSize;
+    result.iconSize = bar_->view().fit().style.iconSize;
+    result.offset = pose.offset;
+    return result;
+}
+
+bool DockBarHover::retainsEnvelope() const { return bar_ && controller_.keepsNativeCanvas(); }
+
+void DockBarHover::reset() {
+    if (!bar_) return;
+    // The coordinator asks while it lays the panel out: it takes the frame itself.
+    quiet_ = true;
+    controller_.reset();
+    quiet_ = false;
+}
+
+namespace {
+
+// The owner of the hold a quitting icon's departure puts on the pose.
+const zavorovu::Uuid departureOwner = *zavorovu::Uuid::parse("3F0C4E2A-9B1D-4C57-8E36-D2A5B7C91F04");
+
+}  // namespace
+
+void DockBarHover::holdForDeparture(bool held) { controller_.setTextSelecting(departureOwner, held); }
+
+void DockBarHover::settleAfterDeparture(bool snapNext) {
+    if (snapNext) controller_.settlesNextConfiguration = true;
+    controller_.settle();
+}
+
+void DockBarHover::configured() {
+    if (!bar_ || bar_->view().closed()) return;
+    const DockStripInput* input = bar_->view().strip()->model().input();
+    if (!input) return;
+    tracker_.setVertical(bar_->view().vertical());
+    quiet_ = true;
+    controller_.configure(magnificationInputs(*input, controller_.invertMagnification()), input->reduceMotion);
+    quiet_ = false;
+    // The strip may have moved under a resting pointer.
+    tracker_.refresh();
+}
+
+bool DockBarHover::tracking() const {
+    // A departure holds the pose through the controller: the pointer stays known.
+    return bar_ && !bar_->view().closed() && bar_->trackingEnabled();
+}
+
+bool DockBarHover::resizingHere() const {
+    return bar_ && services_.resizing && services_.resizing->running(bar_->dockID());
+}
+
+void DockBarHover::pointerMoved(std::optional<Point> point) {
+    if (!bar_ || bar_->view().closed()) return;
+    // While a departing icon's poses are drawn the controller holds the pose and only
+    // takes note of the pointer.
+    if (!point) return tracker_.left();
+    const platform::ModifierFlags modifiers =
+        services_.pointer ? services_.pointer->modifiers() : platform::ModifierFlags{};
+    tracker_.track(*point, modifiers);
+}
+
+std::optional<double> DockBarHover::region(Point point) const {
+    if (!bar_) return std::nullopt;
+    const DockBarView& view = bar_->view();
+    const auto center = view.restingStripCenter();
+    const auto presented = view.presentedStripScreenFrame();
+    if (!center || !presented || !view.panel()) return std::nullopt;
+    const zavorovu::MagnifiedStrip& pose = controller_.pose();
+    const zavorovu::DockStyle& style = view.fit().style;
+    DockPointerContext context;
+    // Offsets are measured from the resting strip's centre, which the pose's offset moves.
+    Rect strip = *presented;
+    if (view.vertical())
+        strip.y = *center - pose.offset - strip.h / 2;
+    else
+        strip.x = *center + pose.offset - strip.w / 2;
+    context.strip = strip;
+    context.plate = view.plateScreenFrame();
+    context.bounds = view.panel()->view;
+    const double crossSize = std::max(style.thickness, style.iconSize + 2 * style.padding + 1);
+    std::optional<Rect> screen;
+    if (view.inputs().screen) screen = view.inputs().screen->frame;
+    if (!context.position(point, view.vertical(), view.edge(), crossSize, pose, style.iconSize, screen))
+        return std::nullopt;
+    // The same offset, measured from the resting centre itself.
+    return view.vertical() ? *center - point.y : point.x - *center;
+}
+
+void DockBarHover::prepareHoverPose(const zavorovu::MagnifiedStrip& pose) {
+    if (bar_) bar_->view().prepareHoverPose(pose);
+}
+
+void DockBarHover::presentHoverPose() {
+    if (!bar_) return;
+    bar_->view().presentHoverPose();
+    // Beside the magnified icons the window lets the pointer through, judged where the
+    // pointer was tracked; a pose eased after a leave leaves the window's input alone, or
+    // the window would stop hearing of the pointer's return.
+    DockPanel& panel = bar_->panel();
+    if (const auto& tracked = tracker_.lastScreenPoint(); tracked && panel.hoverEnvelope())
+        panel.updateHoverInput(*tracked);
+}
+
+nlohmann::json DockBarHover::presentationDiagnostics() const {
+    nlohmann::json diagnostics = nlohmann::json::object();
+    if (bar_)
+        for (const auto& [key, value] : bar_->presentationDiagnostics()) diagnostics[key] = value;
+    return diagnostics;
+}
+
+void DockBarHover::wireResize() {
+    DockIconResizing* resizing = services_.resizing;
+    if (!resizing || !bar_) return;
+    DockBarView& view = bar_->view();
+    view.resizeBegan = [this, resizing](Point point, platform::ModifierFlags modifiers) {
+        if (!bar_) return false;
+        const DockStripInput* input = bar_->view().strip()->model().input();
+        if (!input) return false;
+        DockStore& store = bar_->services().store;
+        StripWiring::ResizeFacts facts;
+        facts.acceptsIconPointer = bar_->trackingEnabled();
+        facts.resizeRunning = resizing->running();
+        const auto& session = store.editing().dockEditSession();
+        facts.arranging = session && session->dock == bar_->dockID();
+        if (const auto* dock = findDock(store.config(), bar_->dockID())) {
+            facts.freshDock = *dock;
+            facts.displayAllowed = store.displayAllowed(*dock);
+        }
+        facts.shift = modifiers.contains(platform::Modifier::shift);
+        const auto resize = StripWiring::beginResize(*input, point, facts);
+        if (!resize || !resizing->begin(*resize)) return false;
+        controller_.move(std::nullopt);
+        return true;
+    };
+    view.resizeMoved = [this, resizing](Point point, platform::ModifierFlags modifiers) {
+        if (!bar_) return;
+        resizing->update(point, modifiers.contains(platform::Modifier::option), bar_->services().scheduler.uptime());
+    };
+    view.resizeEnded = [resizing](bool committed) { resizing->end(committed); };
+}
+
+}  // namespace veskadock
