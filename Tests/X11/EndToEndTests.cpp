@@ -1963,6 +1963,63 @@ xcb_window_t activeWindow(XcbConnection& connection) {
     return values.empty() ? xcb_window_t(XCB_WINDOW_NONE) : values.front();
 }
 
+// Whether the window manager shows the window as minimized.
+bool minimized(XcbConnection& connection, xcb_window_t window) {
+    auto reply = connection.property(window, connection.ewmh()->_NET_WM_STATE, XCB_ATOM_ATOM);
+    const auto states = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+    return std::find(states.begin(), states.end(), connection.ewmh()->_NET_WM_STATE_HIDDEN) != states.end();
+}
+
+TEST_F(EndToEndTest, ClickingTheIconOfAnApplicationWhoseOnlyWindowIsMinimizedRestoresAndFocusesIt) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+
+    X11TestClient client(apps[1].first);
+    const xcb_window_t window = client.open("main", 320, 200, "Teal document");
+    client.command("minimize main");
+    ASSERT_TRUE(waitUntil([&] { return minimized(desktop.connection(), window); }, 10));
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    EXPECT_TRUE(eventually("marked-running", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{false, true, false};
+    }));
+
+    click({main.icons[1].midX(), main.icons[1].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "restored-and-focused",
+        [&] {
+            return viewable(window) && !minimized(desktop.connection(), window) &&
+                   activeWindow(desktop.connection()) == window;
+        },
+        10))
+        << "the click restores the only window and gives it the focus";
+    movePointer({960, 540});
+    // The compositor fades a window in once it is mapped again: its own blue at its middle.
+    EXPECT_TRUE(eventually("window-drawn", [&] {
+        const auto shown = viewableWindowsOf(desktop.connection(), client.pid());
+        if (shown.empty()) return false;
+        const QImage shot = grabScreen();
+        const QPoint middle(int(shown.front().root.midX()), int(shown.front().root.midY()));
+        return shot.valid(middle) && near(shot.pixelColor(middle), QColor(70, 110, 160));
+    }));
+    screenshot("restored");
+    terminate();
+    std::ifstream log(root() + "/Diagnostics/activation.log");
+    std::stringstream lines;
+    lines << log.rdbuf();
+    const std::string pid = std::to_string(client.pid());
+    EXPECT_NE(lines.str().find("snapshot trusted=true readable=true windows=1"), std::string::npos) << lines.str();
+    EXPECT_NE(lines.str().find("activate-request pid=" + pid + " accepted=true"), std::string::npos) << lines.str();
+    EXPECT_NE(lines.str().find("completed pid=" + pid + " result=performed"), std::string::npos) << lines.str();
+}
+
 // Most GNOME and Xfce applications name their entries the reverse-DNS way and set no
 // StartupWMClass: the entry's id ends in their WM_CLASS, and GTK names the entry on every
 // window. Every entry of the fixture runs the same program, so the program names none.
