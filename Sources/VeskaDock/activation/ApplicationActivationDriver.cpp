@@ -92,7 +92,10 @@ Task<WindowActionResult> ApplicationActivationDriver::run(std::shared_ptr<Applic
         if (!r.allowRecovery)
             co_return exit(*flow, "activation rejected", WindowActionResult::failed(WindowActionFailure::rejected));
         const bool empty = before.ok() && before.snapshot().windows.empty() && !before.snapshot().focusedUnsupported;
-        const WindowActionResult recovered = co_await recover(backend, empty ? r.location : std::nullopt, flow->lease);
+        // Named first: gcc 12 frees a conditional's temporary inside an awaited call twice.
+        std::optional<std::string> location;
+        if (empty) location = r.location;
+        const WindowActionResult recovered = co_await recover(backend, std::move(location), flow->lease);
         co_return co_await afterRecovery(flow, recovered);
     }
     if (!trusted) {
@@ -317,9 +320,8 @@ Task<WindowActionResult> ApplicationActivationDriver::restore(std::shared_ptr<Fl
     }
     if (onDisplay || !move) co_return co_await raiseChosen(flow, target.id, restored, stillCurrent, true);
 
-    const ApplicationWindowMove moved = context_.backgroundTest()
-                                            ? ApplicationWindowMove::of(WindowActionResult::suppressed())
-                                            : co_await backend.moveWindow(target.id, stillCurrent);
+    ApplicationWindowMove moved = ApplicationWindowMove::of(WindowActionResult::suppressed());
+    if (!context_.backgroundTest()) moved = co_await backend.moveWindow(target.id, stillCurrent);
     if (!stillCurrent()) co_return leave("request no longer current after placement", WindowActionResult::suppressed());
     if (moved.kind == ApplicationWindowMove::Kind::fullScreen) co_return WindowActionResult::performed();
     if (moved.result.kind == Kind::suppressed) co_return WindowActionResult::suppressed();

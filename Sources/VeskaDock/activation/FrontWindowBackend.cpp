@@ -316,8 +316,9 @@ Task<ApplicationWindowMove> NativeFrontWindowBackend::move(std::string id, std::
     WindowPlacementDriver driver(s.context);
     ApplicationWindowMove outcome = ApplicationWindowMove::of(WindowActionResult::suppressed());
     for (int attempt = 1; attempt <= moveAttempts; ++attempt) {
-        const bool answered =
-            s.accessibility.isProcessTrusted() && !application_->isTerminated() && co_await waitUntilResponsive();
+        bool answered = false;
+        if (s.accessibility.isProcessTrusted() && !application_->isTerminated())
+            answered = co_await waitUntilResponsive();
         if (!condition()) co_return ApplicationWindowMove::of(WindowActionResult::suppressed());
         if (attempt > 1) {
             const auto front = s.workspace.frontmostApplication();
