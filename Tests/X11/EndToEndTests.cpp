@@ -2020,6 +2020,68 @@ TEST_F(EndToEndTest, ClickingTheIconOfAnApplicationWhoseOnlyWindowIsMinimizedRes
     EXPECT_NE(lines.str().find("completed pid=" + pid + " result=performed"), std::string::npos) << lines.str();
 }
 
+// Windows come to the display of the Dock that was clicked, as the preference has it by
+// default.
+TEST_F(EndToEndTest, ClickingAnIconOnTheSecondDisplaysDockBringsTheApplicationsWindowThere) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& side = expected.at("Side");
+    ASSERT_EQ(side.icons.size(), apps.size());
+
+    X11TestClient client(apps[1].first);
+    const xcb_window_t window = client.open("main", 320, 200, "Teal document");
+    X11TestClient other(apps[2].first);
+    const xcb_window_t otherWindow = other.open("main", 320, 200, "Rose document");
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(desktop.connection()) == otherWindow; }, 10));
+    const auto inside = [](const Rect& frame, const Rect& display) {
+        return frame.minX() >= display.minX() && frame.maxX() <= display.maxX() && frame.minY() >= display.minY() &&
+               frame.maxY() <= display.maxY();
+    };
+    const auto frameOf = [&]() -> std::optional<Rect> {
+        for (const ProcessWindow& shown : viewableWindowsOf(desktop.connection(), client.pid()))
+            if (shown.window == window) return shown.root;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return frameOf() && inside(*frameOf(), primaryRoot); }, 10)) << "starts on DUMMY0";
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    click({side.icons[1].midX(), side.icons[1].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "moved-to-second-display",
+        [&] {
+            const auto frame = frameOf();
+            return frame && inside(*frame, secondRoot) && activeWindow(desktop.connection()) == window;
+        },
+        10))
+        << "the window comes to DUMMY1 and has the focus; " << describeWindows();
+    movePointer({960, 540});
+    EXPECT_TRUE(eventually("window-drawn", [&] {
+        const auto frame = frameOf();
+        if (!frame) return false;
+        const QImage shot = grabScreen();
+        const QPoint middle(int(frame->midX()), int(frame->midY()));
+        return shot.valid(middle) && near(shot.pixelColor(middle), QColor(70, 110, 160));
+    }));
+    screenshot("moved");
+    // The request ends once the window has settled where it was put.
+    const auto logText = [&] {
+        std::ifstream log(root() + "/Diagnostics/activation.log");
+        std::stringstream lines;
+        lines << log.rdbuf();
+        return lines.str();
+    };
+    const std::string completed = "completed pid=" + std::to_string(client.pid()) + " result=performed";
+    EXPECT_TRUE(eventually("request-completed", [&] { return logText().find(completed) != std::string::npos; }))
+        << logText();
+    terminate();
+    EXPECT_NE(logText().find("placement "), std::string::npos) << logText();
+}
+
 // Most GNOME and Xfce applications name their entries the reverse-DNS way and set no
 // StartupWMClass: the entry's id ends in their WM_CLASS, and GTK names the entry on every
 // window. Every entry of the fixture runs the same program, so the program names none.

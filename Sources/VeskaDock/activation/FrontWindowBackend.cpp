@@ -262,10 +262,13 @@ Task<WindowActionResult> NativeFrontWindowBackend::setMinimized(std::string id, 
     const auto found = references_.find(id);
     if (application_->isTerminated() || found == references_.end())
         co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
-    auto backend = std::make_shared<NativeWindowMinimizationBackend>(services_->context, services_->accessibility,
-                                                                     found->second, application_);
+    // Arguments of an awaited call are named first: gcc 12 mishandles temporaries inside a
+    // co_await expression.
+    std::shared_ptr<WindowMinimizationBackend> backend = std::make_shared<NativeWindowMinimizationBackend>(
+        services_->context, services_->accessibility, found->second, application_);
     WindowMinimizationDriver driver(services_->context);
-    co_return co_await driver.set(std::move(backend), minimized, minimizeTimeout);
+    const WindowActionResult result = co_await driver.set(std::move(backend), minimized, minimizeTimeout);
+    co_return result;
 }
 
 Task<bool> NativeFrontWindowBackend::waitUntilResponsive() {
@@ -330,8 +333,13 @@ Task<ApplicationWindowMove> NativeFrontWindowBackend::move(std::string id, std::
             if (!accessibility.isProcessTrusted()) return WindowFullscreenRead::failed(code(ax::Error::apiDisabled));
             return placement->readFullscreen();
         };
-        outcome =
-            co_await driver.moveForActivation(placement, displayID, s.topology, readFullscreen, condition, nullptr);
+        // Named first, as above.
+        std::shared_ptr<WindowPlacementBackend> backend = placement;
+        WindowPlacementDriver::ReadTopology readTopology = s.topology;
+        WindowPlacementDriver::ReadFullscreen fullscreen = readFullscreen;
+        WindowPlacementDriver::Condition stillMeant = condition;
+        outcome = co_await driver.moveForActivation(std::move(backend), displayID, std::move(readTopology),
+                                                    std::move(fullscreen), std::move(stillMeant), nullptr);
         const bool incomplete =
             outcome == ApplicationWindowMove::of(WindowActionResult::failed(WindowActionFailure::placementIncomplete));
         if (!answered || !incomplete) co_return outcome;

@@ -62,9 +62,14 @@ Task<bool> WorkspaceCellActivation::waitUntilFrontmost(Application application) 
 Task<WindowActionResult> WorkspaceCellActivation::activate(Application application, ActivationRequest request) {
     if (!application || application->isTerminated())
         co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
-    auto backend = windowActions_.backend(std::move(application), request.displayID);
-    co_return co_await windowActions_.activationDriver().run(
-        std::move(backend), {request.location, request.move, request.preserveFront, request.allowRecovery});
+    std::shared_ptr<ApplicationActivationBackend> backend =
+        windowActions_.backend(std::move(application), request.displayID);
+    // Named first: gcc 12 mishandles temporaries inside a co_await expression.
+    ApplicationActivationDriver::Request asked{request.location, request.move, request.preserveFront,
+                                               request.allowRecovery};
+    const WindowActionResult result =
+        co_await windowActions_.activationDriver().run(std::move(backend), std::move(asked));
+    co_return result;
 }
 
 Task<WindowActionResult> WorkspaceCellActivation::raise(WindowInfo window) {

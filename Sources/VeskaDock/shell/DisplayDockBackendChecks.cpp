@@ -82,7 +82,8 @@ platform::Task<void> runActivation(ApplicationActivationDriver& driver,
                                    std::optional<WindowActionResult>& result) {
     ApplicationActivationDriver::Request request;
     request.move = true;
-    result = co_await driver.run(fixture, request);
+    std::shared_ptr<ApplicationActivationBackend> backend = fixture;
+    result = co_await driver.run(std::move(backend), request);
 }
 
 // Without Accessibility a click activates the application natively and reopens it: no
