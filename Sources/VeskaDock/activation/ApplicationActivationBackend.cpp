@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 
-#include <filesystem>
 #include <system_error>
 
 #include <QString>
 #include <QUrl>
 
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 
 namespace veskadock {
@@ -22,10 +22,12 @@ std::string fileURL(const std::string& path) {
 }
 
 // The entry's path with its links resolved, so two names of one application compare equal.
-std::string resolved(const std::string& path) {
-    std::error_code error;
-    const auto canonical = std::filesystem::weakly_canonical(path, error);
-    return RuntimeService::standardized(error ? path : canonical.string());
+std::string resolved(zavorovu::FileSystem& fileSystem, const std::string& path) {
+    try {
+        return RuntimeService::standardized(zavorovu::paths::resolve(fileSystem, path));
+    } catch (const std::system_error&) {
+        return RuntimeService::standardized(path);
+    }
 }
 
 bool isFolder(zavorovu::FileSystem& fileSystem, const std::string& path) {
@@ -88,10 +90,11 @@ Task<WindowActionResult> recover(const FrontWindowServices& services, const Fold
     const auto log = [&services](const ActivationLogMessage& line) {
         if (services.log) services.log(line);
     };
-    const std::string target = resolved(*bundle);
+    const std::string target = resolved(opening.fileSystem, *bundle);
     std::vector<platform::RunningApplicationPtr> matches;
     for (const auto& running : services.workspace.runningApplications())
-        if (running && !running->isTerminated() && running->bundlePath() && resolved(*running->bundlePath()) == target)
+        if (running && !running->isTerminated() && running->bundlePath() &&
+            resolved(opening.fileSystem, *running->bundlePath()) == target)
             matches.push_back(running);
     if (matches.size() != 1 || matches.front() != application) {
         log(ActivationLogMessage::recoveryAmbiguous(application->pid(), std::int64_t(matches.size())));
