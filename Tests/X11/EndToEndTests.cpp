@@ -565,6 +565,9 @@ protected:
 
     // A termination signal goes through the exit gate: a clean exit.
     void terminate() {
+        // A process id of 0 would signal the test's own process group.
+        ASSERT_GT(application.processId(), 0)
+            << "the application ended before it was asked to; " << application.readAllStandardError().toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
         ASSERT_TRUE(application.waitForFinished(10000)) << "the application did not end at SIGTERM";
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);

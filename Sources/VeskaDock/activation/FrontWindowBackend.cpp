@@ -38,8 +38,9 @@ struct ProbeState {
     std::shared_ptr<platform::detail::TaskContext> holder;
 };
 
+// A plain pointer: gcc 12 destroys an awaiter temporary that owns something twice.
 struct ProbeAwaiter {
-    std::shared_ptr<ProbeState> state;
+    ProbeState* state;
 
     bool await_ready() const noexcept { return state->done; }
     template <platform::detail::TaskPromise P>
@@ -51,7 +52,11 @@ struct ProbeAwaiter {
     bool await_resume() const noexcept { return state->answered; }
 };
 
-Task<bool> awaitProbe(std::shared_ptr<ProbeState> state) { co_return co_await ProbeAwaiter{std::move(state)}; }
+// The state is the frame's own until the answer is read.
+Task<bool> awaitProbe(std::shared_ptr<ProbeState> state) {
+    const bool answered = co_await ProbeAwaiter{state.get()};
+    co_return answered;
+}
 
 }  // namespace
 
