@@ -571,6 +571,9 @@ protected:
 
     // A termination signal goes through the exit gate: a clean exit.
     void terminate() {
+        // A process id of 0 would signal the test's own process group.
+        ASSERT_GT(application.processId(), 0)
+            << "the application ended before it was asked to; " << application.readAllStandardError().toStdString();
         ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
         ASSERT_TRUE(application.waitForFinished(10000)) << "the application did not end at SIGTERM";
         EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
@@ -2478,6 +2481,125 @@ xcb_window_t activeWindow(XcbConnection& connection) {
     auto reply = connection.property(connection.root(), connection.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
     const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
     return values.empty() ? xcb_window_t(XCB_WINDOW_NONE) : values.front();
+}
+
+// Whether the window manager shows the window as minimized.
+bool minimized(XcbConnection& connection, xcb_window_t window) {
+    auto reply = connection.property(window, connection.ewmh()->_NET_WM_STATE, XCB_ATOM_ATOM);
+    const auto states = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+    return std::find(states.begin(), states.end(), connection.ewmh()->_NET_WM_STATE_HIDDEN) != states.end();
+}
+
+TEST_F(EndToEndTest, ClickingTheIconOfAnApplicationWhoseOnlyWindowIsMinimizedRestoresAndFocusesIt) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+
+    X11TestClient client(apps[1].first);
+    const xcb_window_t window = client.open("main", 320, 200, "Teal document");
+    client.command("minimize main");
+    ASSERT_TRUE(waitUntil([&] { return minimized(desktop.connection(), window); }, 10));
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    EXPECT_TRUE(eventually("marked-running", [&] {
+        return marks(grabScreen(), main) == std::vector<bool>{false, true, false};
+    }));
+
+    click({main.icons[1].midX(), main.icons[1].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "restored-and-focused",
+        [&] {
+            return viewable(window) && !minimized(desktop.connection(), window) &&
+                   activeWindow(desktop.connection()) == window;
+        },
+        10))
+        << "the click restores the only window and gives it the focus";
+    movePointer({960, 540});
+    // The compositor fades a window in once it is mapped again: its own blue at its middle.
+    EXPECT_TRUE(eventually("window-drawn", [&] {
+        const auto shown = viewableWindowsOf(desktop.connection(), client.pid());
+        if (shown.empty()) return false;
+        const QImage shot = grabScreen();
+        const QPoint middle(int(shown.front().root.midX()), int(shown.front().root.midY()));
+        return shot.valid(middle) && near(shot.pixelColor(middle), QColor(70, 110, 160));
+    }));
+    screenshot("restored");
+    terminate();
+    std::ifstream log(root() + "/Diagnostics/activation.log");
+    std::stringstream lines;
+    lines << log.rdbuf();
+    const std::string pid = std::to_string(client.pid());
+    EXPECT_NE(lines.str().find("snapshot trusted=true readable=true windows=1"), std::string::npos) << lines.str();
+    EXPECT_NE(lines.str().find("activate-request pid=" + pid + " accepted=true"), std::string::npos) << lines.str();
+    EXPECT_NE(lines.str().find("completed pid=" + pid + " result=performed"), std::string::npos) << lines.str();
+}
+
+// Windows come to the display of the Dock that was clicked, as the preference has it by
+// default.
+TEST_F(EndToEndTest, ClickingAnIconOnTheSecondDisplaysDockBringsTheApplicationsWindowThere) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& side = expected.at("Side");
+    ASSERT_EQ(side.icons.size(), apps.size());
+
+    X11TestClient client(apps[1].first);
+    const xcb_window_t window = client.open("main", 320, 200, "Teal document");
+    X11TestClient other(apps[2].first);
+    const xcb_window_t otherWindow = other.open("main", 320, 200, "Rose document");
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(desktop.connection()) == otherWindow; }, 10));
+    const auto inside = [](const Rect& frame, const Rect& display) {
+        return frame.minX() >= display.minX() && frame.maxX() <= display.maxX() && frame.minY() >= display.minY() &&
+               frame.maxY() <= display.maxY();
+    };
+    const auto frameOf = [&]() -> std::optional<Rect> {
+        for (const ProcessWindow& shown : viewableWindowsOf(desktop.connection(), client.pid()))
+            if (shown.window == window) return shown.root;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return frameOf() && inside(*frameOf(), primaryRoot); }, 10)) << "starts on DUMMY0";
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    click({side.icons[1].midX(), side.icons[1].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "moved-to-second-display",
+        [&] {
+            const auto frame = frameOf();
+            return frame && inside(*frame, secondRoot) && activeWindow(desktop.connection()) == window;
+        },
+        10))
+        << "the window comes to DUMMY1 and has the focus; " << describeWindows();
+    movePointer({960, 540});
+    EXPECT_TRUE(eventually("window-drawn", [&] {
+        const auto frame = frameOf();
+        if (!frame) return false;
+        const QImage shot = grabScreen();
+        const QPoint middle(int(frame->midX()), int(frame->midY()));
+        return shot.valid(middle) && near(shot.pixelColor(middle), QColor(70, 110, 160));
+    }));
+    screenshot("moved");
+    // The request ends once the window has settled where it was put.
+    const auto logText = [&] {
+        std::ifstream log(root() + "/Diagnostics/activation.log");
+        std::stringstream lines;
+        lines << log.rdbuf();
+        return lines.str();
+    };
+    const std::string completed = "completed pid=" + std::to_string(client.pid()) + " result=performed";
+    EXPECT_TRUE(eventually("request-completed", [&] { return logText().find(completed) != std::string::npos; }))
+        << logText();
+    terminate();
+    EXPECT_NE(logText().find("placement "), std::string::npos) << logText();
 }
 
 // Most GNOME and Xfce applications name their entries the reverse-DNS way and set no

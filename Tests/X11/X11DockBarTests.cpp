@@ -37,6 +37,7 @@
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/activation/WindowActions.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
@@ -150,9 +151,20 @@ protected:
         bars.frameClock = &platform.frameClock();
         // Drops on the bar run the file engine on a queue of their own, as the application's do.
         fileQueue = std::make_unique<ThreadedSerialQueue>(scheduler, "bar.files");
-        activation =
-            std::make_unique<WorkspaceCellActivation>(scheduler, platform.workspace(), platform.windowServer(),
-                                                      zavorovu::FileSystem::system(), directory.path().toStdString());
+        windows = std::make_unique<WindowActions>(
+            WindowActions::Environment{scheduler,
+                                       platform.accessibility(),
+                                       platform.workspace(),
+                                       platform.pointerInput(),
+                                       zavorovu::FileSystem::system(),
+                                       directory.path().toStdString(),
+                                       false,
+                                       {},
+                                       [] { return std::optional<WindowScreenTopology>(); },
+                                       std::make_shared<ThreadedSerialQueue>(scheduler, "bar.responsiveness")});
+        activation = std::make_unique<WorkspaceCellActivation>(scheduler, platform.workspace(), platform.windowServer(),
+                                                               zavorovu::FileSystem::system(),
+                                                               directory.path().toStdString(), *windows);
         drops = std::make_unique<StoreDockDrops>(*store, *activation, zavorovu::FileSystem::system(),
                                                  StoreDockDrops::FileWork{scheduler, fileQueue.get(), {}});
         bars.drops = drops.get();
@@ -364,6 +376,7 @@ protected:
     RuntimeService* runtime = nullptr;
     DisplayService* displays = nullptr;
     std::unique_ptr<ThreadedSerialQueue> fileQueue;
+    std::unique_ptr<WindowActions> windows;
     std::unique_ptr<WorkspaceCellActivation> activation;
     std::unique_ptr<StoreDockDrops> drops;
     std::unique_ptr<DockCoordinator> coordinator;

@@ -32,6 +32,18 @@ DockCellActions::Hooks cellActionHooks(RuntimeService& runtime, DockStore& store
         if (weakRuntime && weakRuntime->bounce(path)) weakRuntime->finishLaunchBounce(path);
     };
     hooks.openStack = std::move(openStack);
+    hooks.startWindowAction = [weakStore]() -> std::optional<zavorovu::Uuid> {
+        if (!weakStore) return std::nullopt;
+        return weakStore->startWindowAction();
+    };
+    hooks.reportWindowAction = [weakStore](const WindowActionResult& result, const zavorovu::Uuid& request) {
+        if (!weakStore) return;
+        using Report = DockStore::WindowActionReport;
+        const Report outcome = result.kind == WindowActionResult::Kind::performed    ? Report::performed
+                               : result.kind == WindowActionResult::Kind::suppressed ? Report::suppressed
+                                                                                     : Report::failed;
+        weakStore->reportWindowAction(outcome, result.isFailed() ? message(result.failure) : std::string(), request);
+    };
     return hooks;
 }
 

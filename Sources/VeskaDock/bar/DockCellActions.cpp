@@ -303,9 +303,16 @@ struct CellActionTasks {
         co_return co_await activationCall(s, application, std::move(request));
     }
 
-    static Task<void> report(S s, std::uint64_t id, Task<WindowActionResult> action) {
+    static Task<void> report(S s, std::uint64_t id, std::optional<zavorovu::Uuid> storeID,
+                             Task<WindowActionResult> action) {
         const WindowActionResult result = co_await std::move(action);
-        if (s->currentRequest != id || s->token.isCancelled()) co_return;
+        if (s->token.isCancelled()) co_return;
+        // The store tells the newest action itself.
+        if (storeID && s->hooks.reportWindowAction) {
+            s->hooks.reportWindowAction(result, *storeID);
+            co_return;
+        }
+        if (s->currentRequest != id) co_return;
         if (result.isFailed()) s->message(message(result.failure));
     }
 
@@ -342,7 +349,9 @@ struct CellActionTasks {
     static void startRequest(const S& s, Task<WindowActionResult> action) {
         const std::uint64_t id = ++s->currentRequest;
         ++s->requests;
-        platform::start(s->scheduler, report(s, id, std::move(action)), s->token);
+        std::optional<zavorovu::Uuid> storeID;
+        if (s->hooks.startWindowAction) storeID = s->hooks.startWindowAction();
+        platform::start(s->scheduler, report(s, id, storeID, std::move(action)), s->token);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "Platform/Modifiers.h"
 #include "VeskaDock/bar/CellActivation.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
+#include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/DockItem.h"
 #include "ZavoRovu/rules/ApplicationClickPolicy.h"
 
@@ -162,6 +163,10 @@ public:
         // action's is.
         using OpenStack = std::function<platform::Task<WindowActionResult>(const zavorovu::DockItem& item)>;
         OpenStack openStack;
+        // The store's runner: an action's id when it starts, and its result when it ends.
+        // Without them the newest action's failure goes to `message`.
+        std::function<std::optional<zavorovu::Uuid>()> startWindowAction;
+        std::function<void(const WindowActionResult&, const zavorovu::Uuid&)> reportWindowAction;
     };
 
     static constexpr double windowWaitStep = 0.1;

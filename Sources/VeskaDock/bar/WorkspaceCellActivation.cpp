@@ -32,12 +32,13 @@ bool endsWith(const std::string& text, std::string_view suffix) {
 
 WorkspaceCellActivation::WorkspaceCellActivation(platform::Scheduler& scheduler, platform::Workspace& workspace,
                                                  platform::WindowServer& windowServer, zavorovu::FileSystem& fileSystem,
-                                                 std::string homeFolder)
+                                                 std::string homeFolder, WindowActions& windowActions)
     : scheduler_(scheduler),
       workspace_(workspace),
       windowServer_(windowServer),
       fileSystem_(fileSystem),
-      home_(std::move(homeFolder)) {}
+      home_(std::move(homeFolder)),
+      windowActions_(windowActions) {}
 
 std::string WorkspaceCellActivation::expanded(const std::string& path) const {
     if (path == "~") return home_;
@@ -61,16 +62,14 @@ Task<bool> WorkspaceCellActivation::waitUntilFrontmost(Application application) 
 Task<WindowActionResult> WorkspaceCellActivation::activate(Application application, ActivationRequest request) {
     if (!application || application->isTerminated())
         co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
-    if (application->isHidden()) workspace_.unhide(*application);
-    if (!workspace_.activate(*application, {})) co_return WindowActionResult::failed(WindowActionFailure::rejected);
-    // A file manager without a window opens the folder it was asked for.
-    if (request.location && !hasSizeableWindow(application->pid())) openURL(fileURL(expanded(*request.location)));
-    if (!co_await waitUntilFrontmost(application)) {
-        const platform::CancellationToken token = co_await platform::currentCancellation();
-        if (token.isCancelled()) co_return WindowActionResult::suppressed();
-        co_return WindowActionResult::failed(WindowActionFailure::rejected);
-    }
-    co_return WindowActionResult::performed();
+    std::shared_ptr<ApplicationActivationBackend> backend =
+        windowActions_.backend(std::move(application), request.displayID);
+    // Named first: gcc 12 mishandles temporaries inside a co_await expression.
+    ApplicationActivationDriver::Request asked{request.location, request.move, request.preserveFront,
+                                               request.allowRecovery};
+    const WindowActionResult result =
+        co_await windowActions_.activationDriver().run(std::move(backend), std::move(asked));
+    co_return result;
 }
 
 Task<WindowActionResult> WorkspaceCellActivation::raise(WindowInfo window) {
@@ -92,14 +91,7 @@ Task<WindowActionResult> WorkspaceCellActivation::frontClick(Application applica
 }
 
 Task<WindowActionResult> WorkspaceCellActivation::openFinder(std::string folder) {
-    const std::string path = expanded(folder);
-    bool isFolder = false;
-    try {
-        isFolder = !path.empty() && fileSystem_.status(AT_FDCWD, path, 0).isDirectory();
-    } catch (const std::system_error&) {}
-    if (!isFolder) co_return WindowActionResult::failed(WindowActionFailure::locationUnavailable);
-    co_return openURL(fileURL(path)) ? WindowActionResult::performed()
-                                     : WindowActionResult::failed(WindowActionFailure::rejected);
+    co_return co_await veskadock::openFinder(*windowActions_.folders(), std::move(folder));
 }
 
 Task<void> WorkspaceCellActivation::hideOthers(std::optional<std::int32_t>, Application application) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "VeskaDock/activation/WindowActions.h"
 #include "VeskaDock/bar/CellActivation.h"
 
 namespace platform {
@@ -16,11 +17,11 @@ class FileSystem;
 
 namespace veskadock {
 
-// The cell actions over the workspace alone, until the activation subsystem takes
-// over: activating unhides and activates the application (and reopens it through its
-// entry when it shows no window), launching waits for the launched process to appear,
-// and hiding waits for the application to come to the front. Moving windows between
-// displays and cycling them need the window actions of that subsystem: gathering only
+// The cell actions over the workspace: activating a clicked application and opening a
+// folder in the file manager run through the activation driver (restoring, reopening,
+// recovering and bringing the window to the clicked display); launching waits for the
+// launched process to appear, and hiding waits for the application to come to the front.
+// Gathering windows and cycling them wait for the front-click actions: gathering only
 // activates, and minimize and cycle are unsupported here. Main thread.
 class WorkspaceCellActivation final : public CellActivationService {
 public:
@@ -31,7 +32,7 @@ public:
 
     WorkspaceCellActivation(platform::Scheduler& scheduler, platform::Workspace& workspace,
                             platform::WindowServer& windowServer, zavorovu::FileSystem& fileSystem,
-                            std::string homeFolder);
+                            std::string homeFolder, WindowActions& windowActions);
 
     platform::Task<WindowActionResult> activate(Application application, ActivationRequest request) override;
     platform::Task<WindowActionResult> raise(WindowInfo window) override;
@@ -64,6 +65,7 @@ private:
     platform::WindowServer& windowServer_;
     zavorovu::FileSystem& fileSystem_;
     std::string home_;
+    WindowActions& windowActions_;
 };
 
 }  // namespace veskadock

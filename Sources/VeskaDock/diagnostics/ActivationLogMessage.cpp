@@ -172,4 +172,114 @@ ActivationLogMessage ActivationLogMessage::placement(std::string note) {
     return ActivationLogMessage([note = std::move(note)] { return "placement " + note; });
 }
 
+ActivationLogMessage ActivationLogMessage::snapshotWindowRead(std::string attribute, std::int64_t axError,
+                                                              bool invalidValue) {
+    return ActivationLogMessage([=] {
+        return "snapshot window-read attribute=" + attribute + " ax=" + integer(axError) +
+               (invalidValue ? " invalid-value" : "");
+    });
+}
+
+ActivationLogMessage ActivationLogMessage::snapshotScanDeadline() {
+    return ActivationLogMessage([] { return std::string("snapshot window-scan deadline"); });
+}
+
+ActivationLogMessage ActivationLogMessage::snapshotSubroleRead(std::int64_t axError) {
+    return ActivationLogMessage([=] { return "snapshot subrole-read ax=" + integer(axError); });
+}
+
+ActivationLogMessage ActivationLogMessage::snapshotMinimizedRead(std::int64_t axError, bool standard) {
+    return ActivationLogMessage(
+        [=] { return "snapshot minimized-read ax=" + integer(axError) + " standard=" + flag(standard); });
+}
+
+ActivationLogMessage ActivationLogMessage::snapshotSummary(bool trusted, bool readable, std::int64_t windows) {
+    return ActivationLogMessage([=] {
+        return "snapshot trusted=" + flag(trusted) + " readable=" + flag(readable) + " windows=" + integer(windows);
+    });
+}
+
+ActivationLogMessage ActivationLogMessage::waitedForApp(bool answered, std::int64_t milliseconds) {
+    return ActivationLogMessage(
+        [=] { return "waited for app answered=" + flag(answered) + " ms=" + integer(milliseconds); });
+}
+
+ActivationLogMessage ActivationLogMessage::activateRequestRefused(bool background, bool terminated) {
+    return ActivationLogMessage(
+        [=] { return "activate-request refused background=" + flag(background) + " terminated=" + flag(terminated); });
+}
+
+ActivationLogMessage ActivationLogMessage::activateRequest(std::int64_t pid, bool accepted,
+                                                           std::function<bool()> callerActive) {
+    return ActivationLogMessage([pid, accepted, callerActive = std::move(callerActive)] {
+        return "activate-request pid=" + integer(pid) + " accepted=" + flag(accepted) +
+               " callerActive=" + flag(callerActive && callerActive());
+    });
+}
+
+ActivationLogMessage ActivationLogMessage::reopenMissingApplication() {
+    return ActivationLogMessage([] { return std::string("reopen missing application URL"); });
+}
+
+ActivationLogMessage ActivationLogMessage::reopenFailed(std::int64_t error) {
+    return ActivationLogMessage([=] { return "reopen failed error=" + integer(error); });
+}
+
+ActivationLogMessage ActivationLogMessage::recoveryAmbiguous(std::int64_t pid, std::int64_t matches) {
+    return ActivationLogMessage(
+        [=] { return "activate-recovery ambiguous pid=" + integer(pid) + " matches=" + integer(matches); });
+}
+
+ActivationLogMessage ActivationLogMessage::recoveryFailed(std::int64_t pid, std::int64_t error) {
+    return ActivationLogMessage(
+        [=] { return "activate-recovery failed pid=" + integer(pid) + " error=" + integer(error); });
+}
+
+ActivationLogMessage ActivationLogMessage::recoveryChangedInstance(std::int64_t pid, std::int64_t opened) {
+    return ActivationLogMessage(
+        [=] { return "activate-recovery changed instance pid=" + integer(pid) + " opened=" + integer(opened); });
+}
+
+ActivationLogMessage ActivationLogMessage::recoveryFrontmost(std::int64_t pid) {
+    return ActivationLogMessage([=] { return "activate-recovery frontmost pid=" + integer(pid); });
+}
+
+ActivationLogMessage ActivationLogMessage::recoveryNotFrontmost(std::int64_t pid) {
+    return ActivationLogMessage([=] { return "activate-recovery not frontmost pid=" + integer(pid); });
+}
+
+ActivationLogMessage ActivationLogMessage::moveExit(std::string reason, std::string result) {
+    return ActivationLogMessage([reason = std::move(reason), result = std::move(result)] {
+        return "move activation exit reason=" + reason + " result=" + result;
+    });
+}
+
+ActivationLogMessage ActivationLogMessage::moveSnapshot(std::string pollReason, bool readable, std::int64_t windows,
+                                                        int attempt) {
+    return ActivationLogMessage([=] {
+        return "move snapshot " + pollReason + " readable=" + flag(readable) + " windows=" + integer(windows) +
+               " attempt=" + integer(attempt);
+    });
+}
+
+ActivationLogMessage ActivationLogMessage::moveSnapshotLate(std::string pollReason, std::int64_t windows) {
+    return ActivationLogMessage(
+        [=] { return "move snapshot " + pollReason + " arrived late windows=" + integer(windows); });
+}
+
+ActivationLogMessage ActivationLogMessage::windowReadDisabled(std::string stage) {
+    return ActivationLogMessage([stage = std::move(stage)] {
+        return "activation window-read stage=" + stage +
+               " attribute=AXWindows reason=apiDisabled ax=-25211 outcome=activate-only";
+    });
+}
+
+ActivationLogMessage ActivationLogMessage::windowRaiseRejected(bool restored) {
+    return ActivationLogMessage([=] { return "activation window-raise rejected restored=" + flag(restored); });
+}
+
+ActivationLogMessage ActivationLogMessage::focusedNotStandard(std::string choice) {
+    return ActivationLogMessage([choice = std::move(choice)] { return "focused not standard, using " + choice; });
+}
+
 }  // namespace veskadock

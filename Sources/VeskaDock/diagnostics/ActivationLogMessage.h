@@ -67,6 +67,36 @@ public:
     static ActivationLogMessage snapshotUnavailable(std::function<bool()> trusted, std::function<bool()> terminated);
     static ActivationLogMessage placement(std::string note);
 
+    // Front-window snapshots and the responsiveness probe.
+    static ActivationLogMessage snapshotWindowRead(std::string attribute, std::int64_t axError, bool invalidValue);
+    static ActivationLogMessage snapshotScanDeadline();
+    static ActivationLogMessage snapshotSubroleRead(std::int64_t axError);
+    static ActivationLogMessage snapshotMinimizedRead(std::int64_t axError, bool standard);
+    static ActivationLogMessage snapshotSummary(bool trusted, bool readable, std::int64_t windows);
+    static ActivationLogMessage waitedForApp(bool answered, std::int64_t milliseconds);
+
+    // Activating an application: the request, reopening and recovery.
+    static ActivationLogMessage activateRequestRefused(bool background, bool terminated);
+    // `callerActive` is asked while the line is built.
+    static ActivationLogMessage activateRequest(std::int64_t pid, bool accepted, std::function<bool()> callerActive);
+    static ActivationLogMessage reopenMissingApplication();
+    static ActivationLogMessage reopenFailed(std::int64_t error);
+    static ActivationLogMessage recoveryAmbiguous(std::int64_t pid, std::int64_t matches);
+    static ActivationLogMessage recoveryFailed(std::int64_t pid, std::int64_t error);
+    static ActivationLogMessage recoveryChangedInstance(std::int64_t pid, std::int64_t opened);
+    static ActivationLogMessage recoveryFrontmost(std::int64_t pid);
+    static ActivationLogMessage recoveryNotFrontmost(std::int64_t pid);
+
+    // The activation driver. `reason` is one of the driver's fixed exit reasons; `result`
+    // the result form.
+    static ActivationLogMessage moveExit(std::string reason, std::string result);
+    static ActivationLogMessage moveSnapshot(std::string pollReason, bool readable, std::int64_t windows, int attempt);
+    static ActivationLogMessage moveSnapshotLate(std::string pollReason, std::int64_t windows);
+    static ActivationLogMessage windowReadDisabled(std::string stage);
+    static ActivationLogMessage windowRaiseRejected(bool restored);
+    // `choice`: "main", "first unminimized standard window" or "first window".
+    static ActivationLogMessage focusedNotStandard(std::string choice);
+
 private:
     explicit ActivationLogMessage(std::function<std::string()> build) : build_(std::move(build)) {}
     std::function<std::string()> build_;

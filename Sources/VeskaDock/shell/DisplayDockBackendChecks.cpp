@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "Platform/ManualScheduler.h"
+#include "VeskaDock/activation/ApplicationActivationDriver.h"
 #include "VeskaDock/shell/StartingPlan.h"
 #include "VeskaDock/store/DisplayInfo.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
@@ -17,6 +19,88 @@
 namespace veskadock::DisplayDockBackendChecks {
 
 namespace {
+
+constexpr const char* untrustedActivationName = "untrustedActivationUsesOnlyNativeActivationAndReopen";
+
+// One running application that has not been granted Accessibility: it records what the
+// driver asks of it.
+class DisplayActivationFixture final : public ApplicationActivationBackend, public FrontWindowBackend {
+public:
+    std::vector<std::string> operations;
+
+    FrontWindowBackend& windowBackend() override { return *this; }
+    bool isFrontmost() override { return true; }
+    bool requestActivation() override {
+        operations.push_back("activate");
+        return true;
+    }
+    platform::Task<WindowActionResult> recoverActivation(std::optional<std::string>, Condition) override {
+        co_return WindowActionResult::failed(WindowActionFailure::rejected);
+    }
+    RidurActivationWindow ridurWindow(const std::vector<std::string>&) override {
+        operations.push_back("ridurWindow");
+        return RidurActivationWindow::absent();
+    }
+    platform::Task<bool> waitUntilResponsive() override {
+        operations.push_back("waitUntilResponsive");
+        co_return false;
+    }
+    platform::Task<WindowActionResult> reopen(std::optional<std::string>) override {
+        operations.push_back("reopen");
+        co_return WindowActionResult::performed();
+    }
+    platform::Task<ApplicationWindowMove> moveWindow(std::string, Condition) override {
+        operations.push_back("moveWindow");
+        co_return ApplicationWindowMove::of(WindowActionResult::failed(WindowActionFailure::permission));
+    }
+
+    const std::string& key() const override { return key_; }
+    bool trusted() const override { return false; }
+    FrontWindowRead snapshot() override {
+        operations.push_back("snapshot");
+        return {FrontWindowReadFailure::unavailable};
+    }
+    bool hide() override {
+        operations.push_back("hide");
+        return false;
+    }
+    platform::Task<WindowActionResult> setMinimized(std::string, bool) override {
+        operations.push_back("setMinimized");
+        co_return WindowActionResult::failed(WindowActionFailure::permission);
+    }
+    bool raise(const std::string&) override {
+        operations.push_back("raise");
+        return false;
+    }
+
+private:
+    std::string key_ = "r1/no-accessibility";
+};
+
+platform::Task<void> runActivation(ApplicationActivationDriver& driver,
+                                   std::shared_ptr<DisplayActivationFixture> fixture,
+                                   std::optional<WindowActionResult>& result) {
+    ApplicationActivationDriver::Request request;
+    request.move = true;
+    std::shared_ptr<ApplicationActivationBackend> backend = fixture;
+    result = co_await driver.run(std::move(backend), request);
+}
+
+// Without Accessibility a click activates the application natively and reopens it: no
+// window is read, moved or raised, and nothing is recovered. The driver runs in virtual
+// time of its own, headless.
+bool untrustedActivationUsesOnlyNativeActivationAndReopen() {
+    // A failure inside leaves the result unset: the check fails.
+    platform::ManualScheduler scheduler([](const std::string&, std::exception_ptr) {});
+    WindowActionsContext context(scheduler, false, {});
+    ApplicationActivationDriver driver(context, {});
+    auto fixture = std::make_shared<DisplayActivationFixture>();
+    std::optional<WindowActionResult> result;
+    platform::start(scheduler, runActivation(driver, fixture, result));
+    scheduler.advance(5);
+    return result == WindowActionResult::performed() &&
+           fixture->operations == std::vector<std::string>{"activate", "reopen"};
+}
 
 using zavorovu::AppConfig;
 using zavorovu::DockConfig;
@@ -408,6 +492,7 @@ const std::vector<std::string>& expectedNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all = storeNames;
         all.insert(all.end(), legacyNames.begin(), legacyNames.end());
+        all.push_back(untrustedActivationName);
         return all;
     }();
     return names;
@@ -425,6 +510,11 @@ Results run(const Environment& environment) {
         // The store could not be made: the names still to come are reported failed below.
     }
     for (const auto& [name, passed] : legacyScopeChecks(environment, directory)) results[name] = passed;
+    try {
+        results[untrustedActivationName] = untrustedActivationUsesOnlyNativeActivationAndReopen();
+    } catch (const std::exception&) {
+        results[untrustedActivationName] = false;
+    }
     files.removeTreeIgnoringErrors(directory);
     if (!hadDataDirectory) {
         try {

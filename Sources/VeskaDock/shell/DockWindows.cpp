@@ -178,12 +178,49 @@ struct BarArtwork {
     std::unique_ptr<IconCache> cache;
 };
 
+// The screens as the Docks know them, the primary first: the identities the Docks'
+// clicks name their display by.
+std::optional<WindowScreenTopology> dockScreens(const DisplayService& displays, bool backgroundTest) {
+    if (backgroundTest) return std::nullopt;
+    WindowScreenTopology topology;
+    for (const DisplayInfo& display : displays.displays()) {
+        if (display.id.empty()) return std::nullopt;
+        const WindowScreenRecord record{display.id, display.frame, display.visibleFrame};
+        if (display.primary)
+            topology.screens.insert(topology.screens.begin(), record);
+        else
+            topology.screens.push_back(record);
+    }
+    if (topology.screens.empty()) return std::nullopt;
+    return topology;
+}
+
+WindowActions::Environment windowActionsEnvironment(const DockCoordinatorFactory::Services& services,
+                                                    const zavorovu::StorageFiles& files, const std::string& homeFolder,
+                                                    const DockWindowsFactory::Log& log) {
+    platform::Platform& platform = services.platform;
+    return WindowActions::Environment{
+        services.scheduler,
+        platform.accessibility(),
+        platform.workspace(),
+        platform.pointerInput(),
+        files.fileSystem(),
+        homeFolder,
+        services.backgroundTest,
+        log,
+        [displays = &services.displays, background = services.backgroundTest] {
+            return dockScreens(*displays, background);
+        },
+        std::make_shared<platform::ThreadedSerialQueue>(services.scheduler, "zidiv.edadadova.responsiveness")};
+}
+
 // What clicks on the cells and drops on the bars do, for every bar.
 struct BarActions {
     BarActions(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& files,
                const std::string& homeFolder, const StoreDockDrops::Trash& trash, const DockWindowsFactory::Log& log)
-        : activation(services.scheduler, services.platform.workspace(), services.platform.windowServer(),
-                     files.fileSystem(), homeFolder),
+        : windowActions(windowActionsEnvironment(services, files, homeFolder, log)),
+          activation(services.scheduler, services.platform.workspace(), services.platform.windowServer(),
+                     files.fileSystem(), homeFolder, windowActions),
           cells(services.scheduler, activation,
                 cellActionHooks(services.runtime, services.store, log,
                                 // Until folders have a browser of their own, a folder or stack
@@ -195,6 +232,7 @@ struct BarActions {
           drops(services.store, activation, files.fileSystem(),
                 StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash}) {}
 
+    WindowActions windowActions;
     WorkspaceCellActivation activation;
     DockCellActions cells;
     StoreDockDrops drops;

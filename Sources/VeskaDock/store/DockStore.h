@@ -154,6 +154,16 @@ public:
 
     void setSelectedID(std::optional<zavorovu::Uuid> value);
     void setMessage(std::string value);
+
+    // The window actions' runner: each started action is the newest until the next one
+    // starts, and only the newest reports. A failure's sentence becomes `message`; a
+    // later success takes that sentence away again while it is still the one shown.
+    enum class WindowActionReport { performed, suppressed, failed };
+    zavorovu::Uuid startWindowAction();
+    // `failure`: the sentence of a failed action. Without a request id no newer action is
+    // checked for.
+    void reportWindowAction(WindowActionReport outcome, const std::string& failure,
+                            const std::optional<zavorovu::Uuid>& request);
     void setGloballyHidden(bool value);
     void setGlobalHiddenSource(std::optional<DockVisibilitySource> value);
     void setDockHiddenSources(DockVisibilitySources value);

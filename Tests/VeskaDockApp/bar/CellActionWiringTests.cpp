@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
+#include "VeskaDockApp/activation/WindowActionsTestSupport.h"
 #include "VeskaDockApp/runtime/RuntimeServiceTestSupport.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -26,8 +27,11 @@ protected:
         store = std::make_unique<DockStore>(
             DockStoreEnvironment{scheduler, clock, uuids, zavorovu::StorageFiles(fileSystem, uuids), volumes, false},
             temporary.path().toStdString() + "/data");
+        // The one display the cells name, as the Docks know it.
+        windows = test::windowActions(scheduler, desktop, fileSystem, home(),
+                                      WindowScreenTopology{{{"DISPLAY-1", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}}}});
         activation = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
-                                                               fileSystem, home());
+                                                               fileSystem, home(), *windows);
         actions = std::make_unique<DockCellActions>(
             scheduler, *activation,
             cellActionHooks(*service, *store,
@@ -58,6 +62,7 @@ protected:
     zavorovu::FailingFileSystem fileSystem;
     zavorovu::VolumeIdentifier& volumes = zavorovu::VolumeIdentifier::system();
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<WindowActions> windows;
     std::unique_ptr<WorkspaceCellActivation> activation;
     std::unique_ptr<DockCellActions> actions;
     std::vector<std::string> logs;

@@ -26,6 +26,7 @@
 #include "VeskaDock/hover/DockBarHover.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDockApp/activation/WindowActionsTestSupport.h"
 
 namespace veskadock::test {
 namespace {
@@ -359,7 +360,9 @@ TEST_F(DockBarContentTest, ALeaveBeforeTheFrameDropsTheMoveItFollows) {
 // Drags that carry files go to the bar's own file targets; an item dragged in the
 // application goes to the whole bar's zone.
 TEST_F(DockBarContentTest, FileDragsGoToTheFileTargetsAndItemDragsToTheWholeBar) {
-    WorkspaceCellActivation activation(scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory);
+    const auto windows = test::windowActions(scheduler, platform, fileSystem, directory);
+    WorkspaceCellActivation activation(scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory,
+                                       *windows);
     std::unique_ptr<StoreDockDrops> drops;
     entryParts = [&](const std::string& key, DockPanel& panel, PanelState& state) {
         if (!drops)

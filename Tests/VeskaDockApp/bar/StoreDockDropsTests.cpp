@@ -14,6 +14,7 @@
 #include "VeskaDock/shell/ApplicationExitGate.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/FileTransferState.h"
+#include "VeskaDockApp/activation/WindowActionsTestSupport.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -43,8 +44,9 @@ protected:
                                  DockItem(ItemKind::spacer, std::nullopt, "", ItemsMode::separate, uuids)};
         writeSettled(config.validated());
         store = makeStore();
+        windows = test::windowActions(scheduler, desktop, fileSystem, directory);
         activation = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
-                                                               fileSystem, directory);
+                                                               fileSystem, directory, *windows);
         drops = std::make_unique<StoreDockDrops>(
             *store, *activation, fileSystem,
             StoreDockDrops::FileWork{scheduler, &fileQueue, [this](const std::string& path) {
@@ -82,6 +84,7 @@ protected:
     std::set<std::string> refusedByTrash;
     std::string application;
     std::unique_ptr<DockStore> store;
+    std::unique_ptr<WindowActions> windows;
     std::unique_ptr<WorkspaceCellActivation> activation;
     std::unique_ptr<StoreDockDrops> drops;
     std::shared_ptr<DockDropEnvironment> environment;

@@ -7,6 +7,7 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/sim/Desktop.h"
+#include "VeskaDockApp/activation/WindowActionsTestSupport.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 
 namespace veskadock {
@@ -31,8 +32,9 @@ protected:
         desktop.displays().addDisplay(platform::Screen{.frame = {0, 0, 1920, 1080}});
         home = std::filesystem::temp_directory_path() / ("wharfline-cells-" + std::to_string(::getpid()));
         std::filesystem::create_directories(home / "Projects");
+        windows = test::windowActions(scheduler, desktop, zavorovu::FileSystem::system(), home.string());
         service = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
-                                                            zavorovu::FileSystem::system(), home.string());
+                                                            zavorovu::FileSystem::system(), home.string(), *windows);
     }
     ~WorkspaceCellActivationTest() override { std::filesystem::remove_all(home); }
 
@@ -60,6 +62,7 @@ protected:
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     platform::sim::Desktop desktop{scheduler};
     std::filesystem::path home;
+    std::unique_ptr<WindowActions> windows;
     std::unique_ptr<WorkspaceCellActivation> service;
 };
 

@@ -17,10 +17,10 @@ protected:
     }
 };
 
-TEST_F(DisplayDockBackendChecksTest, EveryStoreAndLegacyCheckPassesAndLeavesNoFolder) {
+TEST_F(DisplayDockBackendChecksTest, EveryStoreLegacyAndActivationCheckPassesAndLeavesNoFolder) {
     const checks::Results results = checks::run(environment());
     EXPECT_EQ(results.size(), checks::expectedNames().size());
-    EXPECT_EQ(results.size(), 24u);
+    EXPECT_EQ(results.size(), 25u);
     for (const auto& [name, passed] : results) EXPECT_TRUE(passed) << name;
     EXPECT_FALSE(exists("data"));
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <QDeadlineTimer>
@@ -153,8 +155,31 @@ TEST_F(VeskaDockProcessTest, ACheckRunMakesNoStore) {
               "PASS storeMutateSynchronizesAllDisplayDocks\n"
               "PASS undoAndReconnectRecoverTheOriginalDock\n"
               "PASS undoAndRedoKeepAllSharedIDsAndItems\n"
-              "PASS undoSharedModeRestoresIndependentContents\n");
+              "PASS undoSharedModeRestoresIndependentContents\n"
+              "PASS untrustedActivationUsesOnlyNativeActivationAndReopen\n");
     EXPECT_FALSE(std::filesystem::exists(folder.toStdString()));
+}
+
+// A data folder that is a file holds no check folder: every check that needs one says
+// FAIL, the others still run, and the mode ends with status 1, the file untouched.
+TEST_F(VeskaDockProcessTest, ACheckThatCannotRunPrintsFailAndTheModeEndsWithOne) {
+    const std::string file = home.path().toStdString() + "/data";
+    std::ofstream(file) << "not a folder";
+    QProcessEnvironment variables = environment();
+    variables.insert("VESKADOCK_DATA_DIR", QString::fromStdString(file));
+    start({"--background-test", "--display-dock-backend-check"}, variables);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    const std::string output = process.readAllStandardOutput().toStdString();
+    for (const char* line :
+         {"FAIL legacyRunningAppsConfigDecodes\n", "FAIL addDockUsesSharedRunningAppsDefault\n",
+          "FAIL nativeDockShortcutChecksAreThrottled\n", "PASS untrustedActivationUsesOnlyNativeActivationAndReopen\n"})
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    // One line per expected check, whether it ran or not.
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 29) << output;
+    std::ifstream kept(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "not a folder");
 }
 
 // A background test holds its data folder as any run does: a second run on it says so

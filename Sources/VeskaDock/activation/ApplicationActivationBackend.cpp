@@ -1,0 +1,195 @@
+#include "VeskaDock/activation/ApplicationActivationBackend.h"
+
+#include <fcntl.h>
+
+#include <system_error>
+
+#include <QString>
+#include <QUrl>
+
+#include "VeskaDock/runtime/RuntimeService.h"
+#include "ZavoRovu/fileops/FilePaths.h"
+#include "ZavoRovu/fileops/FileSystem.h"
+
+namespace veskadock {
+
+using platform::Task;
+
+namespace {
+
+std::string fileURL(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+}
+
+// The entry's path with its links resolved, so two names of one application compare equal.
+std::string resolved(zavorovu::FileSystem& fileSystem, const std::string& path) {
+    try {
+        return RuntimeService::standardized(zavorovu::paths::resolve(fileSystem, path));
+    } catch (const std::system_error&) {
+        return RuntimeService::standardized(path);
+    }
+}
+
+bool isFolder(zavorovu::FileSystem& fileSystem, const std::string& path) {
+    try {
+        return fileSystem.status(AT_FDCWD, path, 0).isDirectory();
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> expandedLocation(const std::string& location, const std::string& homeFolder) {
+    if (location.empty() || location.find('\0') != std::string::npos) return std::nullopt;
+    if (location == "~") return homeFolder;
+    if (location.starts_with("~/")) return homeFolder + location.substr(1);
+    return location;
+}
+
+Task<WindowActionResult> openFinder(const FolderOpening& opening, std::string location) {
+    if (opening.backgroundTest) co_return WindowActionResult::suppressed();
+    const auto path = expandedLocation(location, opening.homeFolder);
+    if (!path || !isFolder(opening.fileSystem, *path))
+        co_return WindowActionResult::failed(WindowActionFailure::locationUnavailable);
+    co_return opening.workspace.openURL(fileURL(*path)) ? WindowActionResult::performed()
+                                                        : WindowActionResult::failed(WindowActionFailure::rejected);
+}
+
+namespace RunningApplicationActivation {
+
+bool request(const FrontWindowServices& services, const platform::RunningApplication& application) {
+    const bool background = services.context.backgroundTest();
+    const auto log = [&services, background](const ActivationLogMessage& line) {
+        if (!background && services.log) services.log(line);
+    };
+    if (background || application.isTerminated()) {
+        log(ActivationLogMessage::activateRequestRefused(background, application.isTerminated()));
+        return false;
+    }
+    platform::Workspace& workspace = services.workspace;
+    workspace.unhide(application);
+    // X11 has no yielding activation: the request names the application's windows, back
+    // to front, as a pager does.
+    const bool accepted = workspace.activate(application, platform::ActivationOptions{true});
+    log(ActivationLogMessage::activateRequest(application.pid(), accepted, [&workspace] {
+        const auto front = workspace.frontmostApplication();
+        return front && front->pid() == workspace.ownProcessIdentifier();
+    }));
+    return accepted;
+}
+
+Task<WindowActionResult> recover(const FrontWindowServices& services, const FolderOpening& opening,
+                                 platform::RunningApplicationPtr application, std::optional<std::string> location,
+                                 std::function<bool()> stillCurrent) {
+    if (services.context.backgroundTest() || !stillCurrent()) co_return WindowActionResult::suppressed();
+    const auto bundle = application->bundlePath();
+    if (application->isTerminated() || application->activationPolicy() == platform::ActivationPolicy::prohibited ||
+        !bundle)
+        co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
+    const auto log = [&services](const ActivationLogMessage& line) {
+        if (services.log) services.log(line);
+    };
+    const std::string target = resolved(opening.fileSystem, *bundle);
+    std::vector<platform::RunningApplicationPtr> matches;
+    for (const auto& running : services.workspace.runningApplications())
+        if (running && !running->isTerminated() && running->bundlePath() &&
+            resolved(opening.fileSystem, *running->bundlePath()) == target)
+            matches.push_back(running);
+    if (matches.size() != 1 || matches.front() != application) {
+        log(ActivationLogMessage::recoveryAmbiguous(application->pid(), std::int64_t(matches.size())));
+        co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
+    }
+    const platform::RunningApplicationPtr previous = services.workspace.frontmostApplication();
+    bool handed = false;
+    if (location) {
+        const auto path = expandedLocation(*location, opening.homeFolder);
+        if (!path || !isFolder(opening.fileSystem, *path))
+            co_return WindowActionResult::failed(WindowActionFailure::locationUnavailable);
+        handed = services.workspace.openURL(fileURL(*path));
+    } else {
+        // The entry's program again: a single-instance application hands the start over to
+        // its running instance, which comes forward.
+        handed = services.workspace.openFiles({}, *bundle);
+    }
+    if (!handed) {
+        log(ActivationLogMessage::recoveryFailed(application->pid(), -1));
+        co_return stillCurrent() ? WindowActionResult::failed(WindowActionFailure::rejected)
+                                 : WindowActionResult::suppressed();
+    }
+    if (!stillCurrent()) co_return WindowActionResult::suppressed();
+    // The desktop does not say which process took the start; the one instance is the one.
+    if (application->isTerminated()) {
+        log(ActivationLogMessage::recoveryChangedInstance(application->pid(), 0));
+        co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
+    }
+    for (int check = 0; check < frontChecks; ++check) {
+        if (check > 0 && !co_await services.context.scheduler().sleep(frontCheckInterval))
+            co_return WindowActionResult::suppressed();
+        if (!stillCurrent()) co_return WindowActionResult::suppressed();
+        if (application->isTerminated()) co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
+        const auto front = services.workspace.frontmostApplication();
+        if (front && front->pid() == application->pid()) {
+            log(ActivationLogMessage::recoveryFrontmost(application->pid()));
+            co_return WindowActionResult::performed();
+        }
+        const bool waiting = !front || (previous && front->pid() == previous->pid());
+        if (!waiting) co_return WindowActionResult::suppressed();
+    }
+    log(ActivationLogMessage::recoveryNotFrontmost(application->pid()));
+    co_return WindowActionResult::failed(WindowActionFailure::rejected);
+}
+
+}  // namespace RunningApplicationActivation
+
+NativeApplicationActivationBackend::NativeApplicationActivationBackend(
+    std::shared_ptr<const FrontWindowServices> services, std::shared_ptr<const FolderOpening> opening,
+    platform::RunningApplicationPtr application, std::optional<std::string> displayID)
+    : services_(services),
+      opening_(std::move(opening)),
+      native_(std::move(services), std::move(application)),
+      displayID_(std::move(displayID)) {}
+
+bool NativeApplicationActivationBackend::isFrontmost() {
+    const auto& application = native_.application();
+    if (application->isTerminated()) return false;
+    const auto front = services_->workspace.frontmostApplication();
+    return front && front->pid() == application->pid();
+}
+
+bool NativeApplicationActivationBackend::requestActivation() {
+    return RunningApplicationActivation::request(*services_, *native_.application());
+}
+
+Task<WindowActionResult> NativeApplicationActivationBackend::recoverActivation(std::optional<std::string> location,
+                                                                               Condition stillCurrent) {
+    return RunningApplicationActivation::recover(*services_, *opening_, native_.application(), std::move(location),
+                                                 std::move(stillCurrent));
+}
+
+RidurActivationWindow NativeApplicationActivationBackend::ridurWindow(const std::vector<std::string>& ids) {
+    const auto topology = services_->topology ? services_->topology() : std::nullopt;
+    if (!topology || !displayID_) return RidurActivationWindow::absent();
+    const bool known = std::any_of(topology->screens.begin(), topology->screens.end(),
+                                   [this](const WindowScreenRecord& screen) { return screen.id == *displayID_; });
+    if (!known) return RidurActivationWindow::absent();
+    return native_.ridurWindow(ids, *displayID_, *topology);
+}
+
+Task<WindowActionResult> NativeApplicationActivationBackend::reopen(std::optional<std::string> location) {
+    if (services_->context.backgroundTest()) co_return WindowActionResult::suppressed();
+    const auto bundle = native_.application()->bundlePath();
+    if (!bundle) {
+        if (services_->log) services_->log(ActivationLogMessage::reopenMissingApplication());
+        co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
+    }
+    // Only the file manager is given a location: it opens that folder.
+    if (location) co_return co_await openFinder(*opening_, *location);
+    if (!services_->workspace.openFiles({}, *bundle)) {
+        if (services_->log) services_->log(ActivationLogMessage::reopenFailed(-1));
+        co_return WindowActionResult::failed(WindowActionFailure::rejected);
+    }
+    co_return WindowActionResult::performed();
+}
+
+}  // namespace veskadock

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Platform.h"
+#include "Platform/SerialQueue.h"
+#include "VeskaDock/activation/WindowActions.h"
+
+namespace veskadock::test {
+
+// The window actions over a desktop's services, with the probes run inline and the given
+// screens (none: no screen to move windows to).
+inline std::unique_ptr<WindowActions> windowActions(platform::Scheduler& scheduler,
+                                                    platform::Accessibility& accessibility,
+                                                    platform::Workspace& workspace,
+                                                    const platform::PointerInput& pointer,
+                                                    zavorovu::FileSystem& fileSystem, std::string home,
+                                                    std::optional<WindowScreenTopology> screens = std::nullopt,
+                                                    ActivationRecorder log = {}, bool backgroundTest = false) {
+    return std::make_unique<WindowActions>(
+        WindowActions::Environment{scheduler, accessibility, workspace, pointer, fileSystem, std::move(home),
+                                   backgroundTest, std::move(log), [screens] { return screens; },
+                                   std::make_shared<platform::InlineSerialQueue>(scheduler, "test.responsiveness")});
+}
+
+inline std::unique_ptr<WindowActions> windowActions(platform::Scheduler& scheduler, platform::Platform& platform,
+                                                    zavorovu::FileSystem& fileSystem, std::string home) {
+    return windowActions(scheduler, platform.accessibility(), platform.workspace(), platform.pointerInput(), fileSystem,
+                         std::move(home));
+}
+
+template <class Desktop>
+std::unique_ptr<WindowActions> windowActions(platform::Scheduler& scheduler, Desktop& desktop,
+                                             zavorovu::FileSystem& fileSystem, std::string home,
+                                             std::optional<WindowScreenTopology> screens = std::nullopt,
+                                             ActivationRecorder log = {}) {
+    return windowActions(scheduler, desktop.accessibility(), desktop.workspace(), desktop.pointer(), fileSystem,
+                         std::move(home), std::move(screens), std::move(log));
+}
+
+}  // namespace veskadock::test
