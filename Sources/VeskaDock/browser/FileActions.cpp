@@ -5,6 +5,10 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/store/DockStore.h"
@@ -13,6 +17,7 @@
 #include "ZavoRovu/fileops/BrowserDuplicate.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FilePaths.h"
+#include "ZavoRovu/fileops/FileTreeCopier.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderTransfer.h"
 #include "ZavoRovu/foundation/Cancellation.h"
@@ -137,7 +142,9 @@ void FileActions::enqueueDeposit(const std::vector<std::string>& paths, const st
     const std::string name = zavorovu::paths::lastComponent(folder);
     copyEach(
         paths, L("复制到 ") + name,
-        [folder](const std::string& path) { return zavorovu::paths::join(folder, zavorovu::paths::lastComponent(path)); },
+        [folder](const std::string& path) {
+            return zavorovu::paths::join(folder, zavorovu::paths::lastComponent(path));
+        },
         [name](std::size_t copied) { return LF("已复制 %@ 个项目到 %@，原文件保留。", number(copied), name); },
         [completion = std::move(completion)](std::vector<std::string>) {
             if (completion) completion();
@@ -208,7 +215,8 @@ void FileActions::enqueueTrash(const std::vector<std::string>& paths, std::funct
 void FileActions::enqueuePasteMove(const std::vector<BrowserCutEntry>& entries, const std::string& folder,
                                    std::function<void(Moved)> completion) {
     FileTransferState& files = store_.fileOperations();
-    const auto activity = files.beginTransfer(L("移动到 ") + zavorovu::paths::lastComponent(folder), queue_.scheduler());
+    const auto activity =
+        files.beginTransfer(L("移动到 ") + zavorovu::paths::lastComponent(folder), queue_.scheduler());
     if (!activity) {
         store_.setMessage(files.transferRefusal());
         if (completion) completion({});
@@ -243,8 +251,8 @@ void FileActions::enqueuePasteMove(const std::vector<BrowserCutEntry>& entries, 
                 const BrowserCutEntry& entry = entries[index];
                 try {
                     const auto result = zavorovu::FolderMove::moveResult(
-                        entry.path, zavorovu::paths::join(folder, zavorovu::paths::lastComponent(entry.path)), entry.identity,
-                        control.get(), directory, context);
+                        entry.path, zavorovu::paths::join(folder, zavorovu::paths::lastComponent(entry.path)),
+                        entry.identity, control.get(), directory, context);
                     outcome.moved.emplace_back(entry.path, result.url);
                     control->completeItem();
                 } catch (const zavorovu::CancellationError&) {
@@ -298,6 +306,86 @@ void FileActions::enqueuePasteCopy(const std::vector<std::string>& paths, const 
             return zavorovu::paths::join(folder, zavorovu::paths::lastComponent(path));
         },
         [](std::size_t copied) { return LF("已粘贴 %@ 个项目，原文件保留。", number(copied)); }, std::move(completion));
+}
+
+std::vector<std::string> FileActions::trashFolders(const std::string& homeTrash, const std::string& mounts,
+                                                   unsigned uid) {
+    std::vector<std::string> folders{homeTrash};
+    std::istringstream lines(mounts);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string device, point;
+        if (!(fields >> device >> point) || !point.starts_with('/')) continue;
+        // The table escapes blanks and tabs as octal.
+        std::string mount;
+        for (std::size_t at = 0; at < point.size(); ++at) {
+            if (point[at] == '\\' && at + 3 < point.size()) {
+                const std::string digits = point.substr(at + 1, 3);
+                if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+                    mount += static_cast<char>(std::stoi(digits, nullptr, 8));
+                    at += 3;
+                    continue;
+                }
+            }
+            mount += point[at];
+        }
+        for (const std::string& candidate :
+             {zavorovu::paths::join(mount, ".Trash-" + std::to_string(uid)),
+              zavorovu::paths::join(zavorovu::paths::join(mount, ".Trash"), std::to_string(uid))}) {
+            struct stat status {};
+            if (::lstat(candidate.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+                std::find(folders.begin(), folders.end(), candidate) == folders.end())
+                folders.push_back(candidate);
+        }
+    }
+    return folders;
+}
+
+void FileActions::requestEmptyTrash(const std::vector<std::string>& trashFolders,
+                                    const std::function<bool()>& confirm) {
+    if (!confirm || !confirm()) return;
+    queue_.async(
+        &store_,
+        [trashFolders, context = store_.fileContext()]() -> std::optional<std::string> {
+            zavorovu::FileSystem& fs = context.fs();
+            try {
+                for (const std::string& trash : trashFolders) {
+                    int opened = -1;
+                    try {
+                        opened = fs.open(AT_FDCWD, trash, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                    } catch (const std::system_error& error) {
+                        if (error.code().value() == ENOENT) continue;
+                        throw;
+                    }
+                    const zavorovu::FileDescriptor folder(fs, opened);
+                    for (const char* part : {"files", "info"}) {
+                        int inner = -1;
+                        try {
+                            inner = fs.open(folder.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                        } catch (const std::system_error& error) {
+                            if (error.code().value() == ENOENT) continue;
+                            throw;
+                        }
+                        const zavorovu::FileDescriptor contents(fs, inner);
+                        for (const std::string& name : fs.listDirectory(contents.get()))
+                            zavorovu::removeTree(fs, contents.get(), name, std::nullopt);
+                    }
+                    try {
+                        fs.unlink(folder.get(), "directorysizes", 0);
+                    } catch (const std::system_error& error) {
+                        if (error.code().value() != ENOENT) throw;
+                    }
+                }
+            } catch (const std::exception& error) {
+                // Whatever went wrong, the Trash is not known to be empty.
+                const std::string text = zavorovu::failureText(error);
+                return text.empty() ? zavorovu::errnoText(EIO) : text;
+            }
+            return std::nullopt;
+        },
+        [&store = store_](std::optional<std::string> failure) {
+            store.setMessage(failure ? L("清倒失败：") + *failure : L("系统废纸篓已清倒。"));
+        });
 }
 
 }  // namespace veskadock

@@ -54,6 +54,14 @@ public:
     // Moves the items to the Trash, one after the other; those that cannot go are told.
     void enqueueTrash(const std::vector<std::string>& paths, std::function<void()> completion = {});
 
+    // Empties the Trash folders for good once `confirm` agrees: what lies in their
+    // "files" and "info" and their size cache, each level walked by its descriptor.
+    // Not counted: it is no copy of anything. Any error fails it, and is told.
+    void requestEmptyTrash(const std::vector<std::string>& trashFolders, const std::function<bool()>& confirm);
+    // The Trash folders of the user: the home one, then "<mount>/.Trash-<uid>" and
+    // "<mount>/.Trash/<uid>" on the mounts listed (a mount table's lines) where they exist.
+    static std::vector<std::string> trashFolders(const std::string& homeTrash, const std::string& mounts, unsigned uid);
+
     // Moves cut items into `folder`, each only while it is still the entry that was cut;
     // the stored paths follow every item that moved. `completion` gets the (old, new)
     // path of each item that moved, in order.

@@ -301,5 +301,57 @@ TEST_F(FileActionsTest, CopiesPastedIntoTheirOwnFolderBecomeDuplicates) {
     EXPECT_EQ(queue.queuedCount(), 0u);
 }
 
+// A Trash as the desktop keeps it, holding a folder and a file with their infos.
+void fillTrash(const std::function<void(const std::string&, const std::string&)>& write, const std::string& trash) {
+    write(trash + "/files/old/inside.txt", "inside");
+    write(trash + "/files/note.txt", "note");
+    write(trash + "/info/old.trashinfo", "[Trash Info]");
+    write(trash + "/info/note.trashinfo", "[Trash Info]");
+    write(trash + "/directorysizes", "4 0 old");
+}
+
+TEST_F(FileActionsTest, EmptyingTheTrashRemovesWhatItHoldsOnlyWhenConfirmed) {
+    const auto writer = [this](const std::string& name, const std::string& bytes) { write(name, bytes); };
+    fillTrash(writer, "share/Trash");
+    fillTrash(writer, "volume/.Trash-1000");
+    const Paths trashes{path("share/Trash"), path("volume/.Trash-1000"), path("absent/Trash")};
+    actions->requestEmptyTrash(trashes, [] { return false; });
+    settle();
+    EXPECT_EQ(names("share/Trash/files").size(), 2u) << "declined: nothing goes";
+    EXPECT_EQ(store->message(), "");
+
+    actions->requestEmptyTrash(trashes, [] { return true; });
+    EXPECT_EQ(store->fileOperations().fileTransfers(), 0) << "not counted";
+    settle();
+    for (const char* trash : {"share/Trash", "volume/.Trash-1000"}) {
+        EXPECT_EQ(names(std::string(trash)), (Paths{"files", "info"})) << trash;
+        EXPECT_TRUE(names(std::string(trash) + "/files").empty()) << trash;
+        EXPECT_TRUE(names(std::string(trash) + "/info").empty()) << trash;
+    }
+    EXPECT_EQ(store->message(), L("系统废纸篓已清倒。"));
+}
+
+// An item that cannot be removed fails the emptying, and the user is told why.
+TEST_F(FileActionsTest, AnyErrorWhileEmptyingTheTrashIsAFailure) {
+    fillTrash([this](const std::string& name, const std::string& bytes) { write(name, bytes); }, "share/Trash");
+    fileSystem.failCall(1, EIO, zavorovu::FileSystemCall::unlink);
+    actions->requestEmptyTrash({path("share/Trash")}, [] { return true; });
+    settle();
+    EXPECT_EQ(store->message(), L("清倒失败：") + zavorovu::errnoText(EIO));
+}
+
+TEST(FileActionsTrashFolders, TheHomeTrashThenEachMountsOwnWhereItExists) {
+    QTemporaryDir root;
+    const std::string base = root.path().toStdString();
+    std::filesystem::create_directories(base + "/disk one/.Trash-1000");
+    std::filesystem::create_directories(base + "/shared/.Trash/1000");
+    std::filesystem::create_directories(base + "/other/.Trash-1001");
+    const std::string mounts = "/dev/sda1 " + base + "/disk\\040one ext4 rw 0 0\n" + "/dev/sdb1 " + base +
+                               "/shared ext4 rw 0 0\n" + "/dev/sdc1 " + base + "/other ext4 rw 0 0\n" +
+                               "proc proc proc rw 0 0\n";
+    EXPECT_EQ(FileActions::trashFolders("/home/u/.local/share/Trash", mounts, 1000),
+              (Paths{"/home/u/.local/share/Trash", base + "/disk one/.Trash-1000", base + "/shared/.Trash/1000"}));
+}
+
 }  // namespace
 }  // namespace veskadock
