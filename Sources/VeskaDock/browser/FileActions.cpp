@@ -197,11 +197,9 @@ void FileActions::enqueueTrash(const std::vector<std::string>& paths, std::funct
         [paths, trash = trash_] {
             std::vector<std::string> problems;
             for (const std::string& path : paths) {
-                const auto result =
-                    trash ? trash(path) : DirectUninstall::TrashResult{DirectUninstall::TrashOutcome::failed, ENOSYS};
-                if (result.outcome == DirectUninstall::TrashOutcome::moved) continue;
-                const int code = result.outcome == DirectUninstall::TrashOutcome::missing ? ENOENT : result.code;
-                problems.push_back(zavorovu::paths::lastComponent(path) + "：" + zavorovu::errnoText(code));
+                const std::optional<int> failure = trash ? trash(path) : std::optional<int>(ENOSYS);
+                if (failure)
+                    problems.push_back(zavorovu::paths::lastComponent(path) + "：" + zavorovu::errnoText(*failure));
             }
             return problems;
         },
@@ -309,7 +307,7 @@ void FileActions::enqueuePasteCopy(const std::vector<std::string>& paths, const 
 }
 
 std::vector<std::string> FileActions::trashFolders(const std::string& homeTrash, const std::string& mounts,
-                                                   unsigned uid) {
+                                                   unsigned uid, zavorovu::FileSystem& fileSystem) {
     std::vector<std::string> folders{homeTrash};
     std::istringstream lines(mounts);
     for (std::string line; std::getline(lines, line);) {
@@ -332,9 +330,11 @@ std::vector<std::string> FileActions::trashFolders(const std::string& homeTrash,
         for (const std::string& candidate :
              {zavorovu::paths::join(mount, ".Trash-" + std::to_string(uid)),
               zavorovu::paths::join(zavorovu::paths::join(mount, ".Trash"), std::to_string(uid))}) {
-            struct stat status {};
-            if (::lstat(candidate.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-                std::find(folders.begin(), folders.end(), candidate) == folders.end())
+            bool folder = false;
+            try {
+                folder = fileSystem.status(AT_FDCWD, candidate, AT_SYMLINK_NOFOLLOW).isDirectory();
+            } catch (const std::system_error&) {}
+            if (folder && std::find(folders.begin(), folders.end(), candidate) == folders.end())
                 folders.push_back(candidate);
         }
     }

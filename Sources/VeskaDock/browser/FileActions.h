@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "VeskaDock/shell/DirectUninstall.h"
+#include <optional>
+
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 
 namespace platform {
 class SerialQueue;
@@ -32,8 +34,8 @@ struct BrowserCutEntry {
 // crash. Completions run on the main thread, and not at all once the store is gone.
 class FileActions {
 public:
-    // Moves one item to the Trash; anything but `moved` is a failure.
-    using Trash = std::function<DirectUninstall::TrashResult(const std::string& path)>;
+    // Moves one item to the Trash; the error's number when it could not.
+    using Trash = std::function<std::optional<int>(const std::string& path)>;
 
     static constexpr std::size_t itemLimit = 128;
 
@@ -60,7 +62,8 @@ public:
     void requestEmptyTrash(const std::vector<std::string>& trashFolders, const std::function<bool()>& confirm);
     // The Trash folders of the user: the home one, then "<mount>/.Trash-<uid>" and
     // "<mount>/.Trash/<uid>" on the mounts listed (a mount table's lines) where they exist.
-    static std::vector<std::string> trashFolders(const std::string& homeTrash, const std::string& mounts, unsigned uid);
+    static std::vector<std::string> trashFolders(const std::string& homeTrash, const std::string& mounts, unsigned uid,
+                                                 zavorovu::FileSystem& fileSystem);
 
     // Moves cut items into `folder`, each only while it is still the entry that was cut;
     // the stored paths follow every item that moved. `completion` gets the (old, new)

@@ -51,9 +51,9 @@ protected:
         store = makeStore();
         actions = std::make_unique<FileActions>(*store, queue, [this](const std::string& path) {
             if (untrashable.contains(std::filesystem::path(path).filename().string()))
-                return DirectUninstall::TrashResult{DirectUninstall::TrashOutcome::failed, EACCES};
+                return std::optional<int>(EACCES);
             trashed.push_back(path);
-            return DirectUninstall::TrashResult{};
+            return std::optional<int>();
         });
     }
 
@@ -349,7 +349,7 @@ TEST(FileActionsTrashFolders, TheHomeTrashThenEachMountsOwnWhereItExists) {
     const std::string mounts = "/dev/sda1 " + base + "/disk\\040one ext4 rw 0 0\n" + "/dev/sdb1 " + base +
                                "/shared ext4 rw 0 0\n" + "/dev/sdc1 " + base + "/other ext4 rw 0 0\n" +
                                "proc proc proc rw 0 0\n";
-    EXPECT_EQ(FileActions::trashFolders("/home/u/.local/share/Trash", mounts, 1000),
+    EXPECT_EQ(FileActions::trashFolders("/home/u/.local/share/Trash", mounts, 1000, zavorovu::FileSystem::system()),
               (Paths{"/home/u/.local/share/Trash", base + "/disk one/.Trash-1000", base + "/shared/.Trash/1000"}));
 }
 
