@@ -23,7 +23,11 @@ std::vector<std::string> lines(const QByteArray& bytes) {
 }  // namespace
 
 QtPasteboard::QtPasteboard(QClipboard& clipboard) : clipboard_(clipboard) {
-    changed_ = QObject::connect(&clipboard_, &QClipboard::dataChanged, [this] { ++changes_; });
+    // Our own writes count as they are made; the desktop may announce them later, and
+    // while the content is ours such an announcement is no change by anybody else.
+    changed_ = QObject::connect(&clipboard_, &QClipboard::dataChanged, [this] {
+        if (!clipboard_.ownsClipboard()) ++changes_;
+    });
 }
 
 QtPasteboard::~QtPasteboard() { QObject::disconnect(changed_); }
@@ -53,6 +57,7 @@ bool QtPasteboard::writeURLs(const std::vector<std::string>& urls) {
     data->setData(uriList, list);
     data->setData("text/plain;charset=utf-8", text);
     data->setData("text/plain", text);
+    ++changes_;
     clipboard_.setMimeData(data, QClipboard::Clipboard);
     const QMimeData* back = clipboard_.mimeData(QClipboard::Clipboard);
     return back && back->data(uriList) == list;
@@ -60,6 +65,7 @@ bool QtPasteboard::writeURLs(const std::vector<std::string>& urls) {
 
 bool QtPasteboard::writeText(const std::string& text) {
     const QString value = QString::fromStdString(text);
+    ++changes_;
     clipboard_.setText(value, QClipboard::Clipboard);
     return clipboard_.text(QClipboard::Clipboard) == value;
 }
@@ -70,6 +76,7 @@ bool QtPasteboard::addString(const std::string& type, const std::string& value) 
         for (const QString& format : current->formats()) data->setData(format, current->data(format));
     const QByteArray bytes = QByteArray::fromStdString(value);
     data->setData(QString::fromStdString(type), bytes);
+    ++changes_;
     clipboard_.setMimeData(data, QClipboard::Clipboard);
     return string(type) == value;
 }
