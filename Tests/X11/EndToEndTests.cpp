@@ -3109,6 +3109,51 @@ TEST_F(EndToEndDropTest, QuittingDuringALargeFolderDropStopsTheCopyAndEndsCleanl
     EXPECT_EQ(in.get(), 0x5a);
 }
 
+// The application is killed while it copies a large dropped file into a folder; at the
+// next start it removes the unfinished copy, tells the user in its window, and the
+// dropped file stays as it was.
+TEST_F(EndToEndDropTest, ACopyCutShortByACrashIsCleanedUpAndToldOfAtTheNextStart) {
+    QTemporaryDir elsewhere(QStringLiteral("/dev/shm/wharfline-e2e-XXXXXX"));
+    if (!elsewhere.isValid()) GTEST_SKIP() << "no memory file system to drop from";
+    const std::string source = elsewhere.path().toStdString() + "/large.bin";
+    constexpr std::size_t chunk = 8u << 20, chunks = 80;
+    {
+        std::ofstream out(source, std::ios::binary);
+        const std::string bytes(chunk, '\x3c');
+        for (std::size_t index = 0; index < chunks; ++index) out.write(bytes.data(), std::streamsize(bytes.size()));
+        ASSERT_TRUE(out.good()) << "the large file is written";
+    }
+    const std::uintmax_t size = std::filesystem::file_size(source);
+    const std::string folder = directory.path().toStdString() + "/home/Documents";
+    std::filesystem::create_directories(folder);
+    zavorovu::Point onFolder;
+    launchWithFolderItem(folder, onFolder);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(dropFiles({source}, onFolder, "copy"), "dragged copy");
+    const bool copying = waitUntil([&] { return !std::filesystem::is_empty(folder); }, 10) &&
+                         !std::filesystem::exists(folder + "/large.bin");
+    ASSERT_TRUE(copying) << "the copy was under way when the application was killed";
+    application.kill();
+    ASSERT_TRUE(application.waitForFinished(10000));
+    ASSERT_FALSE(std::filesystem::is_empty(folder)) << "the crash left the unfinished copy behind";
+    ASSERT_FALSE(std::filesystem::is_empty(root() + "/PendingCopies")) << "and its record";
+
+    applicationLog.clear();
+    launch();
+    if (HasFatalFailure()) return;
+    std::string told = localized("已清理 %@ 个未完成副本，原文件保留。");
+    told.replace(told.find("%@"), 2, "1");
+    EXPECT_TRUE(eventually("unfinished-copy-removed", [&] { return std::filesystem::is_empty(folder); })) << logged();
+    EXPECT_TRUE(eventually("message-window", [&] { return shellWindowShown(); })) << logged();
+    EXPECT_TRUE(waitUntil([&] { return logged().find(told) != std::string::npos; })) << told << " in " << logged();
+    screenshot("recovery-told");
+    EXPECT_TRUE(!std::filesystem::exists(root() + "/PendingCopies") ||
+                std::filesystem::is_empty(root() + "/PendingCopies"))
+        << "the record goes with the copy";
+    EXPECT_EQ(std::filesystem::file_size(source), size) << "the dropped file stays as it was";
+    terminate();
+}
+
 // A file whose name is no UTF-8 (the byte 0xE9 of Latin-1) dropped on a folder item moves
 // in under its exact name, and its source hears of a copy, never of a move.
 TEST_F(EndToEndDropTest, AFileWhoseNameIsNoTextDroppedOnAFolderMovesInUnderItsExactName) {

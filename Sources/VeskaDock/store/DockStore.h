@@ -369,6 +369,9 @@ public:
     // outcome in `message`. Refused while quitting or while a recovery runs (silently)
     // and while transfers are listed. `completion` runs on the main thread exactly once.
     void recoverInterruptedFileOperations(platform::SerialQueue& queue, std::function<void()> completion = {});
+    // Reads the move-recovery notices as they are then, on the file queue: for a move
+    // that was cancelled or failed to hand its leftovers to `applyRecoveryNotices`.
+    std::function<zavorovu::MoveRecoveryNotices::Snapshot()> moveNoticeReader() const;
     // Merges move-recovery notices read after a move; never lowers `copyRecoveryPending`.
     void applyRecoveryNotices(const std::optional<zavorovu::MoveRecoveryNotices::Snapshot>& snapshot);
     // Replaces the replacement part of the report; sets `copyRecoveryPending` outright.

@@ -40,22 +40,6 @@ FileRecoveryReport counted(FileRecoveryReport report, const FileRecoveryItems& i
     return report;
 }
 
-std::string summary(const FileRecoveryReport& report, const FileRecoveryItems& items) {
-    const auto number = [](std::int64_t value) { return zavorovu::decimal::formatInteger(value); };
-    std::string text;
-    if (report.restoredMoves > 0) text += LF("已将 %@ 个中断的移动恢复到原处。", number(report.restoredMoves));
-    if (report.confirmedMoves > 0) text += LF("已确认 %@ 项移动结果。", number(report.confirmedMoves));
-    if (report.cleanedCopies > 0) text += LF("已清理 %@ 个未完成副本，原文件保留。", number(report.cleanedCopies));
-    if (report.restoredReplacements > 0) text += LF("已还原 %@ 个中断的替换。", number(report.restoredReplacements));
-    if (!items.replacements.empty())
-        text += LF("保留了 %@ 个替换旧版本。", number(static_cast<std::int64_t>(items.replacements.size())));
-    if (!items.retainedCopies.empty()) text += L("移动曾生成目标副本，请核对原文件和目标副本。");
-    if (!items.pending.empty())
-        text +=
-            LF("还有 %@ 项需要检查；文件和恢复记录已保留。", number(static_cast<std::int64_t>(items.pending.size())));
-    return text;
-}
-
 // Every folder a file operation leaves behind when it is cut short; any one of them,
 // even alone, calls for the recovery pass.
 bool anyJournal(const zavorovu::StorageFiles& files, const std::string& directory) {
@@ -75,6 +59,22 @@ FolderMove::Date systemDate(double referenceSeconds) {
 }
 
 }  // namespace
+
+std::string fileRecoverySummary(const FileRecoveryReport& report, const FileRecoveryItems& items) {
+    const auto number = [](std::int64_t value) { return zavorovu::decimal::formatInteger(value); };
+    std::string text;
+    if (report.restoredMoves > 0) text += LF("已将 %@ 个中断的移动恢复到原处。", number(report.restoredMoves));
+    if (report.confirmedMoves > 0) text += LF("已确认 %@ 项移动结果。", number(report.confirmedMoves));
+    if (report.cleanedCopies > 0) text += LF("已清理 %@ 个未完成副本，原文件保留。", number(report.cleanedCopies));
+    if (report.restoredReplacements > 0) text += LF("已还原 %@ 个中断的替换。", number(report.restoredReplacements));
+    if (!items.replacements.empty())
+        text += LF("保留了 %@ 个替换旧版本。", number(static_cast<std::int64_t>(items.replacements.size())));
+    if (!items.retainedCopies.empty()) text += L("移动曾生成目标副本，请核对原文件和目标副本。");
+    if (!items.pending.empty())
+        text +=
+            LF("还有 %@ 项需要检查；文件和恢复记录已保留。", number(static_cast<std::int64_t>(items.pending.size())));
+    return text;
+}
 
 void DockStore::countFileTask(int delta) { fileTransferState_->countFileTask(delta); }
 
@@ -137,9 +137,16 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
             const bool nothingToTell =
                 found.pending.empty() && found.retainedCopies.empty() && found.replacements.empty() &&
                 merged.restoredMoves + merged.confirmedMoves + merged.cleanedCopies + merged.restoredReplacements < 1;
-            if (!nothingToTell) setMessage(summary(merged, found));
+            if (!nothingToTell) setMessage(fileRecoverySummary(merged, found));
             if (completion) completion();
         });
+}
+
+std::function<zavorovu::MoveRecoveryNotices::Snapshot()> DockStore::moveNoticeReader() const {
+    return [directory = directory_, context = fileContext_, now = systemDate(clock_.now()),
+            examiner = moveNoticeExaminer_] {
+        return zavorovu::MoveRecoveryNotices::read(directory, now, examiner.get(), context);
+    };
 }
 
 void DockStore::applyRecoveryNotices(const std::optional<zavorovu::MoveRecoveryNotices::Snapshot>& snapshot) {

@@ -30,6 +30,10 @@ struct FileRecoveryItems {
     friend bool operator==(const FileRecoveryItems&, const FileRecoveryItems&) = default;
 };
 
+// What the user is told of a recovery: one sentence for each kind of outcome, always in
+// the same order; empty when there is nothing to tell.
+std::string fileRecoverySummary(const FileRecoveryReport& report, const FileRecoveryItems& items);
+
 // The file tasks as the file actions, the transfer list and the menus share them: how
 // many run and which, the recovery of interrupted operations with its outcome, and
 // whether quitting has closed file operations. The store owns it and hands it out as

@@ -176,5 +176,49 @@ TEST_F(ApplicationExitGateTest, DiscardingTheGateDropsItsRestores) {
     EXPECT_EQ(finished, 0);
 }
 
+// The file side of the gate on its own, with transfers begun as the file actions begin
+// them: both are asked to stop, and the quit goes on once, after the last has ended.
+TEST_F(ApplicationExitGateTest, TheFileGateStopsEveryTransferAndAnswersOnceAfterTheLast) {
+    FileTransferState& files = store->fileOperations();
+    const auto first = files.beginTransfer("first", scheduler);
+    const auto second = files.beginTransfer("second", scheduler);
+    ASSERT_TRUE(first && second);
+    FileTransferExitGate exit(scheduler);
+    int later = 0;
+    EXPECT_TRUE(exit.request(*store, [this] { ++finished; }));
+    EXPECT_TRUE(first->control->isCancelled());
+    EXPECT_TRUE(second->control->isCancelled());
+    EXPECT_EQ(store->message(), "正在结束文件操作，完成保存后退出…");
+    // Asked again while it waits: absorbed, and that callback is never kept.
+    EXPECT_TRUE(exit.request(*store, [&] { ++later; }));
+    // Nothing new starts once quitting has begun.
+    EXPECT_FALSE(files.beginTransfer("third", scheduler));
+    EXPECT_EQ(files.transferRefusal(), "正在退出，请稍后重新打开 VeskaDock 再操作文件。");
+
+    scheduler.runPending();
+    for (const FileTransferActivity& activity : files.transfers())
+        EXPECT_EQ(activity.progress.phase, zavorovu::FileTransferControl::Phase::cancelling);
+    files.finishTransfer(first->id);
+    scheduler.advance(1);
+    EXPECT_EQ(finished, 0) << "one transfer still runs";
+    files.finishTransfer(second->id);
+    files.finishTransfer(second->id);
+    scheduler.advance(1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(later, 0);
+    EXPECT_EQ(files.fileTransfers(), 0);
+}
+
+// Quitting with nothing running still closes file work; the callback is never called.
+TEST_F(ApplicationExitGateTest, TheFileGateWithNothingRunningClosesFileWorkAndGoesOn) {
+    FileTransferExitGate exit(scheduler);
+    EXPECT_FALSE(exit.request(*store, [this] { ++finished; }));
+    EXPECT_FALSE(exit.isWaiting());
+    EXPECT_FALSE(store->fileOperations().beginTransfer("late", scheduler));
+    scheduler.advance(20);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(store->message(), "") << "nothing to wait for, nothing to tell";
+}
+
 }  // namespace
 }  // namespace veskadock::test

@@ -352,6 +352,54 @@ TEST_F(DockStoreFileRecoveryTest, LaterOutcomesMergeIntoTheReport) {
     EXPECT_EQ(*store->fileOperations().fileRecoveryReport(), before);
 }
 
+// Each kind of outcome has its sentence, told in one fixed order and run together;
+// moves held for the user are told only through their texts.
+TEST(FileRecoverySummary, TellsEachOutcomeInItsOrder) {
+    FolderDropReplacement::Retained unfinished;
+    unfinished.completed = false;
+    using Setup = std::function<void(FileRecoveryReport&, FileRecoveryItems&)>;
+    struct Case {
+        const char* name;
+        Setup setup;
+        std::string expected;
+    };
+    const std::string restored2 = LF("已将 %@ 个中断的移动恢复到原处。", "2");
+    const std::vector<Case> cases{
+        {"nothing", [](auto&, auto&) {}, ""},
+        {"one copy cleaned", [](auto& report, auto&) { report.cleanedCopies = 1; },
+         LF("已清理 %@ 个未完成副本，原文件保留。", "1")},
+        {"two moves back, one copy record kept",
+         [](auto& report, auto& items) {
+             report.restoredMoves = 2;
+             items.pending = {LF("副本：%@", "kept")};
+         },
+         restored2 + LF("还有 %@ 项需要检查；文件和恢复记录已保留。", "1")},
+        {"held moves alone say nothing", [](auto&, auto& items) { items.pendingMoves = {FolderMove::PendingMove{}}; },
+         ""},
+        {"every outcome",
+         [&](auto& report, auto& items) {
+             report.restoredMoves = 2;
+             report.confirmedMoves = 3;
+             report.cleanedCopies = 4;
+             report.restoredReplacements = 5;
+             items.pending = {"a", "b"};
+             items.retainedCopies = {FolderMove::RecoveredCopy{}};
+             items.replacements = {unfinished, unfinished, unfinished};
+         },
+         restored2 + LF("已确认 %@ 项移动结果。", "3") + LF("已清理 %@ 个未完成副本，原文件保留。", "4") +
+             LF("已还原 %@ 个中断的替换。", "5") + LF("保留了 %@ 个替换旧版本。", "3") +
+             L("移动曾生成目标副本，请核对原文件和目标副本。") + LF("还有 %@ 项需要检查；文件和恢复记录已保留。", "2")},
+        {"large counts in plain digits", [](auto& report, auto&) { report.confirmedMoves = 12345; },
+         LF("已确认 %@ 项移动结果。", "12345")},
+    };
+    for (const Case& c : cases) {
+        FileRecoveryReport report;
+        FileRecoveryItems items;
+        c.setup(report, items);
+        EXPECT_EQ(fileRecoverySummary(report, items), c.expected) << c.name;
+    }
+}
+
 TEST_F(DockStoreFileRecoveryTest, KeptReplacementsAreRestoredAndAcknowledged) {
     const auto id = replaced("a.txt");
     recover();

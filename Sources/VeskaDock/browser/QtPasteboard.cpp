@@ -1,0 +1,91 @@
+#include "VeskaDock/browser/QtPasteboard.h"
+
+#include <QClipboard>
+#include <QMimeData>
+
+#include "ZavoRovu/foundation/FileUrl.h"
+
+namespace veskadock {
+
+namespace {
+
+constexpr const char* uriList = "text/uri-list";
+// A file manager's list: "copy" or "cut" on the first line, then one address a line.
+constexpr const char* copiedFiles = "x-special/gnome-copied-files";
+
+std::vector<std::string> lines(const QByteArray& bytes) {
+    std::vector<std::string> result;
+    for (const std::string_view entry : zavorovu::uriListEntries(std::string_view(bytes.constData(), bytes.size())))
+        result.emplace_back(entry);
+    return result;
+}
+
+}  // namespace
+
+QtPasteboard::QtPasteboard(QClipboard& clipboard) : clipboard_(clipboard) {
+    // Our own writes count as they are made; the desktop may announce them later, and
+    // while the content is ours such an announcement is no change by anybody else.
+    changed_ = QObject::connect(&clipboard_, &QClipboard::dataChanged, [this] {
+        if (!clipboard_.ownsClipboard()) ++changes_;
+    });
+}
+
+QtPasteboard::~QtPasteboard() { QObject::disconnect(changed_); }
+
+std::optional<std::size_t> QtPasteboard::itemCount() const { return urls().size(); }
+
+std::vector<std::string> QtPasteboard::urls() const {
+    const QMimeData* data = clipboard_.mimeData(QClipboard::Clipboard);
+    if (!data) return {};
+    if (data->hasFormat(uriList)) return lines(data->data(uriList));
+    if (data->hasFormat(copiedFiles)) {
+        std::vector<std::string> listed = lines(data->data(copiedFiles));
+        if (!listed.empty() && (listed.front() == "copy" || listed.front() == "cut")) listed.erase(listed.begin());
+        return listed;
+    }
+    return {};
+}
+
+bool QtPasteboard::writeURLs(const std::vector<std::string>& urls) {
+    QByteArray list, text;
+    for (const std::string& url : urls) {
+        list += QByteArray::fromStdString(url) + "\r\n";
+        if (const auto path = zavorovu::localFilePath(url))
+            text += (text.isEmpty() ? "" : "\n") + QByteArray::fromStdString(*path);
+    }
+    auto* data = new QMimeData;
+    data->setData(uriList, list);
+    data->setData("text/plain;charset=utf-8", text);
+    data->setData("text/plain", text);
+    ++changes_;
+    clipboard_.setMimeData(data, QClipboard::Clipboard);
+    const QMimeData* back = clipboard_.mimeData(QClipboard::Clipboard);
+    return back && back->data(uriList) == list;
+}
+
+bool QtPasteboard::writeText(const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    ++changes_;
+    clipboard_.setText(value, QClipboard::Clipboard);
+    return clipboard_.text(QClipboard::Clipboard) == value;
+}
+
+bool QtPasteboard::addString(const std::string& type, const std::string& value) {
+    auto* data = new QMimeData;
+    if (const QMimeData* current = clipboard_.mimeData(QClipboard::Clipboard))
+        for (const QString& format : current->formats()) data->setData(format, current->data(format));
+    const QByteArray bytes = QByteArray::fromStdString(value);
+    data->setData(QString::fromStdString(type), bytes);
+    ++changes_;
+    clipboard_.setMimeData(data, QClipboard::Clipboard);
+    return string(type) == value;
+}
+
+std::optional<std::string> QtPasteboard::string(const std::string& type) const {
+    const QMimeData* data = clipboard_.mimeData(QClipboard::Clipboard);
+    const QString format = QString::fromStdString(type);
+    if (!data || !data->hasFormat(format)) return std::nullopt;
+    return data->data(format).toStdString();
+}
+
+}  // namespace veskadock
