@@ -5,12 +5,15 @@ namespace platform {
 class Accessibility;
 class Appearance;
 class DesktopOverview;
+class DesktopPictures;
 class Displays;
 class FrameClock;
 class GlobalHotKeys;
+class KeyboardGrab;
 class Permissions;
 class PointerInput;
 class SleepWake;
+class WindowCapture;
 class Spaces;
 class WindowServer;
 class Workspace;
@@ -37,6 +40,9 @@ public:
         DesktopOverview* desktopOverview = nullptr;
         GlobalHotKeys* globalHotKeys = nullptr;
         WindowReservation* windowReservation = nullptr;
+        WindowCapture* windowCapture = nullptr;
+        DesktopPictures* desktopPictures = nullptr;
+        KeyboardGrab* keyboardGrab = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -55,6 +61,9 @@ public:
     DesktopOverview& desktopOverview() const { return *services_.desktopOverview; }
     GlobalHotKeys& globalHotKeys() const { return *services_.globalHotKeys; }
     WindowReservation& windowReservation() const { return *services_.windowReservation; }
+    WindowCapture& windowCapture() const { return *services_.windowCapture; }
+    DesktopPictures& desktopPictures() const { return *services_.desktopPictures; }
+    KeyboardGrab& keyboardGrab() const { return *services_.keyboardGrab; }
 
 private:
     Services services_;

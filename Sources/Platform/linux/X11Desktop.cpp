@@ -11,11 +11,14 @@
 #include "Platform/linux/X11Accessibility.h"
 #include "Platform/linux/X11Appearance.h"
 #include "Platform/linux/X11DesktopOverview.h"
+#include "Platform/linux/X11DesktopPictures.h"
 #include "Platform/linux/X11Displays.h"
 #include "Platform/linux/X11FrameClock.h"
 #include "Platform/linux/X11GlobalHotKeys.h"
+#include "Platform/linux/X11KeyboardGrab.h"
 #include "Platform/linux/X11PointerInput.h"
 #include "Platform/linux/X11Spaces.h"
+#include "Platform/linux/X11WindowCapture.h"
 #include "Platform/linux/X11WindowReservation.h"
 #include "Platform/linux/X11WindowServer.h"
 #include "Platform/linux/X11Workspace.h"
@@ -49,6 +52,11 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     desktopOverview_ = std::make_unique<X11DesktopOverview>(*connection_);
     hotKeys_ = std::make_unique<X11GlobalHotKeys>(*connection_);
     windowReservation_ = std::make_unique<X11WindowReservation>(*connection_, *displays_);
+    windowCapture_ = std::make_unique<X11WindowCapture>(*clients_);
+    desktopPictures_ = std::make_unique<X11DesktopPictures>(
+        *connection_, std::getenv("XDG_CURRENT_DESKTOP") ? std::getenv("XDG_CURRENT_DESKTOP") : "",
+        X11DesktopPictures::runProcess);
+    keyboardGrab_ = std::make_unique<X11KeyboardGrab>(*connection_);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -63,12 +71,18 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .desktopOverview = desktopOverview_.get(),
         .globalHotKeys = hotKeys_.get(),
         .windowReservation = windowReservation_.get(),
+        .windowCapture = windowCapture_.get(),
+        .desktopPictures = desktopPictures_.get(),
+        .keyboardGrab = keyboardGrab_.get(),
     });
 }
 
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    keyboardGrab_.reset();
+    desktopPictures_.reset();
+    windowCapture_.reset();
     hotKeys_.reset();
     windowReservation_.reset();
     desktopOverview_.reset();

@@ -41,6 +41,7 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       appearance_(calls_),
       hotKeys_(calls_),
       windowReservation_(calls_),
+      windowCapture_(scheduler),
       nextPid_(options_.firstPid),
       levels_{{WindowLevelKey::dock, windowLevels::dock},
               {WindowLevelKey::popUpMenu, windowLevels::popUpMenu},
@@ -79,6 +80,9 @@ Platform::Services Desktop::platformServices() {
     services.desktopOverview = &desktopOverview_;
     services.globalHotKeys = &hotKeys_;
     services.windowReservation = &windowReservation_;
+    services.windowCapture = &windowCapture_;
+    services.desktopPictures = &desktopPictures_;
+    services.keyboardGrab = &keyboardGrab_;
     return services;
 }
 

@@ -20,6 +20,7 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/bar/PaintingThreads.h"
 #include "VeskaDock/shell/AppDelegate.h"
@@ -221,17 +222,25 @@ int runApplication(int argc, char** argv) {
     }
 
     ProcessHost host;
-    ApplicationComposition composition(
-        ApplicationComposition::Inputs{environment, *desktop, host, bundle, urlScheme, busName.toStdString(), log,
-                                       // The desktop's icon theme on X11, with the bundle's own pictures behind it.
-                                       [&launch, bundle](bool) -> std::unique_ptr<platform::IconProvider> {
-                                           auto icons = platform::x11::IconEnvironment::fromEnvironment(
-                                               [&launch](const char* name) { return launch.variable(name); });
-                                           icons.platformTheme = QIcon::themeName().toStdString();
-                                           if (bundle)
-                                               icons.fallbackFolder = (bundle->resourcesDirectory() / "Icons").string();
-                                           return std::make_unique<platform::x11::FreedesktopIcons>(std::move(icons));
-                                       }});
+    ApplicationComposition composition(ApplicationComposition::Inputs{
+        environment, *desktop, host, bundle, urlScheme, busName.toStdString(), log,
+        // The desktop's icon theme on X11, with the bundle's own pictures behind it.
+        [&launch, bundle](bool) -> std::unique_ptr<platform::IconProvider> {
+            auto icons = platform::x11::IconEnvironment::fromEnvironment(
+                [&launch](const char* name) { return launch.variable(name); });
+            icons.platformTheme = QIcon::themeName().toStdString();
+            if (bundle) icons.fallbackFolder = (bundle->resourcesDirectory() / "Icons").string();
+            return std::make_unique<platform::x11::FreedesktopIcons>(std::move(icons));
+        },
+        // openbox names the settings file it runs on on the root window.
+        [x11 = x11Desktop.get()]() -> std::optional<std::string> {
+            if (!x11) return std::nullopt;
+            auto& connection = x11->connection();
+            auto reply = connection.property(connection.root(), connection.atom("_OB_CONFIG_FILE"));
+            if (!reply || xcb_get_property_value_length(reply.get()) <= 0) return std::nullopt;
+            return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                               static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        }});
     AppDelegate& delegate = composition.delegate();
     urlTarget = &delegate;
     // A launch by one of the scheme's URLs carries it out once started.

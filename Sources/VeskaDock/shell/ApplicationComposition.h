@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ class Platform;
 namespace veskadock {
 
 class ActivationLog;
+class SwitcherComposition;
 
 // A part or hook of the composition that does nothing yet, and why.
 struct CompositionDefault {
@@ -39,8 +41,6 @@ inline constexpr std::array compositionDefaults{
     CompositionDefault{"coordinator.applicationDropBubble", "handing dropped files to applications"},
     CompositionDefault{"bar.overflowShown", "the overflow browser of the Dock menus"},
     CompositionDefault{"shell.refreshWindowPreviews", "window previews"},
-    CompositionDefault{"shell.startSwitcher", "the window switcher"},
-    CompositionDefault{"shell.stopSwitcher", "the window switcher"},
     CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
     CompositionDefault{"shell.stopIconDownloads", "the settings window's site icons"},
     CompositionDefault{"runtime.syncThumbnails", "minimized-window thumbnails"},
@@ -67,6 +67,9 @@ public:
         std::function<void(const std::string& line)> log;
         // The desktop's icons outside a background test; none: the simulated ones everywhere.
         DockWindowsFactory::IconsMaker desktopIcons;
+        // The settings file of the running openbox, whose Alt+Tab the switcher can take
+        // over; none: no takeover.
+        std::function<std::optional<std::string>()> openboxConfig = {};
     };
 
     explicit ApplicationComposition(Inputs inputs);
@@ -83,6 +86,7 @@ public:
 
 private:
     std::unique_ptr<ActivationLog> activationLog_;
+    std::unique_ptr<SwitcherComposition> switcher_;
     ShellServices services_;
     RuntimeInjections runtimeInjections_;
     std::unique_ptr<DockWindowsFactory> coordinators_;
