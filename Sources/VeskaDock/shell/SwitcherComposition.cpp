@@ -77,7 +77,9 @@ struct SwitcherComposition::Parts {
         : context(inputs.scheduler, inputs.backgroundTest, {}),
           focus(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.windowServer(),
                 {}),
-          panel(inputs.platform.displays()) {
+          panel(inputs.platform.displays()),
+          toastWindow(inputs.platform.displays()),
+          toast(inputs.scheduler, inputs.platform.displays(), inputs.platform.pointerInput(), toastWindow) {
         const std::optional<std::string> config = inputs.openboxConfig ? inputs.openboxConfig() : std::nullopt;
         if (config && !config->empty()) takeover = std::make_unique<WatchedTakeover>(*config, inputs.executable);
         controller = std::make_unique<SwitcherController>(
@@ -94,6 +96,8 @@ struct SwitcherComposition::Parts {
     WindowActionsContext context;
     SwitcherFocus focus;
     SwitcherListPanel panel;
+    SwitcherToastWindow toastWindow;
+    SwitcherToast toast;
     std::unique_ptr<SystemSwitcherTakeover> takeover;
     std::unique_ptr<SwitcherController> controller;
 };

@@ -11,6 +11,8 @@
 #include "Platform/Workspace.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/switcher/SwitcherInventory.h"
+#include "VeskaDock/switcher/SwitcherToast.h"
+#include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
 
@@ -377,6 +379,7 @@ void SwitcherController::perform(const SwitcherEffect& effect) {
     using Kind = SwitcherEffect::Kind;
     switch (effect.kind) {
         case Kind::commit: {
+            if (state_ && effect.item) commitToast(*state_, *effect.item);
             close();
             if (!effect.item || !effect.item->window || !environment_.switchTo) return;
             const SwitcherWindow window = *effect.item->window;
@@ -401,6 +404,21 @@ void SwitcherController::perform(const SwitcherEffect& effect) {
         case Kind::none:
         case Kind::render:
         case Kind::crossFade: return;
+    }
+}
+
+void SwitcherController::commitToast(const SwitcherState& state, const SwitcherItem& item) {
+    if (!environment_.toast || !item.window) return;
+    const SwitcherWindow& window = *item.window;
+    const std::string title = window.title.empty() ? window.appName : window.title;
+    if (item.display != state.here) {
+        const SwitcherDisplay* display = state.display(item.display);
+        environment_.toast->show(
+            zavorovu::LF("Switched to \u201c%@\u201d on %@", {title, display ? display->shortName : ""}));
+    } else if (window.state == SwitcherWindowState::minimized) {
+        environment_.toast->show(zavorovu::LF("Restored \u201c%@\u201d", {title}));
+    } else if (window.state == SwitcherWindowState::hidden) {
+        environment_.toast->show(zavorovu::LF("Showed \u201c%@\u201d", {title}));
     }
 }
 

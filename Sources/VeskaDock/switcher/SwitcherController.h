@@ -23,6 +23,7 @@ struct Screen;
 namespace veskadock {
 
 class ActivationLogMessage;
+class SwitcherToast;
 
 enum class SwitcherTrigger { option, command };
 
@@ -89,6 +90,8 @@ public:
         std::function<std::optional<std::string>(const platform::Screen& screen)> identity = {};
         // None: no takeover on this desktop.
         SystemSwitcherTakeover* takeover = nullptr;
+        // None: no toasts.
+        SwitcherToast* toast = nullptr;
     };
 
     explicit SwitcherController(Environment environment);
@@ -119,6 +122,8 @@ public:
 
 private:
     void open(bool backwards);
+    // The toast of a committed window: on another display, minimized or hidden.
+    void commitToast(const SwitcherState& state, const SwitcherItem& item);
     std::optional<SwitcherState> read() const;
     void publish(SwitcherState state);
     void apply(SwitcherState state, const SwitcherEffect& effect);

@@ -1,7 +1,10 @@
 #include "VeskaDock/switcher/SwitcherListPanel.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QWidget>
 
 #include "Platform/Displays.h"
@@ -86,5 +89,48 @@ void SwitcherListPanel::update(const SwitcherState& state) {
 }
 
 void SwitcherListPanel::hide() { window_->hide(); }
+
+class SwitcherToastWindow::Window final : public QWidget {
+public:
+    Window()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setWindowTitle(QStringLiteral("Switcher message"));
+        auto* layout = new QHBoxLayout(this);
+        label = new QLabel(this);
+        label->setAlignment(Qt::AlignCenter);
+        undo = new QPushButton(QStringLiteral("Undo"), this);
+        undo->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(label, 1);
+        layout->addWidget(undo);
+        QObject::connect(undo, &QPushButton::clicked, this, [this] {
+            if (const std::function<void()> run = action) run();
+        });
+    }
+
+    QLabel* label = nullptr;
+    QPushButton* undo = nullptr;
+    std::function<void()> action;
+};
+
+SwitcherToastWindow::SwitcherToastWindow(const platform::Displays& displays)
+    : displays_(displays), window_(std::make_unique<Window>()) {}
+
+SwitcherToastWindow::~SwitcherToastWindow() = default;
+
+void SwitcherToastWindow::show(const std::string& message, std::function<void()> undo, const zavorovu::Rect& frame) {
+    window_->label->setText(QString::fromStdString(message));
+    window_->action = std::move(undo);
+    window_->undo->setVisible(static_cast<bool>(window_->action));
+    zavorovu::Rect placed = frame;
+    if (const auto global = displays_.globalCoordinates()) placed = global->offset().rootRect(frame);
+    window_->setGeometry(static_cast<int>(placed.x), static_cast<int>(placed.y), static_cast<int>(placed.w),
+                         static_cast<int>(placed.h));
+    window_->show();
+    window_->raise();
+}
+
+void SwitcherToastWindow::hide() { window_->hide(); }
 
 }  // namespace veskadock

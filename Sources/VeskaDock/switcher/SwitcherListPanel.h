@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "VeskaDock/switcher/SwitcherController.h"
+#include "VeskaDock/switcher/SwitcherToast.h"
 
 class QWidget;
 
@@ -32,6 +33,23 @@ private:
     const platform::Displays& displays_;
     std::unique_ptr<Window> window_;
     zavorovu::Rect frame_{};
+};
+
+// The toast's window until its view comes: the message in a plain box, an Undo button
+// when there is one; never takes the focus.
+class SwitcherToastWindow final : public SwitcherToastSurface {
+public:
+    explicit SwitcherToastWindow(const platform::Displays& displays);
+    ~SwitcherToastWindow() override;
+
+    void show(const std::string& message, std::function<void()> undo, const zavorovu::Rect& frame) override;
+    void hide() override;
+
+private:
+    class Window;
+
+    const platform::Displays& displays_;
+    std::unique_ptr<Window> window_;
 };
 
 }  // namespace veskadock

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/ManualScheduler.h"
+#include "Platform/Platform.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
@@ -72,6 +73,7 @@ protected:
     FakeTakeover takeover;
     std::vector<std::string> logged;
     std::vector<std::uint32_t> focused;
+    platform::Platform platform{desktop.platformServices()};
     std::unique_ptr<SwitcherController> controller;
 
     SwitcherControllerTest() {
@@ -83,12 +85,12 @@ protected:
         desktop.openWindow({.pid = editor->pid(), .title = "Draft", .bounds = {60, 60, 600, 400}});
         desktop.openWindow({.pid = mail->pid(), .title = "Inbox", .bounds = {80, 80, 600, 400}});
         desktop.pointer().moveTo({300, 300});
-        scheduler.runUntilIdle();
+        scheduler.runPending();
     }
 
     void make(bool withTakeover = false) {
         controller = std::make_unique<SwitcherController>(SwitcherController::Environment{
-            desktop.platform(),
+            platform,
             scheduler,
             false,
             [this](const ActivationLogMessage& message) { logged.push_back(message.text()); },
@@ -109,10 +111,11 @@ protected:
     void releaseAlt() {
         desktop.keyboardGrab().setHeldModifiers({});
         scheduler.advance(SwitcherController::modifierPoll);
-        scheduler.runUntilIdle();
+        scheduler.runPending();
     }
     std::string titleOf(std::uint32_t id) {
-        for (const auto& entry : *desktop.windowServer().windowList({}))
+        const auto list = desktop.windowServer().windowList({});
+        for (const auto& entry : list.value_or(std::vector<platform::WindowListEntry>{}))
             if (entry.number == id) return entry.name.value_or("");
         return {};
     }
@@ -201,7 +204,7 @@ TEST_F(SwitcherControllerTest, AQuickTapCommitsAtOnceAndAHeldKeyboardOpensNothin
     // Alt is up again by the time the switcher opens.
     desktop.hotKeys().press(altTab);
     EXPECT_FALSE(controller->isOpen());
-    scheduler.runUntilIdle();
+    scheduler.runPending();
     EXPECT_EQ(focusedTitles(), std::vector<std::string>{"Draft"});
 
     focused.clear();
@@ -229,7 +232,7 @@ TEST_F(SwitcherControllerTest, EscapeDismissesAndSlashKeepsTheSwitcherOpenPastTh
         releaseAlt();
         EXPECT_EQ(controller->isOpen(), c.openAfterRelease) << c.key;
         controller->close();
-        scheduler.runUntilIdle();
+        scheduler.runPending();
     }
     EXPECT_TRUE(focused.empty()) << "neither key switches";
 }
