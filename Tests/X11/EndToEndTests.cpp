@@ -41,6 +41,7 @@
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
@@ -2596,9 +2597,12 @@ protected:
     EndToEndSwitcherTest() {
         XcbConnection& connection = desktop.connection();
         auto reply = connection.property(connection.root(), connection.atom("_OB_CONFIG_FILE"));
+        std::optional<std::string> named;
         if (reply && xcb_get_property_value_length(reply.get()) > 0)
-            rc = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                             static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+            named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        rc = veskadock::OpenboxSwitcherTakeover::configFile(named, std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+                 .value_or("");
         original = fileText(rc);
         zavorovu::AppConfig config = standardConfig();
         config.preferences["displaySwitcher"] = "command";
@@ -2649,8 +2653,7 @@ TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsAndReleasingAltFocusesTheOther
         return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
     }));
     EXPECT_EQ(activeWindow(), front) << "the switcher takes no focus";
-    const std::string shot = screenshot("panel");
-    std::cout << "panel: " << shot << "\n";
+    screenshot("panel");
     ASSERT_TRUE(xdotool({"keyup", "alt"}));
     EXPECT_TRUE(eventually("the other window is focused", [&] { return activeWindow() == behind; }));
     EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
@@ -2662,6 +2665,7 @@ TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsAndReleasingAltFocusesTheOther
 
 TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplicationIsKilled) {
     ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    ASSERT_TRUE(cyclingBound()) << "openbox starts with its Alt+Tab";
     launch();
     ASSERT_TRUE(eventually(
         "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));

@@ -20,10 +20,10 @@ X11KeyboardGrab::~X11KeyboardGrab() {
 
 KeyboardGrabResult X11KeyboardGrab::grab(Handler handler) {
     handler_ = std::move(handler);
-    const auto reply = connection_.reply<xcb_grab_keyboard_reply_t>(
-        xcb_grab_keyboard(connection_.raw(), 0, connection_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                          XCB_GRAB_MODE_ASYNC)
-            .sequence);
+    const xcb_grab_keyboard_cookie_t cookie = xcb_grab_keyboard(
+        connection_.raw(), 0, connection_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    grabSequence_ = static_cast<std::uint16_t>(cookie.sequence);
+    const auto reply = connection_.reply<xcb_grab_keyboard_reply_t>(cookie.sequence);
     if (!reply) return KeyboardGrabResult::failed;
     if (reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED || reply->status == XCB_GRAB_STATUS_FROZEN) {
         handler_ = nullptr;
@@ -55,6 +55,8 @@ ModifierFlags X11KeyboardGrab::heldModifiers() {
 void X11KeyboardGrab::key(const xcb_generic_event_t& event, bool pressed) {
     if (!held_ || !handler_) return;
     const auto& raw = reinterpret_cast<const xcb_key_press_event_t&>(event);
+    // A key of before the grab (the press that opened the switcher, say) is not ours.
+    if (static_cast<std::int16_t>(static_cast<std::uint16_t>(raw.sequence - grabSequence_)) < 0) return;
     // The symbol of the key's first level, as the hot keys read it.
     const auto reply = connection_.reply<xcb_get_keyboard_mapping_reply_t>(
         xcb_get_keyboard_mapping(connection_.raw(), raw.detail, 1).sequence);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <xcb/xcb.h>
 
 #include "Platform/Cancellable.h"
@@ -27,6 +29,7 @@ private:
     XcbConnection& connection_;
     Handler handler_;
     bool held_ = false;
+    std::uint16_t grabSequence_ = 0;
     Cancellable presses_;
     Cancellable releases_;
 };

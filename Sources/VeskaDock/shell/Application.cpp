@@ -32,6 +32,7 @@
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/shell/TerminationSignals.h"
 #include "VeskaDock/shell/URLCommands.h"
+#include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -232,14 +233,16 @@ int runApplication(int argc, char** argv) {
             if (bundle) icons.fallbackFolder = (bundle->resourcesDirectory() / "Icons").string();
             return std::make_unique<platform::x11::FreedesktopIcons>(std::move(icons));
         },
-        // openbox names the settings file it runs on on the root window.
-        [x11 = x11Desktop.get()]() -> std::optional<std::string> {
+        // The settings file of the openbox on our display, if one runs.
+        [x11 = x11Desktop.get(), &launch]() -> std::optional<std::string> {
             if (!x11) return std::nullopt;
             auto& connection = x11->connection();
             auto reply = connection.property(connection.root(), connection.atom("_OB_CONFIG_FILE"));
-            if (!reply || xcb_get_property_value_length(reply.get()) <= 0) return std::nullopt;
-            return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                               static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+            std::optional<std::string> named;
+            if (reply && xcb_get_property_value_length(reply.get()) > 0)
+                named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+            return OpenboxSwitcherTakeover::configFile(named, launch.variable("DISPLAY").value_or(""));
         }});
     AppDelegate& delegate = composition.delegate();
     urlTarget = &delegate;

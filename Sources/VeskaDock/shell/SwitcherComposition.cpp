@@ -39,7 +39,7 @@ public:
     ~WatchedTakeover() override { endWatchdog(); }
 
     bool disable() override {
-        if (!openbox_.disable()) return false;
+        // The watchdog comes first: a crash between the two still finds it watching.
         if (!executable_.empty() && watchdog_ <= 0) {
             qint64 pid = 0;
             if (QProcess::startDetached(
@@ -49,7 +49,7 @@ public:
                     {}, &pid))
                 watchdog_ = pid;
         }
-        return true;
+        return openbox_.disable();
     }
     bool restore() override {
         if (!openbox_.restore()) return false;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -70,6 +71,32 @@ bool OpenboxSwitcherTakeover::restore(const std::string& configFile, const Recon
     if (reconfigure && !reconfigure()) return false;
     std::filesystem::remove(kept, error);
     return true;
+}
+
+std::optional<std::string> OpenboxSwitcherTakeover::configFile(const std::optional<std::string>& named,
+                                                               const std::string& display) {
+    if (named && !named->empty()) return named;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto name = contents(entry.path().string() + "/comm");
+        if (!name || *name != "openbox\n") continue;
+        const auto environment = contents(entry.path().string() + "/environ");
+        if (!environment) continue;
+        std::map<std::string, std::string> variables;
+        std::istringstream lines(*environment);
+        for (std::string line; std::getline(lines, line, '\0');)
+            if (const auto equals = line.find('='); equals != std::string::npos)
+                variables[line.substr(0, equals)] = line.substr(equals + 1);
+        if (variables["DISPLAY"] != display) continue;
+        std::string base = variables["XDG_CONFIG_HOME"];
+        if (base.empty() && !variables["HOME"].empty()) base = variables["HOME"] + "/.config";
+        if (base.empty()) continue;
+        const std::string path = base + "/openbox/rc.xml";
+        if (std::filesystem::exists(path, error)) return path;
+    }
+    return std::nullopt;
 }
 
 bool OpenboxSwitcherTakeover::reconfigureOpenbox() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "VeskaDock/switcher/SwitcherController.h"
@@ -29,6 +30,10 @@ public:
     static std::string withoutCycling(const std::string& settings);
     // Gives the kept copy back, if there is one; true when nothing is left off.
     static bool restore(const std::string& configFile, const Reconfigure& reconfigure);
+    // The settings file of the openbox that runs on `display`: the one it was started
+    // with (`named`, its _OB_CONFIG_FILE), else rc.xml in its XDG_CONFIG_HOME (or
+    // ~/.config) when that file exists; none without such an openbox. Reads /proc.
+    static std::optional<std::string> configFile(const std::optional<std::string>& named, const std::string& display);
     // `openbox --reconfigure`.
     static bool reconfigureOpenbox();
 
