@@ -392,8 +392,21 @@ void SwitcherController::perform(const SwitcherEffect& effect) {
             platform::start(environment_.scheduler, run(environment_.switchTo(window), window, std::move(log)));
             return;
         }
+        case Kind::quit: {
+            if (!effect.item || !effect.item->window) return;
+            const SwitcherWindow window = *effect.item->window;
+            const auto application = environment_.platform.workspace().runningApplication(window.pid);
+            if (!application) return;
+            environment_.platform.workspace().terminate(*application);
+            if (state_) {
+                SwitcherState state = *state_;
+                state.remove(window.pid);
+                publish(std::move(state));
+            }
+            if (environment_.toast) environment_.toast->show(zavorovu::LF("Quit %@", {window.appName}));
+            return;
+        }
         case Kind::closeWindow:
-        case Kind::quit:
         case Kind::bring:
         case Kind::send:
             // Closing, quitting and moving windows come with their toasts.

@@ -11,6 +11,7 @@
 #include "Platform/ReportedFailures.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
+#include "VeskaDock/switcher/SwitcherToast.h"
 
 namespace veskadock {
 namespace {
@@ -70,6 +71,14 @@ protected:
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     Desktop desktop{scheduler};
     RecordingPanel panel;
+    struct Surface final : SwitcherToastSurface {
+        std::optional<std::string> shown;
+        void show(const std::string& message, std::function<void()>, const zavorovu::Rect&) override {
+            shown = message;
+        }
+        void hide() override { shown.reset(); }
+    } surface;
+    SwitcherToast toast{scheduler, desktop.displays(), desktop.pointer(), surface};
     FakeTakeover takeover;
     std::vector<std::string> logged;
     std::vector<std::uint32_t> focused;
@@ -100,7 +109,8 @@ protected:
                 co_return WindowActionResult::performed();
             },
             {},
-            withTakeover ? &takeover : nullptr});
+            withTakeover ? &takeover : nullptr,
+            &toast});
         controller->start();
     }
 
@@ -235,6 +245,25 @@ TEST_F(SwitcherControllerTest, EscapeDismissesAndSlashKeepsTheSwitcherOpenPastTh
         scheduler.runPending();
     }
     EXPECT_TRUE(focused.empty()) << "neither key switches";
+}
+
+TEST_F(SwitcherControllerTest, QQuitsTheSelectedApplicationDropsItsWindowsAndSaysSoWhileTheSwitcherStaysOpen) {
+    make();
+    controller->apply("option");
+    holdAlt();
+    desktop.hotKeys().press(altTab);
+    ASSERT_EQ(panel.selectedTitle(), "Draft");
+    desktop.keyboardGrab().press(12);
+    EXPECT_TRUE(controller->isOpen());
+    ASSERT_TRUE(panel.shown);
+    ASSERT_EQ(panel.shown->items().size(), 1u) << "both of the editor's windows are gone";
+    EXPECT_EQ(panel.shown->items()[0].window->title, "Inbox");
+    EXPECT_EQ(surface.shown, "Quit Editor");
+    scheduler.runPending();
+    bool editorRuns = false;
+    for (const auto& application : desktop.workspace().runningApplications())
+        editorRuns = editorRuns || (application->localizedName() == "Editor" && !application->isTerminated());
+    EXPECT_FALSE(editorRuns);
 }
 
 TEST_F(SwitcherControllerTest, TheTakeoverIsGivenBackFirstAfterACrashAndAFailedDisableIsAFailedArming) {
