@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include "Platform/Platform.h"
+#include "Platform/SerialQueue.h"
 #include "VeskaDock/activation/WindowActionsContext.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
@@ -15,6 +16,7 @@
 #include "VeskaDock/switcher/SwitcherController.h"
 #include "VeskaDock/switcher/SwitcherFocus.h"
 #include "VeskaDock/switcher/SwitcherListPanel.h"
+#include "VeskaDock/switcher/SwitcherTitleReader.h"
 
 namespace veskadock {
 
@@ -79,7 +81,10 @@ struct SwitcherComposition::Parts {
                 {}),
           panel(inputs.platform.displays()),
           toastWindow(inputs.platform.displays()),
-          toast(inputs.scheduler, inputs.platform.displays(), inputs.platform.pointerInput(), toastWindow) {
+          toast(inputs.scheduler, inputs.platform.displays(), inputs.platform.pointerInput(), toastWindow),
+          foreground(inputs.scheduler, "switcher.titles"),
+          background(inputs.scheduler, "switcher.titles.background"),
+          titles(inputs.platform.accessibility(), foreground, background) {
         const std::optional<std::string> config = inputs.openboxConfig ? inputs.openboxConfig() : std::nullopt;
         if (config && !config->empty()) takeover = std::make_unique<WatchedTakeover>(*config, inputs.executable);
         controller = std::make_unique<SwitcherController>(
@@ -90,7 +95,9 @@ struct SwitcherComposition::Parts {
                                             panel,
                                             [this](SwitcherWindow window) { return focus.switchTo(std::move(window)); },
                                             {},
-                                            takeover.get()});
+                                            takeover.get(),
+                                            &toast,
+                                            &titles});
     }
 
     WindowActionsContext context;
@@ -98,6 +105,9 @@ struct SwitcherComposition::Parts {
     SwitcherListPanel panel;
     SwitcherToastWindow toastWindow;
     SwitcherToast toast;
+    platform::ThreadedSerialQueue foreground;
+    platform::ThreadedSerialQueue background;
+    SwitcherTitleReader titles;
     std::unique_ptr<SystemSwitcherTakeover> takeover;
     std::unique_ptr<SwitcherController> controller;
 };

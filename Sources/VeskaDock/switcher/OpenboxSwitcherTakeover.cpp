@@ -1,37 +1,48 @@
 #include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 
 #include <QProcess>
 
+#include "ZavoRovu/storage/StorageFiles.h"
+
 namespace veskadock {
 
 namespace {
 
-std::optional<std::string> contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// What /proc and rc.xml hold is far below this.
+constexpr std::size_t readLimit = 4 << 20;
+
+zavorovu::StorageFiles files() {
+    return zavorovu::StorageFiles(zavorovu::FileSystem::system(), zavorovu::UuidGenerator::system());
 }
 
-// Written beside and renamed over, so that openbox never reads half a file.
-bool write(const std::string& path, const std::string& text) {
-    const std::string partial = path + ".wharfline-partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        if (!out.flush()) return false;
+std::optional<std::string> contents(const std::string& path) {
+    try {
+        return files().readAtMost(path, readLimit);
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    std::error_code error;
-    std::filesystem::rename(partial, path, error);
-    return !error;
+}
+
+bool exists(const std::string& path) {
+    try {
+        return files().status(path).has_value();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Atomically, so that openbox never reads half a file.
+bool write(const std::string& path, const std::string& text) {
+    try {
+        files().writeReplacing(path, text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -45,10 +56,7 @@ std::string OpenboxSwitcherTakeover::withoutCycling(const std::string& settings)
     return std::regex_replace(settings, cycling, "");
 }
 
-bool OpenboxSwitcherTakeover::off() const {
-    std::error_code error;
-    return std::filesystem::exists(configFile_ + keptSuffix, error);
-}
+bool OpenboxSwitcherTakeover::off() const { return exists(configFile_ + keptSuffix); }
 
 bool OpenboxSwitcherTakeover::disable() {
     const std::string kept = configFile_ + keptSuffix;
@@ -64,25 +72,27 @@ bool OpenboxSwitcherTakeover::restore() { return restore(configFile_, reconfigur
 
 bool OpenboxSwitcherTakeover::restore(const std::string& configFile, const Reconfigure& reconfigure) {
     const std::string kept = configFile + keptSuffix;
-    std::error_code error;
-    if (!std::filesystem::exists(kept, error)) return true;
+    if (!exists(kept)) return true;
     const std::optional<std::string> original = contents(kept);
     if (!original || !write(configFile, *original)) return false;
     if (reconfigure && !reconfigure()) return false;
-    std::filesystem::remove(kept, error);
+    files().removeIgnoringErrors(kept);
     return true;
 }
 
 std::optional<std::string> OpenboxSwitcherTakeover::configFile(const std::optional<std::string>& named,
                                                                const std::string& display) {
     if (named && !named->empty()) return named;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string pid = entry.path().filename().string();
+    std::vector<std::string> processes;
+    try {
+        processes = files().names("/proc");
+    } catch (const std::exception&) {}
+    for (const std::string& pid : processes) {
         if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        const auto name = contents(entry.path().string() + "/comm");
+        const std::string folder = "/proc/" + pid;
+        const auto name = contents(folder + "/comm");
         if (!name || *name != "openbox\n") continue;
-        const auto environment = contents(entry.path().string() + "/environ");
+        const auto environment = contents(folder + "/environ");
         if (!environment) continue;
         std::map<std::string, std::string> variables;
         std::istringstream lines(*environment);
@@ -94,7 +104,7 @@ std::optional<std::string> OpenboxSwitcherTakeover::configFile(const std::option
         if (base.empty() && !variables["HOME"].empty()) base = variables["HOME"] + "/.config";
         if (base.empty()) continue;
         const std::string path = base + "/openbox/rc.xml";
-        if (std::filesystem::exists(path, error)) return path;
+        if (exists(path)) return path;
     }
     return std::nullopt;
 }

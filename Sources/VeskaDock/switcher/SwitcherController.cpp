@@ -1,6 +1,7 @@
 #include "VeskaDock/switcher/SwitcherController.h"
 
 #include <algorithm>
+#include <map>
 
 #include "Platform/Displays.h"
 #include "Platform/KeyCodes.h"
@@ -11,6 +12,7 @@
 #include "Platform/Workspace.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/switcher/SwitcherInventory.h"
+#include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherToast.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -243,8 +245,49 @@ void SwitcherController::open(bool backwards) {
     poll_ = environment_.scheduler.every(modifierPoll, "switcher.modifiers", [weak] {
         if (auto self = weak.lock()) (*self)->poll();
     });
-    // A quick tap: Alt is already up, so the selection is taken at once.
-    if (!environment_.platform.keyboardGrab().heldModifiers().contains(triggerModifier(trigger_))) commitSelection();
+    // A quick tap: Alt is already up, so the selection is taken at once, with nothing read.
+    if (!environment_.platform.keyboardGrab().heldModifiers().contains(triggerModifier(trigger_))) {
+        commitSelection();
+        return;
+    }
+    refreshContent();
+}
+
+void SwitcherController::refreshContent() {
+    if (!environment_.titles || !state_) return;
+    const std::int32_t own = environment_.platform.workspace().ownProcessIdentifier();
+    std::vector<std::int32_t> pids;
+    for (const SwitcherDisplay& display : state_->displays)
+        for (const SwitcherWindow& window : display.windows)
+            if (window.pid != own && std::find(pids.begin(), pids.end(), window.pid) == pids.end())
+                pids.push_back(window.pid);
+    std::weak_ptr<SwitcherController*> weak = self_;
+    environment_.titles->refresh(pids, [weak](const auto& titles, const auto& minimized) {
+        auto self = weak.lock();
+        if (!self || !(*self)->open_ || !(*self)->state_) return;
+        SwitcherController& controller = **self;
+        SwitcherState state = *controller.state_;
+        state.updateTitles(titles);
+        std::map<std::int32_t, std::string> names;
+        for (const auto& application : controller.environment_.platform.workspace().runningApplications())
+            if (application && application->activationPolicy() == platform::ActivationPolicy::regular)
+                names.emplace(application->pid(), application->localizedName().value_or(""));
+        std::vector<SwitcherWindow> windows;
+        for (const SwitcherTitleReader::Minimized& found : minimized) {
+            const auto name = names.find(found.pid);
+            if (name == names.end()) continue;
+            SwitcherWindow window;
+            window.id = found.id;
+            window.pid = found.pid;
+            window.bounds = found.bounds;
+            window.title = found.title.empty() ? name->second : found.title;
+            window.appName = name->second;
+            window.state = SwitcherWindowState::minimized;
+            windows.push_back(std::move(window));
+        }
+        state.addMinimized(windows);
+        controller.publish(std::move(state));
+    });
 }
 
 void SwitcherController::poll() {
@@ -439,6 +482,7 @@ void SwitcherController::close() {
     if (!open_) return;
     open_ = false;
     poll_.cancel();
+    if (environment_.titles) environment_.titles->cancel();
     environment_.platform.keyboardGrab().release();
     environment_.panel.hide();
     state_.reset();

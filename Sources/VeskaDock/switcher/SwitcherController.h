@@ -23,6 +23,7 @@ struct Screen;
 namespace veskadock {
 
 class ActivationLogMessage;
+class SwitcherTitleReader;
 class SwitcherToast;
 
 enum class SwitcherTrigger { option, command };
@@ -92,6 +93,8 @@ public:
         SystemSwitcherTakeover* takeover = nullptr;
         // None: no toasts.
         SwitcherToast* toast = nullptr;
+        // None: the titles and minimized windows of the window list only.
+        SwitcherTitleReader* titles = nullptr;
     };
 
     explicit SwitcherController(Environment environment);
@@ -136,6 +139,8 @@ private:
     void unregisterHotKeys();
     void keyEvent(const platform::KeyEvent& event);
     void poll();
+    // Titles and minimized windows read through Accessibility, merged in as they come.
+    void refreshContent();
 
     Environment environment_;
     SwitcherSettingsStatus status_;

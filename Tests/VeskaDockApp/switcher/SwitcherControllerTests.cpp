@@ -9,8 +9,10 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/Platform.h"
 #include "Platform/ReportedFailures.h"
+#include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
+#include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherToast.h"
 
 namespace veskadock {
@@ -79,6 +81,11 @@ protected:
         void hide() override { shown.reset(); }
     } surface;
     SwitcherToast toast{scheduler, desktop.displays(), desktop.pointer(), surface};
+    platform::InlineSerialQueue foreground{scheduler, "switcher-titles", platform::InlineSerialQueue::Mode::onDrain};
+    platform::InlineSerialQueue background{scheduler, "switcher-background",
+                                           platform::InlineSerialQueue::Mode::onDrain};
+    SwitcherTitleReader titles{desktop.accessibility(), foreground, background};
+    std::uint32_t folded = 0;
     FakeTakeover takeover;
     std::vector<std::string> logged;
     std::vector<std::uint32_t> focused;
@@ -93,6 +100,9 @@ protected:
         desktop.openWindow({.pid = editor->pid(), .title = "Notes", .bounds = {40, 40, 600, 400}});
         desktop.openWindow({.pid = editor->pid(), .title = "Draft", .bounds = {60, 60, 600, 400}});
         desktop.openWindow({.pid = mail->pid(), .title = "Inbox", .bounds = {80, 80, 600, 400}});
+        folded = desktop.openWindow({.pid = mail->pid(), .title = "Archive", .bounds = {90, 90, 600, 400}});
+        desktop.minimize(folded);
+        desktop.setTrusted(true);
         desktop.pointer().moveTo({300, 300});
         scheduler.runPending();
     }
@@ -110,7 +120,8 @@ protected:
             },
             {},
             withTakeover ? &takeover : nullptr,
-            &toast});
+            &toast,
+            &titles});
         controller->start();
     }
 
@@ -206,6 +217,28 @@ TEST_F(SwitcherControllerTest, AltTabOpensOnTheNextWindowPressesWrapAndReleasing
     EXPECT_FALSE(desktop.keyboardGrab().held()) << "the keyboard is given back";
     EXPECT_EQ(focusedTitles(), std::vector<std::string>{"Notes"});
     EXPECT_EQ(logged.back().rfind("switcher switch pid=", 0), 0u) << logged.back();
+}
+
+TEST_F(SwitcherControllerTest, TheFirstListComesFromTheWindowListAndTheMinimizedWindowsAreReadInAfterwards) {
+    make();
+    controller->apply("option");
+    holdAlt();
+    desktop.hotKeys().press(altTab);
+    ASSERT_TRUE(panel.shown);
+    EXPECT_EQ(panel.shown->items().size(), 3u) << "nothing of Accessibility before the first list";
+    foreground.drain();
+    scheduler.runPending();
+    ASSERT_EQ(panel.shown->items().size(), 4u);
+    const SwitcherItem last = panel.shown->items().back();
+    EXPECT_EQ(last.window->id, folded);
+    EXPECT_EQ(last.window->state, SwitcherWindowState::minimized);
+    EXPECT_EQ(panel.selectedTitle(), "Draft") << "the selection stays where it was";
+
+    // A tap reads nothing: its switch is all there is.
+    controller->close();
+    desktop.keyboardGrab().setHeldModifiers({});
+    desktop.hotKeys().press(altTab);
+    EXPECT_EQ(foreground.queuedCount(), 0u);
 }
 
 TEST_F(SwitcherControllerTest, AQuickTapCommitsAtOnceAndAHeldKeyboardOpensNothing) {
