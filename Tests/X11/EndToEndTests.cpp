@@ -2632,10 +2632,12 @@ protected:
     std::string original;
 };
 
-TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsAndReleasingAltFocusesTheOtherOne) {
+TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsTabMovesAndReleasingAltFocusesTheSelection) {
     ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
     ASSERT_TRUE(cyclingBound()) << "openbox starts with its Alt+Tab";
     X11TestClient client("e2e-switcher");
+    // Front to back: Front, Behind, Last.
+    const std::uint32_t last = client.open("last", 480, 320, "Last");
     const std::uint32_t behind = client.open("behind", 480, 320, "Behind");
     const std::uint32_t front = client.open("front", 480, 320, "Front");
     ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
@@ -2653,8 +2655,12 @@ TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsAndReleasingAltFocusesTheOther
     }));
     EXPECT_EQ(activeWindow(), front) << "the switcher takes no focus";
     screenshot("panel");
+    // The switcher opened on the window behind the front one; Tab moves on to the last.
+    ASSERT_TRUE(xdotool({"key", "Tab"}));
+    screenshot("moved");
     ASSERT_TRUE(xdotool({"keyup", "alt"}));
-    EXPECT_TRUE(eventually("the other window is focused", [&] { return activeWindow() == behind; }));
+    EXPECT_TRUE(eventually("the selected window is focused", [&] { return activeWindow() == last; }));
+    EXPECT_NE(behind, last);
     EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
 
     terminate();
