@@ -5,13 +5,16 @@ namespace platform {
 class Accessibility;
 class Appearance;
 class DesktopOverview;
+class DesktopPictures;
 class Displays;
 class FrameClock;
 class GlobalHotKeys;
+class KeyboardGrab;
 class Permissions;
 class PointerInput;
 class ReservableWindows;
 class SleepWake;
+class WindowCapture;
 class Spaces;
 class WindowServer;
 class Workspace;
@@ -39,6 +42,9 @@ public:
         GlobalHotKeys* globalHotKeys = nullptr;
         WindowReservation* windowReservation = nullptr;
         ReservableWindows* reservableWindows = nullptr;
+        WindowCapture* windowCapture = nullptr;
+        DesktopPictures* desktopPictures = nullptr;
+        KeyboardGrab* keyboardGrab = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -58,6 +64,9 @@ public:
     GlobalHotKeys& globalHotKeys() const { return *services_.globalHotKeys; }
     WindowReservation& windowReservation() const { return *services_.windowReservation; }
     ReservableWindows& reservableWindows() const { return *services_.reservableWindows; }
+    WindowCapture& windowCapture() const { return *services_.windowCapture; }
+    DesktopPictures& desktopPictures() const { return *services_.desktopPictures; }
+    KeyboardGrab& keyboardGrab() const { return *services_.keyboardGrab; }
 
 private:
     Services services_;

@@ -28,6 +28,9 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
     EXPECT_EQ(&platform.globalHotKeys(), &desktop.hotKeys());
     EXPECT_EQ(&platform.windowReservation(), &desktop.windowReservation());
     EXPECT_EQ(&platform.reservableWindows(), &desktop.reservableWindows());
+    EXPECT_EQ(&platform.windowCapture(), &desktop.windowCapture());
+    EXPECT_EQ(&platform.desktopPictures(), &desktop.desktopPictures());
+    EXPECT_EQ(&platform.keyboardGrab(), &desktop.keyboardGrab());
 
     for (auto drop :
          {+[](Platform::Services& s) { s.spaces = nullptr; }, +[](Platform::Services& s) { s.displays = nullptr; },
@@ -36,7 +39,10 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
           +[](Platform::Services& s) { s.desktopOverview = nullptr; },
           +[](Platform::Services& s) { s.globalHotKeys = nullptr; },
           +[](Platform::Services& s) { s.windowReservation = nullptr; },
-          +[](Platform::Services& s) { s.reservableWindows = nullptr; }}) {
+          +[](Platform::Services& s) { s.reservableWindows = nullptr; },
+          +[](Platform::Services& s) { s.windowCapture = nullptr; },
+          +[](Platform::Services& s) { s.desktopPictures = nullptr; },
+          +[](Platform::Services& s) { s.keyboardGrab = nullptr; }}) {
         auto missing = desktop.platformServices();
         drop(missing);
         EXPECT_THROW(Platform{missing}, std::invalid_argument);

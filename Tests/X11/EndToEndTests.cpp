@@ -45,6 +45,7 @@
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
@@ -3415,6 +3416,108 @@ TEST_P(EndToEndMenuTest, TheOverflowControlOfAFullDockShowsItsHiddenItems) {
         },
         15));
     terminate();
+}
+
+// ---- The window switcher ----------------------------------------------------------------
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// openbox holds Alt+Tab for its own cycling: with the takeover chosen the application
+// turns openbox's binding off, holds Alt+Tab itself, and gives the binding back when it
+// ends, however it ends.
+class EndToEndSwitcherTest : public EndToEndTest {
+protected:
+    EndToEndSwitcherTest() {
+        XcbConnection& connection = desktop.connection();
+        auto reply = connection.property(connection.root(), connection.atom("_OB_CONFIG_FILE"));
+        std::optional<std::string> named;
+        if (reply && xcb_get_property_value_length(reply.get()) > 0)
+            named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        rc = veskadock::OpenboxSwitcherTakeover::configFile(named, std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+                 .value_or("");
+        original = fileText(rc);
+        zavorovu::AppConfig config = standardConfig();
+        config.preferences["displaySwitcher"] = "command";
+        writeConfig(config);
+    }
+    ~EndToEndSwitcherTest() override {
+        // A failed test leaves openbox as it found it.
+        if (!rc.empty() && fileText(rc) != original) {
+            std::ofstream(rc) << original;
+            QProcess::execute("openbox", {"--reconfigure"});
+        }
+        std::filesystem::remove(rc + ".wharfline-kept");
+    }
+
+    bool cyclingBound() { return fileText(rc).find("key=\"A-Tab\"") != std::string::npos; }
+    static bool xdotool(const QStringList& arguments) { return QProcess::execute("xdotool", arguments) == 0; }
+    std::optional<std::uint32_t> activeWindow() {
+        XcbConnection& connection = desktop.connection();
+        return cardinal(connection.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    }
+    xcb_window_t panel() {
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (titleOf(window.window) == "Switch windows") return window.window;
+        return XCB_WINDOW_NONE;
+    }
+
+    std::string rc;
+    std::string original;
+};
+
+TEST_F(EndToEndSwitcherTest, AltTabShowsTheWindowsTabMovesAndReleasingAltFocusesTheSelection) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    ASSERT_TRUE(cyclingBound()) << "openbox starts with its Alt+Tab";
+    X11TestClient client("e2e-switcher");
+    // Front to back: Front, Behind, Last.
+    const std::uint32_t last = client.open("last", 480, 320, "Last");
+    const std::uint32_t behind = client.open("behind", 480, 320, "Behind");
+    const std::uint32_t front = client.open("front", 480, 320, "Front");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
+    // The keys are the application's a moment after openbox let go of them.
+    ASSERT_TRUE(eventually("Alt+Tab opens the switcher", [&] {
+        if (panel() != XCB_WINDOW_NONE) return true;
+        xdotool({"keyup", "alt"});
+        xdotool({"keydown", "alt", "key", "Tab"});
+        return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
+    }));
+    EXPECT_EQ(activeWindow(), front) << "the switcher takes no focus";
+    screenshot("panel");
+    // The switcher opened on the window behind the front one; Tab moves on to the last.
+    ASSERT_TRUE(xdotool({"key", "Tab"}));
+    screenshot("moved");
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    EXPECT_TRUE(eventually("the selected window is focused", [&] { return activeWindow() == last; }));
+    EXPECT_NE(behind, last);
+    EXPECT_TRUE(eventually("the switcher is gone", [&] { return panel() == XCB_WINDOW_NONE; }));
+
+    terminate();
+    EXPECT_TRUE(cyclingBound()) << "quitting gives openbox its Alt+Tab back";
+    EXPECT_EQ(fileText(rc), original);
+}
+
+TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplicationIsKilled) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    ASSERT_TRUE(cyclingBound()) << "openbox starts with its Alt+Tab";
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGKILL), 0);
+    application.waitForFinished(5000);
+    EXPECT_TRUE(eventually(
+        "the watchdog gives it back", [&] { return cyclingBound(); }, 1));
+    EXPECT_EQ(fileText(rc), original);
 }
 
 }  // namespace

@@ -15,12 +15,15 @@
 #include "Platform/linux/X11Accessibility.h"
 #include "Platform/linux/X11Appearance.h"
 #include "Platform/linux/X11DesktopOverview.h"
+#include "Platform/linux/X11DesktopPictures.h"
 #include "Platform/linux/X11Displays.h"
 #include "Platform/linux/X11FrameClock.h"
 #include "Platform/linux/X11GlobalHotKeys.h"
+#include "Platform/linux/X11KeyboardGrab.h"
 #include "Platform/linux/X11PointerInput.h"
 #include "Platform/linux/X11ReservableWindows.h"
 #include "Platform/linux/X11Spaces.h"
+#include "Platform/linux/X11WindowCapture.h"
 #include "Platform/linux/X11WindowReservation.h"
 #include "Platform/linux/X11WindowServer.h"
 #include "Platform/linux/X11Workspace.h"
@@ -57,6 +60,11 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     reservationReads_ = std::make_unique<ThreadedSerialQueue>(scheduler, "zidiv.edadadova.reservation-read");
     reservableWindows_ =
         std::make_unique<X11ReservableWindows>(*clients_, *pointerInput_, *reservationReads_, ::getpid());
+    windowCapture_ = std::make_unique<X11WindowCapture>(*clients_);
+    desktopPictures_ = std::make_unique<X11DesktopPictures>(
+        *connection_, std::getenv("XDG_CURRENT_DESKTOP") ? std::getenv("XDG_CURRENT_DESKTOP") : "",
+        X11DesktopPictures::runProcess);
+    keyboardGrab_ = std::make_unique<X11KeyboardGrab>(*connection_);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -72,12 +80,18 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .globalHotKeys = hotKeys_.get(),
         .windowReservation = windowReservation_.get(),
         .reservableWindows = reservableWindows_.get(),
+        .windowCapture = windowCapture_.get(),
+        .desktopPictures = desktopPictures_.get(),
+        .keyboardGrab = keyboardGrab_.get(),
     });
 }
 
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    keyboardGrab_.reset();
+    desktopPictures_.reset();
+    windowCapture_.reset();
     hotKeys_.reset();
     reservableWindows_.reset();
     reservationReads_.reset();

@@ -19,9 +19,12 @@ class LogindSleepWake;
 class X11Accessibility;
 class X11Appearance;
 class X11DesktopOverview;
+class X11DesktopPictures;
 class X11Displays;
 class X11FrameClock;
 class X11GlobalHotKeys;
+class X11KeyboardGrab;
+class X11WindowCapture;
 class X11PointerInput;
 class X11Spaces;
 class X11WindowServer;
@@ -69,6 +72,9 @@ private:
     std::unique_ptr<X11WindowReservation> windowReservation_;
     std::unique_ptr<ThreadedSerialQueue> reservationReads_;
     std::unique_ptr<X11ReservableWindows> reservableWindows_;
+    std::unique_ptr<X11WindowCapture> windowCapture_;
+    std::unique_ptr<X11DesktopPictures> desktopPictures_;
+    std::unique_ptr<X11KeyboardGrab> keyboardGrab_;
     std::unique_ptr<Platform> platform_;
 };
 

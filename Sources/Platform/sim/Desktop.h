@@ -24,13 +24,16 @@
 #include "Platform/sim/CallLog.h"
 #include "Platform/sim/SimAppearance.h"
 #include "Platform/sim/SimDesktopOverview.h"
+#include "Platform/sim/SimDesktopPictures.h"
 #include "Platform/sim/SimDisplays.h"
 #include "Platform/sim/SimFrameClock.h"
 #include "Platform/sim/SimHotKeys.h"
+#include "Platform/sim/SimKeyboardGrab.h"
 #include "Platform/sim/SimPermissions.h"
 #include "Platform/sim/SimPointer.h"
 #include "Platform/sim/SimReservableWindows.h"
 #include "Platform/sim/SimSleepWake.h"
+#include "Platform/sim/SimWindowCapture.h"
 #include "Platform/sim/SimWindowReservation.h"
 
 namespace platform::sim {
@@ -174,6 +177,9 @@ public:
     SimHotKeys& hotKeys() { return hotKeys_; }
     SimWindowReservation& windowReservation() { return windowReservation_; }
     SimReservableWindows& reservableWindows() { return reservableWindows_; }
+    SimWindowCapture& windowCapture() { return windowCapture_; }
+    SimDesktopPictures& desktopPictures() { return desktopPictures_; }
+    SimKeyboardGrab& keyboardGrab() { return keyboardGrab_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -461,6 +467,9 @@ private:
     SimHotKeys hotKeys_;
     SimWindowReservation windowReservation_;
     SimReservableWindows reservableWindows_;
+    SimWindowCapture windowCapture_;
+    SimDesktopPictures desktopPictures_;
+    SimKeyboardGrab keyboardGrab_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial

@@ -134,6 +134,11 @@ ActivationLogMessage ActivationLogMessage::switcherBring(std::int64_t pid, std::
         [pid, result = std::move(result)] { return "switcher bring pid=" + integer(pid) + " result=" + result; });
 }
 
+ActivationLogMessage ActivationLogMessage::switcherShortcutTaken(int status) {
+    return ActivationLogMessage(
+        [status] { return "Wharfline: the window switcher shortcut is taken (status " + integer(status) + ")"; });
+}
+
 ActivationLogMessage ActivationLogMessage::menuRequest(bool background, std::uint64_t eventType) {
     return ActivationLogMessage(
         [=] { return "menu-request background=" + flag(background) + " type=" + text::unsignedInteger(eventType); });

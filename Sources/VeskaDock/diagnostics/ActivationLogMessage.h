@@ -53,6 +53,8 @@ public:
     // The window switcher.
     static ActivationLogMessage switcherSwitch(std::int64_t pid, std::int64_t window, std::string result);
     static ActivationLogMessage switcherBring(std::int64_t pid, std::string result);
+    // `status`: the X error of the refused grab (BadAccess, 10, when another client holds it).
+    static ActivationLogMessage switcherShortcutTaken(int status);
 
     // Dock menus.
     static ActivationLogMessage menuRequest(bool background, std::uint64_t eventType);

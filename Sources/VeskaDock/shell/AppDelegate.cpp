@@ -131,7 +131,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (!testing) {
         step("switcher");
-        if (environment_.services.startSwitcher) environment_.services.startSwitcher();
+        if (environment_.services.startSwitcher) environment_.services.startSwitcher(*store_);
         step("provisioning");
         provisioning_ =
             std::make_unique<DisplayDockProvisioning>(*store_, *displays_, coordinator_->wakeRecovery(), scheduler);

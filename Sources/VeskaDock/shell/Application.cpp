@@ -20,6 +20,7 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/bar/PaintingThreads.h"
 #include "VeskaDock/shell/AppDelegate.h"
@@ -31,6 +32,7 @@
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/shell/TerminationSignals.h"
 #include "VeskaDock/shell/URLCommands.h"
+#include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -221,17 +223,27 @@ int runApplication(int argc, char** argv) {
     }
 
     ProcessHost host;
-    ApplicationComposition composition(
-        ApplicationComposition::Inputs{environment, *desktop, host, bundle, urlScheme, busName.toStdString(), log,
-                                       // The desktop's icon theme on X11, with the bundle's own pictures behind it.
-                                       [&launch, bundle](bool) -> std::unique_ptr<platform::IconProvider> {
-                                           auto icons = platform::x11::IconEnvironment::fromEnvironment(
-                                               [&launch](const char* name) { return launch.variable(name); });
-                                           icons.platformTheme = QIcon::themeName().toStdString();
-                                           if (bundle)
-                                               icons.fallbackFolder = (bundle->resourcesDirectory() / "Icons").string();
-                                           return std::make_unique<platform::x11::FreedesktopIcons>(std::move(icons));
-                                       }});
+    ApplicationComposition composition(ApplicationComposition::Inputs{
+        environment, *desktop, host, bundle, urlScheme, busName.toStdString(), log,
+        // The desktop's icon theme on X11, with the bundle's own pictures behind it.
+        [&launch, bundle](bool) -> std::unique_ptr<platform::IconProvider> {
+            auto icons = platform::x11::IconEnvironment::fromEnvironment(
+                [&launch](const char* name) { return launch.variable(name); });
+            icons.platformTheme = QIcon::themeName().toStdString();
+            if (bundle) icons.fallbackFolder = (bundle->resourcesDirectory() / "Icons").string();
+            return std::make_unique<platform::x11::FreedesktopIcons>(std::move(icons));
+        },
+        // The settings file of the openbox on our display, if one runs.
+        [x11 = x11Desktop.get(), &launch]() -> std::optional<std::string> {
+            if (!x11) return std::nullopt;
+            auto& connection = x11->connection();
+            auto reply = connection.property(connection.root(), connection.atom("_OB_CONFIG_FILE"));
+            std::optional<std::string> named;
+            if (reply && xcb_get_property_value_length(reply.get()) > 0)
+                named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+            return OpenboxSwitcherTakeover::configFile(named, launch.variable("DISPLAY").value_or(""));
+        }});
     AppDelegate& delegate = composition.delegate();
     urlTarget = &delegate;
     // A launch by one of the scheme's URLs carries it out once started.

@@ -1,5 +1,6 @@
 #include "VeskaDock/shell/ApplicationComposition.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDateTime>
 
@@ -16,6 +17,7 @@
 #include "VeskaDock/shell/FreedesktopTrash.h"
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/ProductIdentity.h"
+#include "VeskaDock/shell/SwitcherComposition.h"
 #include "VeskaDock/store/QtOpenPanel.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
@@ -50,6 +52,17 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
                                                                               ProductIdentity::dataDirectoryNameKey)
                                                                         : std::nullopt] {
         return DisplayDockBackendChecks::run({environment.storeEnvironment(), environment.dataDirectory(folderName)});
+    };
+    services_.startSwitcher = [this, &environment, platform = &inputs.platform,
+                               openbox = inputs.openboxConfig](DockStore& store) {
+        switcher_ = std::make_unique<SwitcherComposition>(
+            SwitcherComposition::Inputs{*platform, environment.scheduler, environment.mode().backgroundTest(),
+                                        activationLog_->recorder(), openbox,
+                                        QCoreApplication::applicationFilePath().toStdString()},
+            store);
+    };
+    services_.stopSwitcher = [this] {
+        if (switcher_) switcher_->stop();
     };
     const std::shared_ptr<const platform::Bundle> bundle = inputs.bundle;
     coordinators_ = std::make_unique<DockWindowsFactory>(
@@ -137,6 +150,7 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
 ApplicationComposition::~ApplicationComposition() {
     // The delegate's services go before the factory and the hooks they were built from.
     delegate_.reset();
+    switcher_.reset();
 }
 
 std::set<std::string> ApplicationComposition::defaults() const {

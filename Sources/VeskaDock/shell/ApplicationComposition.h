@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ class Platform;
 namespace veskadock {
 
 class ActivationLog;
+class SwitcherComposition;
 
 // A part or hook of the composition that does nothing yet, and why.
 struct CompositionDefault {
@@ -40,8 +42,6 @@ inline constexpr std::array compositionDefaults{
     CompositionDefault{"coordinator.windowOpeningBubble", "new windows"},
     CompositionDefault{"coordinator.applicationDropBubble", "handing dropped files to applications"},
     CompositionDefault{"shell.refreshWindowPreviews", "window previews"},
-    CompositionDefault{"shell.startSwitcher", "the window switcher"},
-    CompositionDefault{"shell.stopSwitcher", "the window switcher"},
     CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
     CompositionDefault{"shell.stopIconDownloads", "the settings window's site icons"},
     CompositionDefault{"runtime.syncThumbnails", "minimized-window thumbnails"},
@@ -68,6 +68,9 @@ public:
         std::function<void(const std::string& line)> log;
         // The desktop's icons outside a background test; none: the simulated ones everywhere.
         DockWindowsFactory::IconsMaker desktopIcons;
+        // The settings file of the running openbox, whose Alt+Tab the switcher can take
+        // over; none: no takeover.
+        std::function<std::optional<std::string>()> openboxConfig = {};
     };
 
     explicit ApplicationComposition(Inputs inputs);
@@ -84,6 +87,7 @@ public:
 
 private:
     std::unique_ptr<ActivationLog> activationLog_;
+    std::unique_ptr<SwitcherComposition> switcher_;
     ShellServices services_;
     RuntimeInjections runtimeInjections_;
     std::unique_ptr<DockWindowsFactory> coordinators_;

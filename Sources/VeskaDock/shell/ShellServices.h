@@ -120,7 +120,9 @@ struct ShellServices {
     std::function<void()> flushDiagnostics;
     // The window previews take the settings of the configuration's preferences.
     std::function<void(const std::map<std::string, std::string>& preferences)> refreshWindowPreviews;
-    std::function<void()> startSwitcher;
+    // The window switcher follows the configuration from now on; at termination it closes
+    // and gives back every key it holds.
+    std::function<void(DockStore&)> startSwitcher;
     std::function<void()> stopSwitcher;
     // The site icons of link items are refreshed from now on; at termination their
     // downloads stop.

@@ -8,10 +8,13 @@
 #include <charconv>
 #include <cstdint>
 
+#include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
+
 namespace veskadock::SwitcherWatchdog {
 
 int run(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return usageStatus;
+    if (arguments.empty() || (arguments.size() != 1 && arguments.size() != 3)) return usageStatus;
+    if (arguments.size() == 3 && (arguments[1] != openboxOption || arguments[2].empty())) return usageStatus;
     const std::string& text = arguments.front();
     std::int32_t pid = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
@@ -19,10 +22,14 @@ int run(const std::vector<std::string>& arguments) {
     // A process descriptor becomes readable when the process ends; one that is gone
     // already cannot be opened.
     const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (descriptor < 0) return 0;
-    pollfd watched{descriptor, POLLIN, 0};
-    while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {}
-    ::close(descriptor);
+    if (descriptor >= 0) {
+        pollfd watched{descriptor, POLLIN, 0};
+        while (::poll(&watched, 1, -1) < 0 && errno == EINTR) {}
+        ::close(descriptor);
+    }
+    // Whatever the parent left off comes back; a clean quit left nothing.
+    if (arguments.size() == 3)
+        return OpenboxSwitcherTakeover::restore(arguments[2], OpenboxSwitcherTakeover::reconfigureOpenbox) ? 0 : 1;
     return 0;
 }
 

@@ -72,7 +72,16 @@ TEST(LaunchRoleTest, WatchdogTakesTheArgumentsAfterItsFlag) {
 
 TEST(SwitcherWatchdogTest, NeedsAProcessIdAndEndsWithAParentThatIsGone) {
     for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{}, {""}, {"abc"}, {"12x"}, {"-5"}, {"0"}, {"99999999999"}})
+         std::vector<std::vector<std::string>>{{},
+                                               {""},
+                                               {"abc"},
+                                               {"12x"},
+                                               {"-5"},
+                                               {"0"},
+                                               {"99999999999"},
+                                               {"12", "--openbox"},
+                                               {"12", "--openbox", ""},
+                                               {"12", "--elsewhere", "/tmp/rc.xml"}})
         EXPECT_EQ(SwitcherWatchdog::run(arguments), SwitcherWatchdog::usageStatus) << testing::PrintToString(arguments);
     // Far above any pid the kernel hands out: no such process, so nothing to wait for.
     EXPECT_EQ(SwitcherWatchdog::run({"2147483647"}), 0);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QMetaObject>
+
+namespace platform {
+class Platform;
+class Scheduler;
+}  // namespace platform
+
+namespace veskadock {
+
+class ActivationLogMessage;
+class DockStore;
+class SwitcherController;
+
+// The window switcher over the real desktop: its controller with the list panel, the
+// focus of the committed window, openbox's takeover with its watchdog, following the
+// preference "displaySwitcher". Built at start, stopped at termination.
+class SwitcherComposition final {
+public:
+    struct Inputs {
+        platform::Platform& platform;
+        platform::Scheduler& scheduler;
+        bool backgroundTest = false;
+        std::function<void(const ActivationLogMessage&)> log;
+        // The settings file of the running openbox; none under another window manager.
+        std::function<std::optional<std::string>()> openboxConfig;
+        // The program to start the watchdog with; empty: none is started.
+        std::string executable;
+    };
+
+    SwitcherComposition(Inputs inputs, DockStore& store);
+    ~SwitcherComposition();
+    SwitcherComposition(const SwitcherComposition&) = delete;
+    SwitcherComposition& operator=(const SwitcherComposition&) = delete;
+
+    SwitcherController& controller();
+    void stop();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+    QMetaObject::Connection configuration_;
+};
+
+}  // namespace veskadock
