@@ -82,7 +82,9 @@ platform::Task<WindowActionResult> SwitcherFocus::switchTo(SwitcherWindow window
     const auto target = element(window.pid, window.id);
     if (!target) {
         if (!raise_) co_return WindowActionResult::failed(WindowActionFailure::noWindow);
-        co_return co_await raise_(windowInfo(window));
+        // Named first: gcc 12 frees temporaries inside an awaited call twice.
+        WindowInfo info = windowInfo(window);
+        co_return co_await raise_(std::move(info));
     }
     if (application->isHidden()) workspace_.unhide(*application);
 
