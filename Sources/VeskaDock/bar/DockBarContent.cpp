@@ -255,6 +255,16 @@ void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation acti
     services_.cellActions->click(facts.facts, facts.target);
 }
 
+std::optional<ItemDrop> DockBarContent::entryDrop(const DockRenderedItem& entry) const {
+    if (!dropEnvironment_) return std::nullopt;
+    ItemDrop zone(dropEnvironment_, dock_);
+    zone.displayID = displayID_;
+    zone.before = entry.item.id;
+    if (entry.dynamic)
+        zone.dynamicEntry = ItemDrop::DynamicEntry{entry.sourceID, entry.item, entry.app, entry.instanceBound};
+    return zone;
+}
+
 std::optional<ItemDrop> DockBarContent::dropZone() {
     if (!dropEnvironment_) return std::nullopt;
     ItemDrop zone(dropEnvironment_, dock_);

@@ -145,6 +145,9 @@ public:
     void activate(const DockRenderedItem& entry, platform::ModifierFlags modifiers) {
         click(entry, PrimaryActivation::activate, modifiers);
     }
+    // The drop zone of one of the bar's entries shown elsewhere (the overflow browser): a
+    // drop there does what it does on that item in the bar. None when the bar takes no drops.
+    std::optional<ItemDrop> entryDrop(const DockRenderedItem& entry) const;
     // Whether the pointer drives the magnification now: the panel shows the bar, nothing
     // holds the pointer (a drag of the Dock, the overflow popover, a blocked desktop).
     bool trackingEnabled() const;

@@ -35,6 +35,13 @@ std::unique_ptr<DockMenuAnchor> BarMenus::anchor(DockBarContent& bar, BarMenu me
     source.plate = [&bar] { return bar.view().plateScreenFrame(); };
     source.edge = [&bar] { return bar.view().edge(); };
     source.usableArea = [this](Point point) { return usableArea(point); };
+    // Whatever changes in the store (the Dock, an edit session, the copied settings) may
+    // change what the open menu shows.
+    source.watch = [store](std::function<void()> changed) -> std::function<void()> {
+        const QMetaObject::Connection connection =
+            QObject::connect(store, &DockStore::objectWillChange, store, std::move(changed));
+        return [connection] { QObject::disconnect(connection); };
+    };
     const auto inputs = [this, store, dockID, &bar](std::function<void()> manage) {
         const auto* dock = findDock(store->config(), dockID);
         return dockMenuContent::Inputs{*store, store->uuids(), dock ? *dock : zavorovu::DockConfig(), bar.displayID(),

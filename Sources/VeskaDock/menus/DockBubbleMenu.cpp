@@ -253,6 +253,14 @@ void DockBubbleMenu::chooseHighlighted(int depth) {
     dismiss("chosen", pendingAction(level, *row));
 }
 
+void DockBubbleMenu::press(int depth, std::size_t row) {
+    if (!open_ || depth < 0 || static_cast<std::size_t>(depth) >= levels_.size()) return;
+    BubbleMenuLevel& level = *levels_[static_cast<std::size_t>(depth)];
+    if (row >= level.rows().size() || !level.rows()[row].enabled) return;
+    if (level.highlight(row)) repaint(level);
+    chooseHighlighted(depth);
+}
+
 bool DockBubbleMenu::key(const MenuKeyPress& press) {
     if (!open_ || keyboardDepth_ < 0 || static_cast<std::size_t>(keyboardDepth_) >= levels_.size()) return false;
     BubbleMenuLevel& level = *levels_[static_cast<std::size_t>(keyboardDepth_)];
@@ -322,6 +330,11 @@ void DockBubbleMenu::scheduleRebuild() {
 void DockBubbleMenu::rebuild() {
     for (std::size_t i = 0; i < levels_.size(); ++i) {
         BubbleMenuLevel& level = *levels_[i];
+        // A submenu whose row went away, or now opens another, closes with what is beyond it.
+        if (i > 0 && !opensFrom(*levels_[i - 1], level)) {
+            closeLevels(static_cast<int>(i) - 1);
+            break;
+        }
         level.setRows(bubbleMenuRows(*level.menu(), option_), true);
         // Re-sized around its anchor: the tip, or the top-left corner of a submenu.
         if (i == 0)
@@ -332,6 +345,13 @@ void DockBubbleMenu::rebuild() {
         }
         if (surfaces_[i]) surfaces_[i]->show();
     }
+}
+
+bool DockBubbleMenu::opensFrom(const BubbleMenuLevel& parent, const BubbleMenuLevel& level) {
+    const auto& row = parent.highlighted();
+    if (!row || *row >= parent.rows().size() || !parent.rows()[*row].item) return false;
+    const auto index = *parent.rows()[*row].item;
+    return index < parent.menu()->items.size() && parent.menu()->items[index].submenu == level.menu();
 }
 
 BubbleMenuLevel* DockBubbleMenu::levelAt(Point point) const {

@@ -118,6 +118,8 @@ public:
     void pointerLeft(int depth);
     // The highlighted row of a level is chosen: its submenu opens, or its action runs.
     void chooseHighlighted(int depth);
+    // A row pressed through accessibility: highlighted, then chosen as by the keyboard.
+    void press(int depth, std::size_t row);
     // A key for the level that has the keyboard; whether it was used.
     bool key(const MenuKeyPress& press);
     // Option (Alt) went down or up: alternates show or go.
@@ -137,6 +139,7 @@ private:
     BubbleMenuLevel* levelAt(zavorovu::Point point) const;
     void installMonitors();
     void rebuild();
+    static bool opensFrom(const BubbleMenuLevel& parent, const BubbleMenuLevel& level);
     void moveHighlight(BubbleMenuLevel& level, std::optional<std::size_t> row, bool byPointer);
     void highlightChanged(BubbleMenuLevel& level, bool byPointer);
     void repaint(const BubbleMenuLevel& level);

@@ -1,5 +1,7 @@
 #include "VeskaDock/menus/DockContextMenuAnchor.h"
 
+#include "Platform/Scheduler.h"
+
 namespace veskadock {
 
 using zavorovu::Point;
@@ -59,7 +61,32 @@ bool DockContextMenuAnchor::openMenu(const platform::PointerEvent& event, std::o
         if (bubble_ == closing.lock()) bubble_.reset();
         finish(menu.get());
     });
+    if (bubble_ == bubble && bubble->isOpen()) follow();
     return true;
+}
+
+void DockContextMenuAnchor::follow() {
+    if (!source_.watch || stopWatching_) return;
+    const std::weak_ptr<bool> alive = alive_;
+    stopWatching_ = source_.watch([this, alive] {
+        // Told before the change: looked at once, a turn later.
+        if (alive.expired() || !activeMenu_ || pendingRefresh_.isPending()) return;
+        pendingRefresh_ = menus_.services().scheduler.after(0, "menu-anchor.refresh", [this, alive] {
+            if (!alive.expired()) refresh();
+        });
+    });
+}
+
+void DockContextMenuAnchor::refresh() {
+    const auto bubble = bubble_;
+    if (!activeMenu_ || !bubble || !bubble->isOpen()) return;
+    const bool dockThere = !source_.config || source_.config().has_value();
+    DockMenuPtr fresh = dockThere && source_.content ? source_.content() : nullptr;
+    if (!fresh) {
+        close();
+        return;
+    }
+    if (adoptMenu(*activeMenu_, std::move(*fresh))) bubble->scheduleRebuild();
 }
 
 DockMenuPtr DockContextMenuAnchor::prepare() {
@@ -91,6 +118,8 @@ DockMenuPtr DockContextMenuAnchor::prepare() {
 void DockContextMenuAnchor::finish(const DockMenu* menu) {
     if (menu && menu != activeMenu_.get()) return;
     if ((menu || activeMenu_) && !source_.background && source_.dim) source_.dim(false);
+    if (const auto stop = std::exchange(stopWatching_, nullptr)) stop();
+    pendingRefresh_.cancel();
     const auto token = std::exchange(token_, std::nullopt);
     const auto config = std::exchange(tokenConfig_, std::nullopt);
     activeMenu_.reset();

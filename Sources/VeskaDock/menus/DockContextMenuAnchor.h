@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include "Platform/Cancellable.h"
+
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/menus/DockBubbleMenu.h"
@@ -39,6 +41,9 @@ public:
         std::function<zavorovu::Rect(zavorovu::Point)> usableArea;
         // The icon is dimmed while its menu is open (item anchors only).
         std::function<void(bool)> dim;
+        // Calls `changed` whenever what the content reads may be about to change; what it
+        // gives back stops that. None: an open menu keeps the rows it opened with.
+        std::function<std::function<void()>(std::function<void()> changed)> watch;
     };
 
     DockContextMenuAnchor(BubbleMenus& menus, Source source);
@@ -47,6 +52,9 @@ public:
     bool openMenu(const platform::PointerEvent& event, std::optional<zavorovu::Point> atScreen) override;
     // Ends everything the anchor holds ("anchor-closed").
     void close();
+    // The open menu's content is built again from the Dock as it is now and its rows follow;
+    // a menu whose Dock is gone closes. Run a turn after each change the watch tells of.
+    void refresh();
 
     bool open() const { return activeMenu_ != nullptr; }
     const std::shared_ptr<DockBubbleMenu>& bubble() const { return bubble_; }
@@ -58,6 +66,7 @@ public:
 private:
     DockMenuPtr prepare();
     void finish(const DockMenu* menu);
+    void follow();
 
     BubbleMenus& menus_;
     Source source_;
@@ -65,6 +74,8 @@ private:
     std::shared_ptr<DockBubbleMenu> bubble_;
     std::optional<PanelState::Token> token_;
     std::optional<zavorovu::DockConfig> tokenConfig_;
+    std::function<void()> stopWatching_;
+    platform::ScopedCancellable pendingRefresh_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

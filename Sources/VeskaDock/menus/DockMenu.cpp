@@ -2,6 +2,31 @@
 
 namespace veskadock {
 
+namespace {
+
+bool drawnAlike(const DockMenuItem& a, const DockMenuItem& b) {
+    return a.kind == b.kind && a.title == b.title && a.on == b.on && a.enabled == b.enabled && a.hidden == b.hidden &&
+           a.sectionHeader == b.sectionHeader && static_cast<bool>(a.submenu) == static_cast<bool>(b.submenu);
+}
+
+}  // namespace
+
+bool adoptMenu(DockMenu& shown, DockMenu fresh) {
+    bool changed = shown.items.size() != fresh.items.size();
+    for (std::size_t i = 0; i < fresh.items.size(); ++i) {
+        if (i >= shown.items.size()) break;
+        DockMenuItem& was = shown.items[i];
+        DockMenuItem& now = fresh.items[i];
+        if (!drawnAlike(was, now)) changed = true;
+        if (was.submenu && now.submenu && was.submenu != now.submenu) {
+            if (adoptMenu(*was.submenu, std::move(*now.submenu))) changed = true;
+            now.submenu = was.submenu;
+        }
+    }
+    shown.items = std::move(fresh.items);
+    return changed;
+}
+
 DockMenuItem DockMenuItem::separator() {
     DockMenuItem made;
     made.kind = Kind::separator;

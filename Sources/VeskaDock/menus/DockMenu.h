@@ -54,6 +54,12 @@ struct DockMenu {
     static DockMenuPtr make(std::vector<DockMenuItem> items);
 };
 
+// An open menu takes the entries of its content built again: `fresh`'s entries replace
+// `shown`'s in place, and a submenu that stands where one stood before keeps its object (so
+// an open level of it goes on showing it) with its own entries replaced the same way.
+// Whether anything a row draws changed (titles, marks, states, entries, submenus).
+bool adoptMenu(DockMenu& shown, DockMenu fresh);
+
 // One row of a bubble panel.
 struct BubbleMenuRow {
     enum class Kind { item, separator };

@@ -1,8 +1,12 @@
 #include "VeskaDock/menus/DockOverflowBrowser.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +22,7 @@
 #include "VeskaDock/artwork/ItemArtwork.h"
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/bar/DockBarView.h"
+#include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/store/DockLookup.h"
@@ -98,6 +103,7 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
         return;
     }
     open_ = true;
+    setAcceptDrops(true);
     // Announced before the change: looked at a turn later.
     connections_.push_back(QObject::connect(&bar.panelState(), &PanelState::objectWillChange, this, [this] {
         if (!pendingCheck_.isPending())
@@ -106,23 +112,22 @@ DockOverflowBrowser::DockOverflowBrowser(Services services, DockBarContent& bar,
     if (services_.pointer) {
         const auto presses = platform::PointerEventType::leftMouseDown | platform::PointerEventType::rightMouseDown |
                              platform::PointerEventType::otherMouseDown;
-        monitors_.emplace_back(services_.pointer->addGlobalMonitor(presses, [this](const platform::PointerEvent&) {
-            services_.scheduler.post("overflow.outside", [self = QPointer(this)] {
-                if (self) self->close("global-click");
-            });
-        }));
-        monitors_.emplace_back(services_.pointer->addLocalMonitor(presses, [this](const platform::PointerEvent& event) {
-            const Rect frame = platform::screenRectOf(platform::globalCoordinatesOf(services_.displays), geometry());
-            if (inside(frame, event.location)) return platform::LocalEventDisposition::passOn;
-            // The overflow control toggles the popover itself.
-            if (const auto control = bar_ ? bar_->view().overflowScreenFrame() : std::nullopt;
-                control && inside(*control, event.location))
+        const auto releases = platform::PointerEventType::leftMouseUp | platform::PointerEventType::rightMouseUp |
+                              platform::PointerEventType::otherMouseUp;
+        monitors_.emplace_back(services_.pointer->addGlobalMonitor(
+            presses | releases, [this](const platform::PointerEvent& event) { outside(event, "global-click"); }));
+        monitors_.emplace_back(
+            services_.pointer->addLocalMonitor(presses | releases, [this](const platform::PointerEvent& event) {
+                const Rect frame =
+                    platform::screenRectOf(platform::globalCoordinatesOf(services_.displays), geometry());
+                if (inside(frame, event.location)) return platform::LocalEventDisposition::passOn;
+                // The overflow control toggles the popover itself.
+                if (const auto control = bar_ ? bar_->view().overflowScreenFrame() : std::nullopt;
+                    control && inside(*control, event.location))
+                    return platform::LocalEventDisposition::passOn;
+                outside(event, "click");
                 return platform::LocalEventDisposition::passOn;
-            services_.scheduler.post("overflow.outside", [self = QPointer(this)] {
-                if (self) self->close("click");
-            });
-            return platform::LocalEventDisposition::passOn;
-        }));
+            }));
     }
     if (services_.shows) {
         place();
@@ -136,6 +141,22 @@ DockOverflowBrowser::~DockOverflowBrowser() {
     for (const auto& connection : connections_) QObject::disconnect(connection);
     monitors_.clear();
     lease_.end();
+}
+
+void DockOverflowBrowser::outside(const platform::PointerEvent& event, const char* why) {
+    using platform::PointerEventType;
+    const bool press = event.type == PointerEventType::leftMouseDown ||
+                       event.type == PointerEventType::rightMouseDown || event.type == PointerEventType::otherMouseDown;
+    if (press) {
+        pressedOutside_ = true;
+        return;
+    }
+    // A press elsewhere closes it once released, unless it began a drag that is over it now:
+    // what is dragged from elsewhere may be dropped on an entry.
+    if (!std::exchange(pressedOutside_, false) || drag_) return;
+    services_.scheduler.post("overflow.outside", [self = QPointer(this), why] {
+        if (self) self->close(why);
+    });
 }
 
 void DockOverflowBrowser::check() {
@@ -153,6 +174,7 @@ void DockOverflowBrowser::check() {
 void DockOverflowBrowser::close(const char*) {
     if (!closed_) return;
     open_ = false;
+    leaveDropEntry();
     monitors_.clear();
     pendingCheck_.cancel();
     lease_.end();
@@ -168,6 +190,7 @@ void DockOverflowBrowser::detach() {
     connections_.clear();
     closed_ = nullptr;
     open_ = false;
+    leaveDropEntry();
     monitors_.clear();
     pendingCheck_.cancel();
     lease_.end();
@@ -269,6 +292,12 @@ void DockOverflowBrowser::paintEvent(QPaintEvent*) {
                                               CellPainter::trashFull(entry.item, trashFull));
         CellPainter::paintFace(painter, QRectF(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side),
                                face);
+        if (dropsHere(i)) {
+            // A folder or the Trash the drag would drop into darkens, as on the bar.
+            QPainterPath shade;
+            shade.addRoundedRect(cell, 16, 16);
+            painter.fillPath(shade, QColor(0, 0, 0, 64));
+        }
         painter.setFont(caption);
         painter.setPen(colours.primary);
         const QString name = QString::fromStdString(CellPainter::displayName(entry.item));
@@ -284,6 +313,81 @@ void DockOverflowBrowser::mouseReleaseEvent(QMouseEvent* event) {
     if (!index) return;
     const DockRenderedItem entry = entries_[*index];
     bar_->activate(entry, platform::modifierFlags(event->modifiers()));
+}
+
+std::optional<ItemDrop> DockOverflowBrowser::entryDrop(std::size_t index) const {
+    if (!bar_ || index >= entries_.size()) return std::nullopt;
+    return bar_->entryDrop(entries_[index]);
+}
+
+bool DockOverflowBrowser::dropsHere(std::size_t index) const {
+    if (!dropZone_ || dropEntry_ != index) return false;
+    const DockFileDropHover* hover = dropZone_->environment().hover;
+    if (!hover || !hover->target() || hover->target()->owner != dropZone_->owner()) return false;
+    const auto action = hover->target()->preview.action;
+    return hover->target()->preview.folder || action == DockDropPreview::Action::trash ||
+           action == DockDropPreview::Action::eject;
+}
+
+void DockOverflowBrowser::leaveDropEntry() {
+    const auto zone = std::exchange(dropZone_, std::nullopt);
+    dropEntry_.reset();
+    if (zone) {
+        dragLeft(*zone);
+        if (DockFileDropHover* hover = zone->environment().hover) hover->setTarget(std::nullopt);
+    }
+    update();
+}
+
+void DockOverflowBrowser::dragEnterEvent(QDragEnterEvent* event) {
+    if (!open_ || !bar_ || !event->mimeData()) return;
+    const auto origin = event->source() ? zavorovu::DragOrigin::thisProcess : zavorovu::DragOrigin::elsewhere;
+    drag_ = dragInfo(*event->mimeData(), origin, std::nullopt);
+    // Taken, so that the drag's moves come here; each entry answers for itself.
+    event->acceptProposedAction();
+    dragOver(*event);
+}
+
+void DockOverflowBrowser::dragMoveEvent(QDragMoveEvent* event) { dragOver(*event); }
+
+void DockOverflowBrowser::dragOver(QDragMoveEvent& event) {
+    const auto index = open_ && drag_ ? entryAt(event.position()) : std::nullopt;
+    if (index != dropEntry_ || !dropZone_) {
+        leaveDropEntry();
+        if (index) dropZone_ = entryDrop(*index);
+        if (dropZone_) {
+            dropEntry_ = index;
+            dropZone_->dropEntered(*drag_);
+        }
+    }
+    if (!dropZone_) {
+        // Still heard: the next position may be over an entry.
+        event.ignore(QRect(event.position().toPoint(), QSize(1, 1)));
+        return;
+    }
+    dragMoved(*dropZone_, event, drag_);
+    update();
+}
+
+void DockOverflowBrowser::dragLeaveEvent(QDragLeaveEvent*) {
+    leaveDropEntry();
+    drag_.reset();
+}
+
+void DockOverflowBrowser::dropEvent(QDropEvent* event) {
+    const auto index = open_ && drag_ ? entryAt(event->position()) : std::nullopt;
+    const auto zone = index ? entryDrop(*index) : std::nullopt;
+    const auto carried = std::exchange(drag_, std::nullopt);
+    if (!zone) {
+        leaveDropEntry();
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    dropZone_.reset();
+    dropEntry_.reset();
+    dropped(*zone, *event, carried);
+    update();
 }
 
 void DockOverflowBrowser::wheelEvent(QWheelEvent* event) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "Platform/Cancellable.h"
+#include "VeskaDock/bar/DockDropTarget.h"
 #include "VeskaDock/menus/DockPopoverLease.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
 #include "VeskaDock/view/ViewGeometry.h"
@@ -17,6 +18,7 @@ namespace platform {
 class Appearance;
 class Displays;
 class PointerInput;
+struct PointerEvent;
 class Scheduler;
 }  // namespace platform
 
@@ -77,16 +79,31 @@ public:
     void close(const char* why);
     // Its bar closes it (or goes): it lets go of the bar and the lease at once, hidden.
     void detach();
+    // The entry under a point of the popover, and the drop zone of an entry: that item's
+    // in the bar, so a drop on it does what it does there.
+    std::optional<std::size_t> entryAt(QPointF local) const;
+    std::optional<ItemDrop> entryDrop(std::size_t index) const;
+    // A file drag over the entry would go into it (a folder, the Trash): it is darkened.
+    bool dropsHere(std::size_t index) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void place();
-    std::optional<std::size_t> entryAt(QPointF local) const;
+    // A press or release outside the popover.
+    void outside(const platform::PointerEvent& event, const char* why);
+    // The drag moved over the popover: the entry it is over hears it.
+    void dragOver(QDragMoveEvent& event);
+    // The drag leaves the entry it was over, and its highlight goes.
+    void leaveDropEntry();
     double contentTop() const;
 
     Services services_;
@@ -97,6 +114,11 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     std::vector<platform::ScopedCancellable> monitors_;
     platform::ScopedCancellable pendingCheck_;
+    // What the drag over the popover carries, and the entry it is over, by its zone.
+    std::optional<DockDropInfo> drag_;
+    std::optional<std::size_t> dropEntry_;
+    std::optional<ItemDrop> dropZone_;
+    bool pressedOutside_ = false;
     double scroll_ = 0;
     bool open_ = false;
 };

@@ -1,9 +1,11 @@
 #include "VeskaDock/menus/QtBubbleMenuPanel.h"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -40,6 +42,92 @@ MenuKey menuKey(int key) {
 constexpr int grabAttempts = 10;
 constexpr double grabRetryDelay = 0.05;
 
+// One item row as assistive technologies read it: its title, its mark as the value, its
+// state when laid out, whether it is highlighted now, and a press that chooses it.
+class BubbleMenuRowElement final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    BubbleMenuRowElement(QtBubbleMenuPanel& panel, std::size_t row, const BubbleMenuRow& shown, QRect frame)
+        : panel_(&panel), row_(row), shown_(shown), frame_(frame) {}
+
+    bool isValid() const override { return !panel_.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return panel_ ? panel_->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return panel_ ? QAccessible::queryAccessibleInterface(panel_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return QString::fromStdString(shown_.title);
+        if (t == QAccessible::Value) return QString::fromStdString(shown_.mark);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return frame_; }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.disabled = !shown_.enabled;
+        state.focusable = shown_.enabled;
+        state.selectable = shown_.enabled;
+        const bool lit = panel_ && panel_->level().highlighted() == row_;
+        state.selected = lit;
+        state.focused = lit;
+        state.checkable = !shown_.mark.empty();
+        state.checked = shown_.mark == menuMarks::check;
+        state.hasPopup = shown_.hasSubmenu;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && panel_) panel_->pressRow(row_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QtBubbleMenuPanel> panel_;
+    std::size_t row_;
+    BubbleMenuRow shown_;
+    QRect frame_;
+};
+
+// The panel as a menu whose children are its item rows.
+class BubbleMenuPanelElement final : public QAccessibleWidget {
+public:
+    explicit BubbleMenuPanelElement(QtBubbleMenuPanel* panel) : QAccessibleWidget(panel, QAccessible::PopupMenu) {}
+
+    int childCount() const override { return static_cast<int>(panel()->rowElements().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto& elements = panel()->rowElements();
+        if (index < 0 || static_cast<std::size_t>(index) >= elements.size()) return nullptr;
+        return QAccessible::accessibleInterface(elements[static_cast<std::size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto& elements = panel()->rowElements();
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            if (QAccessible::accessibleInterface(elements[i]) == child) return static_cast<int>(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface* row = child(i); row && row->rect().contains(x, y)) return row;
+        return nullptr;
+    }
+
+private:
+    QtBubbleMenuPanel* panel() const { return static_cast<QtBubbleMenuPanel*>(widget()); }
+};
+
+QAccessibleInterface* bubbleMenuElements(const QString&, QObject* object) {
+    if (auto* panel = dynamic_cast<QtBubbleMenuPanel*>(object)) return new BubbleMenuPanelElement(panel);
+    return nullptr;
+}
+
 }  // namespace
 
 QtBubbleMenuPanel::QtBubbleMenuPanel(DockBubbleMenu& menu, BubbleMenuLevel& level, platform::Appearance& appearance,
@@ -51,6 +139,12 @@ QtBubbleMenuPanel::QtBubbleMenuPanel(DockBubbleMenu& menu, BubbleMenuLevel& leve
       appearance_(appearance),
       scheduler_(scheduler),
       displays_(displays) {
+    // Before anything that announces a change: Qt makes and keeps the element it then asks for.
+    static const bool installed = [] {
+        QAccessible::installFactory(bubbleMenuElements);
+        return true;
+    }();
+    (void)installed;
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
@@ -60,7 +154,35 @@ QtBubbleMenuPanel::QtBubbleMenuPanel(DockBubbleMenu& menu, BubbleMenuLevel& leve
     if (appearance_.current().compositing) setAttribute(Qt::WA_TranslucentBackground);
 }
 
-QtBubbleMenuPanel::~QtBubbleMenuPanel() { close(); }
+QtBubbleMenuPanel::~QtBubbleMenuPanel() {
+    close();
+    dropAccessibility();
+}
+
+void QtBubbleMenuPanel::dropAccessibility() {
+    for (const QAccessible::Id id : std::exchange(elements_, {})) QAccessible::deleteAccessibleInterface(id);
+}
+
+void QtBubbleMenuPanel::updateAccessibility() {
+    dropAccessibility();
+    const auto& rows = level_.rows();
+    const ViewRect list = level_.listFrame();
+    const QPoint origin = geometry().topLeft();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind != BubbleMenuRow::Kind::item) continue;
+        const ViewRect r = g::rowRect(rows, i, list.w);
+        const QRect frame = QRectF(origin.x() + list.x + r.x, origin.y() + list.y + r.y, r.w, r.h).toAlignedRect();
+        elements_.push_back(
+            QAccessible::registerAccessibleInterface(new BubbleMenuRowElement(*this, i, rows[i], frame)));
+    }
+}
+
+void QtBubbleMenuPanel::pressRow(std::size_t row) {
+    scheduler_.post("bubble-menu.accessibility-press", [self = QPointer(this), row, depth = level_.depth()] {
+        if (!self) return;
+        if (const auto menu = self->menu_.lock(); menu && menu->isOpen()) menu->press(depth, row);
+    });
+}
 
 QFont QtBubbleMenuPanel::titleFont() {
     QFont font = QGuiApplication::font();
@@ -122,6 +244,7 @@ void QtBubbleMenuPanel::show() {
         setMask(QRegion(shape(level_).toFillPolygon().toPolygon(), Qt::WindingFill));
     else
         clearMask();
+    updateAccessibility();
     if (!isVisible()) QWidget::show();
     raise();
     update();

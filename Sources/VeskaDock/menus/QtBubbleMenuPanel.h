@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include <QAccessible>
 #include <QFont>
 #include <QPainterPath>
 #include <QWidget>
@@ -23,6 +25,9 @@ namespace veskadock {
 // Alt. Pointer hover and clicks reach the menu through its monitors; leaving the panel and
 // keys come from here.
 class QtBubbleMenuPanel final : public QWidget, public BubbleMenuSurface {
+    // Its own class name, so that its accessibility elements are the panel's, not a plain widget's.
+    Q_OBJECT
+
 public:
     QtBubbleMenuPanel(DockBubbleMenu& menu, BubbleMenuLevel& level, platform::Appearance& appearance,
                       platform::Scheduler& scheduler, const platform::Displays& displays);
@@ -36,6 +41,13 @@ public:
 
     // Whether the keyboard grab took.
     bool holdsKeyboard() const { return grabbed_; }
+
+    // The level it shows, and what assistive technologies read of it: one menu item per
+    // item row, made again whenever the panel is laid out.
+    const BubbleMenuLevel& level() const { return level_; }
+    const std::vector<QAccessible::Id>& rowElements() const { return elements_; }
+    // A row pressed through accessibility: chosen a turn later, once the press has returned.
+    void pressRow(std::size_t row);
 
     // The title font and its measure, shared by the sizes of the levels.
     static QFont titleFont();
@@ -51,6 +63,8 @@ protected:
 
 private:
     void holdKeyboard(int attempts);
+    void updateAccessibility();
+    void dropAccessibility();
 
     std::weak_ptr<DockBubbleMenu> menu_;
     BubbleMenuLevel& level_;
@@ -60,6 +74,7 @@ private:
     bool grabbed_ = false;
     bool closed_ = false;
     platform::ScopedCancellable retry_;
+    std::vector<QAccessible::Id> elements_;
 };
 
 }  // namespace veskadock

@@ -7,9 +7,22 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include "../docks/DockCoordinatorTestSupport.h"
 #include "VeskaDock/bar/DockBarView.h"
+#include "VeskaDock/bar/StoreDockDrops.h"
+#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/menus/DockOverflowBrowser.h"
+#include "VeskaDock/menus/QtBubbleMenuPanel.h"
+#include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -28,12 +41,17 @@ class BarMenusTest : public DockCoordinatorTest {
 protected:
     class Unseen final : public BubbleMenuSurface {
     public:
-        void show() override { shown = true; }
+        explicit Unseen(int& shows) : shows(shows) {}
+        void show() override {
+            shown = true;
+            ++shows;
+        }
         void repaint() override {}
         void takeKeyboard() override {}
         void close() override { shown = false; }
         bool visible() const override { return shown; }
         bool shown = false;
+        int& shows;
     };
 
     BarMenusTest() {
@@ -90,11 +108,13 @@ protected:
                            nullptr,
                            [this](const ActivationLogMessage& message) { logged.push_back(message.text()); },
                            [](const std::string& title) { return 7.0 * static_cast<double>(title.size()); },
-                           [](DockBubbleMenu&, BubbleMenuLevel&) { return std::make_unique<Unseen>(); },
+                           [this](DockBubbleMenu&, BubbleMenuLevel&) { return std::make_unique<Unseen>(shows); },
                            {},
                            {}}};
     std::unique_ptr<BarMenus> barMenus;
     int managed = 0;
+    // How often a level was shown, again after each change of its rows.
+    int shows = 0;
 };
 
 TEST_F(BarMenusTest, ASecondaryClickOnTheBackgroundOrTheGripOpensItsMenuAndTheMarginNothing) {
@@ -139,6 +159,229 @@ TEST_F(BarMenusTest, ASecondaryClickOnTheBackgroundOrTheGripOpensItsMenuAndTheMa
     menus.current()->key(MenuKeyPress{MenuKey::returnKey, {}, {}, 0});
     EXPECT_EQ(managed, 1) << "the settings of this Dock";
     EXPECT_EQ(store->selectedID(), store->config().docks.front().id);
+}
+
+TEST_F(BarMenusTest, AnOpenMenuFollowsTheStoreAndClosesWhenItsDockGoes) {
+    start(configWith({[&](DockConfig& d) {
+                          d.displayIDs = {"A"};
+                          d.items.emplace_back(ItemKind::app, "App", "/apps/a", zavorovu::ItemsMode::separate, uuids);
+                      },
+                      [](DockConfig& d) { d.displayIDs = {}; }}));
+    settle();
+    const zavorovu::Uuid dockID = only().dockID;
+    const Rect plate = *bar().presentedPlateScreenFrame();
+    ASSERT_TRUE(rightClick({plate.maxX() - 2, plate.midY()}));
+    const std::string hidingOn = zavorovu::L("Turn Hiding On"), hidingOff = zavorovu::L("Turn Hiding Off");
+    ASSERT_EQ(shownTitles().front(), hidingOn);
+    const std::vector<std::string> titles = shownTitles();
+    const auto rowsBefore = titles.size();
+    // The keyboard rests on the Dock settings entry, the last of the first group.
+    const auto settingsRow = static_cast<std::size_t>(
+        std::find(titles.begin(), titles.end(), zavorovu::L("Dock Settings…")) - titles.begin());
+    ASSERT_LT(settingsRow, rowsBefore);
+    const auto open = menus.current();
+    while (open->levels().front()->highlighted() != settingsRow) open->key(MenuKeyPress{MenuKey::down, {}, {}, 0});
+    const int shownBefore = shows;
+
+    // Something that no row shows: the rows are left as they are.
+    store->setMessage("elsewhere");
+    settle();
+    EXPECT_EQ(shows, shownBefore);
+
+    // Another road turns hiding on, and magnification with it, in two changes of one turn:
+    // one rebuild, the highlight stays where it was, and the entry now does the opposite.
+    store->editDockSettings(dockID,
+                            [](DockConfig& dock) { dock.setDisplayMode(zavorovu::DockDisplayMode::automatic); });
+    store->editDockSettings(dockID, [](DockConfig& dock) { dock.style.magnification = !dock.style.magnification; });
+    settle();
+    ASSERT_EQ(menus.current(), open) << "still open";
+    EXPECT_EQ(shownTitles().front(), hidingOff);
+    EXPECT_EQ(shownTitles().size(), rowsBefore);
+    EXPECT_EQ(shows, shownBefore + 1);
+    EXPECT_EQ(open->levels().front()->highlighted(), settingsRow);
+    while (open->levels().front()->highlighted() != 0u) open->key(MenuKeyPress{MenuKey::up, {}, {}, 0});
+    open->key(MenuKeyPress{MenuKey::returnKey, {}, {}, 0});
+    EXPECT_FALSE(findDock(store->config(), dockID)->behavior.autoHide) << "the rebuilt entry's action ran";
+
+    // The Dock goes while its menu is open: the menu closes and its hold on the Dock ends.
+    settle();
+    ASSERT_TRUE(rightClick({plate.maxX() - 2, plate.midY()}));
+    ASSERT_NE(menus.current(), nullptr);
+    logged.clear();
+    store->removeDock(dockID);
+    settle();
+    EXPECT_EQ(menus.current(), nullptr);
+    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                            [](const std::string& line) { return line.rfind("menu-close reason=", 0) == 0; }),
+              1)
+        << ::testing::PrintToString(logged);
+}
+
+// The rows of a bubble drawn on the desktop, as assistive technologies read them.
+TEST_F(BarMenusTest, TheBubblesRowsAreMenuItemsWithTheirTitlesMarksAndStates) {
+    std::vector<std::string> chosen;
+    BubbleMenus drawn{
+        BubbleMenuServices{scheduler,
+                           nullptr,
+                           {},
+                           QtBubbleMenuPanel::measure,
+                           BarMenus::desktopSurfaces(platform.appearance(), scheduler, platform.displays()),
+                           {},
+                           {}}};
+    const auto choose = [&](std::string title) { return [&chosen, title] { chosen.push_back(title); }; };
+    auto source = DockMenu::make({DockMenuItem::toggle("Locked", true, [&](bool) { chosen.push_back("Locked"); }),
+                                  DockMenuItem::button("Plain", choose("Plain")),
+                                  DockMenuItem::button("Greyed", choose("Greyed"), false), DockMenuItem::separator(),
+                                  DockMenuItem::button(std::string(menuMarkers::diamond) + "Marked", choose("Marked")),
+                                  DockMenuItem::menu("More", DockMenu::make({DockMenuItem::button("Deep", {})}))});
+    auto menu = DockBubbleMenu::make(drawn, source, false);
+    menu->present({300, 400, 0, 0}, std::nullopt, zavorovu::Edge::bottom, {0, 0, 1440, 900}, {});
+    QWidget* panel = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "BubbleMenuPanel" && widget->isVisible()) panel = widget;
+    ASSERT_NE(panel, nullptr);
+
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(panel);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::PopupMenu);
+    struct Row {
+        const char* title;
+        std::string value;
+        bool enabled, checked, submenu;
+    };
+    const std::vector<Row> expected{{"Locked", std::string(menuMarks::check), true, true, false},
+                                    {"Plain", "", true, false, false},
+                                    {"Greyed", "", false, false, false},
+                                    {"Marked", std::string(menuMarks::diamond), true, false, false},
+                                    {"More", "", true, false, true}};
+    ASSERT_EQ(element->childCount(), static_cast<int>(expected.size())) << "no element for the separator";
+    const QRect frame = panel->geometry();
+    for (int i = 0; i < element->childCount(); ++i) {
+        SCOPED_TRACE(expected[i].title);
+        QAccessibleInterface* row = element->child(i);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->role(), QAccessible::MenuItem);
+        EXPECT_EQ(row->text(QAccessible::Name).toStdString(), expected[i].title);
+        EXPECT_EQ(row->text(QAccessible::Value).toStdString(), expected[i].value);
+        EXPECT_EQ(row->state().disabled, !expected[i].enabled);
+        EXPECT_EQ(row->state().checked, expected[i].checked);
+        EXPECT_EQ(row->state().hasPopup, expected[i].submenu);
+        EXPECT_EQ(row->parent(), element);
+        EXPECT_EQ(element->indexOfChild(row), i);
+        EXPECT_TRUE(frame.contains(row->rect())) << "on screen, inside the panel";
+        if (i > 0) {
+            EXPECT_GT(row->rect().top(), element->child(i - 1)->rect().top()) << "in order, top down";
+        }
+    }
+
+    // The highlight is the selected element.
+    menu->key(MenuKeyPress{MenuKey::down, {}, {}, 0});
+    EXPECT_TRUE(element->child(0)->state().selected);
+    EXPECT_FALSE(element->child(1)->state().selected);
+
+    // A press chooses its row once it has returned; a disabled row does nothing.
+    QAccessibleActionInterface* greyed = element->child(2)->actionInterface();
+    ASSERT_NE(greyed, nullptr);
+    greyed->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_TRUE(menu->isOpen());
+    element->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(menu->isOpen()) << "not within the press";
+    EXPECT_TRUE(chosen.empty());
+    settle();
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(chosen, std::vector<std::string>{"Plain"});
+}
+
+// The bar of a Dock too long for its display, taking drops as in the application.
+class OverflowDropTest : public DockCoordinatorTest {
+protected:
+    OverflowDropTest() {
+        entryParts = [this](const std::string& key, DockPanel& panel, PanelState& state) {
+            if (!drops)
+                drops = std::make_unique<StoreDockDrops>(*store, activation, fileSystem,
+                                                         StoreDockDrops::FileWork{scheduler, nullptr, {}});
+            DockBarServices services{scheduler,
+                                     platform.appearance(),
+                                     *store,
+                                     *runtime,
+                                     *displays,
+                                     nullptr,
+                                     [] { return Point{-1000, -1000}; }};
+            services.drops = drops.get();
+            return DockBarContent::makeParts(services, key, panel, state);
+        };
+    }
+    ~OverflowDropTest() override { coordinator.reset(); }
+
+    DockBarContent& bar() { return dynamic_cast<DockBarContent&>(*entry(keys().front()).content); }
+
+    // The middle of an entry's icon, in the popover.
+    static QPointF onEntry(std::size_t index) {
+        const ViewRect r = DockOverflowBrowser::entryFrame(index);
+        return {DockOverflowBrowser::padding + r.x + r.w / 2,
+                DockOverflowBrowser::gridTop + r.y + DockOverflowBrowser::cellSide / 2};
+    }
+
+    WorkspaceCellActivation activation{scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory};
+    std::unique_ptr<StoreDockDrops> drops;
+};
+
+TEST_F(OverflowDropTest, AFileDroppedOnAnEntryGoesToThatItemAsOnTheBar) {
+    write("report.txt", "figures");
+    write("Inbox/.kept", "");
+    start(configWith({[&](DockConfig& d) {
+        d.displayIDs = {"A"};
+        for (int i = 0; i < 60; ++i)
+            d.items.emplace_back(ItemKind::app, "App " + std::to_string(i), "/apps/" + std::to_string(i) + ".desktop",
+                                 zavorovu::ItemsMode::separate, uuids);
+    }}));
+    settle();
+    const zavorovu::Uuid dockID = store->config().docks.front().id;
+    const std::size_t fits = bar().view().fit().visibleCount;
+    ASSERT_LT(fits, 60u) << "the Dock overflows";
+    // A folder among the items that do not fit.
+    store->edit(dockID, [&](DockConfig& d) {
+        d.items.insert(
+            d.items.begin() + static_cast<std::ptrdiff_t>(fits),
+            zavorovu::DockItem(ItemKind::folder, "Inbox", path("Inbox"), zavorovu::ItemsMode::separate, uuids));
+    });
+    settle();
+
+    DockOverflowBrowser browser({scheduler, platform.appearance(), platform.displays(), nullptr, nullptr, false}, bar(),
+                                [] {});
+    ASSERT_TRUE(browser.open());
+    browser.resize(static_cast<int>(DockOverflowBrowser::width), 4000);
+    const auto& entries = browser.entries();
+    const auto folder = std::find_if(entries.begin(), entries.end(),
+                                     [](const DockRenderedItem& e) { return e.item.kind == ItemKind::folder; });
+    ASSERT_NE(folder, entries.end());
+    const auto index = static_cast<std::size_t>(folder - entries.begin());
+    ASSERT_EQ(browser.entryAt(onEntry(index)), index);
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("report.txt")))});
+    const auto actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    const auto dropAt = [&](QPointF at) {
+        QDragEnterEvent enter(at.toPoint(), actions, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&browser, &enter);
+        const bool darkened = browser.dropsHere(index);
+        QDropEvent drop(at, actions, &files, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&browser, &drop);
+        settle();
+        return std::pair(darkened, drop.isAccepted());
+    };
+
+    // On the title, beside every entry: not taken, the file stays.
+    EXPECT_EQ(dropAt({DockOverflowBrowser::padding + 4, DockOverflowBrowser::padding + 4}), std::pair(false, false));
+    EXPECT_TRUE(exists("report.txt"));
+
+    // On the folder's entry: it darkens while the drag is over it, and the file goes into
+    // that folder as it would from the folder's icon on the bar.
+    EXPECT_EQ(dropAt(onEntry(index)), std::pair(true, true));
+    EXPECT_FALSE(exists("report.txt"));
+    EXPECT_TRUE(exists("Inbox/report.txt"));
+    EXPECT_FALSE(browser.dropsHere(index)) << "the drop takes the highlight away";
 }
 
 }  // namespace
