@@ -1,4 +1,5 @@
 #include "VeskaDock/menus/BarMenus.h"
+#include "VeskaDockApp/activation/WindowActionsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -323,7 +324,9 @@ protected:
                 DockOverflowBrowser::gridTop + r.y + DockOverflowBrowser::cellSide / 2};
     }
 
-    WorkspaceCellActivation activation{scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory};
+    std::unique_ptr<WindowActions> windows = test::windowActions(scheduler, platform, fileSystem, directory);
+    WorkspaceCellActivation activation{scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory,
+                                       *windows};
     std::unique_ptr<StoreDockDrops> drops;
 };
 
