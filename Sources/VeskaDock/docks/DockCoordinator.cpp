@@ -134,6 +134,15 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
         if (Entry* e = partOf()) e->hover->closeNames();
     };
     hooks.dismissNames = hooks.closeNames;
+    hooks.holdMagnification = [partOf](PanelState::Token menu) {
+        if (Entry* e = partOf()) e->hover->holdForMenu(menu);
+    };
+    hooks.releaseMagnification = [partOf](PanelState::Token menu, bool resume) {
+        if (Entry* e = partOf()) e->hover->releaseMenu(menu, resume);
+    };
+    hooks.refreshPointer = [partOf] {
+        if (Entry* e = partOf()) e->hover->refreshPointer();
+    };
     hooks.withdrawGrip = [partOf] {
         if (Entry* e = partOf()) e->grip->cancel(false);
     };
@@ -191,6 +200,13 @@ void DockCoordinator::closeEntry(Entry& entry) {
     entry.animation->stop();
     entry.grip->close();
     entry.panel->close();
+}
+
+bool DockCoordinator::iconPointerAllowed(const std::string& key, zavorovu::Point point) {
+    Entry* current = entry(key);
+    if (!current || (current->animation->isAnimating() && current->animation->slideViewport())) return false;
+    const DockConfig* dock = findDock(environment_.store.config(), current->dockID);
+    return dock && current->state->acceptsIconPointer(*dock) && parts_.pointer->desktopPointerAllowed(key, point);
 }
 
 void DockCoordinator::reconcile() {
@@ -261,6 +277,10 @@ void DockCoordinator::reconcile() {
             } else {
                 current->hover->setPointerSource({});
             }
+            current->hover->setPointerPermission([weak = Weak(self_), key](zavorovu::Point point) {
+                auto self = weak.lock();
+                return self && (*self)->iconPointerAllowed(key, point);
+            });
             // A failed pin is tried again by the next pass. A Dock no longer of one Space
             // forgets its desktop: shown again, it goes where its behaviour says.
             PanelWindow& window = current->panel->window();

@@ -132,6 +132,10 @@ public:
     const DockCoordinatorEnvironment& environment() const { return environment_; }
     const DockCoordinatorParts& parts() const { return parts_; }
     Entry* entry(const std::string& key);
+    // Whether hover over an entry's icons may count at a screen point: not while its panel
+    // slides, only while its Dock exists, its panel takes icon hover and the desktop's
+    // pointer rules let the point through.
+    bool iconPointerAllowed(const std::string& key, zavorovu::Point point);
     WakeRecovery& wakeRecovery() { return wakeRecovery_; }
     const WakeRecovery& wakeRecovery() const { return wakeRecovery_; }
     bool reduceMotion() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +44,14 @@ public:
     virtual void reset() {}
     // The name label closes.
     virtual void closeNames() {}
+    // A context menu of the panel holds the pose where it is until it closes; closing it
+    // with `resume` eases on to the pose for the last pointer.
+    virtual void holdForMenu(std::uint64_t /*menu*/) {}
+    virtual void releaseMenu(std::uint64_t /*menu*/, bool /*resume*/) {}
+    // The pointer's last position is judged again.
+    virtual void refreshPointer() {}
+    // Whether icon hover may count at a screen point; none: everywhere.
+    virtual void setPointerPermission(std::function<bool(zavorovu::Point)>) {}
     // Where name labels read the pointer; none: they follow nothing.
     virtual void setPointerSource(std::function<zavorovu::Point()>) {}
     // The hover animation runs, or keeps its canvas: the envelope stays.
@@ -180,6 +190,9 @@ public:
     virtual void pointerMoved(bool /*rescanDesktop*/) {}
     virtual void updateMouseMonitor() {}
     virtual void updateDesktopPointer(const std::string& /*entryKey*/, const zavorovu::DockConfig&, zavorovu::Point) {}
+    // Whether the desktop's pointer rules let a point reach the entry's Dock (a window
+    // over a desktop-level Dock covers it); asking changes nothing.
+    virtual bool desktopPointerAllowed(const std::string& /*entryKey*/, zavorovu::Point) { return true; }
     virtual void stopMouseMonitors() {}
     // Before sleep: forgets the display peek, the last pointer and every edge dwell.
     virtual void suspend() {}

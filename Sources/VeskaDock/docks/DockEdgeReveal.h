@@ -60,6 +60,9 @@ public:
 
     void attach(DockCoordinator& coordinator) override;
     void pointerMoved(bool rescanDesktop) override;
+    bool desktopPointerAllowed(const std::string& key, zavorovu::Point point) override {
+        return !environment_.desktopPointerAllowed || environment_.desktopPointerAllowed(key, point);
+    }
     void pointerMoved(bool rescanDesktop, std::optional<double> atTime);
     void updateMouseMonitor() override;
     void updateDesktopPointer(const std::string& key, const zavorovu::DockConfig& dock, zavorovu::Point) override;

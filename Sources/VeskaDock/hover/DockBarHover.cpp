@@ -79,6 +79,9 @@ DockBarHover::DockBarHover(DockHoverServices services, DockBarContent& bar)
             });
         };
     }
+    PanelWindow& window = bar.panel().window();
+    windowWatch_.emplace_back(window.addMoveObserver([this] { tracker_.refresh(); }));
+    windowWatch_.emplace_back(window.addScreenObserver([this] { tracker_.refresh(); }));
     configured();
     controller_.attach(this);
     wireResize();
@@ -91,6 +94,7 @@ DockBarHover::~DockBarHover() {
         view.resizeMoved = nullptr;
         view.resizeEnded = nullptr;
     }
+    windowWatch_.clear();
     tracker_.close();
     controller_.detach(this);
     clock_.bind(nullptr);
@@ -106,6 +110,7 @@ DockEntryParts DockBarHover::makeParts(const DockBarServices& bars, const DockHo
 }
 
 void DockBarHover::barClosed() {
+    windowWatch_.clear();
     tracker_.close();
     controller_.detach(this);
     clock_.stop();
@@ -140,7 +145,30 @@ namespace {
 // The owner of the hold a quitting icon's departure puts on the pose.
 const zavorovu::Uuid departureOwner = *zavorovu::Uuid::parse("3F0C4E2A-9B1D-4C57-8E36-D2A5B7C91F04");
 
+// The owner of the hold a panel's context menu puts on the pose: the menu's token in the
+// low bytes, beside a prefix no other holder uses.
+zavorovu::Uuid menuOwner(std::uint64_t menu) {
+    zavorovu::Uuid::Bytes bytes{0x6D, 0x65, 0x6E, 0x75, 0x2D, 0x68, 0x6F, 0x6C};
+    for (int i = 0; i < 8; ++i) bytes[15 - i] = static_cast<std::uint8_t>(menu >> (8 * i));
+    return zavorovu::Uuid(bytes);
+}
+
 }  // namespace
+
+void DockBarHover::holdForMenu(std::uint64_t menu) {
+    if (bar_) controller_.beginContextMenu(menuOwner(menu));
+}
+
+void DockBarHover::releaseMenu(std::uint64_t menu, bool resume) { controller_.endContextMenu(menuOwner(menu), resume); }
+
+void DockBarHover::refreshPointer() {
+    // A menu over the Dock let go of the pointer while it was open: where it is now counts.
+    const auto& location = bar_ ? bar_->services().mouseLocation : nullptr;
+    if (tracker_.lastScreenPoint() || !location) return tracker_.refresh();
+    const platform::ModifierFlags modifiers =
+        services_.pointer ? services_.pointer->modifiers() : platform::ModifierFlags{};
+    tracker_.trackScreenPoint(location(), modifiers);
+}
 
 void DockBarHover::holdForDeparture(bool held) { controller_.setTextSelecting(departureOwner, held); }
 

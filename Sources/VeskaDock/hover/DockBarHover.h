@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/docks/DockAnimationClock.h"
 #include "VeskaDock/hover/DockHoverController.h"
@@ -55,6 +57,12 @@ public:
     DockHoverPose pose() const override;
     void reset() override;
     bool retainsEnvelope() const override;
+    void holdForMenu(std::uint64_t menu) override;
+    void releaseMenu(std::uint64_t menu, bool resume) override;
+    void refreshPointer() override;
+    void setPointerPermission(std::function<bool(zavorovu::Point)> permits) override {
+        tracker_.permitsPoint = std::move(permits);
+    }
 
     // BarHover
     void pointerMoved(std::optional<zavorovu::Point> point) override;
@@ -88,6 +96,8 @@ private:
     DockAnimationClock clock_;
     DockHoverController controller_;
     DockPointerTracker tracker_;
+    // The panel's window moving under a resting pointer: the point is judged again.
+    std::vector<platform::ScopedCancellable> windowWatch_;
     // The coordinator lays the panel out itself while it resets the hover.
     bool quiet_ = false;
 };

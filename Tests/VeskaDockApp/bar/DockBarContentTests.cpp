@@ -246,6 +246,78 @@ TEST_F(DockBarContentTest, WhileTheDockIsDraggedThePointerMagnifiesNothing) {
     EXPECT_GT(iconRects()[0].w, resting[0].w + 20);
 }
 
+// Hover over the icons counts only where the coordinator lets it: not while a popover of
+// the panel is open or the desktop's pointer rules block the Dock, though neither holds
+// the pose itself.
+TEST_F(DockBarContentTest, ThePointerMagnifiesNothingWhereTheCoordinatorRefusesIconHover) {
+    startWith({});
+    const std::vector<Rect> resting = iconRects();
+    ASSERT_EQ(resting.size(), 3u);
+    const DockConfig dock = store->config().docks.front();
+    PanelState& state = *only().state;
+    struct Case {
+        const char* name;
+        std::function<std::function<void()>()> refuse;  // returns what lets it go again
+    };
+    const Case cases[] = {
+        {"a popover is open",
+         [&]() -> std::function<void()> {
+             const auto token = state.beginPopover(dock);
+             EXPECT_TRUE(token);
+             return [&, token] { state.endPopover(*token, dock); };
+         }},
+        {"the desktop blocks the pointer",
+         [&]() -> std::function<void()> {
+             state.setDesktopPointerBlocked(true);
+             return [&] { state.setDesktopPointerBlocked(false); };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto allow = c.refuse();
+        settle();
+        mouse = {resting[0].midX(), resting[0].midY()};
+        bar().hover()->pointerMoved(mouse);
+        settle();
+        EXPECT_EQ(bar().view().pose(), bar().view().restingPose());
+        EXPECT_FALSE(hover().tracker().inside());
+        EXPECT_FALSE(hover().controller().holds()) << "refused, not held";
+        allow();
+        settle();
+        bar().hover()->pointerMoved(mouse);
+        settle();
+        EXPECT_GT(iconRects()[0].w, resting[0].w + 20);
+        mouse = {-1000, -1000};
+        bar().hover()->pointerMoved(std::nullopt);
+        settle();
+        ASSERT_EQ(bar().view().pose(), bar().view().restingPose());
+    }
+}
+
+// A window that moves under a resting pointer has the pointer judged again: where hover no
+// longer counts, the Dock lets go of its magnification without a pointer event.
+TEST_F(DockBarContentTest, AMoveOfThePanelWindowJudgesTheRestingPointerAgain) {
+    startWith({});
+    const std::vector<Rect> resting = iconRects();
+    bool permitted = true;
+    hover().setPointerPermission([&](Point) { return permitted; });
+    mouse = {resting[0].midX(), resting[0].midY()};
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    ASSERT_GT(iconRects()[0].w, resting[0].w + 20);
+
+    permitted = false;
+    settle();
+    ASSERT_GT(iconRects()[0].w, resting[0].w + 20) << "nothing asked yet";
+    RecordingPanelWindow& shown = window(keys().front());
+    Rect moved = shown.frame();
+    moved.x += 1;
+    shown.setFrame(moved);
+    settle();
+    EXPECT_EQ(bar().view().pose(), bar().view().restingPose());
+    EXPECT_FALSE(hover().tracker().inside());
+}
+
 // Moves come faster than the display refreshes: the first starts the easing, the others
 // only mark the target stale, and each frame lays out once for the newest pointer and
 // paints once. The easing reaches the newest pointer's pose, and then the frames stop and

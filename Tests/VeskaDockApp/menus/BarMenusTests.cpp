@@ -17,10 +17,13 @@
 #include <QUrl>
 
 #include "../docks/DockCoordinatorTestSupport.h"
+#include "Platform/sim/SimIcons.h"
+#include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/DockBarView.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/hover/DockBarHover.h"
 #include "VeskaDock/menus/DockOverflowBrowser.h"
 #include "VeskaDock/menus/QtBubbleMenuPanel.h"
 #include "VeskaDock/store/DockLookup.h"
@@ -57,19 +60,30 @@ protected:
 
     BarMenusTest() {
         entryParts = [this](const std::string& key, DockPanel& panel, PanelState& state) {
-            DockBarServices services{scheduler,
-                                     platform.appearance(),
-                                     *store,
-                                     *runtime,
-                                     *displays,
-                                     nullptr,
-                                     [] { return Point{-1000, -1000}; }};
+            DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
+                                     nullptr,   [this] { return mouse; }};
             if (!barMenus)
                 barMenus =
                     std::make_unique<BarMenus>(menus, BarMenus::Services{*store, *displays, [this] { ++managed; }});
             services.menuAnchor = [this](DockBarContent& bar, BarMenu menu) { return barMenus->anchor(bar, menu); };
-            return DockBarContent::makeParts(services, key, panel, state);
+            if (!withHover) return DockBarContent::makeParts(services, key, panel, state);
+            services.frameClock = &desktop.frameClock();
+            services.icons = &cache;
+            return DockBarHover::makeParts(services, DockHoverServices{desktop.displays()}, key, panel, state);
         };
+    }
+
+    // The bars magnify, eased on the display's frames.
+    bool withHover = false;
+    platform::sim::SimIcons icons;
+    platform::InlineSerialQueue iconQueue{scheduler, "menus.icons"};
+    IconCache cache{icons, scheduler, iconQueue};
+    Point mouse{-1000, -1000};
+    void frames(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) {
+            scheduler.advance(1.0 / 60);
+            desktop.frameClock().tickAll();
+        }
     }
 
     // The bars and their anchors go before the menus they open.
@@ -385,6 +399,78 @@ TEST_F(OverflowDropTest, AFileDroppedOnAnEntryGoesToThatItemAsOnTheBar) {
     EXPECT_FALSE(exists("report.txt"));
     EXPECT_TRUE(exists("Inbox/report.txt"));
     EXPECT_FALSE(browser.dropsHere(index)) << "the drop takes the highlight away";
+}
+
+TEST_F(BarMenusTest, WhileABubbleMenuIsOpenTheMagnifiedPoseHoldsWhereItWas) {
+    withHover = true;
+    icons.setColor("red", Qt::red);
+    start(configWith({[&](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.style.magnification = true;
+        d.style.magnificationScale = 2;
+        for (int i = 0; i < 3; ++i) {
+            const std::string path = "/apps/" + std::to_string(i) + ".desktop";
+            icons.setSource(path, {{}, "red"});
+            d.items.emplace_back(ItemKind::app, "App " + std::to_string(i), path, zavorovu::ItemsMode::separate, uuids);
+        }
+    }}));
+    frames(2);
+    auto& hover = dynamic_cast<DockBarHover&>(*only().hover);
+    const auto iconCentre = [&](std::size_t index) {
+        const Rect icon = StripCellGeometry::toScreen(*bar().view().presentedStripScreenFrame(),
+                                                      bar().view().strip()->model().cells()[index]->presentedRect);
+        return Point{icon.midX(), icon.midY()};
+    };
+    const auto pose = [&] { return bar().view().pose(); };
+    const zavorovu::MagnifiedStrip resting = bar().view().restingPose();
+    const Point first = iconCentre(0), last = iconCentre(2);
+
+    // Caught while it eases towards the first icon: a secondary click on the background.
+    mouse = first;
+    hover.pointerMoved(first);
+    frames(2.0 / 60);
+    ASSERT_TRUE(hover.easing());
+    const Rect plate = *bar().presentedPlateScreenFrame();
+    ASSERT_TRUE(rightClick({plate.maxX() - 2, plate.midY()}));
+    ASSERT_NE(menus.current(), nullptr);
+    const zavorovu::MagnifiedStrip held = pose();
+    EXPECT_NE(held, resting);
+    EXPECT_FALSE(hover.easing()) << "frozen mid-way";
+
+    // Frames go by under the open menu: nothing moves.
+    frames(1);
+    EXPECT_EQ(pose(), held);
+    EXPECT_TRUE(hover.controller().holds());
+
+    // Escape closes it: the pose eases on from where it stood to the icon under the pointer.
+    menus.current()->key(MenuKeyPress{MenuKey::escape, {}, {}, 0});
+    ASSERT_EQ(menus.current(), nullptr);
+    EXPECT_FALSE(hover.controller().holds());
+    frames(1);
+    ASSERT_EQ(pose().items.size(), 3u);
+    EXPECT_GT(pose().items[0].scale, held.items[0].scale) << "it went on magnifying the first icon";
+    EXPECT_FALSE(hover.easing());
+
+    // A menu the panel cancels (a drag of the whole Dock) leaves the pose frozen until the
+    // pointer is heard again.
+    const Rect grown = *bar().presentedPlateScreenFrame();
+    ASSERT_TRUE(rightClick({grown.maxX() - 2, grown.midY()}));
+    ASSERT_EQ(only().state->contextMenuCount(), 1);
+    const zavorovu::MagnifiedStrip atFirst = pose();
+    // The held controller only notes where the pointer went.
+    hover.controller().move(last.x - *bar().view().restingStripCenter());
+    frames(1);
+    EXPECT_EQ(pose(), atFirst);
+    only().state->cancelPopoverInteractions();
+    EXPECT_EQ(menus.current(), nullptr);
+    EXPECT_EQ(only().state->contextMenuCount(), 0);
+    EXPECT_FALSE(hover.controller().holds());
+    frames(1);
+    EXPECT_EQ(pose(), atFirst) << "not resumed";
+    mouse = last;
+    hover.pointerMoved(last);
+    frames(1);
+    EXPECT_GT(pose().items[2].scale, pose().items[0].scale) << "the pointer is heard again";
 }
 
 }  // namespace
