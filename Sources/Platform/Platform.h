@@ -11,6 +11,7 @@ class GlobalHotKeys;
 class Permissions;
 class PointerInput;
 class ReservableWindows;
+class Responsiveness;
 class SleepWake;
 class Spaces;
 class WindowServer;
@@ -39,6 +40,7 @@ public:
         GlobalHotKeys* globalHotKeys = nullptr;
         WindowReservation* windowReservation = nullptr;
         ReservableWindows* reservableWindows = nullptr;
+        Responsiveness* responsiveness = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -58,6 +60,7 @@ public:
     GlobalHotKeys& globalHotKeys() const { return *services_.globalHotKeys; }
     WindowReservation& windowReservation() const { return *services_.windowReservation; }
     ReservableWindows& reservableWindows() const { return *services_.reservableWindows; }
+    Responsiveness& responsiveness() const { return *services_.responsiveness; }
 
 private:
     Services services_;

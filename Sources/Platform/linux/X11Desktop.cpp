@@ -20,6 +20,7 @@
 #include "Platform/linux/X11GlobalHotKeys.h"
 #include "Platform/linux/X11PointerInput.h"
 #include "Platform/linux/X11ReservableWindows.h"
+#include "Platform/linux/X11Responsiveness.h"
 #include "Platform/linux/X11Spaces.h"
 #include "Platform/linux/X11WindowReservation.h"
 #include "Platform/linux/X11WindowServer.h"
@@ -57,6 +58,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     reservationReads_ = std::make_unique<ThreadedSerialQueue>(scheduler, "zidiv.edadadova.reservation-read");
     reservableWindows_ =
         std::make_unique<X11ReservableWindows>(*clients_, *pointerInput_, *reservationReads_, ::getpid());
+    responsiveness_ = std::make_unique<X11Responsiveness>(*connection_, *clients_, scheduler);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -72,12 +74,14 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .globalHotKeys = hotKeys_.get(),
         .windowReservation = windowReservation_.get(),
         .reservableWindows = reservableWindows_.get(),
+        .responsiveness = responsiveness_.get(),
     });
 }
 
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    responsiveness_.reset();
     hotKeys_.reset();
     reservableWindows_.reset();
     reservationReads_.reset();

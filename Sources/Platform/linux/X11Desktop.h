@@ -28,6 +28,7 @@ class X11WindowServer;
 class X11Workspace;
 class X11WindowReservation;
 class X11ReservableWindows;
+class X11Responsiveness;
 class XcbConnection;
 
 // The desktop of an X11 session: our own connection to the server and one of each
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<X11WindowReservation> windowReservation_;
     std::unique_ptr<ThreadedSerialQueue> reservationReads_;
     std::unique_ptr<X11ReservableWindows> reservableWindows_;
+    std::unique_ptr<X11Responsiveness> responsiveness_;
     std::unique_ptr<Platform> platform_;
 };
 

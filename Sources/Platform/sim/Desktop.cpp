@@ -42,6 +42,7 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       hotKeys_(calls_),
       windowReservation_(calls_),
       reservableWindows_(scheduler, calls_),
+      responsiveness_(scheduler),
       nextPid_(options_.firstPid),
       levels_{{WindowLevelKey::dock, windowLevels::dock},
               {WindowLevelKey::popUpMenu, windowLevels::popUpMenu},
@@ -81,6 +82,7 @@ Platform::Services Desktop::platformServices() {
     services.globalHotKeys = &hotKeys_;
     services.windowReservation = &windowReservation_;
     services.reservableWindows = &reservableWindows_;
+    services.responsiveness = &responsiveness_;
     return services;
 }
 

@@ -30,6 +30,7 @@
 #include "Platform/sim/SimPermissions.h"
 #include "Platform/sim/SimPointer.h"
 #include "Platform/sim/SimReservableWindows.h"
+#include "Platform/sim/SimResponsiveness.h"
 #include "Platform/sim/SimSleepWake.h"
 #include "Platform/sim/SimWindowReservation.h"
 
@@ -174,6 +175,7 @@ public:
     SimHotKeys& hotKeys() { return hotKeys_; }
     SimWindowReservation& windowReservation() { return windowReservation_; }
     SimReservableWindows& reservableWindows() { return reservableWindows_; }
+    SimResponsiveness& responsiveness() { return responsiveness_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -461,6 +463,7 @@ private:
     SimHotKeys hotKeys_;
     SimWindowReservation windowReservation_;
     SimReservableWindows reservableWindows_;
+    SimResponsiveness responsiveness_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial
