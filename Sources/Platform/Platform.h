@@ -13,6 +13,7 @@ class KeyboardGrab;
 class Permissions;
 class PointerInput;
 class ReservableWindows;
+class Responsiveness;
 class SleepWake;
 class WindowCapture;
 class Spaces;
@@ -45,6 +46,7 @@ public:
         WindowCapture* windowCapture = nullptr;
         DesktopPictures* desktopPictures = nullptr;
         KeyboardGrab* keyboardGrab = nullptr;
+        Responsiveness* responsiveness = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -67,6 +69,7 @@ public:
     WindowCapture& windowCapture() const { return *services_.windowCapture; }
     DesktopPictures& desktopPictures() const { return *services_.desktopPictures; }
     KeyboardGrab& keyboardGrab() const { return *services_.keyboardGrab; }
+    Responsiveness& responsiveness() const { return *services_.responsiveness; }
 
 private:
     Services services_;

@@ -161,7 +161,7 @@ protected:
                                        false,
                                        {},
                                        [] { return std::optional<WindowScreenTopology>(); },
-                                       std::make_shared<ThreadedSerialQueue>(scheduler, "bar.responsiveness")});
+                                       &platform.responsiveness()});
         activation = std::make_unique<WorkspaceCellActivation>(scheduler, platform.workspace(), platform.windowServer(),
                                                                zavorovu::FileSystem::system(),
                                                                directory.path().toStdString(), *windows);

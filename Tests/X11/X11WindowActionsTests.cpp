@@ -8,8 +8,11 @@
 
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
+#include "Platform/Responsiveness.h"
 #include "Platform/linux/AccessibilityRules.h"
+#include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/activation/WindowMinimization.h"
 #include "VeskaDock/activation/WindowPlacementDriver.h"
 #include "X11/X11Layout.h"
@@ -94,6 +97,15 @@ protected:
                 return screen.uuid->text();
             },
             [](const Screen& screen) { return screen.visibleFrame; }, context.log(), false);
+    }
+
+    // The responsiveness service's answer for a process, waited for a little past the
+    // time-out; none when it never came.
+    std::optional<bool> probe(std::int32_t pid, double timeout) {
+        auto answer = std::make_shared<std::optional<bool>>();
+        desktop.platform().responsiveness().probe(pid, timeout, [answer](bool answered) { *answer = answered; });
+        waitUntil([&] { return answer->has_value(); }, timeout + 0.5);
+        return *answer;
     }
 
     std::string screenshot(const std::string& what) {
@@ -186,6 +198,49 @@ TEST_F(X11WindowActionsTest, AFullScreenWindowIsLeftAlone) {
               WindowActionResult::failed(WindowActionFailure::unsupported));
     EXPECT_EQ(frameOf(client, window), before);
     EXPECT_EQ(minimizedOf(client, window), false);
+}
+
+// A live client answers its ping; a frozen one is told unresponsive when the time-out
+// ends, and its late pong, once it thaws, is no answer to the next ping.
+TEST_F(X11WindowActionsTest, AFrozenClientFailsItsPingAndALiveOneAnswers) {
+    X11TestClient client("wharfline-window-actions");
+    client.open("main", 320, 240, "Pinged");
+    ASSERT_TRUE(waitUntil([&] { return desktop.platform().workspace().runningApplication(client.pid()) != nullptr; }));
+
+    EXPECT_EQ(probe(client.pid(), 1.5), true);
+    ASSERT_EQ(client.command("freeze 2.5"), "ok");
+    EXPECT_EQ(probe(client.pid(), 1.5), false);
+    // Thawed, it answers both pings; the stale one is told apart by its stamp.
+    EXPECT_EQ(probe(client.pid(), 3.0), true);
+    EXPECT_EQ(client.command("pid"), "pid " + std::to_string(client.pid()));
+}
+
+// A window that does not list the ping protocol cannot be asked and counts as answering,
+// though its owner answers nothing; once it lists the protocol, the silence is seen.
+TEST_F(X11WindowActionsTest, AWindowWithoutThePingProtocolCountsAsResponsive) {
+    x11::XcbConnection silent;
+    const std::int32_t pid = 0x7ffff0;
+    const xcb_window_t id = xcb_generate_id(silent.raw());
+    xcb_create_window(silent.raw(), XCB_COPY_FROM_PARENT, id, silent.root(), 0, 0, 200, 120, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, silent.screen().root_visual, 0, nullptr);
+    const xcb_atom_t protocols = silent.atom("WM_PROTOCOLS");
+    const std::uint32_t remove = silent.atom("WM_DELETE_WINDOW");
+    const std::uint32_t ping = silent.atom("_NET_WM_PING");
+    xcb_change_property(silent.raw(), XCB_PROP_MODE_REPLACE, id, silent.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
+    xcb_change_property(silent.raw(), XCB_PROP_MODE_REPLACE, id, protocols, XCB_ATOM_ATOM, 32, 1, &remove);
+    xcb_map_window(silent.raw(), id);
+    silent.flush();
+    ASSERT_TRUE(waitUntil([&] { return !desktop.clientWindows().windowsOf(pid).empty(); }));
+
+    EXPECT_EQ(probe(pid, 0.5), true);
+    const std::uint32_t both[] = {remove, ping};
+    xcb_change_property(silent.raw(), XCB_PROP_MODE_REPLACE, id, protocols, XCB_ATOM_ATOM, 32, 2, both);
+    silent.flush();
+    ASSERT_TRUE(silent.sync());
+    EXPECT_EQ(probe(pid, 0.5), false);
+    xcb_destroy_window(silent.raw(), id);
+    silent.flush();
 }
 
 }  // namespace

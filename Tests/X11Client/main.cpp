@@ -17,6 +17,8 @@
 //   target       → target ACTION (what the window under the running drag last said a drop
 //                  would do: none, copy, move, link)
 //   pid                                                              → pid N
+//   freeze SECONDS  → ok; then the client handles nothing for that long (no command, no
+//                  ping of the window manager's), as a hung application
 //   quit                                                             → exits
 //
 // Anything else answers "error …". With --class NAME the windows carry that WM_CLASS;
@@ -30,6 +32,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +42,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <QDrag>
 #include <QGuiApplication>
@@ -136,6 +140,15 @@ int main(int argc, char** argv) {
         if (command == "dragged") return answer("dragged " + dragResult);
         if (command == "target") return answer("target " + targetAction);
         if (command == "quit") return QCoreApplication::quit();
+        if (command == "freeze") {
+            double seconds = 0;
+            words >> seconds;
+            if (!words || seconds < 0 || seconds > 60) return answer("error freeze");
+            answer("ok");
+            // The event loop stands still: pings and commands wait in their queues.
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            return;
+        }
         words >> key;
         if (command == "open") {
             int width = 0, height = 0;

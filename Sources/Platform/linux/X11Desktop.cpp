@@ -22,6 +22,7 @@
 #include "Platform/linux/X11KeyboardGrab.h"
 #include "Platform/linux/X11PointerInput.h"
 #include "Platform/linux/X11ReservableWindows.h"
+#include "Platform/linux/X11Responsiveness.h"
 #include "Platform/linux/X11Spaces.h"
 #include "Platform/linux/X11WindowCapture.h"
 #include "Platform/linux/X11WindowReservation.h"
@@ -65,6 +66,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         *connection_, std::getenv("XDG_CURRENT_DESKTOP") ? std::getenv("XDG_CURRENT_DESKTOP") : "",
         X11DesktopPictures::runProcess);
     keyboardGrab_ = std::make_unique<X11KeyboardGrab>(*connection_);
+    responsiveness_ = std::make_unique<X11Responsiveness>(*connection_, *clients_, scheduler);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -83,12 +85,14 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .windowCapture = windowCapture_.get(),
         .desktopPictures = desktopPictures_.get(),
         .keyboardGrab = keyboardGrab_.get(),
+        .responsiveness = responsiveness_.get(),
     });
 }
 
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    responsiveness_.reset();
     keyboardGrab_.reset();
     desktopPictures_.reset();
     windowCapture_.reset();

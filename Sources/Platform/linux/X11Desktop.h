@@ -31,6 +31,7 @@ class X11WindowServer;
 class X11Workspace;
 class X11WindowReservation;
 class X11ReservableWindows;
+class X11Responsiveness;
 class XcbConnection;
 
 // The desktop of an X11 session: our own connection to the server and one of each
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<X11WindowCapture> windowCapture_;
     std::unique_ptr<X11DesktopPictures> desktopPictures_;
     std::unique_ptr<X11KeyboardGrab> keyboardGrab_;
+    std::unique_ptr<X11Responsiveness> responsiveness_;
     std::unique_ptr<Platform> platform_;
 };
 

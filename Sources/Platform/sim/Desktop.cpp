@@ -43,6 +43,7 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       windowReservation_(calls_),
       reservableWindows_(scheduler, calls_),
       windowCapture_(scheduler),
+      responsiveness_(scheduler),
       nextPid_(options_.firstPid),
       levels_{{WindowLevelKey::dock, windowLevels::dock},
               {WindowLevelKey::popUpMenu, windowLevels::popUpMenu},
@@ -85,6 +86,7 @@ Platform::Services Desktop::platformServices() {
     services.windowCapture = &windowCapture_;
     services.desktopPictures = &desktopPictures_;
     services.keyboardGrab = &keyboardGrab_;
+    services.responsiveness = &responsiveness_;
     return services;
 }
 

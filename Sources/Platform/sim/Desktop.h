@@ -32,6 +32,7 @@
 #include "Platform/sim/SimPermissions.h"
 #include "Platform/sim/SimPointer.h"
 #include "Platform/sim/SimReservableWindows.h"
+#include "Platform/sim/SimResponsiveness.h"
 #include "Platform/sim/SimSleepWake.h"
 #include "Platform/sim/SimWindowCapture.h"
 #include "Platform/sim/SimWindowReservation.h"
@@ -180,6 +181,7 @@ public:
     SimWindowCapture& windowCapture() { return windowCapture_; }
     SimDesktopPictures& desktopPictures() { return desktopPictures_; }
     SimKeyboardGrab& keyboardGrab() { return keyboardGrab_; }
+    SimResponsiveness& responsiveness() { return responsiveness_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -470,6 +472,7 @@ private:
     SimWindowCapture windowCapture_;
     SimDesktopPictures desktopPictures_;
     SimKeyboardGrab keyboardGrab_;
+    SimResponsiveness responsiveness_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial

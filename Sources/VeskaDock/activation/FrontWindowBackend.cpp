@@ -4,7 +4,7 @@
 #include <charconv>
 #include <set>
 
-#include "Platform/SerialQueue.h"
+#include "Platform/Responsiveness.h"
 #include "VeskaDock/activation/WindowMinimization.h"
 #include "VeskaDock/activation/WindowPlacementBackend.h"
 
@@ -60,23 +60,18 @@ Task<bool> awaitProbe(std::shared_ptr<ProbeState> state) {
 
 }  // namespace
 
-ResponsivenessProbe accessibilityProbe(std::shared_ptr<platform::SerialQueue> queue,
-                                       platform::Accessibility& accessibility) {
-    return [queue = std::move(queue), &accessibility](std::int32_t pid, double timeout) {
+ResponsivenessProbe responsivenessProbe(platform::Responsiveness& responsiveness) {
+    return [&responsiveness](std::int32_t pid, double timeout) {
         auto state = std::make_shared<ProbeState>();
-        queue->async(
-            [&accessibility, pid, timeout] {
-                return accessibility.attribute(accessibility.applicationElement(pid), ax::attribute::role, timeout)
-                    .ok();
-            },
-            [state](bool answered) {
-                state->done = true;
-                state->answered = answered;
-                if (auto waiter = std::exchange(state->waiter, {})) {
-                    const auto holder = std::move(state->holder);
-                    waiter.resume();
-                }
-            });
+        responsiveness.probe(pid, timeout, [state](bool answered) {
+            if (state->done) return;
+            state->done = true;
+            state->answered = answered;
+            if (auto waiter = std::exchange(state->waiter, {})) {
+                const auto holder = std::move(state->holder);
+                waiter.resume();
+            }
+        });
         return awaitProbe(std::move(state));
     };
 }

@@ -184,14 +184,13 @@ struct RestorableDocumentWindow {
 }  // namespace veskadock
 
 namespace platform {
-class SerialQueue;
+class Responsiveness;
 }
 
 namespace veskadock {
 
-// The probe over the Accessibility service: the application's role read on `queue`, with
-// the given time-out, its answer handed back on the main thread.
-ResponsivenessProbe accessibilityProbe(std::shared_ptr<platform::SerialQueue> queue,
-                                       platform::Accessibility& accessibility);
+// The probe over the window system's own question (a ping on X11), its answer handed
+// back on the main thread; the main thread is never held while the application is asked.
+ResponsivenessProbe responsivenessProbe(platform::Responsiveness& responsiveness);
 
 }  // namespace veskadock

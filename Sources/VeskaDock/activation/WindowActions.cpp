@@ -1,6 +1,6 @@
 #include "VeskaDock/activation/WindowActions.h"
 
-#include "Platform/SerialQueue.h"
+#include "Platform/Responsiveness.h"
 
 namespace veskadock {
 
@@ -18,13 +18,11 @@ PlacementLog::Sink placementSink(ActivationRecorder log) {
 }  // namespace
 
 WindowActions::WindowActions(Environment e)
-    : probeQueue_(e.probeQueue),
-      context_(e.scheduler, e.backgroundTest, placementSink(e.log)),
-      driver_(context_, e.log) {
+    : context_(e.scheduler, e.backgroundTest, placementSink(e.log)), driver_(context_, e.log) {
     driver_.setHomeFolder(e.homeFolder);
     windows_ = std::make_shared<const FrontWindowServices>(FrontWindowServices{
         context_, e.accessibility, e.workspace, e.pointer,
-        probeQueue_ ? accessibilityProbe(probeQueue_, e.accessibility) : ResponsivenessProbe{}, e.log, e.topology});
+        e.responsiveness ? responsivenessProbe(*e.responsiveness) : ResponsivenessProbe{}, e.log, e.topology});
     folders_ =
         std::make_shared<const FolderOpening>(FolderOpening{e.workspace, e.fileSystem, e.homeFolder, e.backgroundTest});
 }

@@ -11,7 +11,7 @@
 #include "VeskaDock/activation/WindowActionsContext.h"
 
 namespace platform {
-class SerialQueue;
+class Responsiveness;
 }
 
 namespace veskadock {
@@ -31,8 +31,8 @@ public:
         ActivationRecorder log;
         // The screens of the moment, the primary first; none while they cannot be told.
         std::function<std::optional<WindowScreenTopology>()> topology;
-        // Where the responsiveness probes run, away from the main thread.
-        std::shared_ptr<platform::SerialQueue> probeQueue;
+        // Asks whether an application answers; none: no application is waited for.
+        platform::Responsiveness* responsiveness = nullptr;
     };
 
     explicit WindowActions(Environment environment);
@@ -49,7 +49,6 @@ public:
                                                           std::optional<std::string> displayID) const;
 
 private:
-    std::shared_ptr<platform::SerialQueue> probeQueue_;
     WindowActionsContext context_;
     ApplicationActivationDriver driver_;
     std::shared_ptr<const FrontWindowServices> windows_;

@@ -199,19 +199,18 @@ WindowActions::Environment windowActionsEnvironment(const DockCoordinatorFactory
                                                     const zavorovu::StorageFiles& files, const std::string& homeFolder,
                                                     const DockWindowsFactory::Log& log) {
     platform::Platform& platform = services.platform;
-    return WindowActions::Environment{
-        services.scheduler,
-        platform.accessibility(),
-        platform.workspace(),
-        platform.pointerInput(),
-        files.fileSystem(),
-        homeFolder,
-        services.backgroundTest,
-        log,
-        [displays = &services.displays, background = services.backgroundTest] {
-            return dockScreens(*displays, background);
-        },
-        std::make_shared<platform::ThreadedSerialQueue>(services.scheduler, "zidiv.edadadova.responsiveness")};
+    return WindowActions::Environment{services.scheduler,
+                                      platform.accessibility(),
+                                      platform.workspace(),
+                                      platform.pointerInput(),
+                                      files.fileSystem(),
+                                      homeFolder,
+                                      services.backgroundTest,
+                                      log,
+                                      [displays = &services.displays, background = services.backgroundTest] {
+                                          return dockScreens(*displays, background);
+                                      },
+                                      &platform.responsiveness()};
 }
 
 // What clicks on the cells and drops on the bars do, for every bar.

@@ -9,7 +9,7 @@
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
-#include "Platform/SerialQueue.h"
+#include "Platform/Task.h"
 #include "Platform/sim/Desktop.h"
 
 namespace veskadock {
@@ -146,6 +146,57 @@ TEST_F(FrontWindowBackendTest, TheInstanceKeyNamesTheProcessAndItsLaunch) {
     scheduler.advance(2.5);
     const auto relaunched = desktop.relaunch(application);
     EXPECT_NE(applicationInstanceKey(*relaunched), key) << "a relaunch under the same pid is another instance";
+}
+
+platform::Task<void> collectAnswer(platform::Task<bool> task, std::optional<bool>& out) {
+    out = co_await std::move(task);
+}
+
+// The wait asks the window system and reports what it heard and when: an answer as soon
+// as it comes, silence or a late answer at the 1.5 s time-out.
+TEST_F(FrontWindowBackendTest, WaitingForTheApplicationEndsAtItsAnswerOrTheTimeOut) {
+    const struct {
+        const char* name;
+        std::optional<double> delay;
+        bool answered;
+        const char* line;
+    } cases[] = {
+        {"after 0.4 s", 0.4, true, "waited for app answered=true ms=400"},
+        {"at once", 0.0, true, "waited for app answered=true ms=0"},
+        {"silent", std::nullopt, false, "waited for app answered=false ms=1500"},
+        {"too late", 2.0, false, "waited for app answered=false ms=1500"},
+    };
+    auto probing = std::make_shared<const FrontWindowServices>(
+        FrontWindowServices{context,
+                            desktop.accessibility(),
+                            desktop.workspace(),
+                            desktop.pointer(),
+                            responsivenessProbe(desktop.responsiveness()),
+                            [this](const ActivationLogMessage& line) { lines.push_back(line.text()); },
+                            {}});
+    NativeFrontWindowBackend waiting(probing, application);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        desktop.responsiveness().script(application->pid(), c.delay);
+        std::optional<bool> answer;
+        platform::start(scheduler, collectAnswer(waiting.waitUntilResponsive(), answer));
+        scheduler.runPending();
+        if (c.delay != 0.0) {
+            EXPECT_FALSE(answer.has_value()) << "nothing is answered inside the call";
+        }
+        scheduler.advance(NativeFrontWindowBackend::probeTimeout);
+        EXPECT_EQ(answer, c.answered);
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    }
+    const int asked = desktop.responsiveness().probes();
+    // Without trust nothing is asked: the application is taken as not answering.
+    desktop.setTrusted(false);
+    std::optional<bool> untrusted;
+    platform::start(scheduler, collectAnswer(waiting.waitUntilResponsive(), untrusted));
+    scheduler.advance(NativeFrontWindowBackend::probeTimeout);
+    EXPECT_EQ(untrusted, false);
+    EXPECT_EQ(desktop.responsiveness().probes(), asked);
 }
 
 }  // namespace

@@ -5,30 +5,27 @@
 #include <string>
 
 #include "Platform/Platform.h"
-#include "Platform/SerialQueue.h"
+#include "Platform/Responsiveness.h"
 #include "VeskaDock/activation/WindowActions.h"
 
 namespace veskadock::test {
 
-// The window actions over a desktop's services, with the probes run inline and the given
-// screens (none: no screen to move windows to).
-inline std::unique_ptr<WindowActions> windowActions(platform::Scheduler& scheduler,
-                                                    platform::Accessibility& accessibility,
-                                                    platform::Workspace& workspace,
-                                                    const platform::PointerInput& pointer,
-                                                    zavorovu::FileSystem& fileSystem, std::string home,
-                                                    std::optional<WindowScreenTopology> screens = std::nullopt,
-                                                    ActivationRecorder log = {}, bool backgroundTest = false) {
+// The window actions over a desktop's services, with the given screens (none: no screen
+// to move windows to).
+inline std::unique_ptr<WindowActions> windowActions(
+    platform::Scheduler& scheduler, platform::Accessibility& accessibility, platform::Workspace& workspace,
+    const platform::PointerInput& pointer, platform::Responsiveness& responsiveness, zavorovu::FileSystem& fileSystem,
+    std::string home, std::optional<WindowScreenTopology> screens = std::nullopt, ActivationRecorder log = {},
+    bool backgroundTest = false) {
     return std::make_unique<WindowActions>(
         WindowActions::Environment{scheduler, accessibility, workspace, pointer, fileSystem, std::move(home),
-                                   backgroundTest, std::move(log), [screens] { return screens; },
-                                   std::make_shared<platform::InlineSerialQueue>(scheduler, "test.responsiveness")});
+                                   backgroundTest, std::move(log), [screens] { return screens; }, &responsiveness});
 }
 
 inline std::unique_ptr<WindowActions> windowActions(platform::Scheduler& scheduler, platform::Platform& platform,
                                                     zavorovu::FileSystem& fileSystem, std::string home) {
-    return windowActions(scheduler, platform.accessibility(), platform.workspace(), platform.pointerInput(), fileSystem,
-                         std::move(home));
+    return windowActions(scheduler, platform.accessibility(), platform.workspace(), platform.pointerInput(),
+                         platform.responsiveness(), fileSystem, std::move(home));
 }
 
 template <class Desktop>
@@ -36,8 +33,8 @@ std::unique_ptr<WindowActions> windowActions(platform::Scheduler& scheduler, Des
                                              zavorovu::FileSystem& fileSystem, std::string home,
                                              std::optional<WindowScreenTopology> screens = std::nullopt,
                                              ActivationRecorder log = {}) {
-    return windowActions(scheduler, desktop.accessibility(), desktop.workspace(), desktop.pointer(), fileSystem,
-                         std::move(home), std::move(screens), std::move(log));
+    return windowActions(scheduler, desktop.accessibility(), desktop.workspace(), desktop.pointer(),
+                         desktop.responsiveness(), fileSystem, std::move(home), std::move(screens), std::move(log));
 }
 
 }  // namespace veskadock::test
