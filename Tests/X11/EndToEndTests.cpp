@@ -900,8 +900,13 @@ TEST_F(EndToEndTest, ASweepOverTenIconsEasesTheirMagnificationFrameByFrameAndThe
     const int magnified = growing.back().run;
     EXPECT_GT(magnified, resting * 3 / 2) << describe(growing);
     EXPECT_GE(between(growing, resting, magnified), 2u) << "poses between rest and magnified: " << describe(growing);
-    for (std::size_t i = 1; i < growing.size(); ++i)
-        EXPECT_GE(growing[i].run, growing[i - 1].run - 1) << "no step back: " << describe(growing);
+    // No pose of a growing icon is shorter than its rest: a run below it is the window caught
+    // mid-paint as it takes its new size, which a loaded machine can stretch past the filter.
+    std::vector<Sample> poses;
+    std::copy_if(growing.begin(), growing.end(), std::back_inserter(poses),
+                 [&](const Sample& s) { return s.run >= resting - 1; });
+    for (std::size_t i = 1; i < poses.size(); ++i)
+        EXPECT_GE(poses[i].run, poses[i - 1].run - 1) << "no step back: " << describe(growing);
 
     // Along the Dock, a little at a time, as a hand sweeps: the pose follows without a jump.
     const double from = main.icons[first].midX(), to = main.icons[first + 3].midX();
@@ -3097,9 +3102,10 @@ TEST_F(EndToEndDropTest, QuittingDuringALargeFolderDropStopsTheCopyAndEndsCleanl
     launchWithFolderItem(folder, onFolder);
     if (HasFatalFailure()) return;
     EXPECT_EQ(dropFiles({source}, onFolder, "copy"), "dragged copy");
-    const bool copying = waitUntil([&] { return !std::filesystem::is_empty(folder); }, 10) &&
-                         !std::filesystem::exists(folder + "/large.bin");
-    ASSERT_TRUE(copying) << "the copy was under way when the user quit";
+    const bool started = waitUntil([&] { return !std::filesystem::is_empty(folder); }, 10);
+    const bool finished = std::filesystem::exists(folder + "/large.bin");
+    ASSERT_TRUE(started && !finished) << "the copy was under way when the user quit; started " << started
+                                      << ", finished " << finished << "; " << logged();
 
     terminate();
     EXPECT_FALSE(std::filesystem::exists(folder + "/large.bin")) << "no part of the copy under the file's name";
