@@ -2086,6 +2086,38 @@ TEST_F(EndToEndTest, TheReadmesHandWrittenConfigurationKeepsItsMagnification) {
 // helper's window holds them, the pointer presses there, goes over the Dock and lets go.
 class EndToEndDropTest : public EndToEndTest {
 protected:
+    // A large file on another volume than the data folder's, dropped on a folder item so
+    // that the Dock copies it.
+    struct LargeDrop {
+        std::string source;
+        std::string folder;
+        std::uintmax_t size = 0;
+    };
+
+    // Writes 640 MiB (nothing sparse) of `fill` into `elsewhere`, launches with a folder
+    // item, drops the file there and waits until the copy is under way: started, not done.
+    void startLargeCopy(const QTemporaryDir& elsewhere, char fill, LargeDrop& drop) {
+        drop.source = elsewhere.path().toStdString() + "/large.bin";
+        constexpr std::size_t chunk = 8u << 20, chunks = 80;
+        {
+            std::ofstream out(drop.source, std::ios::binary);
+            const std::string bytes(chunk, fill);
+            for (std::size_t index = 0; index < chunks; ++index) out.write(bytes.data(), std::streamsize(bytes.size()));
+            ASSERT_TRUE(out.good()) << "the large file is written";
+        }
+        drop.size = std::filesystem::file_size(drop.source);
+        drop.folder = directory.path().toStdString() + "/home/Documents";
+        std::filesystem::create_directories(drop.folder);
+        zavorovu::Point onFolder;
+        launchWithFolderItem(drop.folder, onFolder);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(dropFiles({drop.source}, onFolder, "copy"), "dragged copy");
+        const bool started = waitUntil([&] { return !std::filesystem::is_empty(drop.folder); }, 10);
+        const bool finished = std::filesystem::exists(drop.folder + "/large.bin");
+        ASSERT_TRUE(started && !finished)
+            << "the copy is under way; started " << started << ", finished " << finished << "; " << logged();
+    }
+
     void button(std::uint8_t type) {
         XcbConnection& connection = desktop.connection();
         xcb_test_fake_input(connection.raw(), type, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
@@ -3087,25 +3119,11 @@ TEST_F(EndToEndDropTest, QuittingDuringALargeFolderDropStopsTheCopyAndEndsCleanl
     // Another volume than the data folder's, so that the drop copies.
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/wharfline-e2e-XXXXXX"));
     if (!elsewhere.isValid()) GTEST_SKIP() << "no memory file system to drop from";
-    const std::string source = elsewhere.path().toStdString() + "/large.bin";
-    constexpr std::size_t chunk = 8u << 20, chunks = 80;  // 640 MiB of written bytes, nothing sparse
-    {
-        std::ofstream out(source, std::ios::binary);
-        const std::string bytes(chunk, '\x5a');
-        for (std::size_t index = 0; index < chunks; ++index) out.write(bytes.data(), std::streamsize(bytes.size()));
-        ASSERT_TRUE(out.good()) << "the large file is written";
-    }
-    const std::uintmax_t size = std::filesystem::file_size(source);
-    const std::string folder = directory.path().toStdString() + "/home/Documents";
-    std::filesystem::create_directories(folder);
-    zavorovu::Point onFolder;
-    launchWithFolderItem(folder, onFolder);
+    LargeDrop drop;
+    startLargeCopy(elsewhere, '\x5a', drop);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(dropFiles({source}, onFolder, "copy"), "dragged copy");
-    const bool started = waitUntil([&] { return !std::filesystem::is_empty(folder); }, 10);
-    const bool finished = std::filesystem::exists(folder + "/large.bin");
-    ASSERT_TRUE(started && !finished) << "the copy was under way when the user quit; started " << started
-                                      << ", finished " << finished << "; " << logged();
+    const std::string &source = drop.source, &folder = drop.folder;
+    const std::uintmax_t size = drop.size;
 
     terminate();
     EXPECT_FALSE(std::filesystem::exists(folder + "/large.bin")) << "no part of the copy under the file's name";
@@ -3122,24 +3140,11 @@ TEST_F(EndToEndDropTest, QuittingDuringALargeFolderDropStopsTheCopyAndEndsCleanl
 TEST_F(EndToEndDropTest, ACopyCutShortByACrashIsCleanedUpAndToldOfAtTheNextStart) {
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/wharfline-e2e-XXXXXX"));
     if (!elsewhere.isValid()) GTEST_SKIP() << "no memory file system to drop from";
-    const std::string source = elsewhere.path().toStdString() + "/large.bin";
-    constexpr std::size_t chunk = 8u << 20, chunks = 80;
-    {
-        std::ofstream out(source, std::ios::binary);
-        const std::string bytes(chunk, '\x3c');
-        for (std::size_t index = 0; index < chunks; ++index) out.write(bytes.data(), std::streamsize(bytes.size()));
-        ASSERT_TRUE(out.good()) << "the large file is written";
-    }
-    const std::uintmax_t size = std::filesystem::file_size(source);
-    const std::string folder = directory.path().toStdString() + "/home/Documents";
-    std::filesystem::create_directories(folder);
-    zavorovu::Point onFolder;
-    launchWithFolderItem(folder, onFolder);
+    LargeDrop drop;
+    startLargeCopy(elsewhere, '\x3c', drop);
     if (HasFatalFailure()) return;
-    EXPECT_EQ(dropFiles({source}, onFolder, "copy"), "dragged copy");
-    const bool copying = waitUntil([&] { return !std::filesystem::is_empty(folder); }, 10) &&
-                         !std::filesystem::exists(folder + "/large.bin");
-    ASSERT_TRUE(copying) << "the copy was under way when the application was killed";
+    const std::string &source = drop.source, &folder = drop.folder;
+    const std::uintmax_t size = drop.size;
     application.kill();
     ASSERT_TRUE(application.waitForFinished(10000));
     ASSERT_FALSE(std::filesystem::is_empty(folder)) << "the crash left the unfinished copy behind";
