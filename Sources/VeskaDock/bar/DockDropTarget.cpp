@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Scheduler.h"
+#include "ZavoRovu/model/StackOptions.h"
 #include "ZavoRovu/rules/CollapseExpansion.h"
 
 namespace veskadock {
@@ -58,17 +59,7 @@ std::string dropOwnerKey(const Uuid& dock, const std::optional<Uuid>& dynamicSou
 
 std::optional<std::string> dropFolder(const DockItem& item) {
     if (item.kind == ItemKind::folder) return item.target.empty() ? std::nullopt : std::optional(item.target);
-    std::optional<std::string> single;
-    auto consider = [&](const std::string& path) {
-        if (path.empty() || path == single) return true;
-        if (single) return false;
-        single = path;
-        return true;
-    };
-    if (!consider(item.target)) return std::nullopt;
-    for (const std::string& file : item.files)
-        if (!consider(file)) return std::nullopt;
-    return single;
+    return zavorovu::singleItemPath(item);
 }
 
 std::optional<DockDropPreview> DockDropPreview::resolve(const std::optional<DockItem>& receiver, bool pin,

@@ -102,8 +102,7 @@ std::optional<std::string> folderDropTargetPath(std::string_view path) {
     return folder;
 }
 
-std::optional<std::string> folderDropTargetPath(const DockItem& item) {
-    if (item.kind == ItemKind::folder) return folderDropTargetPath(item.target);
+std::optional<std::string> singleItemPath(const DockItem& item) {
     std::optional<std::string> single;
     auto consider = [&](const std::string& path) {
         if (path.empty() || path == single) return true;
@@ -114,6 +113,12 @@ std::optional<std::string> folderDropTargetPath(const DockItem& item) {
     if (!consider(item.target)) return std::nullopt;
     for (const std::string& file : item.files)
         if (!consider(file)) return std::nullopt;
+    return single;
+}
+
+std::optional<std::string> folderDropTargetPath(const DockItem& item) {
+    if (item.kind == ItemKind::folder) return folderDropTargetPath(item.target);
+    const auto single = singleItemPath(item);
     if (!single) return std::nullopt;
     return folderDropTargetPath(*single);
 }

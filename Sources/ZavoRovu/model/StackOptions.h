@@ -75,6 +75,10 @@ std::vector<std::string> stackReferences(const DockItem& item);
 // ("name" for a folder, "manual" for references when none is stored) and options, no search.
 BrowserReadRequest stackReadRequest(const DockItem& item);
 
+// The one distinct non-empty path among the item's target and files; none when it names
+// none or more than one.
+std::optional<std::string> singleItemPath(const DockItem& item);
+
 // The folder a file drop on the item goes into, by the rule of folder drops: a folder's
 // target, else the one distinct non-empty path among target and files; tilde-expanded,
 // absolute, without NUL, standardized, and not an ".app" bundle.
