@@ -3,6 +3,7 @@
 namespace platform {
 
 class Accessibility;
+class ApplicationBus;
 class Appearance;
 class DesktopOverview;
 class DesktopPictures;
@@ -47,6 +48,7 @@ public:
         DesktopPictures* desktopPictures = nullptr;
         KeyboardGrab* keyboardGrab = nullptr;
         Responsiveness* responsiveness = nullptr;
+        ApplicationBus* applicationBus = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -70,6 +72,7 @@ public:
     DesktopPictures& desktopPictures() const { return *services_.desktopPictures; }
     KeyboardGrab& keyboardGrab() const { return *services_.keyboardGrab; }
     Responsiveness& responsiveness() const { return *services_.responsiveness; }
+    ApplicationBus& applicationBus() const { return *services_.applicationBus; }
 
 private:
     Services services_;

@@ -32,6 +32,7 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
     EXPECT_EQ(&platform.desktopPictures(), &desktop.desktopPictures());
     EXPECT_EQ(&platform.keyboardGrab(), &desktop.keyboardGrab());
     EXPECT_EQ(&platform.responsiveness(), &desktop.responsiveness());
+    EXPECT_EQ(&platform.applicationBus(), &desktop.applicationBus());
 
     for (auto drop :
          {+[](Platform::Services& s) { s.spaces = nullptr; }, +[](Platform::Services& s) { s.displays = nullptr; },
@@ -44,7 +45,8 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
           +[](Platform::Services& s) { s.windowCapture = nullptr; },
           +[](Platform::Services& s) { s.desktopPictures = nullptr; },
           +[](Platform::Services& s) { s.keyboardGrab = nullptr; },
-          +[](Platform::Services& s) { s.responsiveness = nullptr; }}) {
+          +[](Platform::Services& s) { s.responsiveness = nullptr; },
+          +[](Platform::Services& s) { s.applicationBus = nullptr; }}) {
         auto missing = desktop.platformServices();
         drop(missing);
         EXPECT_THROW(Platform{missing}, std::invalid_argument);

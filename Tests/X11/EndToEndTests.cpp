@@ -23,11 +23,13 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <nlohmann/json.hpp>
 
 #include "Platform/Bundle.h"
@@ -2640,6 +2642,190 @@ TEST_F(EndToEndTest, ClickingAnIconOnTheSecondDisplaysDockBringsTheApplicationsW
     EXPECT_NE(logText().find("placement "), std::string::npos) << logText();
 }
 
+// A hung application: the click on its icon asks it first, as the window is to come to the
+// clicked display, and the log tells that it did not answer; once it thaws it is itself
+// again.
+TEST_F(EndToEndTest, ClickingTheIconOfAFrozenApplicationFailsItsFirstPing) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& side = expected.at("Side");
+    ASSERT_EQ(side.icons.size(), apps.size());
+
+    X11TestClient client(apps[1].first);
+    client.open("main", 320, 200, "Teal document");
+    X11TestClient other(apps[2].first);
+    const xcb_window_t otherWindow = other.open("main", 320, 200, "Rose document");
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(desktop.connection()) == otherWindow; }, 10));
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    ASSERT_EQ(client.command("freeze 6"), "ok");
+    click({side.icons[1].midX(), side.icons[1].midY()});
+    if (HasFatalFailure()) return;
+    const auto logText = [&] {
+        std::ifstream log(root() + "/Diagnostics/activation.log");
+        std::stringstream lines;
+        lines << log.rdbuf();
+        return lines.str();
+    };
+    const std::string unanswered = "waited for app answered=false ms=";
+    EXPECT_TRUE(eventually(
+        "ping-failed", [&] { return logText().find(unanswered) != std::string::npos; }, 15))
+        << logText();
+    movePointer({960, 540});
+    screenshot("frozen");
+    // The first wait of the request is the one that failed, and it lasted the ping's time-out.
+    const std::string text = logText();
+    const auto first = text.find("waited for app answered=");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.compare(first, unanswered.size(), unanswered), 0) << text;
+    const int ms = std::atoi(text.c_str() + first + unanswered.size());
+    EXPECT_GE(ms, 1400) << text;
+    EXPECT_LT(ms, 6000) << text;
+    // Thawed, it answers its commands again.
+    EXPECT_EQ(client.command("pid"), "pid " + std::to_string(client.pid()));
+    terminate();
+}
+
+// A folder item is shown by the desktop's file manager through its bus interface: the
+// call carries the folder's URI to the file manager's name and path.
+TEST_F(EndToEndTest, ClickingAFolderItemAsksTheFileManagerOnTheSessionBusToShowIt) {
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    const std::string folder = directory.path().toStdString() + "/home/Old Downloads";
+    std::filesystem::create_directories(folder);
+    struct FileManager final : QDBusVirtualObject {
+        std::vector<QDBusMessage> calls;
+        QString introspect(const QString&) const override { return {}; }
+        bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+            calls.push_back(message);
+            connection.send(message.createReply());
+            return true;
+        }
+    } files;
+    QDBusConnection fileManager = bus.connect(QStringLiteral("file manager"));
+    ASSERT_TRUE(fileManager.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    ASSERT_TRUE(fileManager.registerVirtualObject(QStringLiteral("/"), &files, QDBusConnection::SubPath));
+
+    zavorovu::AppConfig config(uuids);
+    zavorovu::DockConfig main = dock("Main", zavorovu::Edge::bottom, displayID("DUMMY0"));
+    main.items.emplace_back(zavorovu::ItemKind::folder, "Downloads", folder, zavorovu::ItemsMode::separate, uuids);
+    config.docks.push_back(std::move(main));
+    config.docks.push_back(dock("Side", zavorovu::Edge::left, displayID("DUMMY1")));
+    writeConfig(config);
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& resting = expected.at("Main");
+    ASSERT_EQ(resting.icons.size(), apps.size() + 1);
+
+    movePointer({960, 540});
+    launch(bus.address());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "dock-shown", [&] { return shows(resting.frame); }, 15));
+    const Rect icon = resting.icons.back();
+    click({icon.midX(), icon.midY()});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "folder-shown", [&] { return !files.calls.empty(); }, 15))
+        << "the application said: " << application.readAllStandardError().toStdString();
+    const QDBusMessage& call = files.calls.front();
+    EXPECT_EQ(call.path(), QStringLiteral("/org/freedesktop/FileManager1"));
+    EXPECT_EQ(call.interface(), QStringLiteral("org.freedesktop.FileManager1"));
+    EXPECT_EQ(call.member(), QStringLiteral("ShowFolders"));
+    ASSERT_EQ(call.arguments().size(), 2);
+    EXPECT_EQ(call.arguments()[0].toStringList(),
+              QStringList{QUrl::fromLocalFile(QString::fromStdString(folder)).toString(QUrl::FullyEncoded)});
+    EXPECT_EQ(files.calls.size(), 1u) << "one call for one click";
+    terminate();
+}
+
+// A Dock whose front click cycles: each click on the icon of the application in front
+// brings its next window forward, until each of its three had its turn.
+TEST_F(EndToEndTest, ClickingTheIconOfTheFrontApplicationCyclesItsWindows) {
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].behavior.frontClick = "cycle";
+    writeConfig(config);
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    ASSERT_EQ(main.icons.size(), apps.size());
+
+    X11TestClient client(apps[1].first);
+    const std::set<xcb_window_t> windows{client.open("one", 320, 200, "Teal one"),
+                                         client.open("two", 320, 200, "Teal two"),
+                                         client.open("three", 320, 200, "Teal three")};
+    ASSERT_TRUE(waitUntil([&] { return windows.contains(activeWindow(desktop.connection())); }, 10));
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    std::set<xcb_window_t> fronted;
+    xcb_window_t before = activeWindow(desktop.connection());
+    for (int click = 0; click < 3; ++click) {
+        SCOPED_TRACE(click);
+        this->click({main.icons[1].midX(), main.icons[1].midY()});
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(eventually(
+            "next-window",
+            [&] {
+                const xcb_window_t now = activeWindow(desktop.connection());
+                return now != before && windows.contains(now);
+            },
+            10))
+            << describeWindows();
+        before = activeWindow(desktop.connection());
+        fronted.insert(before);
+    }
+    movePointer({960, 540});
+    screenshot("cycled");
+    EXPECT_EQ(fronted, windows) << "three clicks bring each of the three windows forward once";
+    terminate();
+}
+
+// A Dock whose front click minimizes: a click on the icon of the application in front
+// minimizes its window, and the next click restores it and gives it the focus.
+TEST_F(EndToEndTest, ClickingTheIconOfTheFrontApplicationMinimizesItsWindowAndTheNextClickRestoresIt) {
+    zavorovu::AppConfig config = standardConfig();
+    config.docks[0].behavior.frontClick = "minimize";
+    writeConfig(config);
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+
+    X11TestClient client(apps[1].first);
+    const xcb_window_t window = client.open("main", 320, 200, "Teal document");
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(desktop.connection()) == window; }, 10));
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    click({main.icons[1].midX(), main.icons[1].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "minimized", [&] { return minimized(desktop.connection(), window) && !viewable(window); }, 10))
+        << describeWindows();
+    movePointer({960, 540});
+    screenshot("minimized");
+    click({main.icons[1].midX(), main.icons[1].midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "restored",
+        [&] {
+            return viewable(window) && !minimized(desktop.connection(), window) &&
+                   activeWindow(desktop.connection()) == window;
+        },
+        10))
+        << describeWindows();
+    movePointer({960, 540});
+    screenshot("restored");
+    terminate();
+}
+
 // Most GNOME and Xfce applications name their entries the reverse-DNS way and set no
 // StartupWMClass: the entry's id ends in their WM_CLASS, and GTK names the entry on every
 // window. Every entry of the fixture runs the same program, so the program names none.
@@ -3203,6 +3389,125 @@ std::optional<xcb_keycode_t> keycodeOf(XcbConnection& connection, xcb_keysym_t k
         if (symbols[code] == keysym)
             return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
     return std::nullopt;
+}
+
+constexpr xcb_keysym_t shiftLeft = 0xffe1, controlLeft = 0xffe3, altLeft = 0xffe9;
+
+// A click with modifier keys held, as the keyboard would hold them.
+void clickHolding(XcbConnection& connection, const std::vector<xcb_keysym_t>& keys,
+                  const std::function<void()>& click) {
+    std::vector<xcb_keycode_t> codes;
+    for (const xcb_keysym_t keysym : keys) {
+        const auto code = keycodeOf(connection, keysym);
+        ASSERT_TRUE(code) << keysym;
+        codes.push_back(*code);
+    }
+    for (const xcb_keycode_t code : codes)
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    click();
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+}
+
+// A Shift-click on an icon of the second display's Dock brings the application's three
+// windows over from the first display, cascaded.
+TEST_F(EndToEndTest, AShiftClickGathersTheApplicationsWindowsOntoTheClickedDisplayCascaded) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& side = expected.at("Side");
+    ASSERT_EQ(side.icons.size(), apps.size());
+
+    X11TestClient client(apps[1].first);
+    const std::vector<xcb_window_t> windows{client.open("one", 320, 200, "Teal one"),
+                                            client.open("two", 320, 200, "Teal two"),
+                                            client.open("three", 320, 200, "Teal three")};
+    const auto frames = [&] {
+        std::map<xcb_window_t, Rect> found;
+        for (const ProcessWindow& shown : viewableWindowsOf(desktop.connection(), client.pid()))
+            if (std::find(windows.begin(), windows.end(), shown.window) != windows.end())
+                found[shown.window] = shown.root;
+        return found;
+    };
+    const auto allWithin = [&](const Rect& display) {
+        const auto found = frames();
+        if (found.size() != windows.size()) return false;
+        return std::all_of(found.begin(), found.end(), [&](const auto& entry) {
+            const Rect& frame = entry.second;
+            return frame.minX() >= display.minX() && frame.maxX() <= display.maxX() && frame.minY() >= display.minY() &&
+                   frame.maxY() <= display.maxY();
+        });
+    };
+    ASSERT_TRUE(waitUntil([&] { return allWithin(primaryRoot); }, 10)) << "they start on DUMMY0";
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    clickHolding(desktop.connection(), {shiftLeft}, [&] { click({side.icons[1].midX(), side.icons[1].midY()}); });
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "gathered", [&] { return allWithin(secondRoot); }, 15))
+        << describeWindows();
+    movePointer({960, 540});
+    screenshot("gathered");
+    std::vector<Rect> placed;
+    for (const auto& [window, frame] : frames()) placed.push_back(frame);
+    ASSERT_EQ(placed.size(), 3u);
+    std::sort(placed.begin(), placed.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
+    // Each window's area starts 26 pt further in than the one before, and the window sits
+    // centred in it: 13 pt further right and lower.
+    for (std::size_t i = 1; i < placed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(placed[i].x - placed[i - 1].x, 13, 1);
+        EXPECT_NEAR(placed[i].y - placed[i - 1].y, 13, 1);
+    }
+    const auto logText = [&] {
+        std::ifstream log(root() + "/Diagnostics/activation.log");
+        std::stringstream lines;
+        lines << log.rdbuf();
+        return lines.str();
+    };
+    const std::string gathered = "gather pid=" + std::to_string(client.pid()) + " moved=3 failed=0";
+    EXPECT_TRUE(eventually("logged", [&] { return logText().find(gathered) != std::string::npos; })) << logText();
+    terminate();
+}
+
+// Command-Option (Control+Alt here) on an icon activates its application and hides the
+// other one once it is in front.
+TEST_F(EndToEndTest, AControlAltClickActivatesTheApplicationAndHidesTheOtherOne) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+
+    X11TestClient clicked(apps[1].first);
+    const xcb_window_t window = clicked.open("main", 320, 200, "Teal document");
+    X11TestClient other(apps[2].first);
+    const xcb_window_t otherWindow = other.open("main", 320, 200, "Rose document");
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(desktop.connection()) == otherWindow; }, 10));
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    clickHolding(desktop.connection(), {controlLeft, altLeft}, [&] {
+        click({main.icons[1].midX(), main.icons[1].midY()});
+    });
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "others-hidden",
+        [&] {
+            return activeWindow(desktop.connection()) == window && minimized(desktop.connection(), otherWindow) &&
+                   !minimized(desktop.connection(), window);
+        },
+        10))
+        << describeWindows();
+    movePointer({960, 540});
+    screenshot("others-hidden");
+    terminate();
 }
 
 class EndToEndMenuTest : public EndToEndLayoutTest {

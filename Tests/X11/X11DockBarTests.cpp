@@ -161,7 +161,9 @@ protected:
                                        false,
                                        {},
                                        [] { return std::optional<WindowScreenTopology>(); },
-                                       &platform.responsiveness()});
+                                       &platform.responsiveness(),
+                                       &platform.applicationBus(),
+                                       &platform.windowServer()});
         activation = std::make_unique<WorkspaceCellActivation>(scheduler, platform.workspace(), platform.windowServer(),
                                                                zavorovu::FileSystem::system(),
                                                                directory.path().toStdString(), *windows);

@@ -19,6 +19,8 @@
 //   pid                                                              → pid N
 //   freeze SECONDS  → ok; then the client handles nothing for that long (no command, no
 //                  ping of the window manager's), as a hung application
+//   refuse-close KEY → ok; from now on the window stays when it is asked to close, as a
+//                  window whose application asks to save first
 //   quit                                                             → exits
 //
 // Anything else answers "error …". With --class NAME the windows carry that WM_CLASS;
@@ -44,6 +46,7 @@
 #include <string>
 #include <thread>
 
+#include <QCloseEvent>
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -64,8 +67,12 @@ public:
     std::function<void()> onNextPress;
     int presses = 0;
     QPoint lastPress{-1, -1};
+    bool refusesClose = false;
 
 protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (refusesClose) event->ignore();
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(QRect(QPoint(), size()), QColor(70, 110, 160));
@@ -234,6 +241,8 @@ int main(int argc, char** argv) {
         }
         if (command == "title") {
             window.setTitle(QString::fromStdString(rest(words)));
+        } else if (command == "refuse-close") {
+            window.refusesClose = true;
         } else if (command == "minimize") {
             window.showMinimized();
         } else if (command == "maximize") {

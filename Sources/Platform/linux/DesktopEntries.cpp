@@ -182,6 +182,7 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
     entry.startupWMClass = value("StartupWMClass");
     entry.workingDirectory = value("Path");
     entry.noDisplay = flag("NoDisplay");
+    entry.dbusActivatable = flag("DBusActivatable");
     entry.categories = split(value("Categories"), ';');
     entry.mimeTypes = split(value("MimeType"), ';');
     return entry;

@@ -27,6 +27,9 @@ struct DesktopEntry {
     std::string workingDirectory{};
     bool noDisplay = false;
     bool hidden = false;
+    // DBusActivatable=true: the application is started and brought forward through its
+    // bus name, the id without ".desktop".
+    bool dbusActivatable = false;
     // The Categories and MimeType lists, in order.
     std::vector<std::string> categories{};
     std::vector<std::string> mimeTypes{};

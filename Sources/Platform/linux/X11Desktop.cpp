@@ -9,6 +9,7 @@
 #include "Platform/SerialQueue.h"
 
 #include "Platform/linux/ClientWindows.h"
+#include "Platform/linux/DBusApplicationBus.h"
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/LinuxPermissions.h"
 #include "Platform/linux/LogindSleepWake.h"
@@ -67,6 +68,8 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         X11DesktopPictures::runProcess);
     keyboardGrab_ = std::make_unique<X11KeyboardGrab>(*connection_);
     responsiveness_ = std::make_unique<X11Responsiveness>(*connection_, *clients_, scheduler);
+    // Without a session bus every call is refused and the launchers go the other way.
+    applicationBus_ = std::make_unique<DBusApplicationBus>(QDBusConnection::sessionBus(), *entries_);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -86,12 +89,14 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .desktopPictures = desktopPictures_.get(),
         .keyboardGrab = keyboardGrab_.get(),
         .responsiveness = responsiveness_.get(),
+        .applicationBus = applicationBus_.get(),
     });
 }
 
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    applicationBus_.reset();
     responsiveness_.reset();
     keyboardGrab_.reset();
     desktopPictures_.reset();

@@ -32,6 +32,7 @@ class X11Workspace;
 class X11WindowReservation;
 class X11ReservableWindows;
 class X11Responsiveness;
+class DBusApplicationBus;
 class XcbConnection;
 
 // The desktop of an X11 session: our own connection to the server and one of each
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<X11DesktopPictures> desktopPictures_;
     std::unique_ptr<X11KeyboardGrab> keyboardGrab_;
     std::unique_ptr<X11Responsiveness> responsiveness_;
+    std::unique_ptr<DBusApplicationBus> applicationBus_;
     std::unique_ptr<Platform> platform_;
 };
 

@@ -44,6 +44,7 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       reservableWindows_(scheduler, calls_),
       windowCapture_(scheduler),
       responsiveness_(scheduler),
+      applicationBus_(scheduler, calls_),
       nextPid_(options_.firstPid),
       levels_{{WindowLevelKey::dock, windowLevels::dock},
               {WindowLevelKey::popUpMenu, windowLevels::popUpMenu},
@@ -87,6 +88,7 @@ Platform::Services Desktop::platformServices() {
     services.desktopPictures = &desktopPictures_;
     services.keyboardGrab = &keyboardGrab_;
     services.responsiveness = &responsiveness_;
+    services.applicationBus = &applicationBus_;
     return services;
 }
 

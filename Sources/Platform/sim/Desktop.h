@@ -23,6 +23,7 @@
 #include "Platform/Workspace.h"
 #include "Platform/sim/CallLog.h"
 #include "Platform/sim/SimAppearance.h"
+#include "Platform/sim/SimApplicationBus.h"
 #include "Platform/sim/SimDesktopOverview.h"
 #include "Platform/sim/SimDesktopPictures.h"
 #include "Platform/sim/SimDisplays.h"
@@ -182,6 +183,7 @@ public:
     SimDesktopPictures& desktopPictures() { return desktopPictures_; }
     SimKeyboardGrab& keyboardGrab() { return keyboardGrab_; }
     SimResponsiveness& responsiveness() { return responsiveness_; }
+    SimApplicationBus& applicationBus() { return applicationBus_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -473,6 +475,7 @@ private:
     SimDesktopPictures desktopPictures_;
     SimKeyboardGrab keyboardGrab_;
     SimResponsiveness responsiveness_;
+    SimApplicationBus applicationBus_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial

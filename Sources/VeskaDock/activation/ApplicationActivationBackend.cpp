@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "Platform/ApplicationBus.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileSystem.h"
@@ -38,7 +39,82 @@ bool isFolder(zavorovu::FileSystem& fileSystem, const std::string& path) {
     }
 }
 
+using BusReply = platform::ApplicationBus::Reply;
+
+// One reply of the bus, awaited by one task.
+struct BusReplyState {
+    bool done = false;
+    BusReply reply = BusReply::refused;
+    std::coroutine_handle<> waiter;
+    std::shared_ptr<platform::detail::TaskContext> holder;
+};
+
+// A plain pointer: gcc 12 destroys an awaiter temporary that owns something twice.
+struct BusReplyAwaiter {
+    BusReplyState* state;
+
+    bool await_ready() const noexcept { return state->done; }
+    template <platform::detail::TaskPromise P>
+    bool await_suspend(std::coroutine_handle<P> self) {
+        state->waiter = self;
+        state->holder = self.promise().context->shared_from_this();
+        return true;
+    }
+    BusReply await_resume() const noexcept { return state->reply; }
+};
+
+Task<BusReply> awaitReply(std::shared_ptr<BusReplyState> state) {
+    const BusReply reply = co_await BusReplyAwaiter{state.get()};
+    co_return reply;
+}
+
+// Asks the bus through `ask` and hands its reply to the awaiting task.
+template <class Ask>
+Task<BusReply> busReply(platform::ApplicationBus* bus, Ask ask) {
+    auto state = std::make_shared<BusReplyState>();
+    if (!bus) {
+        state->done = true;
+        return awaitReply(std::move(state));
+    }
+    ask(*bus, [state](BusReply reply) {
+        if (state->done) return;
+        state->done = true;
+        state->reply = reply;
+        if (auto waiter = std::exchange(state->waiter, {})) {
+            const auto holder = std::move(state->holder);
+            waiter.resume();
+        }
+    });
+    return awaitReply(std::move(state));
+}
+
+// The folder shown by the file manager over the bus, else by xdg-open.
+Task<bool> showFolder(const FolderOpening& opening, std::string path) {
+    const std::string uri = fileURL(path);
+    // Named first: gcc 12 mishandles temporaries inside a co_await expression.
+    const auto ask = [uri](platform::ApplicationBus& bus, platform::ApplicationBus::Replied replied) {
+        bus.showFolders({uri}, std::move(replied));
+    };
+    Task<BusReply> asked = busReply(opening.bus, ask);
+    const BusReply reply = co_await std::move(asked);
+    if (reply == BusReply::taken) co_return true;
+    if (reply == BusReply::unanswered) co_return false;
+    co_return opening.workspace.openURL(uri);
+}
+
 }  // namespace
+
+Task<bool> openApplicationAgain(const FolderOpening& opening, std::string applicationPath) {
+    // Named first, as above.
+    const auto ask = [&applicationPath](platform::ApplicationBus& bus, platform::ApplicationBus::Replied replied) {
+        bus.activate(applicationPath, std::move(replied));
+    };
+    Task<BusReply> asked = busReply(opening.bus, ask);
+    const BusReply reply = co_await std::move(asked);
+    if (reply == BusReply::taken) co_return true;
+    if (reply == BusReply::unanswered) co_return false;
+    co_return opening.workspace.openFiles({}, applicationPath);
+}
 
 std::optional<std::string> expandedLocation(const std::string& location, const std::string& homeFolder) {
     if (location.empty() || location.find('\0') != std::string::npos) return std::nullopt;
@@ -52,8 +128,9 @@ Task<WindowActionResult> openFinder(const FolderOpening& opening, std::string lo
     const auto path = expandedLocation(location, opening.homeFolder);
     if (!path || !isFolder(opening.fileSystem, *path))
         co_return WindowActionResult::failed(WindowActionFailure::locationUnavailable);
-    co_return opening.workspace.openURL(fileURL(*path)) ? WindowActionResult::performed()
-                                                        : WindowActionResult::failed(WindowActionFailure::rejected);
+    std::string folder = *path;
+    const bool shown = co_await showFolder(opening, std::move(folder));
+    co_return shown ? WindowActionResult::performed() : WindowActionResult::failed(WindowActionFailure::rejected);
 }
 
 namespace RunningApplicationActivation {
@@ -106,11 +183,13 @@ Task<WindowActionResult> recover(const FrontWindowServices& services, const Fold
         const auto path = expandedLocation(*location, opening.homeFolder);
         if (!path || !isFolder(opening.fileSystem, *path))
             co_return WindowActionResult::failed(WindowActionFailure::locationUnavailable);
-        handed = services.workspace.openURL(fileURL(*path));
+        std::string folder = *path;
+        handed = co_await showFolder(opening, std::move(folder));
     } else {
         // The entry's program again: a single-instance application hands the start over to
         // its running instance, which comes forward.
-        handed = services.workspace.openFiles({}, *bundle);
+        std::string entry = *bundle;
+        handed = co_await openApplicationAgain(opening, std::move(entry));
     }
     if (!handed) {
         log(ActivationLogMessage::recoveryFailed(application->pid(), -1));
@@ -184,8 +263,14 @@ Task<WindowActionResult> NativeApplicationActivationBackend::reopen(std::optiona
         co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
     }
     // Only the file manager is given a location: it opens that folder.
-    if (location) co_return co_await openFinder(*opening_, *location);
-    if (!services_->workspace.openFiles({}, *bundle)) {
+    if (location) {
+        std::string folder = *location;
+        const WindowActionResult opened = co_await openFinder(*opening_, std::move(folder));
+        co_return opened;
+    }
+    std::string entry = *bundle;
+    const bool handed = co_await openApplicationAgain(*opening_, std::move(entry));
+    if (!handed) {
         if (services_->log) services_->log(ActivationLogMessage::reopenFailed(-1));
         co_return WindowActionResult::failed(WindowActionFailure::rejected);
     }

@@ -12,6 +12,10 @@
 #include "VeskaDock/activation/WindowActionResult.h"
 #include "VeskaDock/activation/WindowPlacementDriver.h"
 
+namespace platform {
+class ApplicationBus;
+}
+
 namespace zavorovu {
 class FileSystem;
 }
@@ -45,22 +49,33 @@ public:
     virtual platform::Task<ApplicationWindowMove> moveWindow(std::string id, Condition condition) = 0;
 };
 
-// What opening folders needs: the file system to check the folder, and the home folder a
-// leading "~" stands for.
+// What opening folders and applications again needs: the file system to check the
+// folder, the home folder a leading "~" stands for, and the session bus the desktop's
+// file manager and bus-started applications answer on (none: they are reached the other
+// way, by xdg-open and the entry's Exec line).
 struct FolderOpening {
     platform::Workspace& workspace;
     zavorovu::FileSystem& fileSystem;
     std::string homeFolder;
     bool backgroundTest = false;
+    platform::ApplicationBus* bus = nullptr;
 };
 
 // The folder a location names, with one leading "~" expanded; none for a location that
 // holds a NUL byte or is empty.
 std::optional<std::string> expandedLocation(const std::string& location, const std::string& homeFolder);
 
-// Opens a folder in the desktop's file manager: `locationUnavailable` for anything but an
-// existing folder (nothing is opened then), `rejected` when the desktop refuses.
+// Opens a folder in the desktop's file manager, asking it over the bus first and through
+// xdg-open when nobody there takes the call: `locationUnavailable` for anything but an
+// existing folder (nothing is opened then), `rejected` when the desktop refuses or the
+// file manager does not reply in time.
 platform::Task<WindowActionResult> openFinder(const FolderOpening& opening, std::string location);
+
+// Starts the application of a desktop entry again, as a launcher does: through its bus
+// name when the entry is started on the bus, else by its Exec line (also when nobody on
+// the bus takes the call). False when neither took it, or the bus call went unanswered
+// (running the Exec line then might start a second instance).
+platform::Task<bool> openApplicationAgain(const FolderOpening& opening, std::string applicationPath);
 
 // The activation request and the recovery through the workspace.
 namespace RunningApplicationActivation {

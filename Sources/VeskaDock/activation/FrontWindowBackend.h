@@ -20,6 +20,10 @@
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "ZavoRovu/rules/Rect.h"
 
+namespace platform {
+class WindowServer;
+}
+
 namespace veskadock {
 
 // Why an application's windows could not be read: its window list was refused because
@@ -104,6 +108,8 @@ struct FrontWindowServices {
     ActivationRecorder log;
     // The screens of the moment; none while they cannot be told.
     std::function<std::optional<WindowScreenTopology>()> topology;
+    // The window list, for the commands on one window; none: no window is found.
+    platform::WindowServer* windowServer = nullptr;
 };
 
 // The application instance key: "<pid>/<launch seconds since 1970>", or "<pid>/running"

@@ -1,18 +1,24 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "VeskaDock/activation/ApplicationActivationBackend.h"
 #include "VeskaDock/activation/ApplicationActivationDriver.h"
+#include "VeskaDock/activation/FrontWindowActionDriver.h"
 #include "VeskaDock/activation/FrontWindowBackend.h"
 #include "VeskaDock/activation/WindowActionsContext.h"
+#include "VeskaDock/runtime/WindowRecords.h"
 
 namespace platform {
+class ApplicationBus;
 class Responsiveness;
-}
+class WindowServer;
+}  // namespace platform
 
 namespace veskadock {
 
@@ -33,6 +39,11 @@ public:
         std::function<std::optional<WindowScreenTopology>()> topology;
         // Asks whether an application answers; none: no application is waited for.
         platform::Responsiveness* responsiveness = nullptr;
+        // Where the file manager and bus-started applications are asked; none: they are
+        // reached by xdg-open and the entries' Exec lines.
+        platform::ApplicationBus* applicationBus = nullptr;
+        // The window list, for the commands on one window.
+        platform::WindowServer* windowServer = nullptr;
     };
 
     explicit WindowActions(Environment environment);
@@ -48,9 +59,26 @@ public:
     std::shared_ptr<ApplicationActivationBackend> backend(platform::RunningApplicationPtr application,
                                                           std::optional<std::string> displayID) const;
 
+    // A click on the item of the frontmost application: "nothing", "hide", "minimize" or
+    // "cycle", through the window backend kept for that application instance.
+    platform::Task<WindowActionResult> frontClick(platform::RunningApplicationPtr application, std::string action);
+    // Moves the application's ordinary windows onto the display, then activates it.
+    platform::Task<WindowActionResult> gatherWindows(platform::RunningApplicationPtr application,
+                                                     std::optional<std::string> displayID);
+    // Brings one window forward, restoring it first; closes, minimizes or toggles full
+    // screen on one window.
+    platform::Task<WindowActionResult> raise(WindowInfo window);
+    platform::Task<WindowActionResult> control(WindowInfo window, std::string command);
+    // Forgets the backends and cycle orders of instances that no longer run.
+    void pruneFrontActions(const std::vector<platform::RunningApplicationPtr>& running);
+    FrontWindowActionDriver& frontDriver() { return frontDriver_; }
+    std::size_t frontBackendCount() const { return frontBackends_.size(); }
+
 private:
     WindowActionsContext context_;
     ApplicationActivationDriver driver_;
+    FrontWindowActionDriver frontDriver_;
+    std::map<std::string, std::shared_ptr<NativeFrontWindowBackend>> frontBackends_;
     std::shared_ptr<const FrontWindowServices> windows_;
     std::shared_ptr<const FolderOpening> folders_;
 };

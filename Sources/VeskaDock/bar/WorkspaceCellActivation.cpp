@@ -9,6 +9,7 @@
 
 #include "Platform/Scheduler.h"
 #include "Platform/Workspace.h"
+#include "VeskaDock/activation/ColdLaunchOptionSwitch.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
@@ -51,14 +52,6 @@ bool WorkspaceCellActivation::isFrontmost(const platform::RunningApplication& ap
     return front && front->pid() == application.pid();
 }
 
-Task<bool> WorkspaceCellActivation::waitUntilFrontmost(Application application) {
-    for (int step = 0;; ++step) {
-        if (application->isTerminated()) co_return false;
-        if (isFrontmost(*application)) co_return true;
-        if (step == frontWaitSteps || !co_await scheduler_.sleep(frontWaitStep)) co_return false;
-    }
-}
-
 Task<WindowActionResult> WorkspaceCellActivation::activate(Application application, ActivationRequest request) {
     if (!application || application->isTerminated())
         co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
@@ -73,52 +66,36 @@ Task<WindowActionResult> WorkspaceCellActivation::activate(Application applicati
 }
 
 Task<WindowActionResult> WorkspaceCellActivation::raise(WindowInfo window) {
-    Application application = workspace_.runningApplication(window.pid);
-    if (!application) co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
-    co_return co_await activate(std::move(application), {});
+    const WindowActionResult result = co_await windowActions_.raise(std::move(window));
+    co_return result;
 }
 
-Task<WindowActionResult> WorkspaceCellActivation::gatherWindows(Application application, std::optional<std::string>) {
-    co_return co_await activate(std::move(application), {});
+Task<WindowActionResult> WorkspaceCellActivation::gatherWindows(Application application,
+                                                                std::optional<std::string> displayID) {
+    const WindowActionResult result =
+        co_await windowActions_.gatherWindows(std::move(application), std::move(displayID));
+    co_return result;
 }
 
 Task<WindowActionResult> WorkspaceCellActivation::frontClick(Application application, std::string action) {
-    if (!application || application->isTerminated())
-        co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
-    if (action != "hide") co_return WindowActionResult::failed(WindowActionFailure::unsupported);
-    co_return workspace_.hide(*application) ? WindowActionResult::performed()
-                                            : WindowActionResult::failed(WindowActionFailure::rejected);
+    const WindowActionResult result = co_await windowActions_.frontClick(std::move(application), std::move(action));
+    co_return result;
 }
 
 Task<WindowActionResult> WorkspaceCellActivation::openFinder(std::string folder) {
     co_return co_await veskadock::openFinder(*windowActions_.folders(), std::move(folder));
 }
 
-Task<void> WorkspaceCellActivation::hideOthers(std::optional<std::int32_t>, Application application) {
-    if (!application || !co_await waitUntilFrontmost(application)) co_return;
-    const std::int32_t own = workspace_.ownProcessIdentifier();
-    for (const Application& other : workspace_.runningApplications()) {
-        if (!other || other->pid() == application->pid() || other->pid() == own) continue;
-        if (other->activationPolicy() != platform::ActivationPolicy::regular || other->isHidden() ||
-            other->isTerminated())
-            continue;
-        workspace_.hide(*other);
-    }
+Task<void> WorkspaceCellActivation::hideOthers(std::optional<std::int32_t> previous, Application application) {
+    co_await ColdLaunchOptionSwitch::hideOthers(followUps(), previous, std::move(application));
 }
 
 Task<void> WorkspaceCellActivation::hidePrevious(Application previous, Application application) {
-    if (!previous || !application || previous->pid() == application->pid()) co_return;
-    for (int step = 0;; ++step) {
-        if (previous->isTerminated() || application->isTerminated()) co_return;
-        const Application front = workspace_.frontmostApplication();
-        if (front && front->pid() == application->pid()) {
-            workspace_.hide(*previous);
-            co_return;
-        }
-        // Someone else took the front: the user moved on.
-        if (front && front->pid() != previous->pid()) co_return;
-        if (step == frontWaitSteps || !co_await scheduler_.sleep(frontWaitStep)) co_return;
-    }
+    co_await ColdLaunchOptionSwitch::hidePrevious(followUps(), std::move(previous), std::move(application));
+}
+
+ColdLaunchOptionSwitch::Services WorkspaceCellActivation::followUps() {
+    return {scheduler_, workspace_, windowActions_.context().backgroundTest()};
 }
 
 Task<LaunchOutcome> WorkspaceCellActivation::launchApplication(std::string path) {

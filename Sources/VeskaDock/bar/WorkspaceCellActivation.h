@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "VeskaDock/activation/ColdLaunchOptionSwitch.h"
 #include "VeskaDock/activation/WindowActions.h"
 #include "VeskaDock/bar/CellActivation.h"
 
@@ -21,12 +22,11 @@ namespace veskadock {
 // folder in the file manager run through the activation driver (restoring, reopening,
 // recovering and bringing the window to the clicked display); launching waits for the
 // launched process to appear, and hiding waits for the application to come to the front.
-// Gathering windows and cycling them wait for the front-click actions: gathering only
-// activates, and minimize and cycle are unsupported here. Main thread.
+// A click on the frontmost application's item runs the front-click driver (hide, minimize,
+// cycle), and a Shift-click gathers the application's windows onto the clicked display.
+// Main thread.
 class WorkspaceCellActivation final : public CellActivationService {
 public:
-    static constexpr double frontWaitStep = 0.05;
-    static constexpr int frontWaitSteps = 40;
     static constexpr double launchWaitStep = 0.1;
     static constexpr int launchWaitSteps = 80;
 
@@ -57,7 +57,7 @@ public:
 
 private:
     bool isFrontmost(const platform::RunningApplication& application);
-    platform::Task<bool> waitUntilFrontmost(Application application);
+    ColdLaunchOptionSwitch::Services followUps();
     std::string expanded(const std::string& path) const;
 
     platform::Scheduler& scheduler_;

@@ -210,7 +210,9 @@ WindowActions::Environment windowActionsEnvironment(const DockCoordinatorFactory
                                       [displays = &services.displays, background = services.backgroundTest] {
                                           return dockScreens(*displays, background);
                                       },
-                                      &platform.responsiveness()};
+                                      &platform.responsiveness(),
+                                      &platform.applicationBus(),
+                                      &platform.windowServer()};
 }
 
 // What clicks on the cells and drops on the bars do, for every bar.
@@ -229,8 +231,18 @@ struct BarActions {
                                 }),
                 services.backgroundTest),
           drops(services.store, activation, files.fileSystem(),
-                StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash}) {}
+                StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash}) {
+        // The front-click backends and cycle orders of applications that quit are forgotten.
+        pruning = QObject::connect(&services.runtime, &RuntimeService::runningChanged,
+                                   [this](const RuntimeService::Applications& running) {
+                                       windowActions.pruneFrontActions(running);
+                                   });
+    }
+    ~BarActions() { QObject::disconnect(pruning); }
+    BarActions(const BarActions&) = delete;
+    BarActions& operator=(const BarActions&) = delete;
 
+    QMetaObject::Connection pruning;
     WindowActions windowActions;
     WorkspaceCellActivation activation;
     DockCellActions cells;

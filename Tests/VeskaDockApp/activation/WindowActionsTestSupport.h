@@ -16,16 +16,18 @@ inline std::unique_ptr<WindowActions> windowActions(
     platform::Scheduler& scheduler, platform::Accessibility& accessibility, platform::Workspace& workspace,
     const platform::PointerInput& pointer, platform::Responsiveness& responsiveness, zavorovu::FileSystem& fileSystem,
     std::string home, std::optional<WindowScreenTopology> screens = std::nullopt, ActivationRecorder log = {},
-    bool backgroundTest = false) {
-    return std::make_unique<WindowActions>(
-        WindowActions::Environment{scheduler, accessibility, workspace, pointer, fileSystem, std::move(home),
-                                   backgroundTest, std::move(log), [screens] { return screens; }, &responsiveness});
+    bool backgroundTest = false, platform::ApplicationBus* bus = nullptr,
+    platform::WindowServer* windowServer = nullptr) {
+    return std::make_unique<WindowActions>(WindowActions::Environment{
+        scheduler, accessibility, workspace, pointer, fileSystem, std::move(home), backgroundTest, std::move(log),
+        [screens] { return screens; }, &responsiveness, bus, windowServer});
 }
 
 inline std::unique_ptr<WindowActions> windowActions(platform::Scheduler& scheduler, platform::Platform& platform,
                                                     zavorovu::FileSystem& fileSystem, std::string home) {
     return windowActions(scheduler, platform.accessibility(), platform.workspace(), platform.pointerInput(),
-                         platform.responsiveness(), fileSystem, std::move(home));
+                         platform.responsiveness(), fileSystem, std::move(home), std::nullopt, {}, false,
+                         &platform.applicationBus(), &platform.windowServer());
 }
 
 template <class Desktop>
@@ -34,7 +36,8 @@ std::unique_ptr<WindowActions> windowActions(platform::Scheduler& scheduler, Des
                                              std::optional<WindowScreenTopology> screens = std::nullopt,
                                              ActivationRecorder log = {}) {
     return windowActions(scheduler, desktop.accessibility(), desktop.workspace(), desktop.pointer(),
-                         desktop.responsiveness(), fileSystem, std::move(home), std::move(screens), std::move(log));
+                         desktop.responsiveness(), fileSystem, std::move(home), std::move(screens), std::move(log),
+                         false, &desktop.applicationBus(), &desktop.windowServer());
 }
 
 }  // namespace veskadock::test

@@ -105,8 +105,9 @@ TEST_F(WorkspaceCellActivationTest, HidingWaitsForTheApplicationInFront) {
 
 TEST_F(WorkspaceCellActivationTest, FrontClicksAndFoldersAnswerWhatTheyCanDo) {
     const auto clicked = desktop.launch(app("Editor"));
-    EXPECT_EQ(run(service->frontClick(clicked, "minimize")),
-              WindowActionResult::failed(WindowActionFailure::unsupported));
+    // The front-click driver answers: the application has no window to minimize.
+    EXPECT_EQ(run(service->frontClick(clicked, "minimize")), WindowActionResult::failed(WindowActionFailure::noWindow));
+    EXPECT_EQ(run(service->frontClick(clicked, "close")), WindowActionResult::failed(WindowActionFailure::unsupported));
     EXPECT_EQ(run(service->frontClick(clicked, "hide")), WindowActionResult::performed());
     EXPECT_TRUE(clicked->isHidden());
 

@@ -1,0 +1,109 @@
+#include "Platform/linux/DBusApplicationBus.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "Platform/linux/DesktopEntries.h"
+
+namespace platform::x11 {
+
+namespace {
+
+bool isElementCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+bool isWellKnownName(const std::string& name) {
+    if (name.empty() || name.size() > 255) return false;
+    int elements = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(name.find('.', start), name.size());
+        if (end == start) return false;
+        if (name[start] >= '0' && name[start] <= '9') return false;
+        for (std::size_t i = start; i < end; ++i)
+            if (!isElementCharacter(name[i])) return false;
+        ++elements;
+        if (end == name.size()) break;
+        start = end + 1;
+    }
+    return elements >= 2;
+}
+
+ApplicationBus::Reply replyOf(const QDBusError& error) {
+    switch (error.type()) {
+        case QDBusError::NoError: return ApplicationBus::Reply::taken;
+        // The call went out; whether it arrived cannot be told.
+        case QDBusError::NoReply:
+        case QDBusError::Timeout:
+        case QDBusError::TimedOut: return ApplicationBus::Reply::unanswered;
+        default: return ApplicationBus::Reply::refused;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> busApplicationId(const std::string& desktopFileId) {
+    constexpr std::string_view suffix = ".desktop";
+    if (!desktopFileId.ends_with(suffix)) return std::nullopt;
+    std::string id = desktopFileId.substr(0, desktopFileId.size() - suffix.size());
+    if (!isWellKnownName(id)) return std::nullopt;
+    return id;
+}
+
+std::string busObjectPath(const std::string& applicationId) {
+    std::string path = "/" + applicationId;
+    for (char& c : path) {
+        if (c == '.') c = '/';
+        if (c == '-') c = '_';
+    }
+    return path;
+}
+
+DBusApplicationBus::DBusApplicationBus(QDBusConnection bus, const DesktopEntries& entries)
+    : bus_(std::move(bus)), entries_(entries) {}
+
+void DBusApplicationBus::replyLater(Reply reply, Replied replied) {
+    // Never inside the call: the caller may not be waiting yet.
+    QMetaObject::invokeMethod(
+        this, [reply, replied = std::move(replied)] { replied(reply); }, Qt::QueuedConnection);
+}
+
+void DBusApplicationBus::call(const QDBusMessage& message, Replied replied) {
+    if (!bus_.isConnected()) return replyLater(Reply::refused, std::move(replied));
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, int(timeout * 1000)), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [replied = std::move(replied)](QDBusPendingCallWatcher* finished) {
+                const QDBusPendingReply<> reply = *finished;
+                finished->deleteLater();
+                replied(replyOf(reply.error()));
+            });
+}
+
+void DBusApplicationBus::activate(const std::string& applicationPath, Replied replied) {
+    const auto entry = entries_.byPath(applicationPath);
+    const auto id = entry && entry->dbusActivatable ? busApplicationId(entry->id) : std::nullopt;
+    if (!id) return replyLater(Reply::refused, std::move(replied));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QString::fromStdString(*id), QString::fromStdString(busObjectPath(*id)),
+                                       QString::fromLatin1(applicationInterface), QStringLiteral("Activate"));
+    // No startup notification id: this desktop has no launch feedback to hand on.
+    message << QVariantMap{};
+    call(message, std::move(replied));
+}
+
+void DBusApplicationBus::showFolders(const std::vector<std::string>& folderURIs, Replied replied) {
+    QStringList uris;
+    for (const std::string& uri : folderURIs) uris << QString::fromStdString(uri);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QString::fromLatin1(fileManagerService), QString::fromLatin1(fileManagerPath),
+                                       QString::fromLatin1(fileManagerService), QStringLiteral("ShowFolders"));
+    message << uris << QString();
+    call(message, std::move(replied));
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDBusConnection>
+#include <QObject>
+
+#include "Platform/ApplicationBus.h"
+
+class QDBusMessage;
+
+namespace platform::x11 {
+
+class DesktopEntries;
+
+// The application id a desktop-file id stands for on the bus: the id without ".desktop"
+// when that is a well-known bus name (two or more elements of letters, digits, '_' and
+// '-', none starting with a digit, 255 bytes at most); nothing otherwise.
+std::optional<std::string> busApplicationId(const std::string& desktopFileId);
+// The object path of an application id: "/" and the id with every '.' made '/' and every
+// '-' made '_' ("org.example.Text-Editor" → "/org/example/Text_Editor").
+std::string busObjectPath(const std::string& applicationId);
+
+// The session bus's calls of the desktop's launchers. Main thread.
+class DBusApplicationBus final : public QObject, public ApplicationBus {
+    Q_OBJECT
+
+public:
+    static inline const char* fileManagerService = "org.freedesktop.FileManager1";
+    static inline const char* fileManagerPath = "/org/freedesktop/FileManager1";
+    static inline const char* applicationInterface = "org.freedesktop.Application";
+
+    // `entries` outlives the bus.
+    DBusApplicationBus(QDBusConnection bus, const DesktopEntries& entries);
+
+    void activate(const std::string& applicationPath, Replied replied) override;
+    void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
+
+private:
+    void call(const QDBusMessage& message, Replied replied);
+    void replyLater(Reply reply, Replied replied);
+
+    QDBusConnection bus_;
+    const DesktopEntries& entries_;
+};
+
+}  // namespace platform::x11

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/ApplicationBus.h"
+#include "Platform/ManualScheduler.h"
+#include "Platform/sim/CallLog.h"
+
+namespace platform::sim {
+
+// A session bus in virtual time. Each call is written to the call log ("ApplicationBus",
+// "activate" with the entry's path, "showFolders" with the URIs one per line) and replied
+// to after its scripted delay; without a script nobody is on the bus and every call is
+// refused at once. A call whose delay passes the time-out is unanswered when it ends.
+class SimApplicationBus final : public ApplicationBus {
+public:
+    struct Script {
+        Reply reply = Reply::refused;
+        double delay = 0;
+    };
+
+    SimApplicationBus(ManualScheduler& scheduler, CallLog& calls) : scheduler_(scheduler), calls_(calls) {}
+
+    // The application of that entry path on the bus.
+    void scriptApplication(const std::string& applicationPath, Script script) {
+        applications_[applicationPath] = script;
+    }
+    // A file manager on the bus.
+    void scriptFileManager(std::optional<Script> script) { fileManager_ = script; }
+
+    void activate(const std::string& applicationPath, Replied replied) override;
+    void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
+
+private:
+    void reply(std::optional<Script> script, Replied replied);
+
+    ManualScheduler& scheduler_;
+    CallLog& calls_;
+    std::map<std::string, Script> applications_;
+    std::optional<Script> fileManager_;
+};
+
+}  // namespace platform::sim

@@ -1,0 +1,207 @@
+#include "Platform/linux/DBusApplicationBus.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QTemporaryDir>
+
+#include "Platform/EventLoopWait.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/linux/DesktopEntries.h"
+#include "Platform/linux/PrivateBus.h"
+
+namespace platform::x11 {
+namespace {
+
+using Reply = ApplicationBus::Reply;
+
+TEST(DBusApplicationBus, AnEntrysBusNameAndObjectPathFollowItsDesktopFileId) {
+    struct Case {
+        const char* id;
+        std::optional<std::string> name;
+        const char* path;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"org.example.Editor.desktop", "org.example.Editor", "/org/example/Editor"},
+             {"org.example.Text-Editor.desktop", "org.example.Text-Editor", "/org/example/Text_Editor"},
+             {"org.gnome.Nautilus.desktop", "org.gnome.Nautilus", "/org/gnome/Nautilus"},
+             {"io._9lives.app_1.desktop", "io._9lives.app_1", "/io/_9lives/app_1"},
+             {"editor.desktop", std::nullopt, ""},
+             {"org.9example.Editor.desktop", std::nullopt, ""},
+             {"org..Editor.desktop", std::nullopt, ""},
+             {".org.Editor.desktop", std::nullopt, ""},
+             {"org.example.Editor", std::nullopt, ""},
+             {"org.exa mple.Editor.desktop", std::nullopt, ""},
+             {"org.example.Édit.desktop", std::nullopt, ""},
+         }) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(busApplicationId(c.id), c.name);
+        if (c.name) {
+            EXPECT_EQ(busObjectPath(*c.name), c.path);
+        }
+    }
+    EXPECT_EQ(busApplicationId("a." + std::string(246, 'b') + ".desktop").value_or("").size(), 248u);
+    EXPECT_FALSE(busApplicationId("a." + std::string(254, 'b') + ".desktop"));
+}
+
+// One call as it reached a connection of the bus.
+struct Received {
+    std::string path;
+    std::string interface;
+    std::string member;
+    std::string signature;
+    QVariantList arguments;
+};
+
+// Whatever is called on a connection, at any path: recorded, and answered with an empty
+// reply, or with an error when told so.
+class Recorder final : public QDBusVirtualObject {
+public:
+    explicit Recorder(bool fails = false) : fails_(fails) {}
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back({message.path().toStdString(), message.interface().toStdString(),
+                              message.member().toStdString(), message.signature().toStdString(), message.arguments()});
+        }
+        connection.send(fails_ ? message.createErrorReply(QStringLiteral("org.example.Error.Refused"), "no")
+                               : message.createReply());
+        return true;
+    }
+    std::vector<Received> calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+private:
+    const bool fails_;
+    mutable std::mutex mutex_;
+    std::vector<Received> calls_;
+};
+
+class DBusApplicationBusTest : public ::testing::Test {
+protected:
+    DBusApplicationBusTest() {
+        std::ofstream(folder("org.example.Text-Editor.desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\nDBusActivatable=true\n";
+        std::ofstream(folder("org.example.Plain.desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Plain\nExec=plain\n";
+        std::ofstream(folder("org.example.Absent.desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Absent\nExec=absent\nDBusActivatable=true\n";
+        std::ofstream(folder("org.example.Failing.desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Failing\nExec=failing\nDBusActivatable=true\n";
+        std::ofstream(folder("editor.desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Short\nExec=short\nDBusActivatable=true\n";
+        entries = std::make_unique<DesktopEntries>(DesktopEnvironment{{applications()}, {}, "C", "/"});
+    }
+
+    std::string applications() const { return directory.path().toStdString() + "/applications"; }
+    std::string folder(const std::string& file) const {
+        std::filesystem::create_directories(applications());
+        return applications() + "/" + file;
+    }
+
+    // A connection that owns `name` and records every call made to it.
+    QDBusConnection serve(const QString& name, Recorder& recorder) {
+        QDBusConnection connection = bus.connect(name);
+        EXPECT_TRUE(connection.registerService(name));
+        EXPECT_TRUE(connection.registerVirtualObject(QStringLiteral("/"), &recorder, QDBusConnection::SubPath));
+        return connection;
+    }
+
+    std::optional<Reply> ask(const std::function<void(ApplicationBus::Replied)>& call) {
+        std::optional<Reply> reply;
+        call([&reply](Reply answered) { reply = answered; });
+        EXPECT_FALSE(reply) << "replied inside the call";
+        waitUntil(scheduler, [&] { return reply.has_value(); });
+        return reply;
+    }
+
+    QTemporaryDir directory;
+    PrivateBus bus;
+    QtScheduler scheduler{failTestOnReport()};
+    std::unique_ptr<DesktopEntries> entries;
+};
+
+// An entry started on the bus gets Activate at its own name and path with empty
+// platform data; any other entry gets no call and the caller goes the other way.
+TEST_F(DBusApplicationBusTest, ActivateReachesTheEntrysBusNameAtItsObjectPath) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    Recorder editor, plain;
+    QDBusConnection editorConnection = serve("org.example.Text-Editor", editor);
+    QDBusConnection plainConnection = serve("org.example.Plain", plain);
+    DBusApplicationBus applications(bus.connect("ours"), *entries);
+
+    EXPECT_EQ(ask([&](auto replied) { applications.activate(folder("org.example.Text-Editor.desktop"), replied); }),
+              Reply::taken);
+    const auto calls = editor.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].path, "/org/example/Text_Editor");
+    EXPECT_EQ(calls[0].interface, "org.freedesktop.Application");
+    EXPECT_EQ(calls[0].member, "Activate");
+    EXPECT_EQ(calls[0].signature, "a{sv}");
+
+    for (const char* file :
+         {"org.example.Plain.desktop", "org.example.Absent.desktop", "editor.desktop", "org.example.Missing.desktop"}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(ask([&](auto replied) { applications.activate(folder(file), replied); }), Reply::refused);
+    }
+    EXPECT_TRUE(plain.calls().empty()) << "an entry not started on the bus was called there";
+    EXPECT_EQ(editor.calls().size(), 1u);
+}
+
+// An application that answers the call with an error is one to start the other way.
+TEST_F(DBusApplicationBusTest, AnErrorReplyIsARefusal) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    Recorder refusing(true);
+    QDBusConnection connection = serve("org.example.Failing", refusing);
+    DBusApplicationBus applications(bus.connect("ours"), *entries);
+    EXPECT_EQ(ask([&](auto replied) { applications.activate(folder("org.example.Failing.desktop"), replied); }),
+              Reply::refused);
+    EXPECT_EQ(refusing.calls().size(), 1u);
+}
+
+// ShowFolders carries the URIs as given and an empty startup id, to the file manager's
+// name and path; without a file manager, or without a bus, it is refused.
+TEST_F(DBusApplicationBusTest, ShowFoldersCarriesTheFolderURIsToTheFileManager) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    const std::vector<std::string> uris{"file:///home/user/Old%20Projects", "file:///tmp"};
+    {
+        DBusApplicationBus applications(bus.connect("before"), *entries);
+        EXPECT_EQ(ask([&](auto replied) { applications.showFolders(uris, replied); }), Reply::refused);
+    }
+    Recorder files;
+    QDBusConnection connection = serve("org.freedesktop.FileManager1", files);
+    DBusApplicationBus applications(bus.connect("ours"), *entries);
+    EXPECT_EQ(ask([&](auto replied) { applications.showFolders(uris, replied); }), Reply::taken);
+    const auto calls = files.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].path, "/org/freedesktop/FileManager1");
+    EXPECT_EQ(calls[0].interface, "org.freedesktop.FileManager1");
+    EXPECT_EQ(calls[0].member, "ShowFolders");
+    EXPECT_EQ(calls[0].signature, "ass");
+    ASSERT_EQ(calls[0].arguments.size(), 2);
+    EXPECT_EQ(calls[0].arguments[0].toStringList(), (QStringList{"file:///home/user/Old%20Projects", "file:///tmp"}));
+    EXPECT_EQ(calls[0].arguments[1].toString(), QString());
+
+    DBusApplicationBus unconnected(
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("nowhere")),
+        *entries);
+    EXPECT_EQ(ask([&](auto replied) { unconnected.showFolders(uris, replied); }), Reply::refused);
+    QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
+    EXPECT_EQ(files.calls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace platform::x11
