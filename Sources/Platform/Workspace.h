@@ -103,6 +103,9 @@ public:
     virtual bool unhide(const RunningApplication& application) = 0;
     // Asks the application to quit; it may refuse or take its time.
     virtual bool terminate(const RunningApplication& application) = 0;
+    // Ends that run of the application at once, without asking; false when it has ended
+    // (a process that took its id over since is never touched).
+    virtual bool forceTerminate(const RunningApplication& application) = 0;
 
     // Calls `handler` on the main thread after each `event`, in the order of
     // subscription, until the handle is cancelled (keep it in a `ScopedCancellable`).

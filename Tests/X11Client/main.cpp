@@ -26,7 +26,9 @@
 // Anything else answers "error …". With --class NAME the windows carry that WM_CLASS;
 // with --gtk-application-id ID or --kde-desktop-file NAME they name their desktop entry
 // as GTK and KDE applications do (_GTK_APPLICATION_ID, _KDE_NET_WM_DESKTOP_FILE).
-// A window the window manager closes goes away; the process keeps running. With
+// A window the window manager closes goes away; the process keeps running, unless
+// --exit-when-closed was given: then it ends with its last window. With --ignore-close its
+// windows refuse the window manager's close, as a busy application does. With
 // --window TITLE it opens one normal window of that title at start and keeps running
 // when stdin closes (as an application started from a desktop entry, with no test
 // behind its stdin); it ends on SIGTERM.
@@ -60,6 +62,9 @@
 
 namespace {
 
+// Whether windows refuse the window manager's close.
+bool ignoreClose = false;
+
 class ClientWindow final : public QRasterWindow {
 public:
     std::function<void()> onFirstExpose;
@@ -81,6 +86,13 @@ protected:
         ++presses;
         lastPress = event->position().toPoint();
         if (onNextPress) std::exchange(onNextPress, nullptr)();
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Close && ignoreClose) {
+            event->ignore();
+            return true;
+        }
+        return QRasterWindow::event(event);
     }
     void exposeEvent(QExposeEvent* event) override {
         QRasterWindow::exposeEvent(event);
@@ -120,6 +132,11 @@ int main(int argc, char** argv) {
     std::string windowClass = "wharfline-x11-client";
     std::optional<std::string> startWindow;
     std::string gtkApplicationId, kdeDesktopFile;
+    bool exitWhenClosed = false;
+    for (int index = 1; index < argc; ++index) {
+        if (std::string(argv[index]) == "--ignore-close") ignoreClose = true;
+        if (std::string(argv[index]) == "--exit-when-closed") exitWhenClosed = true;
+    }
     for (int index = 1; index + 1 < argc; ++index) {
         if (std::string(argv[index]) == "--class") windowClass = argv[index + 1];
         if (std::string(argv[index]) == "--window") startWindow = argv[index + 1];
@@ -129,7 +146,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication application(argc, argv);
     // A window the window manager closes goes; the process stays for the next command.
-    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QGuiApplication::setQuitOnLastWindowClosed(exitWhenClosed);
     // Qt names WM_CLASS after the application.
     QGuiApplication::setApplicationName(QString::fromStdString(windowClass));
 

@@ -1,6 +1,7 @@
 #include "Platform/linux/ProcessInfo.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,6 +79,27 @@ std::optional<std::string> executablePath(std::int32_t pid) {
 bool exists(std::int32_t pid) {
     if (pid <= 0) return false;
     return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+int openHandle(std::int32_t pid) {
+    if (pid <= 0) return -1;
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+bool signalThrough(int handle, int signal) {
+    if (handle < 0) return false;
+#ifdef SYS_pidfd_send_signal
+    return ::syscall(SYS_pidfd_send_signal, handle, signal, nullptr, 0) == 0;
+#else
+    (void)signal;
+    errno = ENOSYS;
+    return false;
+#endif
 }
 
 }  // namespace platform::x11::process

@@ -29,6 +29,13 @@ std::optional<std::string> executablePath(std::int32_t pid);
 // A signal-0 probe: true also for a process of another user.
 bool exists(std::int32_t pid);
 
+// A descriptor of the process now under that id (pidfd_open), or -1. It goes on naming
+// that process after it ended, never one that takes the id over.
+int openHandle(std::int32_t pid);
+// Sends a signal to the process a descriptor of `openHandle` names; false when that
+// process has ended (nothing is sent then), the descriptor is none, or the kernel refused.
+bool signalThrough(int handle, int signal);
+
 }  // namespace process
 
 }  // namespace platform::x11

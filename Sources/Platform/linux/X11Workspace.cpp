@@ -1,6 +1,6 @@
 #include "Platform/linux/X11Workspace.h"
 
-#include <sys/syscall.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,16 +44,6 @@ bool hasScheme(const std::string& url) {
     if (!letter(url[0])) return false;
     return std::all_of(url.begin() + 1, url.begin() + static_cast<std::ptrdiff_t>(colon),
                        [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; });
-}
-
-int openPidfd(std::int32_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    errno = ENOSYS;
-    return -1;
-#endif
 }
 
 }  // namespace
@@ -234,7 +224,7 @@ std::shared_ptr<X11Workspace::Tracked> X11Workspace::track(const Key& key, const
     tracked->application = std::make_shared<X11Application>(std::move(identity));
 
     if (key.pid > 0) {
-        tracked->pidfd = openPidfd(key.pid);
+        tracked->pidfd = process::openHandle(key.pid);
         if (tracked->pidfd >= 0) {
             tracked->exitNotifier = std::make_unique<QSocketNotifier>(tracked->pidfd, QSocketNotifier::Read);
             const X11Application* application = tracked->application.get();
@@ -508,6 +498,15 @@ bool X11Workspace::terminate(const RunningApplication& application) {
     for (const auto& window : windows)
         connection_.sendRootMessage(window.id, connection_.ewmh()->_NET_CLOSE_WINDOW, XCB_CURRENT_TIME, sourcePager);
     return true;
+}
+
+bool X11Workspace::forceTerminate(const RunningApplication& application) {
+    std::lock_guard lock(mutex_);
+    const auto tracked = trackedLocked(application);
+    // Only through the descriptor opened when the process was first seen: a bare id may
+    // name another process by now.
+    if (!tracked || application.isTerminated()) return false;
+    return process::signalThrough(tracked->pidfd, SIGKILL);
 }
 
 bool X11Workspace::run(const std::vector<std::string>& argv, const std::string& workingDirectory) {

@@ -58,6 +58,7 @@ public:
     bool hide(const RunningApplication& application) override;
     bool unhide(const RunningApplication& application) override;
     bool terminate(const RunningApplication& application) override;
+    bool forceTerminate(const RunningApplication& application) override;
 
     Cancellable subscribe(WorkspaceEvent event, WorkspaceHandler handler) override;
 

@@ -329,6 +329,7 @@ private:
         bool hide(const RunningApplication& application) override;
         bool unhide(const RunningApplication& application) override;
         bool terminate(const RunningApplication& application) override;
+        bool forceTerminate(const RunningApplication& application) override;
         Cancellable subscribe(WorkspaceEvent event, WorkspaceHandler handler) override;
 
     private:

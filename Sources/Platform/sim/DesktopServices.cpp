@@ -166,6 +166,11 @@ bool Desktop::WorkspaceService::terminate(const RunningApplication& application)
     });
 }
 
+bool Desktop::WorkspaceService::forceTerminate(const RunningApplication& application) {
+    return withProcess(application, "forceTerminate",
+                       [&](Process& process, Outbox& outbox) { desktop_.quitLocked(process, outbox); });
+}
+
 bool Desktop::WorkspaceService::withProcess(const RunningApplication& application, const char* call,
                                             const std::function<void(Process&, Outbox&)>& action) {
     const double began = desktop_.scheduler_.uptime();

@@ -23,6 +23,7 @@
 #include "VeskaDock/strip/StripVisuals.h"
 #include "ZavoRovu/model/AppPreferences.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace veskadock {
@@ -231,9 +232,18 @@ void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation acti
                            platform::ModifierFlags modifiers) {
     // A folder's or stack's click goes the same way: the cell actions open its stack.
     if (activation == PrimaryActivation::ignored || !services_.cellActions) return;
-    const zavorovu::AppConfig& config = services_.store.config();
-    const auto* dock = findDock(config, dock_);
-    if (!dock) return;
+    const auto cell = dockCell(entry);
+    if (!cell) return;
+    const auto& session = services_.store.editing().dockEditSession();
+    const bool arranging = session && session->dock == dock_;
+    const CellClick facts =
+        cellClick(*cell, services_.runtime, services_.store.config(), modifiers, arranging, services_.backgroundTest);
+    services_.cellActions->click(facts.facts, facts.target);
+}
+
+std::optional<DockCell> DockBarContent::dockCell(const DockRenderedItem& entry) const {
+    const auto* dock = findDock(services_.store.config(), dock_);
+    if (!dock) return std::nullopt;
     DockCell cell;
     cell.dock = *dock;
     cell.item = entry.item;
@@ -249,10 +259,22 @@ void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation acti
         cell.minimizedWindow = window;
     }
     cell.displayID = displayID_;
-    const auto& session = services_.store.editing().dockEditSession();
-    const bool arranging = session && session->dock == dock_;
-    const CellClick facts = cellClick(cell, services_.runtime, config, modifiers, arranging, services_.backgroundTest);
-    services_.cellActions->click(facts.facts, facts.target);
+    return cell;
+}
+
+StripCellPtr DockBarContent::shownCell(const std::string& entryID) const {
+    for (const auto& cell : view_->strip()->model().cells())
+        if (cell->entry.id == entryID && !cell->closed) return cell;
+    return nullptr;
+}
+
+DockMenuAnchor* DockBarContent::itemMenuAnchor(Point point) {
+    if (!services_.itemMenuAnchor) return nullptr;
+    const auto entry = view_->entryAt(point);
+    if (!entry) return nullptr;
+    auto& anchor = itemMenus_[entry->id];
+    if (!anchor) anchor = services_.itemMenuAnchor(*this, entry->id);
+    return anchor.get();
 }
 
 std::optional<ItemDrop> DockBarContent::entryDrop(const DockRenderedItem& entry) const {
@@ -292,6 +314,7 @@ DockBarContent::~DockBarContent() {
     if (services_.overflowShown && view_->overflowShown()) services_.overflowShown(*this, false);
     backgroundMenu_.reset();
     gripMenu_.reset();
+    itemMenus_.clear();
     for (const auto& connection : connections_) QObject::disconnect(connection);
     // The panel and its state are gone by now: a drag that ends as the view closes must
     // not reach them.
@@ -355,6 +378,11 @@ void DockBarContent::refresh() {
     inputs.restingFrame = state_.restingFrame;
     PanelState* state = &state_;
     inputs.collapsed = [state, dock = *dock](bool retainTucked) { return state->isCollapsed(dock, retainTucked); };
+    // The menus of entries no longer shown go with them.
+    std::erase_if(itemMenus_, [&inputs](const auto& menu) {
+        return std::none_of(inputs.entries.begin(), inputs.entries.end(),
+                            [&menu](const DockRenderedItem& entry) { return entry.id == menu.first; });
+    });
     view_->setInputs(std::move(inputs));
     if (hover_) hover_->configured();
     if (motion_) motion_->configured();

@@ -17,6 +17,8 @@
 #include "VeskaDock/bar/ItemDragSource.h"
 #include "VeskaDock/docks/DockCoordinatorParts.h"
 #include "VeskaDock/docks/DockPanel.h"
+#include "VeskaDock/strip/DockCell.h"
+#include "VeskaDock/strip/StripCell.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
 namespace platform {
@@ -70,6 +72,10 @@ struct DockBarServices {
     platform::FrameClock* frameClock = nullptr;
     // The anchor of one of a bar's menus; none: secondary clicks there open nothing.
     std::function<std::unique_ptr<DockMenuAnchor>(DockBarContent& bar, BarMenu menu)> menuAnchor = nullptr;
+    // The anchor of the menu of one of a bar's entries (by its id), made when a secondary
+    // click first reaches it; none: the items open no menu.
+    std::function<std::unique_ptr<DockMenuAnchor>(DockBarContent& bar, const std::string& entryID)> itemMenuAnchor =
+        nullptr;
     // Each ended frame-clock session's summary, for the hover frame trace; none: no trace.
     std::function<void(const nlohmann::json&)> frameTrace = nullptr;
 };
@@ -153,6 +159,11 @@ public:
     bool trackingEnabled() const;
     // Whether an entry's application runs (and its dot is wanted).
     bool showsIndicator(const StripCell& cell) const;
+    // The strip's cell of an entry shown now, by its id.
+    StripCellPtr shownCell(const std::string& entryID) const;
+    // An entry as a Dock cell of this bar, with the Dock as the store has it now; none when
+    // the Dock is gone.
+    std::optional<DockCell> dockCell(const DockRenderedItem& entry) const;
 
     bool containsHoverInput(zavorovu::Point point) const override;
     std::optional<zavorovu::Rect> hoverInputBounds() const override;
@@ -163,6 +174,7 @@ public:
     void synchronizeGeometry() override;
     bool trackCompositedHover(const platform::PointerEvent& event) override;
     Hit hitTest(zavorovu::Point point) override;
+    DockMenuAnchor* itemMenuAnchor(zavorovu::Point point) override;
 
     // Counters of the bar's presentation, for frame traces: "configurations",
     // "poseCommits", "hostSizeCommits", "fixedCanvasActive" (0 or 1), "calibrationPasses",
@@ -202,6 +214,7 @@ private:
     // Last: they close their menus while the bar is whole.
     std::unique_ptr<DockMenuAnchor> backgroundMenu_;
     std::unique_ptr<DockMenuAnchor> gripMenu_;
+    std::map<std::string, std::unique_ptr<DockMenuAnchor>> itemMenus_;
 };
 
 }  // namespace veskadock

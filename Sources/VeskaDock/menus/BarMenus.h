@@ -32,6 +32,7 @@ public:
 
     // The usable area of the display that holds a point (the first display when none does).
     zavorovu::Rect usableArea(zavorovu::Point point) const;
+    const DisplayService& displays() const { return services_.displays; }
 
     // The bubble menus drawn on the desktop: each level a panel of its own.
     static std::function<std::unique_ptr<BubbleMenuSurface>(DockBubbleMenu&, BubbleMenuLevel&)> desktopSurfaces(

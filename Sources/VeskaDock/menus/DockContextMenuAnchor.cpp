@@ -66,8 +66,13 @@ bool DockContextMenuAnchor::openMenu(const platform::PointerEvent& event, std::o
 }
 
 void DockContextMenuAnchor::follow() {
-    if (!source_.watch || stopWatching_) return;
     const std::weak_ptr<bool> alive = alive_;
+    if (source_.applicationChanges && !stopApplicationChanges_)
+        stopApplicationChanges_ = source_.applicationChanges([this, alive] {
+            if (alive.expired() || !activeMenu_) return;
+            if (const auto bubble = bubble_) bubble->dismiss("application-changed");
+        });
+    if (!source_.watch || stopWatching_) return;
     stopWatching_ = source_.watch([this, alive] {
         // Told before the change: looked at once, a turn later.
         if (alive.expired() || !activeMenu_ || pendingRefresh_.isPending()) return;
@@ -119,6 +124,7 @@ void DockContextMenuAnchor::finish(const DockMenu* menu) {
     if (menu && menu != activeMenu_.get()) return;
     if ((menu || activeMenu_) && !source_.background && source_.dim) source_.dim(false);
     if (const auto stop = std::exchange(stopWatching_, nullptr)) stop();
+    if (const auto stop = std::exchange(stopApplicationChanges_, nullptr)) stop();
     pendingRefresh_.cancel();
     const auto token = std::exchange(token_, std::nullopt);
     const auto config = std::exchange(tokenConfig_, std::nullopt);

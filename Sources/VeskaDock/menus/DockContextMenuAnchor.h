@@ -44,6 +44,10 @@ public:
         // Calls `changed` whenever what the content reads may be about to change; what it
         // gives back stops that. None: an open menu keeps the rows it opened with.
         std::function<std::function<void()>(std::function<void()> changed)> watch;
+        // Calls `changed` when the item's application changed in a way the open menu cannot
+        // follow (it launched or quit, another instance took its place, it was hidden or
+        // shown); the menu then closes ("application-changed"). What it gives back stops it.
+        std::function<std::function<void()>(std::function<void()> changed)> applicationChanges;
     };
 
     DockContextMenuAnchor(BubbleMenus& menus, Source source);
@@ -75,6 +79,7 @@ private:
     std::optional<PanelState::Token> token_;
     std::optional<zavorovu::DockConfig> tokenConfig_;
     std::function<void()> stopWatching_;
+    std::function<void()> stopApplicationChanges_;
     platform::ScopedCancellable pendingRefresh_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -27,6 +27,7 @@
 #include "VeskaDock/hover/DockIconResizing.h"
 #include "VeskaDock/menus/BarMenus.h"
 #include "VeskaDock/menus/DockOverflowBrowser.h"
+#include "VeskaDock/menus/ItemMenus.h"
 #include "VeskaDock/menus/QtBubbleMenuPanel.h"
 #include "VeskaDock/reservation/NativeReservationBackend.h"
 #include "VeskaDock/reservation/ReservationRecovery.h"
@@ -37,6 +38,9 @@
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <map>
@@ -287,14 +291,27 @@ std::function<std::function<void()>(std::function<void()>)> escapeHotKey(platfor
     };
 }
 
+// The clipboard of the desktop: whether the text reads back as written.
+bool copyText(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return false;
+    const QString written = QString::fromStdString(text);
+    clipboard->setText(written);
+    return clipboard->text() == written;
+}
+
 // The overflow browsers open now, one per bar at most.
 using OverflowBrowsers = std::map<DockBarContent*, std::unique_ptr<DockOverflowBrowser>>;
 
 // The bars' menus and popovers: secondary clicks on a bar's background and grip open their
 // menus, the overflow control its browser.
-DockBarServices withMenus(DockBarServices bars, BarMenus& menus, const DockCoordinatorFactory::Services& services,
+DockBarServices withMenus(DockBarServices bars, BarMenus& menus, ItemMenus& items,
+                          const DockCoordinatorFactory::Services& services,
                           std::shared_ptr<OverflowBrowsers> browsers) {
     bars.menuAnchor = [&menus](DockBarContent& bar, BarMenu menu) { return menus.anchor(bar, menu); };
+    bars.itemMenuAnchor = [&items](DockBarContent& bar, const std::string& entryID) {
+        return items.anchor(bar, entryID);
+    };
     platform::Platform* platform = &services.platform;
     platform::Scheduler* scheduler = &services.scheduler;
     const bool background = services.backgroundTest;
@@ -378,8 +395,22 @@ public:
                                                [this] {
                                                    if (coordinator_.onManage) coordinator_.onManage();
                                                }}),
-          bars_(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_, services,
-                          overflow_)),
+          itemMenus_(menus_, barMenus_,
+                     ItemMenus::Services{services.store,
+                                         services.runtime,
+                                         services.platform.workspace(),
+                                         actions_.cells,
+                                         actions_.activation,
+                                         services.permissions,
+                                         homeFolder,
+                                         services.backgroundTest,
+                                         copyText,
+                                         {},
+                                         [this] {
+                                             if (coordinator_.onManage) coordinator_.onManage();
+                                         }}),
+          bars_(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_, itemMenus_,
+                          services, overflow_)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           reservation_(services, files),
@@ -456,6 +487,7 @@ public:
         note(!bars_.itemDrag, "bar.itemDrag");
         note(!bars_.overflowShown, "bar.overflowShown");
         note(!bars_.menuAnchor, "bar.menuAnchor");
+        note(!bars_.itemMenuAnchor, "bar.itemMenuAnchor");
         note(!trashGiven_, "drops.trash");
         const DockCellActions::Hooks& cells = actions_.cells.hooks();
         note(!cells.log, "cells.log");
@@ -488,6 +520,7 @@ private:
     // Before the bars, which hold their menus' anchors.
     BubbleMenus menus_;
     BarMenus barMenus_;
+    ItemMenus itemMenus_;
     std::shared_ptr<OverflowBrowsers> overflow_ = std::make_shared<OverflowBrowsers>();
     DockBarServices bars_;
     bool trashGiven_;

@@ -77,5 +77,26 @@ TEST(ProcessInfo, AProcessThatQuitHasNoStartTime) {
     EXPECT_EQ(process::startTicks(child), std::nullopt);
 }
 
+// A signal through a process's handle reaches that process while it runs and nothing once
+// it has ended, whatever now runs under its id.
+TEST(ProcessInfo, SignalsOnlyTheProcessItsHandleNames) {
+    EXPECT_FALSE(process::signalThrough(-1, 0));
+    pid_t child = 0;
+    char name[] = "sleep";
+    char seconds[] = "30";
+    char* argv[] = {name, seconds, nullptr};
+    ASSERT_EQ(::posix_spawn(&child, "/bin/sleep", nullptr, nullptr, argv, environ), 0);
+    const int handle = process::openHandle(child);
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(process::signalThrough(handle, SIGKILL));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // Reaped: the id is free for another process, and the handle reaches none.
+    EXPECT_FALSE(process::signalThrough(handle, SIGKILL));
+    EXPECT_EQ(errno, ESRCH);
+    ::close(handle);
+}
+
 }  // namespace
 }  // namespace platform::x11

@@ -1,0 +1,242 @@
+#include "VeskaDock/menus/ItemMenus.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include "Platform/Scheduler.h"
+#include "Platform/Workspace.h"
+#include "VeskaDock/activation/WindowScreenTopology.h"
+#include "VeskaDock/bar/CellActionWiring.h"
+#include "VeskaDock/bar/DockBarContent.h"
+#include "VeskaDock/bar/DockCellActions.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/PermissionService.h"
+#include "VeskaDock/menus/BarMenus.h"
+#include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/DockMenuProbeState.h"
+#include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferState.h"
+#include "VeskaDock/strip/DockStripView.h"
+
+namespace veskadock {
+
+using platform::RunningApplicationPtr;
+using zavorovu::ItemKind;
+
+namespace {
+
+// The running instance and whether it is hidden: what an open application menu cannot
+// follow when it changes.
+struct MenuApplicationState {
+    ApplicationInstanceOwner owner;
+    bool hidden = false;
+
+    friend bool operator==(const MenuApplicationState&, const MenuApplicationState&) = default;
+};
+
+std::optional<MenuApplicationState> menuApplicationState(const DockCell& cell, const RuntimeService& runtime) {
+    const RunningApplicationPtr application = cellApplication(cell, runtime);
+    if (!application) return std::nullopt;
+    const auto owner = runtime.applicationInstances().owner(application);
+    if (!owner) return std::nullopt;
+    return MenuApplicationState{*owner, runtime.isApplicationHidden(owner->pid)};
+}
+
+// The screens as the Docks name them, the primary first.
+WindowScreenTopology screens(const DisplayService& displays) {
+    WindowScreenTopology topology;
+    for (const DisplayInfo& display : displays.displays()) {
+        const WindowScreenRecord record{display.id, display.frame, display.visibleFrame};
+        if (display.primary)
+            topology.screens.insert(topology.screens.begin(), record);
+        else
+            topology.screens.push_back(record);
+    }
+    return topology;
+}
+
+}  // namespace
+
+std::optional<itemMenuContent::Inputs> ItemMenus::inputs(DockBarContent& bar, const std::string& entryID) {
+    const StripCellPtr shown = bar.shownCell(entryID);
+    if (!shown) return std::nullopt;
+    const DockRenderedItem entry = shown->entry;
+    const auto cell = bar.dockCell(entry);
+    if (!cell) return std::nullopt;
+    RuntimeService& runtime = services_.runtime;
+    const RunningApplicationPtr application = entry.item.kind == ItemKind::app || entry.item.kind == ItemKind::finder
+                                                  ? cellApplication(*cell, runtime)
+                                                  : nullptr;
+    itemMenuContent::Inputs in{services_.store, services_.store.uuids(), cell->dock, entry.item};
+    in.sourceID = entry.sourceID;
+    in.displayID = bar.displayID();
+    in.minimizedTile = entry.minimizedWindow.has_value();
+    in.running = application != nullptr;
+    in.accessibility = services_.permissions.accessibility();
+    if (application) {
+        const std::int32_t pid = application->pid();
+        in.hidden = application->isHidden();
+        const WindowScreenTopology topology = screens(bars_.displays());
+        for (const WindowInfo& window : runtime.allWindows()) {
+            if (window.pid != pid) continue;
+            in.windows.push_back(window);
+            const auto display = topology.display(window.bounds);
+            if (display && *display != bar.displayID()) in.windowsElsewhere = true;
+        }
+        for (const WindowInfo& window : runtime.minimizedWindows())
+            if (window.pid == pid) in.minimized.insert(window.id);
+    }
+    in.targetExists = !entry.item.target.empty() && services_.activation.fileExists(entry.item.target);
+    in.commands = commands(bar, entry, *cell, application);
+    return in;
+}
+
+itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRenderedItem& entry, const DockCell& cell,
+                                              const RunningApplicationPtr& application) {
+    itemMenuContent::Commands c;
+    DockStore* store = &services_.store;
+    DockCellActions* cells = &services_.cells;
+    CellActivationService* activation = &services_.activation;
+    platform::Workspace* workspace = &services_.workspace;
+    RuntimeService* runtime = &services_.runtime;
+    const bool background = services_.backgroundTest;
+    const std::optional<std::string> displayID = bar.displayID();
+    const CellTarget target = cellClick(cell, *runtime, store->config(), {}, false, background).target;
+    // The bar may be gone by the time a row is chosen.
+    const QPointer<DockBarView> view(&bar.view());
+    DockBarContent* barContent = &bar;
+    const auto click = [view, barContent, entry] {
+        if (view) barContent->activate(entry, {});
+    };
+
+    if (entry.minimizedWindow) {
+        c.open = click;
+        return c;
+    }
+    ContextOpenFacts facts;
+    facts.kind = entry.item.kind;
+    facts.fileOperationsClosing = store->fileOperations().fileOperationsClosing();
+    facts.instanceBound = entry.instanceBound;
+    facts.applicationResolved = application != nullptr;
+    facts.backgroundTest = background;
+    c.open = [cells, store, decision = contextOpen(facts), target, click] {
+        cells->openFromContextMenu(decision, target, click, store->menus().contextMenuOpenProbe());
+    };
+    c.manage = services_.manage;
+
+    if (application) {
+        c.raise = [cells, activation](const WindowInfo& window) {
+            cells->performWindowAction(activation->raise(window));
+        };
+        c.gather = [cells, activation, application, displayID] {
+            cells->performWindowAction(activation->gatherWindows(application, displayID));
+        };
+        c.showOrHide = [workspace, application, background] {
+            if (background) return;
+            // The state of the moment decides, not the title the row was given.
+            if (application->isHidden())
+                workspace->unhide(*application);
+            else
+                workspace->hide(*application);
+        };
+        platform::Scheduler* scheduler = &menus_.services().scheduler;
+        c.hideOthers = [workspace, activation, scheduler, application, background] {
+            const auto front = workspace->frontmostApplication();
+            const std::optional<std::int32_t> previous = front ? std::optional(front->pid()) : std::nullopt;
+            if (background || !workspace->activate(*application, {})) return;
+            platform::start(*scheduler, activation->hideOthers(previous, application));
+        };
+        // Only the instance the menu was built for, while it is still the one known.
+        const auto ending = [runtime, workspace, application, background](bool force) {
+            const RunningApplicationInstances& instances = runtime->applicationInstances();
+            const auto owner = instances.owner(application);
+            if (!owner || background) return;
+            const RunningApplicationPtr live = instances.application(*owner);
+            if (!live) return;
+            if (force)
+                workspace->forceTerminate(*live);
+            else
+                workspace->terminate(*live);
+        };
+        c.quit = [ending] { ending(false); };
+        c.forceQuit = [ending] { ending(true); };
+    }
+    if (entry.item.kind == ItemKind::finder) {
+        const std::string folder = entry.item.finderFolder().value_or(services_.homeFolder);
+        c.newFinderWindow = [cells, activation, folder] { cells->performWindowAction(activation->openFinder(folder)); };
+    }
+    c.reveal = [activation, path = entry.item.target, background] {
+        if (!background) activation->revealInFileManager(path);
+    };
+    if (services_.copyText) c.copyLink = [copy = services_.copyText, text = entry.item.target] { copy(text); };
+    c.emptyTrash = services_.emptyTrash;
+    c.openFolder = [cells, activation, background](const std::string& folder) {
+        if (!background) cells->performWindowAction(activation->openFinder(folder));
+    };
+    return c;
+}
+
+std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std::string& entryID) {
+    DockStore* store = &services_.store;
+    RuntimeService* runtime = &services_.runtime;
+    DockContextMenuAnchor::Source source;
+    source.owner = &bar.panelState();
+    const zavorovu::Uuid dockID = bar.dockID();
+    source.config = [store, dockID]() -> std::optional<zavorovu::DockConfig> {
+        const auto* dock = findDock(store->config(), dockID);
+        return dock ? std::optional(*dock) : std::nullopt;
+    };
+    source.content = [this, &bar, entryID]() -> DockMenuPtr {
+        const auto in = inputs(bar, entryID);
+        return in ? itemMenuContent::itemMenu(*in) : nullptr;
+    };
+    source.icon = [&bar, entryID]() -> std::optional<zavorovu::Rect> {
+        const StripCellPtr cell = bar.shownCell(entryID);
+        return cell ? cell->presentedAnchorFrame() : std::nullopt;
+    };
+    source.plate = [&bar] { return bar.view().plateScreenFrame(); };
+    source.edge = [&bar] { return bar.view().edge(); };
+    source.usableArea = [this](zavorovu::Point point) { return bars_.usableArea(point); };
+    source.dim = [&bar, entryID](bool dimmed) {
+        if (const StripCellPtr cell = bar.shownCell(entryID)) bar.view().strip()->model().setMenuDimmed(dimmed, cell);
+    };
+    // What the store holds (the item's options, the other Docks) may change under an open
+    // menu: its rows follow.
+    source.watch = [store](std::function<void()> changed) -> std::function<void()> {
+        const QMetaObject::Connection connection =
+            QObject::connect(store, &DockStore::objectWillChange, store, std::move(changed));
+        return [connection] { QObject::disconnect(connection); };
+    };
+    const auto shown = bar.shownCell(entryID);
+    const bool application =
+        shown && (shown->entry.item.kind == ItemKind::app || shown->entry.item.kind == ItemKind::finder);
+    if (application) {
+        platform::Scheduler* scheduler = &menus_.services().scheduler;
+        source.applicationChanges = [&bar, runtime, scheduler, entryID](std::function<void()> changed) {
+            const auto stateNow = [&bar, runtime, entryID]() -> std::optional<MenuApplicationState> {
+                const StripCellPtr cell = bar.shownCell(entryID);
+                const auto dockCell = cell ? bar.dockCell(cell->entry) : std::nullopt;
+                return dockCell ? menuApplicationState(*dockCell, *runtime) : std::nullopt;
+            };
+            // Each change is compared with the state when the menu opened, a turn after the
+            // runtime model told of it.
+            auto pending = std::make_shared<platform::ScopedCancellable>();
+            const QMetaObject::Connection connection = QObject::connect(
+                runtime, &RuntimeService::cellChanges, runtime,
+                [initial = stateNow(), stateNow, scheduler, pending, changed = std::move(changed)] {
+                    if (pending->isPending()) return;
+                    *pending = scheduler->after(0, "item-menu.application", [initial, stateNow, changed] {
+                        if (stateNow() != initial) changed();
+                    });
+                });
+            return [connection, pending] {
+                QObject::disconnect(connection);
+                pending->cancel();
+            };
+        };
+    }
+    return std::make_unique<DockContextMenuAnchor>(menus_, std::move(source));
+}
+
+}  // namespace veskadock

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "VeskaDock/menus/DockBubbleMenu.h"
+#include "VeskaDock/menus/DockContextMenuAnchor.h"
+#include "VeskaDock/menus/ItemMenuContent.h"
+
+namespace platform {
+class Workspace;
+}
+
+namespace veskadock {
+
+class BarMenus;
+class CellActivationService;
+class DockBarContent;
+class DockCellActions;
+class DockStore;
+class PermissionService;
+class RuntimeService;
+struct DockCell;
+struct DockRenderedItem;
+
+// The menus of the items of the application's bars: for each entry an anchor that builds
+// the entry's menu from what the store and the runtime model say when it opens, and the
+// desktop commands its rows run. Main thread.
+class ItemMenus final {
+public:
+    struct Services {
+        DockStore& store;
+        RuntimeService& runtime;
+        platform::Workspace& workspace;
+        // Opening, raising, gathering and the file manager, as the cells' clicks do them.
+        DockCellActions& cells;
+        CellActivationService& activation;
+        PermissionService& permissions;
+        std::string homeFolder;
+        bool backgroundTest = false;
+        // Puts text on the clipboard; whether it reads back as written.
+        std::function<bool(const std::string&)> copyText;
+        // Empties the Trash after asking; none: the row is disabled.
+        std::function<void()> emptyTrash;
+        // "Dock Settings…".
+        std::function<void()> manage;
+    };
+
+    ItemMenus(BubbleMenus& menus, BarMenus& bars, Services services)
+        : menus_(menus), bars_(bars), services_(std::move(services)) {}
+
+    // The anchor of the menu of one of a bar's entries.
+    std::unique_ptr<DockMenuAnchor> anchor(DockBarContent& bar, const std::string& entryID);
+
+    // The menu's inputs for an entry of a bar now; none when the entry or its Dock is gone.
+    std::optional<itemMenuContent::Inputs> inputs(DockBarContent& bar, const std::string& entryID);
+
+private:
+    itemMenuContent::Commands commands(DockBarContent& bar, const DockRenderedItem& entry, const DockCell& cell,
+                                       const platform::RunningApplicationPtr& application);
+
+    BubbleMenus& menus_;
+    BarMenus& bars_;
+    Services services_;
+};
+
+}  // namespace veskadock

@@ -1,0 +1,489 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "Platform/Displays.h"
+#include "Platform/Platform.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/linux/ProcessInfo.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
+#include "X11/X11DataFolder.h"
+#include "X11/X11Layout.h"
+#include "X11/X11Observation.h"
+#include "X11/X11TestClient.h"
+#include "ZavoRovu/model/ConfigCoding.h"
+
+namespace platform::test {
+namespace {
+
+using x11::XcbConnection;
+using zavorovu::DockItem;
+using zavorovu::ItemKind;
+using zavorovu::Rect;
+
+constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
+
+// Key symbols the menus are driven with.
+namespace keys {
+constexpr xcb_keysym_t up = 0xff52;
+constexpr xcb_keysym_t down = 0xff54;
+constexpr xcb_keysym_t right = 0xff53;
+constexpr xcb_keysym_t enter = 0xff0d;
+constexpr xcb_keysym_t altLeft = 0xffe9;
+constexpr xcb_keysym_t d = 0x64;
+}  // namespace keys
+
+std::optional<xcb_keycode_t> keycodeOf(XcbConnection& connection, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
+    if (!mapping) return std::nullopt;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
+        if (symbols[code] == keysym)
+            return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
+    return std::nullopt;
+}
+
+// The menus of a Dock's items as a user meets them: the application runs as its own
+// process on a data folder of the test's, with one Dock on each display of the fixture;
+// the test finds the items by the flat colour of their icons on the screen, opens their
+// menus with the right button, chooses rows with the keyboard, and reads what happened
+// from the X server and the saved configuration.
+class ItemMenuEndToEndTest : public ::testing::Test {
+protected:
+    static inline const QColor appColour{230, 150, 20};
+    static inline const QColor fileColour{20, 160, 150};
+    static inline const QColor folderColour{210, 40, 90};
+    static constexpr const char* appClass = "e2e-menu-amber";
+
+    Rect primaryRoot{0, 0, 1920, 1080};
+    Rect secondRoot{1920, 0, 1280, 800};
+
+    ItemMenuEndToEndTest() {
+        const std::string prefix = testName() + "-";
+        std::error_code ignored;
+        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
+            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
+        EXPECT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"}));
+        EXPECT_TRUE(waitUntil([&] { return !displayID("DUMMY1").empty(); }, 10)) << "DUMMY1 is plugged";
+        const std::string share = home() + "/system";
+        std::filesystem::create_directories(share + "/applications");
+        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
+        std::ofstream(share + "/icons/hicolor/index.theme")
+            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
+        flatIcon(appColour, share + "/icons/hicolor/64x64/apps/" + appClass + ".png");
+        entry = share + "/applications/" + appClass + ".desktop";
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Amber\nExec=" WHARFLINE_X11_CLIENT
+                             << " --class " << appClass << " --window Amber\nIcon=" << appClass
+                             << "\nStartupWMClass=" << appClass << "\n";
+        file = directory.path().toStdString() + "/notes.txt";
+        std::ofstream(file) << "notes\n";
+        folder = directory.path().toStdString() + "/Papers";
+        std::filesystem::create_directories(folder);
+        flatIcon(fileColour, directory.path().toStdString() + "/file-icon.png");
+        flatIcon(folderColour, directory.path().toStdString() + "/folder-icon.png");
+    }
+
+    ~ItemMenuEndToEndTest() override {
+        XcbConnection& connection = desktop.connection();
+        for (const xcb_keysym_t held : {keys::altLeft})
+            if (const auto code = keycodeOf(connection, held))
+                xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished(5000);
+        }
+    }
+
+    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+    std::string home() const { return directory.path().toStdString() + "/home"; }
+    std::string root() const { return directory.path().toStdString() + "/data"; }
+
+    static void flatIcon(const QColor& colour, const std::string& path) {
+        QImage icon(64, 64, QImage::Format_ARGB32);
+        icon.fill(colour);
+        icon.save(QString::fromStdString(path));
+    }
+
+    std::string displayID(const std::string& name) {
+        for (const Screen& screen : desktop.platform().displays().screens())
+            if (screen.name == name && screen.uuid) return screen.uuid->text();
+        return {};
+    }
+
+    // A Dock of the application, the file and the folder (each with its own icon).
+    zavorovu::DockConfig dock(const std::string& name, zavorovu::Edge edge, const std::string& display) {
+        zavorovu::DockConfig made(name, uuids);
+        made.placement.edge = edge;
+        made.displayIDs = {display};
+        made.items.emplace_back(ItemKind::app, std::string("Amber"), entry, zavorovu::ItemsMode::separate, uuids);
+        DockItem notes(ItemKind::file, std::string("Notes"), file, zavorovu::ItemsMode::separate, uuids);
+        notes.icon = directory.path().toStdString() + "/file-icon.png";
+        made.items.push_back(notes);
+        DockItem papers(ItemKind::folder, std::string("Papers"), folder, zavorovu::ItemsMode::separate, uuids);
+        papers.icon = directory.path().toStdString() + "/folder-icon.png";
+        made.items.push_back(papers);
+        return made;
+    }
+
+    // "Main" at the bottom of the primary display, "Side" at the left edge of DUMMY1.
+    void writeConfig() {
+        zavorovu::AppConfig config(uuids);
+        config.docks.push_back(dock("Main", zavorovu::Edge::bottom, displayID("DUMMY0")));
+        config.docks.push_back(dock("Side", zavorovu::Edge::left, displayID("DUMMY1")));
+        written = savedForm(config);
+        writeDataFolder(root(), written);
+    }
+
+    zavorovu::AppConfig saved() {
+        std::ifstream in(root() + "/config.json", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        zavorovu::SequentialUuidGenerator unused;
+        try {
+            return zavorovu::decodeAppConfig(bytes.str(), unused);
+        } catch (...) {
+            // Caught between its write and rename: read again.
+            return zavorovu::AppConfig(unused);
+        }
+    }
+
+    void launch() {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString folder = QString::fromStdString(home());
+        variables.insert("HOME", folder);
+        variables.insert("XDG_DATA_HOME", folder + "/share");
+        variables.insert("XDG_DATA_DIRS", folder + "/system");
+        variables.insert("XDG_CONFIG_HOME", folder + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
+        application.setProcessEnvironment(variables);
+        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+        ASSERT_TRUE(application.waitForStarted(10000));
+    }
+
+    QImage grab() { return grabRoot(desktop.connection()); }
+
+    std::string screenshot(const std::string& what) {
+        std::filesystem::create_directories(artifacts);
+        const std::string path = std::string(artifacts) + "/" + testName() + "-" + what + ".png";
+        EXPECT_TRUE(grab().save(QString::fromStdString(path))) << path;
+        return path;
+    }
+
+    template <class Condition>
+    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
+        if (waitUntil(condition, timeout)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << what << " (screen kept in " << screenshot(what) << ")";
+    }
+
+    // The pixels of one colour inside an area of the root: their bounding box, when enough
+    // of them are there to be an icon.
+    static std::optional<Rect> painted(const QImage& shot, const Rect& area, const QColor& colour) {
+        int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1, count = 0;
+        const int x0 = std::max(0, int(area.minX())), x1 = std::min(shot.width(), int(area.maxX()));
+        const int y0 = std::max(0, int(area.minY())), y1 = std::min(shot.height(), int(area.maxY()));
+        for (int y = y0; y < y1; y += 2)
+            for (int x = x0; x < x1; x += 2) {
+                const QColor seen = shot.pixelColor(x, y);
+                if (std::abs(seen.red() - colour.red()) > 10 || std::abs(seen.green() - colour.green()) > 10 ||
+                    std::abs(seen.blue() - colour.blue()) > 10)
+                    continue;
+                ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (count < 150) return std::nullopt;
+        return Rect{double(left), double(top), double(right - left + 1), double(bottom - top + 1)};
+    }
+
+    // Where an icon is drawn on one display once it rests there (the Dock slides in at
+    // first): whole, and where it was at the last look.
+    std::optional<Rect> icon(const Rect& display, const QColor& colour, const std::string& what) {
+        std::optional<Rect> found, last;
+        EXPECT_TRUE(eventually(
+            what,
+            [&] {
+                last = std::exchange(found, painted(grab(), display, colour));
+                return found && found->h >= found->w * 0.8 && found->w >= found->h * 0.8 && last &&
+                       std::abs(last->x - found->x) < 1 && std::abs(last->y - found->y) < 1;
+            },
+            15));
+        return found;
+    }
+
+    // The application's pop-up windows that show now (bubbles, of the tooltip type).
+    std::vector<Rect> bubbles() {
+        XcbConnection& connection = desktop.connection();
+        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+        std::vector<Rect> found;
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
+            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window.root);
+        }
+        return found;
+    }
+
+    void key(xcb_keysym_t keysym, std::uint8_t type) {
+        XcbConnection& connection = desktop.connection();
+        const auto code = keycodeOf(connection, keysym);
+        ASSERT_TRUE(code) << keysym;
+        xcb_test_fake_input(connection.raw(), type, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+    void press(std::initializer_list<xcb_keysym_t> symbols) {
+        for (const xcb_keysym_t symbol : symbols) {
+            key(symbol, XCB_KEY_PRESS);
+            key(symbol, XCB_KEY_RELEASE);
+        }
+    }
+
+    // A right click at the middle of an icon (root pixels), the pointer at rest over the
+    // Dock first; then the bubble that opens.
+    std::optional<Rect> openMenu(const Rect& at, const std::string& what) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(at.midX()), static_cast<std::int16_t>(at.midY()), 0);
+        EXPECT_TRUE(connection.sync());
+        EXPECT_TRUE(waitUntil([&] { return pointerTakenBy(connection, application.processId()); }, 10))
+            << "the Dock takes the pointer";
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        EXPECT_TRUE(connection.sync());
+        std::vector<Rect> shown;
+        if (!eventually(what, [&] { return (shown = bubbles()).size() == 1; })) return std::nullopt;
+        return shown.front();
+    }
+
+    bool closed() {
+        return waitUntil([&] { return bubbles().empty(); }, 10);
+    }
+
+    static bool covers(const Rect& outer, const Rect& inner) {
+        return outer.minX() <= inner.minX() && outer.maxX() >= inner.maxX() && outer.minY() <= inner.minY() &&
+               outer.maxY() >= inner.maxY();
+    }
+
+    bool hidden(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto reply = connection.property(window, connection.ewmh()->_NET_WM_STATE, XCB_ATOM_ATOM);
+        const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+        return std::find(values.begin(), values.end(), connection.ewmh()->_NET_WM_STATE_HIDDEN) != values.end();
+    }
+
+    std::optional<std::uint32_t> activeWindow() {
+        XcbConnection& connection = desktop.connection();
+        auto reply = connection.property(connection.root(), connection.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+        const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+        if (values.empty()) return std::nullopt;
+        return values.front();
+    }
+
+    // The process has ended (it may wait to be reaped by its parent).
+    static bool ended(std::int32_t pid) { return !x11::process::startTicks(pid).has_value(); }
+
+    LayoutRestorer layout;
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+    std::string entry;
+    std::string file;
+    std::string folder;
+    zavorovu::AppConfig written{uuids};
+    QProcess application;
+};
+
+// The running client's item on either display lists its windows beside the icon, inside
+// that display; a window row brings it forward, Hide and Show act on every window of it,
+// and Quit closes them so that the client ends.
+TEST_F(ItemMenuEndToEndTest, ARunningApplicationsMenuListsItsWindowsAndItsRowsActOnThem) {
+    X11TestClient client(appClass, {"--exit-when-closed"});
+    const std::uint32_t notes = client.open("notes", 320, 200, "Notes");
+    const std::uint32_t draft = client.open("draft", 320, 200, "Draft");
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const auto sideIcon = icon(secondRoot, appColour, "side-icon-drawn");
+    const auto mainIcon = icon(primaryRoot, appColour, "main-icon-drawn");
+    ASSERT_TRUE(sideIcon && mainIcon);
+
+    // At the left edge of DUMMY1 the bubble opens to the icon's right, inside DUMMY1.
+    auto bubble = openMenu(*sideIcon, "side-menu-shown");
+    ASSERT_TRUE(bubble);
+    screenshot("side-item-menu");
+    EXPECT_TRUE(covers(secondRoot, *bubble)) << "on the Dock's display, not clipped";
+    EXPECT_GE(bubble->minX(), sideIcon->maxX() - 2) << "beside the icon";
+    EXPECT_LE(bubble->minX(), sideIcon->maxX() + 80) << "near it";
+    EXPECT_LE(bubble->minY(), sideIcon->midY());
+    EXPECT_GE(bubble->maxY(), sideIcon->midY());
+    // Typing picks the row of that title: "Draft" comes forward.
+    press({keys::d, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(eventually("draft-active", [&] { return activeWindow() == draft; }));
+
+    // On the primary display the bubble stands above the bottom Dock.
+    bubble = openMenu(*icon(primaryRoot, appColour, "main-icon-again"), "main-menu-shown");
+    ASSERT_TRUE(bubble);
+    screenshot("main-item-menu");
+    EXPECT_TRUE(covers(primaryRoot, *bubble));
+    EXPECT_LE(bubble->maxY(), mainIcon->minY() + 2) << "above the icon";
+    EXPECT_LE(bubble->minX(), mainIcon->midX());
+    EXPECT_GE(bubble->maxX(), mainIcon->midX());
+    // The last row is Quit, the one before it Hide.
+    press({keys::up, keys::up, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(eventually("hidden", [&] { return hidden(notes) && hidden(draft); }));
+
+    // Hidden, the same row reads Show.
+    bubble = openMenu(*icon(primaryRoot, appColour, "main-icon-hidden"), "menu-of-hidden");
+    ASSERT_TRUE(bubble);
+    press({keys::up, keys::up, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("shown-again", [&] { return !hidden(notes) && !hidden(draft); }));
+
+    bubble = openMenu(*icon(primaryRoot, appColour, "main-icon-shown"), "menu-to-quit");
+    ASSERT_TRUE(bubble);
+    press({keys::up, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("client-ended", [&] { return ended(client.pid()); }));
+}
+
+// Force Quit, the Alt alternate of Quit, ends a client that refuses to close.
+TEST_F(ItemMenuEndToEndTest, ForceQuitEndsAnApplicationThatRefusesToClose) {
+    X11TestClient client(appClass, {"--ignore-close"});
+    const std::uint32_t window = client.open("main", 320, 200, "Stubborn");
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon(primaryRoot, appColour, "icon-drawn");
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(openMenu(*at, "menu-shown"));
+    press({keys::up, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+
+    // By the time the next menu is open the close has long been asked for, and refused.
+    // (Alt with the right button is the window manager's own resize: Alt goes down once
+    // the menu is open, and its alternates show.)
+    const auto bubble = openMenu(*icon(primaryRoot, appColour, "icon-again"), "second-menu-shown");
+    ASSERT_TRUE(bubble);
+    EXPECT_FALSE(ended(client.pid())) << "Quit was refused";
+    EXPECT_FALSE(viewableWindowsOf(desktop.connection(), client.pid()).empty()) << "its window stays";
+    const QRect drawn(int(bubble->x), int(bubble->y), int(bubble->w), int(bubble->h));
+    const QImage before = grab().copy(drawn);
+    key(keys::altLeft, XCB_KEY_PRESS);
+    EXPECT_TRUE(eventually("alternates-shown", [&] { return grab().copy(drawn) != before; }));
+    screenshot("alternates");
+    // Alt stays down until the outcome shows: the menu reads the keyboard's state as it
+    // handles each key, which may be later than the keys were sent.
+    press({keys::up, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("force-quit", [&] { return ended(client.pid()); }));
+    key(keys::altLeft, XCB_KEY_RELEASE);
+    (void)window;
+}
+
+// Remove from Dock takes the item off its Dock and out of the saved configuration; the
+// other Dock keeps its own.
+TEST_F(ItemMenuEndToEndTest, RemoveFromDockTakesTheItemOffAndTheSavedConfigurationShowsItGone) {
+    writeConfig();
+    const zavorovu::Uuid removed = written.docks[0].items[1].id;
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon(primaryRoot, fileColour, "file-icon-drawn");
+    ASSERT_TRUE(at);
+    const auto bubble = openMenu(*at, "file-menu-shown");
+    ASSERT_TRUE(bubble);
+    screenshot("file-item-menu");
+    EXPECT_TRUE(covers(primaryRoot, *bubble));
+    // The last row: Remove from Dock.
+    press({keys::up, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(eventually("saved-without-it", [&] {
+        const zavorovu::AppConfig now = saved();
+        if (now.docks.size() != 2) return false;
+        const auto& items = now.docks[0].items;
+        return items.size() == 2 &&
+               std::none_of(items.begin(), items.end(), [&](const DockItem& item) { return item.id == removed; });
+    }));
+    EXPECT_EQ(saved().docks[1].items.size(), 3u) << "the other Dock keeps its own";
+    EXPECT_TRUE(eventually("icon-gone", [&] { return !painted(grab(), primaryRoot, fileColour); }));
+    EXPECT_TRUE(painted(grab(), secondRoot, fileColour)) << "still on the other Dock";
+}
+
+// A row of an item's menu changes the item in the saved configuration: the folder's sort
+// order, and "Copy to All Displays" of the application's Options.
+TEST_F(ItemMenuEndToEndTest, ChoicesOfTheFolderMenuAndTheOptionsSubmenuChangeTheSavedConfiguration) {
+    writeConfig();
+    const zavorovu::Uuid papers = written.docks[1].items[2].id;
+    launch();
+    if (HasFatalFailure()) return;
+    const auto folderIcon = icon(secondRoot, folderColour, "folder-icon-drawn");
+    ASSERT_TRUE(folderIcon);
+    const auto bubble = openMenu(*folderIcon, "folder-menu-shown");
+    ASSERT_TRUE(bubble);
+    screenshot("folder-item-menu");
+    EXPECT_TRUE(covers(secondRoot, *bubble)) << "a tall menu stays inside the smaller display";
+    // The first row is the checked sort by name, the next by the date added.
+    press({keys::down, keys::down, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("sort-saved", [&] {
+        const zavorovu::AppConfig now = saved();
+        for (const auto& dock : now.docks)
+            for (const DockItem& item : dock.items)
+                if (item.id == papers) return item.options.contains("sort") && item.options.at("sort") == "added";
+        return false;
+    }));
+
+    // The application's Options: Remove from Dock, Show in Finder, then Copy to All Displays.
+    const auto appIcon = icon(primaryRoot, appColour, "app-icon-drawn");
+    ASSERT_TRUE(appIcon);
+    ASSERT_TRUE(openMenu(*appIcon, "app-menu-shown"));
+    press({keys::up, keys::up, keys::right});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("options-open", [&] { return bubbles().size() == 2; }));
+    screenshot("options-submenu");
+    press({keys::down, keys::down, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("copied-to-side", [&] {
+        const zavorovu::AppConfig now = saved();
+        if (now.docks.size() != 2) return false;
+        const auto& items = now.docks[1].items;
+        return items.size() == 4 && std::count_if(items.begin(), items.end(), [&](const DockItem& item) {
+                                        return item.kind == ItemKind::app && item.target == entry;
+                                    }) == 2;
+    }));
+}
+
+}  // namespace
+}  // namespace platform::test
