@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "Platform/SerialQueue.h"
+#include "VeskaDock/browser/ZipArchive.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/browser/BrowserFiles.h"
@@ -18,6 +19,7 @@
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileTreeCopier.h"
+#include "ZavoRovu/fileops/FolderArchive.h"
 #include "ZavoRovu/fileops/FolderMove.h"
 #include "ZavoRovu/fileops/FolderTransfer.h"
 #include "ZavoRovu/foundation/Cancellation.h"
@@ -206,6 +208,57 @@ void FileActions::enqueueTrash(const std::vector<std::string>& paths, std::funct
         [&store = store_, completion = std::move(completion)](std::vector<std::string> problems) {
             store.fileOperations().countFileTask(-1);
             store.setMessage(problems.empty() ? L("已移到系统废纸篓。") : joined(problems));
+            if (completion) completion();
+        });
+}
+
+void FileActions::compress(const std::vector<std::string>& paths, std::function<void()> completion) {
+    FileTransferState& files = store_.fileOperations();
+    if (files.fileOperationsClosing()) {
+        if (completion) completion();
+        return;
+    }
+    if (paths.empty()) return;
+    const std::string base = zavorovu::FolderArchive::baseName(paths, L("归档"));
+    const auto activity = files.beginTransfer(L("压缩 ") + base, queue_.scheduler());
+    if (!activity) {
+        store_.setMessage(files.transferRefusal());
+        if (completion) completion();
+        return;
+    }
+    struct Outcome {
+        std::string archive;
+        std::string failure;
+        bool cancelled = false;
+    };
+    queue_.async(
+        &store_,
+        [paths, base, control = activity->control, context = store_.fileContext(), directory = store_.directory()] {
+            Outcome outcome;
+            try {
+                control->prepare(paths, context.fs());
+                outcome.archive = zavorovu::FolderArchive::make(
+                    paths, base,
+                    [&](const std::vector<std::string>& items, const std::string& archive) {
+                        writeZipArchive(items, archive, control.get(), context.fs());
+                    },
+                    directory, context);
+            } catch (const zavorovu::CancellationError&) {
+                outcome.cancelled = true;
+            } catch (const std::exception& error) {
+                outcome.failure = zavorovu::failureText(error);
+            }
+            control->finishing();
+            return outcome;
+        },
+        [&store = store_, id = activity->id, completion = std::move(completion)](Outcome outcome) {
+            store.fileOperations().finishTransfer(id);
+            if (outcome.cancelled)
+                store.setMessage(L("已取消。") + L("未创建压缩文件，原文件保留。"));
+            else if (!outcome.archive.empty())
+                store.setMessage(LF("已创建 %@，原文件保留。", zavorovu::paths::lastComponent(outcome.archive)));
+            else
+                store.setMessage(outcome.failure);
             if (completion) completion();
         });
 }

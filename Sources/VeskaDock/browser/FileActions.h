@@ -55,6 +55,10 @@ public:
                 std::function<void(std::string, std::string)> completion = {});
     // Moves the items to the Trash, one after the other; those that cannot go are told.
     void enqueueTrash(const std::vector<std::string>& paths, std::function<void()> completion = {});
+    // Makes a zip archive of the items beside the first one ("<name>.zip" for one item,
+    // "归档.zip" for several; "… 2.zip" and up when the name is taken); a listed,
+    // cancellable transfer. The items are only read, and no partial archive is ever left.
+    void compress(const std::vector<std::string>& paths, std::function<void()> completion = {});
 
     // Empties the Trash folders for good once `confirm` agrees: what lies in their
     // "files" and "info" and their size cache, each level walked by its descriptor.

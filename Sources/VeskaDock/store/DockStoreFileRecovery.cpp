@@ -4,6 +4,7 @@
 #include "VeskaDock/store/FileOperationRecovery.h"
 #include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/fileops/FileEngineContext.h"
+#include "ZavoRovu/fileops/FolderArchive.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/foundation/DecimalText.h"
@@ -28,6 +29,7 @@ struct StartupRecovery {
     zavorovu::FolderCopyJournal::Recovery copies;
     FolderMove::Recovery moves;
     FolderDropReplacement::Recovery replacements;
+    zavorovu::FolderArchive::Sweep archives;
 };
 
 FileRecoveryReport counted(FileRecoveryReport report, const FileRecoveryItems& items) {
@@ -46,7 +48,7 @@ bool anyJournal(const zavorovu::StorageFiles& files, const std::string& director
     for (const std::string& folder :
          {zavorovu::FolderCopyJournal::folder(directory), FolderMove::folder(directory), FolderMove::copies(directory),
           zavorovu::MoveRecoveryNotices::folder(directory), FolderDropReplacement::folder(directory),
-          zavorovu::FolderDropAlias::folder(directory)}) {
+          zavorovu::FolderDropAlias::folder(directory), zavorovu::FolderArchive::folder(directory)}) {
         if (files.statusIfAny(folder)) return true;
     }
     return false;
@@ -114,6 +116,8 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
             recovery.copies = zavorovu::FolderCopyJournal::recover(directory, context);
             recovery.moves = FolderMove::recover(directory, now, examiner.get(), context);
             recovery.replacements = FileOperationRecovery::recoverFolderDrops(directory, context);
+            // A staging folder of an archive holds nothing of the user's: it goes quietly.
+            recovery.archives = zavorovu::FolderArchive::sweep(directory, context);
             return recovery;
         },
         [this, completion = std::move(completion)](StartupRecovery recovery) {
@@ -127,6 +131,7 @@ void DockStore::recoverInterruptedFileOperations(platform::SerialQueue& queue, s
             FileRecoveryItems items;
             for (const auto& text : recovery.copies.pending) items.pending.push_back(LF("副本：%@", text));
             for (const auto& text : recovery.moves.pending) items.pending.push_back(LF("移动：%@", text));
+            for (const auto& text : recovery.archives.problems) items.pending.push_back(LF("压缩：%@", text));
             items.retainedCopies = std::move(recovery.moves.retainedCopies);
             items.pendingMoves = std::move(recovery.moves.pendingMoves);
             publishFileRecovery(report, std::move(items));

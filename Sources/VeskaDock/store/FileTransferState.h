@@ -21,7 +21,7 @@ namespace veskadock {
 // What recovering the file operations an earlier run left unfinished found: the lists
 // behind the counts of the report.
 struct FileRecoveryItems {
-    // Texts awaiting the user, each begun with "副本：", "移动：" or "替换：".
+    // Texts awaiting the user, each begun with "副本：", "移动：", "替换：" or "压缩：".
     std::vector<std::string> pending;
     std::vector<zavorovu::FolderMove::RecoveredCopy> retainedCopies;
     std::vector<zavorovu::FolderMove::PendingMove> pendingMoves;

@@ -6,6 +6,12 @@
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <filesystem>
+#include <map>
+
 namespace veskadock {
 namespace {
 
@@ -351,6 +357,124 @@ TEST(FileActionsTrashFolders, TheHomeTrashThenEachMountsOwnWhereItExists) {
                                "proc proc proc rw 0 0\n";
     EXPECT_EQ(FileActions::trashFolders("/home/u/.local/share/Trash", mounts, 1000, zavorovu::FileSystem::system()),
               (Paths{"/home/u/.local/share/Trash", base + "/disk one/.Trash-1000", base + "/shared/.Trash/1000"}));
+}
+
+// Compressing: what the archive holds (each entry's name and, for files, its bytes).
+std::map<std::string, std::string> zipEntries(const std::string& archive) {
+    std::map<std::string, std::string> entries;
+    struct archive* reader = archive_read_new();
+    archive_read_support_format_zip(reader);
+    if (archive_read_open_filename(reader, archive.c_str(), 1 << 16) != ARCHIVE_OK) {
+        archive_read_free(reader);
+        ADD_FAILURE() << "no archive at " << archive;
+        return entries;
+    }
+    archive_entry* entry = nullptr;
+    while (archive_read_next_header(reader, &entry) == ARCHIVE_OK) {
+        std::string bytes;
+        if (archive_entry_filetype(entry) == AE_IFLNK) {
+            bytes = std::string("->") + archive_entry_symlink(entry);
+        } else {
+            char buffer[4096];
+            for (la_ssize_t read; (read = archive_read_data(reader, buffer, sizeof buffer)) > 0;)
+                bytes.append(buffer, static_cast<std::size_t>(read));
+        }
+        entries[archive_entry_pathname(entry)] = bytes;
+    }
+    archive_read_free(reader);
+    return entries;
+}
+
+class CompressTest : public FileActionsTest {
+protected:
+    int compress(const Paths& paths) {
+        int called = 0;
+        actions->compress(paths, [&] { ++called; });
+        settle();
+        return called;
+    }
+    Paths staging(const std::string& folder) const {
+        Paths found;
+        for (const std::string& name : names(folder))
+            if (name.starts_with(".veskadock-archive-")) found.push_back(name);
+        return found;
+    }
+};
+
+// Photos.zip and Photos 2.zip are taken: the archive is Photos 3.zip, with the folder
+// at its top level; the folder is untouched and no staging folder stays.
+TEST_F(CompressTest, ANameTakenCountsOnAndTheArchiveHoldsTheItemItself) {
+    write("work/Photos/one.jpg", "jpeg");
+    write("work/Photos/深/two.jpg", "second");
+    std::filesystem::create_symlink("one.jpg", path("work/Photos/link"));
+    write("work/Photos.zip", "first");
+    write("work/Photos 2.zip", "second");
+    EXPECT_EQ(compress({path("work/Photos")}), 1);
+    EXPECT_EQ(store->message(), LF("已创建 %@，原文件保留。", "Photos 3.zip"));
+    EXPECT_EQ(zipEntries(path("work/Photos 3.zip")),
+              (std::map<std::string, std::string>{{"Photos/", ""},
+                                                  {"Photos/link", "->one.jpg"},
+                                                  {"Photos/one.jpg", "jpeg"},
+                                                  {"Photos/深/", ""},
+                                                  {"Photos/深/two.jpg", "second"}}));
+    EXPECT_EQ(read("work/Photos.zip"), "first");
+    EXPECT_EQ(read("work/Photos/one.jpg"), "jpeg");
+    EXPECT_EQ(staging("work"), Paths{});
+    EXPECT_TRUE(names("PendingArchives").empty());
+    EXPECT_TRUE(store->fileOperations().transfers().empty());
+    EXPECT_EQ(store->fileOperations().fileTransfers(), 0);
+}
+
+TEST_F(CompressTest, OneFileIsNamedWithoutItsExtensionSeveralByTheWordForArchive) {
+    write("work/report.pdf", "pdf");
+    write("work/b.txt", "b");
+    write("work/docs/c.txt", "c");
+    compress({path("work/report.pdf")});
+    EXPECT_EQ(zipEntries(path("work/report.zip")), (std::map<std::string, std::string>{{"report.pdf", "pdf"}}));
+    compress({path("work/report.pdf"), path("work/b.txt"), path("work/docs/c.txt")});
+    EXPECT_EQ(store->message(), LF("已创建 %@，原文件保留。", L("归档") + ".zip"));
+    EXPECT_EQ(zipEntries(path("work/" + L("归档") + ".zip")),
+              (std::map<std::string, std::string>{{"report.pdf", "pdf"}, {"b.txt", "b"}, {"c.txt", "c"}}));
+}
+
+// A write that fails halfway, and a compress cancelled while it writes: no archive, no
+// staging folder, the items as they were, and the user told which.
+TEST_F(CompressTest, AFailedOrCancelledCompressLeavesNoArchiveAndNoStaging) {
+    // Bytes that do not compress, so the archive is written in many blocks.
+    std::string noise(3 << 20, '\0');
+    std::uint32_t state = 1;
+    for (char& byte : noise) byte = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+    write("work/big.bin", noise);
+    fileSystem.reset();
+    fileSystem.failCall(3, ENOSPC, zavorovu::FileSystemCall::write);
+    EXPECT_EQ(compress({path("work/big.bin")}), 1);
+    EXPECT_TRUE(fileSystem.failed());
+    EXPECT_EQ(store->message(), zavorovu::failureText(std::system_error(ENOSPC, std::generic_category())));
+    EXPECT_EQ(staging("work"), Paths{});
+    EXPECT_FALSE(std::filesystem::exists(path("work/big.zip")));
+    fileSystem.reset();
+
+    reporting.onReport = [&] {
+        const auto listed = store->fileOperations().transfers();
+        if (!listed.empty() && listed.front().progress.copiedBytes > 0 && !listed.front().control->isCancelled())
+            listed.front().control->cancel();
+    };
+    EXPECT_EQ(compress({path("work/big.bin")}), 1);
+    EXPECT_EQ(store->message(), L("已取消。") + L("未创建压缩文件，原文件保留。"));
+    EXPECT_EQ(names("work"), (Paths{"big.bin", "docs"}));
+    EXPECT_EQ(read("work/big.bin"), noise);
+    EXPECT_TRUE(names("PendingArchives").empty());
+    EXPECT_TRUE(store->fileOperations().transfers().empty());
+}
+
+TEST_F(CompressTest, NothingIsMadeWhileQuitting) {
+    write("work/a.txt", "alpha");
+    store->fileOperations().setFileOperationsClosing(true);
+    store->setMessage("");
+    EXPECT_EQ(compress({path("work/a.txt")}), 1);
+    EXPECT_EQ(store->message(), "");
+    EXPECT_EQ(queue.queuedCount(), 0u);
+    EXPECT_EQ(names("work"), (Paths{"a.txt", "docs"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "ZavoRovu/fileops/FileContentDigest.h"
 #include "ZavoRovu/fileops/FileEntryIdentity.h"
 #include "ZavoRovu/fileops/FileEntrySnapshot.h"
+#include "ZavoRovu/fileops/FolderArchive.h"
 #include "ZavoRovu/fileops/FolderCopyJournal.h"
 #include "ZavoRovu/fileops/FolderDropAlias.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
@@ -13,6 +14,8 @@
 #include "ZavoRovu/fileops/SystemContext.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
+
+#include <fstream>
 
 namespace veskadock::test {
 namespace {
@@ -209,6 +212,23 @@ TEST_F(DockStoreFileRecoveryTest, ALoneLeftoverOfAnyOperationIsSweptAtStart) {
     write(receipt, "{}");
     recover();
     EXPECT_FALSE(exists(receipt));
+    EXPECT_EQ(store->message(), "");
+
+    // An archive cut short while it was written, as a crash leaves it: its record, and
+    // the staging folder with the partial archive. Both go quietly; the item stays.
+    write("work/photo.jpg", "jpeg");
+    const zavorovu::Uuid id = zavorovu::Uuid::random();
+    const auto parent = FileEntryIdentity::read(path("work"), zavorovu::FileSystem::system());
+    write("PendingArchives/" + id.text() + ".json", "{\"id\":\"" + id.text() + "\",\"parent\":\"" + path("work") +
+                                                        "\",\"parentIdentity\":" + parent.toJson().dump() + "}");
+    write("work/" + std::string(zavorovu::FolderArchive::stagingPrefix) + id.text() + "/" +
+              zavorovu::FolderArchive::archiveName,
+          "partial");
+    ASSERT_EQ(names("work").size(), 3u) << "beside aliased.txt and photo.jpg, the staging folder";
+    recover();
+    EXPECT_EQ(names("PendingArchives"), std::vector<std::string>{});
+    EXPECT_EQ(names("work"), (std::vector<std::string>{"aliased.txt", "photo.jpg"}));
+    EXPECT_EQ(read("work/photo.jpg"), "jpeg");
     EXPECT_EQ(store->message(), "");
 }
 

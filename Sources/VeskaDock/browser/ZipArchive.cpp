@@ -1,0 +1,174 @@
+#include "VeskaDock/browser/ZipArchive.h"
+
+#include "ZavoRovu/fileops/FilePaths.h"
+#include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/ConfigError.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace veskadock {
+
+namespace {
+
+using zavorovu::FileDescriptor;
+using zavorovu::FileSystem;
+
+constexpr std::size_t blockBytes = 1 << 18;
+
+struct ArchiveFree {
+    void operator()(archive* handle) const { archive_write_free(handle); }
+};
+struct EntryFree {
+    void operator()(archive_entry* entry) const { archive_entry_free(entry); }
+};
+
+// The archive's output: every block goes to the file through the seam; a failure there
+// is kept, so that the caller sees the file system's own error and not libarchive's.
+struct Output {
+    FileSystem& fs;
+    int fd;
+    std::exception_ptr failure;
+};
+
+la_ssize_t writeBlock(archive* handle, void* data, const void* bytes, size_t length) {
+    auto* output = static_cast<Output*>(data);
+    try {
+        zavorovu::writeAll(output->fs, output->fd, std::string_view(static_cast<const char*>(bytes), length));
+        return static_cast<la_ssize_t>(length);
+    } catch (...) {
+        output->failure = std::current_exception();
+        archive_set_error(handle, EIO, "write failed");
+        return -1;
+    }
+}
+
+class ZipWriter {
+public:
+    ZipWriter(FileSystem& fs, int fd, zavorovu::FileTransferControl* control)
+        : fs_(fs), control_(control), output_{fs, fd, nullptr}, buffer_(blockBytes), handle_(archive_write_new()) {
+        if (!handle_) throw std::bad_alloc();
+        check(archive_write_set_format_zip(handle_.get()));
+        // The file ends where the archive does, with no padding to a block.
+        check(archive_write_set_bytes_in_last_block(handle_.get(), 1));
+        check(archive_write_open(handle_.get(), &output_, nullptr, writeBlock, nullptr));
+    }
+
+    // A writer that did not finish writes nothing more: the partial file is the caller's
+    // to remove, and the archive's state may point into blocks already gone.
+    ~ZipWriter() {
+        if (handle_) archive_write_fail(handle_.get());
+    }
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    void add(const std::string& path, const std::string& name) {
+        if (control_) control_->checkCancellation();
+        const zavorovu::FileStatus status = fs_.status(AT_FDCWD, path, AT_SYMLINK_NOFOLLOW);
+        if (status.isDirectory()) {
+            std::unique_ptr<archive_entry, EntryFree> entry = header(status, name + "/");
+            archive_entry_set_filetype(entry.get(), AE_IFDIR);
+            check(archive_write_header(handle_.get(), entry.get()));
+            std::vector<std::string> children;
+            {
+                const FileDescriptor folder =
+                    zavorovu::openFile(fs_, AT_FDCWD, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                children = fs_.listDirectory(folder.get());
+            }
+            std::sort(children.begin(), children.end());
+            for (const std::string& child : children) add(zavorovu::paths::join(path, child), name + "/" + child);
+        } else if (status.isSymbolicLink()) {
+            std::unique_ptr<archive_entry, EntryFree> entry = header(status, name);
+            archive_entry_set_filetype(entry.get(), AE_IFLNK);
+            archive_entry_set_symlink(entry.get(), fs_.readSymbolicLink(AT_FDCWD, path).c_str());
+            archive_entry_set_size(entry.get(), 0);
+            check(archive_write_header(handle_.get(), entry.get()));
+        } else if (status.isRegular()) {
+            addFile(path, name);
+        }
+    }
+
+    void finish() {
+        check(archive_write_close(handle_.get()));
+        handle_.reset();
+    }
+
+private:
+    std::unique_ptr<archive_entry, EntryFree> header(const zavorovu::FileStatus& status, const std::string& name) {
+        std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
+        if (!entry) throw std::bad_alloc();
+        // File names are bytes here and normally UTF-8; they go in as they are.
+        archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+        archive_entry_set_perm(entry.get(), status.mode & 07777);
+        archive_entry_set_mtime(entry.get(), status.modified.seconds, status.modified.nanoseconds);
+        return entry;
+    }
+
+    void addFile(const std::string& path, const std::string& name) {
+        // Opened without waiting, so that an entry swapped for a FIFO meanwhile cannot
+        // hold the file queue, and looked at again on the descriptor.
+        const FileDescriptor file =
+            zavorovu::openFile(fs_, AT_FDCWD, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const zavorovu::FileStatus status = fs_.status(file.get(), "", AT_EMPTY_PATH);
+        if (!status.isRegular()) return;
+        std::unique_ptr<archive_entry, EntryFree> entry = header(status, name);
+        archive_entry_set_filetype(entry.get(), AE_IFREG);
+        archive_entry_set_size(entry.get(), status.size);
+        check(archive_write_header(handle_.get(), entry.get()));
+        for (;;) {
+            if (control_) control_->checkCancellation();
+            const std::size_t read = fs_.read(file.get(), buffer_.data(), buffer_.size());
+            if (read == 0) break;
+            if (archive_write_data(handle_.get(), buffer_.data(), read) < 0) fail();
+            if (control_) control_->copied(static_cast<std::int64_t>(read));
+        }
+        check(archive_write_finish_entry(handle_.get()));
+    }
+
+    void check(int result) {
+        if (result < ARCHIVE_WARN) fail();
+    }
+
+    [[noreturn]] void fail() {
+        if (output_.failure) std::rethrow_exception(output_.failure);
+        // libarchive's own failures have no text a user could act on.
+        throw zavorovu::ConfigError::invalid(zavorovu::L("压缩失败，原文件保留"));
+    }
+
+    FileSystem& fs_;
+    zavorovu::FileTransferControl* control_;
+    Output output_;
+    // Before the archive, which may still read from it while it is freed.
+    std::vector<char> buffer_;
+    std::unique_ptr<archive, ArchiveFree> handle_;
+};
+
+}  // namespace
+
+void writeZipArchive(const std::vector<std::string>& items, const std::string& archive,
+                     zavorovu::FileTransferControl* control, zavorovu::FileSystem& fileSystem) {
+    FileDescriptor file =
+        zavorovu::openFile(fileSystem, AT_FDCWD, archive, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    {
+        ZipWriter writer(fileSystem, file.get(), control);
+        for (const std::string& item : items) {
+            writer.add(item, zavorovu::paths::lastComponent(zavorovu::paths::trimmed(item)));
+            if (control) control->completeItem();
+        }
+        writer.finish();
+    }
+    fileSystem.fsync(file.get());
+    file.close();
+}
+
+}  // namespace veskadock
