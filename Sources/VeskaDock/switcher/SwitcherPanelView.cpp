@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -612,8 +613,9 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
+        painter.setClipRegion(event->region());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -684,12 +686,39 @@ void SwitcherPanelView::show(const SwitcherViewModel& model, const zavorovu::Rec
     window_->update();
 }
 
+std::optional<QRegion> SwitcherPanelView::changedRegion(const SwitcherViewModel& before, const SwitcherViewModel& after,
+                                                        const SwitcherPanelHits& hits) {
+    if (!before.state || !after.state || before.thumbnails.size() != after.thumbnails.size() ||
+        before.closing != after.closing || before.contentsNote != after.contentsNote || before.dark != after.dark)
+        return std::nullopt;
+    SwitcherState moved = *before.state;
+    moved.selection = after.state->selection;
+    if (!(moved == *after.state)) return std::nullopt;
+    const auto from = hits.cards.find(before.state->selection);
+    const auto to = hits.cards.find(after.state->selection);
+    if (from == hits.cards.end() || to == hits.cards.end()) return std::nullopt;
+    // The two cards with their rings, grown selection and shadows, and the header and
+    // footer, whose hints follow the selection.
+    const auto grown = [](const QRectF& card) { return card.adjusted(-14, -14, 14, 26).toAlignedRect(); };
+    QRegion region = QRegion(grown(from->second)).united(grown(to->second));
+    const QRectF panel = hits.panel;
+    region = region.united(QRectF(panel.left(), panel.top(), panel.width(), 80).toAlignedRect());
+    region = region.united(QRectF(panel.left(), panel.bottom() - 60, panel.width(), 60).toAlignedRect());
+    return region;
+}
+
 void SwitcherPanelView::update(const SwitcherViewModel& model) {
     if (!model.state) return;
+    const int firstRow = window_->firstRow;
+    const SwitcherViewModel before = std::move(window_->model);
     window_->model = model;
     window_->follow();
     place();
-    window_->update();
+    const auto region = firstRow == window_->firstRow ? changedRegion(before, model, window_->hits) : std::nullopt;
+    if (region)
+        window_->update(*region);
+    else
+        window_->update();
 }
 
 void SwitcherPanelView::hide() {

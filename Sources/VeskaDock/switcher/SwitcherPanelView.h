@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRectF>
+#include <QRegion>
 
 #include "VeskaDock/switcher/SwitcherController.h"
 
@@ -91,6 +92,11 @@ public:
     void prewarm(const SwitcherViewModel& model, const zavorovu::Rect& frame) override;
 
     QWidget* window() const;
+
+    // What a new model changes on screen when only the selection moved: the two cards and
+    // the header and footer; none when all of it must be drawn again.
+    static std::optional<QRegion> changedRegion(const SwitcherViewModel& before, const SwitcherViewModel& after,
+                                                const SwitcherPanelHits& hits);
 
     // The switcher as drawn on a screen of `size` points, for looking at it.
     static QImage render(const SwitcherViewModel& model, QSize size, bool compositing, SwitcherArtwork* artwork,

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPainter>
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
@@ -322,6 +323,35 @@ TEST_F(SwitcherRenderTest, TheToastIsACapsuleOfAtMost460PointsWithUndoWhenThereI
                 EXPECT_GE(right - left + 1, 440);
             }
         }
+}
+
+TEST_F(SwitcherRenderTest, ASelectionMoveRedrawsOnlyItsTwoCardsAndTheHeaderAndFooter) {
+    const Rect desk{0, 0, 1440, 900};
+    const SwitcherViewModel before = model(switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, 6, desk))},
+                                                         "a", SwitcherFeatures::all(), {1440, 900}),
+                                           true);
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const SwitcherPanelHits hits = SwitcherPainter{before, &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+    painter.end();
+    ASSERT_EQ(hits.cards.size(), 6u);
+    SwitcherViewModel after = before;
+    after.state->selection = 4;
+    const auto region = SwitcherPanelView::changedRegion(before, after, hits);
+    ASSERT_TRUE(region);
+    for (const int index : {before.state->selection, 4})
+        EXPECT_TRUE(region->contains(hits.cards.at(index).center().toPoint())) << index;
+    for (const int index : {0, 2, 3, 5})
+        if (index != before.state->selection) {
+            EXPECT_FALSE(region->contains(hits.cards.at(index).center().toPoint())) << index;
+        }
+    // A new picture, or a closing card, is drawn anew whole.
+    SwitcherViewModel pictured = after;
+    pictured.thumbnails[3] = QImage(64, 40, QImage::Format_ARGB32);
+    EXPECT_FALSE(SwitcherPanelView::changedRegion(before, pictured, hits));
+    SwitcherViewModel closing = after;
+    closing.closing.insert(2);
+    EXPECT_FALSE(SwitcherPanelView::changedRegion(before, closing, hits));
 }
 
 }  // namespace
