@@ -2,13 +2,18 @@
 
 #include <QWidget>
 
+#include <QImage>
+#include <QPainter>
 #include "GuiBenchmarkSupport.h"
 #include "Platform/FailureReporter.h"
 #include "Platform/ManualScheduler.h"
 #include "Platform/Platform.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/switcher/SwitcherController.h"
-#include "VeskaDock/switcher/SwitcherListPanel.h"
+
+#include "Platform/sim/SimIcons.h"
+#include "VeskaDock/switcher/SwitcherArtwork.h"
+#include "VeskaDock/switcher/SwitcherPanelView.h"
 
 namespace {
 
@@ -33,7 +38,7 @@ void BM_SwitcherOpensWithAHundredWindows(benchmark::State& state) {
     desktop.keyboardGrab().setHeldModifiers(platform::ModifierFlags(platform::Modifier::option));
     scheduler.runPending();
     platform::Platform platform{desktop.platformServices()};
-    SwitcherListPanel panel(desktop.displays());
+    SwitcherPanelView panel(desktop.displays(), desktop.appearance(), nullptr);
     SwitcherController controller(
         SwitcherController::Environment{platform, scheduler, false, {}, panel, {}, {}, nullptr, nullptr, nullptr});
     controller.start();
@@ -49,5 +54,41 @@ void BM_SwitcherOpensWithAHundredWindows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SwitcherOpensWithAHundredWindows)->Unit(benchmark::kMillisecond);
+
+// One paint of the panel with 30 cards, half with pictures, on a 1920 x 1080 screen.
+void BM_SwitcherPaintsThirtyCards(benchmark::State& state) {
+    benchmarks::ensureApplication();
+    platform::ManualScheduler scheduler{platform::loggingFailureReporter()};
+    platform::sim::Desktop desktop{scheduler};
+    platform::sim::SimIcons icons;
+    SwitcherArtwork artwork(desktop.workspace(), icons);
+    SwitcherDisplay display;
+    display.id = "1";
+    display.number = 1;
+    display.name = display.shortName = "Display";
+    display.desk = display.visible = {0, 0, 1920, 1080};
+    SwitcherViewModel model;
+    QImage picture(464, 290, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(70, 110, 160));
+    for (std::uint32_t id = 1; id <= 30; ++id) {
+        SwitcherWindow window;
+        window.id = id;
+        window.pid = 100 + static_cast<std::int32_t>(id % 5);
+        window.title = "Window " + std::to_string(id);
+        window.appName = "App";
+        window.bounds = {10, 10, 800, 600};
+        display.windows.push_back(window);
+        if (id % 2 == 0) model.thumbnails[id] = picture;
+    }
+    model.state = SwitcherState({display}, "1", SwitcherFeatures::all(), {1920, 1080});
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        SwitcherPainter{model, &artwork, true, 0}.paint(painter, QRectF(0, 0, 1920, 1080));
+        model.state->selection = (model.state->selection + 1) % 30;
+    }
+}
+BENCHMARK(BM_SwitcherPaintsThirtyCards)->Unit(benchmark::kMillisecond);
 
 }  // namespace

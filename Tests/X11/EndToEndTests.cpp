@@ -3836,5 +3836,123 @@ TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplica
     EXPECT_EQ(fileText(rc), original);
 }
 
+// What the keys of an open switcher do to the windows: W closes one, B brings one over
+// from the other display.
+class EndToEndSwitcherActionsTest : public EndToEndSwitcherTest {
+protected:
+    // Alt stays held: the switcher is up on the pointer's display.
+    bool openSwitcher() {
+        return eventually("Alt+Tab opens the switcher", [&] {
+            if (panel() != XCB_WINDOW_NONE) return true;
+            xdotool({"keyup", "alt"});
+            xdotool({"keydown", "alt", "key", "Tab"});
+            return waitUntil([&] { return panel() != XCB_WINDOW_NONE; }, 1);
+        });
+    }
+    bool toastShown() {
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (titleOf(window.window) == "Switcher message") return true;
+        return false;
+    }
+    static bool within(const std::optional<Rect>& frame, const Rect& display) {
+        return frame && frame->x >= display.x && frame->y >= display.y && frame->maxX() <= display.maxX() &&
+               frame->maxY() <= display.maxY();
+    }
+};
+
+TEST_F(EndToEndSwitcherActionsTest, WClosesTheSelectedWindowAndReleasingAltFocusesTheNextOne) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
+    X11TestClient client("e2e-switcher-close");
+    // Front to back: Front, Closed, Keep.
+    const std::uint32_t keep = client.open("keep", 480, 320, "Keep");
+    const std::uint32_t closed = client.open("closed", 480, 320, "Closed");
+    const std::uint32_t front = client.open("front", 480, 320, "Front");
+    ASSERT_TRUE(eventually("the front window is active", [&] { return activeWindow() == front; }));
+
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    ASSERT_TRUE(openSwitcher());
+    // The switcher opened on the window behind the front one.
+    ASSERT_TRUE(xdotool({"key", "w"}));
+    EXPECT_TRUE(eventually("the selected window closes", [&] { return !viewable(closed); }));
+    EXPECT_TRUE(viewable(keep));
+    EXPECT_NE(panel(), XCB_WINDOW_NONE) << "the switcher stays open";
+    // The closed window's card fades out over 0.16 s before the selection moves on.
+    waitUntil([] { return false; }, 0.5);
+    screenshot("closed");
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    EXPECT_TRUE(eventually("the window after the closed one is focused", [&] { return activeWindow() == keep; }));
+    terminate();
+}
+
+TEST_F(EndToEndSwitcherActionsTest, BBringsAWindowFromThePrimaryDisplayOntoDummy1UnderThePointer) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    movePointer({primaryRoot.x + primaryRoot.w / 2, primaryRoot.y + primaryRoot.h / 2});
+    X11TestClient client("e2e-switcher-bring");
+    const std::uint32_t travel = client.open("travel", 480, 320, "Travel");
+    ASSERT_TRUE(eventually("the window is active", [&] { return activeWindow() == travel; }));
+    ASSERT_TRUE(eventually("it is on the primary display", [&] { return within(frameOnRoot(travel), primaryRoot); }));
+
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    movePointer({secondRoot.x + secondRoot.w / 2, secondRoot.y + secondRoot.h / 2});
+    ASSERT_TRUE(openSwitcher());
+    // 1 shows the primary display's windows, B brings the selected one here.
+    ASSERT_TRUE(xdotool({"key", "1"}));
+    screenshot("primary");
+    ASSERT_TRUE(xdotool({"key", "b"}));
+    EXPECT_TRUE(eventually("the switcher closes", [&] { return panel() == XCB_WINDOW_NONE; }));
+    EXPECT_TRUE(eventually("the window lands on DUMMY1", [&] { return within(frameOnRoot(travel), secondRoot); }))
+        << describeWindows();
+    EXPECT_TRUE(eventually("a toast says so", [&] { return toastShown(); }));
+    // Once the toast has faded in.
+    waitUntil([] { return false; }, 0.3);
+    screenshot("brought");
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    EXPECT_TRUE(eventually("the brought window is focused", [&] { return activeWindow() == travel; }));
+    terminate();
+}
+
+TEST_F(EndToEndSwitcherActionsTest, TheSwitcherDrawsItsCardsOnThePointersDisplayInStripAndMap) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    movePointer({secondRoot.x + secondRoot.w / 2, secondRoot.y + secondRoot.h / 2});
+    X11TestClient client("e2e-switcher-views");
+    std::vector<std::uint32_t> windows;
+    for (const char* title : {"Budget 2027", "会议记录——第三季度预算", "Notes", "Inbox", "Photos 🎉"})
+        windows.push_back(client.open("w" + std::to_string(windows.size()), 520, 340, title));
+    ASSERT_TRUE(eventually("the last window is active", [&] { return activeWindow() == windows.back(); }));
+
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    ASSERT_TRUE(openSwitcher());
+    std::optional<Rect> frame;
+    for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+        if (window.window == panel()) frame = window.root;
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(within(frame, secondRoot)) << "the panel is on the pointer's display";
+    // The windows are on the primary display: DUMMY1's strip is empty, 1 shows theirs.
+    screenshot("empty");
+    ASSERT_TRUE(xdotool({"key", "1"}));
+    waitUntil([] { return false; }, 0.3);
+    // Its cards are drawn: the panel holds more than its glass's one colour.
+    const QImage shot = grabRoot(desktop.connection());
+    std::set<QRgb> colours;
+    for (int y = int(frame->y); y < int(frame->maxY()); y += 7)
+        for (int x = int(frame->x); x < int(frame->maxX()); x += 7) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 20u);
+    screenshot("strip");
+    ASSERT_TRUE(xdotool({"key", "a"}));
+    waitUntil([] { return false; }, 0.3);
+    screenshot("map");
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(eventually("Escape closes it", [&] { return panel() == XCB_WINDOW_NONE; }));
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    terminate();
+}
+
 }  // namespace
 }  // namespace platform::test

@@ -53,12 +53,16 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
                                                                         : std::nullopt] {
         return DisplayDockBackendChecks::run({environment.storeEnvironment(), environment.dataDirectory(folderName)});
     };
-    services_.startSwitcher = [this, &environment, platform = &inputs.platform,
-                               openbox = inputs.openboxConfig](DockStore& store) {
+    services_.startSwitcher = [this, &environment, platform = &inputs.platform, openbox = inputs.openboxConfig,
+                               icons = inputs.desktopIcons](DockStore& store) {
         switcher_ = std::make_unique<SwitcherComposition>(
-            SwitcherComposition::Inputs{*platform, environment.scheduler, environment.mode().backgroundTest(),
-                                        activationLog_->recorder(), openbox,
-                                        QCoreApplication::applicationFilePath().toStdString()},
+            SwitcherComposition::Inputs{
+                *platform, environment.scheduler, environment.mode().backgroundTest(), activationLog_->recorder(),
+                openbox, QCoreApplication::applicationFilePath().toStdString(),
+                [icons, background = environment.mode().backgroundTest()]() -> std::unique_ptr<platform::IconProvider> {
+                    if (!icons) return nullptr;
+                    return icons(background);
+                }},
             store);
     };
     services_.stopSwitcher = [this] {

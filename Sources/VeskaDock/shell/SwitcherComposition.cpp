@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QProcess>
 
+#include "Platform/IconProvider.h"
 #include "Platform/Platform.h"
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/activation/WindowActionsContext.h"
@@ -13,10 +14,16 @@
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
+#include "VeskaDock/switcher/SwitcherArtwork.h"
 #include "VeskaDock/switcher/SwitcherController.h"
+#include "VeskaDock/switcher/SwitcherFlightWindows.h"
 #include "VeskaDock/switcher/SwitcherFocus.h"
-#include "VeskaDock/switcher/SwitcherListPanel.h"
+#include "VeskaDock/switcher/SwitcherMoves.h"
+#include "VeskaDock/switcher/SwitcherPanelView.h"
+#include "VeskaDock/switcher/SwitcherSnapshot.h"
+#include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
+#include "VeskaDock/switcher/SwitcherToastView.h"
 
 namespace veskadock {
 
@@ -72,19 +79,47 @@ private:
     qint64 watchdog_ = 0;
 };
 
+std::vector<std::unique_ptr<platform::ThreadedSerialQueue>> lanes(platform::Scheduler& scheduler, const char* label,
+                                                                  int count) {
+    std::vector<std::unique_ptr<platform::ThreadedSerialQueue>> made;
+    for (int index = 0; index < count; ++index)
+        made.push_back(std::make_unique<platform::ThreadedSerialQueue>(
+            scheduler, std::string(label) + "." + std::to_string(index)));
+    return made;
+}
+
+std::vector<platform::SerialQueue*> pointers(
+    const std::vector<std::unique_ptr<platform::ThreadedSerialQueue>>& queues) {
+    std::vector<platform::SerialQueue*> result;
+    for (const auto& queue : queues) result.push_back(queue.get());
+    return result;
+}
+
 }  // namespace
 
 struct SwitcherComposition::Parts {
-    Parts(Inputs& inputs)
+    Parts(Inputs& inputs, DockStore& store)
         : context(inputs.scheduler, inputs.backgroundTest, {}),
           focus(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.windowServer(),
                 {}),
-          panel(inputs.platform.displays()),
-          toastWindow(inputs.platform.displays()),
+          icons(inputs.icons ? inputs.icons() : nullptr),
+          artwork(icons ? std::make_unique<SwitcherArtwork>(inputs.platform.workspace(), *icons) : nullptr),
+          panel(inputs.platform.displays(), inputs.platform.appearance(), artwork.get()),
+          toastWindow(inputs.platform.displays(), inputs.platform.appearance()),
           toast(inputs.scheduler, inputs.platform.displays(), inputs.platform.pointerInput(), toastWindow),
           foreground(inputs.scheduler, "switcher.titles"),
           background(inputs.scheduler, "switcher.titles.background"),
-          titles(inputs.platform.accessibility(), foreground, background) {
+          titles(inputs.platform.accessibility(), foreground, background),
+          captureLanes(lanes(inputs.scheduler, "switcher.capture", SwitcherThumbnails::openParallel)),
+          backgroundLanes(
+              lanes(inputs.scheduler, "switcher.capture.background", SwitcherThumbnails::backgroundParallel)),
+          thumbnails(inputs.platform.windowCapture(), inputs.scheduler, pointers(captureLanes),
+                     pointers(backgroundLanes), inputs.backgroundTest),
+          snapshotQueue(inputs.scheduler, "switcher.snapshot"),
+          snapshot(inputs.platform.windowCapture(), snapshotQueue, inputs.backgroundTest),
+          moves(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.pointerInput(),
+                inputs.platform.displays()),
+          flights(inputs.platform.displays()) {
         const std::optional<std::string> config = inputs.openboxConfig ? inputs.openboxConfig() : std::nullopt;
         if (config && !config->empty()) takeover = std::make_unique<WatchedTakeover>(*config, inputs.executable);
         controller = std::make_unique<SwitcherController>(
@@ -97,22 +132,61 @@ struct SwitcherComposition::Parts {
                                             {},
                                             takeover.get(),
                                             &toast,
-                                            &titles});
+                                            &titles,
+                                            &thumbnails,
+                                            &moves,
+                                            &snapshot,
+                                            &flights,
+                                            [&store](const std::string& key) -> std::optional<std::string> {
+                                                const auto& preferences = store.config().preferences;
+                                                const auto found = preferences.find(key);
+                                                if (found == preferences.end()) return std::nullopt;
+                                                return found->second;
+                                            },
+                                            [&store](const std::string& key, std::optional<std::string> value) {
+                                                store.mutate([&](zavorovu::AppConfig& config) {
+                                                    if (value)
+                                                        config.preferences[key] = *value;
+                                                    else
+                                                        config.preferences.erase(key);
+                                                });
+                                            },
+                                            [&store] { return store.setupPending(); }});
+        SwitcherController* made = controller.get();
+        panel.setActions({[made](int index) { made->select(index); },
+                          [made](int index, bool bring) { made->activate(index, bring); }, [made] { made->dismiss(); },
+                          [made] { made->turnOnContents(); },
+                          [made](const std::string& display) { made->pickTarget(display); },
+                          [made](zavorovu::Point location) { made->pointerMoved(location); },
+                          [made] { return made->model().hoverArmed; }});
+        screens = inputs.platform.displays().addScreenParametersObserver([made] { made->screensChanged(); });
     }
+    ~Parts() { screens.cancel(); }
 
     WindowActionsContext context;
     SwitcherFocus focus;
-    SwitcherListPanel panel;
+    std::unique_ptr<platform::IconProvider> icons;
+    std::unique_ptr<SwitcherArtwork> artwork;
+    SwitcherPanelView panel;
     SwitcherToastWindow toastWindow;
     SwitcherToast toast;
     platform::ThreadedSerialQueue foreground;
     platform::ThreadedSerialQueue background;
     SwitcherTitleReader titles;
+    std::vector<std::unique_ptr<platform::ThreadedSerialQueue>> captureLanes;
+    std::vector<std::unique_ptr<platform::ThreadedSerialQueue>> backgroundLanes;
+    SwitcherThumbnails thumbnails;
+    platform::ThreadedSerialQueue snapshotQueue;
+    SwitcherSnapshot snapshot;
+    SwitcherMoves moves;
+    SwitcherFlightWindows flights;
+    platform::Cancellable screens;
     std::unique_ptr<SystemSwitcherTakeover> takeover;
     std::unique_ptr<SwitcherController> controller;
 };
 
-SwitcherComposition::SwitcherComposition(Inputs inputs, DockStore& store) : parts_(std::make_unique<Parts>(inputs)) {
+SwitcherComposition::SwitcherComposition(Inputs inputs, DockStore& store)
+    : parts_(std::make_unique<Parts>(inputs, store)) {
     SwitcherController* controller = parts_->controller.get();
     controller->start();
     controller->apply(preference(store.config()));

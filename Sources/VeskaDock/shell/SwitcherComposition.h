@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 namespace platform {
+class IconProvider;
 class Platform;
 class Scheduler;
 }  // namespace platform
@@ -18,7 +19,7 @@ class ActivationLogMessage;
 class DockStore;
 class SwitcherController;
 
-// The window switcher over the real desktop: its controller with the list panel, the
+// The window switcher over the real desktop: its controller with its panel, the
 // focus of the committed window, openbox's takeover with its watchdog, following the
 // preference "displaySwitcher". Built at start, stopped at termination.
 class SwitcherComposition final {
@@ -32,6 +33,8 @@ public:
         std::function<std::optional<std::string>()> openboxConfig;
         // The program to start the watchdog with; empty: none is started.
         std::string executable;
+        // The icon theme of the cards; none: cards without icons.
+        std::function<std::unique_ptr<platform::IconProvider>()> icons = {};
     };
 
     SwitcherComposition(Inputs inputs, DockStore& store);

@@ -1,17 +1,27 @@
 #include "VeskaDock/switcher/SwitcherController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
+#include "Platform/Appearance.h"
 #include "Platform/Displays.h"
 #include "Platform/KeyCodes.h"
+#include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/PointerInput.h"
 #include "Platform/Scheduler.h"
+#include "Platform/SleepWake.h"
+#include "Platform/WindowCapture.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
+#include "VeskaDock/switcher/SwitcherFlight.h"
+#include "VeskaDock/switcher/SwitcherGeometry.h"
 #include "VeskaDock/switcher/SwitcherInventory.h"
+#include "VeskaDock/switcher/SwitcherMoves.h"
+#include "VeskaDock/switcher/SwitcherSnapshot.h"
+#include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherToast.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -44,6 +54,33 @@ platform::Modifier triggerModifier(SwitcherTrigger trigger) {
     return platform::Modifier::option;
 }
 
+constexpr const char* triggerKey = "displaySwitcher";
+constexpr const char* coachKey = "displaySwitcherCoachShown";
+constexpr const char* notesKey = "displaySwitcherContentsNotes";
+
+std::string titleOf(const SwitcherWindow& window) { return window.title.empty() ? window.appName : window.title; }
+
+zavorovu::Point centre(const zavorovu::Rect& rect) { return {rect.x + rect.w / 2, rect.y + rect.h / 2}; }
+
+zavorovu::Rect offsetBy(const zavorovu::Rect& rect, zavorovu::Point offset) {
+    return {rect.x + offset.x, rect.y + offset.y, rect.w, rect.h};
+}
+
+// A decimal count with an optional sign; 0 for anything else.
+int count(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return 0;
+    std::size_t index = (*text)[0] == '+' || (*text)[0] == '-' ? 1 : 0;
+    if (index == text->size()) return 0;
+    long long value = 0;
+    for (; index < text->size(); ++index) {
+        const char c = (*text)[index];
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+        if (value > 1'000'000'000) return 0;
+    }
+    return static_cast<int>((*text)[0] == '-' ? -value : value);
+}
+
 void wrap(SwitcherState& state, int step) {
     const int count = static_cast<int>(state.items().size());
     if (count == 0) return;
@@ -57,6 +94,19 @@ std::optional<SwitcherTrigger> switcherTrigger(const std::optional<std::string>&
     if (preference == "command") return SwitcherTrigger::command;
     return std::nullopt;
 }
+
+struct SwitcherController::Move {
+    SwitcherWindow window;
+    SwitcherDisplay from;
+    SwitcherDisplay to;
+    zavorovu::Rect destination;
+    zavorovu::Rect original;
+    bool wasMinimized = false;
+    // Toward the display the window comes from (bring) or goes to (send), scaled to the
+    // display the switcher is on.
+    zavorovu::Point offset;
+    bool reduceMotion = false;
+};
 
 SwitcherController::SwitcherController(Environment environment) : environment_(std::move(environment)) {}
 
@@ -76,6 +126,19 @@ void SwitcherController::start() {
         if (!self || ((*self)->open_ && (*self)->environment_.platform.keyboardGrab().held())) return;
         (*self)->hotKey(id.id);
     });
+    platform::Workspace& workspace = environment_.platform.workspace();
+    if (const auto front = workspace.frontmostApplication()) lastFrontPID_ = front->pid();
+    activations_ = workspace.subscribe(
+        platform::WorkspaceEvent::didActivateApplication, [weak](const platform::RunningApplicationPtr& application) {
+            if (auto self = weak.lock())
+                (*self)->applicationActivated(application ? std::optional(application->pid()) : std::nullopt);
+        });
+    wakes_ = environment_.platform.sleepWake().observe(platform::SleepWakeEvent::didWake, [weak] {
+        if (auto self = weak.lock()) (*self)->schedulePrewarm(wakePrewarmDelay);
+    });
+    coach_ = environment_.scheduler.after(coachDelay, "switcher.coach", [weak] {
+        if (auto self = weak.lock()) (*self)->offerCoachMark();
+    });
 }
 
 void SwitcherController::stop() {
@@ -83,6 +146,11 @@ void SwitcherController::stop() {
     unregisterHotKeys();
     disarmCommand();
     presses_.cancel();
+    activations_.cancel();
+    wakes_.cancel();
+    coach_.cancel();
+    prewarm_.cancel();
+    pendingBackgroundRefresh_.cancel();
     started_ = false;
     applied_.reset();
 }
@@ -102,13 +170,29 @@ void SwitcherController::apply(const std::optional<std::string>& preference) {
     if (*wanted == SwitcherTrigger::command) {
         if (armCommand()) {
             trigger_ = SwitcherTrigger::command;
+            model_.trigger = trigger_;
             registered_ = SwitcherTrigger::command;
+            schedulePrewarm(prewarmDelay);
             return;
         }
         status_.unavailable = true;
     }
     trigger_ = SwitcherTrigger::option;
+    model_.trigger = trigger_;
     if (armOption()) registered_ = SwitcherTrigger::option;
+    schedulePrewarm(prewarmDelay);
+}
+
+void SwitcherController::choose(const std::optional<std::string>& value) {
+    if (!environment_.setPreference) return;
+    if (value == "command" && !environment_.platform.accessibility().isProcessTrusted()) {
+        // Written once the permission arrives.
+        status_.pendingCommand = true;
+        environment_.platform.permissions().request(platform::Permission::accessibility);
+        return;
+    }
+    status_.pendingCommand = false;
+    environment_.setPreference(triggerKey, value == "off" ? std::nullopt : value);
 }
 
 bool SwitcherController::armOption(bool logTaken) {
@@ -172,19 +256,25 @@ void SwitcherController::unregisterHotKeys() {
     registered_.reset();
 }
 
+void SwitcherController::accessibilityChanged(bool trusted) {
+    if (!trusted || !status_.pendingCommand) return;
+    status_.pendingCommand = false;
+    if (environment_.setPreference) environment_.setPreference(triggerKey, std::string("command"));
+}
+
 void SwitcherController::hotKey(std::uint32_t id) {
     if (!open_) {
         open(id == backwardID);
         return;
     }
-    if (!state_) return;
-    SwitcherState state = *state_;
+    if (!model_.state) return;
+    SwitcherState state = *model_.state;
     if (state.items().empty()) return;
     wrap(state, id == backwardID ? -1 : 1);
     apply(std::move(state), SwitcherEffect::of(SwitcherEffect::Kind::render));
 }
 
-std::optional<SwitcherState> SwitcherController::read() const {
+std::optional<std::vector<SwitcherDisplay>> SwitcherController::displays() const {
     platform::Platform& platform = environment_.platform;
     const std::vector<platform::Screen> screens = platform.displays().screens();
     const auto flip = platform.displays().coordinateFlip();
@@ -196,7 +286,14 @@ std::optional<SwitcherState> SwitcherController::read() const {
                         SwitcherInventory::isBuiltInOutput(screen.name), flip->windowServerRect(screen.frame),
                         flip->windowServerRect(screen.visibleFrame)});
     }
-    std::vector<SwitcherDisplay> displays = SwitcherInventory::displays(rows);
+    return SwitcherInventory::displays(rows);
+}
+
+std::optional<SwitcherState> SwitcherController::read() const {
+    platform::Platform& platform = environment_.platform;
+    const auto flip = platform.displays().coordinateFlip();
+    std::optional<std::vector<SwitcherDisplay>> displays = this->displays();
+    if (!displays || !flip) return std::nullopt;
     const std::int32_t own = platform.workspace().ownProcessIdentifier();
     const auto list = platform.windowServer().windowList({.onScreenOnly = true, .excludeDesktopElements = true});
     const std::vector<SwitcherInventory::Row> onScreen =
@@ -208,23 +305,42 @@ std::optional<SwitcherState> SwitcherController::read() const {
                 application->pid(),
                 SwitcherInventory::Application{application->localizedName().value_or(""),
                                                application->activationPolicy() == platform::ActivationPolicy::regular});
-    displays = SwitcherInventory::assemble(std::move(displays), onScreen, {}, {}, applications, {});
+    // The titles read at earlier openings stand in until this opening's read.
+    const std::map<std::uint32_t, std::string> noTitles;
+    *displays = SwitcherInventory::assemble(std::move(*displays), onScreen, {}, {}, applications,
+                                            environment_.titles ? environment_.titles->titles() : noTitles);
     const auto pointer = flip->windowServerPoint(platform.pointerInput().location());
-    const auto here = SwitcherInventory::pointerDisplay(displays, pointer);
+    const auto here = SwitcherInventory::pointerDisplay(*displays, pointer);
     if (!here) return std::nullopt;
     const SwitcherDisplay* display = nullptr;
-    for (const SwitcherDisplay& candidate : displays)
+    for (const SwitcherDisplay& candidate : *displays)
         if (candidate.id == *here) display = &candidate;
     if (!display) return std::nullopt;
     const SwitcherSize screen{display->desk.w, display->desk.h};
-    return SwitcherState(std::move(displays), *here, SwitcherFeatures::all(), screen);
+    return SwitcherState(std::move(*displays), *here, SwitcherFeatures::all(), screen);
+}
+
+bool SwitcherController::captureAllowed() const {
+    return !environment_.backgroundTest && environment_.platform.windowCapture().accessAllowed();
+}
+
+int SwitcherController::contentsNotesShown() const {
+    return environment_.preference ? count(environment_.preference(notesKey)) : 0;
 }
 
 void SwitcherController::open(bool backwards) {
     if (environment_.backgroundTest || open_) return;
     std::optional<SwitcherState> state = read();
     if (!state) return;
+    std::set<std::uint32_t> known;
+    for (const SwitcherDisplay& display : state->displays)
+        for (const SwitcherWindow& window : display.windows) known.insert(window.id);
+    state->addMinimized(rememberedMinimized(known));
     const int count = static_cast<int>(state->items().size());
+    if (count > 0) {
+        const auto strip = SwitcherStripGeometry::layout(count, state->maxInnerWidth);
+        lastCardSize_ = {strip.cardWidth, strip.thumbHeight};
+    }
     if (backwards && count > 0) {
         wrap(*state, -1);
         if (state->selection == 0) state->selection = count - 1;
@@ -238,10 +354,22 @@ void SwitcherController::open(bool backwards) {
     if (grabbed != platform::KeyboardGrabResult::grabbed) return;
     const SwitcherDisplay* display = state->display(state->here);
     const zavorovu::Rect frame = display ? display->desk : zavorovu::Rect{};
+    const bool allowed = captureAllowed();
+    model_.dark = environment_.platform.appearance().current().dark;
+    model_.reduceMotion = environment_.platform.workspace().accessibilityDisplayShouldReduceMotion();
+    model_.thumbnails.clear();
+    if (allowed && environment_.thumbnails)
+        for (const auto& [id, image] : environment_.thumbnails->images())
+            if (known.contains(id)) model_.thumbnails.emplace(id, image);
+    model_.closing.clear();
+    model_.hoverArmed = false;
+    model_.contentsNote = !allowed && contentsNotesShown() < contentsNoteLimit;
+    model_.state = std::move(*state);
+    hoverOrigin_.reset();
     sticky_ = false;
     open_ = true;
-    state_ = std::move(*state);
-    environment_.panel.show(*state_, frame);
+    openedAt_ = environment_.scheduler.uptime();
+    environment_.panel.show(model_, frame);
     poll_ = environment_.scheduler.every(modifierPoll, "switcher.modifiers", [weak] {
         if (auto self = weak.lock()) (*self)->poll();
     });
@@ -254,20 +382,57 @@ void SwitcherController::open(bool backwards) {
 }
 
 void SwitcherController::refreshContent() {
-    if (!environment_.titles || !state_) return;
+    if (!model_.state) return;
+    const SwitcherState& current = *model_.state;
+    std::weak_ptr<SwitcherController*> weak = self_;
+    const std::vector<SwitcherItem> items = current.items();
+    if (environment_.thumbnails && captureAllowed() && !items.empty()) {
+        // The selected window first.
+        std::vector<SwitcherWindow> windows;
+        const std::optional<SwitcherItem> selected = current.selected();
+        if (selected && selected->window) windows.push_back(*selected->window);
+        for (const SwitcherItem& item : items)
+            if (item.window && !(selected && selected->window && selected->window->id == item.window->id))
+                windows.push_back(*item.window);
+        const auto strip = SwitcherStripGeometry::layout(static_cast<int>(items.size()), current.maxInnerWidth);
+        holdingThumbnails_ = true;
+        heldThumbnails_.clear();
+        environment_.thumbnails->capture(
+            windows, {strip.cardWidth, strip.thumbHeight}, SwitcherThumbnails::openMinimumAge,
+            SwitcherThumbnails::openParallel,
+            [weak](std::uint32_t window, const QImage& image) {
+                auto self = weak.lock();
+                if (!self || !(*self)->open_) return;
+                SwitcherController& controller = **self;
+                if (controller.holdingThumbnails_) {
+                    controller.heldThumbnails_[window] = image;
+                    return;
+                }
+                controller.model_.thumbnails[window] = image;
+                controller.environment_.panel.update(controller.model_);
+            },
+            [weak] {
+                if (auto self = weak.lock()) (*self)->releaseHeldThumbnails();
+            });
+        holdTimer_ = environment_.scheduler.after(thumbnailHold, "switcher.thumbnails.hold", [weak] {
+            if (auto self = weak.lock()) (*self)->releaseHeldThumbnails();
+        });
+    }
+    if (!environment_.titles) return;
     const std::int32_t own = environment_.platform.workspace().ownProcessIdentifier();
     std::vector<std::int32_t> pids;
-    for (const SwitcherDisplay& display : state_->displays)
+    for (const SwitcherDisplay& display : current.displays)
         for (const SwitcherWindow& window : display.windows)
             if (window.pid != own && std::find(pids.begin(), pids.end(), window.pid) == pids.end())
                 pids.push_back(window.pid);
-    std::weak_ptr<SwitcherController*> weak = self_;
-    environment_.titles->refresh(pids, [weak](const auto& titles, const auto& minimized) {
+    const std::set<std::int32_t> scanned(pids.begin(), pids.end());
+    environment_.titles->refresh(pids, [weak, scanned](const auto& titles, const auto& minimized) {
         auto self = weak.lock();
-        if (!self || !(*self)->open_ || !(*self)->state_) return;
+        if (!self || !(*self)->open_ || !(*self)->model_.state) return;
         SwitcherController& controller = **self;
-        SwitcherState state = *controller.state_;
-        state.updateTitles(titles);
+        SwitcherState state = *controller.model_.state;
+        // With window contents the window list's own titles stand.
+        if (!controller.captureAllowed()) state.updateTitles(titles);
         std::map<std::int32_t, std::string> names;
         for (const auto& application : controller.environment_.platform.workspace().runningApplications())
             if (application && application->activationPolicy() == platform::ActivationPolicy::regular)
@@ -285,9 +450,159 @@ void SwitcherController::refreshContent() {
             window.state = SwitcherWindowState::minimized;
             windows.push_back(std::move(window));
         }
+        controller.rememberMinimized(minimized, scanned);
         state.addMinimized(windows);
         controller.publish(std::move(state));
     });
+}
+
+void SwitcherController::releaseHeldThumbnails() {
+    if (!holdingThumbnails_) return;
+    holdingThumbnails_ = false;
+    holdTimer_.cancel();
+    if (open_ && !heldThumbnails_.empty()) {
+        for (auto& [id, image] : heldThumbnails_) model_.thumbnails[id] = std::move(image);
+        environment_.panel.update(model_);
+    }
+    heldThumbnails_.clear();
+}
+
+void SwitcherController::rememberMinimized(const std::vector<SwitcherTitleReader::Minimized>& minimized,
+                                           const std::set<std::int32_t>& scanned) {
+    std::erase_if(knownMinimized_, [&](const auto& entry) { return scanned.contains(entry.second.pid); });
+    for (const SwitcherTitleReader::Minimized& window : minimized) knownMinimized_[window.id] = window;
+    if (knownMinimized_.size() <= minimizedLimit) return;
+    // Past the cap only the newest read stays, and of it the newest 200 windows.
+    knownMinimized_.clear();
+    const std::size_t from = minimized.size() > minimizedLimit ? minimized.size() - minimizedLimit : 0;
+    for (std::size_t index = minimized.size(); index > from; --index) {
+        const SwitcherTitleReader::Minimized& window = minimized[index - 1];
+        knownMinimized_.emplace(window.id, window);
+    }
+}
+
+std::vector<SwitcherWindow> SwitcherController::rememberedMinimized(const std::set<std::uint32_t>& known) {
+    if (knownMinimized_.empty()) return {};
+    platform::Platform& platform = environment_.platform;
+    const auto list = platform.windowServer().windowList({});
+    std::set<std::uint32_t> stillMinimized;
+    for (const platform::WindowListEntry& entry : list.value_or(std::vector<platform::WindowListEntry>{}))
+        if (entry.number && knownMinimized_.contains(*entry.number) && entry.onScreen != true)
+            stillMinimized.insert(*entry.number);
+    std::erase_if(knownMinimized_, [&](const auto& entry) { return !stillMinimized.contains(entry.first); });
+    std::map<std::int32_t, std::string> names;
+    for (const auto& application : platform.workspace().runningApplications())
+        if (application && application->activationPolicy() == platform::ActivationPolicy::regular &&
+            !application->isHidden())
+            names.emplace(application->pid(), application->localizedName().value_or(""));
+    std::vector<SwitcherWindow> windows;
+    for (const auto& [id, found] : knownMinimized_) {
+        if (known.contains(id)) continue;
+        const auto name = names.find(found.pid);
+        if (name == names.end()) continue;
+        SwitcherWindow window;
+        window.id = found.id;
+        window.pid = found.pid;
+        window.bounds = found.bounds;
+        window.title = found.title.empty() ? name->second : found.title;
+        window.appName = name->second;
+        window.state = SwitcherWindowState::minimized;
+        windows.push_back(std::move(window));
+    }
+    return windows;
+}
+
+void SwitcherController::applicationActivated(std::optional<std::int32_t> pid) {
+    const std::optional<std::int32_t> previous = lastFrontPID_;
+    lastFrontPID_ = pid;
+    if (!previous || (pid && *pid == *previous) ||
+        *previous == environment_.platform.workspace().ownProcessIdentifier() || !refreshesInBackground() || open_)
+        return;
+    std::weak_ptr<SwitcherController*> weak = self_;
+    pendingBackgroundRefresh_.cancel();
+    pendingBackgroundRefresh_ =
+        environment_.scheduler.after(backgroundRefreshDelay, "switcher.background", [weak, left = *previous] {
+            if (auto self = weak.lock()) (*self)->refreshInBackground(left);
+        });
+}
+
+void SwitcherController::refreshInBackground(std::int32_t pid) {
+    if (!refreshesInBackground() || open_) return;
+    platform::Platform& platform = environment_.platform;
+    const auto application = platform.workspace().runningApplication(pid);
+    if (!application || application->isTerminated() || application->isHidden() ||
+        application->activationPolicy() != platform::ActivationPolicy::regular)
+        return;
+    if (environment_.thumbnails && captureAllowed()) {
+        const auto list = platform.windowServer().windowList({.onScreenOnly = true, .excludeDesktopElements = true});
+        std::vector<SwitcherWindow> windows;
+        if (list)
+            for (const SwitcherInventory::Row& row :
+                 SwitcherInventory::onScreenRows(*list, platform.workspace().ownProcessIdentifier()))
+                if (row.pid == pid) {
+                    SwitcherWindow window;
+                    window.id = row.id;
+                    window.pid = pid;
+                    window.bounds = row.bounds;
+                    windows.push_back(std::move(window));
+                }
+        environment_.thumbnails->refreshInBackground(windows, lastCardSize_);
+    }
+    if (!environment_.titles) return;
+    std::weak_ptr<SwitcherController*> weak = self_;
+    environment_.titles->refreshInBackground(pid, [weak, pid](const auto& minimized) {
+        if (auto self = weak.lock()) (*self)->rememberMinimized(minimized, {pid});
+    });
+}
+
+void SwitcherController::schedulePrewarm(double delay) {
+    std::weak_ptr<SwitcherController*> weak = self_;
+    prewarm_ = environment_.scheduler.after(delay, "switcher.prewarm", [weak] {
+        auto self = weak.lock();
+        if (self && (*self)->registered_) (*self)->prewarm();
+    });
+}
+
+void SwitcherController::prewarm() {
+    if (open_) return;
+    std::optional<std::vector<SwitcherDisplay>> displays = this->displays();
+    if (!displays || displays->empty()) return;
+    SwitcherDisplay& first = displays->front();
+    SwitcherWindow placeholder;
+    placeholder.pid = environment_.platform.workspace().ownProcessIdentifier();
+    placeholder.title = "Wharfline";
+    placeholder.appName = "Wharfline";
+    placeholder.bounds = {first.desk.x + 200, first.desk.y + 200, first.desk.w - 400, first.desk.h - 400};
+    first.windows = {placeholder};
+    const zavorovu::Rect frame = first.desk;
+    const std::string here = first.id;
+    const SwitcherSize screen{frame.w, frame.h};
+    SwitcherViewModel model = model_;
+    model.state = SwitcherState(std::move(*displays), here, SwitcherFeatures::all(), screen);
+    environment_.panel.prewarm(model, frame);
+}
+
+void SwitcherController::offerCoachMark() {
+    if (!environment_.preference || !environment_.setPreference || !environment_.showCoachMark) return;
+    const std::optional<std::vector<SwitcherDisplay>> displays = this->displays();
+    if (!displays || displays->size() < 2) return;
+    if (environment_.setupPending && environment_.setupPending()) return;
+    if (environment_.preference(triggerKey) || environment_.preference(coachKey)) return;
+    if (runningConflict() || !environment_.takeover) return;
+    bool aboveOrBelow = false;
+    const auto flip = environment_.platform.displays().coordinateFlip();
+    const auto pointer = flip ? flip->windowServerPoint(environment_.platform.pointerInput().location())
+                              : std::optional<zavorovu::Point>{};
+    if (const auto here = SwitcherInventory::pointerDisplay(*displays, pointer)) {
+        SwitcherState state(*displays, *here, SwitcherFeatures::all(), {1440, 900});
+        aboveOrBelow = state.neighbor(*here, -1).has_value() || state.neighbor(*here, 1).has_value();
+    }
+    std::weak_ptr<SwitcherController*> weak = self_;
+    if (!environment_.showCoachMark(aboveOrBelow, [weak] {
+            if (auto self = weak.lock()) (*self)->choose(std::string("command"));
+        }))
+        return;
+    environment_.setPreference(coachKey, std::string("1"));
 }
 
 void SwitcherController::poll() {
@@ -305,11 +620,10 @@ void SwitcherController::keyEvent(const platform::KeyEvent& event) {
     if (event.keyCode < 0) return;
     key(event.keyCode, event.modifiers);
 }
-
 void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modifiers) {
-    if (!open_ || !state_) return;
+    if (!open_ || !model_.state) return;
     using Kind = SwitcherEffect::Kind;
-    SwitcherState state = *state_;
+    SwitcherState state = *model_.state;
     const bool shift = modifiers.contains(platform::Modifier::shift);
     SwitcherEffect effect = SwitcherEffect::of(Kind::none);
     if (state.sendPick) {
@@ -363,7 +677,24 @@ void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modif
                 break;
             case 125: effect = arrow(SwitcherArrow::down); break;
             case 126: effect = arrow(SwitcherArrow::up); break;
-            default: return;
+            default: {
+                // The held keyboard types into the search field: printable keys and Backspace.
+                std::string query = state.query;
+                if (keyCode == backspaceKey) {
+                    while (!query.empty() && (static_cast<unsigned char>(query.back()) & 0xC0) == 0x80)
+                        query.pop_back();
+                    if (!query.empty()) query.pop_back();
+                } else if (const auto symbol = platform::x11KeySym(keyCode);
+                           symbol && *symbol >= 0x20 && *symbol < 0x7f) {
+                    char typed = static_cast<char>(*symbol);
+                    if (shift && typed >= 'a' && typed <= 'z') typed = static_cast<char>(typed - 'a' + 'A');
+                    query += typed;
+                } else {
+                    return;
+                }
+                queryChanged(query);
+                return;
+            }
         }
         apply(std::move(state), effect);
         return;
@@ -391,15 +722,15 @@ void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modif
 }
 
 void SwitcherController::modifiersChanged(platform::ModifierFlags modifiers) {
-    if (!open_ || sticky_ || !state_) return;
-    if (state_->sendPick || state_->mode == SwitcherMode::search) return;
+    if (!open_ || sticky_ || !model_.state) return;
+    if (model_.state->sendPick || model_.state->mode == SwitcherMode::search) return;
     if (modifiers.contains(triggerModifier(trigger_))) return;
     commitSelection();
 }
 
 void SwitcherController::publish(SwitcherState state) {
-    state_ = std::move(state);
-    if (open_) environment_.panel.update(*state_);
+    model_.state = std::move(state);
+    if (open_) environment_.panel.update(model_);
 }
 
 void SwitcherController::apply(SwitcherState state, const SwitcherEffect& effect) {
@@ -408,11 +739,11 @@ void SwitcherController::apply(SwitcherState state, const SwitcherEffect& effect
 }
 
 void SwitcherController::commitSelection() {
-    if (!state_) {
+    if (!model_.state) {
         close();
         return;
     }
-    SwitcherState state = *state_;
+    SwitcherState state = *model_.state;
     const SwitcherEffect effect = state.commit();
     publish(std::move(state));
     perform(effect);
@@ -420,9 +751,10 @@ void SwitcherController::commitSelection() {
 
 void SwitcherController::perform(const SwitcherEffect& effect) {
     using Kind = SwitcherEffect::Kind;
+    std::weak_ptr<SwitcherController*> weak = self_;
     switch (effect.kind) {
         case Kind::commit: {
-            if (state_ && effect.item) commitToast(*state_, *effect.item);
+            if (model_.state && effect.item) commitToast(*model_.state, *effect.item);
             close();
             if (!effect.item || !effect.item->window || !environment_.switchTo) return;
             const SwitcherWindow window = *effect.item->window;
@@ -441,32 +773,54 @@ void SwitcherController::perform(const SwitcherEffect& effect) {
             const auto application = environment_.platform.workspace().runningApplication(window.pid);
             if (!application) return;
             environment_.platform.workspace().terminate(*application);
-            if (state_) {
-                SwitcherState state = *state_;
+            if (model_.state) {
+                SwitcherState state = *model_.state;
                 state.remove(window.pid);
                 publish(std::move(state));
             }
             if (environment_.toast) environment_.toast->show(zavorovu::LF("Quit %@", {window.appName}));
             return;
         }
-        case Kind::closeWindow:
-        case Kind::bring:
-        case Kind::send:
-            // Closing, quitting and moving windows come with their toasts.
+        case Kind::closeWindow: {
+            if (!effect.item || !effect.item->window) return;
+            const SwitcherWindow window = *effect.item->window;
+            model_.closing.insert(window.id);
+            if (open_) environment_.panel.update(model_);
+            platform::start(environment_.scheduler, runClose(weak, window));
             return;
+        }
+        case Kind::bring:
+        case Kind::send: {
+            if (!effect.item || !effect.item->window || !model_.state) return;
+            const SwitcherState& state = *model_.state;
+            const bool bringing = effect.kind == Kind::bring;
+            const SwitcherDisplay* from = state.display(bringing ? effect.item->display : state.here);
+            const SwitcherDisplay* to = state.display(bringing ? state.here : effect.to);
+            if (!from || !to) return;
+            const SwitcherWindow window = *effect.item->window;
+            const SwitcherDisplay source = *from;
+            const SwitcherDisplay target = *to;
+            const bool reduceMotion = model_.reduceMotion;
+            close();
+            if (bringing)
+                bring(window, source, target, reduceMotion);
+            else
+                send(window, source, target, reduceMotion);
+            return;
+        }
+        case Kind::slide:
+        case Kind::crossFade: refreshContent(); return;
         case Kind::dismiss: close(); return;
         case Kind::bump:
-        case Kind::slide:
         case Kind::none:
-        case Kind::render:
-        case Kind::crossFade: return;
+        case Kind::render: return;
     }
 }
 
 void SwitcherController::commitToast(const SwitcherState& state, const SwitcherItem& item) {
     if (!environment_.toast || !item.window) return;
     const SwitcherWindow& window = *item.window;
-    const std::string title = window.title.empty() ? window.appName : window.title;
+    const std::string title = titleOf(window);
     if (item.display != state.here) {
         const SwitcherDisplay* display = state.display(item.display);
         environment_.toast->show(
@@ -481,11 +835,268 @@ void SwitcherController::commitToast(const SwitcherState& state, const SwitcherI
 void SwitcherController::close() {
     if (!open_) return;
     open_ = false;
+    // A note that stayed up long enough counts as shown once more.
+    if (!captureAllowed() && model_.contentsNote &&
+        environment_.scheduler.uptime() - openedAt_ >= contentsNoteMinimum && environment_.setPreference)
+        environment_.setPreference(notesKey, std::to_string(contentsNotesShown() + 1));
     poll_.cancel();
+    holdTimer_.cancel();
+    if (environment_.thumbnails) environment_.thumbnails->cancel();
     if (environment_.titles) environment_.titles->cancel();
+    holdingThumbnails_ = false;
+    heldThumbnails_.clear();
     environment_.platform.keyboardGrab().release();
     environment_.panel.hide();
-    state_.reset();
+    model_.state.reset();
+}
+
+void SwitcherController::screensChanged() { close(); }
+
+void SwitcherController::select(int index) {
+    if (!open_ || !model_.state || model_.state->selection == index) return;
+    SwitcherState state = *model_.state;
+    state.selection = index;
+    publish(std::move(state));
+}
+
+void SwitcherController::activate(int index, bool bringHere) {
+    if (!open_ || !model_.state) return;
+    SwitcherState state = *model_.state;
+    if (state.sendPick) {
+        // The click only closes the picker.
+        state.sendPick = false;
+        publish(std::move(state));
+        return;
+    }
+    state.selection = index;
+    const std::optional<SwitcherItem> selected = state.selected();
+    const bool elsewhere = !selected || selected->display != state.here;
+    const SwitcherEffect effect = bringHere && elsewhere ? state.bring() : state.commit();
+    apply(std::move(state), effect);
+}
+
+void SwitcherController::dismiss() { close(); }
+
+void SwitcherController::turnOnContents() {
+    // The note is not offered again.
+    if (environment_.setPreference) environment_.setPreference(notesKey, std::to_string(contentsNoteLimit));
+    close();
+    if (environment_.requestCapture) environment_.requestCapture();
+}
+
+void SwitcherController::queryChanged(const std::string& text) {
+    if (!open_ || !model_.state || model_.state->mode != SwitcherMode::search || model_.state->query == text) return;
+    SwitcherState state = *model_.state;
+    state.query = text;
+    state.selection = 0;
+    apply(std::move(state), SwitcherEffect::of(SwitcherEffect::Kind::render));
+}
+
+void SwitcherController::pickTarget(const std::string& display) {
+    if (!open_ || !model_.state) return;
+    SwitcherState state = *model_.state;
+    const SwitcherEffect effect = state.send(display);
+    apply(std::move(state), effect);
+}
+
+void SwitcherController::pointerMoved(zavorovu::Point location) {
+    if (!open_ || model_.hoverArmed) return;
+    if (!hoverOrigin_) {
+        hoverOrigin_ = location;
+        return;
+    }
+    if (std::hypot(location.x - hoverOrigin_->x, location.y - hoverOrigin_->y) > hoverDistance)
+        model_.hoverArmed = true;
+}
+
+// ---- Bringing and sending windows between displays
+
+namespace {
+
+platform::Task<void> moveBackTask(SwitcherMoves& moves, SwitcherWindow moved, zavorovu::Rect original,
+                                  bool minimizeAgain) {
+    co_await moves.move(moved, original);
+    // A bring of a minimized window is undone all the way, even when the move back failed.
+    if (minimizeAgain) {
+        moved.bounds = original;
+        co_await moves.minimize(moved);
+    }
+}
+
+}  // namespace
+
+SwitcherController::Move SwitcherController::prepare(const SwitcherWindow& window, const SwitcherDisplay& from,
+                                                     const SwitcherDisplay& to, bool bringing,
+                                                     bool reduceMotion) const {
+    Move move;
+    move.window = window;
+    move.from = from;
+    move.to = to;
+    move.reduceMotion = reduceMotion;
+    move.destination = SwitcherMoves::destination(window.bounds, from.visible, to.visible);
+    move.original = window.bounds;
+    move.wasMinimized = bringing && window.state == SwitcherWindowState::minimized;
+    const SwitcherDisplay& here = bringing ? to : from;
+    const SwitcherDisplay& other = bringing ? from : to;
+    const zavorovu::Point a = centre(other.desk);
+    const zavorovu::Point b = centre(here.desk);
+    const double length = std::max(std::hypot(a.x - b.x, a.y - b.y), 1.0);
+    move.offset = {(a.x - b.x) / length * 0.85 * here.desk.w, (a.y - b.y) / length * 0.95 * here.desk.h};
+    return move;
+}
+
+void SwitcherController::bring(const SwitcherWindow& window, const SwitcherDisplay& from, const SwitcherDisplay& to,
+                               bool reduceMotion) {
+    Move move = prepare(window, from, to, true, reduceMotion);
+    std::weak_ptr<SwitcherController*> weak = self_;
+    if (reduceMotion || !environment_.snapshot || !environment_.flights) {
+        platform::start(environment_.scheduler, runBring(weak, std::move(move), std::nullopt));
+        return;
+    }
+    platform::Scheduler* scheduler = &environment_.scheduler;
+    environment_.snapshot->take(window, [weak, move, scheduler](std::optional<QImage> image) {
+        platform::start(*scheduler, runBring(weak, move, std::move(image)));
+    });
+}
+
+void SwitcherController::send(const SwitcherWindow& window, const SwitcherDisplay& from, const SwitcherDisplay& to,
+                              bool reduceMotion) {
+    Move move = prepare(window, from, to, false, reduceMotion);
+    std::weak_ptr<SwitcherController*> weak = self_;
+    if (reduceMotion || !environment_.snapshot || !environment_.flights) {
+        platform::start(environment_.scheduler, runSend(weak, std::move(move), std::nullopt));
+        return;
+    }
+    platform::Scheduler* scheduler = &environment_.scheduler;
+    environment_.snapshot->take(window, [weak, move, scheduler](std::optional<QImage> image) {
+        platform::start(*scheduler, runSend(weak, move, std::move(image)));
+    });
+}
+
+platform::Task<void> SwitcherController::runBring(std::weak_ptr<SwitcherController*> weak, Move move,
+                                                  std::optional<QImage> image) {
+    auto self = weak.lock();
+    if (!self || !(*self)->environment_.moves) co_return;
+    platform::Scheduler& scheduler = (*self)->environment_.scheduler;
+    SwitcherMoves& moves = *(*self)->environment_.moves;
+    std::unique_ptr<SwitcherFlight> flight;
+    if (image && (*self)->environment_.flights) {
+        // The picture comes in from the side of the display the window leaves.
+        const zavorovu::Rect start = offsetBy(move.destination, move.offset);
+        flight = (*self)->environment_.flights->create(start, std::move(image));
+        flight->fly(start, move.destination, bringFlight, SwitcherTiming::easeOut);
+        self.reset();
+        co_await scheduler.sleep(bringFlight);
+    }
+    self.reset();
+    // The real window moves under the landed picture.
+    const WindowActionResult result = co_await moves.move(move.window, move.destination);
+    flight.reset();
+    self = weak.lock();
+    if (self) (*self)->finishBring(move, result);
+}
+
+void SwitcherController::finishBring(const Move& move, const WindowActionResult& result) {
+    const std::string title = titleOf(move.window);
+    if (result.kind != WindowActionResult::Kind::performed) {
+        if (environment_.toast) environment_.toast->show(zavorovu::LF("Couldn\u2019t move \u201c%@\u201d", {title}));
+        if (environment_.log) environment_.log(ActivationLogMessage::switcherBring(move.window.pid, result.text()));
+        return;
+    }
+    SwitcherWindow moved = move.window;
+    moved.bounds = move.destination;
+    moved.state = move.window.state == SwitcherWindowState::fullScreen ? move.window.state : std::nullopt;
+    moved.minimizedOwner.reset();
+    std::weak_ptr<SwitcherController*> weak = self_;
+    if (environment_.moves) platform::start(environment_.scheduler, environment_.moves->focus(moved));
+    if (environment_.flights) platform::start(environment_.scheduler, highlight(weak, move.destination));
+    if (!environment_.toast) return;
+    environment_.toast->show(zavorovu::LF("Moved \u201c%@\u201d here", {title}),
+                             [weak, moved, original = move.original, again = move.wasMinimized] {
+                                 if (auto self = weak.lock()) (*self)->moveBack(moved, original, again);
+                             });
+}
+
+platform::Task<void> SwitcherController::highlight(std::weak_ptr<SwitcherController*> weak, zavorovu::Rect frame) {
+    auto self = weak.lock();
+    if (!self || !(*self)->environment_.flights) co_return;
+    platform::Scheduler& scheduler = (*self)->environment_.scheduler;
+    std::unique_ptr<SwitcherFlight> flight = (*self)->environment_.flights->create(frame, std::nullopt);
+    flight->orderFront();
+    flight->fade(landingFade);
+    self.reset();
+    co_await scheduler.sleep(landingFade);
+}
+
+platform::Task<void> SwitcherController::runSend(std::weak_ptr<SwitcherController*> weak, Move move,
+                                                 std::optional<QImage> image) {
+    auto self = weak.lock();
+    if (!self || !(*self)->environment_.moves) co_return;
+    platform::Scheduler& scheduler = (*self)->environment_.scheduler;
+    SwitcherMoves& moves = *(*self)->environment_.moves;
+    WindowActionResult result;
+    if (image && (*self)->environment_.flights) {
+        // The picture covers the old place while the real window leaves, then flies off.
+        std::unique_ptr<SwitcherFlight> flight = (*self)->environment_.flights->create(move.original, std::move(image));
+        flight->orderFront();
+        self.reset();
+        result = co_await moves.move(move.window, move.destination);
+        flight->fly(move.original, offsetBy(move.original, move.offset), sendFlight, SwitcherTiming::easeIn);
+        co_await scheduler.sleep(sendFlight);
+    } else {
+        self.reset();
+        result = co_await moves.move(move.window, move.destination);
+    }
+    self = weak.lock();
+    if (self) (*self)->finishSend(move, result);
+}
+
+void SwitcherController::finishSend(const Move& move, const WindowActionResult& result) {
+    if (!environment_.toast) return;
+    const std::string title = titleOf(move.window);
+    if (result.kind != WindowActionResult::Kind::performed) {
+        environment_.toast->show(zavorovu::LF("Couldn\u2019t move \u201c%@\u201d", {title}));
+        return;
+    }
+    SwitcherWindow moved = move.window;
+    moved.bounds = move.destination;
+    std::weak_ptr<SwitcherController*> weak = self_;
+    environment_.toast->show(zavorovu::LF("Sent \u201c%@\u201d to %@", {title, move.to.shortName}),
+                             [weak, moved, original = move.original] {
+                                 if (auto self = weak.lock()) (*self)->moveBack(moved, original, false);
+                             });
+}
+
+void SwitcherController::moveBack(SwitcherWindow moved, zavorovu::Rect original, bool minimizeAgain) {
+    if (!environment_.moves) return;
+    platform::start(environment_.scheduler,
+                    moveBackTask(*environment_.moves, std::move(moved), original, minimizeAgain));
+}
+
+platform::Task<void> SwitcherController::runClose(std::weak_ptr<SwitcherController*> weak, SwitcherWindow window) {
+    auto self = weak.lock();
+    if (!self) co_return;
+    platform::Scheduler& scheduler = (*self)->environment_.scheduler;
+    SwitcherMoves* moves = (*self)->environment_.moves;
+    self.reset();
+    WindowActionResult result = WindowActionResult::failed(WindowActionFailure::unsupported);
+    if (moves) result = co_await moves->close(window);
+    self = weak.lock();
+    const bool reduced = self && (*self)->model_.reduceMotion;
+    self.reset();
+    // The card fades out meanwhile.
+    co_await scheduler.sleep(reduced ? closeFadeReduced : closeFade);
+    self = weak.lock();
+    if (!self || !(*self)->open_) co_return;
+    SwitcherController& controller = **self;
+    controller.model_.closing.erase(window.id);
+    if (result.kind == WindowActionResult::Kind::performed && controller.model_.state) {
+        controller.model_.state->remove(std::set<std::uint32_t>{window.id});
+        controller.model_.thumbnails.erase(window.id);
+        if (controller.environment_.thumbnails) controller.environment_.thumbnails->forget({window.id});
+    }
+    // A failed close only stops the fade: the card stays.
+    controller.environment_.panel.update(controller.model_);
 }
 
 }  // namespace veskadock

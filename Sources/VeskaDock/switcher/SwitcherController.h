@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "Platform/Task.h"
 #include "VeskaDock/activation/WindowActionResult.h"
 #include "VeskaDock/switcher/SwitcherState.h"
+#include "VeskaDock/switcher/SwitcherTitleReader.h"
+#include "VeskaDock/switcher/SwitcherViewModel.h"
 
 namespace platform {
 class Platform;
@@ -23,10 +27,12 @@ struct Screen;
 namespace veskadock {
 
 class ActivationLogMessage;
-class SwitcherTitleReader;
-class SwitcherToast;
+class SwitcherFlights;
+class SwitcherMoves;
+class SwitcherSnapshot;
+class SwitcherThumbnails;
 
-enum class SwitcherTrigger { option, command };
+class SwitcherToast;
 
 // "option" and "command"; every other value and none mean off.
 std::optional<SwitcherTrigger> switcherTrigger(const std::optional<std::string>& preference);
@@ -44,14 +50,19 @@ struct SwitcherSettingsStatus {
 };
 
 // The window the switcher draws in: the whole frame of the display it opened on, never
-// taking the focus.
+// taking the focus. It draws the view model and nothing else.
 class SwitcherPanel {
 public:
     virtual ~SwitcherPanel() = default;
     // `frame` in window-server space.
-    virtual void show(const SwitcherState& state, const zavorovu::Rect& frame) = 0;
-    virtual void update(const SwitcherState& state) = 0;
+    virtual void show(const SwitcherViewModel& model, const zavorovu::Rect& frame) = 0;
+    virtual void update(const SwitcherViewModel& model) = 0;
     virtual void hide() = 0;
+    // Lays out and draws once without showing, so that the first opening builds nothing.
+    virtual void prewarm(const SwitcherViewModel& model, const zavorovu::Rect& frame) {
+        (void)model;
+        (void)frame;
+    }
 };
 
 // Turns the desktop's own window switcher off while ours holds its keys, and back on.
@@ -75,9 +86,26 @@ public:
     static constexpr std::uint32_t signature = platform::hotKeySignature("WFSW");
     static constexpr double modifierPoll = 0.05;
     static constexpr std::int64_t tabKey = 48;
+    static constexpr std::int64_t backspaceKey = 51;
     // The window manager lets go of Alt+Tab a moment after it was told to.
     static constexpr double grabRetry = 0.1;
     static constexpr int grabRetries = 30;
+    // A trigger put in force, and a wake, lay the panel out this long after.
+    static constexpr double prewarmDelay = 1;
+    static constexpr double wakePrewarmDelay = 2;
+    // The application left is read again once the user stayed this long elsewhere.
+    static constexpr double backgroundRefreshDelay = 0.8;
+    static constexpr std::size_t minimizedLimit = 200;
+    static constexpr double thumbnailHold = 0.5;
+    static constexpr double closeFade = 0.16;
+    static constexpr double closeFadeReduced = 0.12;
+    static constexpr double bringFlight = 0.28;
+    static constexpr double sendFlight = 0.24;
+    static constexpr double landingFade = 0.9;
+    static constexpr double hoverDistance = 12;
+    static constexpr double contentsNoteMinimum = 1.5;
+    static constexpr int contentsNoteLimit = 3;
+    static constexpr double coachDelay = 2;
 
     struct Environment {
         platform::Platform& platform;
@@ -95,6 +123,23 @@ public:
         SwitcherToast* toast = nullptr;
         // None: the titles and minimized windows of the window list only.
         SwitcherTitleReader* titles = nullptr;
+        // None: cards without pictures.
+        SwitcherThumbnails* thumbnails = nullptr;
+        // None: windows are neither closed nor moved between displays.
+        SwitcherMoves* moves = nullptr;
+        // None: moves without a flight.
+        SwitcherSnapshot* snapshot = nullptr;
+        SwitcherFlights* flights = nullptr;
+        // The configuration's preferences; none: nothing is read or written.
+        std::function<std::optional<std::string>(const std::string& key)> preference = {};
+        std::function<void(const std::string& key, std::optional<std::string> value)> setPreference = {};
+        // The first-run setup is still to come: no coach mark.
+        std::function<bool()> setupPending = {};
+        // Shows the tip that offers the switcher, `primary` its action; false when there is
+        // no Dock to point at (nothing is written then).
+        std::function<bool(bool displayAboveOrBelow, std::function<void()> primary)> showCoachMark = {};
+        // Asks for the screen-capture permission of window contents.
+        std::function<void()> requestCapture = {};
     };
 
     explicit SwitcherController(Environment environment);
@@ -114,9 +159,40 @@ public:
     void key(std::int64_t keyCode, platform::ModifierFlags modifiers);
     void modifiersChanged(platform::ModifierFlags modifiers);
     void close();
+    // The displays changed while open: the switcher closes.
+    void screensChanged();
+    // The settings rows' choice: "option", "command", "off" or none.
+    void choose(const std::optional<std::string>& value);
+    // The Accessibility permission is now `trusted`: a takeover waiting for it is written.
+    void accessibilityChanged(bool trusted);
+
+    // What the panel's views report.
+    void select(int index);
+    void activate(int index, bool bring);
+    void dismiss();
+    void turnOnContents();
+    void queryChanged(const std::string& text);
+    void pickTarget(const std::string& display);
+    void pointerMoved(zavorovu::Point location);
+
+    // Moves `window` from `from` to `to` after the switcher has closed, with its flight,
+    // toast and undo: a bring onto the display the switcher is on, a send away from it.
+    void bring(const SwitcherWindow& window, const SwitcherDisplay& from, const SwitcherDisplay& to, bool reduceMotion);
+    void send(const SwitcherWindow& window, const SwitcherDisplay& from, const SwitcherDisplay& to, bool reduceMotion);
+
+    // The application `pid` became the active one (none: unknown).
+    void applicationActivated(std::optional<std::int32_t> pid);
+    // Lays the panel out once, hidden, with a placeholder window.
+    void prewarm();
+    // Minimized windows found by a read of `scanned`.
+    void rememberMinimized(const std::vector<SwitcherTitleReader::Minimized>& minimized,
+                           const std::set<std::int32_t>& scanned);
+    const std::map<std::uint32_t, SwitcherTitleReader::Minimized>& knownMinimized() const { return knownMinimized_; }
 
     bool isOpen() const { return open_; }
-    const std::optional<SwitcherState>& state() const { return state_; }
+    const std::optional<SwitcherState>& state() const { return model_.state; }
+    const SwitcherViewModel& model() const { return model_; }
+    SwitcherSize lastCardSize() const { return lastCardSize_; }
     const SwitcherSettingsStatus& status() const { return status_; }
     std::optional<SwitcherTrigger> registeredTrigger() const { return registered_; }
     SwitcherTrigger trigger() const { return trigger_; }
@@ -124,6 +200,18 @@ public:
     static std::optional<std::string> runningConflict() { return std::nullopt; }
 
 private:
+    struct Move;
+    static platform::Task<void> runBring(std::weak_ptr<SwitcherController*> weak, Move move,
+                                         std::optional<QImage> image);
+    static platform::Task<void> runSend(std::weak_ptr<SwitcherController*> weak, Move move,
+                                        std::optional<QImage> image);
+    static platform::Task<void> runClose(std::weak_ptr<SwitcherController*> weak, SwitcherWindow window);
+    static platform::Task<void> highlight(std::weak_ptr<SwitcherController*> weak, zavorovu::Rect frame);
+    Move prepare(const SwitcherWindow& window, const SwitcherDisplay& from, const SwitcherDisplay& to, bool bring,
+                 bool reduceMotion) const;
+    void finishBring(const Move& move, const WindowActionResult& result);
+    void finishSend(const Move& move, const WindowActionResult& result);
+    void moveBack(SwitcherWindow moved, zavorovu::Rect original, bool minimizeAgain);
     void open(bool backwards);
     // The toast of a committed window: on another display, minimized or hidden.
     void commitToast(const SwitcherState& state, const SwitcherItem& item);
@@ -141,6 +229,16 @@ private:
     void poll();
     // Titles and minimized windows read through Accessibility, merged in as they come.
     void refreshContent();
+    void releaseHeldThumbnails();
+    void refreshInBackground(std::int32_t pid);
+    bool refreshesInBackground() const { return registered_.has_value(); }
+    // The remembered minimized windows still minimized, for the first frame.
+    std::vector<SwitcherWindow> rememberedMinimized(const std::set<std::uint32_t>& known);
+    void schedulePrewarm(double delay);
+    void offerCoachMark();
+    int contentsNotesShown() const;
+    bool captureAllowed() const;
+    std::optional<std::vector<SwitcherDisplay>> displays() const;
 
     Environment environment_;
     SwitcherSettingsStatus status_;
@@ -152,11 +250,24 @@ private:
     bool sticky_ = false;
     bool open_ = false;
     bool started_ = false;
-    std::optional<SwitcherState> state_;
+    SwitcherViewModel model_;
     std::vector<std::uint32_t> hotKeys_;
+    std::map<std::uint32_t, SwitcherTitleReader::Minimized> knownMinimized_;
+    SwitcherSize lastCardSize_{300, 188};
+    std::optional<std::int32_t> lastFrontPID_;
+    bool holdingThumbnails_ = false;
+    std::map<std::uint32_t, QImage> heldThumbnails_;
+    std::optional<zavorovu::Point> hoverOrigin_;
+    double openedAt_ = 0;
     platform::Cancellable presses_;
     platform::Cancellable poll_;
     platform::Cancellable retry_;
+    platform::Cancellable prewarm_;
+    platform::Cancellable pendingBackgroundRefresh_;
+    platform::Cancellable holdTimer_;
+    platform::Cancellable coach_;
+    platform::Cancellable activations_;
+    platform::Cancellable wakes_;
     std::shared_ptr<SwitcherController*> self_ = std::make_shared<SwitcherController*>(this);
 };
 

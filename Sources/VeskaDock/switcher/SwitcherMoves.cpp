@@ -87,4 +87,32 @@ platform::Task<void> SwitcherMoves::focus(SwitcherWindow window) {
     }
 }
 
+platform::Task<void> SwitcherMoves::minimize(SwitcherWindow window) {
+    const auto application = workspace_.runningApplication(window.pid);
+    if (!application || application->isTerminated()) co_return;
+    const auto found = element(window.pid, window.id);
+    if (!found) co_return;
+    WindowMinimizationDriver minimizer(context_);
+    auto backend = std::make_shared<NativeWindowMinimizationBackend>(context_, accessibility_, *found, application);
+    co_await minimizer.set(std::move(backend), true, restoreTimeout);
+}
+
+platform::Task<WindowActionResult> SwitcherMoves::close(SwitcherWindow window) {
+    if (context_.backgroundTest()) co_return WindowActionResult::suppressed();
+    if (!accessibility_.isProcessTrusted()) co_return WindowActionResult::failed(WindowActionFailure::permission);
+    const auto application = workspace_.runningApplication(window.pid);
+    if (!application || application->isTerminated()) {
+        co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
+    }
+    const auto found = element(window.pid, window.id);
+    if (!found) co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
+    const auto button = accessibility_.attribute(*found, ax::attribute::closeButton, windowTimeout);
+    const auto* pressed = button.ok() ? ax::as<ax::Element>(button.value()) : nullptr;
+    if (!pressed) co_return WindowActionResult::failed(WindowActionFailure::unsupported);
+    if (accessibility_.performAction(*pressed, ax::action::press, windowTimeout) != ax::Error::success) {
+        co_return WindowActionResult::failed(WindowActionFailure::rejected);
+    }
+    co_return WindowActionResult::performed();
+}
+
 }  // namespace veskadock

@@ -38,6 +38,10 @@ public:
     platform::Task<WindowActionResult> move(SwitcherWindow window, zavorovu::Rect target);
     // Activates and raises the window, twice, when it is the one moved last; else nothing.
     platform::Task<void> focus(SwitcherWindow window);
+    // Minimizes the window again (the undo of a bring); the outcome is not told.
+    platform::Task<void> minimize(SwitcherWindow window);
+    // Presses the window's close button; performed once the press went through.
+    platform::Task<WindowActionResult> close(SwitcherWindow window);
 
     std::optional<std::uint32_t> lastMoved() const {
         return lastMoved_ ? std::optional<std::uint32_t>(lastMoved_->id) : std::nullopt;

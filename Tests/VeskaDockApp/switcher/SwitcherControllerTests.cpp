@@ -11,7 +11,12 @@
 #include "Platform/ReportedFailures.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
+#include "VeskaDock/activation/WindowActionsContext.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
+#include "VeskaDock/switcher/SwitcherFlight.h"
+#include "VeskaDock/switcher/SwitcherMoves.h"
+#include "VeskaDock/switcher/SwitcherSnapshot.h"
+#include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherToast.h"
 
@@ -33,13 +38,22 @@ const HotKey altShiftTab{tab, Modifier::option | Modifier::shift};
 // What the panel was asked to show, as the user would see it.
 struct RecordingPanel final : SwitcherPanel {
     std::optional<SwitcherState> shown;
+    SwitcherViewModel model;
     int shows = 0;
-    void show(const SwitcherState& state, const zavorovu::Rect&) override {
-        shown = state;
+    int updates = 0;
+    std::optional<SwitcherViewModel> prewarmed;
+    void show(const SwitcherViewModel& next, const zavorovu::Rect&) override {
+        model = next;
+        shown = next.state;
         ++shows;
     }
-    void update(const SwitcherState& state) override { shown = state; }
+    void update(const SwitcherViewModel& next) override {
+        model = next;
+        shown = next.state;
+        ++updates;
+    }
     void hide() override { shown.reset(); }
+    void prewarm(const SwitcherViewModel& next, const zavorovu::Rect&) override { prewarmed = next; }
     std::optional<std::string> selectedTitle() const {
         if (!shown) return std::nullopt;
         const auto item = shown->selected();
@@ -68,6 +82,41 @@ struct FakeTakeover final : SystemSwitcherTakeover {
     bool off() const override { return !bindingOn; }
 };
 
+// The overlays of the moves between displays, each with what was asked of it.
+struct RecordingFlights final : SwitcherFlights {
+    struct Flight {
+        zavorovu::Rect frame{};
+        bool image = false;
+        std::vector<std::string> steps{};
+        std::optional<zavorovu::Rect> from{};
+        std::optional<zavorovu::Rect> to{};
+        double duration = 0;
+        bool gone = false;
+    };
+    struct Made final : SwitcherFlight {
+        std::shared_ptr<Flight> record;
+        explicit Made(std::shared_ptr<Flight> made) : record(std::move(made)) {}
+        ~Made() override { record->gone = true; }
+        void orderFront() override { record->steps.push_back("front"); }
+        void fly(const zavorovu::Rect& from, const zavorovu::Rect& to, double duration,
+                 SwitcherTiming timing) override {
+            record->steps.push_back(timing == SwitcherTiming::easeOut ? "fly out" : "fly in");
+            record->from = from;
+            record->to = to;
+            record->duration = duration;
+        }
+        void fade(double duration) override {
+            record->steps.push_back("fade");
+            record->duration = duration;
+        }
+    };
+    std::vector<std::shared_ptr<Flight>> made;
+    std::unique_ptr<SwitcherFlight> create(const zavorovu::Rect& frame, std::optional<QImage> image) override {
+        made.push_back(std::make_shared<Flight>(Flight{frame, image.has_value()}));
+        return std::make_unique<Made>(made.back());
+    }
+};
+
 class SwitcherControllerTest : public ::testing::Test {
 protected:
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
@@ -75,8 +124,10 @@ protected:
     RecordingPanel panel;
     struct Surface final : SwitcherToastSurface {
         std::optional<std::string> shown;
-        void show(const std::string& message, std::function<void()>, const zavorovu::Rect&) override {
+        std::function<void()> undo;
+        void show(const std::string& message, std::function<void()> action, const zavorovu::Rect&) override {
             shown = message;
+            undo = std::move(action);
         }
         void hide() override { shown.reset(); }
     } surface;
@@ -85,6 +136,20 @@ protected:
     platform::InlineSerialQueue background{scheduler, "switcher-background",
                                            platform::InlineSerialQueue::Mode::onDrain};
     SwitcherTitleReader titles{desktop.accessibility(), foreground, background};
+    std::vector<std::unique_ptr<platform::InlineSerialQueue>> lanes;
+    std::unique_ptr<SwitcherThumbnails> thumbnails;
+    platform::InlineSerialQueue snapshots{scheduler, "switcher-snapshot", platform::InlineSerialQueue::Mode::onDrain};
+    SwitcherSnapshot snapshot{desktop.windowCapture(), snapshots, false};
+    WindowActionsContext context{scheduler, false, {}};
+    SwitcherMoves moves{context, desktop.workspace(), desktop.accessibility(), desktop.pointer(), desktop.displays()};
+    RecordingFlights flights;
+    std::map<std::string, std::string> preferences;
+    struct Coach {
+        bool aboveOrBelow = false;
+        std::function<void()> primary;
+    };
+    std::optional<Coach> coach;
+    int captureRequests = 0;
     std::uint32_t folded = 0;
     FakeTakeover takeover;
     std::vector<std::string> logged;
@@ -121,8 +186,68 @@ protected:
             {},
             withTakeover ? &takeover : nullptr,
             &toast,
-            &titles});
+            &titles,
+            thumbnails.get(),
+            &moves,
+            &snapshot,
+            &flights,
+            [this](const std::string& key) -> std::optional<std::string> {
+                const auto found = preferences.find(key);
+                return found == preferences.end() ? std::nullopt : std::optional(found->second);
+            },
+            [this](const std::string& key, std::optional<std::string> value) {
+                if (value)
+                    preferences[key] = *value;
+                else
+                    preferences.erase(key);
+            },
+            [] { return false; },
+            [this](bool aboveOrBelow, std::function<void()> primary) {
+                coach = Coach{aboveOrBelow, std::move(primary)};
+                return true;
+            },
+            [this] { ++captureRequests; }});
         controller->start();
+    }
+    void makeThumbnails() {
+        std::vector<platform::SerialQueue*> open;
+        std::vector<platform::SerialQueue*> later;
+        for (int index = 0; index < 6; ++index) {
+            lanes.push_back(std::make_unique<platform::InlineSerialQueue>(scheduler, "switcher-capture",
+                                                                          platform::InlineSerialQueue::Mode::onDrain));
+            (index < 4 ? open : later).push_back(lanes.back().get());
+        }
+        thumbnails = std::make_unique<SwitcherThumbnails>(desktop.windowCapture(), scheduler, open, later, false);
+    }
+    // Every queued job and delivery, until nothing is left.
+    void settle(double seconds = 0) {
+        for (int round = 0; round < 200; ++round) {
+            bool any = scheduler.pendingCount() > 0;
+            for (auto* queue : queues()) {
+                any = any || queue->queuedCount() > 0;
+                queue->drain();
+            }
+            scheduler.runPending();
+            if (!any) break;
+        }
+        if (seconds > 0) {
+            scheduler.advance(seconds);
+            settle();
+        }
+    }
+    std::vector<platform::InlineSerialQueue*> queues() {
+        std::vector<platform::InlineSerialQueue*> all{&snapshots};
+        for (const auto& lane : lanes) all.push_back(lane.get());
+        return all;
+    }
+    void openHeld() {
+        holdAlt();
+        desktop.hotKeys().press(altTab);
+        ASSERT_TRUE(controller->isOpen());
+    }
+    std::uint32_t selectedID() const {
+        const auto item = panel.shown ? panel.shown->selected() : std::nullopt;
+        return item && item->window ? item->window->id : 0;
     }
 
     void holdAlt(bool shift = false) {
@@ -326,6 +451,375 @@ TEST_F(SwitcherControllerTest, TheTakeoverIsGivenBackFirstAfterACrashAndAFailedD
     takeover.restoreFails = true;
     controller->stop();
     EXPECT_TRUE(takeover.off());
+}
+
+TEST_F(SwitcherControllerTest, WClosesTheSelectedWindowAfterItsCardFadedAndAFailedCloseKeepsTheCard) {
+    make();
+    controller->apply("option");
+    openHeld();
+    const std::uint32_t draft = selectedID();
+    ASSERT_EQ(panel.selectedTitle(), "Draft");
+    desktop.keyboardGrab().press(13);
+    EXPECT_EQ(panel.model.closing, std::set<std::uint32_t>{draft}) << "the card fades while the window closes";
+    scheduler.advance(SwitcherController::closeFade / 2);
+    EXPECT_EQ(panel.shown->items().size(), 3u) << "the card stays until its fade is over";
+    scheduler.advance(SwitcherController::closeFade);
+    EXPECT_TRUE(panel.model.closing.empty());
+    EXPECT_TRUE(controller->isOpen()) << "closing a window keeps the switcher open";
+    ASSERT_EQ(panel.shown->items().size(), 2u);
+    for (const SwitcherItem& item : panel.shown->items()) EXPECT_NE(item.window->id, draft);
+    EXPECT_EQ(titleOf(draft), "") << "the window itself is gone";
+
+    // Without the permission the close fails: the card stops fading and stays.
+    desktop.setTrusted(false);
+    const std::uint32_t next = selectedID();
+    desktop.keyboardGrab().press(13);
+    EXPECT_TRUE(panel.model.closing.contains(next));
+    scheduler.advance(1);
+    EXPECT_TRUE(panel.model.closing.empty());
+    EXPECT_EQ(panel.shown->items().size(), 2u);
+    EXPECT_FALSE(titleOf(next).empty());
+}
+
+class SwitcherMovesControllerTest : public SwitcherControllerTest {
+protected:
+    // Window-server space.
+    const zavorovu::Rect right{1440, 0, 1920, 1080};
+    const zavorovu::Rect home{0, 0, 1440, 900};
+    std::uint32_t far = 0;
+
+    SwitcherMovesControllerTest() {
+        // Screen space grows upward: top-aligned with the first display.
+        const zavorovu::Rect screen{1440, -180, 1920, 1080};
+        desktop.displays().addDisplay(platform::Screen{.frame = screen, .visibleFrame = screen});
+        const auto viewer = desktop.launch({"/usr/share/applications/viewer.desktop", std::nullopt, "Viewer"});
+        far = desktop.openWindow({.pid = viewer->pid(), .title = "Far", .bounds = {1600, 100, 800, 600}});
+        desktop.windowCapture().addWindow(far, {1600, 100, 800, 600}, QColor(200, 40, 40));
+        scheduler.runPending();
+    }
+    // Opens on the pointer's display and shows the second display's windows.
+    void openOnFar() {
+        openHeld();
+        desktop.keyboardGrab().press(19);
+        ASSERT_EQ(panel.selectedTitle(), "Far");
+    }
+};
+
+TEST_F(SwitcherMovesControllerTest, BFliesTheWindowInMovesItHereHighlightsAndUndoPutsItBack) {
+    make();
+    controller->apply("option");
+    openOnFar();
+    desktop.keyboardGrab().press(11);
+    EXPECT_FALSE(controller->isOpen()) << "the switcher closes before the move";
+    const zavorovu::Rect destination = SwitcherMoves::destination({1600, 100, 800, 600}, right, home);
+    settle();
+    ASSERT_EQ(flights.made.size(), 1u);
+    const auto flight = flights.made[0];
+    EXPECT_TRUE(flight->image);
+    EXPECT_EQ(flight->steps, std::vector<std::string>{"fly out"});
+    EXPECT_EQ(flight->to, destination);
+    EXPECT_GT(flight->from->x, destination.x + 1000) << "it comes in from the display on the right";
+    EXPECT_EQ(flight->duration, SwitcherController::bringFlight);
+    EXPECT_EQ(desktop.window(far).bounds, (zavorovu::Rect{1600, 100, 800, 600})) << "the move waits for the landing";
+    settle(SwitcherController::bringFlight);
+    settle(5);
+    EXPECT_EQ(desktop.window(far).bounds, destination);
+    EXPECT_TRUE(flight->gone);
+    ASSERT_EQ(flights.made.size(), 2u) << "the landing highlight";
+    EXPECT_FALSE(flights.made[1]->image);
+    EXPECT_EQ(flights.made[1]->frame, destination);
+    EXPECT_EQ(flights.made[1]->steps, (std::vector<std::string>{"front", "fade"}));
+    EXPECT_TRUE(flights.made[1]->gone) << "gone after its 0.9 s";
+    EXPECT_EQ(surface.shown, "Moved \u201cFar\u201d here");
+    EXPECT_EQ(desktop.workspace().frontmostApplication()->localizedName(), "Viewer") << "the window is focused";
+
+    ASSERT_TRUE(surface.undo);
+    surface.undo();
+    EXPECT_FALSE(toast.visible()) << "undo hides the toast first";
+    settle(5);
+    EXPECT_EQ(desktop.window(far).bounds, (zavorovu::Rect{1600, 100, 800, 600}));
+}
+
+TEST_F(SwitcherMovesControllerTest, AMinimizedWindowBroughtHereIsMinimizedAgainByUndo) {
+    desktop.minimize(far);
+    make();
+    controller->apply("option");
+    SwitcherWindow window;
+    window.id = far;
+    window.pid = desktop.window(far).pid;
+    window.title = "Far";
+    window.bounds = {1600, 100, 800, 600};
+    window.state = SwitcherWindowState::minimized;
+    SwitcherDisplay source;
+    source.desk = source.visible = right;
+    SwitcherDisplay target;
+    target.desk = target.visible = home;
+    controller->bring(window, source, target, true);
+    settle(5);
+    EXPECT_FALSE(desktop.window(far).minimized);
+    EXPECT_EQ(desktop.window(far).bounds, SwitcherMoves::destination(window.bounds, right, home));
+    ASSERT_EQ(flights.made.size(), 1u) << "reduce motion: no flight, the highlight still";
+    EXPECT_FALSE(flights.made[0]->image);
+    ASSERT_TRUE(surface.undo);
+    surface.undo();
+    settle(5);
+    EXPECT_EQ(desktop.window(far).bounds, window.bounds);
+    EXPECT_TRUE(desktop.window(far).minimized);
+}
+
+TEST_F(SwitcherMovesControllerTest, SSendsTheSelectedWindowToTheOtherDisplayAndUndoBringsItBack) {
+    make();
+    controller->apply("option");
+    openHeld();
+    const std::uint32_t draft = selectedID();
+    const zavorovu::Rect before = desktop.window(draft).bounds;
+    desktop.windowCapture().addWindow(draft, before, QColor(20, 200, 20));
+    desktop.keyboardGrab().press(1);
+    EXPECT_FALSE(controller->isOpen());
+    settle();
+    ASSERT_EQ(flights.made.size(), 1u);
+    const auto flight = flights.made[0];
+    EXPECT_EQ(flight->frame, before) << "the picture covers the old place";
+    settle(5);
+    const zavorovu::Rect destination = SwitcherMoves::destination(before, home, right);
+    EXPECT_EQ(desktop.window(draft).bounds, destination);
+    EXPECT_EQ(flight->steps, (std::vector<std::string>{"front", "fly in"}));
+    EXPECT_EQ(flight->from, before);
+    EXPECT_GT(flight->to->x, before.x + 1000) << "it flies off toward the display on the right";
+    EXPECT_TRUE(flight->gone);
+    EXPECT_EQ(flights.made.size(), 1u) << "a send shows no highlight";
+    ASSERT_TRUE(surface.shown);
+    EXPECT_EQ(surface.shown->rfind("Sent \u201cDraft\u201d to ", 0), 0u) << *surface.shown;
+    ASSERT_TRUE(surface.undo);
+    surface.undo();
+    settle(5);
+    EXPECT_EQ(desktop.window(draft).bounds, before);
+}
+
+TEST_F(SwitcherMovesControllerTest, AFailedMoveSaysSoWithoutUndoAndABringWritesItsLogLine) {
+    make();
+    controller->apply("option");
+    struct Case {
+        std::int64_t key;
+        bool logs;
+    };
+    for (const Case& c : {Case{11, true}, Case{1, false}}) {
+        logged.clear();
+        flights.made.clear();
+        surface.undo = {};
+        desktop.setTrusted(true);
+        if (c.key == 11)
+            openOnFar();
+        else
+            openHeld();
+        const std::string title = *panel.selectedTitle();
+        const std::int32_t pid = panel.shown->selected()->window->pid;
+        desktop.setTrusted(false);
+        desktop.keyboardGrab().press(c.key);
+        settle(5);
+        EXPECT_EQ(surface.shown, "Couldn\u2019t move \u201c" + title + "\u201d") << c.key;
+        EXPECT_FALSE(surface.undo) << c.key;
+        for (const auto& flight : flights.made) {
+            EXPECT_TRUE(flight->gone);
+            EXPECT_TRUE(flight->image) << "no highlight after a failure";
+        }
+        if (c.logs)
+            EXPECT_EQ(logged, std::vector<std::string>{"switcher bring pid=" + std::to_string(pid) +
+                                                       " result=failed(permission)"});
+        else
+            EXPECT_TRUE(logged.empty());
+    }
+}
+
+TEST_F(SwitcherControllerTest, ThePanelIsLaidOutAheadAndALeftApplicationIsReadAgainAfterAPause) {
+    platform::RunningApplicationPtr mail;
+    platform::RunningApplicationPtr editor;
+    for (const auto& application : desktop.workspace().runningApplications())
+        (application->localizedName() == "Mail" ? mail : editor) = application;
+    ASSERT_TRUE(mail && editor);
+    make();
+    desktop.activate(editor);
+    scheduler.runPending();
+    EXPECT_FALSE(panel.prewarmed);
+    controller->apply("option");
+    scheduler.advance(SwitcherController::prewarmDelay);
+    ASSERT_TRUE(panel.prewarmed && panel.prewarmed->state);
+    const auto items = panel.prewarmed->state->items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].window->title, "Wharfline") << "a placeholder window";
+    EXPECT_FALSE(panel.shown) << "drawn, not shown";
+
+    // Leaving Mail for the editor reads Mail again once the user stayed 0.8 s: its
+    // minimized window is remembered for the next first frame.
+    desktop.activate(mail);
+    scheduler.runPending();
+    desktop.activate(editor);
+    scheduler.runPending();
+    scheduler.advance(SwitcherController::backgroundRefreshDelay / 2);
+    EXPECT_EQ(background.queuedCount(), 0u);
+    desktop.activate(mail);
+    desktop.activate(editor);
+    scheduler.runPending();
+    scheduler.advance(SwitcherController::backgroundRefreshDelay);
+    EXPECT_EQ(background.queuedCount(), 1u) << "one read, of the application left last";
+    background.drain();
+    scheduler.runPending();
+    ASSERT_TRUE(controller->knownMinimized().contains(folded));
+
+    openHeld();
+    EXPECT_EQ(foreground.queuedCount(), 1u);
+    ASSERT_EQ(panel.shown->items().size(), 4u) << "the minimized window is in the first frame";
+    EXPECT_EQ(panel.shown->items().back().window->state, SwitcherWindowState::minimized);
+    controller->close();
+
+    // Restored meanwhile: no longer remembered, and listed as an ordinary window.
+    desktop.deminimize(folded);
+    scheduler.runPending();
+    openHeld();
+    EXPECT_FALSE(controller->knownMinimized().contains(folded));
+    for (const SwitcherItem& item : panel.shown->items()) EXPECT_FALSE(item.window->state.has_value());
+}
+
+TEST_F(SwitcherControllerTest, TheRememberedMinimizedWindowsKeepTheNewest200OfAReadPastTheCap) {
+    make();
+    std::vector<SwitcherTitleReader::Minimized> read;
+    for (std::uint32_t id = 1; id <= 250; ++id) read.push_back({id, static_cast<std::int32_t>(1000 + id), "", {}});
+    controller->rememberMinimized({{7, 1, "kept", {}}}, {});
+    controller->rememberMinimized(read, {});
+    ASSERT_EQ(controller->knownMinimized().size(), SwitcherController::minimizedLimit);
+    EXPECT_FALSE(controller->knownMinimized().contains(50));
+    EXPECT_TRUE(controller->knownMinimized().contains(51));
+    EXPECT_TRUE(controller->knownMinimized().contains(250));
+    // A process read again in full loses its older entries.
+    controller->rememberMinimized({}, {1250});
+    EXPECT_FALSE(controller->knownMinimized().contains(250));
+    EXPECT_EQ(controller->knownMinimized().size(), SwitcherController::minimizedLimit - 1);
+}
+
+TEST_F(SwitcherControllerTest, PicturesOfTheFirstHalfSecondArriveTogetherAndTheNextOpeningStartsWithThem) {
+    makeThumbnails();
+    const auto listed = desktop.windowServer().windowList({.onScreenOnly = true});
+    ASSERT_TRUE(listed);
+    for (const auto& entry : *listed)
+        if (entry.number && entry.bounds) desktop.windowCapture().addWindow(*entry.number, *entry.bounds, Qt::blue);
+    make();
+    controller->apply("option");
+    openHeld();
+    EXPECT_TRUE(panel.model.thumbnails.empty());
+    const int before = panel.updates;
+    settle();
+    EXPECT_EQ(panel.model.thumbnails.size(), 3u);
+    EXPECT_EQ(panel.updates, before + 1) << "one redraw for the pictures together";
+    EXPECT_EQ(thumbnails->order().front(), selectedID()) << "the selected window is captured first";
+    controller->close();
+
+    openHeld();
+    EXPECT_EQ(panel.model.thumbnails.size(), 3u) << "the cached pictures are in the first frame";
+    for (auto* lane : queues()) EXPECT_EQ(lane->queuedCount(), 0u) << "captured moments ago: not again";
+}
+
+TEST_F(SwitcherControllerTest, TheContentsNoteCountsWhenItStayedUpAndStopsAtThree) {
+    desktop.windowCapture().setAccessAllowed(false);
+    make();
+    controller->apply("option");
+    struct Case {
+        double shown;
+        std::string countAfter;
+    };
+    for (const Case& c : {Case{2, "1"}, Case{1, "1"}, Case{1.5, "2"}, Case{3, "3"}}) {
+        openHeld();
+        EXPECT_TRUE(panel.model.contentsNote);
+        scheduler.advance(c.shown);
+        controller->close();
+        EXPECT_EQ(preferences["displaySwitcherContentsNotes"], c.countAfter) << c.shown;
+    }
+    openHeld();
+    EXPECT_FALSE(panel.model.contentsNote) << "offered while shown fewer than 3 times";
+    controller->close();
+
+    preferences["displaySwitcherContentsNotes"] = "many";
+    openHeld();
+    EXPECT_TRUE(panel.model.contentsNote) << "a count that is no number counts as 0";
+    controller->turnOnContents();
+    EXPECT_FALSE(controller->isOpen());
+    EXPECT_EQ(preferences["displaySwitcherContentsNotes"], "3");
+    EXPECT_EQ(captureRequests, 1);
+}
+
+TEST_F(SwitcherControllerTest, HoverArmsPastTwelvePointsAndTheViewsActionsMoveTheSelection) {
+    make();
+    controller->apply("option");
+    openHeld();
+    controller->pointerMoved({100, 100});
+    controller->pointerMoved({108, 108});
+    EXPECT_FALSE(controller->model().hoverArmed) << "11.3 points";
+    controller->pointerMoved({109, 109});
+    EXPECT_TRUE(controller->model().hoverArmed);
+
+    const int before = panel.updates;
+    controller->select(panel.shown->selection);
+    EXPECT_EQ(panel.updates, before) << "hovering the selected card again publishes nothing";
+    controller->select(2);
+    EXPECT_EQ(panel.selectedTitle(), "Notes");
+    controller->queryChanged("x");
+    EXPECT_EQ(panel.shown->query, "") << "typing outside search changes nothing";
+    // A click with the bring flag on a card of this display is a plain switch.
+    controller->activate(0, true);
+    EXPECT_FALSE(controller->isOpen());
+    scheduler.runPending();
+    EXPECT_EQ(focusedTitles(), std::vector<std::string>{"Inbox"});
+    openHeld();
+    controller->screensChanged();
+    EXPECT_FALSE(controller->isOpen()) << "a change of the displays closes the switcher";
+}
+
+TEST_F(SwitcherControllerTest, ChoosingTheTakeoverWithoutPermissionWaitsForItAndTheCoachMarkOffersIt) {
+    make(true);
+    desktop.setTrusted(false);
+    controller->choose("command");
+    EXPECT_TRUE(controller->status().pendingCommand);
+    EXPECT_FALSE(preferences.contains("displaySwitcher")) << "written once the permission arrives";
+    controller->accessibilityChanged(true);
+    EXPECT_FALSE(controller->status().pendingCommand);
+    EXPECT_EQ(preferences["displaySwitcher"], "command");
+    controller->choose("off");
+    EXPECT_FALSE(preferences.contains("displaySwitcher")) << "off removes the choice";
+
+    // One display: no tip, and nothing written, so it can come once a second is plugged.
+    scheduler.advance(SwitcherController::coachDelay);
+    EXPECT_FALSE(coach);
+    EXPECT_FALSE(preferences.contains("displaySwitcherCoachShown"));
+
+    controller.reset();
+    desktop.displays().addDisplay(platform::Screen{.frame = {0, 900, 1440, 900}, .visibleFrame = {0, 900, 1440, 900}});
+    desktop.setTrusted(true);
+    make(true);
+    scheduler.advance(SwitcherController::coachDelay);
+    ASSERT_TRUE(coach);
+    EXPECT_TRUE(coach->aboveOrBelow) << "the second display lies below";
+    EXPECT_EQ(preferences["displaySwitcherCoachShown"], "1");
+    coach->primary();
+    EXPECT_EQ(preferences["displaySwitcher"], "command");
+}
+
+TEST_F(SwitcherControllerTest, TypingInSearchFiltersTheWindowsAndBackspaceTakesALetterBack) {
+    make();
+    controller->apply("option");
+    openHeld();
+    desktop.keyboardGrab().press(slash);
+    ASSERT_EQ(panel.shown->mode, SwitcherMode::search);
+    // d, r: "dr" matches Draft alone.
+    desktop.keyboardGrab().press(2);
+    desktop.keyboardGrab().press(15);
+    EXPECT_EQ(panel.shown->query, "dr");
+    ASSERT_EQ(panel.shown->items().size(), 1u);
+    EXPECT_EQ(panel.selectedTitle(), "Draft");
+    desktop.keyboardGrab().press(SwitcherController::backspaceKey);
+    EXPECT_EQ(panel.shown->query, "d");
+    releaseAlt();
+    EXPECT_TRUE(controller->isOpen()) << "search stays open past the release";
+    desktop.keyboardGrab().press(36);
+    EXPECT_FALSE(controller->isOpen());
 }
 
 }  // namespace

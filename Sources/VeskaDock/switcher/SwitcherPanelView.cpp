@@ -1,0 +1,753 @@
+#include "VeskaDock/switcher/SwitcherPanelView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QRadialGradient>
+#include <QRegion>
+#include <QWidget>
+
+#include "Platform/Appearance.h"
+#include "Platform/Displays.h"
+#include "VeskaDock/switcher/SwitcherArtwork.h"
+#include "VeskaDock/switcher/SwitcherLayout.h"
+#include "ZavoRovu/localization/Localization.h"
+
+namespace veskadock {
+
+namespace {
+
+namespace layout = SwitcherLayout;
+
+QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(alpha)); }
+QColor black(double alpha) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)); }
+QColor rgb(int r, int g, int b, double alpha = 1) {
+    QColor colour(r, g, b);
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+QColor mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
+                            static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t), 1);
+}
+
+QFont font(double size, QFont::Weight weight) {
+    QFont made = QGuiApplication::font();
+    made.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    made.setWeight(weight);
+    return made;
+}
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+QRectF rect(const zavorovu::Rect& r) { return {r.x, r.y, r.w, r.h}; }
+
+// A dimmed window's picture: greyed to 0.62 and its colour brought down to 0.45.
+QImage dimmed(const QImage& image) {
+    QImage made = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < made.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(made.scanLine(y));
+        for (int x = 0; x < made.width(); ++x) {
+            const QRgb pixel = line[x];
+            const double grey = 0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel);
+            const auto channel = [&](int value) {
+                return std::clamp(static_cast<int>((grey + (value - grey) * 0.45) * 0.62), 0, 255);
+            };
+            line[x] = qRgba(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)), qAlpha(pixel));
+        }
+    }
+    return made;
+}
+
+class Painting {
+public:
+    Painting(QPainter& painter, const SwitcherViewModel& model, const SwitcherState& state, SwitcherArtwork* artwork)
+        : p(painter), model(model), state(state), artwork(artwork), palette{model.dark} {}
+
+    QPainter& p;
+    const SwitcherViewModel& model;
+    const SwitcherState& state;
+    SwitcherArtwork* artwork;
+    SwitcherPalette palette;
+
+    // A cap of keys; returns its width.
+    double keyCap(double x, double centreY, const std::string& key) {
+        p.setFont(font(11, QFont::DemiBold));
+        const QFontMetricsF metrics(p.font());
+        const double width = std::max(20.0, metrics.horizontalAdvance(text(key)) + 12);
+        const QRectF cap(x, centreY - 10, width, 20);
+        p.setPen(QPen(palette.controlBorder(), 0.5));
+        p.setBrush(palette.controlFill());
+        p.drawRoundedRect(cap, 6, 6);
+        p.setPen(palette.primaryText());
+        p.drawText(cap, Qt::AlignCenter, text(key));
+        return width;
+    }
+
+    double chipWidth(const layout::Chip& chip, double size) {
+        double width = 0;
+        QFontMetricsF caps(font(11, QFont::DemiBold));
+        for (const std::string& key : chip.keys) width += std::max(20.0, caps.horizontalAdvance(text(key)) + 12) + 3;
+        if (chip.range)
+            width += QFontMetricsF(font(size, QFont::Medium)).horizontalAdvance(QStringLiteral("\u2013")) + 1;
+        if (!chip.keys.empty()) width += 3;
+        QFontMetricsF words(font(size, QFont::Medium));
+        width += words.horizontalAdvance(text(chip.text));
+        if (chip.after) width += words.horizontalAdvance(text(*chip.after)) + 6;
+        return width;
+    }
+
+    // A chip at `x`; returns its width.
+    double drawChip(double x, double centreY, const layout::Chip& chip, double size, const QColor& colour) {
+        const double start = x;
+        const auto words = [&](const std::string& value) {
+            p.setFont(font(size, QFont::Medium));
+            p.setPen(colour);
+            const QFontMetricsF metrics(p.font());
+            const double width = metrics.horizontalAdvance(text(value));
+            p.drawText(QRectF(x, centreY - 10, width + 1, 20), Qt::AlignVCenter | Qt::AlignLeft, text(value));
+            x += width;
+        };
+        if (chip.after) words(chip.text);
+        if (chip.after) x += 6;
+        for (std::size_t index = 0; index < chip.keys.size(); ++index) {
+            if (chip.range && index > 0) {
+                x -= 1;
+                words("\u2013");
+                x += 2;
+            }
+            x += keyCap(x, centreY, chip.keys[index]) + 3;
+        }
+        if (!chip.keys.empty()) x += 3;
+        words(chip.after ? *chip.after : chip.text);
+        return x - start;
+    }
+
+    void glass(const QRectF& panel, bool compositing) {
+        QPainterPath shape;
+        shape.addRoundedRect(panel, compositing ? 28 : 0, compositing ? 28 : 0);
+        if (compositing) {
+            // The drop shadow, a few soft rings under the panel.
+            for (int ring = 14; ring >= 1; --ring) {
+                QPainterPath shadow;
+                const double grow = ring * 3;
+                shadow.addRoundedRect(panel.adjusted(-grow, -grow + 30, grow, grow + 30), 28 + grow, 28 + grow);
+                p.fillPath(shadow, black((model.dark ? 0.55 : 0.3) / 20));
+            }
+        }
+        QColor tint = palette.panelTint();
+        if (!compositing) tint.setAlphaF(1);
+        p.fillPath(shape, tint);
+        p.setPen(QPen(palette.innerBorder(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(shape);
+        QLinearGradient rim(panel.topLeft(), panel.bottomLeft());
+        rim.setColorAt(0, palette.topHighlight());
+        rim.setColorAt(0.05, Qt::transparent);
+        p.setPen(QPen(QBrush(rim), 1));
+        p.drawPath(shape);
+        // The accent line while the strip shows another display.
+        if (state.mode == SwitcherMode::strip && state.view != state.here) {
+            QLinearGradient line(panel.left() + 36, 0, panel.right() - 36, 0);
+            line.setColorAt(0, Qt::transparent);
+            line.setColorAt(0.2, SwitcherPalette::accent());
+            line.setColorAt(0.8, SwitcherPalette::accent());
+            line.setColorAt(1, Qt::transparent);
+            p.setPen(Qt::NoPen);
+            p.setBrush(line);
+            p.drawRoundedRect(QRectF(panel.left() + 36, panel.top(), panel.width() - 72, 2), 1, 1);
+        }
+    }
+
+    void miniMap(const QRectF& area) {
+        std::vector<zavorovu::Rect> desks;
+        for (const SwitcherDisplay& display : state.displays) desks.push_back(display.desk);
+        const auto bounds = SwitcherState::bounds(desks);
+        if (!bounds || !(bounds->w > 0) || !(bounds->h > 0)) return;
+        const double scale = std::min(60 / bounds->w, 42 / bounds->h);
+        std::string focus = state.view;
+        if (state.mode != SwitcherMode::strip) {
+            const auto selected = state.selected();
+            focus = selected ? selected->display : state.here;
+        }
+        const double top = area.center().y() - scale * bounds->h / 2;
+        for (const SwitcherDisplay& display : state.displays) {
+            const bool isHere = display.id == state.here;
+            const bool selectedOther = !state.sendPick && display.id == focus && !isHere;
+            const bool target = state.sendPick && !isHere;
+            const double w = std::max(scale * display.desk.w - 2, 2.0);
+            const double h = std::max(scale * display.desk.h - 2, 2.0);
+            const QRectF tile(area.left() + scale * (display.desk.x - bounds->x) + 1,
+                              top + scale * (display.desk.y - bounds->y) + 1, w, h);
+            QPen border(selectedOther || target             ? SwitcherPalette::accent()
+                        : isHere                            ? palette.primaryText()
+                        : state.mode == SwitcherMode::strip ? palette.faintText()
+                                                            : palette.secondaryText(),
+                        1.2);
+            if (target) border.setDashPattern({2.5 / 1.2, 2 / 1.2});
+            p.setPen(border);
+            p.setBrush(selectedOther ? SwitcherPalette::accent()
+                       : isHere      ? withAlpha(palette.primaryText(), 0.14)
+                                     : QColor(Qt::transparent));
+            p.drawRoundedRect(tile.adjusted(0.6, 0.6, -0.6, -0.6), 3, 3);
+            if (state.displays.size() >= 2 && h > 11) {
+                p.setFont(font(8.5, QFont::Bold));
+                p.setPen(selectedOther ? QColor(Qt::white)
+                         : target      ? palette.accentInk()
+                         : isHere      ? palette.primaryText()
+                                       : palette.faintText());
+                p.drawText(tile, Qt::AlignCenter, QString::number(display.number));
+            }
+        }
+    }
+
+    void header(const QRectF& area) {
+        miniMap(QRectF(area.left(), area.top(), 60, area.height()));
+        double x = area.left() + 60 + 14;
+        if (state.mode == SwitcherMode::search) {
+            const QRectF field(x, area.center().y() - 17, 360, 34);
+            p.setPen(QPen(withAlpha(SwitcherPalette::accent(), 0.35), 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(field.adjusted(-1.5, -1.5, 1.5, 1.5), 11.5, 11.5);
+            p.setPen(QPen(palette.controlBorder(), 0.5));
+            p.setBrush(palette.controlFill());
+            p.drawRoundedRect(field, 10, 10);
+            p.setFont(font(14, QFont::Medium));
+            const bool empty = state.query.empty();
+            p.setPen(empty ? palette.secondaryText() : palette.primaryText());
+            p.drawText(field.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                       empty ? text(zavorovu::L("Search windows on every display")) : text(state.query));
+            x = field.right();
+        } else {
+            p.setFont(font(15, QFont::DemiBold));
+            p.setPen(palette.primaryText());
+            const QString name = text(layout::title(state));
+            const double nameWidth = QFontMetricsF(p.font()).horizontalAdvance(name);
+            p.drawText(QRectF(x, area.top(), nameWidth + 1, 22), Qt::AlignVCenter | Qt::AlignLeft, name);
+            if (state.mode == SwitcherMode::strip && state.view != state.here) {
+                p.setFont(font(11, QFont::DemiBold));
+                const QString badge = text(zavorovu::L("Other display"));
+                const double width = QFontMetricsF(p.font()).horizontalAdvance(badge) + 16;
+                const QRectF capsule(x + nameWidth + 8, area.top() + 1, width, 20);
+                p.setPen(Qt::NoPen);
+                p.setBrush(withAlpha(SwitcherPalette::accent(), 0.16));
+                p.drawRoundedRect(capsule, 10, 10);
+                p.setPen(palette.accentInk());
+                p.drawText(capsule, Qt::AlignCenter, badge);
+            }
+            p.setFont(font(12, QFont::Normal));
+            p.setPen(palette.secondaryText());
+            p.drawText(QRectF(x, area.top() + 24, area.width() / 2, 18), Qt::AlignVCenter | Qt::AlignLeft,
+                       text(layout::subtitle(state)));
+        }
+        // The hint chips, at the header's end.
+        const std::vector<SwitcherHint> hints = state.hints();
+        double width = 0;
+        for (const SwitcherHint& hint : hints) width += chipWidth(layout::chip(hint), 12) + 16;
+        double at = area.right() - width + 16;
+        p.setOpacity(state.sendPick ? 0.9 : 1);
+        for (const SwitcherHint& hint : hints)
+            at += drawChip(at, area.center().y(), layout::chip(hint), 12, palette.secondaryText()) + 16;
+        p.setOpacity(1);
+    }
+
+    void picture(const QRectF& box, const SwitcherWindow& window, bool selected, double radius, double ring) {
+        const bool capture = model.thumbnails.contains(window.id);
+        QPainterPath clip;
+        clip.addRoundedRect(box, radius, radius);
+        // The shadow under the picture.
+        QPainterPath shadow;
+        const double offset = selected ? 12 : 8;
+        shadow.addRoundedRect(box.adjusted(2, offset, -2, offset), radius, radius);
+        p.fillPath(shadow, black((model.dark ? 0.45 : 0.22) / 3));
+        p.save();
+        p.setClipPath(clip);
+        p.fillRect(box, model.dark ? rgb(28, 31, 40) : (capture ? rgb(222, 225, 232) : rgb(236, 238, 243)));
+        if (capture) {
+            const QImage& image = model.thumbnails.at(window.id);
+            const SwitcherSize fitted = layout::fit(
+                {static_cast<double>(image.width()), static_cast<double>(image.height())}, {box.width(), box.height()});
+            const QRectF target(box.center().x() - fitted.width / 2, box.center().y() - fitted.height / 2, fitted.width,
+                                fitted.height);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(target, window.dimmed() ? dimmed(image) : image);
+        } else {
+            iconCard(box, window, selected);
+        }
+        p.restore();
+        if (selected) {
+            p.setPen(QPen(SwitcherPalette::accent(), ring));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(-ring / 2, -ring / 2, ring / 2, ring / 2), radius + ring / 2,
+                              radius + ring / 2);
+        }
+        p.setPen(QPen(selected ? (model.dark ? white(0.92) : white(1)) : (model.dark ? white(0.12) : black(0.14)), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
+    }
+
+    void iconCard(const QRectF& box, const SwitcherWindow& window, bool selected) {
+        if (!artwork) return;
+        const double iconSize = std::clamp(std::min(box.width() * 0.31, box.height() * 0.5), 22.0, 64.0);
+        if (!window.dimmed()) {
+            const QColor tint = artwork->tint(window.pid, model.dark);
+            QRadialGradient glow(QPointF(box.left() + box.width() * 0.5, box.top() + box.height() * 0.42),
+                                 std::max(box.width(), box.height()) * 0.62);
+            glow.setColorAt(0, withAlpha(tint, model.dark ? 0.26 : 0.22));
+            glow.setColorAt(1, withAlpha(tint, 0));
+            p.fillRect(box, glow);
+        }
+        QImage icon = artwork->icon(window.pid);
+        if (window.dimmed()) icon = dimmed(icon);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setOpacity(window.dimmed() && !selected ? 0.8 : 1);
+        p.drawImage(
+            QRectF(box.center().x() - iconSize / 2, box.top() + box.height() * 0.42 - iconSize / 2, iconSize, iconSize),
+            icon);
+        p.setOpacity(1);
+    }
+
+    // The search's first match in a line, behind its text.
+    void highlight(const QRectF& line, const QString& shown, const QFontMetricsF& metrics) {
+        if (state.mode != SwitcherMode::search) return;
+        const auto match = layout::firstMatch(shown, state.query);
+        if (!match) return;
+        const double from = metrics.horizontalAdvance(shown.left(match->first));
+        const double width = metrics.horizontalAdvance(shown.mid(match->first, match->second));
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(SwitcherPalette::accent(), 0.32));
+        p.drawRoundedRect(QRectF(line.left() + from, line.top(), width, std::min(line.height(), metrics.height())), 3,
+                          3);
+    }
+
+    void meta(const QRectF& area, const SwitcherWindow& window, std::optional<int> displayNumber) {
+        if (artwork) {
+            QImage icon = artwork->icon(window.pid);
+            if (window.dimmed()) icon = dimmed(icon);
+            p.drawImage(QRectF(area.left() + 2, area.top() + 1, 26, 26), icon);
+        }
+        const double x = area.left() + 2 + 26 + 9;
+        const double width = area.right() - 2 - x;
+        p.setFont(font(13, QFont::DemiBold));
+        p.setPen(palette.primaryText());
+        const QFontMetricsF titleMetrics(p.font());
+        const QString title = text(window.title.empty() ? window.appName : window.title);
+        const bool second = layout::secondLine(window, displayNumber);
+        const QString shownTitle = layout::elideMiddle(title, titleMetrics, width);
+        highlight(QRectF(x, area.top(), width, 18), shownTitle, titleMetrics);
+        p.setPen(palette.primaryText());
+        p.drawText(QRectF(x, area.top(), width, 18), Qt::AlignLeft | Qt::AlignTop, shownTitle);
+        if (!second) return;
+        double at = x;
+        if (displayNumber) {
+            const QRectF badge(at, area.top() + 21, 15, 15);
+            p.setPen(QPen(palette.controlBorder(), 0.5));
+            p.setBrush(palette.controlFill());
+            p.drawRoundedRect(badge, 4, 4);
+            p.setFont(font(9.5, QFont::Bold));
+            p.setPen(palette.primaryText());
+            p.drawText(badge, Qt::AlignCenter, QString::number(*displayNumber));
+            at += 21;
+        }
+        p.setFont(font(11.5, QFont::Normal));
+        const QFontMetricsF metrics(p.font());
+        const QString suffix = text(layout::stateSuffix(window));
+        const double suffixWidth = metrics.horizontalAdvance(suffix);
+        const QString app = layout::elideMiddle(text(window.appName), metrics, area.right() - at - suffixWidth);
+        highlight(QRectF(at, area.top() + 20, area.right() - at, 17), app, metrics);
+        p.setPen(palette.secondaryText());
+        p.drawText(QRectF(at, area.top() + 20, area.right() - at, 17), Qt::AlignLeft | Qt::AlignVCenter, app);
+        p.setPen(palette.faintText());
+        p.drawText(QRectF(at + metrics.horizontalAdvance(app), area.top() + 20, suffixWidth + 1, 17),
+                   Qt::AlignLeft | Qt::AlignVCenter, suffix);
+    }
+
+    void card(const QRectF& frame, const SwitcherWindow& window, int index, const layout::Strip& strip) {
+        const bool selected = index == state.selection;
+        const bool closing = model.closing.contains(window.id);
+        p.save();
+        if (closing)
+            p.setOpacity(0.35);
+        else if (model.dark && !selected)
+            p.setOpacity(0.72);
+        QRectF box(frame.left(), frame.top(), strip.geometry.cardWidth, strip.geometry.thumbHeight);
+        if (selected) {
+            const QPointF centre = box.center();
+            box = QRectF(centre.x() - box.width() * 0.52, centre.y() - box.height() * 0.52, box.width() * 1.04,
+                         box.height() * 1.04);
+        }
+        picture(box, window, selected, 12, 3.5);
+        if (!selected && !model.dark) p.setOpacity(p.opacity() * 0.66);
+        std::optional<int> number;
+        if (state.mode == SwitcherMode::search) {
+            const auto items = state.items();
+            if (const SwitcherDisplay* display = state.display(items[static_cast<std::size_t>(index)].display))
+                number = display->number;
+        }
+        meta(QRectF(frame.left(), frame.top() + strip.geometry.thumbHeight + layout::cardTextGap, frame.width(),
+                    layout::cardTextHeight),
+             window, number);
+        p.restore();
+    }
+
+    void empty(const QRectF& area) {
+        p.setFont(font(15, QFont::DemiBold));
+        p.setPen(palette.primaryText());
+        p.drawText(QRectF(area.left(), area.center().y() - 22, area.width(), 22), Qt::AlignCenter,
+                   text(layout::emptyTitle(state)));
+        if (const auto detail = layout::emptyDetail(state)) {
+            p.setFont(font(13, QFont::Normal));
+            p.setPen(palette.secondaryText());
+            p.drawText(QRectF(area.left(), area.center().y() + 4, area.width(), 20), Qt::AlignCenter, text(*detail));
+        }
+    }
+
+    void stripBody(const QRectF& area, int firstRow, SwitcherPanelHits& hits) {
+        const auto items = state.items();
+        if (items.empty()) {
+            empty(area);
+            return;
+        }
+        const layout::Strip strip = layout::strip(state);
+        const double left = area.center().x() - strip.contentWidth / 2;
+        p.save();
+        p.setClipRect(area.adjusted(-8, -8, 8, 8));
+        const double shift = strip.rowHeight * firstRow;
+        const int count = static_cast<int>(items.size());
+        for (int index = 0; index < count; ++index) {
+            const SwitcherItem& item = items[static_cast<std::size_t>(index)];
+            if (!item.window) continue;
+            const zavorovu::Rect local = layout::card(strip, index, count);
+            const QRectF frame(left + local.x, area.top() + local.y - shift, local.w, local.h);
+            if (frame.bottom() < area.top() || frame.top() > area.bottom()) continue;
+            card(frame, *item.window, index, strip);
+            hits.cards[index] = frame;
+        }
+        p.restore();
+    }
+
+    void mapBody(const QRectF& area, SwitcherPanelHits& hits) {
+        const auto geometry = SwitcherMapGeometry::layout(state.displays, state.maxInnerWidth, state.maxBodyHeight);
+        const double left = area.center().x() - geometry.width / 2;
+        const auto items = state.items();
+        int index = 0;
+        for (const SwitcherMapTile& tile : geometry.tiles) {
+            const SwitcherDisplay* display = state.display(tile.display);
+            if (!display) continue;
+            const QRectF frame(left + tile.frame.x, area.top() + tile.frame.y, tile.frame.w, tile.frame.h);
+            QLinearGradient fill(frame.topLeft(), frame.bottomRight());
+            fill.setColorAt(0, model.dark ? rgb(44, 52, 74) : rgb(206, 214, 232));
+            fill.setColorAt(1, model.dark ? rgb(26, 30, 42) : rgb(232, 236, 244));
+            p.setPen(QPen(display->id == state.here ? SwitcherPalette::accent() : palette.innerBorder(), 1.5));
+            p.setBrush(fill);
+            p.drawRoundedRect(frame, 10, 10);
+            p.setFont(font(11, QFont::DemiBold));
+            p.setPen(palette.secondaryText());
+            const std::string label = std::to_string(display->number) + "  " + display->shortName +
+                                      (display->id == state.here ? "  \u00b7  " + zavorovu::L("This display") : "");
+            p.drawText(frame.adjusted(10, 4, -10, 0), Qt::AlignTop | Qt::AlignLeft, text(label));
+            const double cardWidth = tile.cardWidth;
+            const double thumb = cardWidth * 400 / 640;
+            const int columns = std::max(tile.columns, 1);
+            int cell = 0;
+            while (index < static_cast<int>(items.size()) &&
+                   items[static_cast<std::size_t>(index)].display == display->id) {
+                const SwitcherItem& item = items[static_cast<std::size_t>(index)];
+                const double x = frame.left() + SwitcherMapGeometry::tileInset + (cell % columns) * (cardWidth + 6);
+                const double y = frame.top() + 22 + (cell / columns) * (thumb + 8);
+                const QRectF box(x, y, cardWidth, thumb);
+                if (item.window) {
+                    picture(box, *item.window, index == state.selection, 6, 2.5);
+                } else {
+                    p.setPen(QPen(index == state.selection ? SwitcherPalette::accent() : palette.controlBorder(), 1.5));
+                    p.setBrush(palette.controlFill());
+                    p.drawRoundedRect(box, 6, 6);
+                    p.setFont(font(12, QFont::DemiBold));
+                    p.setPen(palette.primaryText());
+                    p.drawText(box, Qt::AlignCenter, text(zavorovu::LF("+%@ more", {std::to_string(item.more)})));
+                }
+                hits.cards[index] = box;
+                ++index;
+                ++cell;
+            }
+        }
+    }
+
+    void footer(const QRectF& area, SwitcherPanelHits& hits) {
+        if (model.contentsNote) {
+            p.setFont(font(11.5, QFont::Normal));
+            p.setPen(palette.faintText());
+            const QRectF note(area.left(), area.top(), area.width(), 16);
+            p.drawText(
+                note, Qt::AlignCenter,
+                text(zavorovu::L("Window contents are off. Turn them on in the desktop's screen sharing settings.")));
+            hits.contentsNote = note;
+        }
+        const auto items = state.footer();
+        std::vector<layout::Chip> chips;
+        for (const SwitcherFooterItem& item : items) {
+            if (item.kind == SwitcherFooterItem::Kind::sendPicker) {
+                for (const SwitcherSendTarget& target : item.targets)
+                    chips.push_back({{std::to_string(target.number)}, target.name, std::nullopt, true});
+                continue;
+            }
+            chips.push_back(layout::footerChip(item, model.trigger == SwitcherTrigger::command));
+        }
+        double width = 0;
+        for (const layout::Chip& chip : chips) width += chipWidth(chip, 12) + 18;
+        double x = area.center().x() - (width - 18) / 2;
+        const double centre = area.bottom() - 12;
+        for (const layout::Chip& chip : chips)
+            x += drawChip(x, centre, chip, 12, chip.accent ? palette.accentInk() : palette.secondaryText()) + 18;
+    }
+};
+
+double bodyHeight(const SwitcherState& state) {
+    if (state.mode == SwitcherMode::map)
+        return SwitcherMapGeometry::layout(state.displays, state.maxInnerWidth, state.maxBodyHeight).height;
+    return layout::strip(state).height;
+}
+
+double bodyWidth(const SwitcherState& state) {
+    if (state.mode == SwitcherMode::map)
+        return SwitcherMapGeometry::layout(state.displays, state.maxInnerWidth, state.maxBodyHeight).width;
+    return layout::strip(state).contentWidth;
+}
+
+}  // namespace
+
+QColor SwitcherPalette::primaryText() const { return dark ? white(0.95) : rgb(29, 29, 31); }
+QColor SwitcherPalette::secondaryText() const { return dark ? white(0.7) : black(0.6); }
+QColor SwitcherPalette::faintText() const { return dark ? white(0.48) : black(0.4); }
+QColor SwitcherPalette::controlFill() const { return dark ? white(0.13) : black(0.06); }
+QColor SwitcherPalette::controlBorder() const { return dark ? white(0.22) : black(0.14); }
+QColor SwitcherPalette::panelTint() const { return dark ? rgb(22, 24, 32, 0.72) : rgb(247, 248, 251, 0.8); }
+QColor SwitcherPalette::innerBorder() const { return dark ? white(0.2) : black(0.1); }
+QColor SwitcherPalette::topHighlight() const { return dark ? white(0.3) : white(0.95); }
+QColor SwitcherPalette::scrim() const { return black(dark ? 0.38 : 0.14); }
+QColor SwitcherPalette::accentInk() const {
+    return dark ? mix(accent(), Qt::white, 0.35) : mix(accent(), Qt::black, 0.18);
+}
+QColor SwitcherPalette::accent() {
+    QColor colour = QGuiApplication::palette().color(QPalette::Highlight);
+    if (!colour.isValid()) colour = QColor(10, 132, 255);
+    colour.setAlphaF(1);
+    return colour;
+}
+
+QRectF SwitcherPainter::panelFrame(const SwitcherState& state, const QRectF& bounds) {
+    const double ideal = std::max(layout::minimumPanelWidth, bodyWidth(state) + 2 * layout::panelPaddingSide);
+    const double height = layout::panelPaddingTop + layout::headerHeight + layout::headerGap + bodyHeight(state) +
+                          layout::footerHeight + layout::panelPaddingBottom;
+    return rect(layout::place({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, ideal,
+                              [height](double) { return height; }));
+}
+
+SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds) const {
+    SwitcherPanelHits hits;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (compositing) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(bounds, SwitcherPalette{model.dark}.scrim());
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    if (!model.state) return hits;
+    const SwitcherState& state = *model.state;
+    const QRectF panel = compositing ? panelFrame(state, bounds) : bounds;
+    hits.panel = panel;
+    Painting painting(painter, model, state, artwork);
+    painting.glass(panel, compositing);
+    const QRectF inner = panel.adjusted(layout::panelPaddingSide, layout::panelPaddingTop, -layout::panelPaddingSide,
+                                        -layout::panelPaddingBottom);
+    painting.header(QRectF(inner.left() + 4, inner.top(), inner.width() - 8, layout::headerHeight));
+    const QRectF body(inner.left(), inner.top() + layout::headerHeight + layout::headerGap, inner.width(),
+                      bodyHeight(state));
+    if (state.mode == SwitcherMode::map)
+        painting.mapBody(body, hits);
+    else
+        painting.stripBody(body, firstRow, hits);
+    painting.footer(QRectF(inner.left(), body.bottom(), inner.width(), layout::footerHeight), hits);
+    return hits;
+}
+
+class SwitcherPanelView::Window final : public QWidget {
+public:
+    Window()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setMouseTracking(true);
+        setWindowTitle(QString::fromStdString(zavorovu::L("Switch windows")));
+    }
+
+    SwitcherViewModel model;
+    SwitcherArtwork* artwork = nullptr;
+    bool compositing = true;
+    int firstRow = 0;
+    SwitcherPanelHits hits;
+    SwitcherViewActions actions;
+
+    void follow() {
+        if (!model.state || model.state->mode == SwitcherMode::map) {
+            firstRow = 0;
+            return;
+        }
+        firstRow = SwitcherLayout::firstRow(SwitcherLayout::strip(*model.state), model.state->selection, firstRow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        hits = SwitcherPainter{model, artwork, compositing, firstRow}.paint(painter, QRectF(rect()));
+    }
+
+    std::optional<int> cardAt(const QPointF& point) const {
+        for (const auto& [index, frame] : hits.cards)
+            if (frame.contains(point)) return index;
+        return std::nullopt;
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (actions.pointerMoved) actions.pointerMoved({event->globalPosition().x(), event->globalPosition().y()});
+        const auto index = cardAt(event->position());
+        if (index && actions.hoverArmed && actions.hoverArmed() && actions.select) actions.select(*index);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPointF at = event->position();
+        if (hits.contentsNote && hits.contentsNote->contains(at)) {
+            if (actions.turnOnContents) actions.turnOnContents();
+            return;
+        }
+        if (const auto index = cardAt(at)) {
+            if (actions.activate) actions.activate(*index, event->modifiers().testFlag(Qt::ShiftModifier));
+            return;
+        }
+        // A click outside the panel, on the scrim, closes the switcher.
+        if (!hits.panel.contains(at) && actions.dismiss) actions.dismiss();
+    }
+};
+
+SwitcherPanelView::SwitcherPanelView(const platform::Displays& displays, platform::Appearance& appearance,
+                                     SwitcherArtwork* artwork)
+    : displays_(displays), appearance_(appearance), window_(std::make_unique<Window>()) {
+    window_->artwork = artwork;
+}
+
+SwitcherPanelView::~SwitcherPanelView() = default;
+
+QWidget* SwitcherPanelView::window() const { return window_.get(); }
+
+void SwitcherPanelView::setActions(SwitcherViewActions actions) { window_->actions = std::move(actions); }
+
+void SwitcherPanelView::place() {
+    window_->compositing = appearance_.current().compositing;
+    zavorovu::Rect frame = frame_;
+    if (!window_->compositing && window_->model.state) {
+        // Without a compositor nothing shows through: the window is only the panel.
+        const QRectF panel = SwitcherPainter::panelFrame(*window_->model.state, rect(frame_));
+        frame = {panel.x(), panel.y(), panel.width(), panel.height()};
+    }
+    if (const auto global = displays_.globalCoordinates()) frame = global->offset().rootRect(frame);
+    const QRect wanted(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)),
+                       static_cast<int>(std::lround(frame.w)), static_cast<int>(std::lround(frame.h)));
+    if (window_->geometry() != wanted) window_->setGeometry(wanted);
+}
+
+void SwitcherPanelView::show(const SwitcherViewModel& model, const zavorovu::Rect& frame) {
+    frame_ = frame;
+    window_->model = model;
+    window_->firstRow = 0;
+    window_->follow();
+    place();
+    window_->show();
+    window_->raise();
+    window_->update();
+}
+
+std::optional<QRegion> SwitcherPanelView::changedRegion(const SwitcherViewModel& before, const SwitcherViewModel& after,
+                                                        const SwitcherPanelHits& hits) {
+    if (!before.state || !after.state || before.thumbnails.size() != after.thumbnails.size() ||
+        before.closing != after.closing || before.contentsNote != after.contentsNote || before.dark != after.dark)
+        return std::nullopt;
+    SwitcherState moved = *before.state;
+    moved.selection = after.state->selection;
+    if (!(moved == *after.state)) return std::nullopt;
+    const auto from = hits.cards.find(before.state->selection);
+    const auto to = hits.cards.find(after.state->selection);
+    if (from == hits.cards.end() || to == hits.cards.end()) return std::nullopt;
+    // The two cards with their rings, grown selection and shadows, and the header and
+    // footer, whose hints follow the selection.
+    const auto grown = [](const QRectF& card) { return card.adjusted(-14, -14, 14, 26).toAlignedRect(); };
+    QRegion region = QRegion(grown(from->second)).united(grown(to->second));
+    const QRectF panel = hits.panel;
+    region = region.united(QRectF(panel.left(), panel.top(), panel.width(), 80).toAlignedRect());
+    region = region.united(QRectF(panel.left(), panel.bottom() - 60, panel.width(), 60).toAlignedRect());
+    return region;
+}
+
+void SwitcherPanelView::update(const SwitcherViewModel& model) {
+    if (!model.state) return;
+    const int firstRow = window_->firstRow;
+    const SwitcherViewModel before = std::move(window_->model);
+    window_->model = model;
+    window_->follow();
+    place();
+    const auto region = firstRow == window_->firstRow ? changedRegion(before, model, window_->hits) : std::nullopt;
+    if (region)
+        window_->update(*region);
+    else
+        window_->update();
+}
+
+void SwitcherPanelView::hide() {
+    window_->hide();
+    window_->model.state.reset();
+}
+
+void SwitcherPanelView::prewarm(const SwitcherViewModel& model, const zavorovu::Rect& frame) {
+    QImage scratch = render(model, QSize(static_cast<int>(frame.w), static_cast<int>(frame.h)),
+                            appearance_.current().compositing, window_->artwork);
+    (void)scratch;
+}
+
+QImage SwitcherPanelView::render(const SwitcherViewModel& model, QSize size, bool compositing, SwitcherArtwork* artwork,
+                                 double scale) {
+    QImage image(QSize(static_cast<int>(size.width() * scale), static_cast<int>(size.height() * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QRectF bounds(0, 0, size.width(), size.height());
+    if (!compositing && model.state) {
+        // The panel's own window: drawn where it would sit on the screen.
+        const QRectF panel = SwitcherPainter::panelFrame(*model.state, bounds);
+        painter.translate(panel.topLeft());
+        bounds = QRectF(0, 0, panel.width(), panel.height());
+    }
+    SwitcherPainter{model, artwork, compositing, 0}.paint(painter, bounds);
+    return image;
+}
+
+}  // namespace veskadock

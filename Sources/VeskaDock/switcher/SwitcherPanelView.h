@@ -1,0 +1,116 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QRegion>
+
+#include "VeskaDock/switcher/SwitcherController.h"
+
+class QPainter;
+class QWidget;
+
+namespace platform {
+class Appearance;
+class Displays;
+}  // namespace platform
+
+namespace veskadock {
+
+class SwitcherArtwork;
+
+// The colours of the switcher, dark or light.
+struct SwitcherPalette {
+    bool dark = true;
+
+    QColor primaryText() const;
+    QColor secondaryText() const;
+    QColor faintText() const;
+    QColor controlFill() const;
+    QColor controlBorder() const;
+    QColor panelTint() const;
+    QColor innerBorder() const;
+    QColor topHighlight() const;
+    QColor scrim() const;
+    // The accent, lightened on dark glass and darkened on light.
+    QColor accentInk() const;
+    static QColor accent();
+};
+
+// What the user does in the panel, handed to the controller.
+struct SwitcherViewActions {
+    std::function<void(int index)> select;
+    std::function<void(int index, bool bring)> activate;
+    std::function<void()> dismiss;
+    std::function<void()> turnOnContents;
+    std::function<void(const std::string& display)> pickTarget;
+    std::function<void(zavorovu::Point location)> pointerMoved;
+    std::function<bool()> hoverArmed;
+};
+
+// Where the drawn parts landed, in the window's own points.
+struct SwitcherPanelHits {
+    QRectF panel;
+    std::map<int, QRectF> cards;
+    std::optional<QRectF> contentsNote;
+};
+
+// Draws the switcher: the scrim, the glass panel with its header, the strip of cards or
+// the map of displays, and the footer. Owns nothing but the scroll position.
+struct SwitcherPainter {
+    const SwitcherViewModel& model;
+    SwitcherArtwork* artwork = nullptr;
+    // A compositor blends the scrim and the glass; without one the panel is opaque and
+    // its window is only as large as the panel.
+    bool compositing = true;
+    int firstRow = 0;
+
+    // `bounds`: the screen, in the window's points; the panel's frame when `compositing` is off.
+    SwitcherPanelHits paint(QPainter& painter, const QRectF& bounds) const;
+    // The panel's frame on a screen of `bounds`.
+    static QRectF panelFrame(const SwitcherState& state, const QRectF& bounds);
+};
+
+// The switcher's window: frameless, left alone by the window manager, never taking the
+// focus (the keyboard is held while it is up); on the whole display under a compositor,
+// the panel's size otherwise.
+class SwitcherPanelView final : public SwitcherPanel {
+public:
+    SwitcherPanelView(const platform::Displays& displays, platform::Appearance& appearance, SwitcherArtwork* artwork);
+    ~SwitcherPanelView() override;
+
+    void setActions(SwitcherViewActions actions);
+
+    void show(const SwitcherViewModel& model, const zavorovu::Rect& frame) override;
+    void update(const SwitcherViewModel& model) override;
+    void hide() override;
+    void prewarm(const SwitcherViewModel& model, const zavorovu::Rect& frame) override;
+
+    QWidget* window() const;
+
+    // What a new model changes on screen when only the selection moved: the two cards and
+    // the header and footer; none when all of it must be drawn again.
+    static std::optional<QRegion> changedRegion(const SwitcherViewModel& before, const SwitcherViewModel& after,
+                                                const SwitcherPanelHits& hits);
+
+    // The switcher as drawn on a screen of `size` points, for looking at it.
+    static QImage render(const SwitcherViewModel& model, QSize size, bool compositing, SwitcherArtwork* artwork,
+                         double scale = 1);
+
+private:
+    class Window;
+
+    void place();
+
+    const platform::Displays& displays_;
+    platform::Appearance& appearance_;
+    std::unique_ptr<Window> window_;
+    zavorovu::Rect frame_{};
+};
+
+}  // namespace veskadock

@@ -1,0 +1,358 @@
+#include "VeskaDock/switcher/SwitcherLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/sim/Desktop.h"
+#include "Platform/sim/SimIcons.h"
+#include "VeskaDock/switcher/SwitcherArtwork.h"
+#include "VeskaDock/switcher/SwitcherPanelView.h"
+#include "VeskaDock/switcher/SwitcherToastView.h"
+#include "VeskaDockApp/switcher/SwitcherFixtures.h"
+
+namespace veskadock {
+namespace {
+
+using test::switcherDisplay;
+using test::switcherState;
+using test::switcherWindow;
+using test::switcherWindows;
+using zavorovu::Rect;
+
+TEST(SwitcherLayout, ThePanelIsAsWideAsAllowedAndSitsAt44PercentWithItsTopKept) {
+    struct Case {
+        const char* name;
+        Rect bounds;
+        double ideal;
+        double height;
+        Rect placed;
+    };
+    const std::vector<Case> cases = {
+        {"ideal wider than 1440", {0, 0, 1920, 1080}, 2000, 400, {240, 275.2, 1440, 400}},
+        {"ideal narrower", {0, 0, 1920, 1080}, 1000, 400, {460, 275.2, 1000, 400}},
+        {"90 % of a narrow screen", {0, 0, 1000, 1080}, 1200, 400, {50, 275.2, 900, 400}},
+        // 84 pt below would lift the top above 44: the top stays.
+        {"short screen", {0, 0, 1000, 500}, 800, 450, {100, 44, 800, 450}},
+        // The bottom keeps 84 pt: centre at 300 − 84 − 85 = 131 rather than 132.
+        {"lifted off the bottom", {0, 0, 1000, 300}, 800, 170, {100, 46, 800, 170}},
+        {"on a display to the right", {1920, 0, 1280, 800}, 800, 300, {2160, 202, 800, 300}},
+    };
+    for (const Case& c : cases) {
+        const Rect placed = SwitcherLayout::place(c.bounds, c.ideal, [&](double) { return c.height; });
+        EXPECT_NEAR(placed.x, c.placed.x, 1e-9) << c.name;
+        EXPECT_NEAR(placed.y, c.placed.y, 1e-9) << c.name;
+        EXPECT_EQ(placed.w, c.placed.w) << c.name;
+        EXPECT_EQ(placed.h, c.placed.h) << c.name;
+    }
+}
+
+TEST(SwitcherLayout, TheCountLineNamesWindowsMinimizedAndHidden) {
+    using State = SwitcherWindowState;
+    struct Case {
+        const char* name;
+        std::vector<SwitcherWindow> windows;
+        std::optional<int> displays;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"one", {switcherWindow(1)}, std::nullopt, "1 window"},
+        {"none", {}, std::nullopt, "0 windows"},
+        {"the map's plural for one of one", {switcherWindow(1)}, 1, "1 windows on 1 displays"},
+        {"minimized and hidden",
+         {switcherWindow(1), switcherWindow(2, {}, State::minimized), switcherWindow(3, {}, State::minimized),
+          switcherWindow(4, {}, State::hidden)},
+         std::nullopt,
+         "4 windows \u00b7 2 minimized \u00b7 1 hidden"},
+        {"full screen adds nothing",
+         {switcherWindow(1, {}, State::fullScreen), switcherWindow(2)},
+         3,
+         "2 windows on 3 displays"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SwitcherLayout::countLine(c.windows, c.displays), c.line) << c.name;
+}
+
+TEST(SwitcherLayout, AnInlineKeySplitsAtItsFirstPlaceholderAndDropsASecond) {
+    using Split = std::pair<std::string, std::optional<std::string>>;
+    EXPECT_EQ(SwitcherLayout::splitInline("Switch"), (Split{"Switch", std::nullopt}));
+    EXPECT_EQ(SwitcherLayout::splitInline("Release %@ to restore"), (Split{"Release ", " to restore"}));
+    EXPECT_EQ(SwitcherLayout::splitInline("%@ and %@ too"), (Split{"", " and  too"}));
+}
+
+TEST(SwitcherLayout, ACaptureFitsItsBoxOnWholePointsAndAZeroSizedOneTakesTheBox) {
+    struct Case {
+        const char* name;
+        SwitcherSize image;
+        SwitcherSize box;
+        SwitcherSize fitted;
+    };
+    const std::vector<Case> cases = {
+        {"wide", {3000, 500}, {232, 145}, {232, 39}},
+        {"tall", {400, 1600}, {232, 145}, {36, 145}},
+        {"same aspect", {640, 400}, {232, 145}, {232, 145}},
+        // 145 × 1.5 = 217.5: halves away from zero.
+        {"a half point", {300, 200}, {232, 145}, {218, 145}},
+        {"no width", {0, 400}, {232, 145}, {232, 145}},
+        {"no box", {640, 400}, {0, 145}, {0, 145}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SwitcherLayout::fit(c.image, c.box), c.fitted) << c.name;
+}
+
+TEST(SwitcherLayout, TheSecondLineIsLeftOutOnlyForAnOrdinaryWindowNamedAsItsApplication) {
+    const SwitcherWindow plain = switcherWindow(1, "App");
+    struct Case {
+        const char* name;
+        SwitcherWindow window;
+        std::optional<int> number;
+        bool second;
+    };
+    const std::vector<Case> cases = {
+        {"named as its application", plain, std::nullopt, false},
+        {"a display number", plain, 2, true},
+        {"minimized", switcherWindow(1, "App", SwitcherWindowState::minimized), std::nullopt, true},
+        {"its own title", switcherWindow(1, "Notes"), std::nullopt, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SwitcherLayout::secondLine(c.window, c.number), c.second) << c.name;
+    EXPECT_EQ(SwitcherLayout::stateSuffix(switcherWindow(1, "A", SwitcherWindowState::fullScreen)),
+              " \u00b7 Full screen");
+    EXPECT_EQ(SwitcherLayout::stateSuffix(plain), "");
+}
+
+TEST(SwitcherLayout, TheFourthRowScrollsAndTheSelectionPullsItsRowIntoView) {
+    const Rect desk{0, 0, 1500, 1000};
+    const auto state = [&](int count) {
+        return switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, count, desk))}, "a");
+    };
+    int fourRows = 1;
+    while (SwitcherStripGeometry::layout(fourRows, state(1).maxInnerWidth).rows < 4) ++fourRows;
+    const SwitcherLayout::Strip three = SwitcherLayout::strip(state(fourRows - 1));
+    ASSERT_EQ(three.geometry.rows, 3);
+    ASSERT_EQ(three.visibleRows, 3);
+    EXPECT_FALSE(three.scrolls);
+    EXPECT_EQ(three.paddingTop, 6);
+    const SwitcherLayout::Strip four = SwitcherLayout::strip(state(fourRows));
+    ASSERT_EQ(four.geometry.rows, 4);
+    EXPECT_TRUE(four.scrolls);
+    EXPECT_EQ(four.paddingTop, 10);
+    EXPECT_EQ(four.height, four.rowHeight * four.visibleRows + 4);
+    const int columns = four.geometry.columns;
+    EXPECT_EQ(SwitcherLayout::firstRow(four, 0, 0), 0);
+    EXPECT_EQ(SwitcherLayout::firstRow(four, 3 * columns, 0), 4 - four.visibleRows) << "just far enough";
+    EXPECT_EQ(SwitcherLayout::firstRow(four, columns, 1), 1) << "a row in view keeps the scroll";
+    EXPECT_EQ(SwitcherLayout::firstRow(four, 0, 1), 0);
+    EXPECT_FALSE(SwitcherLayout::strip(state(0)).scrolls);
+}
+
+TEST(SwitcherLayout, TheEmptyStripSaysWhyAndWhatToPress) {
+    const Rect left{0, 0, 1500, 1000};
+    const Rect right{1500, 0, 1500, 1000};
+    SwitcherState side = switcherState({switcherDisplay("a", 1, left), switcherDisplay("b", 2, right)}, "a");
+    EXPECT_EQ(SwitcherLayout::emptyTitle(side), "No windows on Display a");
+    EXPECT_EQ(SwitcherLayout::emptyDetail(side), "Press a display number (1\u20132) or A for all of them.");
+    SwitcherState stacked =
+        switcherState({switcherDisplay("a", 1, left), switcherDisplay("b", 2, {0, 1000, 1500, 1000})}, "a");
+    EXPECT_EQ(SwitcherLayout::emptyDetail(stacked),
+              "Press \u2191 or \u2193 for another display, or A for all of them.");
+    side.mode = SwitcherMode::search;
+    side.query = "  mail\t";
+    EXPECT_EQ(SwitcherLayout::emptyTitle(side), "No windows match \u201cmail\u201d");
+    SwitcherState plain = switcherState({switcherDisplay("a", 1, left)}, "a", SwitcherFeatures{2});
+    EXPECT_EQ(SwitcherLayout::emptyDetail(plain), std::nullopt) << "without jumping no second line";
+    plain.view = "gone";
+    EXPECT_EQ(SwitcherLayout::emptyTitle(plain), "No windows on ");
+}
+
+TEST(SwitcherLayout, TheFirstMatchIsFoundIgnoringCaseAndAccents) {
+    using Match = std::optional<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        QString text;
+        std::string query;
+        Match match;
+    };
+    const std::vector<Case> cases = {
+        {"another case", QStringLiteral("Budget Mail"), "mail", std::pair{7, 4}},
+        {"without its accent", QStringLiteral("Menu du Café"), "  cafe\t", std::pair{8, 4}},
+        {"only the first", QStringLiteral("ab ab"), "ab", std::pair{0, 2}},
+        {"spaces only", QStringLiteral("Notes"), "   ", std::nullopt},
+        {"no match", QStringLiteral("Notes"), "mail", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SwitcherLayout::firstMatch(c.text, c.query), c.match) << c.name;
+}
+
+TEST(SwitcherLayout, MiddleTruncationCutsWholeCharactersOfChineseAndEmojiTitles) {
+    const QFontMetricsF metrics(QGuiApplication::font());
+    for (const QString& title :
+         {QStringLiteral("会议记录——第三季度预算与人员安排的讨论稿最终版"),
+          QStringLiteral(
+              "🎉🎉🎉 Party planning 🥳🥳🥳 with 👩‍👩‍👧‍👦 and more 🎈🎈🎈🎈")}) {
+        const QString cut = SwitcherLayout::elideMiddle(title, metrics, 120);
+        EXPECT_LE(metrics.horizontalAdvance(cut), 120.5);
+        EXPECT_TRUE(cut.contains(QChar(0x2026))) << cut.toStdString();
+        EXPECT_EQ(QString::fromUtf8(cut.toUtf8()), cut) << "no broken sequence";
+        // The ends are whole characters of the title.
+        const QString head = cut.section(QChar(0x2026), 0, 0);
+        const QString tail = cut.section(QChar(0x2026), 1);
+        EXPECT_TRUE(title.startsWith(head)) << cut.toStdString();
+        EXPECT_TRUE(title.endsWith(tail)) << cut.toStdString();
+        if (!head.isEmpty()) {
+            EXPECT_FALSE(head.back().isHighSurrogate());
+        }
+        if (!tail.isEmpty()) {
+            EXPECT_FALSE(tail.front().isLowSurrogate());
+        }
+    }
+}
+
+// Pictures of the panel in each mode and palette, written to the build folder.
+class SwitcherRenderTest : public ::testing::Test {
+protected:
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    platform::sim::Desktop desktop{scheduler};
+    platform::sim::SimIcons icons;
+    SwitcherArtwork artwork{desktop.workspace(), icons};
+
+    SwitcherViewModel model(SwitcherState state, bool dark) {
+        SwitcherViewModel made;
+        made.state = std::move(state);
+        made.dark = dark;
+        return made;
+    }
+    // Whether the picture has pixels of `colour` (within a little) anywhere in `area`.
+    static bool shows(const QImage& image, const QRect& area, QColor colour) {
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2) {
+                const QColor seen = image.pixelColor(x, y);
+                if (std::abs(seen.red() - colour.red()) < 12 && std::abs(seen.green() - colour.green()) < 12 &&
+                    std::abs(seen.blue() - colour.blue()) < 12)
+                    return true;
+            }
+        return false;
+    }
+};
+
+TEST_F(SwitcherRenderTest, EachModeDrawsItsPanelInBothPalettes) {
+    const Rect left{0, 0, 1440, 900};
+    const Rect right{1440, 0, 1440, 900};
+    std::vector<SwitcherWindow> windows = switcherWindows(1, 5, left);
+    windows[1].title = "会议记录——第三季度预算与人员安排的讨论稿最终版";
+    windows[2].state = SwitcherWindowState::minimized;
+    windows[3].title = "App";
+    const SwitcherState strip = switcherState(
+        {switcherDisplay("a", 1, left, windows), switcherDisplay("b", 2, right, switcherWindows(20, 2, right))}, "a",
+        SwitcherFeatures::all(), {1440, 900});
+    SwitcherState map = strip;
+    map.toggleMap();
+    SwitcherState search = strip;
+    search.mode = SwitcherMode::search;
+    search.query = "window";
+    SwitcherState empty = strip;
+    empty.mode = SwitcherMode::search;
+    empty.query = "nothing";
+    empty.selection = 0;
+    SwitcherState picker = strip;
+    picker.sendPick = true;
+    SwitcherState other = strip;
+    other.jump(2);
+    QImage capture(640, 400, QImage::Format_ARGB32);
+    capture.fill(QColor(220, 60, 40));
+    QDir().mkpath(WHARFLINE_RENDER_DIR);
+    struct Case {
+        const char* name;
+        SwitcherState state;
+        bool note;
+    };
+    for (const bool dark : {true, false}) {
+        for (const Case& c : std::vector<Case>{{"strip", strip, false},
+                                               {"map", map, false},
+                                               {"search", search, false},
+                                               {"empty", empty, false},
+                                               {"picker", picker, false},
+                                               {"other-display", other, false},
+                                               {"contents-note", strip, true}}) {
+            SwitcherViewModel shown = model(c.state, dark);
+            shown.contentsNote = c.note;
+            shown.thumbnails[2] = capture;
+            const QImage image = SwitcherPanelView::render(shown, {1440, 900}, true, &artwork);
+            image.save(QString(WHARFLINE_RENDER_DIR "/switcher-%1-%2.png").arg(c.name).arg(dark ? "dark" : "light"));
+            const QRectF panel = SwitcherPainter::panelFrame(c.state, QRectF(0, 0, 1440, 900));
+            EXPECT_GE(panel.top(), 44) << c.name;
+            EXPECT_LE(panel.bottom(), 900) << c.name;
+            EXPECT_GE(panel.left(), 0) << c.name;
+            EXPECT_LE(panel.right(), 1440) << c.name;
+            // The scrim darkens outside the panel; the capture is drawn in strip mode.
+            EXPECT_LT(image.pixelColor(5, 5).alpha(), 255) << c.name;
+            EXPECT_GT(image.pixelColor(5, 5).alpha(), 0) << c.name;
+            if (std::string(c.name) == "strip") {
+                EXPECT_TRUE(shows(image, panel.toRect(), QColor(220, 60, 40))) << "the capture is on the selected card";
+            }
+        }
+    }
+    // Without a compositor the window is the panel alone, opaque.
+    const QImage opaque = SwitcherPanelView::render(model(strip, true), {1440, 900}, false, &artwork);
+    const QRectF panel = SwitcherPainter::panelFrame(strip, QRectF(0, 0, 1440, 900));
+    EXPECT_EQ(opaque.pixelColor(panel.center().toPoint()).alpha(), 255);
+    opaque.save(QString(WHARFLINE_RENDER_DIR "/switcher-opaque.png"));
+}
+
+TEST_F(SwitcherRenderTest, TheToastIsACapsuleOfAtMost460PointsWithUndoWhenThereIsOne) {
+    QDir().mkpath(WHARFLINE_RENDER_DIR);
+    const std::string longTitle = "Moved \u201c" + std::string(120, 'x') + "\u201d here";
+    for (const bool dark : {true, false})
+        for (const bool undo : {true, false}) {
+            const QImage image = SwitcherToastWindow::render(undo ? longTitle : "Quit Editor", undo, dark, {560, 130});
+            image.save(QString(WHARFLINE_RENDER_DIR "/switcher-toast-%1-%2.png")
+                           .arg(dark ? "dark" : "light")
+                           .arg(undo ? "undo" : "plain"));
+            // The capsule's opaque span along its middle row.
+            int left = -1;
+            int right = -1;
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, 65).alpha() > 150) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+            ASSERT_GE(left, 0);
+            EXPECT_LE(right - left + 1, 461) << "cut in the middle beyond 460 pt";
+            if (undo) {
+                EXPECT_GE(right - left + 1, 440);
+            }
+        }
+}
+
+TEST_F(SwitcherRenderTest, ASelectionMoveRedrawsOnlyItsTwoCardsAndTheHeaderAndFooter) {
+    const Rect desk{0, 0, 1440, 900};
+    const SwitcherViewModel before = model(switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, 6, desk))},
+                                                         "a", SwitcherFeatures::all(), {1440, 900}),
+                                           true);
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const SwitcherPanelHits hits = SwitcherPainter{before, &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+    painter.end();
+    ASSERT_EQ(hits.cards.size(), 6u);
+    SwitcherViewModel after = before;
+    after.state->selection = 4;
+    const auto region = SwitcherPanelView::changedRegion(before, after, hits);
+    ASSERT_TRUE(region);
+    for (const int index : {before.state->selection, 4})
+        EXPECT_TRUE(region->contains(hits.cards.at(index).center().toPoint())) << index;
+    for (const int index : {0, 2, 3, 5})
+        if (index != before.state->selection) {
+            EXPECT_FALSE(region->contains(hits.cards.at(index).center().toPoint())) << index;
+        }
+    // A new picture, or a closing card, is drawn anew whole.
+    SwitcherViewModel pictured = after;
+    pictured.thumbnails[3] = QImage(64, 40, QImage::Format_ARGB32);
+    EXPECT_FALSE(SwitcherPanelView::changedRegion(before, pictured, hits));
+    SwitcherViewModel closing = after;
+    closing.closing.insert(2);
+    EXPECT_FALSE(SwitcherPanelView::changedRegion(before, closing, hits));
+}
+
+}  // namespace
+}  // namespace veskadock
