@@ -3531,5 +3531,7 @@ TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplica
     EXPECT_EQ(fileText(rc), original);
 }
 
+#include "EndToEndEditingTests.inc"
+
 }  // namespace
 }  // namespace platform::test
