@@ -85,6 +85,8 @@ bool DockDirectDrag::begin(const zavorovu::Uuid& dock, const std::string& displa
             cancelled_ = true;
             dwell_.cancel();
             setRemoving(false);
+            // In the explicit session the key ends editing, not only the drag.
+            if (!session_->quiet) store_.finishDockEditing(*session_);
         });
     hooks_.run(start);
     return true;

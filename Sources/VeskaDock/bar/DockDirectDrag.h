@@ -28,7 +28,8 @@ class StripModel;
 // on its own Dock, the drag moves the item itself; let go on another Dock, that Dock's
 // drop zone moves it. Let go where nothing takes it, the item goes when the pointer is
 // off every Dock: held for a moment in the removal zone (a quiet drag), or clear of
-// every Dock (an explicit session's). After Escape the drag changes nothing. Main thread.
+// every Dock (an explicit session's). After Escape the drag changes nothing, and in the
+// explicit session editing ends. Main thread.
 class DockDirectDrag {
 public:
     enum class Outcome {

@@ -814,7 +814,7 @@ TEST_F(DockBarContentTest, AnIconLetGoOutsideItsDockOrCancelledStaysWhereItWas) 
 // An icon dragged off its bottom Dock: removed only when the pointer rested in the zone
 // (145 pt above the Dock's foot, clear of every Dock) for 0.3 s with the button held, and
 // the button then went up there; never after Escape or when the drag ended with the
-// button still held; always by the pointer in the explicit session.
+// button still held; always by the pointer in the explicit session, which Escape ends.
 TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverAfterEscape) {
     removable = true;
     startWith(unmagnified);
@@ -878,8 +878,9 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
             EXPECT_EQ(armed, each.rest >= 0.3 && !each.escaped);
         }
         scheduler.advance(DockDirectDrag::sessionGrace);
-        // The explicit session goes on after its drag; the quiet one ends.
-        EXPECT_EQ(store->editing().dockEditSession(), editing);
+        // The explicit session goes on after its drag, unless Escape ended it; the quiet
+        // one ends.
+        EXPECT_EQ(store->editing().dockEditSession(), each.escaped ? std::nullopt : editing);
         if (editing) store->finishDockEditing(*editing);
         // Put back what went, for the next case.
         if (itemIDs().size() < 3)
