@@ -3954,5 +3954,7 @@ TEST_F(EndToEndSwitcherActionsTest, TheSwitcherDrawsItsCardsOnThePointersDisplay
     terminate();
 }
 
+#include "EndToEndEditingTests.inc"
+
 }  // namespace
 }  // namespace platform::test

@@ -111,6 +111,11 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
             return services_.scheduler.every(1.0 / 60, "bar.item-drag", std::move(block));
         };
         hooks.run = [this](const DockDirectDrag::Start& start) { runItemDrag(start); };
+        hooks.sourceFrame = [this]() -> std::optional<Rect> {
+            if (state_.restingFrame.w <= 0 || state_.restingFrame.h <= 0) return std::nullopt;
+            return state_.restingFrame;
+        };
+        hooks.desktop = services_.itemRemoval;
         directDrag_ = std::make_unique<DockDirectDrag>(services_.store, services_.scheduler, view_->strip()->model(),
                                                        std::move(hooks));
         view_->itemDragBegan = [this](const DockRenderedItem& entry, Point from, platform::ModifierFlags modifiers) {

@@ -65,6 +65,8 @@ struct DockBarServices {
     // Runs the system drag of an icon dragged off a bar until it ends; none: icons are
     // not dragged, a press only clicks.
     std::function<DockDirectDrag::Outcome(const ItemDragRequest&)> itemDrag = nullptr;
+    // What an icon dragged off a bar asks of the desktop to be removed; empty: it stays.
+    DockDirectDrag::Desktop itemRemoval = {};
     // The overflow control of a bar was turned on or off: the items past the fit show or
     // go; none: the control only flips.
     std::function<void(DockBarContent& bar, bool shown)> overflowShown = nullptr;

@@ -4,12 +4,16 @@
 #include <utility>
 
 #include "Platform/Scheduler.h"
+#include "VeskaDock/bar/DockRemovalZone.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/StripModel.h"
+#include "ZavoRovu/operations/DisplayItemSynchronization.h"
 
 namespace veskadock {
+
+using zavorovu::ItemKind;
 
 namespace {
 
@@ -24,13 +28,50 @@ DockDirectDrag::DockDirectDrag(DockStore& store, platform::Scheduler& scheduler,
 
 DockDirectDrag::~DockDirectDrag() { finish(); }
 
+bool DockDirectDrag::canDrag(const DockRenderedItem& entry, const zavorovu::DockConfig& dock) {
+    if (entry.dynamic || entry.isRecentAppsDivider()) return false;
+    switch (entry.item.kind) {
+        case ItemKind::app:
+        case ItemKind::file:
+        case ItemKind::link:
+        case ItemKind::folder:
+        case ItemKind::folderStack: return holds(&dock, entry.item.id);
+        default: return false;
+    }
+}
+
 bool DockDirectDrag::begin(const zavorovu::Uuid& dock, const std::string& displayID, const DockRenderedItem& entry) {
-    if (session_ || !hooks_.run || entry.dynamic || entry.isRecentAppsDivider()) return false;
-    if (!holds(findDock(store_.config(), dock), entry.item.id)) return false;
-    const auto session = store_.beginDockEditing(dock, displayID, true);
+    if (session_ || !hooks_.run) return false;
+    const zavorovu::DockConfig* config = findDock(store_.config(), dock);
+    if (!config || !canDrag(entry, *config)) return false;
+    // Within the explicit session of this Dock the drag is one of its rearrangements.
+    const auto& open = store_.editing().dockEditSession();
+    std::optional<DockEditSession> session;
+    if (open && !open->quiet && open->dock == dock) {
+        session = open;
+        ownsSession_ = false;
+    } else {
+        session = store_.beginDockEditing(dock, displayID, true);
+        ownsSession_ = true;
+    }
     if (!session) return false;
+    config = findDock(store_.config(), dock);
     session_ = session;
     item_ = entry.item.id;
+    removing_ = false;
+    cancelled_ = false;
+    removal_ = DockDirectRemoval{dock, item_, std::nullopt};
+    if (config) {
+        edge_ = config->placement.edge;
+        if (const auto own = config->screenPlacements.find(displayID); own != config->screenPlacements.end())
+            edge_ = own->second.edge;
+        if (zavorovu::singleDisplayID(*config))
+            for (const zavorovu::DockItem& item : config->items)
+                if (item.id == item_) removal_.sharedIdentity = zavorovu::sharedIdentity(item);
+    }
+    sourceFrame_ = hooks_.sourceFrame ? hooks_.sourceFrame() : std::nullopt;
+    point_ = hooks_.pointer ? hooks_.pointer() : zavorovu::Point{};
+    store_.editing().setDirectDragRunning(true);
     const Start start{zavorovu::InternalDragPayload::item(item_),
                       DockEditDragPayload{store_.editing().dockEditRevision(), dock, item_}, entry.id};
     strip_.beginDragPreview(entry.id);
@@ -38,22 +79,97 @@ bool DockDirectDrag::begin(const zavorovu::Uuid& dock, const std::string& displa
         frames_ = hooks_.frames([this] {
             if (session_) moved(hooks_.pointer());
         });
+    if (hooks_.desktop.escape)
+        endEscapeWatch_ = hooks_.desktop.escape([this] {
+            if (!session_) return;
+            cancelled_ = true;
+            dwell_.cancel();
+            setRemoving(false);
+            // In the explicit session the key ends editing, not only the drag.
+            if (!session_->quiet) store_.finishDockEditing(*session_);
+        });
     hooks_.run(start);
     return true;
 }
 
+bool DockDirectDrag::holdsSession() const {
+    const auto& open = store_.editing().dockEditSession();
+    return session_ && open && open->id == session_->id && holds(findDock(store_.config(), session_->dock), item_);
+}
+
+bool DockDirectDrag::isRemoval(zavorovu::Point point) const {
+    if (!hooks_.desktop.dockFrames) return false;
+    return removalZone::isRemoval(point, sourceFrame_, edge_, hooks_.desktop.dockFrames());
+}
+
 void DockDirectDrag::moved(zavorovu::Point point) {
-    if (session_) strip_.moveDragPreview(point);
+    if (!session_) return;
+    point_ = point;
+    strip_.moveDragPreview(point);
+    // The explicit session's drags go by where they are let go; only quiet ones arm.
+    if (!session_->quiet || cancelled_) return;
+    if (!isRemoval(point)) {
+        dwell_.cancel();
+        setRemoving(false);
+        return;
+    }
+    if (removing_) {
+        if (hooks_.desktop.removalLabel) hooks_.desktop.removalLabel(point);
+        return;
+    }
+    // Moving on within the zone does not restart the wait.
+    if (!dwell_.isPending())
+        dwell_ = scheduler_.after(removalZone::dwellSeconds, "bar.removal-dwell", [this] { arm(); });
+}
+
+void DockDirectDrag::arm() {
+    if (!session_ || cancelled_) return;
+    const bool down = !hooks_.desktop.leftButtonDown || hooks_.desktop.leftButtonDown();
+    if (down && isRemoval(point_) && holdsSession()) setRemoving(true);
+}
+
+void DockDirectDrag::setRemoving(bool removing) {
+    if (removing == removing_) {
+        if (removing && hooks_.desktop.removalLabel) hooks_.desktop.removalLabel(point_);
+        return;
+    }
+    removing_ = removing;
+    if (hooks_.desktop.removalLabel)
+        hooks_.desktop.removalLabel(removing ? std::optional(point_) : std::optional<zavorovu::Point>());
+    store_.editing().setDockDirectRemoval(removing ? std::optional(removal_) : std::nullopt);
 }
 
 void DockDirectDrag::end(Outcome outcome, zavorovu::Point point) {
     if (!session_) return;
     frames_ = {};
-    if (outcome == Outcome::droppedOnItsDock && store_.editing().dockEditSession() == session_) {
+    dwell_ = {};
+    point_ = point;
+    // Escape, or a drag that Qt gave up while the button is still held, is no release.
+    const bool released = !cancelled_ && !(hooks_.desktop.leftButtonDown && hooks_.desktop.leftButtonDown());
+    bool removed = false;
+    if (outcome == Outcome::cancelled && released && holdsSession() && hooks_.desktop.dockFrames) {
+        // Nothing took the drop: off the Docks it goes, armed in the zone (quiet) or
+        // clear of every Dock (explicit).
+        bool remove = false;
+        if (session_->quiet) {
+            remove = removing_ && isRemoval(point);
+        } else {
+            std::vector<zavorovu::Rect> frames = hooks_.desktop.dockFrames();
+            if (sourceFrame_) frames.push_back(*sourceFrame_);
+            remove = removalZone::isOutside(point, frames, removalZone::clearance);
+        }
+        if (remove) {
+            // Asked once: whatever the store answers, the drag does not also move it.
+            store_.removeEditingItem(item_, session_->dock, session_->id);
+            removed = true;
+        }
+    }
+    if (!removed && !cancelled_ && outcome == Outcome::droppedOnItsDock && holdsSession()) {
         // Where the gap is now; the preview is still up.
         const auto before = strip_.directDropTarget(point);
-        if (holds(findDock(store_.config(), session_->dock), item_)) store_.moveItem(item_, session_->dock, before);
+        store_.moveItem(item_, session_->dock, before);
     }
+    setRemoving(false);
     strip_.endDragPreview();
     finish();
 }
@@ -62,8 +178,18 @@ void DockDirectDrag::finish() {
     if (!session_) return;
     const DockEditSession session = *std::exchange(session_, std::nullopt);
     frames_ = {};
+    dwell_ = {};
+    if (endEscapeWatch_) std::exchange(endEscapeWatch_, nullptr)();
+    if (removing_) {
+        removing_ = false;
+        if (hooks_.desktop.removalLabel) hooks_.desktop.removalLabel(std::nullopt);
+        store_.editing().setDockDirectRemoval(std::nullopt);
+    }
+    store_.editing().setDirectDragRunning(false);
+    if (!ownsSession_) return;
     DockStore* store = &store_;
-    scheduler_.post("dock.direct-drag-ended", [store, session] { store->finishDockEditing(session); });
+    // Detached: the store outlives the bars, and a newer session is left alone by id.
+    scheduler_.after(sessionGrace, "dock.direct-drag-ended", [store, session] { store->finishDockEditing(session); });
 }
 
 }  // namespace veskadock

@@ -3,11 +3,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockDropTarget.h"
 #include "VeskaDock/store/DockEditSession.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
+#include "ZavoRovu/model/Edge.h"
 #include "ZavoRovu/rules/InternalDragPayload.h"
 #include "ZavoRovu/rules/Rect.h"
 
@@ -20,11 +22,14 @@ namespace veskadock {
 class DockStore;
 class StripModel;
 
-// An icon pressed and dragged along or off its Dock without explicit editing. For the
-// drag's time a quiet edit session arranges the Dock and the strip opens the gap where
-// the icon would land. Let go on its own Dock, the drag moves the item itself; let go on
-// another Dock, that Dock's drop zone moves it; let go anywhere else, or cancelled, the
-// item stays where it was. Main thread.
+// An icon pressed and dragged along or off its Dock. Outside editing, a quiet edit
+// session arranges the Dock for the drag's time; inside the explicit session of that
+// Dock, the drag belongs to it. The strip opens the gap where the icon would land. Let go
+// on its own Dock, the drag moves the item itself; let go on another Dock, that Dock's
+// drop zone moves it. Let go where nothing takes it, the item goes when the pointer is
+// off every Dock: held for a moment in the removal zone (a quiet drag), or clear of
+// every Dock (an explicit session's). After Escape the drag changes nothing, and in the
+// explicit session editing ends. Main thread.
 class DockDirectDrag {
 public:
     enum class Outcome {
@@ -40,6 +45,19 @@ public:
         std::string entryID;
     };
 
+    // What the removal asks of the desktop; without `dockFrames` nothing is removed.
+    struct Desktop {
+        // The resting frames of every visible Dock, in screen space.
+        std::function<std::vector<zavorovu::Rect>()> dockFrames;
+        // The left button is held now.
+        std::function<bool()> leftButtonDown;
+        // Shows the "Remove" label above the point, or hides it (none).
+        std::function<void(std::optional<zavorovu::Point>)> removalLabel;
+        // Watches Escape for the drag's time: the block runs on a press; answers what
+        // ends the watch, or nothing when Escape cannot be watched.
+        std::function<std::function<void()>(std::function<void()>)> escape;
+    };
+
     struct Hooks {
         // The pointer in screen space.
         std::function<zavorovu::Point()> pointer;
@@ -47,27 +65,44 @@ public:
         std::function<platform::Cancellable(std::function<void()>)> frames;
         // Runs the system drag; its end comes through `end`, before or after it returns.
         std::function<void(const Start&)> run;
+        // The Dock's resting frame on screen now; none: no removal zone.
+        std::function<std::optional<zavorovu::Rect>()> sourceFrame;
+        Desktop desktop;
     };
+
+    // How long the quiet session outlasts the drag, so that a drop another Dock applies
+    // later still finds it.
+    static constexpr double sessionGrace = 0.6;
 
     DockDirectDrag(DockStore& store, platform::Scheduler& scheduler, StripModel& strip, Hooks hooks);
     ~DockDirectDrag();
     DockDirectDrag(const DockDirectDrag&) = delete;
     DockDirectDrag& operator=(const DockDirectDrag&) = delete;
 
-    // Starts dragging the entry's item from that Dock; false while an edit session is
-    // open (explicit or another drag's), without a way to run the drag, or for entries
-    // that are not items of the Dock (running applications shown for a group).
+    // Which icons can be dragged: items of the Dock (no running applications shown for a
+    // group) of the kinds a Dock arranges: applications, files, links, folders, stacks.
+    static bool canDrag(const DockRenderedItem& entry, const zavorovu::DockConfig& dock);
+
+    // Starts dragging the entry's item from that Dock; false while another drag runs,
+    // while a session other than this Dock's explicit one is open, without a way to run
+    // the drag, or for icons that cannot be dragged.
     bool begin(const zavorovu::Uuid& dock, const std::string& displayID, const DockRenderedItem& entry);
     // The pointer moved during the drag (screen space).
     void moved(zavorovu::Point point);
-    // The drag ended with the pointer at `point`. The quiet session ends a turn later, so
-    // that a drop another Dock applies on the next turn still finds it.
+    // The drag ended with the pointer at `point`.
     void end(Outcome outcome, zavorovu::Point point);
 
     bool running() const { return session_.has_value(); }
     const std::optional<DockEditSession>& session() const { return session_; }
+    // Armed: a release now removes the item.
+    bool removing() const { return removing_; }
+    bool cancelled() const { return cancelled_; }
 
 private:
+    bool holdsSession() const;
+    bool isRemoval(zavorovu::Point point) const;
+    void arm();
+    void setRemoving(bool removing);
     void finish();
 
     DockStore& store_;
@@ -75,8 +110,18 @@ private:
     StripModel& strip_;
     Hooks hooks_;
     std::optional<DockEditSession> session_;
+    // The session is the drag's own (quiet), not the explicit one it runs in.
+    bool ownsSession_ = false;
     zavorovu::Uuid item_;
+    DockDirectRemoval removal_;
+    std::optional<zavorovu::Rect> sourceFrame_;
+    zavorovu::Edge edge_ = zavorovu::Edge::bottom;
+    zavorovu::Point point_;
+    bool removing_ = false;
+    bool cancelled_ = false;
     platform::ScopedCancellable frames_;
+    platform::ScopedCancellable dwell_;
+    std::function<void()> endEscapeWatch_;
 };
 
 }  // namespace veskadock

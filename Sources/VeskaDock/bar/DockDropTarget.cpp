@@ -410,8 +410,13 @@ bool ItemDrop::performDrop(const DockDropInfo& info) const {
         return false;
     }
     const auto session = store.editSession();
-    // The direct drag of a quiet session moves the item along its own Dock itself.
-    if (session && session->quiet && session->dock == dockID_ && info.editItem) return true;
+    // An icon dragged along its own Dock is moved by its drag itself, to where the gap
+    // is: always in a quiet session, and in the explicit one where the zone is the
+    // whole bar (a zone of one item takes it before that item).
+    if (session && session->dock == dockID_ && info.editItem) {
+        const auto payload = DockEditDragPayload::parse(*info.editItem);
+        if (session->quiet || (!before && payload && payload->dock == dockID_)) return true;
+    }
     const std::shared_ptr<const DockDropEnvironment> environment = environment_;
     if (info.editItem) {
         if (store.trace()) trace("native-drop-entered", {{"dock", dockID_.text()}, {"before", uuidOrEnd(copy.before)}});

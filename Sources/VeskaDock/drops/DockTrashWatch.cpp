@@ -36,6 +36,8 @@ void DockTrashWatch::watch(bool on) {
     watched_.reset();
     readPending_ = false;
     ++generation_;
+    again_.cancel();
+    retryDelay_ = firstRetry;
     state_.setTrashFull(false);
     state_.setTrashArtworkReadable(std::nullopt);
     if (!on || trash_.empty()) return;
@@ -84,14 +86,27 @@ void DockTrashWatch::update() {
     }
     state_.setTrashArtworkReadable(reading.has_value());
     if (!reading) {
-        // A Trash that cannot be read shows empty, and is looked at again only when asked.
+        // A Trash that cannot be read shows empty, and is read again later, less often
+        // each time it still cannot be.
         state_.setTrashArtworkTask({});
         watched_.reset();
         ++generation_;
         if (state_.trashFull()) state_.setTrashFull(false);
+        readAgainAfter(retryDelay_);
+        retryDelay_ = std::min(retryDelay_ * 2, longestRetry);
         return;
     }
+    retryDelay_ = firstRetry;
     if (state_.trashFull() != reading->full) state_.setTrashFull(reading->full);
+}
+
+void DockTrashWatch::readAgainAfter(double seconds) {
+    const std::weak_ptr<DockTrashWatch*> weak = self_;
+    const std::uint64_t generation = generation_;
+    again_ = scheduler_.after(seconds, "dock.trash-read-again", [weak, generation] {
+        auto self = weak.lock();
+        if (self && (*self)->generation_ == generation) (*self)->update();
+    });
 }
 
 void DockTrashWatch::follow(const std::string& folder) {
@@ -99,7 +114,7 @@ void DockTrashWatch::follow(const std::string& folder) {
     const std::uint64_t generation = ++generation_;
     // Changes come in bursts (a folder put in the Trash, a Trash emptied): one read after
     // each. A change told by a watch given up since reads nothing.
-    state_.setTrashArtworkTask(changes_.watch(folder, [weak, generation] {
+    platform::Cancellable watch = changes_.watch(folder, [weak, generation] {
         auto self = weak.lock();
         if (!self || (*self)->generation_ != generation || (*self)->readPending_) return;
         (*self)->readPending_ = true;
@@ -107,7 +122,15 @@ void DockTrashWatch::follow(const std::string& folder) {
             auto self = weak.lock();
             if (self && (*self)->generation_ == generation && (*self)->readPending_) (*self)->update();
         });
-    }));
+    });
+    again_.cancel();
+    // A folder that cannot be watched is read on a timer instead.
+    if (!watch.isPending())
+        again_ = scheduler_.every(pollInterval, "dock.trash-poll", [weak, generation] {
+            auto self = weak.lock();
+            if (self && (*self)->generation_ == generation) (*self)->update();
+        });
+    state_.setTrashArtworkTask(std::move(watch));
     watched_ = folder;
 }
 

@@ -33,7 +33,9 @@ public:
 // Keeps the store's Trash state in step with the freedesktop home Trash: full while its
 // "files" folder holds anything. The folder is read when the watch starts and again after
 // each change of its entries, never in between. A Trash not made yet is empty, and the
-// nearest folder above it is watched until it comes. Main thread.
+// nearest folder above it is watched until it comes. A Trash that cannot be read shows
+// empty and is read again after 3 s, the wait doubling to 60 s until it can; a folder
+// that cannot be watched is read every 3 s instead. Main thread.
 class DockTrashWatch {
 public:
     // `trashFolder`: the Trash itself, holding "files" and "info".
@@ -58,7 +60,12 @@ private:
     std::optional<Reading> read() const;
     void update();
     void follow(const std::string& folder);
+    void readAgainAfter(double seconds);
 
+public:
+    static constexpr double firstRetry = 3, longestRetry = 60, pollInterval = 3;
+
+private:
     DockTrashState& state_;
     zavorovu::FileSystem& fileSystem_;
     platform::Scheduler& scheduler_;
@@ -66,6 +73,8 @@ private:
     std::string trash_;
     std::optional<std::string> watched_;
     bool readPending_ = false;
+    double retryDelay_ = firstRetry;
+    platform::ScopedCancellable again_;
     // Counts the watches: each change is read only for the watch it came from.
     std::uint64_t generation_ = 0;
     std::shared_ptr<DockTrashWatch*> self_ = std::make_shared<DockTrashWatch*>(this);

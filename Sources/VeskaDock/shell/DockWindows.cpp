@@ -11,6 +11,7 @@
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
+#include "VeskaDock/bar/RemovalLabel.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
@@ -23,6 +24,7 @@
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/drops/QtFolderChanges.h"
+#include "VeskaDock/editing/DockEditPresentation.h"
 #include "VeskaDock/hover/DockBarHover.h"
 #include "VeskaDock/hover/DockIconResizing.h"
 #include "VeskaDock/menus/BarMenus.h"
@@ -237,10 +239,9 @@ struct BarActions {
           drops(services.store, activation, files.fileSystem(),
                 StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash}) {
         // The front-click backends and cycle orders of applications that quit are forgotten.
-        pruning = QObject::connect(&services.runtime, &RuntimeService::runningChanged,
-                                   [this](const RuntimeService::Applications& running) {
-                                       windowActions.pruneFrontActions(running);
-                                   });
+        pruning = QObject::connect(
+            &services.runtime, &RuntimeService::runningChanged,
+            [this](const RuntimeService::Applications& running) { windowActions.pruneFrontActions(running); });
     }
     ~BarActions() { QObject::disconnect(pruning); }
     BarActions(const BarActions&) = delete;
@@ -274,10 +275,12 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
     return bars;
 }
 
-// Escape as a hot key of its own, for an open bubble that could not take the keyboard.
-std::function<std::function<void()>(std::function<void()>)> escapeHotKey(platform::GlobalHotKeys& hotKeys) {
-    return [&hotKeys](std::function<void()> pressed) -> std::function<void()> {
-        const platform::HotKeyID id{platform::hotKeySignature("VSKM"), 1};
+// Escape as a hot key of its own, for an open bubble that could not take the keyboard and for
+// an icon's drag off its Dock, which holds the pointer meanwhile. Each user has a signature.
+std::function<std::function<void()>(std::function<void()>)> escapeHotKey(platform::GlobalHotKeys& hotKeys,
+                                                                         const char* signature) {
+    return [&hotKeys, signature](std::function<void()> pressed) -> std::function<void()> {
+        const platform::HotKeyID id{platform::hotKeySignature(signature), 1};
         constexpr std::int64_t escape = 53;
         if (!hotKeys.registerHotKey(id, platform::HotKey{escape, {}})) return {};
         auto heard = std::make_shared<platform::ScopedCancellable>(
@@ -298,6 +301,24 @@ bool copyText(const std::string& text) {
     const QString written = QString::fromStdString(text);
     clipboard->setText(written);
     return clipboard->text() == written;
+}
+
+// What an icon dragged off a bar asks of the desktop to be removed: where the Docks are,
+// the button read afresh (the drag's end may come before our events of it), the label
+// and the Escape key.
+DockBarServices withItemRemoval(DockBarServices bars, const DockCoordinatorFactory::Services& services,
+                                std::function<std::vector<zavorovu::Rect>()> dockFrames) {
+    platform::Platform* platform = &services.platform;
+    auto label = std::make_shared<RemovalLabel>(platform->displays());
+    bars.itemRemoval.dockFrames = std::move(dockFrames);
+    bars.itemRemoval.leftButtonDown = [platform] {
+        platform::PointerInput& pointer = platform->pointerInput();
+        pointer.queryLocation();
+        return (pointer.pressedButtons() & platform::mouseButtonBit(platform::leftMouseButton)) != 0;
+    };
+    bars.itemRemoval.removalLabel = [label](std::optional<zavorovu::Point> at) { label->show(at); };
+    bars.itemRemoval.escape = escapeHotKey(platform->globalHotKeys(), "VSKR");
+    return bars;
 }
 
 // The overflow browsers open now, one per bar at most.
@@ -357,6 +378,11 @@ DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& se
     parts.trail = makeEventTrail(services.store, services.scheduler, files);
     parts.performance = makePerformanceSampler(services.store, services.scheduler, services.backgroundTest);
     addDesktopParts(parts, services, displayReview, engine);
+    // A headless run shows no panel: the sessions still end when their Dock goes.
+    parts.editing = std::make_shared<DockEditingPart>(
+        services.store, services.scheduler,
+        services.backgroundTest ? DockEditPresentation::Panels{}
+                                : DockEditPresentation::qtPanels(services.platform.displays()));
     addBarParts(parts, services, bars);
     // This desktop has no system Dock: its service is built as not allowed.
     parts.systemDock = std::move(systemDock);
@@ -390,7 +416,7 @@ public:
                                       : BarMenus::desktopSurfaces(services.platform.appearance(), services.scheduler,
                                                                   services.platform.displays()),
               [this](const platform::PointerEvent& event) { return openMenuAt(event); },
-              services.backgroundTest ? nullptr : escapeHotKey(services.platform.globalHotKeys())}),
+              services.backgroundTest ? nullptr : escapeHotKey(services.platform.globalHotKeys(), "VSKM")}),
           barMenus_(menus_, BarMenus::Services{services.store, services.displays,
                                                [this] {
                                                    if (coordinator_.onManage) coordinator_.onManage();
@@ -409,8 +435,9 @@ public:
                                          [this] {
                                              if (coordinator_.onManage) coordinator_.onManage();
                                          }}),
-          bars_(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_, itemMenus_,
-                          services, overflow_)),
+          bars_(withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_,
+                                          itemMenus_, services, overflow_),
+                                services, [this] { return visibleDockFrames(); })),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           reservation_(services, files),
@@ -431,7 +458,10 @@ public:
                            [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
                                return spaces && pinToSpace(*spaces, window, space);
                            }},
-                       coordinatorParts(services, displayReview, systemDock_, bars_, files, reservation_.engine)) {}
+                       coordinatorParts(services, displayReview, systemDock_, bars_, files, reservation_.engine)) {
+        if (auto* editing = dynamic_cast<DockEditingPart*>(coordinator_.parts().editing.get()))
+            editing->attach(coordinator_);
+    }
 
     void reconcile() override { coordinator_.reconcile(); }
     void visibilityPass() override { coordinator_.visibility(); }
@@ -485,6 +515,7 @@ public:
         note(!bars_.drops, "bar.drops");
         note(!bars_.screens, "bar.screens");
         note(!bars_.itemDrag, "bar.itemDrag");
+        note(!bars_.itemRemoval.dockFrames, "bar.itemRemoval");
         note(!bars_.overflowShown, "bar.overflowShown");
         note(!bars_.menuAnchor, "bar.menuAnchor");
         note(!bars_.itemMenuAnchor, "bar.itemMenuAnchor");
@@ -499,6 +530,15 @@ public:
     }
 
 private:
+    // The resting frames of the Docks on screen now.
+    std::vector<zavorovu::Rect> visibleDockFrames() const {
+        std::vector<zavorovu::Rect> frames;
+        for (const auto& [key, entry] : coordinator_.entries())
+            if (entry.panel && entry.state && entry.panel->window().isVisible() && entry.state->panelVisible())
+                frames.push_back(entry.state->restingFrame);
+        return frames;
+    }
+
     // A secondary click outside an open bubble, on one of the Dock panels: that panel's menu.
     bool openMenuAt(const platform::PointerEvent& event) {
         for (const auto& [key, entry] : coordinator_.entries()) {

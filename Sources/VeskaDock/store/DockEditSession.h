@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "ZavoRovu/foundation/Uuid.h"
@@ -7,11 +8,14 @@
 namespace veskadock {
 
 // Editing one Dock in place on one display. A quiet session is the one a direct icon
-// drag opens for its time: the Dock is arranged, but not shown as edited.
+// drag opens for its time: the Dock is arranged, but not shown as edited. `id` is the
+// edit revision the session began with, so a late call of an ended session that looked
+// the same never ends a newer one.
 struct DockEditSession {
     zavorovu::Uuid dock;
     std::string displayID;
     bool quiet = false;
+    zavorovu::Uuid id;
 
     friend bool operator==(const DockEditSession&, const DockEditSession&) = default;
 };
@@ -36,6 +40,9 @@ struct DockDropRead {
 struct DockDirectRemoval {
     zavorovu::Uuid dock;
     zavorovu::Uuid item;
+    // The item's shared identity when the Dock is bound to one display: its mirrored
+    // copies on the other single-display Docks go with it.
+    std::optional<std::string> sharedIdentity;
 
     friend bool operator==(const DockDirectRemoval&, const DockDirectRemoval&) = default;
 };

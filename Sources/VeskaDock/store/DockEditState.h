@@ -36,6 +36,9 @@ public:
     // Plain. A new revision whenever an edit session begins or ends.
     const zavorovu::Uuid& dockEditRevision() const { return dockEditRevision_; }
     void renewDockEditRevision();
+    // A direct icon drag is under way: its quiet session is not a leftover.
+    bool directDragRunning() const { return directDragRunning_; }
+    void setDirectDragRunning(bool value) { directDragRunning_ = value; }
     // Called with the edit-drag and drop trace events when set; nothing sets it.
     const Trace& dockEditTrace() const { return dockEditTrace_; }
     void setDockEditTrace(Trace trace);
@@ -53,6 +56,7 @@ private:
     std::optional<DockDirectRemoval> dockDirectRemoval_;
     zavorovu::Uuid dockEditRevision_;
     Trace dockEditTrace_;
+    bool directDragRunning_ = false;
 };
 
 }  // namespace veskadock

@@ -404,15 +404,24 @@ public:
     // Makes `selectedID` name an existing Dock: the first one when it names none.
     void repairSelection();
 
-    // Ends an edit session that no longer applies; the last configuration hook.
+    // Ends an edit session whose Dock is gone or may not be shown now (hidden by the
+    // user, by Focus or by a global hide); the last configuration hook.
     void reconcileDockEditing();
     // A removed Dock leaves the hidden set, its hidden sources and the Focus overrides.
     void forgetDockVisibility(const zavorovu::Uuid& dockID);
-    // Opens an edit session of that Dock with a new edit revision; none while another
-    // session is open or when no Dock has that id.
+    // Opens an edit session of that Dock with a new edit revision and answers it.
+    // Explicit: refused (with the message to show the Dock first) while quitting, during
+    // first-run setup, for an unknown Dock or one that may not be shown; the explicit
+    // session already on that Dock is answered as it is; any other session ends first.
+    // Quiet (a direct icon drag's): a leftover quiet session whose drag is over ends
+    // first; refused, silently, while any other session is open and for the same reasons.
     std::optional<DockEditSession> beginDockEditing(const zavorovu::Uuid& dock, std::string displayID, bool quiet);
-    // Ends that session, when it is the open one, with a new edit revision.
+    // Ends that session, when it is the open one (by id), with a new edit revision, and
+    // saves the configuration at once.
     void finishDockEditing(const DockEditSession& session);
+    // Removes the item from the Dock when the open session is still the one named (by
+    // id) and the Dock still holds it; whether it is gone.
+    bool removeEditingItem(const zavorovu::Uuid& item, const zavorovu::Uuid& dock, const zavorovu::Uuid& session);
 
 signals:
     // Emitted before every assignment of any published property.

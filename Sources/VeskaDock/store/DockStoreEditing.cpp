@@ -3,34 +3,69 @@
 #include <algorithm>
 
 #include "VeskaDock/store/DockEditState.h"
+#include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/FileTransferState.h"
+#include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
+
+namespace {
+
+bool holds(const zavorovu::DockConfig* dock, const zavorovu::Uuid& item) {
+    return dock && std::ranges::any_of(dock->items, [&](const zavorovu::DockItem& each) { return each.id == item; });
+}
+
+}  // namespace
 
 void DockStore::reconcileDockEditing() {
     const auto& session = dockEditState_->dockEditSession();
     if (!session) return;
-    const auto& docks = config().docks;
-    const bool present = std::any_of(docks.begin(), docks.end(),
-                                     [&](const zavorovu::DockConfig& dock) { return dock.id == session->dock; });
-    if (!present) finishDockEditing(*session);
+    const zavorovu::DockConfig* dock = findDock(config(), session->dock);
+    // A Dock hidden by the user, by Focus or by a global hide is no longer edited.
+    if (!dock || !displayAllowed(*dock)) finishDockEditing(*session);
 }
 
 std::optional<DockEditSession> DockStore::beginDockEditing(const zavorovu::Uuid& dock, std::string displayID,
                                                            bool quiet) {
-    if (dockEditState_->dockEditSession()) return std::nullopt;
-    const auto& docks = config().docks;
-    if (std::none_of(docks.begin(), docks.end(), [&](const zavorovu::DockConfig& each) { return each.id == dock; }))
+    DockEditState& editing = *dockEditState_;
+    const auto open = editing.dockEditSession();
+    if (quiet && open && open->quiet && !editing.directDragRunning()) {
+        // The grace of an ended drag's session: a new drag need not wait for it.
+        finishDockEditing(*open);
+    }
+    if (quiet && editing.dockEditSession()) return std::nullopt;
+    const zavorovu::DockConfig* found = findDock(config(), dock);
+    if (fileOperations().fileOperationsClosing() || setupPending() || !found || !displayAllowed(*found)) {
+        if (!quiet) setMessage(zavorovu::L("请先显示这个 Dock，再进入编辑。"));
         return std::nullopt;
-    DockEditSession session{dock, std::move(displayID), quiet};
-    dockEditState_->renewDockEditRevision();
-    dockEditState_->setDockEditSession(session);
+    }
+    if (!quiet) {
+        if (open && !open->quiet && open->dock == dock) return open;
+        if (const auto current = editing.dockEditSession()) finishDockEditing(*current);
+    }
+    editing.renewDockEditRevision();
+    DockEditSession session{dock, std::move(displayID), quiet, editing.dockEditRevision()};
+    editing.setDockEditSession(session);
+    if (!quiet) editing.setDockEditHint(std::nullopt);
     return session;
 }
 
 void DockStore::finishDockEditing(const DockEditSession& session) {
-    if (dockEditState_->dockEditSession() != session) return;
+    const auto& open = dockEditState_->dockEditSession();
+    if (!open || open->id != session.id) return;
     dockEditState_->renewDockEditRevision();
     dockEditState_->setDockEditSession(std::nullopt);
+    flush();
+}
+
+bool DockStore::removeEditingItem(const zavorovu::Uuid& item, const zavorovu::Uuid& dock,
+                                  const zavorovu::Uuid& session) {
+    const auto& open = dockEditState_->dockEditSession();
+    if (!open || open->id != session || open->dock != dock || !holds(findDock(config(), dock), item)) return false;
+    edit(dock, [&item](zavorovu::DockConfig& each) {
+        std::erase_if(each.items, [&](const zavorovu::DockItem& entry) { return entry.id == item; });
+    });
+    return !holds(findDock(config(), dock), item);
 }
 
 }  // namespace veskadock

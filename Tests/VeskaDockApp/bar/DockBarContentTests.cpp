@@ -64,6 +64,19 @@ protected:
                 return itemDrag ? itemDrag(request) : DockDirectDrag::Outcome::cancelled;
             };
             services.frameClock = &desktop.frameClock();
+            if (removable) {
+                services.itemRemoval.dockFrames = [this] {
+                    std::vector<Rect> frames;
+                    for (const std::string& key : keys()) frames.push_back(entry(key).state->restingFrame);
+                    return frames;
+                };
+                services.itemRemoval.leftButtonDown = [this] { return buttonDown; };
+                services.itemRemoval.removalLabel = [this](std::optional<Point> at) { label = at; };
+                services.itemRemoval.escape = [this](std::function<void()> pressed) -> std::function<void()> {
+                    escape = std::move(pressed);
+                    return [this] { escape = nullptr; };
+                };
+            }
             return DockBarHover::makeParts(services, DockHoverServices{desktop.displays()}, key, panel, state);
         };
     }
@@ -128,6 +141,11 @@ protected:
 
     std::function<DockDirectDrag::Outcome(const ItemDragRequest&)> itemDrag;
     int drags = 0;
+    // The desktop of the removal zone, when the test gives one.
+    bool removable = false;
+    bool buttonDown = true;
+    std::optional<Point> label;
+    std::function<void()> escape;
     platform::sim::SimIcons icons;
     platform::InlineSerialQueue iconQueue{scheduler, "bar.icons"};
     IconCache cache{icons, scheduler, iconQueue};
@@ -669,7 +687,7 @@ TEST_F(DockBarContentTest, APressOnAnIconClicksUnlessItMovesFarEnoughToDragTheIc
         EXPECT_FALSE(store->editing().dockEditSession()) << "no session is left open";
     }
 
-    // A drag the bar does not start (explicit editing is open) still lets the press click.
+    // While the Dock is edited explicitly the icon drags as well, in that session.
     clicks.clear();
     drags = 0;
     const auto editing = store->beginDockEditing(store->config().docks.front().id, "A", false);
@@ -678,9 +696,22 @@ TEST_F(DockBarContentTest, APressOnAnIconClicksUnlessItMovesFarEnoughToDragTheIc
     send(QEvent::MouseMove, {rects[0].midX(), rects[0].midY() + 6});
     send(QEvent::MouseMove, {rects[0].midX(), rects[0].midY() + 12});
     send(QEvent::MouseButtonRelease, {rects[0].midX(), rects[0].midY()});
+    EXPECT_EQ(drags, 1);
+    EXPECT_TRUE(clicks.empty());
+    settle();
+    EXPECT_EQ(store->editing().dockEditSession(), editing) << "the explicit session goes on";
+    store->finishDockEditing(*editing);
+
+    // A drag the bar does not start (another Dock's session is open) still lets the press click.
+    drags = 0;
+    store->editing().setDockEditSession(DockEditSession{zavorovu::Uuid::random(), "A", false, {}});
+    send(QEvent::MouseButtonPress, {rects[0].midX(), rects[0].midY()});
+    send(QEvent::MouseMove, {rects[0].midX(), rects[0].midY() + 6});
+    send(QEvent::MouseMove, {rects[0].midX(), rects[0].midY() + 12});
+    send(QEvent::MouseButtonRelease, {rects[0].midX(), rects[0].midY()});
     EXPECT_EQ(drags, 0);
     EXPECT_EQ(clicks, std::vector<std::string>{first});
-    store->finishDockEditing(*editing);
+    store->editing().setDockEditSession(std::nullopt);
 
     // A Control press is the item's menu's: it does not drag either.
     send(QEvent::MouseButtonPress, {rects[0].midX(), rects[0].midY()}, Qt::MetaModifier);
@@ -735,8 +766,8 @@ TEST_F(DockBarContentTest, AnIconDraggedAlongItsDockOpensTheGapAndMovesWhereItIs
     ASSERT_EQ(drags, 1);
     EXPECT_EQ(itemIDs(), (std::vector<zavorovu::Uuid>{order[1], order[0], order[2]})) << "in the gap";
     EXPECT_EQ(store->undoStack().size(), steps + 1) << "one undo step";
-    EXPECT_TRUE(store->editing().dockEditSession()) << "the session ends a turn later";
-    scheduler.advance(0);
+    EXPECT_TRUE(store->editing().dockEditSession()) << "the session outlasts the drag";
+    scheduler.advance(DockDirectDrag::sessionGrace);
     EXPECT_FALSE(store->editing().dockEditSession());
     send(QEvent::MouseButtonRelease, mouse);
     settle();
@@ -769,14 +800,94 @@ TEST_F(DockBarContentTest, AnIconLetGoOutsideItsDockOrCancelledStaysWhereItWas) 
         ASSERT_TRUE(during);
         EXPECT_EQ(itemIDs(), order);
         EXPECT_EQ(store->undoStack().size(), steps);
-        // A drop another Dock took is applied on the next turn, in the session it carries.
+        // A drop another Dock took is applied later, in the session it carries.
         EXPECT_EQ(store->editing().dockEditSession(), during);
-        scheduler.advance(0);
-        EXPECT_FALSE(store->editing().dockEditSession());
         EXPECT_TRUE(strip.cells().front()->hidden) << "shown again once the icons eased back";
+        scheduler.advance(DockDirectDrag::sessionGrace);
+        EXPECT_FALSE(store->editing().dockEditSession());
         settle();
         EXPECT_FALSE(strip.cells().front()->hidden);
         EXPECT_TRUE(strip.dragOffsets.empty());
+    }
+}
+
+// An icon dragged off its bottom Dock: removed only when the pointer rested in the zone
+// (145 pt above the Dock's foot, clear of every Dock) for 0.3 s with the button held, and
+// the button then went up there; never after Escape or when the drag ended with the
+// button still held; always by the pointer in the explicit session, which Escape ends.
+TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverAfterEscape) {
+    removable = true;
+    startWith(unmagnified);
+    const std::vector<Rect> rects = iconRects();
+    ASSERT_EQ(rects.size(), 3u);
+    const Rect dock = only().state->restingFrame;
+    const zavorovu::Uuid dockID = store->config().docks.front().id;
+    const Point zone{dock.midX(), dock.minY() + 200};
+    struct Case {
+        const char* name;
+        bool explicitSession;
+        double rest;     // seconds in the zone before the release
+        bool escaped;    // Escape during the rest
+        bool stillHeld;  // the drag ended with the button down
+        Point release;
+        bool removed;
+    };
+    const std::vector<Case> cases{
+        {"held long enough", false, 0.35, false, false, zone, true},
+        {"let go too soon", false, 0.2, false, false, zone, false},
+        {"Escape first", false, 0.35, true, false, zone, false},
+        {"the drag gave up with the button held", false, 0.35, false, true, zone, false},
+        {"armed, then back near the Dock", false, 0.35, false, false, {dock.midX(), dock.maxY() + 20}, false},
+        {"explicit: let go clear of the Docks at once", true, 0, false, false, {dock.midX(), dock.maxY() + 30}, true},
+        {"explicit: let go within 24 pt of the Dock", true, 0, false, false, {dock.midX(), dock.maxY() + 20}, false},
+        {"explicit: Escape first", true, 0, true, false, zone, false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        std::optional<DockEditSession> editing;
+        if (each.explicitSession) editing = store->beginDockEditing(dockID, "A", false);
+        const std::vector<zavorovu::Uuid> before = itemIDs();
+        bool armed = false;
+        itemDrag = [&](const ItemDragRequest&) {
+            buttonDown = true;
+            mouse = zone;
+            scheduler.advance(frame);
+            if (each.escaped && escape) escape();
+            scheduler.advance(each.rest);
+            armed = store->editing().dockDirectRemoval().has_value();
+            if (armed) {
+                EXPECT_EQ(store->editing().dockDirectRemoval()->item, before[0]);
+                EXPECT_EQ(label, std::optional(zone)) << "the label over the pointer";
+            }
+            mouse = each.release;
+            scheduler.advance(frame);
+            buttonDown = each.stillHeld;
+            return DockDirectDrag::Outcome::cancelled;
+        };
+        mouse = {rects[0].midX(), rects[0].midY()};
+        send(QEvent::MouseButtonPress, mouse);
+        send(QEvent::MouseMove, {mouse.x, mouse.y + 8});
+        send(QEvent::MouseButtonRelease, mouse);
+        ASSERT_EQ(itemIDs().size() + (each.removed ? 1 : 0), before.size());
+        if (each.removed) {
+            EXPECT_EQ(itemIDs(), (std::vector<zavorovu::Uuid>{before[1], before[2]}));
+        }
+        EXPECT_FALSE(store->editing().dockDirectRemoval());
+        EXPECT_FALSE(label) << "the label hides";
+        if (!each.explicitSession) {
+            EXPECT_EQ(armed, each.rest >= 0.3 && !each.escaped);
+        }
+        scheduler.advance(DockDirectDrag::sessionGrace);
+        // The explicit session goes on after its drag, unless Escape ended it; the quiet
+        // one ends.
+        EXPECT_EQ(store->editing().dockEditSession(), each.escaped ? std::nullopt : editing);
+        if (editing) store->finishDockEditing(*editing);
+        // Put back what went, for the next case.
+        if (itemIDs().size() < 3)
+            store->edit(dockID, [this](DockConfig& d) {
+                d.items.emplace_back(ItemKind::app, "App", "/apps/0.desktop", zavorovu::ItemsMode::separate, uuids);
+            });
+        settle();
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F(StoreDockDropsTest, AnInternalDropOnAnItemOfALiveDockIsExplainedAtTheDock
 }
 
 TEST_F(StoreDockDropsTest, AnEditDragStandsOnlyForTheSessionThatIssuedIt) {
-    const DockEditSession session{dock(0).id, "DISPLAY-1"};
+    const DockEditSession session{dock(0).id, "DISPLAY-1", false, {}};
     store->editing().setDockEditSession(session);
     store->editing().renewDockEditRevision();
     const zavorovu::Uuid item = dock(0).items.at(1).id;
@@ -135,6 +135,10 @@ TEST_F(StoreDockDropsTest, AnEditDragStandsOnlyForTheSessionThatIssuedIt) {
     DockDropInfo info;
     info.editItem = payload.text();
     EXPECT_TRUE(zone(0, 0).performDrop(info));
+    scheduler.advance(0);
+    EXPECT_EQ(dock(0).items.at(0).id, item);
+    // Let go on the whole bar, it is left to its drag, which moves it to where the gap is.
+    EXPECT_TRUE(zone(0).performDrop(info));
     scheduler.advance(0);
     EXPECT_EQ(dock(0).items.at(0).id, item);
 
@@ -151,7 +155,9 @@ TEST_F(StoreDockDropsTest, AQuietSessionsIconMovesOntoAnotherDockThroughThatDock
     ASSERT_TRUE(session);
     EXPECT_EQ(store->editing().dockEditSession(), session);
     EXPECT_NE(store->editing().dockEditRevision(), before) << "a new revision for the session";
-    EXPECT_FALSE(store->beginDockEditing(dock(1).id, "DISPLAY-1", false)) << "one session at a time";
+    // While its drag runs no other drag opens a session.
+    store->editing().setDirectDragRunning(true);
+    EXPECT_FALSE(store->beginDockEditing(dock(1).id, "DISPLAY-1", true)) << "one drag at a time";
     ASSERT_TRUE(drops->editSession());
     EXPECT_TRUE(drops->editSession()->quiet) << "drops tell the direct drag's session from explicit editing";
 
@@ -474,7 +480,7 @@ TEST_F(StoreDockDropsTest, APinThatChangesNothingIsNotTaken) {
 TEST_F(StoreDockDropsTest, ADropAppliedAfterTheDropsAreGoneDoesNothing) {
     write("notes.txt", "n");
     const auto text = "veskadock:" + dock(0).items.at(1).id.text();
-    store->editing().setDockEditSession(DockEditSession{dock(1).id, "DISPLAY-1"});
+    store->editing().setDockEditSession(DockEditSession{dock(1).id, "DISPLAY-1", false, {}});
     DockDropInfo internal;
     internal.text = text;
     internal.origin = zavorovu::DragOrigin::thisProcess;

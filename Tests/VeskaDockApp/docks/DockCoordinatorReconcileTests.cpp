@@ -242,12 +242,12 @@ TEST_F(DockCoordinatorTest, ADockNoLongerOfOneSpaceForgetsItsDesktop) {
 TEST_F(DockCoordinatorTest, AnEditSessionMarksOnlyItsDock) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }, [](DockConfig& d) { d.displayIDs = {"B"}; }}));
     settle();
-    store->editing().setDockEditSession(DockEditSession{store->config().docks[1].id, "B"});
+    store->editing().setDockEditSession(DockEditSession{store->config().docks[1].id, "B", false, {}});
     scheduler.runPending();
     EXPECT_FALSE(entry(key(0, "A")).state->editing());
     EXPECT_TRUE(entry(key(1, "B")).state->editing());
     // The quiet session of an icon dragged off a Dock is not editing it.
-    store->editing().setDockEditSession(DockEditSession{store->config().docks[0].id, "A", true});
+    store->editing().setDockEditSession(DockEditSession{store->config().docks[0].id, "A", true, {}});
     scheduler.runPending();
     EXPECT_FALSE(entry(key(0, "A")).state->editing());
     EXPECT_FALSE(entry(key(1, "B")).state->editing());

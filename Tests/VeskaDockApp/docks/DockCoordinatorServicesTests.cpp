@@ -10,7 +10,7 @@ using zavorovu::Edge;
 TEST_F(DockCoordinatorTest, ShutdownStopsEveryServiceInOrderAndClosesEveryPanel) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"*"}; }}));
     settle();
-    store->editing().setDockEditSession(DockEditSession{store->config().docks[0].id, "A"});
+    store->editing().setDockEditSession(DockEditSession{store->config().docks[0].id, "A", false, {}});
     scheduler.runPending();
     log.calls.clear();
     windowLog.clear();
@@ -112,7 +112,7 @@ TEST_F(DockCoordinatorTest, ALaunchAfterACrashWhileHiddenTurnsTheOptionOffAndSav
 TEST_F(DockCoordinatorTest, RepeatedStoreValuesDoNotReconcileAgain) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
     settle();
-    const DockEditSession session{store->config().docks[0].id, "A"};
+    const DockEditSession session{store->config().docks[0].id, "A", false, {}};
     store->editing().setDockEditSession(session);
     scheduler.runPending();
     log.calls.clear();

@@ -17,7 +17,7 @@ std::vector<std::string> sleepAndWakeCalls(const std::vector<std::string>& calls
 TEST_F(DockCoordinatorTest, SleepTakesEveryDockOffScreenAndStopsEveryServiceThatPollsOrMovesWindows) {
     start(configWith({[](DockConfig& d) { d.displayIDs = {"*"}; }}));
     settle();
-    store->editing().setDockEditSession(DockEditSession{store->config().docks[0].id, "A"});
+    store->editing().setDockEditSession(DockEditSession{store->config().docks[0].id, "A", false, {}});
     settle();
     ASSERT_EQ(keys().size(), 2u);
     ASSERT_TRUE(entry(key(0, "A")).state->panelVisible());

@@ -155,9 +155,9 @@ TEST_F(OverlapHidingTest, BusyOrExemptDocksAreNeverHidden) {
     scheduler.advance(0.25);
     EXPECT_TRUE(state(k).windowOccluded);
     // An icon dragged off the Dock keeps nothing shown; explicit editing does.
-    store->editing().setDockEditSession(DockEditSession{entry(k).dockID, "A", true});
+    store->editing().setDockEditSession(DockEditSession{entry(k).dockID, "A", true, {}});
     EXPECT_TRUE(overlapPart->hidden(k));
-    store->editing().setDockEditSession(DockEditSession{entry(k).dockID, "A"});
+    store->editing().setDockEditSession(DockEditSession{entry(k).dockID, "A", false, {}});
     EXPECT_FALSE(overlapPart->hidden(k));
 }
 

@@ -29,6 +29,8 @@ public:
     };
 
     platform::Cancellable watch(const std::string& folder, std::function<void()> changed) override {
+        // A folder the kernel will not watch: a handle that is not pending.
+        if (refuse) return {};
         auto made = std::make_shared<Watch>();
         made->folder = folder;
         made->changed = std::move(changed);
@@ -49,6 +51,7 @@ public:
     }
 
     std::vector<std::shared_ptr<Watch>> watches;
+    bool refuse = false;
 };
 
 struct Harness {
@@ -152,6 +155,50 @@ TEST(DockTrashWatch, OffOrUnreadableTheTrashShowsEmptyAndIsNotWatched) {
     EXPECT_FALSE(h.state.trashFull());
     EXPECT_EQ(h.state.trashArtworkReadable(), false);
     EXPECT_TRUE(h.changes.live().empty());
+}
+
+// A Trash that cannot be read is read again after 3 s, the wait doubling up to 60 s, and
+// shows full once a read finds it readable and holding something.
+TEST(DockTrashWatch, AnUnreadableTrashIsReadAgainLessAndLessOftenUntilItCanBe) {
+    struct Case {
+        double fixedAt;  // when the Trash becomes readable
+        double seenAt;   // the read that finds it so
+    };
+    // Reads at 3, 9, 21, 45, 93, then every 60 s.
+    for (const Case& each : {Case{0.5, 3}, Case{21.5, 45}, Case{93.5, 153}, Case{153.5, 213}}) {
+        SCOPED_TRACE(each.seenAt);
+        Harness h;
+        fs::create_directories(h.trash);
+        std::ofstream(h.files) << "not a folder";
+        h.watch.watch(true);
+        ASSERT_EQ(h.state.trashArtworkReadable(), false);
+        h.scheduler.advance(each.fixedAt);
+        fs::remove(h.files);
+        h.put("report.txt");
+        h.scheduler.advance(each.seenAt - each.fixedAt - 0.1);
+        EXPECT_FALSE(h.state.trashFull()) << "not read yet";
+        h.scheduler.advance(0.1);
+        EXPECT_TRUE(h.state.trashFull());
+        EXPECT_EQ(h.state.trashArtworkReadable(), true);
+        EXPECT_EQ(h.changes.live(), std::vector<std::string>{h.files}) << "watched again";
+        EXPECT_EQ(h.scheduler.pendingCount(), 0u) << "no more waits";
+    }
+}
+
+// A folder the system will not watch is read every 3 s instead.
+TEST(DockTrashWatch, ATrashThatCannotBeWatchedIsReadOnATimer) {
+    Harness h;
+    h.changes.refuse = true;
+    h.put("a");
+    h.watch.watch(true);
+    ASSERT_TRUE(h.state.trashFull());
+    fs::remove(h.files + "/a");
+    h.scheduler.advance(2.9);
+    EXPECT_TRUE(h.state.trashFull());
+    h.scheduler.advance(0.1);
+    EXPECT_FALSE(h.state.trashFull());
+    h.watch.watch(false);
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u) << "off: nothing runs";
 }
 
 }  // namespace

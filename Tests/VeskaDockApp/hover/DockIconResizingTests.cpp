@@ -211,7 +211,7 @@ TEST_F(DockIconResizingTest, TheDockBeingDraggedOffLosesThatItemInItsPresentatio
         d.items.emplace_back(zavorovu::ItemKind::app, "Two", "/apps/two.desktop", zavorovu::ItemsMode::separate, uuids);
     });
     const std::size_t count = dock(0).items.size();
-    store->editing().setDockDirectRemoval(DockDirectRemoval{dock(0).id, dock(0).items.back().id});
+    store->editing().setDockDirectRemoval(DockDirectRemoval{dock(0).id, dock(0).items.back().id, std::nullopt});
     const zavorovu::DockConfig shown = resizing->dockForPresentation(dock(0));
     EXPECT_EQ(shown.items.size(), count - 1);
     EXPECT_EQ(shown.items.back().name, "One");

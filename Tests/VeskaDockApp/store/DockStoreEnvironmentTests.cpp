@@ -44,7 +44,7 @@ TEST_F(DockStoreEnvironmentTest, NewIdsComeFromTheEnvironmentsGenerator) {
     store.requestOverlapReveal({added.id});
     EXPECT_TRUE(handedOut(store.overlapRevealRequests().at(added.id).id));
 
-    const DockEditSession session{added.id, "display"};
+    const DockEditSession session{added.id, "display", false, {}};
     store.editing().setDockEditSession(session);
     store.finishDockEditing(session);
     EXPECT_TRUE(handedOut(store.editing().dockEditRevision()));

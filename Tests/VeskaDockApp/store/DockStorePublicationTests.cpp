@@ -49,7 +49,7 @@ TEST_F(DockStorePublicationTest, SharedStateAnnouncesOnTheStoresChangeSignalToo)
     const std::vector<Case> cases = {
         {"dockEditSession",
          [&] {
-             store->editing().setDockEditSession(DockEditSession{dock, "display"});
+             store->editing().setDockEditSession(DockEditSession{dock, "display", false, {}});
          },
          [&] { return store->editing().dockEditSession().has_value(); }},
         {"dockEditHint",
@@ -59,7 +59,7 @@ TEST_F(DockStorePublicationTest, SharedStateAnnouncesOnTheStoresChangeSignalToo)
          [&] { return store->editing().dockEditHint().has_value(); }},
         {"dockDirectRemoval",
          [&] {
-             store->editing().setDockDirectRemoval(DockDirectRemoval{dock, dock});
+             store->editing().setDockDirectRemoval(DockDirectRemoval{dock, dock, std::nullopt});
          },
          [&] { return store->editing().dockDirectRemoval().has_value(); }},
         {"dockApplicationDropFeedback",
@@ -153,7 +153,7 @@ TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignmen
                          if (!session) log.push_back("edit session ended");
                      });
     const zavorovu::Uuid second = store->config().docks.back().id;
-    store->editing().setDockEditSession(DockEditSession{second, "display"});
+    store->editing().setDockEditSession(DockEditSession{second, "display", false, {}});
     const zavorovu::Uuid revision = store->editing().dockEditRevision();
 
     store->mutate([](AppConfig& config) {
@@ -171,7 +171,7 @@ TEST_F(DockStorePublicationTest, ConfigurationHooksRunInOrderAfterEveryAssignmen
 
 TEST_F(DockStorePublicationTest, EditSessionOfAnExistingDockStays) {
     const zavorovu::Uuid first = store->config().docks.front().id;
-    store->editing().setDockEditSession(DockEditSession{first, "display"});
+    store->editing().setDockEditSession(DockEditSession{first, "display", false, {}});
     store->edit(first, [](zavorovu::DockConfig& dock) { dock.name = "Renamed"; });
     EXPECT_TRUE(store->editing().dockEditSession());
 }

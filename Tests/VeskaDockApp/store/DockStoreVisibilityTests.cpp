@@ -283,7 +283,7 @@ TEST_F(DockStoreVisibilityTest, HooksRunAfterEveryAssignment) {
     EXPECT_TRUE(store->dockHiddenSources().contains(b));
 
     // An edit session whose Dock is gone ends with the next visibility change.
-    store->editing().setDockEditSession(DockEditSession{Uuid::random(), "display"});
+    store->editing().setDockEditSession(DockEditSession{Uuid::random(), "display", false, {}});
     store->setFocusVisibilityOverrides({});
     EXPECT_FALSE(store->editing().dockEditSession());
 }
