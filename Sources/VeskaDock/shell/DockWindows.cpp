@@ -278,9 +278,9 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
 // Escape as a hot key of its own, for an open bubble that could not take the keyboard and for
 // an icon's drag off its Dock, which holds the pointer meanwhile. Each user has a signature.
 std::function<std::function<void()>(std::function<void()>)> escapeHotKey(platform::GlobalHotKeys& hotKeys,
-                                                                         const char* signature) {
+                                                                         std::uint32_t signature) {
     return [&hotKeys, signature](std::function<void()> pressed) -> std::function<void()> {
-        const platform::HotKeyID id{platform::hotKeySignature(signature), 1};
+        const platform::HotKeyID id{signature, 1};
         constexpr std::int64_t escape = 53;
         if (!hotKeys.registerHotKey(id, platform::HotKey{escape, {}})) return {};
         auto heard = std::make_shared<platform::ScopedCancellable>(
@@ -317,7 +317,7 @@ DockBarServices withItemRemoval(DockBarServices bars, const DockCoordinatorFacto
         return (pointer.pressedButtons() & platform::mouseButtonBit(platform::leftMouseButton)) != 0;
     };
     bars.itemRemoval.removalLabel = [label](std::optional<zavorovu::Point> at) { label->show(at); };
-    bars.itemRemoval.escape = escapeHotKey(platform->globalHotKeys(), "VSKR");
+    bars.itemRemoval.escape = escapeHotKey(platform->globalHotKeys(), platform::hotKeySignature("VSKR"));
     return bars;
 }
 
@@ -416,7 +416,9 @@ public:
                                       : BarMenus::desktopSurfaces(services.platform.appearance(), services.scheduler,
                                                                   services.platform.displays()),
               [this](const platform::PointerEvent& event) { return openMenuAt(event); },
-              services.backgroundTest ? nullptr : escapeHotKey(services.platform.globalHotKeys(), "VSKM")}),
+              services.backgroundTest
+                  ? nullptr
+                  : escapeHotKey(services.platform.globalHotKeys(), platform::hotKeySignature("VSKM"))}),
           barMenus_(menus_, BarMenus::Services{services.store, services.displays,
                                                [this] {
                                                    if (coordinator_.onManage) coordinator_.onManage();
