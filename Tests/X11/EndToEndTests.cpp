@@ -2769,11 +2769,19 @@ TEST_F(EndToEndTest, ClickingTheIconOfTheFrontApplicationCyclesItsWindows) {
         SCOPED_TRACE(click);
         this->click({main.icons[1].midX(), main.icons[1].midY()});
         if (HasFatalFailure()) return;
+        // Raising activates the application's windows back to front before the chosen one:
+        // the focus passes over the others first, so the one it rests on is the answer.
+        xcb_window_t resting = XCB_WINDOW_NONE;
+        QElapsedTimer still;
         EXPECT_TRUE(eventually(
             "next-window",
             [&] {
                 const xcb_window_t now = activeWindow(desktop.connection());
-                return now != before && windows.contains(now);
+                if (now != resting) {
+                    resting = now;
+                    still.start();
+                }
+                return now != before && windows.contains(now) && still.elapsed() > 500;
             },
             10))
             << describeWindows();
