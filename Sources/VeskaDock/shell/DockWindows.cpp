@@ -8,11 +8,11 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
 #include "Platform/linux/DesktopMembership.h"
+#include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
-#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
@@ -244,7 +244,7 @@ struct BarActions {
 
     QMetaObject::Connection pruning;
     WindowActions windowActions;
-    WorkspaceCellActivation activation;
+    NativeCellActivation activation;
     DockCellActions cells;
     StoreDockDrops drops;
 };
