@@ -2753,10 +2753,11 @@ TEST_F(EndToEndTest, ClickingTheIconOfTheFrontApplicationCyclesItsWindows) {
     ASSERT_EQ(main.icons.size(), apps.size());
 
     X11TestClient client(apps[1].first);
-    const std::set<xcb_window_t> windows{client.open("one", 320, 200, "Teal one"),
-                                         client.open("two", 320, 200, "Teal two"),
-                                         client.open("three", 320, 200, "Teal three")};
-    ASSERT_TRUE(waitUntil([&] { return windows.contains(activeWindow(desktop.connection())); }, 10));
+    const xcb_window_t one = client.open("one", 320, 200, "Teal one"), two = client.open("two", 320, 200, "Teal two"),
+                       three = client.open("three", 320, 200, "Teal three");
+    const std::set<xcb_window_t> windows{one, two, three};
+    // The window manager gives each new window the focus; it ends on the last.
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(desktop.connection()) == three; }, 10));
 
     movePointer({960, 540});
     launch();
