@@ -2753,10 +2753,11 @@ TEST_F(EndToEndTest, ClickingTheIconOfTheFrontApplicationCyclesItsWindows) {
     ASSERT_EQ(main.icons.size(), apps.size());
 
     X11TestClient client(apps[1].first);
-    const std::set<xcb_window_t> windows{client.open("one", 320, 200, "Teal one"),
-                                         client.open("two", 320, 200, "Teal two"),
-                                         client.open("three", 320, 200, "Teal three")};
-    ASSERT_TRUE(waitUntil([&] { return windows.contains(activeWindow(desktop.connection())); }, 10));
+    const xcb_window_t one = client.open("one", 320, 200, "Teal one"), two = client.open("two", 320, 200, "Teal two"),
+                       three = client.open("three", 320, 200, "Teal three");
+    const std::set<xcb_window_t> windows{one, two, three};
+    // The window manager gives each new window the focus; it ends on the last.
+    ASSERT_TRUE(waitUntil([&] { return activeWindow(desktop.connection()) == three; }, 10));
 
     movePointer({960, 540});
     launch();
@@ -2769,11 +2770,19 @@ TEST_F(EndToEndTest, ClickingTheIconOfTheFrontApplicationCyclesItsWindows) {
         SCOPED_TRACE(click);
         this->click({main.icons[1].midX(), main.icons[1].midY()});
         if (HasFatalFailure()) return;
+        // Raising activates the application's windows back to front before the chosen one:
+        // the focus passes over the others first, so the one it rests on is the answer.
+        xcb_window_t resting = XCB_WINDOW_NONE;
+        QElapsedTimer still;
         EXPECT_TRUE(eventually(
             "next-window",
             [&] {
                 const xcb_window_t now = activeWindow(desktop.connection());
-                return now != before && windows.contains(now);
+                if (now != resting) {
+                    resting = now;
+                    still.start();
+                }
+                return now != before && windows.contains(now) && still.elapsed() > 500;
             },
             10))
             << describeWindows();

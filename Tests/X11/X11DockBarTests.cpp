@@ -37,12 +37,12 @@
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDock/activation/WindowActions.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
-#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
@@ -164,9 +164,9 @@ protected:
                                        &platform.responsiveness(),
                                        &platform.applicationBus(),
                                        &platform.windowServer()});
-        activation = std::make_unique<WorkspaceCellActivation>(scheduler, platform.workspace(), platform.windowServer(),
-                                                               zavorovu::FileSystem::system(),
-                                                               directory.path().toStdString(), *windows);
+        activation = std::make_unique<NativeCellActivation>(scheduler, platform.workspace(), platform.windowServer(),
+                                                            zavorovu::FileSystem::system(),
+                                                            directory.path().toStdString(), *windows);
         drops = std::make_unique<StoreDockDrops>(*store, *activation, zavorovu::FileSystem::system(),
                                                  StoreDockDrops::FileWork{scheduler, fileQueue.get(), {}});
         bars.drops = drops.get();
@@ -379,7 +379,7 @@ protected:
     DisplayService* displays = nullptr;
     std::unique_ptr<ThreadedSerialQueue> fileQueue;
     std::unique_ptr<WindowActions> windows;
-    std::unique_ptr<WorkspaceCellActivation> activation;
+    std::unique_ptr<NativeCellActivation> activation;
     std::unique_ptr<StoreDockDrops> drops;
     std::unique_ptr<DockCoordinator> coordinator;
 };

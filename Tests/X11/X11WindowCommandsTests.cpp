@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -146,15 +147,32 @@ TEST_F(X11WindowCommandsTest, FullScreenTogglesAndMinimizeIconifies) {
 // manager's active window tells.
 TEST_F(X11WindowCommandsTest, CyclingBringsEachWindowForwardInTurn) {
     X11TestClient client("wharfline-window-commands");
-    const std::set<xcb_window_t> windows{client.open("one", 320, 200, "One"), client.open("two", 320, 200, "Two"),
-                                         client.open("three", 320, 200, "Three")};
-    ASSERT_TRUE(waitUntil([&] { return windows.contains(activeWindow()); }, 10));
+    const xcb_window_t one = client.open("one", 320, 200, "One"), two = client.open("two", 320, 200, "Two"),
+                       three = client.open("three", 320, 200, "Three");
+    const std::set<xcb_window_t> windows{one, two, three};
+    // The window manager gives each new window the focus; it ends on the last.
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == three; }, 10));
     const RunningApplicationPtr editor = application(client);
     std::set<xcb_window_t> fronted;
     for (int click = 0; click < 3; ++click) {
         const xcb_window_t before = activeWindow();
         EXPECT_EQ(run(actions->frontClick(editor, "cycle")), WindowActionResult::performed());
-        EXPECT_TRUE(waitUntil([&] { return activeWindow() != before && windows.contains(activeWindow()); }, 5));
+        // The application's windows are activated back to front before the chosen one is
+        // raised: the focus passes over the others first and rests on the answer.
+        xcb_window_t resting = XCB_WINDOW_NONE;
+        auto since = std::chrono::steady_clock::now();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const xcb_window_t now = activeWindow();
+                if (now != resting) {
+                    resting = now;
+                    since = std::chrono::steady_clock::now();
+                }
+                return now != before && windows.contains(now) &&
+                       std::chrono::steady_clock::now() - since > std::chrono::milliseconds(300);
+            },
+            5))
+            << "click " << click << ": the focus was on " << before << " and rests on " << resting;
         fronted.insert(activeWindow());
     }
     EXPECT_EQ(fronted, windows);

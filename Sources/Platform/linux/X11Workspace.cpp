@@ -463,14 +463,16 @@ void X11Workspace::activateWindows(const std::vector<xcb_window_t>& backToFront)
 bool X11Workspace::activate(const RunningApplication& application, ActivationOptions options) {
     const auto windows = windowsOf(application);
     if (windows.empty()) return false;
-    std::vector<xcb_window_t> order;
     if (options.allWindows) {
-        // Back to front, so the front one ends on top.
-        for (auto window = windows.rbegin(); window != windows.rend(); ++window) order.push_back(window->id);
-    } else {
-        order.push_back(windows.front().id);
+        // The others come up above other applications' windows, back to front, without the
+        // focus: focusing each in turn makes it flicker over them, and a client that takes
+        // the focus itself may take it back late, after the one meant to have it.
+        const xcb_atom_t restack = connection_.atom("_NET_RESTACK_WINDOW");
+        for (auto window = windows.rbegin(); window != windows.rend(); ++window)
+            if (window->id != windows.front().id)
+                connection_.sendRootMessage(window->id, restack, sourcePager, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE);
     }
-    activateWindows(order);
+    activateWindows({windows.front().id});
     return true;
 }
 

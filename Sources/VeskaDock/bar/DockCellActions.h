@@ -8,7 +8,7 @@
 
 #include "Platform/CancellationToken.h"
 #include "Platform/Modifiers.h"
-#include "VeskaDock/bar/CellActivation.h"
+#include "VeskaDock/activation/CellActivation.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/DockItem.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "VeskaDock/bar/CellActivation.h"
+#include "VeskaDock/activation/CellActivation.h"
 #include "VeskaDock/bar/DockDropTarget.h"
 
 namespace platform {

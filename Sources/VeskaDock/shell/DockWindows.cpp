@@ -8,12 +8,12 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
 #include "Platform/linux/DesktopMembership.h"
+#include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/bar/RemovalLabel.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
-#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
@@ -249,7 +249,7 @@ struct BarActions {
 
     QMetaObject::Connection pruning;
     WindowActions windowActions;
-    WorkspaceCellActivation activation;
+    NativeCellActivation activation;
     DockCellActions cells;
     StoreDockDrops drops;
 };

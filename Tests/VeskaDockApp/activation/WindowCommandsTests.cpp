@@ -140,5 +140,28 @@ TEST_F(WindowCommandsTest, CloseAndFullScreenCountOnceTheyShow) {
     EXPECT_EQ(run(windows->control(closing, "close")), WindowActionResult::failed(F::targetUnavailable));
 }
 
+// Without window numbers the element is found by title and frame; a title read the
+// application cannot complete ends the lookup, even when a later window would match.
+TEST_F(WindowCommandsTest, TheLookupByTitleAndFrameStopsAtATitleTheApplicationCannotGive) {
+    const std::uint32_t first =
+        desktop.openWindow({.pid = editor->pid(), .title = "First", .bounds = {0, 0, 300, 200}});
+    const std::uint32_t second =
+        desktop.openWindow({.pid = editor->pid(), .title = "Second", .bounds = {400, 300, 300, 200}});
+    const auto& services = *windows->windows();
+    EXPECT_EQ(WindowCommands::axWindow(services, info(second), false), desktop.windowElement(second));
+    WindowInfo none = info(second);
+    none.id = 0;
+    EXPECT_EQ(WindowCommands::axWindow(services, none, false), std::nullopt);
+
+    desktop.setWindowNumbersAvailable(false);
+    EXPECT_EQ(WindowCommands::axWindow(services, info(second), false), desktop.windowElement(second));
+    desktop.scriptFailure(Failure{.element = desktop.windowElement(first),
+                                  .call = "attribute",
+                                  .name = std::string(ax::attribute::title),
+                                  .error = ax::Error::cannotComplete,
+                                  .times = Failure::always});
+    EXPECT_EQ(WindowCommands::axWindow(services, info(second), false), std::nullopt);
+}
+
 }  // namespace
 }  // namespace veskadock

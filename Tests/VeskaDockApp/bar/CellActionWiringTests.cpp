@@ -7,7 +7,7 @@
 
 #include <QTemporaryDir>
 
-#include "VeskaDock/bar/WorkspaceCellActivation.h"
+#include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDockApp/activation/WindowActionsTestSupport.h"
 #include "VeskaDockApp/runtime/RuntimeServiceTestSupport.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
@@ -30,8 +30,8 @@ protected:
         // The one display the cells name, as the Docks know it.
         windows = test::windowActions(scheduler, desktop, fileSystem, home(),
                                       WindowScreenTopology{{{"DISPLAY-1", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}}}});
-        activation = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
-                                                               fileSystem, home(), *windows);
+        activation = std::make_unique<NativeCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
+                                                            fileSystem, home(), *windows);
         actions = std::make_unique<DockCellActions>(
             scheduler, *activation,
             cellActionHooks(*service, *store,
@@ -63,7 +63,7 @@ protected:
     zavorovu::VolumeIdentifier& volumes = zavorovu::VolumeIdentifier::system();
     std::unique_ptr<DockStore> store;
     std::unique_ptr<WindowActions> windows;
-    std::unique_ptr<WorkspaceCellActivation> activation;
+    std::unique_ptr<NativeCellActivation> activation;
     std::unique_ptr<DockCellActions> actions;
     std::vector<std::string> logs;
 };

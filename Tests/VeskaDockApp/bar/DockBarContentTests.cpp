@@ -17,12 +17,12 @@
 
 #include "../docks/DockCoordinatorTestSupport.h"
 #include "Platform/sim/SimIcons.h"
+#include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/BarMotionWiring.h"
 #include "VeskaDock/bar/CollapseControlView.h"
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
-#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/hover/DockBarHover.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/strip/DockStripView.h"
@@ -451,8 +451,8 @@ TEST_F(DockBarContentTest, ALeaveBeforeTheFrameDropsTheMoveItFollows) {
 // application goes to the whole bar's zone.
 TEST_F(DockBarContentTest, FileDragsGoToTheFileTargetsAndItemDragsToTheWholeBar) {
     const auto windows = test::windowActions(scheduler, platform, fileSystem, directory);
-    WorkspaceCellActivation activation(scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory,
-                                       *windows);
+    NativeCellActivation activation(scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory,
+                                    *windows);
     std::unique_ptr<StoreDockDrops> drops;
     entryParts = [&](const std::string& key, DockPanel& panel, PanelState& state) {
         if (!drops)

@@ -9,8 +9,8 @@
 
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
+#include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDock/bar/DockDropEvents.h"
-#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/FileTransferState.h"
@@ -45,8 +45,8 @@ protected:
         writeSettled(config.validated());
         store = makeStore();
         windows = test::windowActions(scheduler, desktop, fileSystem, directory);
-        activation = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
-                                                               fileSystem, directory, *windows);
+        activation = std::make_unique<NativeCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
+                                                            fileSystem, directory, *windows);
         drops = std::make_unique<StoreDockDrops>(
             *store, *activation, fileSystem,
             StoreDockDrops::FileWork{scheduler, &fileQueue, [this](const std::string& path) {
@@ -85,7 +85,7 @@ protected:
     std::string application;
     std::unique_ptr<DockStore> store;
     std::unique_ptr<WindowActions> windows;
-    std::unique_ptr<WorkspaceCellActivation> activation;
+    std::unique_ptr<NativeCellActivation> activation;
     std::unique_ptr<StoreDockDrops> drops;
     std::shared_ptr<DockDropEnvironment> environment;
     platform::ModifierFlags modifiers{};

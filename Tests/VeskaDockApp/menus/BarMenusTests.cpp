@@ -18,10 +18,10 @@
 
 #include "../docks/DockCoordinatorTestSupport.h"
 #include "Platform/sim/SimIcons.h"
+#include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/DockBarView.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
-#include "VeskaDock/bar/WorkspaceCellActivation.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/hover/DockBarHover.h"
 #include "VeskaDock/menus/DockOverflowBrowser.h"
@@ -339,8 +339,8 @@ protected:
     }
 
     std::unique_ptr<WindowActions> windows = test::windowActions(scheduler, platform, fileSystem, directory);
-    WorkspaceCellActivation activation{scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory,
-                                       *windows};
+    NativeCellActivation activation{scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory,
+                                    *windows};
     std::unique_ptr<StoreDockDrops> drops;
 };
 

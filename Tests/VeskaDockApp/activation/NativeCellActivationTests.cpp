@@ -1,4 +1,4 @@
-#include "VeskaDock/bar/WorkspaceCellActivation.h"
+#include "VeskaDock/activation/NativeCellActivation.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +26,17 @@ Task<void> finish(Task<void> task, bool& done) {
     done = true;
 }
 
-class WorkspaceCellActivationTest : public ::testing::Test {
+class NativeCellActivationTest : public ::testing::Test {
 protected:
-    WorkspaceCellActivationTest() {
+    NativeCellActivationTest() {
         desktop.displays().addDisplay(platform::Screen{.frame = {0, 0, 1920, 1080}});
         home = std::filesystem::temp_directory_path() / ("wharfline-cells-" + std::to_string(::getpid()));
         std::filesystem::create_directories(home / "Projects");
         windows = test::windowActions(scheduler, desktop, zavorovu::FileSystem::system(), home.string());
-        service = std::make_unique<WorkspaceCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
-                                                            zavorovu::FileSystem::system(), home.string(), *windows);
+        service = std::make_unique<NativeCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
+                                                         zavorovu::FileSystem::system(), home.string(), *windows);
     }
-    ~WorkspaceCellActivationTest() override { std::filesystem::remove_all(home); }
+    ~NativeCellActivationTest() override { std::filesystem::remove_all(home); }
 
     static AppSetup app(const std::string& name) {
         AppSetup setup;
@@ -63,10 +63,10 @@ protected:
     platform::sim::Desktop desktop{scheduler};
     std::filesystem::path home;
     std::unique_ptr<WindowActions> windows;
-    std::unique_ptr<WorkspaceCellActivation> service;
+    std::unique_ptr<NativeCellActivation> service;
 };
 
-TEST_F(WorkspaceCellActivationTest, LaunchingHandsBackTheLaunchedProcessAndActivatingBringsItForward) {
+TEST_F(NativeCellActivationTest, LaunchingHandsBackTheLaunchedProcessAndActivatingBringsItForward) {
     desktop.install(app("Editor"));
     const auto launched = run(service->launchApplication("/wharfline-test/applications/Editor.desktop"));
     ASSERT_TRUE(launched && launched->application);
@@ -82,7 +82,7 @@ TEST_F(WorkspaceCellActivationTest, LaunchingHandsBackTheLaunchedProcessAndActiv
     EXPECT_FALSE(missing->application);
 }
 
-TEST_F(WorkspaceCellActivationTest, HidingWaitsForTheApplicationInFront) {
+TEST_F(NativeCellActivationTest, HidingWaitsForTheApplicationInFront) {
     const auto previous = desktop.launch(app("Viewer"));
     const auto bystander = desktop.launch(app("Player"));
     const auto clicked = desktop.launch(app("Editor"));
@@ -103,7 +103,7 @@ TEST_F(WorkspaceCellActivationTest, HidingWaitsForTheApplicationInFront) {
     EXPECT_FALSE(clicked->isHidden());
 }
 
-TEST_F(WorkspaceCellActivationTest, FrontClicksAndFoldersAnswerWhatTheyCanDo) {
+TEST_F(NativeCellActivationTest, FrontClicksAndFoldersAnswerWhatTheyCanDo) {
     const auto clicked = desktop.launch(app("Editor"));
     // The front-click driver answers: the application has no window to minimize.
     EXPECT_EQ(run(service->frontClick(clicked, "minimize")), WindowActionResult::failed(WindowActionFailure::noWindow));
@@ -121,7 +121,7 @@ TEST_F(WorkspaceCellActivationTest, FrontClicksAndFoldersAnswerWhatTheyCanDo) {
     EXPECT_FALSE(service->fileExists(""));
 }
 
-TEST_F(WorkspaceCellActivationTest, OpeningAnApplicationEntryStartsItsApplication) {
+TEST_F(NativeCellActivationTest, OpeningAnApplicationEntryStartsItsApplication) {
     desktop.install(app("Editor"));
     EXPECT_TRUE(service->openFile("/wharfline-test/applications/Editor.desktop"));
     scheduler.runPending();

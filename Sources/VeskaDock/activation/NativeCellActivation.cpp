@@ -1,4 +1,4 @@
-#include "VeskaDock/bar/WorkspaceCellActivation.h"
+#include "VeskaDock/activation/NativeCellActivation.h"
 
 #include <fcntl.h>
 
@@ -31,9 +31,9 @@ bool endsWith(const std::string& text, std::string_view suffix) {
 
 }  // namespace
 
-WorkspaceCellActivation::WorkspaceCellActivation(platform::Scheduler& scheduler, platform::Workspace& workspace,
-                                                 platform::WindowServer& windowServer, zavorovu::FileSystem& fileSystem,
-                                                 std::string homeFolder, WindowActions& windowActions)
+NativeCellActivation::NativeCellActivation(platform::Scheduler& scheduler, platform::Workspace& workspace,
+                                           platform::WindowServer& windowServer, zavorovu::FileSystem& fileSystem,
+                                           std::string homeFolder, WindowActions& windowActions)
     : scheduler_(scheduler),
       workspace_(workspace),
       windowServer_(windowServer),
@@ -41,18 +41,18 @@ WorkspaceCellActivation::WorkspaceCellActivation(platform::Scheduler& scheduler,
       home_(std::move(homeFolder)),
       windowActions_(windowActions) {}
 
-std::string WorkspaceCellActivation::expanded(const std::string& path) const {
+std::string NativeCellActivation::expanded(const std::string& path) const {
     if (path == "~") return home_;
     if (path.starts_with("~/")) return home_ + path.substr(1);
     return path;
 }
 
-bool WorkspaceCellActivation::isFrontmost(const platform::RunningApplication& application) {
+bool NativeCellActivation::isFrontmost(const platform::RunningApplication& application) {
     const Application front = workspace_.frontmostApplication();
     return front && front->pid() == application.pid();
 }
 
-Task<WindowActionResult> WorkspaceCellActivation::activate(Application application, ActivationRequest request) {
+Task<WindowActionResult> NativeCellActivation::activate(Application application, ActivationRequest request) {
     if (!application || application->isTerminated())
         co_return WindowActionResult::failed(WindowActionFailure::targetUnavailable);
     std::shared_ptr<ApplicationActivationBackend> backend =
@@ -65,40 +65,40 @@ Task<WindowActionResult> WorkspaceCellActivation::activate(Application applicati
     co_return result;
 }
 
-Task<WindowActionResult> WorkspaceCellActivation::raise(WindowInfo window) {
+Task<WindowActionResult> NativeCellActivation::raise(WindowInfo window) {
     const WindowActionResult result = co_await windowActions_.raise(std::move(window));
     co_return result;
 }
 
-Task<WindowActionResult> WorkspaceCellActivation::gatherWindows(Application application,
-                                                                std::optional<std::string> displayID) {
+Task<WindowActionResult> NativeCellActivation::gatherWindows(Application application,
+                                                             std::optional<std::string> displayID) {
     const WindowActionResult result =
         co_await windowActions_.gatherWindows(std::move(application), std::move(displayID));
     co_return result;
 }
 
-Task<WindowActionResult> WorkspaceCellActivation::frontClick(Application application, std::string action) {
+Task<WindowActionResult> NativeCellActivation::frontClick(Application application, std::string action) {
     const WindowActionResult result = co_await windowActions_.frontClick(std::move(application), std::move(action));
     co_return result;
 }
 
-Task<WindowActionResult> WorkspaceCellActivation::openFinder(std::string folder) {
+Task<WindowActionResult> NativeCellActivation::openFinder(std::string folder) {
     co_return co_await veskadock::openFinder(*windowActions_.folders(), std::move(folder));
 }
 
-Task<void> WorkspaceCellActivation::hideOthers(std::optional<std::int32_t> previous, Application application) {
+Task<void> NativeCellActivation::hideOthers(std::optional<std::int32_t> previous, Application application) {
     co_await ColdLaunchOptionSwitch::hideOthers(followUps(), previous, std::move(application));
 }
 
-Task<void> WorkspaceCellActivation::hidePrevious(Application previous, Application application) {
+Task<void> NativeCellActivation::hidePrevious(Application previous, Application application) {
     co_await ColdLaunchOptionSwitch::hidePrevious(followUps(), std::move(previous), std::move(application));
 }
 
-ColdLaunchOptionSwitch::Services WorkspaceCellActivation::followUps() {
+ColdLaunchOptionSwitch::Services NativeCellActivation::followUps() {
     return {scheduler_, workspace_, windowActions_.context().backgroundTest()};
 }
 
-Task<LaunchOutcome> WorkspaceCellActivation::launchApplication(std::string path) {
+Task<LaunchOutcome> NativeCellActivation::launchApplication(std::string path) {
     const std::string wanted = RuntimeService::standardized(path);
     if (!workspace_.launchApplication(path)) co_return LaunchOutcome{};
     // The launched process is known once it runs under the entry's path.
@@ -111,23 +111,23 @@ Task<LaunchOutcome> WorkspaceCellActivation::launchApplication(std::string path)
     }
 }
 
-bool WorkspaceCellActivation::openFile(const std::string& path) {
+bool NativeCellActivation::openFile(const std::string& path) {
     const std::string file = expanded(path);
     // An application entry opens by starting its application, never as a text file.
     if (endsWith(file, ".desktop")) return workspace_.launchApplication(file);
     return workspace_.openURL(fileURL(file));
 }
 
-bool WorkspaceCellActivation::openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) {
+bool NativeCellActivation::openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) {
     std::vector<std::string> files;
     files.reserve(paths.size());
     for (const std::string& path : paths) files.push_back(expanded(path));
     return workspace_.openFiles(files, expanded(applicationPath));
 }
 
-bool WorkspaceCellActivation::openURL(const std::string& url) { return workspace_.openURL(url); }
+bool NativeCellActivation::openURL(const std::string& url) { return workspace_.openURL(url); }
 
-bool WorkspaceCellActivation::revealInFileManager(const std::string& path) {
+bool NativeCellActivation::revealInFileManager(const std::string& path) {
     std::string folder = expanded(path);
     while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
     const auto slash = folder.rfind('/');
@@ -135,13 +135,13 @@ bool WorkspaceCellActivation::revealInFileManager(const std::string& path) {
     return workspace_.openURL(fileURL(folder));
 }
 
-bool WorkspaceCellActivation::openTrash() { return workspace_.openURL("trash:///"); }
+bool NativeCellActivation::openTrash() { return workspace_.openURL("trash:///"); }
 
-WorkspaceCellActivation::Application WorkspaceCellActivation::frontmostApplication() {
+NativeCellActivation::Application NativeCellActivation::frontmostApplication() {
     return workspace_.frontmostApplication();
 }
 
-bool WorkspaceCellActivation::fileExists(const std::string& path) {
+bool NativeCellActivation::fileExists(const std::string& path) {
     const std::string file = expanded(path);
     if (file.empty()) return false;
     try {
@@ -151,7 +151,7 @@ bool WorkspaceCellActivation::fileExists(const std::string& path) {
     }
 }
 
-bool WorkspaceCellActivation::hasSizeableWindow(std::int32_t pid) {
+bool NativeCellActivation::hasSizeableWindow(std::int32_t pid) {
     return NativeDesktopSnapshots::hasOnScreenWindow(windowServer_, pid);
 }
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "VeskaDock/activation/CellActivation.h"
 #include "VeskaDock/activation/ColdLaunchOptionSwitch.h"
 #include "VeskaDock/activation/WindowActions.h"
-#include "VeskaDock/bar/CellActivation.h"
 
 namespace platform {
 class Scheduler;
@@ -18,21 +18,21 @@ class FileSystem;
 
 namespace veskadock {
 
-// The cell actions over the workspace: activating a clicked application and opening a
-// folder in the file manager run through the activation driver (restoring, reopening,
-// recovering and bringing the window to the clicked display); launching waits for the
-// launched process to appear, and hiding waits for the application to come to the front.
-// A click on the frontmost application's item runs the front-click driver (hide, minimize,
-// cycle), and a Shift-click gathers the application's windows onto the clicked display.
-// Main thread.
-class WorkspaceCellActivation final : public CellActivationService {
+// The cell actions over the process's window actions: activating a clicked application
+// and opening a folder run through the activation driver (restoring, reopening,
+// recovering and bringing the window to the clicked display); a click on the frontmost
+// application's item runs the front-click driver (hide, minimize, cycle); a Shift-click
+// gathers the application's windows onto the clicked display; one window is raised by
+// the window commands; the Option-click follow-ups hide once the clicked application is
+// in front; launching waits for the launched process to appear. Main thread.
+class NativeCellActivation final : public CellActivationService {
 public:
     static constexpr double launchWaitStep = 0.1;
     static constexpr int launchWaitSteps = 80;
 
-    WorkspaceCellActivation(platform::Scheduler& scheduler, platform::Workspace& workspace,
-                            platform::WindowServer& windowServer, zavorovu::FileSystem& fileSystem,
-                            std::string homeFolder, WindowActions& windowActions);
+    NativeCellActivation(platform::Scheduler& scheduler, platform::Workspace& workspace,
+                         platform::WindowServer& windowServer, zavorovu::FileSystem& fileSystem, std::string homeFolder,
+                         WindowActions& windowActions);
 
     platform::Task<WindowActionResult> activate(Application application, ActivationRequest request) override;
     platform::Task<WindowActionResult> raise(WindowInfo window) override;

@@ -32,9 +32,8 @@ struct LaunchOutcome {
 };
 
 // What a Dock cell's click needs of the desktop: activating, launching and opening,
-// and the few facts its launch flow reads. The application-wide activation subsystem
-// implements it later; `WorkspaceCellActivation` serves meanwhile. Main thread; every
-// task runs on the scheduler it was made for.
+// and the few facts its launch flow reads. `NativeCellActivation` implements it over the
+// process's window actions. Main thread; every task runs on the scheduler it was made for.
 class CellActivationService {
 public:
     using Application = platform::RunningApplicationPtr;
