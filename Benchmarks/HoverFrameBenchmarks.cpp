@@ -21,6 +21,7 @@
 #include "VeskaDock/bar/DockBarView.h"
 #include "VeskaDock/docks/DockAnimationClock.h"
 #include "VeskaDock/hover/DockHoverController.h"
+#include "VeskaDock/hover/DockNameMeasure.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
@@ -179,3 +180,17 @@ static void BM_HoverEasingStep(benchmark::State& state) {
     state.counters["commits"] = double(easing.controller.commits()) / std::max(frame, 1);
 }
 BENCHMARK(BM_HoverEasingStep)->Unit(benchmark::kMicrosecond);
+
+// A name label's size for a pair of texts measured before, with another pair measured in
+// between so that the last-pair memo does not answer it: one cache lookup.
+static void BM_NameMeasureCacheHit(benchmark::State& state) {
+    DockNameMeasure::Text text;
+    text.nameSize = [](const std::string& name) { return DockNameMeasure::Size{8.0 * double(name.size()), 17}; };
+    DockNameMeasure measure(std::move(text));
+    const std::string names[] = {"Application 17", "Application 42"};
+    for (const auto& name : names) measure.measure(name, "");
+    int turn = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(measure.measure(names[turn++ & 1], ""));
+    state.counters["misses"] = double(measure.measurements());
+}
+BENCHMARK(BM_NameMeasureCacheHit);

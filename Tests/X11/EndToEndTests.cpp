@@ -979,6 +979,16 @@ TEST_F(EndToEndTest, DraggingADividerAwayFromTheEdgeGrowsTheIconsAndTheConfigura
     ASSERT_TRUE(eventually(
         "icons-drawn", [&] { return std::abs(height() - 48) <= 3; }, 15));
 
+    // The desktop just above the resting plate, all along it.
+    const QColor desktopColour = pixelAt(grabScreen(), {icon.midX(), icon.maxY() + 20});
+    const auto plateAt = [&](double height) {
+        const QImage shot = grabScreen();
+        for (double x = main.icons.front().minX(); x <= main.icons.back().maxX(); x += 4)
+            if (near(pixelAt(shot, {x, icon.minY() + height}), desktopColour)) return false;
+        return true;
+    };
+    ASSERT_FALSE(plateAt(48 + 6)) << "the resting plate is lower";
+
     const zavorovu::Point press{divider.midX(), divider.midY()};
     movePointer(press);
     ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10)) << describeWindows();
@@ -987,6 +997,8 @@ TEST_F(EndToEndTest, DraggingADividerAwayFromTheEdgeGrowsTheIconsAndTheConfigura
     for (int step = 1; step <= 4; ++step) movePointer({press.x, press.y + 5 * step});
     EXPECT_TRUE(eventually("previewed", [&] { return height() > 56; }))
         << "the icons grow while the divider is dragged";
+    EXPECT_TRUE(eventually("plate-follows", [&] { return plateAt(68 - 2); }))
+        << "the plate grows with the icons while the divider is dragged";
     screenshot("mid-drag");
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     ASSERT_TRUE(connection.sync());

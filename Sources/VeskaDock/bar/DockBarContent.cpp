@@ -361,10 +361,13 @@ void DockBarContent::scheduleRefresh() {
 void DockBarContent::refresh() {
     if (view_->closed()) return;
     const zavorovu::AppConfig& config = services_.store.config();
-    const zavorovu::DockConfig* dock = nullptr;
+    const zavorovu::DockConfig* configured = nullptr;
     for (const auto& candidate : config.docks)
-        if (candidate.id == dock_) dock = &candidate;
-    if (!dock) return;
+        if (candidate.id == dock_) configured = &candidate;
+    if (!configured) return;
+    std::optional<zavorovu::DockConfig> presented;
+    if (services_.presentedDock) presented = services_.presentedDock(*configured);
+    const zavorovu::DockConfig* dock = presented ? &*presented : configured;
     DockBarInputs inputs;
     inputs.dock = *dock;
     inputs.displayID = displayID_;

@@ -80,6 +80,9 @@ struct DockBarServices {
         nullptr;
     // Each ended frame-clock session's summary, for the hover frame trace; none: no trace.
     std::function<void(const nlohmann::json&)> frameTrace = nullptr;
+    // The copy of a Dock the bar draws now (an icon-size drag's size, an item being
+    // dragged off); none: the configured Dock.
+    std::function<zavorovu::DockConfig(const zavorovu::DockConfig&)> presentedDock = nullptr;
 };
 
 // The icon hover of one bar, made and installed by a higher part: the bar hands it the

@@ -100,6 +100,12 @@ std::optional<DockConfig> DockCoordinator::liveDock(const zavorovu::Uuid& id) co
     return dock ? std::optional<DockConfig>(*dock) : std::nullopt;
 }
 
+std::optional<DockConfig> DockCoordinator::presentedDock(const zavorovu::Uuid& id) const {
+    std::optional<DockConfig> dock = liveDock(id);
+    if (dock && parts_.presentedDock) dock = parts_.presentedDock(*dock);
+    return dock;
+}
+
 const DisplayInfo* DockCoordinator::display(const std::string& id) const {
     for (const DisplayInfo& info : environment_.displays.displays())
         if (info.id == id) return &info;

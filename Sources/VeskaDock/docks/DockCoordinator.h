@@ -79,6 +79,9 @@ struct DockCoordinatorParts {
     std::shared_ptr<DockPointerTracking> pointer;
     std::shared_ptr<DockDiagnosticTrail> trail;
     std::shared_ptr<DockPerformanceSampler> performance;
+    // The copy of a Dock its panel is laid out for now (an icon-size drag's size, an item
+    // being dragged off); none: the configured Dock.
+    std::function<zavorovu::DockConfig(const zavorovu::DockConfig&)> presentedDock;
 };
 
 // Turns the configuration, the connected displays and the desktop state into Dock
@@ -247,6 +250,8 @@ private:
     void closeEntry(Entry& entry);
     bool halted() const;
     std::optional<zavorovu::DockConfig> liveDock(const zavorovu::Uuid& id) const;
+    // The live Dock as its panel presents it now.
+    std::optional<zavorovu::DockConfig> presentedDock(const zavorovu::Uuid& id) const;
     const DisplayInfo* display(const std::string& id) const;
     void startNotchReplacement(const std::string& key);
     void edgeUpdate();

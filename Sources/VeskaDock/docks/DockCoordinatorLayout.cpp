@@ -171,7 +171,7 @@ void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool anim
     PanelState& state = *current->state;
     DockPanel& panel = *current->panel;
     if (panel.displayPresentationSuppressed() || state.isMoving || state.repositioning) return;
-    const std::optional<DockConfig> found = liveDock(current->dockID);
+    const std::optional<DockConfig> found = presentedDock(current->dockID);
     const DisplayInfo* info = display(current->displayID);
     if (!found || !info) return;
     const DockConfig& dock = *found;
@@ -343,7 +343,7 @@ void DockCoordinator::commitHoverFrame(const std::string& key) {
     if (!current) return;
     PanelState& state = *current->state;
     if (!state.panelVisible() || !state.presentationAllowed || state.isMoving || state.repositioning) return;
-    const std::optional<DockConfig> found = liveDock(current->dockID);
+    const std::optional<DockConfig> found = presentedDock(current->dockID);
     const DisplayInfo* info = display(current->displayID);
     if (!found || !info) return;
     const DockConfig& dock = *found;

@@ -7,6 +7,7 @@
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockIconResizeState.h"
 #include "VeskaDock/store/DockStore.h"
+#include "ZavoRovu/operations/DisplayItemSynchronization.h"
 
 namespace veskadock {
 
@@ -151,12 +152,45 @@ zavorovu::DockConfig DockIconResizing::dockForPresentation(const zavorovu::DockC
         state.pendingIconResize() ? state.pendingIconResize() : state.dockIconResize();
     if (resize && (resize->dock == dock.id || store_.config().itemsMode == zavorovu::ItemsMode::shared))
         copy.style.iconSize = resize->size;
-    if (const auto& removal = store_.editing().dockDirectRemoval(); removal && removal->dock == dock.id) {
-        const auto found = std::find_if(copy.items.begin(), copy.items.end(),
-                                        [&](const zavorovu::DockItem& item) { return item.id == removal->item; });
-        if (found != copy.items.end()) copy.items.erase(found);
+    if (const auto& removal = store_.editing().dockDirectRemoval()) {
+        if (const auto index = removedIndex(store_.config(), *removal, copy))
+            copy.items.erase(copy.items.begin() + std::ptrdiff_t(*index));
     }
     return copy;
+}
+
+// The item of `dock` that an item dragged off a Dock takes with it: that item on its own
+// Dock; while items are shared, its copy on every other single-display Dock, found by the
+// copies' shared key, else at the same place when the two match apart from their ids.
+std::optional<std::size_t> DockIconResizing::removedIndex(const zavorovu::AppConfig& config,
+                                                          const DockDirectRemoval& removal,
+                                                          const zavorovu::DockConfig& dock) {
+    const auto& items = dock.items;
+    if (removal.dock == dock.id) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].id == removal.item) return i;
+        return std::nullopt;
+    }
+    if (config.itemsMode != zavorovu::ItemsMode::shared || !zavorovu::singleDisplayID(dock)) return std::nullopt;
+    const zavorovu::DockConfig* source = nullptr;
+    for (const auto& candidate : config.docks)
+        if (candidate.id == removal.dock) source = &candidate;
+    if (!source) return std::nullopt;
+    std::optional<std::size_t> position;
+    for (std::size_t i = 0; i < source->items.size(); ++i)
+        if (source->items[i].id == removal.item) position = i;
+    if (!position) return std::nullopt;
+    const zavorovu::DockItem& removed = source->items[*position];
+    if (const auto key = zavorovu::sharedIdentity(removed)) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (zavorovu::sharedIdentity(items[i]) == key) return i;
+        return std::nullopt;
+    }
+    if (!zavorovu::singleDisplayID(*source) || *position >= items.size()) return std::nullopt;
+    zavorovu::DockItem aligned = items[*position];
+    aligned.id = removed.id;
+    if (aligned != removed) return std::nullopt;
+    return *position;
 }
 
 }  // namespace veskadock

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "Platform/Cancellable.h"
+#include "VeskaDock/store/DockEditSession.h"
 #include "VeskaDock/store/DockIconResize.h"
+#include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/DockConfig.h"
 
 namespace platform {
@@ -47,6 +49,8 @@ public:
     // The copy of a Dock that layout and drawing use now: the dragged size, without an
     // item that is being dragged off it.
     zavorovu::DockConfig dockForPresentation(const zavorovu::DockConfig& dock) const;
+    static std::optional<std::size_t> removedIndex(const zavorovu::AppConfig& config, const DockDirectRemoval& removal,
+                                                   const zavorovu::DockConfig& dock);
 
     // A drag of that Dock runs (any Dock without one).
     bool running(const std::optional<zavorovu::Uuid>& dock = std::nullopt) const;

@@ -361,11 +361,16 @@ DockBarServices withMenus(DockBarServices bars, BarMenus& menus, ItemMenus& item
 void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
                  const DockBarServices& bars) {
     auto resizing = std::make_shared<DockIconResizing>(services.store, services.scheduler);
-    parts.makeEntryParts = [bars, resizing, platform = &services.platform](const std::string& key, DockPanel& panel,
-                                                                           PanelState& state) {
+    DockBarServices presenting = bars;
+    presenting.presentedDock = [resizing](const zavorovu::DockConfig& dock) {
+        return resizing->dockForPresentation(dock);
+    };
+    parts.makeEntryParts = [bars = std::move(presenting), resizing, platform = &services.platform](
+                               const std::string& key, DockPanel& panel, PanelState& state) {
         DockHoverServices hover{platform->displays(), &platform->pointerInput(), resizing.get(), bars.frameTrace};
         return DockBarHover::makeParts(bars, hover, key, panel, state);
     };
+    parts.presentedDock = [resizing](const zavorovu::DockConfig& dock) { return resizing->dockForPresentation(dock); };
     parts.shownItems = [runtime = &services.runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
         return DockBarContent::shownItems(*runtime, dock, display.frame);
     };

@@ -229,7 +229,8 @@ void DockStripView::paintEvent(QPaintEvent* event) {
     if (faces_.size() != cells.size()) faces_.resize(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const StripCell& cell = *cells[i];
-        const auto rect = faceRect(cell);
+        auto rect = faceRect(cell);
+        if (rect) rect = drawnFace(i, cell, *rect);
         const QImage* image = StripVisuals::faceImage(cell);
         if (!rect || !image || !area.intersects(rect->toAlignedRect().adjusted(-1, -1, 1, 1))) continue;
         painter.setOpacity(cell.usesLayerPose ? cell.visual.opacity : cell.hostAlpha);
@@ -302,13 +303,39 @@ void DockStripView::repaintAll() {
     request(rect());
 }
 
+namespace {
+
+constexpr double unseen = 1.0 / 64;
+
+bool near(double a, double b) { return std::abs(a - b) < unseen; }
+bool near(const QRectF& a, const QRectF& b) {
+    return near(a.x(), b.x()) && near(a.y(), b.y()) && near(a.width(), b.width()) && near(a.height(), b.height());
+}
+
+}  // namespace
+
+bool DockStripView::visiblyDiffers(const Shown& now, const Shown& drawn) {
+    if (now.cell != drawn.cell || now.image != drawn.image || now.opacity != drawn.opacity ||
+        now.dimmed != drawn.dimmed || now.dotOpacity != drawn.dotOpacity ||
+        now.dot.has_value() != drawn.dot.has_value())
+        return true;
+    if (now.dot && (!near(now.dot->x(), drawn.dot->x()) || !near(now.dot->y(), drawn.dot->y()))) return true;
+    return !near(now.face, drawn.face);
+}
+
+QRectF DockStripView::drawnFace(std::size_t i, const StripCell& cell, const QRectF& exact) const {
+    if (i < shown_.size() && shown_[i].cell == &cell && shown_[i].image && near(shown_[i].face, exact))
+        return shown_[i].face;
+    return exact;
+}
+
 void DockStripView::repaintChanged() {
     const auto& cells = model_->cells();
     if (shown_.size() != cells.size()) return repaintAll();
     QRegion region;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Shown now = shown(*cells[i]);
-        if (now == shown_[i]) continue;
+        if (!visiblyDiffers(now, shown_[i])) continue;
         region += paintedBounds(shown_[i]);
         region += paintedBounds(now);
         shown_[i] = now;

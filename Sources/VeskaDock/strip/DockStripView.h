@@ -96,6 +96,11 @@ private:
         friend bool operator==(const Shown&, const Shown&) = default;
     };
     Shown shown(const StripCell& cell) const;
+    // Whether what is shown differs from what was drawn by more than any pixel shows: an
+    // easing's tail moves far icons by ever smaller fractions of a point.
+    static bool visiblyDiffers(const Shown& now, const Shown& drawn);
+    // The face rectangle to draw for cell `i`: the one drawn last while it is still close.
+    QRectF drawnFace(std::size_t i, const StripCell& cell, const QRectF& exact) const;
     QRect paintedBounds(const Shown& shown) const;
     void request(const QRegion& region);
     std::vector<Shown> shown_;

@@ -252,6 +252,58 @@ TEST_F(DockBarRepaintTest, AHoverSweepRepaintsOnlyWhatChangedAndLeavesNothingBeh
     EXPECT_EQ(view->pendingRepaint().boundingRect(), view->rect());
 }
 
+// An easing's tail moves icons by ever smaller fractions of a point: what no pixel shows
+// repaints nothing and keeps the picture of a plain paint; a visible step repaints.
+TEST_F(DockBarRepaintTest, AnIconMovedByLessThanAPixelShowsIsNotRepainted) {
+    const zavorovu::Rect strip = *view->presentedStripScreenFrame();
+    const zavorovu::MagnifiedStrip base = poseAt(strip.minX() + strip.w * 0.4);
+    const auto show = [this](const zavorovu::MagnifiedStrip& pose) {
+        view->prepareHoverPose(pose);
+        view->presentHoverPose();
+        scheduler.runPending();
+    };
+    show(base);
+    QImage image = blank();
+    repaint(image);
+    struct Case {
+        const char* name;
+        double shift;  // of every item along the bar
+        double grow;   // of the magnified item's length
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"a tail of a thousandth", 0.001, 0, false},
+        {"a tail of a hundredth", 0.01, 0, false},
+        {"a thousandth larger", 0, 0.001, false},
+        {"a tenth along", 0.1, 0, true},
+        {"a tenth larger", 0, 0.1, true},
+    };
+    const std::size_t magnified =
+        std::size_t(std::max_element(base.items.begin(), base.items.end(),
+                                     [](const auto& a, const auto& b) { return a.scale < b.scale; }) -
+                    base.items.begin());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zavorovu::MagnifiedStrip pose = base;
+        for (auto& item : pose.items) item.center += c.shift;
+        auto& item = pose.items[magnified];
+        const double grown = item.length + c.grow;
+        item.scale *= grown / item.length;
+        item.length = grown;
+        show(pose);
+        EXPECT_EQ(!view->pendingRepaint().isEmpty(), c.repaints);
+        repaint(image);
+        QRect where;
+        EXPECT_LE(difference(image, whole(), &where), tolerance)
+            << "nothing stale at " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+        // A face kept up to 1/64 pt from its place moves an edge pixel by at most 4 units.
+        EXPECT_LE(difference(image, plain(), &where), tolerance + 4)
+            << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+        show(base);
+        repaint(image);
+    }
+}
+
 // A plate whose ends move (the panel's frame follows the pose) repaints its ends and
 // renders only the pictures of the ends that moved within their pixel; its middle stays.
 TEST_F(DockBarRepaintTest, APlateWhoseEndsMoveRepaintsAndRendersOnlyItsEnds) {

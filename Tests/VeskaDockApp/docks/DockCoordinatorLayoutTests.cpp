@@ -1,5 +1,8 @@
 #include "DockCoordinatorTestSupport.h"
 
+#include "VeskaDock/hover/DockIconResizing.h"
+#include "VeskaDock/store/DockEditState.h"
+
 namespace veskadock::test {
 namespace {
 
@@ -107,6 +110,50 @@ TEST_F(DockCoordinatorTest, ExpandedSizeFitsTheItemsAndGrowsCrosswiseWithTheIcon
     EXPECT_EQ(vertical.width, horizontal.height);
     dock.style.iconSize = 64;
     EXPECT_GT(coordinator->expandedSize(dock, displayA(), dock.placement).height, horizontal.height);
+}
+
+// The panel follows the Dock as the drag presents it: the dragged icon size while the
+// divider moves, one item fewer while it is dragged off, the configuration once let go.
+TEST_F(DockCoordinatorTest, ThePanelIsLaidOutForTheDockAsADragPresentsIt) {
+    std::unique_ptr<DockIconResizing> resizing;
+    presentedDock = [&resizing](const DockConfig& dock) {
+        return resizing ? resizing->dockForPresentation(dock) : dock;
+    };
+    start(configWith({[this](DockConfig& d) {
+        d.displayIDs = {"A"};
+        for (const char* name : {"one", "two", "three"})
+            d.items.emplace_back(zavorovu::ItemKind::app, name, std::string("/apps/") + name + ".desktop",
+                                 zavorovu::ItemsMode::separate, uuids);
+    }}));
+    resizing = std::make_unique<DockIconResizing>(*store, scheduler);
+    settle();
+    const std::string k = key(0, "A");
+    const DockConfig dock = store->config().docks[0];
+    const Rect before = entry(k).state->expandedFrame;
+    ASSERT_GT(before.h, 0);
+
+    DockIconResize resize;
+    resize.dock = dock.id;
+    resize.start = {700, 20};
+    resize.initialSize = resize.size = dock.style.iconSize;
+    resize.edge = Edge::bottom;
+    resize.displayID = "A";
+    ASSERT_TRUE(resizing->begin(resize));
+    resizing->update({700, 40}, false, scheduler.uptime());
+    settle(0.1);
+    EXPECT_EQ(entry(k).state->expandedFrame.h, before.h + 20) << "the dragged size";
+    EXPECT_GT(entry(k).state->expandedFrame.w, before.w);
+    resizing->end(false);
+    settle(0.1);
+    EXPECT_EQ(entry(k).state->expandedFrame, before) << "let go without a commit";
+
+    store->editing().setDockDirectRemoval(DockDirectRemoval{dock.id, dock.items[1].id});
+    settle(0.1);
+    EXPECT_EQ(entry(k).state->expandedFrame.h, before.h);
+    EXPECT_LT(entry(k).state->expandedFrame.w, before.w) << "one item fewer";
+    store->editing().setDockDirectRemoval(std::nullopt);
+    settle(0.1);
+    EXPECT_EQ(entry(k).state->expandedFrame, before);
 }
 
 TEST_F(DockCoordinatorTest, ANotchDockThatMovesWhileShownHidesAndShowsAgain) {

@@ -190,6 +190,7 @@ public:
         DockCoordinatorParts parts;
         parts.makeEntryParts = entryParts;
         parts.shownItems = shownItems;
+        parts.presentedDock = presentedDock;
         parts.systemDock = systemDock;
         parts.presentation = presentation;
         parts.windowOverlap = makeOverlap ? makeOverlap() : overlap;
@@ -250,6 +251,8 @@ public:
     std::function<DockEntryParts(const std::string&, DockPanel&, PanelState&)> entryParts;
     // The items a Dock's bar is sized for; none: the configured ones.
     std::function<std::vector<zavorovu::DockItem>(const zavorovu::DockConfig&, const DisplayInfo&)> shownItems;
+    // The Dock a panel is laid out for; none: the configured one.
+    std::function<zavorovu::DockConfig(const zavorovu::DockConfig&)> presentedDock;
     // The pointer part, made once the store and displays exist; none: a logging one.
     std::function<std::shared_ptr<DockPointerTracking>()> makePointer;
     // Likewise the reservation part; none: a logging one.

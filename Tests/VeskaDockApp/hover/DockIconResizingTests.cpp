@@ -217,5 +217,58 @@ TEST_F(DockIconResizingTest, TheDockBeingDraggedOffLosesThatItemInItsPresentatio
     EXPECT_EQ(shown.items.back().name, "One");
 }
 
+// Which item of a Dock an item dragged off a Dock takes with it, for Docks of two
+// displays that share their items.
+TEST(DockIconResizingRemoval, TheDraggedItemLeavesItsOwnDockAndItsSharedCopies) {
+    zavorovu::SequentialUuidGenerator uuids;
+    const auto app = [&](const char* name) {
+        return zavorovu::DockItem(zavorovu::ItemKind::app, name, std::string("/apps/") + name + ".desktop",
+                                  zavorovu::ItemsMode::shared, uuids);
+    };
+    struct Case {
+        const char* name;
+        zavorovu::ItemsMode mode;
+        bool sourceSingle;  // the dragged Dock is bound to one display
+        bool otherSingle;
+        bool keyed;      // the copies carry a shared key
+        bool reordered;  // the other Dock holds the copies in another order
+        bool differs;    // the other Dock's copy differs apart from its id
+        std::optional<std::size_t> other;
+    };
+    const Case cases[] = {
+        {"shared key", zavorovu::ItemsMode::shared, true, true, true, false, false, 1},
+        {"shared key, another order", zavorovu::ItemsMode::shared, true, true, true, true, false, 0},
+        {"no key: the same place", zavorovu::ItemsMode::shared, true, true, false, false, false, 1},
+        {"no key, the copy differs", zavorovu::ItemsMode::shared, true, true, false, false, true, std::nullopt},
+        {"no key, the dragged Dock is on every display", zavorovu::ItemsMode::shared, false, true, false, false, false,
+         std::nullopt},
+        {"the other Dock is on every display", zavorovu::ItemsMode::shared, true, false, true, false, false,
+         std::nullopt},
+        {"separate items", zavorovu::ItemsMode::separate, true, true, true, false, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zavorovu::AppConfig config(uuids);
+        config.itemsMode = c.mode;
+        config.docks.emplace_back("A", uuids);
+        config.docks.emplace_back("B", uuids);
+        auto& source = config.docks[0];
+        auto& other = config.docks[1];
+        source.displayIDs = {c.sourceSingle ? "A" : "*"};
+        other.displayIDs = {c.otherSingle ? "B" : "*"};
+        source.items = {app("one"), app("two"), app("three")};
+        other.items = {app("one"), app("two"), app("three")};
+        if (c.keyed)
+            for (std::size_t i = 0; i < 3; ++i)
+                source.items[i].options["sharedKey"] = other.items[i].options["sharedKey"] = "k" + std::to_string(i);
+        if (c.reordered) std::swap(other.items[0], other.items[1]);
+        if (c.differs) other.items[1].name = "Second";
+        const DockDirectRemoval removal{source.id, source.items[1].id};
+        EXPECT_EQ(DockIconResizing::removedIndex(config, removal, source), std::optional<std::size_t>(1))
+            << "its own Dock";
+        EXPECT_EQ(DockIconResizing::removedIndex(config, removal, other), c.other);
+    }
+}
+
 }  // namespace
 }  // namespace veskadock::test
