@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include "GuiBenchmarkSupport.h"
 #include "Platform/FailureReporter.h"
@@ -13,7 +16,11 @@
 #include "Platform/sim/SimAppearance.h"
 #include "Platform/sim/SimDisplays.h"
 #include "VeskaDock/menus/DockBubbleMenu.h"
+#include "VeskaDock/menus/ItemMenuContent.h"
 #include "VeskaDock/menus/QtBubbleMenuPanel.h"
+#include "VeskaDock/store/BackupClock.h"
+#include "VeskaDock/store/DockStore.h"
+#include "ZavoRovu/model/ConfigCoding.h"
 
 namespace {
 
@@ -59,5 +66,53 @@ void BM_ThirtyRowBubbleMenu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ThirtyRowBubbleMenu)->Unit(benchmark::kMillisecond);
+
+// The menu of a running application with 50 windows on a Dock among three: its window
+// rows, Options with the other Docks, and the rest, as a right click builds it.
+void BM_ApplicationMenuOfFiftyWindows(benchmark::State& state) {
+    platform::ManualScheduler scheduler{platform::loggingFailureReporter()};
+    zavorovu::SequentialUuidGenerator uuids;
+    zavorovu::AppConfig config(uuids);
+    for (int d = 0; d < 3; ++d) {
+        zavorovu::DockConfig dock("Dock " + std::to_string(d), uuids);
+        dock.items.emplace_back(zavorovu::ItemKind::app, std::string("Editor"),
+                                "/usr/share/applications/editor.desktop", zavorovu::ItemsMode::separate, uuids);
+        config.docks.push_back(std::move(dock));
+    }
+    config = config.validated();
+    QTemporaryDir directory;
+    const std::string root = directory.path().toStdString();
+    std::filesystem::create_directories(root + "/Backups");
+    std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
+    std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary) << DockStore::applicationVersion;
+    DockStore store(DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
+                                         zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
+                                         zavorovu::VolumeIdentifier::system(), false},
+                    root);
+    itemMenuContent::Inputs inputs{store, uuids, store.config().docks[1], store.config().docks[1].items[0]};
+    inputs.displayID = "A";
+    inputs.running = true;
+    inputs.accessibility = true;
+    inputs.windowsElsewhere = true;
+    inputs.targetExists = true;
+    for (std::uint32_t id = 1; id <= 50; ++id) {
+        WindowInfo window;
+        window.id = id;
+        window.pid = 42;
+        window.title = "Document number " + std::to_string(id) + " — Editor";
+        window.onScreen = id % 5 != 0;
+        inputs.windows.push_back(std::move(window));
+        if (id % 5 == 0) inputs.minimized.insert(id);
+    }
+    const auto command = [] {};
+    inputs.commands = {
+        command, [](const WindowInfo&) {},  command, command, command, command, command, command, command, command,
+        command, [](const std::string&) {}, command};
+    for (auto _ : state) {
+        const DockMenuPtr menu = itemMenuContent::itemMenu(inputs);
+        benchmark::DoNotOptimize(bubbleMenuRows(*menu, false));
+    }
+}
+BENCHMARK(BM_ApplicationMenuOfFiftyWindows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

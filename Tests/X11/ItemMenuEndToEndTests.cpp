@@ -238,16 +238,37 @@ protected:
     }
 
     // The application's pop-up windows that show now (bubbles, of the tooltip type).
-    std::vector<Rect> bubbles() {
+    std::vector<ProcessWindow> bubbleWindows() {
         XcbConnection& connection = desktop.connection();
         const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
-        std::vector<Rect> found;
+        std::vector<ProcessWindow> found;
         for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
             auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
             const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
-            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window.root);
+            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window);
         }
         return found;
+    }
+    std::vector<Rect> bubbles() {
+        std::vector<Rect> found;
+        for (const ProcessWindow& window : bubbleWindows()) found.push_back(window.root);
+        return found;
+    }
+
+    // Whether the keyboard is held (the open bubble grabs it): keys sent before would go
+    // elsewhere. A grab of the test's own that succeeds is let go at once.
+    bool keyboardHeld() {
+        XcbConnection& connection = desktop.connection();
+        auto grab = connection.reply<xcb_grab_keyboard_reply_t>(
+            xcb_grab_keyboard(connection.raw(), 0, connection.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                              XCB_GRAB_MODE_ASYNC)
+                .sequence);
+        if (grab && grab->status == XCB_GRAB_STATUS_SUCCESS) {
+            xcb_ungrab_keyboard(connection.raw(), XCB_CURRENT_TIME);
+            connection.sync();
+            return false;
+        }
+        return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     }
 
     void key(xcb_keysym_t keysym, std::uint8_t type) {
@@ -278,6 +299,7 @@ protected:
         EXPECT_TRUE(connection.sync());
         std::vector<Rect> shown;
         if (!eventually(what, [&] { return (shown = bubbles()).size() == 1; })) return std::nullopt;
+        EXPECT_TRUE(eventually(what + "-keyboard", [&] { return keyboardHeld(); }));
         return shown.front();
     }
 

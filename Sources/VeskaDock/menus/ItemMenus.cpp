@@ -26,15 +26,6 @@ using zavorovu::ItemKind;
 
 namespace {
 
-// The running instance and whether it is hidden: what an open application menu cannot
-// follow when it changes.
-struct MenuApplicationState {
-    ApplicationInstanceOwner owner;
-    bool hidden = false;
-
-    friend bool operator==(const MenuApplicationState&, const MenuApplicationState&) = default;
-};
-
 std::optional<MenuApplicationState> menuApplicationState(const DockCell& cell, const RuntimeService& runtime) {
     const RunningApplicationPtr application = cellApplication(cell, runtime);
     if (!application) return std::nullopt;
@@ -57,6 +48,24 @@ WindowScreenTopology screens(const DisplayService& displays) {
 }
 
 }  // namespace
+
+std::function<void()> followApplicationState(platform::Scheduler& scheduler,
+                                             std::function<std::optional<MenuApplicationState>()> now,
+                                             const std::function<std::function<void()>(std::function<void()>)>& notices,
+                                             std::function<void()> changed) {
+    auto pending = std::make_shared<platform::ScopedCancellable>();
+    const std::function<void()> stop =
+        notices([&scheduler, initial = now(), now, pending, changed = std::move(changed)] {
+            if (pending->isPending()) return;
+            *pending = scheduler.after(0, "item-menu.application", [initial, now, changed] {
+                if (now() != initial) changed();
+            });
+        });
+    return [stop, pending] {
+        if (stop) stop();
+        pending->cancel();
+    };
+}
 
 std::optional<itemMenuContent::Inputs> ItemMenus::inputs(DockBarContent& bar, const std::string& entryID) {
     const StripCellPtr shown = bar.shownCell(entryID);
@@ -214,26 +223,17 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
     if (application) {
         platform::Scheduler* scheduler = &menus_.services().scheduler;
         source.applicationChanges = [&bar, runtime, scheduler, entryID](std::function<void()> changed) {
-            const auto stateNow = [&bar, runtime, entryID]() -> std::optional<MenuApplicationState> {
+            const auto now = [&bar, runtime, entryID]() -> std::optional<MenuApplicationState> {
                 const StripCellPtr cell = bar.shownCell(entryID);
                 const auto dockCell = cell ? bar.dockCell(cell->entry) : std::nullopt;
                 return dockCell ? menuApplicationState(*dockCell, *runtime) : std::nullopt;
             };
-            // Each change is compared with the state when the menu opened, a turn after the
-            // runtime model told of it.
-            auto pending = std::make_shared<platform::ScopedCancellable>();
-            const QMetaObject::Connection connection = QObject::connect(
-                runtime, &RuntimeService::cellChanges, runtime,
-                [initial = stateNow(), stateNow, scheduler, pending, changed = std::move(changed)] {
-                    if (pending->isPending()) return;
-                    *pending = scheduler->after(0, "item-menu.application", [initial, stateNow, changed] {
-                        if (stateNow() != initial) changed();
-                    });
-                });
-            return [connection, pending] {
-                QObject::disconnect(connection);
-                pending->cancel();
+            const auto notices = [runtime](std::function<void()> notice) -> std::function<void()> {
+                const QMetaObject::Connection connection =
+                    QObject::connect(runtime, &RuntimeService::cellChanges, runtime, std::move(notice));
+                return [connection] { QObject::disconnect(connection); };
             };
+            return followApplicationState(*scheduler, now, notices, std::move(changed));
         };
     }
     return std::make_unique<DockContextMenuAnchor>(menus_, std::move(source));

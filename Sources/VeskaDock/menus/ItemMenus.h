@@ -9,9 +9,12 @@
 #include "VeskaDock/menus/DockContextMenuAnchor.h"
 #include "VeskaDock/menus/ItemMenuContent.h"
 
+#include "VeskaDock/runtime/ApplicationInstances.h"
+
 namespace platform {
+class Scheduler;
 class Workspace;
-}
+}  // namespace platform
 
 namespace veskadock {
 
@@ -24,6 +27,23 @@ class PermissionService;
 class RuntimeService;
 struct DockCell;
 struct DockRenderedItem;
+
+// The running instance of an item's application and whether it is hidden: what an open
+// menu of the item cannot follow when it changes.
+struct MenuApplicationState {
+    ApplicationInstanceOwner owner;
+    bool hidden = false;
+
+    friend bool operator==(const MenuApplicationState&, const MenuApplicationState&) = default;
+};
+
+// Calls `changed` when, a turn after a notice of the runtime model (`notices` calls what it
+// is given at each; what it gives back stops it), the state differs from the state at this
+// call: a launch, a quit, another instance, hiding or showing. What it gives back stops it.
+std::function<void()> followApplicationState(platform::Scheduler& scheduler,
+                                             std::function<std::optional<MenuApplicationState>()> now,
+                                             const std::function<std::function<void()>(std::function<void()>)>& notices,
+                                             std::function<void()> changed);
 
 // The menus of the items of the application's bars: for each entry an anchor that builds
 // the entry's menu from what the store and the runtime model say when it opens, and the

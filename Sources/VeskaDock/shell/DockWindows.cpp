@@ -14,6 +14,7 @@
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/bar/RemovalLabel.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
+#include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
@@ -40,9 +41,12 @@
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
+#include "ZavoRovu/localization/Localization.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <algorithm>
 #include <map>
@@ -321,6 +325,24 @@ DockBarServices withItemRemoval(DockBarServices bars, const DockCoordinatorFacto
     return bars;
 }
 
+// "Empty Trash…" of the Trash item: the home Trash emptied for good once the user agrees;
+// none without file work or a Trash folder, or in a headless run.
+std::function<void()> emptyTrash(FileActions* actions, std::string trashFolder, bool backgroundTest) {
+    if (!actions || trashFolder.empty() || backgroundTest) return {};
+    return [actions, folders = std::vector<std::string>{std::move(trashFolder)}] {
+        actions->requestEmptyTrash(folders, [] {
+            QMessageBox box(QMessageBox::Warning, QString::fromStdString(zavorovu::L("Empty Trash…")),
+                            QString::fromStdString(zavorovu::L("确定要永久抹掉废纸篓中的项目吗？")),
+                            QMessageBox::Cancel);
+            QPushButton* empty =
+                box.addButton(QString::fromStdString(zavorovu::L("清倒废纸篓")), QMessageBox::DestructiveRole);
+            box.setDefaultButton(QMessageBox::Cancel);
+            box.exec();
+            return box.clickedButton() == empty;
+        });
+    };
+}
+
 // The overflow browsers open now, one per bar at most.
 using OverflowBrowsers = std::map<DockBarContent*, std::unique_ptr<DockOverflowBrowser>>;
 
@@ -414,6 +436,8 @@ public:
               trashFolder, std::make_shared<QtFolderChanges>()})),
           artwork_(services, makeIcons, files.fileSystem()),
           actions_(services, files, homeFolder, trash, log),
+          fileActions_(services.fileQueue ? std::make_unique<FileActions>(services.store, *services.fileQueue)
+                                          : nullptr),
           menus_(BubbleMenuServices{
               services.scheduler, services.backgroundTest ? nullptr : &services.platform.pointerInput(), log,
               QtBubbleMenuPanel::measure,
@@ -428,20 +452,14 @@ public:
                                                [this] {
                                                    if (coordinator_.onManage) coordinator_.onManage();
                                                }}),
-          itemMenus_(menus_, barMenus_,
-                     ItemMenus::Services{services.store,
-                                         services.runtime,
-                                         services.platform.workspace(),
-                                         actions_.cells,
-                                         actions_.activation,
-                                         services.permissions,
-                                         homeFolder,
-                                         services.backgroundTest,
-                                         copyText,
-                                         {},
-                                         [this] {
-                                             if (coordinator_.onManage) coordinator_.onManage();
-                                         }}),
+          itemMenus_(
+              menus_, barMenus_,
+              ItemMenus::Services{services.store, services.runtime, services.platform.workspace(), actions_.cells,
+                                  actions_.activation, services.permissions, homeFolder, services.backgroundTest,
+                                  copyText, emptyTrash(fileActions_.get(), trashFolder, services.backgroundTest),
+                                  [this] {
+                                      if (coordinator_.onManage) coordinator_.onManage();
+                                  }}),
           bars_(withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_,
                                           itemMenus_, services, overflow_),
                                 services, [this] { return visibleDockFrames(); })),
@@ -565,6 +583,8 @@ private:
     BarArtwork artwork_;
     BarActions actions_;
     // Before the bars, which hold their menus' anchors.
+    // The Trash item's menu empties the Trash through it.
+    std::unique_ptr<FileActions> fileActions_;
     BubbleMenus menus_;
     BarMenus barMenus_;
     ItemMenus itemMenus_;

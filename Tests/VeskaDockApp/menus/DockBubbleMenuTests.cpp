@@ -14,6 +14,7 @@
 #include "Platform/sim/SimPointer.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/menus/DockContextMenuAnchor.h"
+#include "VeskaDock/menus/ItemMenus.h"
 
 namespace veskadock {
 namespace {
@@ -341,6 +342,64 @@ TEST_F(DockContextMenuAnchorTest, TheBackgroundMenuPointsAtTheClickAndClosingThe
     EXPECT_FALSE(bubble->isOpen());
     EXPECT_EQ(logged.back(), "menu-close reason=anchor-closed");
     EXPECT_EQ(state.contextMenuCount(), 0);
+}
+
+// An item's menu closes when its application changed under it, and the next one follows
+// the application as it is when that one opens.
+TEST_F(DockContextMenuAnchorTest, AnApplicationThatChangesUnderAnOpenItemMenuClosesIt) {
+    const zavorovu::Uuid uuidOne = *zavorovu::Uuid::parse("00000000-0000-0000-0000-000000000001");
+    const zavorovu::Uuid uuidTwo = *zavorovu::Uuid::parse("00000000-0000-0000-0000-000000000002");
+    std::optional<MenuApplicationState> running{MenuApplicationState{{40, uuidOne}, false}};
+    std::vector<std::function<void()>> listening;
+    int stopped = 0;
+    DockContextMenuAnchor::Source made = source(false);
+    made.applicationChanges = [&](std::function<void()> changed) {
+        return followApplicationState(
+            scheduler, [&] { return running; },
+            [&](std::function<void()> notice) -> std::function<void()> {
+                listening.push_back(std::move(notice));
+                return [&] { ++stopped; };
+            },
+            std::move(changed));
+    };
+    DockContextMenuAnchor anchor(menus, std::move(made));
+    const auto notice = [&] {
+        for (const auto& heard : listening) heard();
+        scheduler.advance(0);
+    };
+
+    ASSERT_TRUE(anchor.openMenu(rightClick(opening), opening));
+    ASSERT_EQ(listening.size(), 1u);
+    notice();
+    EXPECT_TRUE(anchor.open()) << "a notice that changed nothing of it";
+    running->hidden = true;
+    notice();
+    EXPECT_FALSE(anchor.open()) << "hidden since it opened";
+    EXPECT_EQ(count("menu-close reason=application-changed"), 1u);
+    EXPECT_EQ(stopped, 1) << "no longer listening";
+    EXPECT_EQ(state.contextMenuCount(), 0) << "the token is back";
+
+    // Opened again while hidden: hidden is where it starts from.
+    listening.clear();
+    ASSERT_TRUE(anchor.openMenu(rightClick(opening), opening));
+    notice();
+    EXPECT_TRUE(anchor.open());
+    struct Change {
+        std::string name;
+        std::optional<MenuApplicationState> to;
+    };
+    for (const Change& change : std::vector<Change>{{"another instance", MenuApplicationState{{40, uuidTwo}, true}},
+                                                    {"another process", MenuApplicationState{{41, uuidOne}, true}},
+                                                    {"quit", std::nullopt}}) {
+        running = MenuApplicationState{{40, uuidOne}, true};
+        if (!anchor.open()) {
+            listening.clear();
+            ASSERT_TRUE(anchor.openMenu(rightClick(opening), opening)) << change.name;
+        }
+        running = change.to;
+        notice();
+        EXPECT_FALSE(anchor.open()) << change.name;
+    }
 }
 
 }  // namespace
