@@ -3545,7 +3545,6 @@ TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplica
     EXPECT_EQ(fileText(rc), original);
 }
 
-
 // ---- The stack browser ------------------------------------------------------------------
 
 // A folder of eight entries, each drawn in a colour of its own, on a folder item of the
@@ -3566,9 +3565,8 @@ protected:
             QImage icon(64, 64, QImage::Format_ARGB32);
             icon.fill(colour);
             icon.save(QString::fromStdString(icons + "e2e-browser-" + name + ".png"));
-            std::ofstream(folder + "/" + name + ".desktop")
-                << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=true\nIcon=e2e-browser-" << name
-                << "\n";
+            std::ofstream(folder + "/" + name + ".desktop") << "[Desktop Entry]\nType=Application\nName=" << name
+                                                            << "\nExec=true\nIcon=e2e-browser-" << name << "\n";
         }
         return folder;
     }
@@ -3656,6 +3654,83 @@ TEST_P(EndToEndStackBrowserTest, ClickingAFolderItemOpensItsEntriesAboveItInTheI
     }
 }
 INSTANTIATE_TEST_SUITE_P(Layouts, EndToEndStackBrowserTest, ::testing::Values("fan", "grid", "list"));
+
+// Quitting while the browser compresses a large file stops the archive: no zip appears,
+// no hidden staging folder stays beside the file, and the file is as it was.
+TEST_F(EndToEndTest, QuittingWhileTheBrowserCompressesLeavesNoArchiveAndNoStagingFolder) {
+    const std::string folder = directory.path().toStdString() + "/home/Big";
+    std::filesystem::create_directories(folder);
+    constexpr std::size_t bytes = std::size_t{200} << 20;
+    {
+        // Bytes that do not compress, so the archive takes its time.
+        std::vector<std::uint32_t> block(1 << 18);
+        std::uint32_t state = 7;
+        std::ofstream file(folder + "/big.bin", std::ios::binary);
+        for (std::size_t written = 0; written < bytes; written += block.size() * 4) {
+            for (auto& word : block) word = state = state * 1664525u + 1013904223u;
+            file.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 4));
+        }
+    }
+    zavorovu::AppConfig config = standardConfig();
+    zavorovu::DockItem item(zavorovu::ItemKind::folder, "Big", folder, zavorovu::ItemsMode::separate, uuids);
+    item.options = {{"layout", "list"}};
+    config.docks[0].items.push_back(std::move(item));
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    const Rect icon = main.icons.back();
+    const auto staging = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".veskadock-archive-"))
+                found.push_back(entry.path().filename().string());
+        return found;
+    };
+    XcbConnection& connection = desktop.connection();
+    const auto key = [&](xcb_keysym_t keysym, std::optional<xcb_keysym_t> held = std::nullopt) {
+        const auto code = keycodeOf(connection, keysym);
+        const auto modifier = held ? keycodeOf(connection, *held) : std::nullopt;
+        ASSERT_TRUE(code && (!held || modifier)) << keysym;
+        if (modifier)
+            xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (modifier)
+            xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    };
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "dock-shown", [&] { return shows(main.frame); }, 15));
+    click({icon.midX(), icon.midY()});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "browser-shown", [&] { return browserFrame("Big").has_value(); }, 15));
+    const std::size_t windows = viewableWindows().size();
+    // The file selected with the keyboard, its menu opened with Shift+F10; Compress is
+    // the fourth entry.
+    key(0xff54);          // Down
+    key(0xffc7, 0xffe1);  // Shift+F10
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "menu-shown", [&] { return viewableWindows().size() > windows; }, 10));
+    for (int step = 0; step < 4; ++step) key(0xff54);
+    key(0xff0d);  // Return
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "compressing", [&] { return !staging().empty(); }, 15))
+        << "the archive is being written in its staging folder";
+    screenshot("compressing");
+    terminate();
+    EXPECT_EQ(staging(), std::vector<std::string>{}) << "the stopped archive's staging folder is gone";
+    EXPECT_FALSE(std::filesystem::exists(folder + "/big.zip"));
+    EXPECT_EQ(std::filesystem::file_size(folder + "/big.bin"), bytes);
+    std::error_code missing;
+    EXPECT_TRUE(std::filesystem::is_empty(root() + "/PendingArchives", missing) || missing)
+        << "no record of it is left for the next start";
+}
 
 }  // namespace
 }  // namespace platform::test

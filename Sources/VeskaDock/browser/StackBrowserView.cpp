@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,12 +18,15 @@
 #include "Platform/QtCoordinates.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/artwork/IconCache.h"
+#include "VeskaDock/browser/BrowserClipboard.h"
 #include "VeskaDock/browser/BrowserOpenWith.h"
+#include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/StackBrowserGeometry.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/foundation/RawValues.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/StackOptions.h"
@@ -162,6 +166,13 @@ protected:
         setFocus();
         const auto index = entryAt(event->position());
         const auto& entries = browser_.model().entries();
+        if (event->button() == Qt::RightButton) {
+            // A click on an entry outside the selection makes it the selection.
+            if (index && !browser_.model().selection().contains(entries[*index].path))
+                browser_.model().setSelection({entries[*index].path});
+            browser_.showMenu(event->globalPosition().toPoint());
+            return;
+        }
         if (!index) {
             browser_.model().setSelection({});
         } else if (event->modifiers() & Qt::ControlModifier) {
@@ -200,6 +211,11 @@ protected:
                 break;
             case Qt::Key_Right: step = layout == "grid" ? 1 : 0; break;
             case Qt::Key_Left: step = layout == "grid" ? -1 : 0; break;
+            case Qt::Key_Menu: browser_.showMenu(mapToGlobal(QPoint(width() / 2, height() / 3))); return;
+            case Qt::Key_F10:
+                if (event->modifiers() & Qt::ShiftModifier)
+                    browser_.showMenu(mapToGlobal(QPoint(width() / 2, height() / 3)));
+                return;
             case Qt::Key_Return:
             case Qt::Key_Enter:
                 if (const auto current = first()) browser_.open(entries[*current]);
@@ -391,6 +407,66 @@ void StackBrowserView::setQuery(const std::string& query) {
     query_ = query;
     if (search_->text().toStdString() != query) search_->setText(QString::fromStdString(query));
     reload();
+}
+
+std::vector<std::string> StackBrowserView::selectedPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& entry : model_->entries())
+        if (model_->selection().contains(entry.path)) paths.push_back(entry.path);
+    return paths;
+}
+
+void StackBrowserView::showMenu(QPoint global) {
+    const std::vector<std::string> paths = selectedPaths();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("StackBrowserMenu"));
+    const bool any = !paths.empty();
+    QAction* open = menu.addAction(QString::fromStdString(L("打开")));
+    open->setEnabled(any);
+    QObject::connect(open, &QAction::triggered, this, [this, paths] {
+        for (const auto& entry : model_->entries())
+            if (std::find(paths.begin(), paths.end(), entry.path) != paths.end()) this->open(entry);
+    });
+    // The applications every selected entry opens with, the default first.
+    QMenu* with = menu.addMenu(QString::fromStdString(L("打开方式…")));
+    std::vector<std::string> urls;
+    for (const auto& path : paths) urls.push_back(BrowserClipboard::fileURL(path));
+    std::vector<std::string> applications;
+    if (any && services_.applicationsFor) {
+        try {
+            applications = BrowserOpenWith::commonApplications(urls, services_.applicationsFor);
+        } catch (const std::exception& error) {
+            services_.store.setMessage(zavorovu::failureText(error));
+        }
+    }
+    if (applications.empty())
+        with->addAction(QString::fromStdString(L("没有找到能打开所有所选项目的应用。")))->setEnabled(false);
+    for (const std::string& application : applications) {
+        const QString name = QString::fromStdString(zavorovu::paths::lastComponent(application)).section('.', 0, -2);
+        QObject::connect(with->addAction(name), &QAction::triggered, this, [this, urls, application] {
+            BrowserOpenWith::open(urls, application, BrowserInteractionContext::system(false), services_.workspace,
+                                  [this](std::optional<std::string> failure) {
+                                      if (failure) services_.store.setMessage(L("打开失败：") + *failure);
+                                  });
+        });
+    }
+    with->setEnabled(any);
+    if (services_.actions) {
+        FileActions* actions = services_.actions;
+        const auto reloaded = [self = QPointer<StackBrowserView>(this)] {
+            if (self) self->reload();
+        };
+        QAction* duplicate = menu.addAction(QString::fromStdString(L("创建副本")));
+        duplicate->setEnabled(any);
+        QObject::connect(duplicate, &QAction::triggered, this, [actions, paths, reloaded] {
+            actions->enqueueDuplicate(paths, [reloaded](std::vector<std::string>) { reloaded(); });
+        });
+        QAction* compress = menu.addAction(QString::fromStdString(L("压缩")));
+        compress->setEnabled(any);
+        QObject::connect(compress, &QAction::triggered, this,
+                         [actions, paths, reloaded] { actions->compress(paths, reloaded); });
+    }
+    menu.exec(global);
 }
 
 void StackBrowserView::typeAhead(const std::string& text) {

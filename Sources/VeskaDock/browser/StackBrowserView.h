@@ -30,6 +30,7 @@ class Workspace;
 namespace veskadock {
 
 class DockStore;
+class FileActions;
 class FolderWatcher;
 class IconCache;
 class StackFileArea;
@@ -52,6 +53,10 @@ public:
         const platform::Displays& displays;
         zavorovu::FileSystem& fileSystem;
         IconCache* icons = nullptr;
+        // The file verbs of the context menu; none: the menu offers only Open.
+        FileActions* actions = nullptr;
+        // The applications (desktop entries) that open a file, the default first.
+        std::function<std::vector<std::string>(const std::string& path)> applicationsFor;
     };
     struct Placement {
         // Screen space: the clicked cell (or the bar) it opens beside.
@@ -82,6 +87,10 @@ public:
     void reload();
     // Text typed over the entries goes on in the search field.
     void typeAhead(const std::string& text);
+    // The selection in the order shown.
+    std::vector<std::string> selectedPaths() const;
+    // The context menu of the selection, at a global point of the screen.
+    void showMenu(QPoint global);
     // The request the listing is read with.
     zavorovu::BrowserReadRequest request() const;
 

@@ -13,6 +13,7 @@
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/bar/WorkspaceCellActivation.h"
+#include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/InotifyFolderWatcher.h"
 #include "VeskaDock/browser/StackBrowserView.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
@@ -341,8 +342,19 @@ bool isDefault(const std::shared_ptr<Held>& part) {
 // queue and folder watcher the browsers share.
 class StackBrowsers {
 public:
-    StackBrowsers(const DockCoordinatorFactory::Services& services, zavorovu::FileSystem& fileSystem, IconCache* icons)
-        : services_(services), fileSystem_(fileSystem), icons_(icons) {}
+    using ApplicationsFor = std::function<std::vector<std::string>(const std::string&)>;
+
+    StackBrowsers(const DockCoordinatorFactory::Services& services, zavorovu::FileSystem& fileSystem, IconCache* icons,
+                  ApplicationsFor applicationsFor, const StoreDockDrops::Trash& trash)
+        : services_(services), fileSystem_(fileSystem), icons_(icons), applicationsFor_(std::move(applicationsFor)) {
+        // The file verbs run on the one file queue; without one the menu offers only Open.
+        if (services.fileQueue)
+            actions_ = std::make_unique<FileActions>(services.store, *services.fileQueue,
+                                                     [trash](const std::string& path) -> std::optional<int> {
+                                                         if (trash && trash(path)) return std::nullopt;
+                                                         return EIO;
+                                                     });
+    }
     ~StackBrowsers() { closeOpen(); }
 
     void open(const zavorovu::DockItem& item, DockCoordinator& coordinator) {
@@ -374,7 +386,8 @@ public:
                 listing_ = std::make_unique<platform::ThreadedSerialQueue>(services_.scheduler,
                                                                            "zidiv.edadadova.stack-listing");
             StackBrowserView::Services made{services_.store,      services_.scheduler, *listing_,   watcher_,
-                                            platform.workspace(), platform.displays(), fileSystem_, icons_};
+                                            platform.workspace(), platform.displays(), fileSystem_, icons_,
+                                            actions_.get(),       applicationsFor_};
             open_ = new StackBrowserView(made, item, entry.dockID, placement, entry.state.get(), [this] {
                 if (open_) open_->deleteLater();
                 open_ = nullptr;
@@ -398,6 +411,8 @@ private:
     DockCoordinatorFactory::Services services_;
     zavorovu::FileSystem& fileSystem_;
     IconCache* icons_;
+    ApplicationsFor applicationsFor_;
+    std::unique_ptr<FileActions> actions_;
     std::unique_ptr<platform::ThreadedSerialQueue> listing_;
     InotifyFolderWatcher watcher_;
     QPointer<StackBrowserView> open_;
@@ -410,7 +425,8 @@ public:
                            const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder,
                            const StoreDockDrops::Trash& trash, const std::string& trashFolder,
                            const DockWindowsFactory::Log& log,
-                           const std::function<void(const nlohmann::json&)>& frameTrace)
+                           const std::function<void(const nlohmann::json&)>& frameTrace,
+                           const StackBrowsers::ApplicationsFor& applicationsFor)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
@@ -418,7 +434,7 @@ public:
           artwork_(services, makeIcons, files.fileSystem()),
           actions_(services, files, homeFolder, trash, log,
                    [this](const zavorovu::DockItem& item) { return openStackBrowser(item); }),
-          stacks_(services, files.fileSystem(), artwork_.cache.get()),
+          stacks_(services, files.fileSystem(), artwork_.cache.get(), applicationsFor, trash),
           menus_(BubbleMenuServices{
               services.scheduler, services.backgroundTest ? nullptr : &services.platform.pointerInput(), log,
               QtBubbleMenuPanel::measure,
@@ -562,7 +578,8 @@ private:
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
-                                                    homeFolder_, trash_, trashFolder_, log_, frameTrace_);
+                                                    homeFolder_, trash_, trashFolder_, log_, frameTrace_,
+                                                    applicationsFor_);
 }
 
 }  // namespace veskadock
