@@ -3686,18 +3686,6 @@ TEST_F(EndToEndTest, QuittingWhileTheBrowserCompressesLeavesNoArchiveAndNoStagin
         return found;
     };
     XcbConnection& connection = desktop.connection();
-    const auto key = [&](xcb_keysym_t keysym, std::optional<xcb_keysym_t> held = std::nullopt) {
-        const auto code = keycodeOf(connection, keysym);
-        const auto modifier = held ? keycodeOf(connection, *held) : std::nullopt;
-        ASSERT_TRUE(code && (!held || modifier)) << keysym;
-        if (modifier)
-            xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        if (modifier)
-            xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection.sync());
-    };
 
     movePointer({960, 540});
     launch();
@@ -3706,18 +3694,35 @@ TEST_F(EndToEndTest, QuittingWhileTheBrowserCompressesLeavesNoArchiveAndNoStagin
         "dock-shown", [&] { return shows(main.frame); }, 15));
     click({icon.midX(), icon.midY()});
     if (HasFatalFailure()) return;
+    // Listed: the file area is as high as a list's, no longer the empty one's 180.
     ASSERT_TRUE(eventually(
-        "browser-shown", [&] { return browserFrame("Big").has_value(); }, 15));
-    const std::size_t windows = viewableWindows().size();
-    // The file selected with the keyboard, its menu opened with Shift+F10; Compress is
-    // the fourth entry.
-    key(0xff54);          // Down
-    key(0xffc7, 0xffe1);  // Shift+F10
-    if (HasFatalFailure()) return;
+        "browser-shown",
+        [&] {
+            const auto frame = browserFrame("Big");
+            return frame && frame->h > 450;
+        },
+        15));
+    const std::vector<Rect> before = viewableWindows();
+    // A secondary click on the file's row, the first of the list below the header and
+    // the search field, selects it and opens its menu; Compress is the menu's last entry,
+    // clicked as a user would.
+    const Rect browser = *browserFrame("Big");
+    const zavorovu::Point row{browser.minX() + 80, primaryRoot.h - (browser.minY() + 110)};
+    movePointer(row);
+    ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    std::optional<Rect> menu;
     ASSERT_TRUE(eventually(
-        "menu-shown", [&] { return viewableWindows().size() > windows; }, 10));
-    for (int step = 0; step < 4; ++step) key(0xff54);
-    key(0xff0d);  // Return
+        "menu-shown",
+        [&] {
+            for (const Rect& window : viewableWindows())
+                if (std::find(before.begin(), before.end(), window) == before.end()) menu = window;
+            return menu.has_value();
+        },
+        10));
+    click({menu->midX(), primaryRoot.h - (menu->maxY() - 16)});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "compressing", [&] { return !staging().empty(); }, 15))

@@ -342,13 +342,11 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
                                             [later] { later("browser.entries", &StackBrowserView::relayout); }));
     connections_.push_back(QObject::connect(model_.get(), &StackBrowserModel::selectionChanged, this,
                                             [later] { later("browser.selection", &StackBrowserView::refreshTexts); }));
-    connections_.push_back(QObject::connect(&services_.store, &DockStore::configChanged, this, [this] {
-        // An option changed: read again when the request did; the layout may change too.
-        if (request() != loaded_) reload();
-        relayout();
-    }));
-    connections_.push_back(
-        QObject::connect(&services_.store, &DockStore::messageChanged, this, [this] { refreshTexts(); }));
+    // The store too: the configuration and the message are read once they are in place.
+    connections_.push_back(QObject::connect(&services_.store, &DockStore::configChanged, this,
+                                            [later] { later("browser.config", &StackBrowserView::configChanged); }));
+    connections_.push_back(QObject::connect(&services_.store, &DockStore::messageChanged, this,
+                                            [later] { later("browser.message", &StackBrowserView::refreshTexts); }));
 
     // Pictures that arrive later (decoded off the main thread) are drawn as they come.
     if (services_.icons) artwork_ = services_.icons->observeArtwork([this](const std::string&) { area_->update(); });
@@ -394,6 +392,12 @@ zavorovu::BrowserReadRequest StackBrowserView::request() const {
     made.reverse = on(item, "reverse");
     made.foldersFirst = on(item, "foldersFirst");
     return made;
+}
+
+void StackBrowserView::configChanged() {
+    // An option changed: read again when the request did; the layout may change too.
+    if (request() != loaded_) reload();
+    relayout();
 }
 
 void StackBrowserView::reload() {

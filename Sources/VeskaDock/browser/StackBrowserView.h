@@ -100,6 +100,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void configChanged();
     void relayout();
     void place();
     void refreshTexts();
