@@ -624,6 +624,13 @@ protected:
         return Rect{origin.x, origin.y, read->frame.w, read->frame.h};
     }
 
+    // The root frame of the application's stack browser titled so, while it shows.
+    std::optional<Rect> browserFrame(const std::string& title) {
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (titleOf(window.window) == title) return window.root;
+        return std::nullopt;
+    }
+
     // The helper's applications by desktop id, each with the colour of its icon, in the
     // order of the Docks' items.
     const std::vector<std::pair<std::string, QColor>> apps{
@@ -1811,8 +1818,9 @@ TEST_F(EndToEndTest, TheAutomationCallShowsAndHidesDocksAndTheConfigurationKeeps
     EXPECT_TRUE(spareEnabled()) << "the configuration is intact after the exit";
 }
 
-// A folder item opens its folder in the desktop's file manager: the application the
-// desktop names for folders, started with the folder.
+// A folder item opens its browser; the browser's file-manager button opens the folder in
+// the desktop's file manager: the application the desktop names for folders, started
+// with the folder.
 TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
     const std::string home = directory.path().toStdString() + "/home";
     const std::string folder = home + "/Downloads";
@@ -1843,6 +1851,12 @@ TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
 
     const Rect icon = resting.icons.back();
     click({icon.midX(), icon.midY()});
+    if (HasFatalFailure()) return;
+    std::optional<Rect> browser;
+    ASSERT_TRUE(eventually(
+        "browser-shown", [&] { return (browser = browserFrame("Downloads")).has_value(); }, 15));
+    // The button sits at the right end of the footer, the last row above the padding.
+    click({browser->maxX() - 18 - 24, primaryRoot.h - (browser->maxY() - 18 - 12)});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(
         "folder-opened",
@@ -3973,6 +3987,198 @@ TEST_F(EndToEndSwitcherActionsTest, TheSwitcherDrawsItsCardsOnThePointersDisplay
     EXPECT_TRUE(eventually("Escape closes it", [&] { return panel() == XCB_WINDOW_NONE; }));
     ASSERT_TRUE(xdotool({"keyup", "alt"}));
     terminate();
+}
+
+// ---- The stack browser ------------------------------------------------------------------
+
+// A folder of eight entries, each drawn in a colour of its own, on a folder item of the
+// Main Dock.
+class EndToEndStackBrowserTest : public EndToEndTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    const std::vector<std::pair<std::string, QColor>> files{
+        {"a", QColor(255, 0, 0)},   {"b", QColor(0, 0, 255)},   {"c", QColor(0, 200, 0)},   {"d", QColor(255, 0, 255)},
+        {"e", QColor(255, 255, 0)}, {"f", QColor(0, 255, 255)}, {"g", QColor(255, 128, 0)}, {"h", QColor(128, 0, 255)}};
+
+    std::string makeFolder() {
+        const std::string home = directory.path().toStdString() + "/home";
+        const std::string folder = home + "/Eight";
+        std::filesystem::create_directories(folder);
+        const std::string icons = home + "/system/icons/hicolor/64x64/apps/";
+        std::filesystem::create_directories(icons);
+        for (const auto& [name, colour] : files) {
+            QImage icon(64, 64, QImage::Format_ARGB32);
+            icon.fill(colour);
+            icon.save(QString::fromStdString(icons + "e2e-browser-" + name + ".png"));
+            std::ofstream(folder + "/" + name + ".desktop") << "[Desktop Entry]\nType=Application\nName=" << name
+                                                            << "\nExec=true\nIcon=e2e-browser-" << name << "\n";
+        }
+        return folder;
+    }
+
+    // The entries whose colour fills a patch of the browser: each counted where at least
+    // a 6 by 6 block of its colour shows.
+    std::set<std::string> entriesShown(const QImage& shot, const Rect& frame) {
+        std::set<std::string> found;
+        for (int y = int(frame.minY()); y + 6 < int(frame.maxY()); y += 3)
+            for (int x = int(frame.minX()); x + 6 < int(frame.maxX()); x += 3)
+                for (const auto& [name, colour] : files) {
+                    if (found.contains(name)) continue;
+                    bool block = true;
+                    for (int dy = 0; dy < 6 && block; dy += 2)
+                        for (int dx = 0; dx < 6 && block; dx += 2)
+                            block = shot.valid(x + dx, y + dy) && near(shot.pixelColor(x + dx, y + dy), colour);
+                    if (block) found.insert(name);
+                }
+        return found;
+    }
+
+    void type(xcb_keysym_t keysym) {
+        XcbConnection& connection = desktop.connection();
+        const auto code = keycodeOf(connection, keysym);
+        ASSERT_TRUE(code) << keysym;
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    }
+};
+
+// A click on the folder item opens its browser above the Dock, on the screen, with all
+// eight entries drawn in the layout the item asks for; typing over the entries filters
+// them.
+TEST_P(EndToEndStackBrowserTest, ClickingAFolderItemOpensItsEntriesAboveItInTheItemsLayout) {
+    const std::string folder = makeFolder();
+    const char* layout = GetParam();
+    {
+        zavorovu::AppConfig config = standardConfig();
+        zavorovu::DockItem item(zavorovu::ItemKind::folder, "Eight", folder, zavorovu::ItemsMode::separate, uuids);
+        item.options = {{"layout", layout}};
+        config.docks[0].items.push_back(std::move(item));
+        writeConfig(config);
+        const Resting main = expectedLayout(written).at("Main");
+        ASSERT_EQ(main.icons.size(), apps.size() + 1);
+        const Rect icon = main.icons.back();
+        const Rect dockOnRoot = onRoot(main.frame);
+
+        movePointer({960, 540});
+        launch();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(eventually(
+            "dock-shown", [&] { return shows(main.frame); }, 15));
+        click({icon.midX(), icon.midY()});
+        if (HasFatalFailure()) return;
+        std::optional<Rect> browser;
+        std::set<std::string> shown;
+        EXPECT_TRUE(eventually(
+            std::string("entries-drawn-") + layout,
+            [&] {
+                browser = browserFrame("Eight");
+                shown = browser ? entriesShown(grabScreen(), *browser) : std::set<std::string>{};
+                return shown.size() == files.size();
+            },
+            15))
+            << shown.size() << " of " << files.size() << " entries drawn";
+        screenshot(std::string("browser-") + layout);
+        ASSERT_TRUE(browser);
+        EXPECT_LE(browser->maxY(), dockOnRoot.minY()) << "the browser opens above its Dock";
+        EXPECT_TRUE(browser->minX() >= primaryRoot.minX() && browser->maxX() <= primaryRoot.maxX() &&
+                    browser->minY() >= primaryRoot.minY())
+            << "the whole browser is on the display";
+        EXPECT_NEAR(browser->w, std::string(layout) == "grid" ? 400 : 430, 1);
+        // Over the entries, typing searches: only "c.desktop" holds a "c".
+        type('c');
+        if (HasFatalFailure()) return;
+        EXPECT_TRUE(eventually(
+            std::string("filtered-") + layout,
+            [&] {
+                const auto frame = browserFrame("Eight");
+                return frame && entriesShown(grabScreen(), *frame) == std::set<std::string>{"c"};
+            },
+            10));
+        terminate();
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Layouts, EndToEndStackBrowserTest, ::testing::Values("fan", "grid", "list"));
+
+// Quitting while the browser compresses a large file stops the archive: no zip appears,
+// no hidden staging folder stays beside the file, and the file is as it was.
+TEST_F(EndToEndTest, QuittingWhileTheBrowserCompressesLeavesNoArchiveAndNoStagingFolder) {
+    const std::string folder = directory.path().toStdString() + "/home/Big";
+    std::filesystem::create_directories(folder);
+    constexpr std::size_t bytes = std::size_t{200} << 20;
+    {
+        // Bytes that do not compress, so the archive takes its time.
+        std::vector<std::uint32_t> block(1 << 18);
+        std::uint32_t state = 7;
+        std::ofstream file(folder + "/big.bin", std::ios::binary);
+        for (std::size_t written = 0; written < bytes; written += block.size() * 4) {
+            for (auto& word : block) word = state = state * 1664525u + 1013904223u;
+            file.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 4));
+        }
+    }
+    zavorovu::AppConfig config = standardConfig();
+    zavorovu::DockItem item(zavorovu::ItemKind::folder, "Big", folder, zavorovu::ItemsMode::separate, uuids);
+    item.options = {{"layout", "list"}};
+    config.docks[0].items.push_back(std::move(item));
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    const Rect icon = main.icons.back();
+    const auto staging = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".veskadock-archive-"))
+                found.push_back(entry.path().filename().string());
+        return found;
+    };
+    XcbConnection& connection = desktop.connection();
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "dock-shown", [&] { return shows(main.frame); }, 15));
+    click({icon.midX(), icon.midY()});
+    if (HasFatalFailure()) return;
+    // Listed: the file area is as high as a list's, no longer the empty one's 180.
+    ASSERT_TRUE(eventually(
+        "browser-shown",
+        [&] {
+            const auto frame = browserFrame("Big");
+            return frame && frame->h > 450;
+        },
+        15));
+    const std::vector<Rect> before = viewableWindows();
+    // A secondary click on the file's row, the first of the list below the header and
+    // the search field, selects it and opens its menu; Compress is the menu's last entry,
+    // clicked as a user would.
+    const Rect browser = *browserFrame("Big");
+    const zavorovu::Point row{browser.minX() + 80, primaryRoot.h - (browser.minY() + 110)};
+    movePointer(row);
+    ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    std::optional<Rect> menu;
+    ASSERT_TRUE(eventually(
+        "menu-shown",
+        [&] {
+            for (const Rect& window : viewableWindows())
+                if (std::find(before.begin(), before.end(), window) == before.end()) menu = window;
+            return menu.has_value();
+        },
+        10));
+    click({menu->midX(), primaryRoot.h - (menu->maxY() - 16)});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "compressing", [&] { return !staging().empty(); }, 15))
+        << "the archive is being written in its staging folder";
+    screenshot("compressing");
+    terminate();
+    EXPECT_EQ(staging(), std::vector<std::string>{}) << "the stopped archive's staging folder is gone";
+    EXPECT_FALSE(std::filesystem::exists(folder + "/big.zip"));
+    EXPECT_EQ(std::filesystem::file_size(folder + "/big.bin"), bytes);
+    std::error_code missing;
+    EXPECT_TRUE(std::filesystem::is_empty(root() + "/PendingArchives", missing) || missing)
+        << "no record of it is left for the next start";
 }
 
 #include "EndToEndEditingTests.inc"

@@ -10,6 +10,7 @@
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/XdgBaseDirectories.h"
 #include "Platform/sim/SimIcons.h"
+#include "VeskaDock/browser/BrowserOpenWith.h"
 #include "VeskaDock/diagnostics/ActivationLog.h"
 #include "VeskaDock/diagnostics/SystemJournal.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
@@ -87,6 +88,14 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
         return trash(path).outcome == DirectUninstall::TrashOutcome::moved;
     });
     coordinators_->setTrashFolder(FreedesktopTrash::homeTrash(environment.launch));
+    // The desktop's applications for Open With, read when first asked for.
+    coordinators_->setApplicationsFor([&environment, catalog = std::shared_ptr<DesktopApplicationCatalog>()](
+                                          const std::string& path) mutable {
+        if (!catalog)
+            catalog = DesktopApplicationCatalog::fromEnvironment(
+                [&environment](const char* name) { return environment.launch.variable(name); }, environment.fileSystem);
+        return catalog->applicationsFor(path);
+    });
     coordinators_->setLog(activationLog_->recorder());
     // The hover's frame trace, asked for on the command line.
     DockFrameTrace::Environment trace;

@@ -15,6 +15,8 @@
 #include "VeskaDock/bar/RemovalLabel.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/browser/FileActions.h"
+#include "VeskaDock/browser/InotifyFolderWatcher.h"
+#include "VeskaDock/browser/StackBrowserView.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
@@ -228,18 +230,13 @@ WindowActions::Environment windowActionsEnvironment(const DockCoordinatorFactory
 // What clicks on the cells and drops on the bars do, for every bar.
 struct BarActions {
     BarActions(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& files,
-               const std::string& homeFolder, const StoreDockDrops::Trash& trash, const DockWindowsFactory::Log& log)
+               const std::string& homeFolder, const StoreDockDrops::Trash& trash, const DockWindowsFactory::Log& log,
+               DockCellActions::Hooks::OpenStack openStack)
         : windowActions(windowActionsEnvironment(services, files, homeFolder, log)),
           activation(services.scheduler, services.platform.workspace(), services.platform.windowServer(),
                      files.fileSystem(), homeFolder, windowActions),
           cells(services.scheduler, activation,
-                cellActionHooks(services.runtime, services.store, log,
-                                // Until folders have a browser of their own, a folder or stack
-                                // opens in the desktop's file manager.
-                                [activation = &activation](const zavorovu::DockItem& item) {
-                                    return activation->openFinder(item.target);
-                                }),
-                services.backgroundTest),
+                cellActionHooks(services.runtime, services.store, log, std::move(openStack)), services.backgroundTest),
           drops(services.store, activation, files.fileSystem(),
                 StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash}) {
         // The front-click backends and cycle orders of applications that quit are forgotten.
@@ -422,6 +419,86 @@ bool isDefault(const std::shared_ptr<Held>& part) {
     return !part || typeid(*part) == typeid(Base);
 }
 
+// The stack browser of a folder or stack item, one open at a time, with the listing
+// queue and folder watcher the browsers share.
+class StackBrowsers {
+public:
+    using ApplicationsFor = std::function<std::vector<std::string>(const std::string&)>;
+
+    StackBrowsers(const DockCoordinatorFactory::Services& services, zavorovu::FileSystem& fileSystem, IconCache* icons,
+                  ApplicationsFor applicationsFor, const StoreDockDrops::Trash& trash)
+        : services_(services), fileSystem_(fileSystem), icons_(icons), applicationsFor_(std::move(applicationsFor)) {
+        // The file verbs run on the one file queue; without one the menu offers only Open.
+        if (services.fileQueue)
+            actions_ = std::make_unique<FileActions>(services.store, *services.fileQueue,
+                                                     [trash](const std::string& path) -> std::optional<int> {
+                                                         if (trash && trash(path)) return std::nullopt;
+                                                         return EIO;
+                                                     });
+    }
+    ~StackBrowsers() { closeOpen(); }
+
+    void open(const zavorovu::DockItem& item, DockCoordinator& coordinator) {
+        if (services_.backgroundTest) return;
+        closeOpen();
+        platform::Platform& platform = services_.platform;
+        for (const auto& [key, entry] : coordinator.entries()) {
+            if (!entry.panel || !entry.panel->window().isVisible()) continue;
+            const zavorovu::DockConfig* dock = findDock(services_.store.config(), entry.dockID);
+            if (!dock || std::none_of(dock->items.begin(), dock->items.end(),
+                                      [&](const zavorovu::DockItem& each) { return each.id == item.id; }))
+                continue;
+            auto* bar = dynamic_cast<DockBarContent*>(entry.content.get());
+            const auto plate = bar ? bar->view().plateScreenFrame() : std::nullopt;
+            if (!plate) continue;
+            const zavorovu::Point pointer = platform.pointerInput().location();
+            // The cell the click landed on: under the pointer when it is on this bar.
+            const bool onBar = pointer.x >= plate->minX() && pointer.x < plate->maxX() &&
+                               pointer.y >= plate->minY() - 40 && pointer.y < plate->maxY() + 40;
+            StackBrowserView::Placement placement;
+            placement.edge = bar->view().edge();
+            placement.anchor = onBar ? zavorovu::Rect{pointer.x - 1, plate->minY(), 2, plate->h} : *plate;
+            for (const auto& display : services_.displays.displays())
+                if (const zavorovu::Rect& f = display.frame;
+                    placement.anchor.midX() >= f.minX() && placement.anchor.midX() < f.maxX() &&
+                    placement.anchor.midY() >= f.minY() && placement.anchor.midY() < f.maxY())
+                    placement.area = display.visibleFrame;
+            if (!listing_)
+                listing_ = std::make_unique<platform::ThreadedSerialQueue>(services_.scheduler,
+                                                                           "zidiv.edadadova.stack-listing");
+            StackBrowserView::Services made{services_.store,      services_.scheduler, *listing_,   watcher_,
+                                            platform.workspace(), platform.displays(), fileSystem_, icons_,
+                                            actions_.get(),       applicationsFor_};
+            open_ = new StackBrowserView(made, item, entry.dockID, placement, entry.state.get(), [this] {
+                if (open_) open_->deleteLater();
+                open_ = nullptr;
+            });
+            open_->show();
+            open_->raise();
+            open_->activateWindow();
+            return;
+        }
+    }
+
+private:
+    void closeOpen() {
+        if (!open_) return;
+        StackBrowserView* browser = open_;
+        open_ = nullptr;
+        browser->hide();
+        browser->deleteLater();
+    }
+
+    DockCoordinatorFactory::Services services_;
+    zavorovu::FileSystem& fileSystem_;
+    IconCache* icons_;
+    ApplicationsFor applicationsFor_;
+    std::unique_ptr<FileActions> actions_;
+    std::unique_ptr<platform::ThreadedSerialQueue> listing_;
+    InotifyFolderWatcher watcher_;
+    QPointer<StackBrowserView> open_;
+};
+
 class CoordinatedDockWindows final : public DockCoordination {
 public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
@@ -429,13 +506,16 @@ public:
                            const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder,
                            const StoreDockDrops::Trash& trash, const std::string& trashFolder,
                            const DockWindowsFactory::Log& log,
-                           const std::function<void(const nlohmann::json&)>& frameTrace)
+                           const std::function<void(const nlohmann::json&)>& frameTrace,
+                           const StackBrowsers::ApplicationsFor& applicationsFor)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
               trashFolder, std::make_shared<QtFolderChanges>()})),
           artwork_(services, makeIcons, files.fileSystem()),
-          actions_(services, files, homeFolder, trash, log),
+          actions_(services, files, homeFolder, trash, log,
+                   [this](const zavorovu::DockItem& item) { return openStackBrowser(item); }),
+          stacks_(services, files.fileSystem(), artwork_.cache.get(), applicationsFor, trash),
           fileActions_(services.fileQueue ? std::make_unique<FileActions>(services.store, *services.fileQueue)
                                           : nullptr),
           menus_(BubbleMenuServices{
@@ -564,6 +644,13 @@ private:
         return frames;
     }
 
+    // A click on a folder or stack item: its browser opens beside the cell under the pointer,
+    // on the panel the item sits in.
+    platform::Task<WindowActionResult> openStackBrowser(zavorovu::DockItem item) {
+        stacks_.open(item, coordinator_);
+        co_return WindowActionResult::performed();
+    }
+
     // A secondary click outside an open bubble, on one of the Dock panels: that panel's menu.
     bool openMenuAt(const platform::PointerEvent& event) {
         for (const auto& [key, entry] : coordinator_.entries()) {
@@ -582,6 +669,7 @@ private:
     // Before the coordinator: its bars use the cache to the end.
     BarArtwork artwork_;
     BarActions actions_;
+    StackBrowsers stacks_;
     // Before the bars, which hold their menus' anchors.
     // The Trash item's menu empties the Trash through it.
     std::unique_ptr<FileActions> fileActions_;
@@ -601,7 +689,8 @@ private:
 
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
-                                                    homeFolder_, trash_, trashFolder_, log_, frameTrace_);
+                                                    homeFolder_, trash_, trashFolder_, log_, frameTrace_,
+                                                    applicationsFor_);
 }
 
 }  // namespace veskadock

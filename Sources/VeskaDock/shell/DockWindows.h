@@ -43,6 +43,11 @@ public:
     void setLog(Log log) { log_ = std::move(log); }
     // The home Trash whose content the Trash items show; none: they show it empty.
     void setTrashFolder(std::string folder) { trashFolder_ = std::move(folder); }
+    // The applications (desktop entries) that open a file, for the stack browser's Open
+    // With; none: it finds none.
+    void setApplicationsFor(std::function<std::vector<std::string>(const std::string&)> find) {
+        applicationsFor_ = std::move(find);
+    }
     // Where the hover's frame-clock sessions are summed up; none: nowhere.
     void setFrameTrace(std::function<void(const nlohmann::json&)> trace) { frameTrace_ = std::move(trace); }
 
@@ -61,6 +66,7 @@ private:
     Log log_;
     std::string trashFolder_;
     std::function<void(const nlohmann::json&)> frameTrace_;
+    std::function<std::vector<std::string>(const std::string&)> applicationsFor_;
 };
 
 }  // namespace veskadock

@@ -1,0 +1,591 @@
+#include "VeskaDock/browser/StackBrowserView.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "Platform/Displays.h"
+#include "Platform/QtCoordinates.h"
+#include "Platform/Workspace.h"
+#include "VeskaDock/artwork/IconCache.h"
+#include "VeskaDock/browser/BrowserClipboard.h"
+#include "VeskaDock/browser/BrowserOpenWith.h"
+#include "VeskaDock/browser/FileActions.h"
+#include "VeskaDock/browser/StackBrowserGeometry.h"
+#include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/DockStore.h"
+#include "ZavoRovu/fileops/FilePaths.h"
+#include "ZavoRovu/foundation/DecimalText.h"
+#include "ZavoRovu/foundation/FailureText.h"
+#include "ZavoRovu/foundation/RawValues.h"
+#include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/StackOptions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veskadock {
+
+using zavorovu::L;
+using zavorovu::LF;
+namespace geometry = StackBrowserGeometry;
+
+namespace {
+
+std::optional<std::string> option(const zavorovu::DockItem& item, const char* key) {
+    const auto found = item.options.find(key);
+    if (found == item.options.end()) return std::nullopt;
+    return found->second;
+}
+
+bool on(const zavorovu::DockItem& item, const char* key) {
+    return option(item, key) == std::optional<std::string>("true");
+}
+
+std::string shownName(const zavorovu::BrowserEntry& entry, bool hideExtension) {
+    if (!hideExtension || entry.directory) return entry.name;
+    const auto dot = entry.name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? entry.name : entry.name.substr(0, dot);
+}
+
+}  // namespace
+
+// The entries as a fan, a grid or a list, each with its icon and name; a click selects,
+// a double click or Return opens, the arrow keys move the selection.
+class StackFileArea final : public QWidget {
+public:
+    explicit StackFileArea(StackBrowserView& browser) : QWidget(&browser), browser_(browser) {
+        setObjectName(QStringLiteral("StackFileArea"));
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    std::optional<std::size_t> entryAt(QPointF at) const {
+        const auto& entries = browser_.model().entries();
+        for (std::size_t index = entries.size(); index-- > 0;)
+            if (frame(index).contains(at)) return index;
+        return std::nullopt;
+    }
+
+    QRectF frame(std::size_t index) const {
+        const double w = width() + 2 * geometry::padding;
+        ViewRect r;
+        const std::string layout = browser_.layoutWord();
+        if (layout == "grid")
+            r = geometry::gridFrame(index, columns(), iconSize(), w);
+        else if (layout == "list")
+            r = geometry::listFrame(index, w);
+        else
+            r = geometry::fan::frame(index, width());
+        return QRectF(r.x, r.y - scroll_, r.w, r.h);
+    }
+
+    void reset() {
+        scroll_ = 0;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const auto& entries = browser_.model().entries();
+        const auto& selection = browser_.model().selection();
+        const std::string layout = browser_.layoutWord();
+        const bool labels = option(browser_.itemInUse(), "showLabels") != std::optional<std::string>("false");
+        const bool hideExtension = on(browser_.itemInUse(), "hideExtension");
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(11);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const QColor text = palette().color(QPalette::WindowText);
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            const QRectF cell = frame(index);
+            if (cell.bottom() < 0 || cell.top() > height()) continue;
+            const auto& entry = entries[index];
+            const bool selected = selection.contains(entry.path);
+            QRectF icon;
+            QRectF name;
+            if (layout == "grid") {
+                const double side = iconSize();
+                icon = QRectF(cell.center().x() - side / 2, cell.top() + 6, side, side);
+                name = QRectF(cell.left() + 2, icon.bottom() + 4, cell.width() - 4, 30);
+            } else if (layout == "list") {
+                icon = QRectF(cell.left() + 4, cell.top() + 3, 22, 22);
+                name = QRectF(icon.right() + 8, cell.top(), cell.width() - 38, cell.height());
+            } else {
+                // A fan row: a plate the next row half covers, its icon at the left.
+                QPainterPath plate;
+                plate.addRoundedRect(cell.adjusted(0, 2, 0, -2), 10, 10);
+                QColor fill = palette().color(QPalette::Base);
+                painter.fillPath(plate, fill);
+                QColor rim = text;
+                rim.setAlphaF(0.12);
+                painter.setPen(QPen(rim, 0.5));
+                painter.drawPath(plate);
+                icon = QRectF(cell.left() + 8, cell.top() + 6, 40, 40);
+                name = QRectF(icon.right() + 10, cell.top(), cell.width() - 64, cell.height());
+            }
+            if (selected) {
+                QPainterPath mark;
+                mark.addRoundedRect(layout == "grid" ? cell.adjusted(2, 2, -2, -2) : cell.adjusted(0, 2, 0, -2), 8, 8);
+                QColor accent = palette().color(QPalette::Highlight);
+                accent.setAlphaF(0.35);
+                painter.fillPath(mark, accent);
+            }
+            if (browser_.services().icons) {
+                const int pixels = static_cast<int>(std::ceil(icon.width() * devicePixelRatioF()));
+                if (const Picture picture = browser_.services().icons->image(entry.path, false, 512);
+                    picture && !picture->isNull())
+                    painter.drawImage(icon,
+                                      picture->scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            }
+            if (!labels && layout == "grid") continue;
+            painter.setPen(text);
+            const QString shown = QString::fromStdString(shownName(entry, hideExtension));
+            if (layout == "grid")
+                painter.drawText(name, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere,
+                                 metrics.elidedText(shown, Qt::ElideMiddle, name.width() * 2 - 8));
+            else
+                painter.drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
+                                 metrics.elidedText(shown, Qt::ElideMiddle, name.width()));
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        setFocus();
+        const auto index = entryAt(event->position());
+        const auto& entries = browser_.model().entries();
+        if (event->button() == Qt::RightButton) {
+            // A click on an entry outside the selection makes it the selection.
+            if (index && !browser_.model().selection().contains(entries[*index].path))
+                browser_.model().setSelection({entries[*index].path});
+            browser_.showMenu(event->globalPosition().toPoint());
+            return;
+        }
+        if (!index) {
+            browser_.model().setSelection({});
+        } else if (event->modifiers() & Qt::ControlModifier) {
+            auto selection = browser_.model().selection();
+            if (!selection.erase(entries[*index].path)) selection.insert(entries[*index].path);
+            browser_.model().setSelection(std::move(selection));
+        } else {
+            browser_.model().setSelection({entries[*index].path});
+        }
+        update();
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (const auto index = entryAt(event->position())) {
+            const auto entry = browser_.model().entries()[*index];
+            browser_.open(entry);
+        }
+    }
+
+    void wheelEvent(QWheelEvent* event) override {
+        const double content = contentHeight();
+        scroll_ = std::clamp(scroll_ - event->angleDelta().y() / 2.0, 0.0, std::max(0.0, content - height()));
+        update();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const auto& entries = browser_.model().entries();
+        const std::string layout = browser_.layoutWord();
+        const long across = layout == "grid" ? columns() : 1;
+        long step = 0;
+        switch (event->key()) {
+            case Qt::Key_Down: step = (event->modifiers() & Qt::ControlModifier) ? 0 : across; break;
+            case Qt::Key_Up:
+                if (event->modifiers() & Qt::ControlModifier) return browser_.back();
+                step = -across;
+                break;
+            case Qt::Key_Right: step = layout == "grid" ? 1 : 0; break;
+            case Qt::Key_Left: step = layout == "grid" ? -1 : 0; break;
+            case Qt::Key_Menu: browser_.showMenu(mapToGlobal(QPoint(width() / 2, height() / 3))); return;
+            case Qt::Key_F10:
+                if (event->modifiers() & Qt::ShiftModifier)
+                    browser_.showMenu(mapToGlobal(QPoint(width() / 2, height() / 3)));
+                return;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (const auto current = first()) browser_.open(entries[*current]);
+                return;
+            default:
+                // Typing in the entries searches.
+                if (const QString typed = event->text(); !typed.isEmpty() && typed.at(0).isPrint()) {
+                    browser_.typeAhead(typed.toStdString());
+                    return;
+                }
+                return QWidget::keyPressEvent(event);
+        }
+        if (step == 0) return;
+        if (const auto next = geometry::moved(first(), step, entries.size())) {
+            browser_.model().setSelection({entries[*next].path});
+            const QRectF shown = frame(*next);
+            if (shown.top() < 0) scroll_ += shown.top();
+            if (shown.bottom() > height()) scroll_ += shown.bottom() - height();
+            update();
+        }
+    }
+
+private:
+    // The first selected entry in the order shown.
+    std::optional<std::size_t> first() const {
+        const auto& entries = browser_.model().entries();
+        const auto& selection = browser_.model().selection();
+        for (std::size_t index = 0; index < entries.size(); ++index)
+            if (selection.contains(entries[index].path)) return index;
+        return std::nullopt;
+    }
+    int columns() const { return geometry::columns(option(browser_.itemInUse(), "columns")); }
+    double iconSize() const { return geometry::iconSize(option(browser_.itemInUse(), "iconSize")); }
+    double contentHeight() const {
+        const auto count = browser_.model().entries().size();
+        const std::string layout = browser_.layoutWord();
+        if (layout == "grid") return geometry::gridContentHeight(count, columns(), iconSize());
+        if (layout == "list") return static_cast<double>(count) * geometry::listRowHeight;
+        return geometry::fan::contentHeight(count);
+    }
+
+    StackBrowserView& browser_;
+    double scroll_ = 0;
+};
+
+StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, zavorovu::Uuid dockID,
+                                   Placement placement, PanelState* panel, std::function<void()> closed)
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      services_(services),
+      item_(std::move(item)),
+      dockID_(dockID),
+      placement_(placement),
+      panel_(panel),
+      closed_(std::move(closed)),
+      model_(std::make_unique<StackBrowserModel>(services.scheduler, services.listingQueue, services.watcher,
+                                                 StackBrowserModel::filesReader(services.fileSystem))) {
+    setObjectName(QStringLiteral("StackBrowser"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (panel_)
+        if (const auto* dock = findDock(services_.store.config(), dockID_)) token_ = panel_->beginPopover(*dock);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(geometry::padding, geometry::padding, geometry::padding, geometry::padding);
+    column->setSpacing(geometry::spacing);
+
+    auto* header = new QHBoxLayout();
+    backButton_ = new QPushButton(QStringLiteral("‹"), this);
+    backButton_->setFixedSize(32, 32);
+    backButton_->setFlat(true);
+    QObject::connect(backButton_, &QPushButton::clicked, this, [this] { back(); });
+    title_ = new QLabel(this);
+    QFont headline = title_->font();
+    headline.setBold(true);
+    headline.setPixelSize(14);
+    title_->setFont(headline);
+    count_ = new QLabel(this);
+    auto* refresh = new QPushButton(QStringLiteral("↻"), this);
+    refresh->setFixedSize(32, 32);
+    refresh->setFlat(true);
+    refresh->setToolTip(QString::fromStdString(L("刷新")));
+    QObject::connect(refresh, &QPushButton::clicked, this, [this] { reload(); });
+    header->addWidget(backButton_);
+    header->addWidget(title_);
+    header->addStretch(1);
+    header->addWidget(count_);
+    header->addWidget(refresh);
+    column->addLayout(header);
+
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("StackBrowserSearch"));
+    search_->setPlaceholderText(QString::fromStdString(L("搜索")));
+    search_->setClearButtonEnabled(true);
+    QObject::connect(search_, &QLineEdit::textChanged, this,
+                     [this](const QString& text) { setQuery(text.toStdString()); });
+    column->addWidget(search_);
+
+    area_ = new StackFileArea(*this);
+    column->addWidget(area_, 1);
+
+    auto* footer = new QHBoxLayout();
+    selection_ = new QLabel(this);
+    footer->addWidget(selection_);
+    footer->addStretch(1);
+    fileManager_ = new QPushButton(QString::fromStdString(L("在访达打开")), this);
+    QObject::connect(fileManager_, &QPushButton::clicked, this, [this] {
+        if (const auto folder = directory())
+            BrowserOpenWith::openFolder(*folder, std::nullopt, services_.store.config().preferences,
+                                        services_.workspace);
+    });
+    footer->addWidget(fileManager_);
+    column->addLayout(footer);
+
+    message_ = new QLabel(this);
+    message_->setWordWrap(true);
+    column->addWidget(message_);
+
+    // The model announces a value before it holds it: looked at on the next turn.
+    const auto later = [this](const char* label, void (StackBrowserView::*work)()) {
+        services_.scheduler.post(label, [self = QPointer<StackBrowserView>(this), work] {
+            if (self) (self->*work)();
+        });
+    };
+    connections_.push_back(QObject::connect(model_.get(), &StackBrowserModel::entriesChanged, this,
+                                            [later] { later("browser.entries", &StackBrowserView::relayout); }));
+    connections_.push_back(QObject::connect(model_.get(), &StackBrowserModel::selectionChanged, this,
+                                            [later] { later("browser.selection", &StackBrowserView::refreshTexts); }));
+    // The store too: the configuration and the message are read once they are in place.
+    connections_.push_back(QObject::connect(&services_.store, &DockStore::configChanged, this,
+                                            [later] { later("browser.config", &StackBrowserView::configChanged); }));
+    connections_.push_back(QObject::connect(&services_.store, &DockStore::messageChanged, this,
+                                            [later] { later("browser.message", &StackBrowserView::refreshTexts); }));
+
+    // Pictures that arrive later (decoded off the main thread) are drawn as they come.
+    if (services_.icons) artwork_ = services_.icons->observeArtwork([this](const std::string&) { area_->update(); });
+
+    reload();
+    relayout();
+    area_->setFocus();
+}
+
+StackBrowserView::~StackBrowserView() {
+    for (const auto& connection : connections_) QObject::disconnect(connection);
+    model_->stop();
+    if (token_ && panel_)
+        if (const auto* dock = findDock(services_.store.config(), dockID_)) panel_->endPopover(*token_, *dock);
+}
+
+const zavorovu::DockItem& StackBrowserView::itemInUse() const {
+    if (const auto* dock = findDock(services_.store.config(), dockID_))
+        for (const auto& item : dock->items)
+            if (item.id == item_.id) return item;
+    return item_;
+}
+
+std::optional<std::string> StackBrowserView::directory() const {
+    if (folder_) return folder_;
+    return zavorovu::stackDirectory(itemInUse());
+}
+
+std::string StackBrowserView::layoutWord() const {
+    const auto presented = zavorovu::presented(zavorovu::stackLayout(itemInUse()),
+                                               static_cast<std::int64_t>(model_->entries().size()), placement_.edge);
+    return std::string(zavorovu::rawValue(presented));
+}
+
+zavorovu::BrowserReadRequest StackBrowserView::request() const {
+    const zavorovu::DockItem& item = itemInUse();
+    zavorovu::BrowserReadRequest made;
+    made.directory = directory();
+    made.references = zavorovu::stackReferences(item);
+    made.hidden = on(item, "hidden");
+    made.sort = option(item, "sort").value_or(made.directory ? "name" : std::string(zavorovu::StackSortWords::manual));
+    made.query = query_;
+    made.reverse = on(item, "reverse");
+    made.foldersFirst = on(item, "foldersFirst");
+    return made;
+}
+
+void StackBrowserView::configChanged() {
+    // An option changed: read again when the request did; the layout may change too.
+    if (request() != loaded_) reload();
+    relayout();
+}
+
+void StackBrowserView::reload() {
+    loaded_ = request();
+    model_->load(*loaded_);
+    refreshTexts();
+}
+
+void StackBrowserView::setQuery(const std::string& query) {
+    if (query == query_) return;
+    query_ = query;
+    if (search_->text().toStdString() != query) search_->setText(QString::fromStdString(query));
+    reload();
+}
+
+std::vector<std::string> StackBrowserView::selectedPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& entry : model_->entries())
+        if (model_->selection().contains(entry.path)) paths.push_back(entry.path);
+    return paths;
+}
+
+void StackBrowserView::showMenu(QPoint global) {
+    const std::vector<std::string> paths = selectedPaths();
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("StackBrowserMenu"));
+    const bool any = !paths.empty();
+    QAction* open = menu.addAction(QString::fromStdString(L("打开")));
+    open->setEnabled(any);
+    QObject::connect(open, &QAction::triggered, this, [this, paths] {
+        for (const auto& entry : model_->entries())
+            if (std::find(paths.begin(), paths.end(), entry.path) != paths.end()) this->open(entry);
+    });
+    // The applications every selected entry opens with, the default first.
+    QMenu* with = menu.addMenu(QString::fromStdString(L("打开方式…")));
+    std::vector<std::string> urls;
+    for (const auto& path : paths) urls.push_back(BrowserClipboard::fileURL(path));
+    std::vector<std::string> applications;
+    if (any && services_.applicationsFor) {
+        try {
+            applications = BrowserOpenWith::commonApplications(urls, services_.applicationsFor);
+        } catch (const std::exception& error) {
+            services_.store.setMessage(zavorovu::failureText(error));
+        }
+    }
+    if (applications.empty())
+        with->addAction(QString::fromStdString(L("没有找到能打开所有所选项目的应用。")))->setEnabled(false);
+    for (const std::string& application : applications) {
+        const QString name = QString::fromStdString(zavorovu::paths::lastComponent(application)).section('.', 0, -2);
+        QObject::connect(with->addAction(name), &QAction::triggered, this, [this, urls, application] {
+            BrowserOpenWith::open(urls, application, BrowserInteractionContext::system(false), services_.workspace,
+                                  [this](std::optional<std::string> failure) {
+                                      if (failure) services_.store.setMessage(L("打开失败：") + *failure);
+                                  });
+        });
+    }
+    with->setEnabled(any);
+    if (services_.actions) {
+        FileActions* actions = services_.actions;
+        const auto reloaded = [self = QPointer<StackBrowserView>(this)] {
+            if (self) self->reload();
+        };
+        QAction* duplicate = menu.addAction(QString::fromStdString(L("创建副本")));
+        duplicate->setEnabled(any);
+        QObject::connect(duplicate, &QAction::triggered, this, [actions, paths, reloaded] {
+            actions->enqueueDuplicate(paths, [reloaded](std::vector<std::string>) { reloaded(); });
+        });
+        QAction* compress = menu.addAction(QString::fromStdString(L("压缩")));
+        compress->setEnabled(any);
+        QObject::connect(compress, &QAction::triggered, this,
+                         [actions, paths, reloaded] { actions->compress(paths, reloaded); });
+    }
+    menu.exec(global);
+}
+
+void StackBrowserView::typeAhead(const std::string& text) {
+    search_->setFocus();
+    search_->setText(search_->text() + QString::fromStdString(text));
+}
+
+void StackBrowserView::open(const zavorovu::BrowserEntry& entry) {
+    if (!entry.directory) {
+        services_.workspace.openFiles({entry.path}, {});
+        return;
+    }
+    if (!directory()) {
+        BrowserOpenWith::openFolder(entry.path, option(itemInUse(), "folderApp"), services_.store.config().preferences,
+                                    services_.workspace);
+        return;
+    }
+    if (folder_) history_.push_back(*folder_);
+    folder_ = entry.path;
+    query_.clear();
+    search_->clear();
+    area_->reset();
+    reload();
+}
+
+void StackBrowserView::back() {
+    if (!folder_) return;
+    if (history_.empty()) {
+        folder_.reset();
+    } else {
+        folder_ = history_.back();
+        history_.pop_back();
+    }
+    query_.clear();
+    search_->clear();
+    area_->reset();
+    reload();
+}
+
+void StackBrowserView::refreshTexts() {
+    const auto dir = directory();
+    const QString title = QString::fromStdString(dir ? zavorovu::paths::lastComponent(*dir) : itemInUse().name);
+    title_->setText(title);
+    setWindowTitle(title);
+    backButton_->setVisible(folder_.has_value());
+    const auto number = [](std::size_t value) {
+        return zavorovu::decimal::formatInteger(static_cast<std::int64_t>(value));
+    };
+    count_->setText(QString::fromStdString(LF("%@ 项", number(model_->entries().size()))));
+    selection_->setText(QString::fromStdString(LF("已选 %@", number(model_->selection().size()))));
+    fileManager_->setVisible(dir.has_value());
+    const std::string& message = services_.store.message();
+    message_->setVisible(!message.empty());
+    message_->setText(QString::fromStdString(L(message)));
+    area_->update();
+}
+
+void StackBrowserView::relayout() {
+    const zavorovu::DockItem& item = itemInUse();
+    const auto size = geometry::size(layoutWord(), geometry::columns(option(item, "columns")),
+                                     geometry::iconSize(option(item, "iconSize")), model_->entries().size());
+    setFixedWidth(static_cast<int>(size.width));
+    area_->setFixedHeight(static_cast<int>(size.fileAreaHeight));
+    refreshTexts();
+    // The height follows the rows at once, not on the layout's next pass.
+    layout()->invalidate();
+    layout()->activate();
+    place();
+    area_->update();
+}
+
+void StackBrowserView::place() {
+    const double w = width(), h = layout()->totalSizeHint().height();
+    const zavorovu::Rect& anchor = placement_.anchor;
+    zavorovu::Rect frame{anchor.midX() - w / 2, anchor.maxY() + 8, w, h};
+    switch (placement_.edge) {
+        case zavorovu::Edge::top: frame.y = anchor.minY() - 8 - h; break;
+        case zavorovu::Edge::left: frame = {anchor.maxX() + 8, anchor.midY() - h / 2, w, h}; break;
+        case zavorovu::Edge::right: frame = {anchor.minX() - 8 - w, anchor.midY() - h / 2, w, h}; break;
+        default: break;
+    }
+    const zavorovu::Rect& area = placement_.area;
+    if (area.w > 0) {
+        frame.x = std::clamp(frame.x, area.minX() + 6, std::max(area.minX() + 6, area.maxX() - 6 - w));
+        frame.y = std::clamp(frame.y, area.minY() + 6, std::max(area.minY() + 6, area.maxY() - 6 - h));
+    }
+    setGeometry(platform::qtGlobalRect(platform::globalCoordinatesOf(services_.displays), frame));
+}
+
+void StackBrowserView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    painter.fillPath(outline, palette().color(QPalette::Window));
+    QColor border = palette().color(QPalette::WindowText);
+    border.setAlphaF(0.16);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(outline);
+}
+
+void StackBrowserView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void StackBrowserView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (auto closed = std::exchange(closed_, nullptr)) closed();
+}
+
+}  // namespace veskadock

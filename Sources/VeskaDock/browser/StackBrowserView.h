@@ -1,0 +1,133 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Platform/Cancellable.h"
+#include "VeskaDock/browser/StackBrowserModel.h"
+#include "VeskaDock/docks/PanelState.h"
+#include "ZavoRovu/model/DockItem.h"
+#include "ZavoRovu/model/Edge.h"
+#include "ZavoRovu/rules/Rect.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class Displays;
+class Scheduler;
+class SerialQueue;
+class Workspace;
+}  // namespace platform
+
+namespace veskadock {
+
+class DockStore;
+class FileActions;
+class FolderWatcher;
+class IconCache;
+class StackFileArea;
+
+// The pop-up browser of a folder or folder-stack item: a header with the title, the count
+// and the back and refresh buttons, a search field, the entries as a fan, a grid or a list,
+// and a footer with the selection and the file-manager button. It lists the folder (or
+// the stack's references) through its own model, reads every option from the live item
+// (the snapshot it was built with only once the item is gone), and holds a popover token
+// of its Dock's panel so the Dock stays revealed while it is open. A click outside closes
+// it. Main thread.
+class StackBrowserView final : public QWidget {
+public:
+    struct Services {
+        DockStore& store;
+        platform::Scheduler& scheduler;
+        platform::SerialQueue& listingQueue;
+        FolderWatcher& watcher;
+        platform::Workspace& workspace;
+        const platform::Displays& displays;
+        zavorovu::FileSystem& fileSystem;
+        IconCache* icons = nullptr;
+        // The file verbs of the context menu; none: the menu offers only Open.
+        FileActions* actions = nullptr;
+        // The applications (desktop entries) that open a file, the default first.
+        std::function<std::vector<std::string>(const std::string& path)> applicationsFor;
+    };
+    struct Placement {
+        // Screen space: the clicked cell (or the bar) it opens beside.
+        zavorovu::Rect anchor;
+        zavorovu::Edge edge = zavorovu::Edge::bottom;
+        // The visible frame of the anchor's display; empty: not kept inside one.
+        zavorovu::Rect area;
+    };
+
+    StackBrowserView(Services services, zavorovu::DockItem item, zavorovu::Uuid dockID, Placement placement,
+                     PanelState* panel, std::function<void()> closed);
+    ~StackBrowserView() override;
+
+    // What the browser shows now, read from the live item.
+    const zavorovu::DockItem& itemInUse() const;
+    std::optional<std::string> directory() const;
+    std::string layoutWord() const;
+    const Services& services() const { return services_; }
+    const StackBrowserModel& model() const { return *model_; }
+    StackBrowserModel& model() { return *model_; }
+    const std::string& query() const { return query_; }
+    void setQuery(const std::string& query);
+
+    // Opens an entry: a folder in folder mode is entered, anything else goes to its
+    // default application (a folder of a reference list to the folder application).
+    void open(const zavorovu::BrowserEntry& entry);
+    void back();
+    void reload();
+    // Text typed over the entries goes on in the search field.
+    void typeAhead(const std::string& text);
+    // The selection in the order shown.
+    std::vector<std::string> selectedPaths() const;
+    // The context menu of the selection, at a global point of the screen.
+    void showMenu(QPoint global);
+    // The request the listing is read with.
+    zavorovu::BrowserReadRequest request() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void configChanged();
+    void relayout();
+    void place();
+    void refreshTexts();
+
+    Services services_;
+    zavorovu::DockItem item_;
+    zavorovu::Uuid dockID_;
+    Placement placement_;
+    QPointer<PanelState> panel_;
+    std::optional<PanelState::Token> token_;
+    std::function<void()> closed_;
+    std::unique_ptr<StackBrowserModel> model_;
+    std::optional<std::string> folder_;
+    std::vector<std::string> history_;
+    std::string query_;
+    std::optional<zavorovu::BrowserReadRequest> loaded_;
+
+    QPushButton* backButton_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    StackFileArea* area_ = nullptr;
+    QLabel* selection_ = nullptr;
+    QPushButton* fileManager_ = nullptr;
+    QLabel* message_ = nullptr;
+    std::vector<QMetaObject::Connection> connections_;
+    platform::ScopedCancellable artwork_;
+};
+
+}  // namespace veskadock
