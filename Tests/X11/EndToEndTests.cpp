@@ -3538,8 +3538,7 @@ TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplica
     EXPECT_EQ(fileText(rc), original);
 }
 
-
-// The settings row of a Dock's menu opens the settings window.
+// The settings row of a Dock's menu (of its grip) opens the settings window.
 TEST_P(EndToEndMenuTest, TheSettingsRowOfADocksMenuOpensTheSettingsWindow) {
     writeConfig(standardConfig());
     const std::map<std::string, Resting> expected = expectedLayout(written);
@@ -3555,9 +3554,9 @@ TEST_P(EndToEndMenuTest, TheSettingsRowOfADocksMenuOpensTheSettingsWindow) {
     clickWith(besideIcons(main, false), 3);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually("menu-shown", [&] { return !newWindows(before).empty(); }));
-    // Up from nothing highlights the last entry; three more reach "Dock Settings…" above
-    // the three entries that add to the Dock.
-    for (int step = 0; step < 4; ++step) key(0xff52);
+    // Beside its icons is the grip, whose menu holds the Dock's operations: down from
+    // nothing highlights the first, "Edit Dock", and once more "Manage This Dock…".
+    for (int step = 0; step < 2; ++step) key(0xff54);
     key(0xff0d);
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("settings-window", [&] { return shellWindowShown(); })) << logged();

@@ -54,6 +54,13 @@ void QtShellSurface::setFrame(const Rect& frame) {
                          height);
 }
 
+bool QtShellSurface::decorationChanged() {
+    const ShellSizing::Chrome now = decoration();
+    if (now == seen_) return false;
+    seen_ = now;
+    return true;
+}
+
 bool QtShellSurface::visible() const { return window_ && window_->isVisible(); }
 
 std::optional<std::string> QtShellSurface::display() const {

@@ -34,6 +34,10 @@ public:
     std::optional<std::string> display() const override;
     void setContentRange(Size least, Size most) override;
 
+    // Whether the window manager's decoration changed since the last call: the window
+    // was framed after it took its size, which then needs fitting again.
+    bool decorationChanged();
+
 private:
     // The decoration the window manager puts around the window.
     ShellSizing::Chrome decoration() const;
@@ -42,6 +46,7 @@ private:
     const platform::Displays& screens_;
     Displays displays_;
     Inner inner_;
+    ShellSizing::Chrome seen_;
 };
 
 }  // namespace veskadock

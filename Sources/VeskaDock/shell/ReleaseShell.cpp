@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -32,7 +33,8 @@ namespace veskadock {
 
 namespace {
 
-// The shell window: closing only hides it, and says so.
+// The shell window: closing only hides it, and says so; it tells when the window manager
+// may have framed it.
 class ShellWindow final : public QWidget {
 public:
     explicit ShellWindow(std::function<void()> closed) : QWidget(nullptr, Qt::Window), closed_(std::move(closed)) {
@@ -40,11 +42,22 @@ public:
         setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     }
 
+    std::function<void()> framed;
+
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         hide();
         if (closed_) closed_();
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (framed) framed();
+    }
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::WindowActivate && framed) framed();
+        return handled;
     }
 
 private:
@@ -134,6 +147,12 @@ void ReleaseShell::install() {
                                                       auto self = weak.lock();
                                                       return self ? (*self)->workArea(display) : std::nullopt;
                                                   });
+    // A window framed after it took its size is fitted again with its decoration.
+    window->framed = [weak] {
+        auto self = weak.lock();
+        if (!self || !(*self)->surface_ || !(*self)->layout_ || !(*self)->window_->isVisible()) return;
+        if ((*self)->surface_->decorationChanged()) (*self)->layout_->refresh(std::nullopt, true);
+    };
     pictureQueue_ = std::make_unique<platform::ThreadedSerialQueue>(environment_.scheduler, "shell.desktop-pictures");
     settingsEnvironment_ = std::make_unique<SettingsEnvironment>(SettingsEnvironment{
         environment_.scheduler,
