@@ -229,21 +229,25 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
 
     EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
     ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
-    // Until the window has taken its fitted size.
+    // Until the window has taken its fitted size: the same frame for a second.
     std::optional<Rect> frame;
-    ASSERT_TRUE(eventually("settings-settled", [&] {
-        const auto shell = shellWindow();
-        const auto now = shell ? frameOnRoot(shell->window) : std::nullopt;
-        const bool still = now && frame && *now == *frame;
-        frame = now;
-        if (!still) pause(0.3);
-        return still;
-    }));
+    int unchanged = 0;
+    ASSERT_TRUE(eventually(
+        "settings-settled",
+        [&] {
+            const auto shell = shellWindow();
+            const auto now = shell ? frameOnRoot(shell->window) : std::nullopt;
+            unchanged = now && frame && *now == *frame ? unchanged + 1 : 0;
+            frame = now;
+            if (unchanged < 4) pause(0.25);
+            return unchanged >= 4;
+        },
+        20));
     screenshot("settings-window");
     EXPECT_LE(frame->h, 640 + 0.5) << "with the toolbar the window is at most 640 pt tall";
     EXPECT_LE(frame->y + frame->h, dockBefore.y) << "the window stays above the reserving Dock";
-    EXPECT_GE(frame->x, 0);
-    EXPECT_LE(frame->x + frame->w, 1920);
+    // Centred on the primary display, whatever the window manager would have chosen.
+    EXPECT_NEAR(frame->x + frame->w / 2, 960, 2);
 
     // Where the Size slider is: the same view built here over the same configuration.
     QTemporaryDir copy;

@@ -147,11 +147,12 @@ void ReleaseShell::install() {
                                                       auto self = weak.lock();
                                                       return self ? (*self)->workArea(display) : std::nullopt;
                                                   });
-    // A window framed after it took its size is fitted again with its decoration.
+    // A window framed after it took its size (and perhaps placed where the window
+    // manager chose) is fitted again with its decoration, where it was meant to be.
     window->framed = [weak] {
         auto self = weak.lock();
         if (!self || !(*self)->surface_ || !(*self)->layout_ || !(*self)->window_->isVisible()) return;
-        if ((*self)->surface_->decorationChanged()) (*self)->layout_->refresh(std::nullopt, true);
+        if ((*self)->surface_->decorationChanged()) (*self)->placeWindow((*self)->welcoming_);
     };
     pictureQueue_ = std::make_unique<platform::ThreadedSerialQueue>(environment_.scheduler, "shell.desktop-pictures");
     settingsEnvironment_ = std::make_unique<SettingsEnvironment>(SettingsEnvironment{
@@ -183,9 +184,9 @@ void ReleaseShell::install() {
         PermissionNames::windowControl(),
         environment_.displayName,
         environment_.version});
-    auto* settings = new SettingsView(*settingsEnvironment_, *selection_, layout_.get());
-    settingsView_ = settings;
-    pages->addWidget(settings);
+    // The settings page comes once the window serves the settings: a page as wide as the
+    // settings would hold the welcome's window wider than its own page.
+    pages->addWidget(new QWidget);
     pages->setCurrentIndex(welcoming_ ? 0 : 1);
     layout->addWidget(pages, 1);
     // The store's newest message, under either page, until the notices have a place of
@@ -218,6 +219,15 @@ void ReleaseShell::install() {
 
 void ReleaseShell::becomeSettingsWindow() {
     if (!layout_ || layout_->toolbarInstalled()) return;
+    if (pages_ && !settingsView_) {
+        auto* settings = new SettingsView(*settingsEnvironment_, *selection_, layout_.get());
+        settingsView_ = settings;
+        QWidget* placeholder = pages_->widget(1);
+        pages_->insertWidget(1, settings);
+        pages_->removeWidget(placeholder);
+        delete placeholder;
+        pages_->setCurrentIndex(welcoming_ ? 0 : 1);
+    }
     // The limit is taken again for the window's screen before every pane change.
     selection_->willSelect = [weak = std::weak_ptr<ReleaseShell*>(self_)] {
         if (auto self = weak.lock(); self && (*self)->layout_) (*self)->layout_->refresh(std::nullopt, false);
