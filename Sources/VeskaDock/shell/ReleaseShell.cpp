@@ -9,8 +9,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
-
 #include <QToolBar>
 
 #include "Platform/Scheduler.h"
@@ -27,6 +25,7 @@
 #include "VeskaDock/shell/StartingPlan.h"
 #include "VeskaDock/shell/WelcomeWidget.h"
 #include "VeskaDock/store/DockStore.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -179,7 +178,7 @@ void ReleaseShell::install() {
         [workspace = environment_.workspace] {
             return workspace && workspace->accessibilityDisplayShouldReduceMotion();
         },
-        [](const std::string& path) { return std::filesystem::path(path).filename().string(); },
+        [](const std::string& path) { return zavorovu::paths::lastComponent(path); },
         environment_.homeFolder,
         PermissionNames::windowControl(),
         environment_.displayName,
