@@ -497,13 +497,20 @@ protected:
 
     // Whether the application shows its shell window: titled with the product's name
     // alone (each Dock's adds the Dock's name, and an untitled window such as a name
-    // label gets the product's too) and of the shell's height (the width follows the
-    // work area).
+    // label gets the product's too) and carrying the shell's window role (its size
+    // follows its page).
     bool shellWindowShown() {
         const Bundle bundle(std::filesystem::path(VESKADOCK_EXECUTABLE).parent_path() / "Resources");
         const std::string product = bundle.infoString("CFBundleDisplayName").value_or("Wharfline");
-        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
-            if (titleOf(window.window) == product && std::abs(window.root.h - ReleaseShell::height) < 1) return true;
+        XcbConnection& connection = desktop.connection();
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto role = connection.property(window.window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
+            const std::string named =
+                role ? std::string(static_cast<const char*>(xcb_get_property_value(role.get())),
+                                   static_cast<std::size_t>(xcb_get_property_value_length(role.get())))
+                     : std::string();
+            if (titleOf(window.window) == product && named == ReleaseShell::windowRole) return true;
+        }
         return false;
     }
 
@@ -4179,6 +4186,33 @@ TEST_F(EndToEndTest, QuittingWhileTheBrowserCompressesLeavesNoArchiveAndNoStagin
     std::error_code missing;
     EXPECT_TRUE(std::filesystem::is_empty(root() + "/PendingArchives", missing) || missing)
         << "no record of it is left for the next start";
+}
+
+
+// The settings row of a Dock's menu (of its grip) opens the settings window.
+TEST_P(EndToEndMenuTest, TheSettingsRowOfADocksMenuOpensTheSettingsWindow) {
+    writeConfig(standardConfig());
+    const std::map<std::string, Resting> expected = expectedLayout(written);
+    const Resting& main = expected.at("Main");
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    EXPECT_FALSE(shellWindowShown());
+
+    const std::vector<Rect> before = viewableWindows();
+    clickWith(besideIcons(main, false), 3);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually("menu-shown", [&] { return !newWindows(before).empty(); }));
+    // Beside its icons is the grip, whose menu holds the Dock's operations: down from
+    // nothing highlights the first, "Edit Dock", and once more "Manage This Dock…".
+    for (int step = 0; step < 2; ++step) key(0xff54);
+    key(0xff0d);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("settings-window", [&] { return shellWindowShown(); })) << logged();
+    screenshot("settings-window");
+    terminate();
 }
 
 #include "EndToEndEditingTests.inc"

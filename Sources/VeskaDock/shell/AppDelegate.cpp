@@ -167,8 +167,13 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (!self) return;
         SettingsRequestState& requests = (*self)->store_->settingsRequests();
         requests.setManagerPageRequest(requests.managerPageRequest() + 1);
-        (*self)->showManager();
     });
+    // Every request for the settings window after the store's first value shows it: a
+    // Dock menu's settings row, an item's editor.
+    QObject::connect(&store_->settingsRequests(), &SettingsRequestState::managerPageRequestChanged, store_.get(),
+                     [weak](const std::int64_t&) {
+                         if (auto self = weak.lock(); self && !(*self)->terminated_) (*self)->showManager();
+                     });
 
     if (store_->setupPending() || testing) {
         step("shellWindow");
@@ -220,7 +225,9 @@ void AppDelegate::installReleaseShell() {
         desktop.coachMarks, environment_.displayName, testing, desktop.systemItems, desktop.starterApplications,
         desktop.homeFolder, desktop.loginItem.get(), application.uuids, permissions_.get(),
         WelcomeFlow::Desktop{desktop.systemDock,
-                             environment_.platform.permissions().gates(platform::Permission::accessibility)}});
+                             environment_.platform.permissions().gates(platform::Permission::accessibility)},
+        testing ? nullptr : &environment_.platform.desktopPictures(), &environment_.platform.workspace(),
+        ProductIdentity::version(environment_.bundleInfo)});
     shell_->install();
 }
 

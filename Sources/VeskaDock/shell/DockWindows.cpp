@@ -22,6 +22,7 @@
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/DockEdgeReveal.h"
 #include "VeskaDock/docks/DockReservation.h"
+#include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/docks/QtPanelWindow.h"
 #include "VeskaDock/docks/SpaceBridge.h"
@@ -585,6 +586,38 @@ public:
                 dock ? dock->placement.edge : zavorovu::Edge::bottom};
         }
         return std::nullopt;
+    }
+
+    std::vector<zavorovu::EdgeReservation> shellReservations(const std::string& displayID) const override {
+        std::vector<zavorovu::EdgeReservation> found;
+        for (const auto& [key, entry] : coordinator_.entries()) {
+            if (entry.displayID != displayID || !entry.state || !entry.state->panelVisible()) continue;
+            const zavorovu::DockConfig* dock = findDock(store_.config(), entry.dockID);
+            if (!dock || dock->behavior.autoHide) continue;
+            const std::optional<zavorovu::Placement>& placement = entry.state->lastPlacement;
+            const zavorovu::Rect frame = entry.state->restingFrame;
+            if (!placement || placement->edge == zavorovu::Edge::floating || frame.w <= 0 || frame.h <= 0) continue;
+            found.push_back({placement->edge, frame});
+        }
+        return found;
+    }
+
+    QImage itemPicture(const zavorovu::DockItem& item) override {
+        if (!artwork_.cache) return {};
+        IconCache& cache = *artwork_.cache;
+        constexpr int pixels = 64;
+        Picture picture;
+        switch (item.kind) {
+            case zavorovu::ItemKind::app:
+            case zavorovu::ItemKind::file: picture = cache.image(item.target, false, pixels); break;
+            case zavorovu::ItemKind::folder: picture = cache.folder(item.target, std::nullopt); break;
+            case zavorovu::ItemKind::folderStack: picture = cache.stack(item); break;
+            case zavorovu::ItemKind::link: picture = cache.linkImage(item.target); break;
+            case zavorovu::ItemKind::finder: picture = cache.fileManager(pixels); break;
+            case zavorovu::ItemKind::trash: picture = cache.trash(false); break;
+            default: break;
+        }
+        return picture ? *picture : QImage();
     }
 
     SystemDockTermination* systemDock() override { return systemDock_.get(); }

@@ -4,22 +4,36 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <QToolBar>
+
 #include "Platform/Scheduler.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/Workspace.h"
 #include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/PermissionService.h"
+#include "VeskaDock/settings/QtShellSurface.h"
+#include "VeskaDock/settings/SettingsEnvironment.h"
+#include "VeskaDock/settings/SettingsSelection.h"
+#include "VeskaDock/settings/SettingsView.h"
+#include "VeskaDock/settings/ShellWindowLayout.h"
 #include "VeskaDock/shell/ShellServices.h"
+#include "VeskaDock/shell/StartingPlan.h"
 #include "VeskaDock/shell/WelcomeWidget.h"
 #include "VeskaDock/store/DockStore.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
 
 namespace {
 
-// The shell window: closing only hides it, and says so.
+// The shell window: closing only hides it, and says so; it tells when the window manager
+// may have framed it.
 class ShellWindow final : public QWidget {
 public:
     explicit ShellWindow(std::function<void()> closed) : QWidget(nullptr, Qt::Window), closed_(std::move(closed)) {
@@ -27,11 +41,22 @@ public:
         setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     }
 
+    std::function<void()> framed;
+
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         hide();
         if (closed_) closed_();
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        if (framed) framed();
+    }
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::WindowActivate && framed) framed();
+        return handled;
     }
 
 private:
@@ -57,7 +82,21 @@ ReleaseShell::ReleaseShell(Environment environment) : environment_(std::move(env
 ReleaseShell::~ReleaseShell() {
     self_.reset();
     followUp_.cancel();
+    layout_.reset();
     delete window_.data();
+}
+
+std::optional<zavorovu::Rect> ReleaseShell::workArea(const std::optional<std::string>& display) const {
+    const std::vector<DisplayInfo> displays = environment_.displays.displays();
+    std::optional<std::string> wanted = display;
+    if (!wanted && surface_) wanted = surface_->display();
+    const DisplayInfo* found = nullptr;
+    for (const DisplayInfo& candidate : displays)
+        if (wanted ? candidate.id == *wanted : candidate.primary) found = &candidate;
+    if (!found && !displays.empty()) found = &displays.front();
+    if (!found) return std::nullopt;
+    // No system Dock takes room here: the display's visible frame is the base.
+    return ShellSizing::workArea(found->visibleFrame, environment_.coordinator.shellReservations(found->id));
 }
 
 void ReleaseShell::install() {
@@ -82,6 +121,7 @@ void ReleaseShell::install() {
         if (self && (*self)->environment_.policy.isRegular()) (*self)->environment_.policy.setRegular(false);
     });
     window->resize(width, height);
+    window->setWindowRole(QString::fromLatin1(windowRole));
     window->setWindowTitle(QString::fromStdString(welcoming_ ? zavorovu::LF("欢迎使用 %@", environment_.displayName)
                                                              : environment_.displayName));
     auto* layout = new QVBoxLayout(window);
@@ -89,13 +129,63 @@ void ReleaseShell::install() {
     auto* pages = new QStackedWidget;
     auto* welcome = new WelcomeWidget(*flow_, environment_.permissions);
     pages->addWidget(welcome);
-    // The settings panes come with the settings window; until then the page says where
-    // the Docks' own settings are.
-    auto* settings = new QLabel(QString::fromStdString(zavorovu::L("右键点按 Dock 的空白处可调整位置、大小等设置。")));
-    settings->setObjectName(QStringLiteral("settingsPage"));
-    settings->setAlignment(Qt::AlignCenter);
-    settings->setWordWrap(true);
-    pages->addWidget(settings);
+    selection_ = std::make_unique<SettingsSelection>();
+    surface_ = std::make_unique<QtShellSurface>(
+        *window, environment_.screens, [displays = &environment_.displays] { return displays->displays(); },
+        [weak]() -> ShellSizing::Chrome {
+            auto self = weak.lock();
+            if (!self || (*self)->welcoming_) return {};
+            ReleaseShell& shell = **self;
+            ShellSizing::Chrome around;
+            if (shell.settingsView_) around.top = shell.settingsView_->toolbar()->sizeHint().height();
+            if (shell.message_ && !shell.message_->isHidden()) around.bottom = shell.message_->sizeHint().height();
+            return around;
+        });
+    layout_ = std::make_unique<ShellWindowLayout>(environment_.scheduler, *surface_,
+                                                  [weak](const std::optional<std::string>& display) {
+                                                      auto self = weak.lock();
+                                                      return self ? (*self)->workArea(display) : std::nullopt;
+                                                  });
+    // A window framed after it took its size (and perhaps placed where the window
+    // manager chose) is fitted again with its decoration, where it was meant to be.
+    window->framed = [weak] {
+        auto self = weak.lock();
+        if (!self || !(*self)->surface_ || !(*self)->layout_ || !(*self)->window_->isVisible()) return;
+        if ((*self)->surface_->decorationChanged()) (*self)->placeWindow((*self)->welcoming_);
+    };
+    pictureQueue_ = std::make_unique<platform::ThreadedSerialQueue>(environment_.scheduler, "shell.desktop-pictures");
+    settingsEnvironment_ = std::make_unique<SettingsEnvironment>(SettingsEnvironment{
+        environment_.scheduler,
+        environment_.store,
+        environment_.displays,
+        environment_.permissions,
+        environment_.backgroundTest ? nullptr : environment_.pictures,
+        pictureQueue_.get(),
+        [&uuids = environment_.uuids](const DisplayInfo& display) -> std::optional<zavorovu::DockConfig> {
+            StartingPlan::Inputs inputs;
+            inputs.layout = StartingLayout::sameEverywhere;
+            inputs.displays = {display};
+            inputs.hidesSystemDock = true;
+            inputs.addsDownloads = false;
+            std::vector<zavorovu::DockConfig> planned = StartingPlan::docks(inputs, uuids);
+            if (planned.empty()) return std::nullopt;
+            return planned.back();
+        },
+        [coordinator = &environment_.coordinator](const zavorovu::DockItem& item) {
+            return coordinator->itemPicture(item);
+        },
+        {},
+        [workspace = environment_.workspace] {
+            return workspace && workspace->accessibilityDisplayShouldReduceMotion();
+        },
+        [](const std::string& path) { return zavorovu::paths::lastComponent(path); },
+        environment_.homeFolder,
+        PermissionNames::windowControl(),
+        environment_.displayName,
+        environment_.version});
+    // The settings page comes once the window serves the settings: a page as wide as the
+    // settings would hold the welcome's window wider than its own page.
+    pages->addWidget(new QWidget);
     pages->setCurrentIndex(welcoming_ ? 0 : 1);
     layout->addWidget(pages, 1);
     // The store's newest message, under either page, until the notices have a place of
@@ -114,6 +204,7 @@ void ReleaseShell::install() {
     showMessage(environment_.store.message());
     QObject::connect(&environment_.store, &DockStore::messageChanged, message, showMessage);
     layout->addWidget(message);
+    message_ = message;
     window_ = window;
     pages_ = pages;
     welcome_ = welcome;
@@ -121,26 +212,58 @@ void ReleaseShell::install() {
     QObject::connect(&environment_.displays, &DisplayService::displaysChanged, welcome,
                      [welcome](const std::vector<DisplayInfo>&) { welcome->refresh(); });
     if (welcoming_) window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (!welcoming_) becomeSettingsWindow();
     placeWindow(welcoming_);
+}
+
+void ReleaseShell::becomeSettingsWindow() {
+    if (!layout_ || layout_->toolbarInstalled()) return;
+    if (pages_ && !settingsView_) {
+        auto* settings = new SettingsView(*settingsEnvironment_, *selection_, layout_.get());
+        settingsView_ = settings;
+        QWidget* placeholder = pages_->widget(1);
+        pages_->insertWidget(1, settings);
+        pages_->removeWidget(placeholder);
+        delete placeholder;
+        pages_->setCurrentIndex(welcoming_ ? 0 : 1);
+    }
+    // The limit is taken again for the window's screen before every pane change.
+    selection_->willSelect = [weak = std::weak_ptr<ReleaseShell*>(self_)] {
+        if (auto self = weak.lock(); self && (*self)->layout_) (*self)->layout_->refresh(std::nullopt, false);
+    };
+    layout_->installSettingsToolbar();
 }
 
 WelcomeWidget* ReleaseShell::welcomeWidget() const { return welcome_.data(); }
 
+SettingsView* ReleaseShell::settings() const { return settingsView_.data(); }
+
 void ReleaseShell::placeWindow(bool underPointer) {
-    QScreen* screen = underPointer ? QGuiApplication::screenAt(QCursor::pos()) : nullptr;
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen || !window_) return;
-    const QRect area = screen->availableGeometry();
-    const QSize size(std::min(width, area.width()), std::min(height, area.height()));
-    window_->resize(size);
-    window_->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    if (!window_ || !layout_) return;
+    // The display under the pointer while welcoming, else the primary one; the window is
+    // centred in its work area.
+    std::optional<std::string> display;
+    const std::vector<DisplayInfo> displays = environment_.displays.displays();
+    if (underPointer)
+        if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+            for (const DisplayInfo& candidate : displays)
+                if (candidate.name == screen->name().toStdString()) display = candidate.id;
+    if (!display)
+        for (const DisplayInfo& candidate : displays)
+            if (candidate.primary) display = candidate.id;
+    if (!display && !displays.empty()) display = displays.front().id;
+    if (welcoming_) layout_->setContentSize({double(width), double(height)});
+    layout_->refresh(display, true);
 }
 
 void ReleaseShell::showManager() {
     if (environment_.backgroundTest) return;
     if (!window_) install();
     if (!environment_.policy.isRegular()) environment_.policy.setRegular(true);
+    const bool opening = !window_->isVisible();
     window_->show();
+    // Each opening takes the work area afresh.
+    if (opening && layout_ && !welcoming_) layout_->refresh(std::nullopt, true);
     window_->raise();
     window_->activateWindow();
 }
@@ -153,6 +276,7 @@ void ReleaseShell::finishWelcome() {
     if (environment_.policy.isRegular()) environment_.policy.setRegular(false);
     window_->setWindowTitle(QString::fromStdString(environment_.displayName));
     if (pages_) pages_->setCurrentIndex(1);
+    becomeSettingsWindow();
     const std::weak_ptr<ReleaseShell*> weak = self_;
     followUp_ = environment_.scheduler.after(followUpDelay, "shell.welcome-follow-up", [weak] {
         if (auto self = weak.lock()) (*self)->showWelcomeCard();

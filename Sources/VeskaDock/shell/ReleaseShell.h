@@ -11,12 +11,16 @@
 #include "VeskaDock/shell/CoachMarkPresenter.h"
 #include "VeskaDock/shell/WelcomeFlow.h"
 
+class QLabel;
 class QStackedWidget;
 class QWidget;
 
 namespace platform {
+class DesktopPictures;
 class Displays;
 class Scheduler;
+class SerialQueue;
+class Workspace;
 }  // namespace platform
 
 namespace veskadock {
@@ -25,7 +29,12 @@ class DisplayService;
 class DockCoordination;
 class DockStore;
 class PermissionService;
+class QtShellSurface;
+class SettingsSelection;
+class SettingsView;
+class ShellWindowLayout;
 class WelcomeWidget;
+struct SettingsEnvironment;
 
 // Whether the application is a regular one (with its window in the task list) or an
 // accessory; regular only while the shell window is open.
@@ -52,8 +61,11 @@ private:
 class ReleaseShell final {
 public:
     static constexpr double followUpDelay = 0.8;
+    // The welcome flow's page.
     static constexpr int width = 600;
     static constexpr int height = 560;
+    // What the window manager knows the window by.
+    static constexpr const char* windowRole = "wharfline-shell";
 
     struct Environment {
         platform::Scheduler& scheduler;
@@ -75,6 +87,11 @@ public:
         PermissionService* permissions = nullptr;
         // What the desktop has for the welcome flow to offer.
         WelcomeFlow::Desktop desktop{};
+        // The settings window's map: the desktop pictures (none: gradients) and the
+        // workspace, whose reduced-motion setting the window follows.
+        platform::DesktopPictures* pictures = nullptr;
+        platform::Workspace* workspace = nullptr;
+        std::string version{};
     };
 
     explicit ReleaseShell(Environment environment);
@@ -92,18 +109,32 @@ public:
 
     bool welcoming() const { return welcoming_; }
     QWidget* window() const { return window_.data(); }
+    SettingsView* settings() const;
+    SettingsSelection* selection() const { return selection_.get(); }
+    ShellWindowLayout* layout() const { return layout_.get(); }
     WelcomeFlow* flow() const { return flow_.get(); }
     WelcomeWidget* welcomeWidget() const;
 
 private:
     void placeWindow(bool underPointer);
     void showWelcomeCard();
+    // The work area of a display (the window's when none), beside the Docks that
+    // reserve their edge.
+    std::optional<zavorovu::Rect> workArea(const std::optional<std::string>& display) const;
+    void becomeSettingsWindow();
 
     Environment environment_;
     std::unique_ptr<WelcomeFlow> flow_;
     QPointer<QWidget> window_;
     QPointer<QStackedWidget> pages_;
     QPointer<WelcomeWidget> welcome_;
+    QPointer<QLabel> message_;
+    QPointer<SettingsView> settingsView_;
+    std::unique_ptr<platform::SerialQueue> pictureQueue_;
+    std::unique_ptr<SettingsEnvironment> settingsEnvironment_;
+    std::unique_ptr<SettingsSelection> selection_;
+    std::unique_ptr<QtShellSurface> surface_;
+    std::unique_ptr<ShellWindowLayout> layout_;
     bool welcoming_ = false;
     platform::Cancellable followUp_;
     std::shared_ptr<ReleaseShell*> self_ = std::make_shared<ReleaseShell*>(this);

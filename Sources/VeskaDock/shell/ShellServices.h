@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "VeskaDock/docks/TerminationRestores.h"
 #include "VeskaDock/docks/WakeRecovery.h"
 #include "VeskaDock/shell/CoachMarks.h"
 #include "VeskaDock/systemdock/SystemDockMenuItem.h"
 #include "ZavoRovu/model/AppConfig.h"
+#include "ZavoRovu/rules/DockWorkArea.h"
 
 namespace platform {
 class Platform;
@@ -59,6 +62,12 @@ public:
     // Where that Dock's first visible panel shows it, for a card beside it; none when no
     // panel of it is visible.
     virtual std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid&) { return std::nullopt; }
+    // What the shown Docks on that display that keep their edge reserve of it: their edge
+    // and resting frame (screen space); the shell window keeps clear of them.
+    virtual std::vector<zavorovu::EdgeReservation> shellReservations(const std::string&) const { return {}; }
+    // An item's picture as its Dock draws it, for the settings window's map; null when
+    // there is none (yet).
+    virtual QImage itemPicture(const zavorovu::DockItem&) { return {}; }
     // Ends every session, monitor and panel; once, at termination.
     virtual void shutdown() = 0;
     // The names of the parts and hooks it was built without, each doing nothing.

@@ -221,6 +221,13 @@ void DockStore::reportBackupCleanup(const std::vector<zavorovu::BackupCleanupPro
 }
 
 void DockStore::pushUndo(AppConfig config) {
+    if (gestureDepth_ > 0) {
+        if (gestureRecorded_) {
+            redoStack_.clear();
+            return;
+        }
+        gestureRecorded_ = true;
+    }
     if (undoStack_.size() >= undoDepth) undoStack_.erase(undoStack_.begin(), undoStack_.end() - (undoDepth - 1));
     undoStack_.push_back(std::move(config));
     redoStack_.clear();
@@ -289,9 +296,24 @@ void DockStore::step(std::vector<AppConfig>& from, std::vector<AppConfig>& to) {
     reportBackupCleanup(backup.problems);
 }
 
-void DockStore::undo() { step(undoStack_, redoStack_); }
+void DockStore::undo() {
+    gestureRecorded_ = false;
+    step(undoStack_, redoStack_);
+}
 
-void DockStore::redo() { step(redoStack_, undoStack_); }
+void DockStore::redo() {
+    gestureRecorded_ = false;
+    step(redoStack_, undoStack_);
+}
+
+void DockStore::beginEditGesture() {
+    if (gestureDepth_++ == 0) gestureRecorded_ = false;
+}
+
+void DockStore::endEditGesture() {
+    if (gestureDepth_ == 0) return;
+    if (--gestureDepth_ == 0) gestureRecorded_ = false;
+}
 
 void DockStore::commitDurableConfig(const AppConfig& config) {
     AppConfig candidate = config.validated();

@@ -250,6 +250,13 @@ public:
     void undo();
     void redo();
 
+    // One user gesture (a slider drag, a run of keys on one control): while it is open,
+    // the mutations it makes are one undo step, the first one's, so a drag neither floods
+    // the history nor evicts older steps. Undo and redo end it. Nested calls count.
+    void beginEditGesture();
+    void endEditGesture();
+    bool editGestureOpen() const { return gestureDepth_ > 0; }
+
     // Dock and item edits, settings
     //
     // Each change is one mutation and so one undo step; a refusal shows in `message`
@@ -272,8 +279,10 @@ public:
     // Appends a Dock made from the template for new Docks and selects it.
     void addDock();
     // Appends a prepared Dock under a unique name (a notch Dock in a free slot), selects
-    // it and saves at once; its id, or none when nothing changed.
-    std::optional<zavorovu::Uuid> createDock(zavorovu::DockConfig dock);
+    // it and saves at once; its id, or none when nothing changed. `alongside` changes the
+    // same configuration in the same step, so that a Dock that cannot be made leaves
+    // nothing of it behind.
+    std::optional<zavorovu::Uuid> createDock(zavorovu::DockConfig dock, const ConfigChange& alongside = {});
     // Removes the Dock and drops its visibility state, whether or not it existed.
     void removeDock(const zavorovu::Uuid& dockID);
     // Adds a copy of the selected Dock.
@@ -515,6 +524,9 @@ private:
     std::shared_ptr<OpenPanel> openPanel_;
     std::vector<zavorovu::AppConfig> undoStack_;
     std::vector<zavorovu::AppConfig> redoStack_;
+    int gestureDepth_ = 0;
+    // Whether the open gesture has recorded its undo step.
+    bool gestureRecorded_ = false;
     platform::ScopedCancellable pendingSave_;
     std::optional<double> pendingBackupDate_;
     bool backupCleanupShown_ = false;

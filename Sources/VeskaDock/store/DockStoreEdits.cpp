@@ -182,7 +182,7 @@ void DockStore::addDock() {
     setSelectedID(id);
 }
 
-std::optional<Uuid> DockStore::createDock(DockConfig dock) {
+std::optional<Uuid> DockStore::createDock(DockConfig dock, const ConfigChange& alongside) {
     dock.name = config_.uniqueDockName(dock.name);
     makeIndependent(dock, config_, uuids_);
     try {
@@ -192,8 +192,14 @@ std::optional<Uuid> DockStore::createDock(DockConfig dock) {
         return std::nullopt;
     }
     const AppConfig before = config_;
-    mutate([&](AppConfig& config) { config.docks.push_back(dock); });
-    if (config_ == before) return std::nullopt;
+    mutate([&](AppConfig& config) {
+        if (alongside) alongside(config);
+        config.docks.push_back(dock);
+    });
+    if (std::none_of(config_.docks.begin(), config_.docks.end(),
+                     [&](const DockConfig& made) { return made.id == dock.id; }) ||
+        config_ == before)
+        return std::nullopt;
     setSelectedID(dock.id);
     flush();
     return dock.id;

@@ -1,0 +1,95 @@
+#include "VeskaDock/settings/QtShellSurface.h"
+
+#include <cmath>
+
+#include "Platform/QtCoordinates.h"
+
+namespace veskadock {
+
+using zavorovu::Rect;
+
+QtShellSurface::QtShellSurface(QWidget& window, const platform::Displays& screens, Displays displays, Inner inner)
+    : window_(&window), screens_(screens), displays_(std::move(displays)), inner_(std::move(inner)) {}
+
+ShellSizing::Chrome QtShellSurface::decoration() const {
+    if (!window_ || !window_->isVisible()) return {};
+    const QRect outer = window_->frameGeometry();
+    const QRect inner = window_->geometry();
+    return {double(inner.top() - outer.top()), double(outer.bottom() - inner.bottom()),
+            double(inner.left() - outer.left()), double(outer.right() - inner.right())};
+}
+
+ShellSizing::Chrome QtShellSurface::chrome() const {
+    ShellSizing::Chrome chrome = decoration();
+    if (inner_) {
+        const ShellSizing::Chrome more = inner_();
+        chrome.top += more.top;
+        chrome.bottom += more.bottom;
+        chrome.left += more.left;
+        chrome.right += more.right;
+    }
+    return chrome;
+}
+
+Rect QtShellSurface::frame() const {
+    if (!window_) return {};
+    const ShellSizing::Chrome around = decoration();
+    const QRect inner = window_->geometry();
+    const Rect global{inner.x() - around.left, inner.y() - around.top, inner.width() + around.left + around.right,
+                      inner.height() + around.top + around.bottom};
+    return platform::globalCoordinatesOf(screens_).screenRect(global);
+}
+
+void QtShellSurface::setFrame(const Rect& frame) {
+    if (!window_) return;
+    const ShellSizing::Chrome around = decoration();
+    const Rect global = platform::globalCoordinatesOf(screens_).globalRect(frame);
+    const int width = int(std::lround(global.w - around.left - around.right));
+    const int height = int(std::lround(global.h - around.top - around.bottom));
+    // The range of the last fit would hold a new frame back.
+    window_->setMinimumSize(0, 0);
+    window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Qt takes the client area; the window manager puts its decoration around it.
+    window_->setGeometry(int(std::lround(global.x + around.left)), int(std::lround(global.y + around.top)), width,
+                         height);
+}
+
+bool QtShellSurface::decorationChanged() {
+    const ShellSizing::Chrome now = decoration();
+    if (now == seen_) return false;
+    seen_ = now;
+    return true;
+}
+
+bool QtShellSurface::visible() const { return window_ && window_->isVisible(); }
+
+std::optional<std::string> QtShellSurface::display() const {
+    if (!window_ || !displays_) return std::nullopt;
+    const Rect frame = this->frame();
+    const std::vector<DisplayInfo> displays = displays_();
+    const DisplayInfo* best = nullptr;
+    double most = 0;
+    for (const DisplayInfo& display : displays) {
+        const double w = std::min(frame.maxX(), display.frame.maxX()) - std::max(frame.minX(), display.frame.minX());
+        const double h = std::min(frame.maxY(), display.frame.maxY()) - std::max(frame.minY(), display.frame.minY());
+        if (w > 0 && h > 0 && w * h > most) {
+            most = w * h;
+            best = &display;
+        }
+    }
+    if (best) return best->id;
+    return std::nullopt;
+}
+
+void QtShellSurface::setContentRange(Size least, Size most) {
+    if (!window_ || !inner_) return;
+    const ShellSizing::Chrome more = inner_();
+    const auto client = [&more](Size content) {
+        return QSize(int(std::ceil(content.width + more.left + more.right)),
+                     int(std::ceil(content.height + more.top + more.bottom)));
+    };
+    window_->setMinimumSize(client(least));
+    window_->setMaximumSize(client(most));
+}
+
+}  // namespace veskadock

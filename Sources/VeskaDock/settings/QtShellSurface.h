@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "VeskaDock/settings/ShellWindowLayout.h"
+#include "VeskaDock/store/DisplayInfo.h"
+
+namespace platform {
+class Displays;
+}
+
+namespace veskadock {
+
+// The shell window as a Qt top-level widget: its frame converted between Qt's global
+// coordinates and screen space, with the window manager's decoration and what the window
+// shows around its page (the toolbar, the message under it) as its chrome.
+class QtShellSurface final : public ShellWindowSurface {
+public:
+    using Inner = std::function<ShellSizing::Chrome()>;
+    using Displays = std::function<std::vector<DisplayInfo>()>;
+
+    QtShellSurface(QWidget& window, const platform::Displays& screens, Displays displays, Inner inner);
+
+    zavorovu::Rect frame() const override;
+    void setFrame(const zavorovu::Rect& frame) override;
+    bool visible() const override;
+    ShellSizing::Chrome chrome() const override;
+    std::optional<std::string> display() const override;
+    void setContentRange(Size least, Size most) override;
+
+    // Whether the window manager's decoration changed since the last call: the window
+    // was framed after it took its size, which then needs fitting again.
+    bool decorationChanged();
+
+private:
+    // The decoration the window manager puts around the window.
+    ShellSizing::Chrome decoration() const;
+
+    QPointer<QWidget> window_;
+    const platform::Displays& screens_;
+    Displays displays_;
+    Inner inner_;
+    ShellSizing::Chrome seen_;
+};
+
+}  // namespace veskadock

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "VeskaDock/store/DisplayInfo.h"
+#include "ZavoRovu/model/DockConfig.h"
+
+namespace platform {
+class DesktopPictures;
+class Scheduler;
+class SerialQueue;
+}  // namespace platform
+
+namespace veskadock {
+
+class DisplayService;
+class DockStore;
+class PermissionService;
+
+// What the settings window works with; the shell hands each part its real collaborator.
+struct SettingsEnvironment {
+    platform::Scheduler& scheduler;
+    DockStore& store;
+    DisplayService& displays;
+    PermissionService* permissions = nullptr;
+    // The desktop pictures of the map and the queue that reads them; none: gradients.
+    platform::DesktopPictures* pictures = nullptr;
+    platform::SerialQueue* pictureQueue = nullptr;
+    // The Dock first-run setup would give that display alone; none when it gives none.
+    std::function<std::optional<zavorovu::DockConfig>(const DisplayInfo&)> planDock{};
+    // An item's picture for the map's miniature Docks.
+    std::function<QImage(const zavorovu::DockItem&)> itemPicture{};
+    // Up to two running applications' icons the miniatures show for open applications.
+    std::function<std::vector<QImage>()> runningSamples{};
+    // The system's reduced-motion setting.
+    std::function<bool()> reduceMotion{};
+    // A folder's name as the file manager shows it.
+    std::function<std::string(const std::string& path)> displayName{};
+    std::string homeFolder{};
+    // The desktop's own name of the window-control permission.
+    std::string permissionName{};
+    std::string productName{};
+    std::string version{};
+};
+
+}  // namespace veskadock

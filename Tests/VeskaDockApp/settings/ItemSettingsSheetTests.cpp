@@ -1,0 +1,159 @@
+#include "VeskaDock/settings/ItemSettingsSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "VeskaDock/settings/ItemSheetRules.h"
+#include "VeskaDock/settings/SettingsBlocks.h"
+#include "VeskaDockApp/settings/SettingsTestSupport.h"
+#include "ZavoRovu/model/ItemOptionKeys.h"
+
+namespace veskadock::test {
+namespace {
+
+using zavorovu::DockItem;
+using zavorovu::ItemKind;
+using Control = ItemSheetRules::Control;
+
+DockItem made(ItemKind kind, std::string name, std::string target) {
+    DockItem item;
+    item.kind = kind;
+    item.name = std::move(name);
+    item.target = std::move(target);
+    return item;
+}
+
+TEST(ItemSheetRules, HeadingsRowsAndDefaultsPerKind) {
+    const auto displayName = [](const std::string& path) { return "Shown " + path; };
+    struct Case {
+        DockItem item;
+        std::string heading;
+        std::vector<Control> rows;
+    };
+    const Case cases[] = {
+        {made(ItemKind::link, "Site", "https://example.org"), "Site", {Control::address}},
+        {made(ItemKind::runningApps, "", ""), "Open Apps", {Control::show, Control::dimMinimized}},
+        {made(ItemKind::spaceApps, "", ""), "Open Apps", {}},
+        {made(ItemKind::folder, "Docs", "/home/u/Docs"),
+         "Shown /home/u/Docs",
+         {Control::viewAs, Control::sortBy, Control::reverse, Control::location}},
+        {made(ItemKind::folderStack, "", ""), "Folder", {Control::viewAs, Control::sortBy, Control::reverse}},
+        {made(ItemKind::app, "Files 文件", "/home/u/apps/files.desktop"), "Files 文件", {Control::location}},
+        {made(ItemKind::divider, "", ""), "", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ItemSheetRules::heading(&c.item, displayName), c.heading);
+        std::vector<Control> rows;
+        for (const auto& row : ItemSheetRules::rows(c.item)) rows.push_back(row.control);
+        EXPECT_EQ(rows, c.rows) << c.heading;
+    }
+    EXPECT_EQ(ItemSheetRules::heading(nullptr, displayName), "Item");
+
+    DockItem apps = made(ItemKind::runningApps, "", "");
+    EXPECT_EQ(ItemSheetRules::option(&apps, DockItem::displayOnlyOption, "false"), "false");
+    EXPECT_FALSE(ItemSheetRules::flag(&apps, zavorovu::ItemOptionKeys::dimMinimized));
+    apps.options = {{"layout", "spiral"}, {"dimMinimized", "yes"}};
+    EXPECT_EQ(ItemSheetRules::option(&apps, "layout", "list"), "spiral") << "an unknown stored value is kept";
+    EXPECT_FALSE(ItemSheetRules::flag(&apps, "dimMinimized")) << "on only when exactly \"true\"";
+    EXPECT_EQ(ItemSheetRules::defaultLayout(made(ItemKind::folder, "", "/home/u/Docs")), "automatic");
+    EXPECT_EQ(ItemSheetRules::defaultLayout(made(ItemKind::folderStack, "", "")), "list");
+    EXPECT_EQ(ItemSheetRules::abbreviated("/home/u/Docs", "/home/u"), "~/Docs");
+    EXPECT_EQ(ItemSheetRules::abbreviated("/home/user2/x", "/home/u"), "/home/user2/x");
+}
+
+TEST(ItemSheetRules, ALinkOpensWebMailAndFileAddressesOnly) {
+    for (const char* taken : {"https://example.org", "HTTP://example.org/a?b", "mailto:a@example.org", "file:///tmp/x"})
+        EXPECT_EQ(ItemSheetRules::linkTargetRefusal(taken), std::nullopt) << taken;
+    for (const char* refused :
+         {"javascript:alert(1)", "ssh://host", "example.org", "", "https:", "1http://x", "vnc://host"})
+        EXPECT_NE(ItemSheetRules::linkTargetRefusal(refused), std::nullopt) << refused;
+}
+
+class ItemSettingsSheetTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        zavorovu::AppConfig config = settledConfig(0);
+        zavorovu::DockConfig dock = dockOn("A", "Main");
+        dock.items.emplace_back(ItemKind::link, "Site", "https://example.org", zavorovu::ItemsMode::separate, uuids);
+        // An open-applications item that stores no scope of its own.
+        dock.items[1].options.erase(std::string(DockItem::displayOnlyOption));
+        config.docks = {dock};
+        start(config);
+    }
+    const zavorovu::DockConfig& dock() const { return store->config().docks.front(); }
+    ItemEditorRequest request(std::size_t index) const { return {dock().id, dock().items[index].id}; }
+    std::unique_ptr<ItemSettingsSheet> sheet(std::size_t index) {
+        return std::make_unique<ItemSettingsSheet>(ItemSettingsSheet::Environment{*store, {}, "/home/u"},
+                                                   request(index), std::nullopt);
+    }
+    static void settle() { QCoreApplication::processEvents(); }
+};
+
+TEST_F(ItemSettingsSheetTest, TheAddressIsStoredOnceWhenItsEditingEndsAndOnlyWithATakenScheme) {
+    auto made = sheet(2);
+    QLineEdit* address = made->address();
+    ASSERT_TRUE(address);
+    const std::size_t steps = store->undoStack().size();
+    // Typing changes nothing yet.
+    for (const char* typed : {"h", "ht", "https://ex", "https://example.net"}) address->setText(typed);
+    EXPECT_EQ(dock().items[2].target, "https://example.org");
+    made->commitAddress();
+    EXPECT_EQ(dock().items[2].target, "https://example.net");
+    EXPECT_EQ(store->undoStack().size(), steps + 1);
+
+    address->setText("javascript:alert(1)");
+    made->commitAddress();
+    EXPECT_EQ(dock().items[2].target, "https://example.net") << "a refused scheme stores nothing";
+    EXPECT_EQ(store->undoStack().size(), steps + 1);
+    EXPECT_FALSE(made->addressRefusal()->isHidden());
+    EXPECT_FALSE(made->addressRefusal()->text().isEmpty());
+    address->setText("https://example.com");
+    made->commitAddress();
+    EXPECT_TRUE(made->addressRefusal()->isHidden());
+}
+
+TEST_F(ItemSettingsSheetTest, PickersAndSwitchesWriteTheirKeysAndAnItemRemovedElsewhereShowsAsGone) {
+    auto made = sheet(1);
+    EXPECT_EQ(made->heading().toStdString(), "Open Apps");
+    auto pickers = made->findChildren<QComboBox*>();
+    ASSERT_EQ(pickers.size(), 1);
+    EXPECT_EQ(pickers.front()->currentData().toString(), "false") << "From all displays";
+    pickers.front()->activated(0);
+    EXPECT_EQ(dock().items[1].options.at("displayOnly"), "true");
+    pickers.front()->activated(1);
+    EXPECT_EQ(dock().items[1].options.at("displayOnly"), "false") << "the key stays";
+    auto* dim = made->findChild<QCheckBox*>();
+    dim->click();
+    dim->click();
+    EXPECT_EQ(dock().items[1].options.at("dimMinimized"), "false");
+
+    const zavorovu::Uuid item = dock().items[1].id;
+    store->edit(dock().id, [&](zavorovu::DockConfig& changed) {
+        std::erase_if(changed.items, [&](const DockItem& candidate) { return candidate.id == item; });
+    });
+    settle();
+    EXPECT_EQ(made->heading().toStdString(), "Item");
+    EXPECT_EQ(made->message().toStdString(), "This item is no longer on the Dock.");
+    EXPECT_FALSE(made->removeButton());
+}
+
+TEST_F(ItemSettingsSheetTest, RemovingTheItemIsOneStepAndClosesTheSheet) {
+    auto made = sheet(0);
+    made->show();
+    EXPECT_EQ(made->findChildren<SettingsRow*>().size(), 1) << "an application shows only its location";
+    ASSERT_TRUE(made->removeButton());
+    made->removeButton()->click();
+    EXPECT_EQ(dock().items.size(), 2u);
+    EXPECT_FALSE(made->isVisible());
+    store->undo();
+    EXPECT_EQ(dock().items.size(), 3u);
+}
+
+}  // namespace
+}  // namespace veskadock::test

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSlider>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include "Platform/Bundle.h"
+#include "Platform/Coordinates.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/linux/ClientWindows.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
+#include "VeskaDock/settings/DockSettingsGroup.h"
+#include "VeskaDock/settings/DocksPane.h"
+#include "VeskaDock/settings/SettingsView.h"
+#include "VeskaDock/shell/ReleaseShell.h"
+#include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/X11DataFolder.h"
+#include "X11/X11DockModel.h"
+#include "X11/X11Layout.h"
+#include "X11/X11Observation.h"
+#include "X11/X11TestClient.h"
+#include "ZavoRovu/model/ConfigCoding.h"
+
+namespace platform::test {
+namespace {
+
+using namespace veskadock;
+using x11::XcbConnection;
+using zavorovu::Rect;
+
+constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
+
+std::optional<xcb_keycode_t> keycode(XcbConnection& connection, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
+    if (!mapping) return std::nullopt;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
+        if (symbols[code] == keysym)
+            return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
+    return std::nullopt;
+}
+
+// The settings window of the running application on a desktop of two displays, looked
+// at through the X server and driven by XTest, as a user would.
+class X11SettingsWindowTest : public ::testing::Test {
+protected:
+    static inline const QStringList plugSecond{"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"};
+
+    X11SettingsWindowTest() {
+        EXPECT_TRUE(xrandr(plugSecond));
+        EXPECT_TRUE(waitUntil([&] { return displayID("DUMMY1").size() > 0; }, 10)) << "DUMMY1 is plugged";
+    }
+
+    ~X11SettingsWindowTest() override {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished(5000);
+        }
+    }
+
+    std::string root() const { return directory.path().toStdString() + "/data"; }
+
+    std::string displayID(const std::string& name) {
+        for (const Screen& screen : desktop.platform().displays().screens())
+            if (screen.name == name && screen.uuid) return screen.uuid->text();
+        return {};
+    }
+
+    // A reserving Dock at the bottom of the primary display and one on the left of DUMMY1.
+    zavorovu::AppConfig config() {
+        zavorovu::AppConfig made(uuids);
+        made.itemsMode = zavorovu::ItemsMode::separate;
+        zavorovu::DockConfig main("Main", uuids);
+        main.displayIDs = {displayID("DUMMY0")};
+        main.placement.edge = zavorovu::Edge::bottom;
+        main.items.emplace_back(zavorovu::ItemKind::trash, std::nullopt, "", zavorovu::ItemsMode::separate, uuids);
+        zavorovu::DockConfig side("Side", uuids);
+        side.displayIDs = {displayID("DUMMY1")};
+        side.placement.edge = zavorovu::Edge::left;
+        side.items.emplace_back(zavorovu::ItemKind::trash, std::nullopt, "", zavorovu::ItemsMode::separate, uuids);
+        made.docks = {main, side};
+        return savedForm(made);
+    }
+
+    QProcessEnvironment variables(const QString& bus) const {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString home = directory.path() + "/home";
+        variables.insert("HOME", home);
+        variables.insert("XDG_DATA_HOME", home + "/share");
+        variables.insert("XDG_DATA_DIRS", home + "/system");
+        variables.insert("XDG_CONFIG_HOME", home + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", bus);
+        return variables;
+    }
+
+    int launchAgain(const QString& bus, const QStringList& arguments) {
+        QProcess again;
+        again.setProcessEnvironment(variables(bus));
+        again.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())} + arguments);
+        if (!again.waitForFinished(15000)) {
+            again.kill();
+            again.waitForFinished(5000);
+            return -1;
+        }
+        return again.exitStatus() == QProcess::NormalExit ? again.exitCode() : -1;
+    }
+
+    // The shell window: its client window and where it is on the root.
+    std::optional<ProcessWindow> shellWindow() {
+        XcbConnection& connection = desktop.connection();
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto role = connection.property(window.window, connection.atom("WM_WINDOW_ROLE"), XCB_ATOM_STRING);
+            if (!role) continue;
+            const std::string named(static_cast<const char*>(xcb_get_property_value(role.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(role.get())));
+            if (named == ReleaseShell::windowRole) return window;
+        }
+        return std::nullopt;
+    }
+
+    // The frame the window manager gave a window, decoration included, on the root.
+    std::optional<Rect> frameOnRoot(xcb_window_t window) {
+        const auto read = desktop.clientWindows().window(window);
+        if (!read) return std::nullopt;
+        const zavorovu::Point origin = desktop.connection().rootPoint({read->frame.x, read->frame.y});
+        return Rect{origin.x, origin.y, read->frame.w, read->frame.h};
+    }
+
+    std::string screenshot(const std::string& what) {
+        std::filesystem::create_directories(artifacts);
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string path = std::string(artifacts) + "/" + name + "-" + what + ".png";
+        EXPECT_TRUE(grabRoot(desktop.connection()).save(QString::fromStdString(path))) << path;
+        return path;
+    }
+
+    template <class Condition>
+    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
+        if (waitUntil(condition, timeout)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << what << " (screen kept in " << screenshot(what) << ")";
+    }
+
+    // The icon size the application saved for the Dock of that name.
+    std::optional<double> savedIconSize(const std::string& name) {
+        std::ifstream file(root() + "/config.json", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        try {
+            zavorovu::SequentialUuidGenerator unused;
+            for (const zavorovu::DockConfig& dock : zavorovu::decodeAppConfig(bytes, unused).docks)
+                if (dock.name == name) return dock.style.iconSize;
+        } catch (const std::exception&) {}
+        return std::nullopt;
+    }
+
+    // The viewable window of the application that is not the shell window, lowest on the
+    // primary display: the bottom Dock's.
+    std::optional<Rect> bottomDock() {
+        std::optional<Rect> found;
+        const auto shell = shellWindow();
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId())) {
+            if (shell && window.window == shell->window) continue;
+            if (window.root.x >= 1920 || window.root.y + window.root.h < 1080 - 2) continue;
+            if (!found || window.root.y < found->y) found = window.root;
+        }
+        return found;
+    }
+
+    void pointer(int x, int y) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        connection.sync();
+    }
+    void button(bool press) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+    }
+    void pause(double seconds) {
+        waitUntil([] { return false; }, seconds);
+    }
+
+    LayoutRestorer layout;
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+    QProcess application;
+};
+
+// "wharfline://manager" opens the settings window on the Docks pane above the reserving
+// bottom Dock; dragging "Size" resizes that Dock, and one undo takes the whole drag back.
+TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASizeDragIsOneUndoStep) {
+    const zavorovu::AppConfig written = config();
+    writeDataFolder(root(), written);
+    const double startSize = written.docks.front().style.iconSize;
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    application.setProcessEnvironment(variables(bus.address()));
+    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(eventually(
+        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
+    const Rect dockBefore = *bottomDock();
+
+    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
+    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
+    // Until the window has taken its fitted size: the same frame for a second.
+    std::optional<Rect> frame;
+    int unchanged = 0;
+    ASSERT_TRUE(eventually(
+        "settings-settled",
+        [&] {
+            const auto shell = shellWindow();
+            const auto now = shell ? frameOnRoot(shell->window) : std::nullopt;
+            unchanged = now && frame && *now == *frame ? unchanged + 1 : 0;
+            frame = now;
+            if (unchanged < 4) pause(0.25);
+            return unchanged >= 4;
+        },
+        20));
+    screenshot("settings-window");
+    EXPECT_LE(frame->h, 640 + 0.5) << "with the toolbar the window is at most 640 pt tall";
+    EXPECT_LE(frame->y + frame->h, dockBefore.y) << "the window stays above the reserving Dock";
+    // Centred on the primary display, whatever the window manager would have chosen.
+    EXPECT_NEAR(frame->x + frame->w / 2, 960, 2);
+
+    // Where the Size slider is: the same view built here over the same configuration.
+    QTemporaryDir copy;
+    writeDataFolder(copy.path().toStdString(), written);
+    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
+    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
+    SettingsSelection selection;
+    SettingsView replica(environment, selection, nullptr);
+    replica.resize(680, 2000);
+    replica.show();
+    waitUntil([] { return false; }, 0.2);
+    QSlider* slider = replica.docksPane() && replica.docksPane()->dockGroup()
+                          ? replica.docksPane()->dockGroup()->sizeSlider()
+                          : nullptr;
+    ASSERT_TRUE(slider);
+    const QPoint sliderAt = slider->mapTo(&replica, QPoint(0, 0));
+    const int handle = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+    const double fraction = (startSize - slider->minimum()) / double(slider->maximum() - slider->minimum());
+    const auto shell = shellWindow();
+    ASSERT_TRUE(shell);
+    const int x = int(shell->root.x) + sliderAt.x() + int(fraction * (slider->width() - handle)) + handle / 2;
+    const int y = int(shell->root.y) + sliderAt.y() + slider->height() / 2;
+    replica.hide();
+
+    pointer(x, y);
+    pause(0.2);
+    button(true);
+    for (int step = 1; step <= 12; ++step) {
+        pointer(x + step * 6, y);
+        pause(0.05);
+    }
+    button(false);
+    ASSERT_TRUE(eventually("size-saved", [&] {
+        const auto saved = savedIconSize("Main");
+        return saved && *saved > startSize + 5;
+    }));
+    const double dragged = *savedIconSize("Main");
+    EXPECT_EQ(dragged, std::round(dragged)) << "whole sizes only";
+    EXPECT_TRUE(eventually("dock-resized", [&] {
+        const auto dock = bottomDock();
+        return dock && dock->h > dockBefore.h;
+    }));
+    screenshot("after-drag");
+
+    // One undo in the settings window: the size from before the drag.
+    XcbConnection& connection = desktop.connection();
+    const auto control = keycode(connection, 0xffe3);  // Control_L
+    const auto z = keycode(connection, 'z');
+    ASSERT_TRUE(control && z);
+    xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *control, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *z, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *z, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *control, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    connection.sync();
+    EXPECT_TRUE(eventually("undone", [&] { return savedIconSize("Main") == startSize; }))
+        << "saved " << savedIconSize("Main").value_or(-1);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
+    ASSERT_TRUE(application.waitForFinished(10000));
+    EXPECT_EQ(application.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace platform::test
