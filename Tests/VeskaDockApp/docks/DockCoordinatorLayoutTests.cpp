@@ -147,7 +147,7 @@ TEST_F(DockCoordinatorTest, ThePanelIsLaidOutForTheDockAsADragPresentsIt) {
     settle(0.1);
     EXPECT_EQ(entry(k).state->expandedFrame, before) << "let go without a commit";
 
-    store->editing().setDockDirectRemoval(DockDirectRemoval{dock.id, dock.items[1].id});
+    store->editing().setDockDirectRemoval(DockDirectRemoval{dock.id, dock.items[1].id, std::nullopt});
     settle(0.1);
     EXPECT_EQ(entry(k).state->expandedFrame.h, before.h);
     EXPECT_LT(entry(k).state->expandedFrame.w, before.w) << "one item fewer";

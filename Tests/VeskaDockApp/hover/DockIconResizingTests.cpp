@@ -263,7 +263,7 @@ TEST(DockIconResizingRemoval, TheDraggedItemLeavesItsOwnDockAndItsSharedCopies) 
                 source.items[i].options["sharedKey"] = other.items[i].options["sharedKey"] = "k" + std::to_string(i);
         if (c.reordered) std::swap(other.items[0], other.items[1]);
         if (c.differs) other.items[1].name = "Second";
-        const DockDirectRemoval removal{source.id, source.items[1].id};
+        const DockDirectRemoval removal{source.id, source.items[1].id, std::nullopt};
         EXPECT_EQ(DockIconResizing::removedIndex(config, removal, source), std::optional<std::size_t>(1))
             << "its own Dock";
         EXPECT_EQ(DockIconResizing::removedIndex(config, removal, other), c.other);
