@@ -2725,7 +2725,7 @@ TEST_F(EndToEndTest, ClickingTheIconOfAFrozenApplicationFailsItsFirstPing) {
 
 // A folder item is shown by the desktop's file manager through its bus interface: the
 // call carries the folder's URI to the file manager's name and path.
-TEST_F(EndToEndTest, ClickingAFolderItemAsksTheFileManagerOnTheSessionBusToShowIt) {
+TEST_F(EndToEndTest, OpenInFileManagerOfAFolderItemAsksTheFileManagerOnTheSessionBusToShowIt) {
     veskadock::testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
     const std::string folder = directory.path().toStdString() + "/home/Old Downloads";
@@ -2758,8 +2758,26 @@ TEST_F(EndToEndTest, ClickingAFolderItemAsksTheFileManagerOnTheSessionBusToShowI
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "dock-shown", [&] { return shows(resting.frame); }, 15));
+    // A click opens the folder's own browser; its menu's last row, "Open in File Manager",
+    // hands it to the file manager.
     const Rect icon = resting.icons.back();
-    click({icon.midX(), icon.midY()});
+    const std::vector<Rect> before = viewableWindows();
+    movePointer({icon.midX(), icon.midY()});
+    ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10)) << describeWindows();
+    XcbConnection& connection = desktop.connection();
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    std::optional<Rect> menu;
+    ASSERT_TRUE(eventually(
+        "menu-shown",
+        [&] {
+            for (const Rect& window : viewableWindows())
+                if (std::find(before.begin(), before.end(), window) == before.end()) menu = window;
+            return menu.has_value();
+        },
+        10));
+    click({menu->midX(), primaryRoot.h - (menu->maxY() - 16)});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "folder-shown", [&] { return !files.calls.empty(); }, 15))
@@ -2771,7 +2789,7 @@ TEST_F(EndToEndTest, ClickingAFolderItemAsksTheFileManagerOnTheSessionBusToShowI
     ASSERT_EQ(call.arguments().size(), 2);
     EXPECT_EQ(call.arguments()[0].toStringList(),
               QStringList{QUrl::fromLocalFile(QString::fromStdString(folder)).toString(QUrl::FullyEncoded)});
-    EXPECT_EQ(files.calls.size(), 1u) << "one call for one click";
+    EXPECT_EQ(files.calls.size(), 1u) << "one call for one choice";
     terminate();
 }
 
