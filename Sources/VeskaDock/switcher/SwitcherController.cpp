@@ -24,6 +24,7 @@
 #include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherToast.h"
+#include "VeskaDock/switcher/SwitcherWallpapers.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -108,7 +109,9 @@ struct SwitcherController::Move {
     bool reduceMotion = false;
 };
 
-SwitcherController::SwitcherController(Environment environment) : environment_(std::move(environment)) {}
+SwitcherController::SwitcherController(Environment environment) : environment_(std::move(environment)) {
+    model_.wallpapers = environment_.wallpapers;
+}
 
 SwitcherController::~SwitcherController() { stop(); }
 
@@ -735,7 +738,19 @@ void SwitcherController::publish(SwitcherState state) {
 
 void SwitcherController::apply(SwitcherState state, const SwitcherEffect& effect) {
     publish(std::move(state));
+    if (model_.state && model_.state->mode == SwitcherMode::map) loadWallpapers();
     perform(effect);
+}
+
+void SwitcherController::loadWallpapers() {
+    if (!environment_.wallpapers || !model_.state) return;
+    std::weak_ptr<SwitcherController*> weak = self_;
+    environment_.wallpapers->load(model_.state->displays, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        ++(*self)->model_.wallpaperTick;
+        if ((*self)->open_) (*self)->environment_.panel.update((*self)->model_);
+    });
 }
 
 void SwitcherController::commitSelection() {

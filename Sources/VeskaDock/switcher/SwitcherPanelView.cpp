@@ -20,6 +20,7 @@
 #include "Platform/Displays.h"
 #include "VeskaDock/switcher/SwitcherArtwork.h"
 #include "VeskaDock/switcher/SwitcherLayout.h"
+#include "VeskaDock/switcher/SwitcherWallpapers.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -455,6 +456,21 @@ public:
             p.setPen(QPen(display->id == state.here ? SwitcherPalette::accent() : palette.innerBorder(), 1.5));
             p.setBrush(fill);
             p.drawRoundedRect(frame, 10, 10);
+            if (const QImage* picture = model.wallpapers ? model.wallpapers->image(display->id) : nullptr;
+                picture && !picture->isNull()) {
+                // The desktop picture, softened by drawing it small and stretching it back.
+                const QImage soft =
+                    picture->scaled(std::max(1, picture->width() / 12), std::max(1, picture->height() / 12),
+                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                QPainterPath clip;
+                clip.addRoundedRect(frame, 10, 10);
+                p.save();
+                p.setClipPath(clip);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(frame, soft);
+                p.fillRect(frame, model.dark ? black(0.35) : white(0.35));
+                p.restore();
+            }
             p.setFont(font(11, QFont::DemiBold));
             p.setPen(palette.secondaryText());
             const std::string label = std::to_string(display->number) + "  " + display->shortName +
@@ -689,7 +705,8 @@ void SwitcherPanelView::show(const SwitcherViewModel& model, const zavorovu::Rec
 std::optional<QRegion> SwitcherPanelView::changedRegion(const SwitcherViewModel& before, const SwitcherViewModel& after,
                                                         const SwitcherPanelHits& hits) {
     if (!before.state || !after.state || before.thumbnails.size() != after.thumbnails.size() ||
-        before.closing != after.closing || before.contentsNote != after.contentsNote || before.dark != after.dark)
+        before.closing != after.closing || before.contentsNote != after.contentsNote || before.dark != after.dark ||
+        before.wallpaperTick != after.wallpaperTick)
         return std::nullopt;
     SwitcherState moved = *before.state;
     moved.selection = after.state->selection;
