@@ -515,10 +515,14 @@ public:
         }
         const auto items = state.footer();
         std::vector<layout::Chip> chips;
+        // The send picker's displays, by chip.
+        std::map<std::size_t, std::string> targets;
         for (const SwitcherFooterItem& item : items) {
             if (item.kind == SwitcherFooterItem::Kind::sendPicker) {
-                for (const SwitcherSendTarget& target : item.targets)
+                for (const SwitcherSendTarget& target : item.targets) {
+                    targets[chips.size()] = target.id;
                     chips.push_back({{std::to_string(target.number)}, target.name, std::nullopt, true});
+                }
                 continue;
             }
             chips.push_back(layout::footerChip(item, model.trigger == SwitcherTrigger::command));
@@ -527,8 +531,14 @@ public:
         for (const layout::Chip& chip : chips) width += chipWidth(chip, 12) + 18;
         double x = area.center().x() - (width - 18) / 2;
         const double centre = area.bottom() - 12;
-        for (const layout::Chip& chip : chips)
-            x += drawChip(x, centre, chip, 12, chip.accent ? palette.accentInk() : palette.secondaryText()) + 18;
+        for (std::size_t index = 0; index < chips.size(); ++index) {
+            const layout::Chip& chip = chips[index];
+            const double drawn =
+                drawChip(x, centre, chip, 12, chip.accent ? palette.accentInk() : palette.secondaryText());
+            if (const auto target = targets.find(index); target != targets.end())
+                hits.targets[target->second] = QRectF(x - 4, centre - 12, drawn + 8, 24);
+            x += drawn + 18;
+        }
     }
 };
 
@@ -656,6 +666,11 @@ protected:
             if (actions.turnOnContents) actions.turnOnContents();
             return;
         }
+        for (const auto& [display, frame] : hits.targets)
+            if (frame.contains(at)) {
+                if (actions.pickTarget) actions.pickTarget(display);
+                return;
+            }
         if (const auto index = cardAt(at)) {
             if (actions.activate) actions.activate(*index, event->modifiers().testFlag(Qt::ShiftModifier));
             return;

@@ -58,6 +58,8 @@ struct SwitcherPanelHits {
     QRectF panel;
     std::map<int, QRectF> cards;
     std::optional<QRectF> contentsNote;
+    // The send picker's buttons by display id.
+    std::map<std::string, QRectF> targets;
 };
 
 // Draws the switcher: the scrim, the glass panel with its header, the strip of cards or

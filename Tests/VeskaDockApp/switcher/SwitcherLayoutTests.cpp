@@ -354,5 +354,26 @@ TEST_F(SwitcherRenderTest, ASelectionMoveRedrawsOnlyItsTwoCardsAndTheHeaderAndFo
     EXPECT_FALSE(SwitcherPanelView::changedRegion(before, closing, hits));
 }
 
+TEST_F(SwitcherRenderTest, TheSendPickerOffersEveryOtherDisplayAsAButton) {
+    const Rect left{0, 0, 1440, 900};
+    SwitcherState state =
+        switcherState({switcherDisplay("a", 1, left, switcherWindows(1, 2, left)),
+                       switcherDisplay("b", 2, {1440, 0, 1440, 900}), switcherDisplay("c", 3, {2880, 0, 1440, 900})},
+                      "a", SwitcherFeatures::all(), {1440, 900});
+    ASSERT_EQ(state.send(std::nullopt).kind, SwitcherEffect::Kind::render);
+    ASSERT_TRUE(state.sendPick);
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const SwitcherPanelHits hits =
+        SwitcherPainter{model(state, false), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+    painter.end();
+    image.save(QString(WHARFLINE_RENDER_DIR "/switcher-send-picker-light.png"));
+    ASSERT_EQ(hits.targets.size(), 2u);
+    EXPECT_TRUE(hits.targets.contains("b"));
+    EXPECT_TRUE(hits.targets.contains("c"));
+    EXPECT_FALSE(hits.targets.at("b").intersects(hits.targets.at("c")));
+    EXPECT_TRUE(hits.panel.contains(hits.targets.at("c")));
+}
+
 }  // namespace
 }  // namespace veskadock
