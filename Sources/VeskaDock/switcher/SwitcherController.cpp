@@ -19,6 +19,7 @@
 #include "VeskaDock/switcher/SwitcherFlight.h"
 #include "VeskaDock/switcher/SwitcherGeometry.h"
 #include "VeskaDock/switcher/SwitcherInventory.h"
+#include "VeskaDock/switcher/SwitcherLayout.h"
 #include "VeskaDock/switcher/SwitcherMoves.h"
 #include "VeskaDock/switcher/SwitcherSnapshot.h"
 #include "VeskaDock/switcher/SwitcherThumbnails.h"
@@ -653,7 +654,10 @@ void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modif
         return SwitcherEffect::of(Kind::render);
     };
     const auto arrow = [&](SwitcherArrow direction) {
-        const SwitcherCenters centers = state.mode == SwitcherMode::strip ? SwitcherCenters{} : state.stripCenters();
+        // Strip: by rows; map: between the cards as drawn; search: over the strip's grid.
+        const SwitcherCenters centers = state.mode == SwitcherMode::strip ? SwitcherCenters{}
+                                        : state.mode == SwitcherMode::map ? SwitcherLayout::mapCenters(state)
+                                                                          : state.stripCenters();
         const int from = state.selection;
         return state.arrow(direction, [&](SwitcherArrow a) { return SwitcherSpatial::target(from, centers, a); });
     };

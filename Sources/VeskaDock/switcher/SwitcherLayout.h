@@ -78,6 +78,24 @@ int firstRow(const Strip& strip, int selection, int previous);
 // The card's frame in the grid's own space.
 zavorovu::Rect card(const Strip& strip, int index, int count);
 
+// One card of the map: its item and its frame in the map's own space.
+struct MapCard {
+    int index = 0;
+    zavorovu::Rect frame{};
+
+    friend bool operator==(const MapCard&, const MapCard&) = default;
+};
+inline constexpr double mapTextHeight = 26;
+inline constexpr double mapCardGap = 12;
+inline constexpr double mapRowGap = 14;
+inline constexpr double mapHeaderHeight = 26;
+inline constexpr double mapBottomMargin = 8;
+// The map's cards, tile by tile, row by row: each tile's block centred below its header,
+// each row centred on its own.
+std::vector<MapCard> mapCards(const SwitcherState& state, const SwitcherMapGeometry& geometry);
+// The centres of the map cards' pictures by item index, for the arrow keys.
+SwitcherCenters mapCenters(const SwitcherState& state);
+
 // The chip texts: the keys on caps and the words after them; for a sentence with its key
 // inside, the words before the caps and `after` them.
 struct Chip {

@@ -443,63 +443,107 @@ public:
 
     void mapBody(const QRectF& area, SwitcherPanelHits& hits) {
         const auto geometry = SwitcherMapGeometry::layout(state.displays, state.maxInnerWidth, state.maxBodyHeight);
-        const double left = area.center().x() - geometry.width / 2;
+        const QPointF origin(area.center().x() - geometry.width / 2, area.top());
         const auto items = state.items();
-        int index = 0;
+        const auto selected = state.selected();
         for (const SwitcherMapTile& tile : geometry.tiles) {
             const SwitcherDisplay* display = state.display(tile.display);
             if (!display) continue;
-            const QRectF frame(left + tile.frame.x, area.top() + tile.frame.y, tile.frame.w, tile.frame.h);
+            const bool active = selected && selected->display == display->id;
+            const QRectF frame(origin.x() + tile.frame.x, origin.y() + tile.frame.y, tile.frame.w, tile.frame.h);
+            QPainterPath clip;
+            clip.addRoundedRect(frame, 12, 12);
+            p.save();
+            p.setOpacity(active ? 1 : 0.8);
+            p.setClipPath(clip);
             QLinearGradient fill(frame.topLeft(), frame.bottomRight());
-            fill.setColorAt(0, model.dark ? rgb(44, 52, 74) : rgb(206, 214, 232));
-            fill.setColorAt(1, model.dark ? rgb(26, 30, 42) : rgb(232, 236, 244));
-            p.setPen(QPen(display->id == state.here ? SwitcherPalette::accent() : palette.innerBorder(), 1.5));
-            p.setBrush(fill);
-            p.drawRoundedRect(frame, 10, 10);
+            fill.setColorAt(0,
+                            model.dark ? QColor::fromRgbF(0.06f, 0.09f, 0.21f) : QColor::fromRgbF(0.84f, 0.87f, 0.95f));
+            fill.setColorAt(1,
+                            model.dark ? QColor::fromRgbF(0.12f, 0.20f, 0.45f) : QColor::fromRgbF(0.93f, 0.91f, 0.98f));
+            p.fillRect(frame, fill);
             if (const QImage* picture = model.wallpapers ? model.wallpapers->image(display->id) : nullptr;
                 picture && !picture->isNull()) {
                 // The desktop picture, softened by drawing it small and stretching it back.
                 const QImage soft =
                     picture->scaled(std::max(1, picture->width() / 12), std::max(1, picture->height() / 12),
                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                QPainterPath clip;
-                clip.addRoundedRect(frame, 10, 10);
-                p.save();
-                p.setClipPath(clip);
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
                 p.drawImage(frame, soft);
-                p.fillRect(frame, model.dark ? black(0.35) : white(0.35));
-                p.restore();
             }
-            p.setFont(font(11, QFont::DemiBold));
+            p.fillRect(frame, model.dark ? rgb(6, 8, 18, 0.56) : rgb(247, 248, 251, 0.78));
+            // The header: number, name, and "This display" or the window count.
+            const QRectF badge(frame.left() + 10, frame.top() + 5, 16, 16);
+            p.setPen(QPen(palette.controlBorder(), 0.5));
+            p.setBrush(palette.controlFill());
+            p.drawRoundedRect(badge, 5, 5);
+            p.setFont(font(10, QFont::Bold));
+            p.setPen(palette.primaryText());
+            p.drawText(badge, Qt::AlignCenter, QString::number(display->number));
+            p.setFont(font(11.5, QFont::DemiBold));
+            p.drawText(QRectF(badge.right() + 7, frame.top(), frame.width() / 2, 26), Qt::AlignVCenter | Qt::AlignLeft,
+                       text(display->name));
+            const std::string count = display->id == state.here ? zavorovu::L("This display")
+                                      : display->windows.size() == 1
+                                          ? zavorovu::L("1 window")
+                                          : zavorovu::LF("%@ windows", {std::to_string(display->windows.size())});
+            p.setFont(font(11, QFont::Medium));
             p.setPen(palette.secondaryText());
-            const std::string label = std::to_string(display->number) + "  " + display->shortName +
-                                      (display->id == state.here ? "  \u00b7  " + zavorovu::L("This display") : "");
-            p.drawText(frame.adjusted(10, 4, -10, 0), Qt::AlignTop | Qt::AlignLeft, text(label));
-            const double cardWidth = tile.cardWidth;
-            const double thumb = cardWidth * 400 / 640;
-            const int columns = std::max(tile.columns, 1);
-            int cell = 0;
-            while (index < static_cast<int>(items.size()) &&
-                   items[static_cast<std::size_t>(index)].display == display->id) {
-                const SwitcherItem& item = items[static_cast<std::size_t>(index)];
-                const double x = frame.left() + SwitcherMapGeometry::tileInset + (cell % columns) * (cardWidth + 6);
-                const double y = frame.top() + 22 + (cell / columns) * (thumb + 8);
-                const QRectF box(x, y, cardWidth, thumb);
-                if (item.window) {
-                    picture(box, *item.window, index == state.selection, 6, 2.5);
-                } else {
-                    p.setPen(QPen(index == state.selection ? SwitcherPalette::accent() : palette.controlBorder(), 1.5));
-                    p.setBrush(palette.controlFill());
-                    p.drawRoundedRect(box, 6, 6);
-                    p.setFont(font(12, QFont::DemiBold));
-                    p.setPen(palette.primaryText());
-                    p.drawText(box, Qt::AlignCenter, text(zavorovu::LF("+%@ more", {std::to_string(item.more)})));
-                }
-                hits.cards[index] = box;
-                ++index;
-                ++cell;
+            p.drawText(QRectF(frame.left(), frame.top(), frame.width() - 10, 26), Qt::AlignVCenter | Qt::AlignRight,
+                       text(count));
+            if (display->id == state.here) {
+                const double width = QFontMetricsF(p.font()).horizontalAdvance(text(count));
+                p.setPen(Qt::NoPen);
+                p.setBrush(rgb(48, 209, 88));
+                p.drawEllipse(QRectF(frame.right() - 10 - width - 12, frame.top() + 10, 6, 6));
             }
+            if (display->windows.empty()) {
+                p.setFont(font(11.5, QFont::Normal));
+                p.drawText(frame, Qt::AlignCenter, text(zavorovu::L("No windows")));
+            }
+            p.restore();
+            p.setPen(QPen(active ? (model.dark ? white(0.7) : black(0.18)) : (model.dark ? white(0.12) : black(0.14)),
+                          active ? 1.5 : 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        }
+        for (const layout::MapCard& card : layout::mapCards(state, geometry)) {
+            const SwitcherItem& item = items[static_cast<std::size_t>(card.index)];
+            const bool isSelected = card.index == state.selection;
+            const QRectF frame(origin.x() + card.frame.x, origin.y() + card.frame.y, card.frame.w, card.frame.h);
+            const QRectF box(frame.left(), frame.top(), frame.width(), frame.width() * 400 / 640);
+            hits.cards[card.index] = frame;
+            if (!item.window) {
+                p.setPen(QPen(model.dark ? white(0.22) : black(0.14), 1));
+                p.setBrush(model.dark ? white(0.13) : black(0.06));
+                p.drawRoundedRect(box, 8, 8);
+                if (isSelected) {
+                    p.setPen(QPen(SwitcherPalette::accent(), 3));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRoundedRect(box.adjusted(-1.5, -1.5, 1.5, 1.5), 9.5, 9.5);
+                }
+                const SwitcherDisplay* display = state.display(item.display);
+                p.setFont(font(12, QFont::DemiBold));
+                p.setPen(palette.primaryText());
+                p.drawText(QRectF(box.left(), box.center().y() - 16, box.width(), 16), Qt::AlignCenter,
+                           text(zavorovu::LF("+%@ more", {std::to_string(item.more)})));
+                p.setFont(font(10.5, QFont::Medium));
+                p.setPen(palette.secondaryText());
+                p.drawText(QRectF(box.left(), box.center().y() + 2, box.width(), 14), Qt::AlignCenter,
+                           text(zavorovu::LF("Open %@", {display ? display->shortName : std::string()})));
+                continue;
+            }
+            p.save();
+            if (model.dark && !isSelected) p.setOpacity(0.8);
+            picture(box, *item.window, isSelected, 8, 3);
+            if (artwork) p.drawImage(QRectF(frame.left(), box.bottom() + 7, 16, 16), artwork->icon(item.window->pid));
+            p.setFont(font(11, QFont::Medium));
+            p.setPen(palette.primaryText());
+            const QFontMetricsF metrics(p.font());
+            p.drawText(QRectF(frame.left() + 22, box.bottom() + 5, frame.width() - 22, 20),
+                       Qt::AlignVCenter | Qt::AlignLeft,
+                       layout::elideMiddle(text(item.window->title), metrics, frame.width() - 22));
+            p.restore();
         }
     }
 

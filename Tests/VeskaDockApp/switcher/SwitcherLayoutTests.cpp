@@ -209,6 +209,34 @@ TEST(SwitcherLayout, MiddleTruncationCutsWholeCharactersOfChineseAndEmojiTitles)
     }
 }
 
+TEST(SwitcherLayout, MapCardsStandInCentredRowsUnderTheirTileHeader) {
+    // The map needs a second display; its tile here gets no cards.
+    SwitcherState state = switcherState({switcherDisplay("a", 1, {0, 0, 1500, 1000}, switcherWindows(1, 4)),
+                                         switcherDisplay("b", 2, {1500, 0, 1500, 1000})},
+                                        "a", SwitcherFeatures::all(), {1500, 3000});
+    state.toggleMap();
+    ASSERT_EQ(state.mode, SwitcherMode::map);
+    ASSERT_EQ(state.items().size(), 4u);
+    SwitcherMapGeometry geometry;
+    geometry.width = 700;
+    geometry.height = 600;
+    // Four cells in three columns: rows of 3 and 1, the last centred on its own.
+    geometry.tiles = {{"a", {0, 0, 700, 600}, 3, 160, 4, 0}};
+    const auto cards = SwitcherLayout::mapCards(state, geometry);
+    ASSERT_EQ(cards.size(), 4u);
+    const double h = 160 * 400.0 / 640 + 26;
+    const double block = 2 * h + 14;
+    const double top = 26 + (600 - 26 - 8 - block) / 2;
+    EXPECT_EQ(cards[0].frame, (Rect{(700 - (3 * 160 + 2 * 12)) / 2.0, top, 160, h}));
+    EXPECT_EQ(cards[2].frame.x, cards[0].frame.x + 2 * (160 + 12));
+    EXPECT_EQ(cards[3].frame, (Rect{(700 - 160) / 2.0, top + h + 14, 160, h}));
+    // A block taller than the tile starts right under its header.
+    geometry.tiles[0].frame.h = 200;
+    EXPECT_EQ(SwitcherLayout::mapCards(state, geometry)[0].frame.y, 26);
+    const SwitcherCenters centers = SwitcherLayout::mapCenters(state);
+    EXPECT_EQ(centers.size(), 4u) << "every placed card has a centre for the arrows";
+}
+
 // Pictures of the panel in each mode and palette, written to the build folder.
 class SwitcherRenderTest : public ::testing::Test {
 protected:
