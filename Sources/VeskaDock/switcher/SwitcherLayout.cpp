@@ -155,6 +155,32 @@ zavorovu::Rect card(const Strip& strip, int index, int count) {
     return {x, y, strip.geometry.cardWidth, strip.geometry.thumbHeight + cardTextGap + cardTextHeight};
 }
 
+std::vector<FlowLine> arrange(const std::vector<SwitcherSize>& sizes, double width, double spacing) {
+    std::vector<FlowLine> lines;
+    FlowLine line;
+    for (std::size_t index = 0; index < sizes.size(); ++index) {
+        const SwitcherSize size = sizes[index];
+        const double candidate = line.items.empty() ? size.width : line.width + spacing + size.width;
+        if (candidate > width && !line.items.empty()) {
+            lines.push_back(std::move(line));
+            line = FlowLine{{static_cast<int>(index)}, size.width, size.height};
+            continue;
+        }
+        line.items.push_back(static_cast<int>(index));
+        line.width = candidate;
+        line.height = std::max(line.height, size.height);
+    }
+    if (!line.items.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+double flowHeight(const std::vector<FlowLine>& lines, double lineSpacing) {
+    if (lines.empty()) return 0;
+    double height = lineSpacing * static_cast<double>(lines.size() - 1);
+    for (const FlowLine& line : lines) height += line.height;
+    return height;
+}
+
 std::vector<MapCard> mapCards(const SwitcherState& state, const SwitcherMapGeometry& geometry) {
     const std::vector<SwitcherItem> items = state.items();
     std::vector<MapCard> cards;

@@ -74,6 +74,61 @@ QImage dimmed(const QImage& image) {
     return made;
 }
 
+double chipWidth(const layout::Chip& chip, double size) {
+    double width = 0;
+    QFontMetricsF caps(font(11, QFont::DemiBold));
+    for (const std::string& key : chip.keys) width += std::max(20.0, caps.horizontalAdvance(text(key)) + 12) + 3;
+    if (chip.range) width += QFontMetricsF(font(size, QFont::Medium)).horizontalAdvance(QStringLiteral("\u2013")) + 1;
+    if (!chip.keys.empty()) width += 3;
+    QFontMetricsF words(font(size, QFont::Medium));
+    width += words.horizontalAdvance(text(chip.text));
+    if (chip.after) width += words.horizontalAdvance(text(*chip.after)) + 6;
+    return width;
+}
+
+constexpr double footerTextSize = 11.5;
+
+// One thing of the footer's flow: a key hint, a send-picker button or the contents note.
+struct FooterEntry {
+    layout::Chip chip{};
+    std::optional<std::string> target{};
+    bool note = false;
+    SwitcherSize size{};
+};
+
+std::string noteText() { return zavorovu::L("Window contents are off") + " \u00b7 "; }
+std::string noteAction() { return zavorovu::L("Turn On\u2026"); }
+
+std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contentsNote, SwitcherTrigger trigger) {
+    std::vector<FooterEntry> entries;
+    for (const SwitcherFooterItem& item : state.footer()) {
+        if (item.kind == SwitcherFooterItem::Kind::sendPicker) {
+            for (const SwitcherSendTarget& target : item.targets)
+                entries.push_back({{{std::to_string(target.number)}, target.name, std::nullopt, true}, target.id});
+            continue;
+        }
+        entries.push_back({layout::footerChip(item, trigger == SwitcherTrigger::command)});
+    }
+    if (contentsNote && !state.sendPick) {
+        FooterEntry note;
+        note.note = true;
+        const QFontMetricsF metrics(font(footerTextSize, QFont::Medium));
+        note.size = {14 + metrics.horizontalAdvance(text(noteText())) + metrics.horizontalAdvance(text(noteAction())),
+                     18};
+        entries.push_back(note);
+    }
+    for (FooterEntry& entry : entries)
+        if (!entry.note) entry.size = {chipWidth(entry.chip, footerTextSize), 20};
+    return entries;
+}
+
+// The footer below the body: its separator, paddings and the flow's lines.
+double footerHeight(const SwitcherState& state, bool contentsNote, SwitcherTrigger trigger, double width) {
+    std::vector<SwitcherSize> sizes;
+    for (const FooterEntry& entry : footerEntries(state, contentsNote, trigger)) sizes.push_back(entry.size);
+    return 14 + 1 + 12 + layout::flowHeight(layout::arrange(sizes, width - 8));
+}
+
 class Painting {
 public:
     Painting(QPainter& painter, const SwitcherViewModel& model, const SwitcherState& state, SwitcherArtwork* artwork)
@@ -96,19 +151,6 @@ public:
         p.drawRoundedRect(cap, 6, 6);
         p.setPen(palette.primaryText());
         p.drawText(cap, Qt::AlignCenter, text(key));
-        return width;
-    }
-
-    double chipWidth(const layout::Chip& chip, double size) {
-        double width = 0;
-        QFontMetricsF caps(font(11, QFont::DemiBold));
-        for (const std::string& key : chip.keys) width += std::max(20.0, caps.horizontalAdvance(text(key)) + 12) + 3;
-        if (chip.range)
-            width += QFontMetricsF(font(size, QFont::Medium)).horizontalAdvance(QStringLiteral("\u2013")) + 1;
-        if (!chip.keys.empty()) width += 3;
-        QFontMetricsF words(font(size, QFont::Medium));
-        width += words.horizontalAdvance(text(chip.text));
-        if (chip.after) width += words.horizontalAdvance(text(*chip.after)) + 6;
         return width;
     }
 
@@ -548,40 +590,38 @@ public:
     }
 
     void footer(const QRectF& area, SwitcherPanelHits& hits) {
-        if (model.contentsNote) {
-            p.setFont(font(11.5, QFont::Normal));
-            p.setPen(palette.faintText());
-            const QRectF note(area.left(), area.top(), area.width(), 16);
-            p.drawText(
-                note, Qt::AlignCenter,
-                text(zavorovu::L("Window contents are off. Turn them on in the desktop's screen sharing settings.")));
-            hits.contentsNote = note;
-        }
-        const auto items = state.footer();
-        std::vector<layout::Chip> chips;
-        // The send picker's displays, by chip.
-        std::map<std::size_t, std::string> targets;
-        for (const SwitcherFooterItem& item : items) {
-            if (item.kind == SwitcherFooterItem::Kind::sendPicker) {
-                for (const SwitcherSendTarget& target : item.targets) {
-                    targets[chips.size()] = target.id;
-                    chips.push_back({{std::to_string(target.number)}, target.name, std::nullopt, true});
+        p.fillRect(QRectF(area.left(), area.top() + 14, area.width(), 1), model.dark ? white(0.1) : black(0.08));
+        const std::vector<FooterEntry> entries = footerEntries(state, model.contentsNote, model.trigger);
+        std::vector<SwitcherSize> sizes;
+        for (const FooterEntry& entry : entries) sizes.push_back(entry.size);
+        const QRectF flow = area.adjusted(4, 14 + 1 + 12, -4, 0);
+        double y = flow.top();
+        for (const layout::FlowLine& line : layout::arrange(sizes, flow.width())) {
+            double x = flow.center().x() - line.width / 2;
+            for (const int index : line.items) {
+                const FooterEntry& entry = entries[static_cast<std::size_t>(index)];
+                const QRectF place(x, y + (line.height - entry.size.height) / 2, entry.size.width, entry.size.height);
+                if (entry.note) {
+                    p.fillRect(QRectF(place.left(), place.top(), 1, 18), model.dark ? white(0.1) : black(0.08));
+                    p.setFont(font(footerTextSize, QFont::Medium));
+                    const QFontMetricsF metrics(p.font());
+                    const QString first = text(noteText());
+                    p.setPen(palette.faintText());
+                    p.drawText(QRectF(place.left() + 14, place.top(), metrics.horizontalAdvance(first) + 1, 18),
+                               Qt::AlignVCenter | Qt::AlignLeft, first);
+                    p.setPen(palette.accentInk());
+                    p.drawText(
+                        QRectF(place.left() + 14 + metrics.horizontalAdvance(first), place.top(), place.width(), 18),
+                        Qt::AlignVCenter | Qt::AlignLeft, text(noteAction()));
+                    hits.contentsNote = place;
+                } else {
+                    drawChip(x, place.center().y(), entry.chip, footerTextSize,
+                             entry.chip.accent ? palette.accentInk() : palette.secondaryText());
+                    if (entry.target) hits.targets[*entry.target] = place.adjusted(-4, -2, 4, 2);
                 }
-                continue;
+                x += entry.size.width + layout::flowSpacing;
             }
-            chips.push_back(layout::footerChip(item, model.trigger == SwitcherTrigger::command));
-        }
-        double width = 0;
-        for (const layout::Chip& chip : chips) width += chipWidth(chip, 12) + 18;
-        double x = area.center().x() - (width - 18) / 2;
-        const double centre = area.bottom() - 12;
-        for (std::size_t index = 0; index < chips.size(); ++index) {
-            const layout::Chip& chip = chips[index];
-            const double drawn =
-                drawChip(x, centre, chip, 12, chip.accent ? palette.accentInk() : palette.secondaryText());
-            if (const auto target = targets.find(index); target != targets.end())
-                hits.targets[target->second] = QRectF(x - 4, centre - 12, drawn + 8, 24);
-            x += drawn + 18;
+            y += line.height + layout::flowLineSpacing;
         }
     }
 };
@@ -619,12 +659,14 @@ QColor SwitcherPalette::accent() {
     return colour;
 }
 
-QRectF SwitcherPainter::panelFrame(const SwitcherState& state, const QRectF& bounds) {
+QRectF SwitcherPainter::panelFrame(const SwitcherState& state, const QRectF& bounds, bool contentsNote,
+                                   SwitcherTrigger trigger) {
     const double ideal = std::max(layout::minimumPanelWidth, bodyWidth(state) + 2 * layout::panelPaddingSide);
-    const double height = layout::panelPaddingTop + layout::headerHeight + layout::headerGap + bodyHeight(state) +
-                          layout::footerHeight + layout::panelPaddingBottom;
-    return rect(layout::place({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, ideal,
-                              [height](double) { return height; }));
+    return rect(layout::place({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, ideal, [&](double width) {
+        return layout::panelPaddingTop + layout::headerHeight + layout::headerGap + bodyHeight(state) +
+               footerHeight(state, contentsNote, trigger, width - 2 * layout::panelPaddingSide) +
+               layout::panelPaddingBottom;
+    }));
 }
 
 SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds) const {
@@ -638,7 +680,7 @@ SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds
     }
     if (!model.state) return hits;
     const SwitcherState& state = *model.state;
-    const QRectF panel = compositing ? panelFrame(state, bounds) : bounds;
+    const QRectF panel = compositing ? panelFrame(state, bounds, model.contentsNote, model.trigger) : bounds;
     hits.panel = panel;
     Painting painting(painter, model, state, artwork);
     painting.glass(panel, compositing);
@@ -651,7 +693,7 @@ SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds
         painting.mapBody(body, hits);
     else
         painting.stripBody(body, firstRow, hits);
-    painting.footer(QRectF(inner.left(), body.bottom(), inner.width(), layout::footerHeight), hits);
+    painting.footer(QRectF(inner.left(), body.bottom(), inner.width(), inner.bottom() - body.bottom()), hits);
     return hits;
 }
 
@@ -741,7 +783,8 @@ void SwitcherPanelView::place() {
     zavorovu::Rect frame = frame_;
     if (!window_->compositing && window_->model.state) {
         // Without a compositor nothing shows through: the window is only the panel.
-        const QRectF panel = SwitcherPainter::panelFrame(*window_->model.state, rect(frame_));
+        const QRectF panel = SwitcherPainter::panelFrame(*window_->model.state, rect(frame_),
+                                                         window_->model.contentsNote, window_->model.trigger);
         frame = {panel.x(), panel.y(), panel.width(), panel.height()};
     }
     if (const auto global = displays_.globalCoordinates()) frame = global->offset().rootRect(frame);
@@ -818,7 +861,7 @@ QImage SwitcherPanelView::render(const SwitcherViewModel& model, QSize size, boo
     QRectF bounds(0, 0, size.width(), size.height());
     if (!compositing && model.state) {
         // The panel's own window: drawn where it would sit on the screen.
-        const QRectF panel = SwitcherPainter::panelFrame(*model.state, bounds);
+        const QRectF panel = SwitcherPainter::panelFrame(*model.state, bounds, model.contentsNote, model.trigger);
         painter.translate(panel.topLeft());
         bounds = QRectF(0, 0, panel.width(), panel.height());
     }

@@ -237,6 +237,24 @@ TEST(SwitcherLayout, MapCardsStandInCentredRowsUnderTheirTileHeader) {
     EXPECT_EQ(centers.size(), 4u) << "every placed card has a centre for the arrows";
 }
 
+TEST(SwitcherLayout, TheFlowFillsLinesAndAnItemWiderThanTheFooterStandsAlone) {
+    using Line = SwitcherLayout::FlowLine;
+    struct Case {
+        const char* name;
+        std::vector<SwitcherSize> sizes;
+        std::vector<Line> lines;
+    };
+    const std::vector<Case> cases = {
+        {"one line", {{100, 20}, {120, 18}}, {{{0, 1}, 238, 20}}},
+        {"an overflow", {{200, 20}, {200, 20}, {150, 18}}, {{{0, 1}, 418, 20}, {{2}, 150, 18}}},
+        {"wider than the footer", {{100, 20}, {700, 20}, {50, 20}}, {{{0}, 100, 20}, {{1}, 700, 20}, {{2}, 50, 20}}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SwitcherLayout::arrange(c.sizes, 500), c.lines) << c.name;
+    EXPECT_EQ(SwitcherLayout::flowHeight({{{0}, 10, 20}, {{1}, 10, 18}}), 44);
+    EXPECT_EQ(SwitcherLayout::flowHeight({}), 0);
+}
+
 // Pictures of the panel in each mode and palette, written to the build folder.
 class SwitcherRenderTest : public ::testing::Test {
 protected:
@@ -308,7 +326,7 @@ TEST_F(SwitcherRenderTest, EachModeDrawsItsPanelInBothPalettes) {
             shown.thumbnails[2] = capture;
             const QImage image = SwitcherPanelView::render(shown, {1440, 900}, true, &artwork);
             image.save(QString(WHARFLINE_RENDER_DIR "/switcher-%1-%2.png").arg(c.name).arg(dark ? "dark" : "light"));
-            const QRectF panel = SwitcherPainter::panelFrame(c.state, QRectF(0, 0, 1440, 900));
+            const QRectF panel = SwitcherPainter::panelFrame(c.state, QRectF(0, 0, 1440, 900), c.note);
             EXPECT_GE(panel.top(), 44) << c.name;
             EXPECT_LE(panel.bottom(), 900) << c.name;
             EXPECT_GE(panel.left(), 0) << c.name;
