@@ -129,6 +129,23 @@ double footerHeight(const SwitcherState& state, bool contentsNote, SwitcherTrigg
     return 14 + 1 + 12 + layout::flowHeight(layout::arrange(sizes, width - 8));
 }
 
+// What the header needs side by side: the mini map, the title block or the search field,
+// at least 16 pt, and the hint chips.
+double headerWidth(const SwitcherState& state) {
+    double block = 360;
+    if (state.mode != SwitcherMode::search) {
+        double title = QFontMetricsF(font(15, QFont::DemiBold)).horizontalAdvance(text(layout::title(state)));
+        if (state.mode == SwitcherMode::strip && state.view != state.here)
+            title +=
+                8 + QFontMetricsF(font(11, QFont::DemiBold)).horizontalAdvance(text(zavorovu::L("Other display"))) + 16;
+        const double subtitle = QFontMetricsF(font(12, QFont::Normal)).horizontalAdvance(text(layout::subtitle(state)));
+        block = std::max(title, subtitle);
+    }
+    double chips = 0;
+    for (const SwitcherHint& hint : state.hints()) chips += chipWidth(layout::chip(hint), 12) + 16;
+    return 4 + 60 + 14 + block + 16 + chips + 4;
+}
+
 class Painting {
 public:
     Painting(QPainter& painter, const SwitcherViewModel& model, const SwitcherState& state, SwitcherArtwork* artwork)
@@ -294,7 +311,7 @@ public:
             }
             p.setFont(font(12, QFont::Normal));
             p.setPen(palette.secondaryText());
-            p.drawText(QRectF(x, area.top() + 24, area.width() / 2, 18), Qt::AlignVCenter | Qt::AlignLeft,
+            p.drawText(QRectF(x, area.top() + 24, area.right() - x, 18), Qt::AlignVCenter | Qt::AlignLeft,
                        text(layout::subtitle(state)));
         }
         // The hint chips, at the header's end.
@@ -661,7 +678,8 @@ QColor SwitcherPalette::accent() {
 
 QRectF SwitcherPainter::panelFrame(const SwitcherState& state, const QRectF& bounds, bool contentsNote,
                                    SwitcherTrigger trigger) {
-    const double ideal = std::max(layout::minimumPanelWidth, bodyWidth(state) + 2 * layout::panelPaddingSide);
+    const double ideal = std::max({layout::minimumPanelWidth, bodyWidth(state) + 2 * layout::panelPaddingSide,
+                                   headerWidth(state) + 2 * layout::panelPaddingSide});
     return rect(layout::place({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, ideal, [&](double width) {
         return layout::panelPaddingTop + layout::headerHeight + layout::headerGap + bodyHeight(state) +
                footerHeight(state, contentsNote, trigger, width - 2 * layout::panelPaddingSide) +

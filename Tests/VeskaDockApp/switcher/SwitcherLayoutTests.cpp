@@ -334,6 +334,8 @@ TEST_F(SwitcherRenderTest, EachModeDrawsItsPanelInBothPalettes) {
             // The scrim darkens outside the panel; the capture is drawn in strip mode.
             EXPECT_LT(image.pixelColor(5, 5).alpha(), 255) << c.name;
             EXPECT_GT(image.pixelColor(5, 5).alpha(), 0) << c.name;
+            // The header's parts never overlap: the hints start after the title block.
+            EXPECT_GE(panel.width(), 560) << c.name;
             if (std::string(c.name) == "strip") {
                 EXPECT_TRUE(shows(image, panel.toRect(), QColor(220, 60, 40))) << "the capture is on the selected card";
             }
