@@ -24,6 +24,7 @@
 #include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherToastView.h"
+#include "VeskaDock/switcher/SwitcherWallpapers.h"
 
 namespace veskadock {
 
@@ -119,7 +120,9 @@ struct SwitcherComposition::Parts {
           snapshot(inputs.platform.windowCapture(), snapshotQueue, inputs.backgroundTest),
           moves(context, inputs.platform.workspace(), inputs.platform.accessibility(), inputs.platform.pointerInput(),
                 inputs.platform.displays()),
-          flights(inputs.platform.displays()) {
+          flights(inputs.platform.displays()),
+          wallpaperQueue(inputs.scheduler, "switcher.wallpapers"),
+          wallpapers(inputs.platform.desktopPictures(), wallpaperQueue) {
         const std::optional<std::string> config = inputs.openboxConfig ? inputs.openboxConfig() : std::nullopt;
         if (config && !config->empty()) takeover = std::make_unique<WatchedTakeover>(*config, inputs.executable);
         controller = std::make_unique<SwitcherController>(
@@ -137,6 +140,7 @@ struct SwitcherComposition::Parts {
                                             &moves,
                                             &snapshot,
                                             &flights,
+                                            &wallpapers,
                                             [&store](const std::string& key) -> std::optional<std::string> {
                                                 const auto& preferences = store.config().preferences;
                                                 const auto found = preferences.find(key);
@@ -180,6 +184,8 @@ struct SwitcherComposition::Parts {
     SwitcherSnapshot snapshot;
     SwitcherMoves moves;
     SwitcherFlightWindows flights;
+    platform::ThreadedSerialQueue wallpaperQueue;
+    SwitcherWallpapers wallpapers;
     platform::Cancellable screens;
     std::unique_ptr<SystemSwitcherTakeover> takeover;
     std::unique_ptr<SwitcherController> controller;

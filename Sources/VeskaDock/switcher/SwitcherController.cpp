@@ -19,11 +19,13 @@
 #include "VeskaDock/switcher/SwitcherFlight.h"
 #include "VeskaDock/switcher/SwitcherGeometry.h"
 #include "VeskaDock/switcher/SwitcherInventory.h"
+#include "VeskaDock/switcher/SwitcherLayout.h"
 #include "VeskaDock/switcher/SwitcherMoves.h"
 #include "VeskaDock/switcher/SwitcherSnapshot.h"
 #include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherToast.h"
+#include "VeskaDock/switcher/SwitcherWallpapers.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -108,7 +110,9 @@ struct SwitcherController::Move {
     bool reduceMotion = false;
 };
 
-SwitcherController::SwitcherController(Environment environment) : environment_(std::move(environment)) {}
+SwitcherController::SwitcherController(Environment environment) : environment_(std::move(environment)) {
+    model_.wallpapers = environment_.wallpapers;
+}
 
 SwitcherController::~SwitcherController() { stop(); }
 
@@ -650,7 +654,10 @@ void SwitcherController::key(std::int64_t keyCode, platform::ModifierFlags modif
         return SwitcherEffect::of(Kind::render);
     };
     const auto arrow = [&](SwitcherArrow direction) {
-        const SwitcherCenters centers = state.mode == SwitcherMode::strip ? SwitcherCenters{} : state.stripCenters();
+        // Strip: by rows; map: between the cards as drawn; search: over the strip's grid.
+        const SwitcherCenters centers = state.mode == SwitcherMode::strip ? SwitcherCenters{}
+                                        : state.mode == SwitcherMode::map ? SwitcherLayout::mapCenters(state)
+                                                                          : state.stripCenters();
         const int from = state.selection;
         return state.arrow(direction, [&](SwitcherArrow a) { return SwitcherSpatial::target(from, centers, a); });
     };
@@ -735,7 +742,19 @@ void SwitcherController::publish(SwitcherState state) {
 
 void SwitcherController::apply(SwitcherState state, const SwitcherEffect& effect) {
     publish(std::move(state));
+    if (model_.state && model_.state->mode == SwitcherMode::map) loadWallpapers();
     perform(effect);
+}
+
+void SwitcherController::loadWallpapers() {
+    if (!environment_.wallpapers || !model_.state) return;
+    std::weak_ptr<SwitcherController*> weak = self_;
+    environment_.wallpapers->load(model_.state->displays, [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        ++(*self)->model_.wallpaperTick;
+        if ((*self)->open_) (*self)->environment_.panel.update((*self)->model_);
+    });
 }
 
 void SwitcherController::commitSelection() {

@@ -33,6 +33,7 @@ class SwitcherSnapshot;
 class SwitcherThumbnails;
 
 class SwitcherToast;
+class SwitcherWallpapers;
 
 // "option" and "command"; every other value and none mean off.
 std::optional<SwitcherTrigger> switcherTrigger(const std::optional<std::string>& preference);
@@ -130,6 +131,8 @@ public:
         // None: moves without a flight.
         SwitcherSnapshot* snapshot = nullptr;
         SwitcherFlights* flights = nullptr;
+        // None: the map's tiles without desktop pictures.
+        SwitcherWallpapers* wallpapers = nullptr;
         // The configuration's preferences; none: nothing is read or written.
         std::function<std::optional<std::string>(const std::string& key)> preference = {};
         std::function<void(const std::string& key, std::optional<std::string> value)> setPreference = {};
@@ -230,6 +233,8 @@ private:
     // Titles and minimized windows read through Accessibility, merged in as they come.
     void refreshContent();
     void releaseHeldThumbnails();
+    // The map shows the displays' desktop pictures as they arrive.
+    void loadWallpapers();
     void refreshInBackground(std::int32_t pid);
     bool refreshesInBackground() const { return registered_.has_value(); }
     // The remembered minimized windows still minimized, for the first frame.

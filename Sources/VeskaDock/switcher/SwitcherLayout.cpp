@@ -155,6 +155,70 @@ zavorovu::Rect card(const Strip& strip, int index, int count) {
     return {x, y, strip.geometry.cardWidth, strip.geometry.thumbHeight + cardTextGap + cardTextHeight};
 }
 
+std::vector<FlowLine> arrange(const std::vector<SwitcherSize>& sizes, double width, double spacing) {
+    std::vector<FlowLine> lines;
+    FlowLine line;
+    for (std::size_t index = 0; index < sizes.size(); ++index) {
+        const SwitcherSize size = sizes[index];
+        const double candidate = line.items.empty() ? size.width : line.width + spacing + size.width;
+        if (candidate > width && !line.items.empty()) {
+            lines.push_back(std::move(line));
+            line = FlowLine{{static_cast<int>(index)}, size.width, size.height};
+            continue;
+        }
+        line.items.push_back(static_cast<int>(index));
+        line.width = candidate;
+        line.height = std::max(line.height, size.height);
+    }
+    if (!line.items.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+double flowHeight(const std::vector<FlowLine>& lines, double lineSpacing) {
+    if (lines.empty()) return 0;
+    double height = lineSpacing * static_cast<double>(lines.size() - 1);
+    for (const FlowLine& line : lines) height += line.height;
+    return height;
+}
+
+std::vector<MapCard> mapCards(const SwitcherState& state, const SwitcherMapGeometry& geometry) {
+    const std::vector<SwitcherItem> items = state.items();
+    std::vector<MapCard> cards;
+    for (const SwitcherMapTile& tile : geometry.tiles) {
+        std::vector<int> indices;
+        for (std::size_t index = 0; index < items.size(); ++index)
+            if (items[index].display == tile.display) indices.push_back(static_cast<int>(index));
+        const auto count = static_cast<int>(indices.size());
+        const int columns = tile.columns;
+        if (count == 0 || columns <= 0) continue;
+        const int rows = (count + columns - 1) / columns;
+        const double w = tile.cardWidth;
+        const double h = w * 400 / 640 + mapTextHeight;
+        const double block = h * rows + mapRowGap * (rows - 1);
+        const double free = std::max((tile.frame.h - mapHeaderHeight - mapBottomMargin - block) / 2, 0.0);
+        double y = tile.frame.y + mapHeaderHeight + free;
+        for (int row = 0; row < rows; ++row) {
+            const int first = row * columns;
+            const int inRow = std::min(columns, count - first);
+            double x = tile.frame.x + (tile.frame.w - (inRow * w + mapCardGap * (inRow - 1))) / 2;
+            for (int k = 0; k < inRow; ++k) {
+                cards.push_back({indices[static_cast<std::size_t>(first + k)], {x, y, w, h}});
+                x += w + mapCardGap;
+            }
+            y += h + mapRowGap;
+        }
+    }
+    return cards;
+}
+
+SwitcherCenters mapCenters(const SwitcherState& state) {
+    const auto geometry = SwitcherMapGeometry::layout(state.displays, state.maxInnerWidth, state.maxBodyHeight);
+    SwitcherCenters centers;
+    for (const MapCard& card : mapCards(state, geometry))
+        centers[card.index] = {card.frame.x + card.frame.w / 2, card.frame.y + card.frame.w * 400 / 640 / 2};
+    return centers;
+}
+
 Chip chip(const SwitcherHint& hint) {
     using Kind = SwitcherHint::Kind;
     const std::string name = hint.name.value_or("");

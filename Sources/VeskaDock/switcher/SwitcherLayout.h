@@ -27,7 +27,6 @@ inline constexpr double panelPaddingSide = 20;
 inline constexpr double panelPaddingBottom = 14;
 inline constexpr double headerHeight = 42;
 inline constexpr double headerGap = 16;
-inline constexpr double footerHeight = 40;
 inline constexpr double cardTextGap = 11;
 inline constexpr double cardTextHeight = 50;
 inline constexpr double emptyWidth = 520;
@@ -77,6 +76,40 @@ Strip strip(const SwitcherState& state);
 int firstRow(const Strip& strip, int selection, int previous);
 // The card's frame in the grid's own space.
 zavorovu::Rect card(const Strip& strip, int index, int count);
+
+// A line of the footer's flow: its items by position, and its size.
+struct FlowLine {
+    std::vector<int> items;
+    double width = 0;
+    double height = 0;
+
+    friend bool operator==(const FlowLine&, const FlowLine&) = default;
+};
+inline constexpr double flowSpacing = 18;
+inline constexpr double flowLineSpacing = 6;
+// Items of `sizes` in lines no wider than `width` where it can be: a line closes before an
+// item that would pass it; an item wider than `width` stands alone, never shrunk.
+std::vector<FlowLine> arrange(const std::vector<SwitcherSize>& sizes, double width, double spacing = flowSpacing);
+// The lines' height with their spacing; 0 without lines.
+double flowHeight(const std::vector<FlowLine>& lines, double lineSpacing = flowLineSpacing);
+
+// One card of the map: its item and its frame in the map's own space.
+struct MapCard {
+    int index = 0;
+    zavorovu::Rect frame{};
+
+    friend bool operator==(const MapCard&, const MapCard&) = default;
+};
+inline constexpr double mapTextHeight = 26;
+inline constexpr double mapCardGap = 12;
+inline constexpr double mapRowGap = 14;
+inline constexpr double mapHeaderHeight = 26;
+inline constexpr double mapBottomMargin = 8;
+// The map's cards, tile by tile, row by row: each tile's block centred below its header,
+// each row centred on its own.
+std::vector<MapCard> mapCards(const SwitcherState& state, const SwitcherMapGeometry& geometry);
+// The centres of the map cards' pictures by item index, for the arrow keys.
+SwitcherCenters mapCenters(const SwitcherState& state);
 
 // The chip texts: the keys on caps and the words after them; for a sentence with its key
 // inside, the words before the caps and `after` them.

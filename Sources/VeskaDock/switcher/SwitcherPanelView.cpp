@@ -20,6 +20,7 @@
 #include "Platform/Displays.h"
 #include "VeskaDock/switcher/SwitcherArtwork.h"
 #include "VeskaDock/switcher/SwitcherLayout.h"
+#include "VeskaDock/switcher/SwitcherWallpapers.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock {
@@ -73,6 +74,78 @@ QImage dimmed(const QImage& image) {
     return made;
 }
 
+double chipWidth(const layout::Chip& chip, double size) {
+    double width = 0;
+    QFontMetricsF caps(font(11, QFont::DemiBold));
+    for (const std::string& key : chip.keys) width += std::max(20.0, caps.horizontalAdvance(text(key)) + 12) + 3;
+    if (chip.range) width += QFontMetricsF(font(size, QFont::Medium)).horizontalAdvance(QStringLiteral("\u2013")) + 1;
+    if (!chip.keys.empty()) width += 3;
+    QFontMetricsF words(font(size, QFont::Medium));
+    width += words.horizontalAdvance(text(chip.text));
+    if (chip.after) width += words.horizontalAdvance(text(*chip.after)) + 6;
+    return width;
+}
+
+constexpr double footerTextSize = 11.5;
+
+// One thing of the footer's flow: a key hint, a send-picker button or the contents note.
+struct FooterEntry {
+    layout::Chip chip{};
+    std::optional<std::string> target{};
+    bool note = false;
+    SwitcherSize size{};
+};
+
+std::string noteText() { return zavorovu::L("Window contents are off") + " \u00b7 "; }
+std::string noteAction() { return zavorovu::L("Turn On\u2026"); }
+
+std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contentsNote, SwitcherTrigger trigger) {
+    std::vector<FooterEntry> entries;
+    for (const SwitcherFooterItem& item : state.footer()) {
+        if (item.kind == SwitcherFooterItem::Kind::sendPicker) {
+            for (const SwitcherSendTarget& target : item.targets)
+                entries.push_back({{{std::to_string(target.number)}, target.name, std::nullopt, true}, target.id});
+            continue;
+        }
+        entries.push_back({layout::footerChip(item, trigger == SwitcherTrigger::command)});
+    }
+    if (contentsNote && !state.sendPick) {
+        FooterEntry note;
+        note.note = true;
+        const QFontMetricsF metrics(font(footerTextSize, QFont::Medium));
+        note.size = {14 + metrics.horizontalAdvance(text(noteText())) + metrics.horizontalAdvance(text(noteAction())),
+                     18};
+        entries.push_back(note);
+    }
+    for (FooterEntry& entry : entries)
+        if (!entry.note) entry.size = {chipWidth(entry.chip, footerTextSize), 20};
+    return entries;
+}
+
+// The footer below the body: its separator, paddings and the flow's lines.
+double footerHeight(const SwitcherState& state, bool contentsNote, SwitcherTrigger trigger, double width) {
+    std::vector<SwitcherSize> sizes;
+    for (const FooterEntry& entry : footerEntries(state, contentsNote, trigger)) sizes.push_back(entry.size);
+    return 14 + 1 + 12 + layout::flowHeight(layout::arrange(sizes, width - 8));
+}
+
+// What the header needs side by side: the mini map, the title block or the search field,
+// at least 16 pt, and the hint chips.
+double headerWidth(const SwitcherState& state) {
+    double block = 360;
+    if (state.mode != SwitcherMode::search) {
+        double title = QFontMetricsF(font(15, QFont::DemiBold)).horizontalAdvance(text(layout::title(state)));
+        if (state.mode == SwitcherMode::strip && state.view != state.here)
+            title +=
+                8 + QFontMetricsF(font(11, QFont::DemiBold)).horizontalAdvance(text(zavorovu::L("Other display"))) + 16;
+        const double subtitle = QFontMetricsF(font(12, QFont::Normal)).horizontalAdvance(text(layout::subtitle(state)));
+        block = std::max(title, subtitle);
+    }
+    double chips = 0;
+    for (const SwitcherHint& hint : state.hints()) chips += chipWidth(layout::chip(hint), 12) + 16;
+    return 4 + 60 + 14 + block + 16 + chips + 4;
+}
+
 class Painting {
 public:
     Painting(QPainter& painter, const SwitcherViewModel& model, const SwitcherState& state, SwitcherArtwork* artwork)
@@ -95,19 +168,6 @@ public:
         p.drawRoundedRect(cap, 6, 6);
         p.setPen(palette.primaryText());
         p.drawText(cap, Qt::AlignCenter, text(key));
-        return width;
-    }
-
-    double chipWidth(const layout::Chip& chip, double size) {
-        double width = 0;
-        QFontMetricsF caps(font(11, QFont::DemiBold));
-        for (const std::string& key : chip.keys) width += std::max(20.0, caps.horizontalAdvance(text(key)) + 12) + 3;
-        if (chip.range)
-            width += QFontMetricsF(font(size, QFont::Medium)).horizontalAdvance(QStringLiteral("\u2013")) + 1;
-        if (!chip.keys.empty()) width += 3;
-        QFontMetricsF words(font(size, QFont::Medium));
-        width += words.horizontalAdvance(text(chip.text));
-        if (chip.after) width += words.horizontalAdvance(text(*chip.after)) + 6;
         return width;
     }
 
@@ -251,7 +311,7 @@ public:
             }
             p.setFont(font(12, QFont::Normal));
             p.setPen(palette.secondaryText());
-            p.drawText(QRectF(x, area.top() + 24, area.width() / 2, 18), Qt::AlignVCenter | Qt::AlignLeft,
+            p.drawText(QRectF(x, area.top() + 24, area.right() - x, 18), Qt::AlignVCenter | Qt::AlignLeft,
                        text(layout::subtitle(state)));
         }
         // The hint chips, at the header's end.
@@ -442,77 +502,144 @@ public:
 
     void mapBody(const QRectF& area, SwitcherPanelHits& hits) {
         const auto geometry = SwitcherMapGeometry::layout(state.displays, state.maxInnerWidth, state.maxBodyHeight);
-        const double left = area.center().x() - geometry.width / 2;
+        const QPointF origin(area.center().x() - geometry.width / 2, area.top());
         const auto items = state.items();
-        int index = 0;
+        const auto selected = state.selected();
         for (const SwitcherMapTile& tile : geometry.tiles) {
             const SwitcherDisplay* display = state.display(tile.display);
             if (!display) continue;
-            const QRectF frame(left + tile.frame.x, area.top() + tile.frame.y, tile.frame.w, tile.frame.h);
+            const bool active = selected && selected->display == display->id;
+            const QRectF frame(origin.x() + tile.frame.x, origin.y() + tile.frame.y, tile.frame.w, tile.frame.h);
+            QPainterPath clip;
+            clip.addRoundedRect(frame, 12, 12);
+            p.save();
+            p.setOpacity(active ? 1 : 0.8);
+            p.setClipPath(clip);
             QLinearGradient fill(frame.topLeft(), frame.bottomRight());
-            fill.setColorAt(0, model.dark ? rgb(44, 52, 74) : rgb(206, 214, 232));
-            fill.setColorAt(1, model.dark ? rgb(26, 30, 42) : rgb(232, 236, 244));
-            p.setPen(QPen(display->id == state.here ? SwitcherPalette::accent() : palette.innerBorder(), 1.5));
-            p.setBrush(fill);
-            p.drawRoundedRect(frame, 10, 10);
-            p.setFont(font(11, QFont::DemiBold));
-            p.setPen(palette.secondaryText());
-            const std::string label = std::to_string(display->number) + "  " + display->shortName +
-                                      (display->id == state.here ? "  \u00b7  " + zavorovu::L("This display") : "");
-            p.drawText(frame.adjusted(10, 4, -10, 0), Qt::AlignTop | Qt::AlignLeft, text(label));
-            const double cardWidth = tile.cardWidth;
-            const double thumb = cardWidth * 400 / 640;
-            const int columns = std::max(tile.columns, 1);
-            int cell = 0;
-            while (index < static_cast<int>(items.size()) &&
-                   items[static_cast<std::size_t>(index)].display == display->id) {
-                const SwitcherItem& item = items[static_cast<std::size_t>(index)];
-                const double x = frame.left() + SwitcherMapGeometry::tileInset + (cell % columns) * (cardWidth + 6);
-                const double y = frame.top() + 22 + (cell / columns) * (thumb + 8);
-                const QRectF box(x, y, cardWidth, thumb);
-                if (item.window) {
-                    picture(box, *item.window, index == state.selection, 6, 2.5);
-                } else {
-                    p.setPen(QPen(index == state.selection ? SwitcherPalette::accent() : palette.controlBorder(), 1.5));
-                    p.setBrush(palette.controlFill());
-                    p.drawRoundedRect(box, 6, 6);
-                    p.setFont(font(12, QFont::DemiBold));
-                    p.setPen(palette.primaryText());
-                    p.drawText(box, Qt::AlignCenter, text(zavorovu::LF("+%@ more", {std::to_string(item.more)})));
-                }
-                hits.cards[index] = box;
-                ++index;
-                ++cell;
+            fill.setColorAt(0,
+                            model.dark ? QColor::fromRgbF(0.06f, 0.09f, 0.21f) : QColor::fromRgbF(0.84f, 0.87f, 0.95f));
+            fill.setColorAt(1,
+                            model.dark ? QColor::fromRgbF(0.12f, 0.20f, 0.45f) : QColor::fromRgbF(0.93f, 0.91f, 0.98f));
+            p.fillRect(frame, fill);
+            if (const QImage* picture = model.wallpapers ? model.wallpapers->image(display->id) : nullptr;
+                picture && !picture->isNull()) {
+                // The desktop picture, softened by drawing it small and stretching it back.
+                const QImage soft =
+                    picture->scaled(std::max(1, picture->width() / 12), std::max(1, picture->height() / 12),
+                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(frame, soft);
             }
+            p.fillRect(frame, model.dark ? rgb(6, 8, 18, 0.56) : rgb(247, 248, 251, 0.78));
+            // The header: number, name, and "This display" or the window count.
+            const QRectF badge(frame.left() + 10, frame.top() + 5, 16, 16);
+            p.setPen(QPen(palette.controlBorder(), 0.5));
+            p.setBrush(palette.controlFill());
+            p.drawRoundedRect(badge, 5, 5);
+            p.setFont(font(10, QFont::Bold));
+            p.setPen(palette.primaryText());
+            p.drawText(badge, Qt::AlignCenter, QString::number(display->number));
+            p.setFont(font(11.5, QFont::DemiBold));
+            p.drawText(QRectF(badge.right() + 7, frame.top(), frame.width() / 2, 26), Qt::AlignVCenter | Qt::AlignLeft,
+                       text(display->name));
+            const std::string count = display->id == state.here ? zavorovu::L("This display")
+                                      : display->windows.size() == 1
+                                          ? zavorovu::L("1 window")
+                                          : zavorovu::LF("%@ windows", {std::to_string(display->windows.size())});
+            p.setFont(font(11, QFont::Medium));
+            p.setPen(palette.secondaryText());
+            p.drawText(QRectF(frame.left(), frame.top(), frame.width() - 10, 26), Qt::AlignVCenter | Qt::AlignRight,
+                       text(count));
+            if (display->id == state.here) {
+                const double width = QFontMetricsF(p.font()).horizontalAdvance(text(count));
+                p.setPen(Qt::NoPen);
+                p.setBrush(rgb(48, 209, 88));
+                p.drawEllipse(QRectF(frame.right() - 10 - width - 12, frame.top() + 10, 6, 6));
+            }
+            if (display->windows.empty()) {
+                p.setFont(font(11.5, QFont::Normal));
+                p.drawText(frame, Qt::AlignCenter, text(zavorovu::L("No windows")));
+            }
+            p.restore();
+            p.setPen(QPen(active ? (model.dark ? white(0.7) : black(0.18)) : (model.dark ? white(0.12) : black(0.14)),
+                          active ? 1.5 : 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        }
+        for (const layout::MapCard& card : layout::mapCards(state, geometry)) {
+            const SwitcherItem& item = items[static_cast<std::size_t>(card.index)];
+            const bool isSelected = card.index == state.selection;
+            const QRectF frame(origin.x() + card.frame.x, origin.y() + card.frame.y, card.frame.w, card.frame.h);
+            const QRectF box(frame.left(), frame.top(), frame.width(), frame.width() * 400 / 640);
+            hits.cards[card.index] = frame;
+            if (!item.window) {
+                p.setPen(QPen(model.dark ? white(0.22) : black(0.14), 1));
+                p.setBrush(model.dark ? white(0.13) : black(0.06));
+                p.drawRoundedRect(box, 8, 8);
+                if (isSelected) {
+                    p.setPen(QPen(SwitcherPalette::accent(), 3));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRoundedRect(box.adjusted(-1.5, -1.5, 1.5, 1.5), 9.5, 9.5);
+                }
+                const SwitcherDisplay* display = state.display(item.display);
+                p.setFont(font(12, QFont::DemiBold));
+                p.setPen(palette.primaryText());
+                p.drawText(QRectF(box.left(), box.center().y() - 16, box.width(), 16), Qt::AlignCenter,
+                           text(zavorovu::LF("+%@ more", {std::to_string(item.more)})));
+                p.setFont(font(10.5, QFont::Medium));
+                p.setPen(palette.secondaryText());
+                p.drawText(QRectF(box.left(), box.center().y() + 2, box.width(), 14), Qt::AlignCenter,
+                           text(zavorovu::LF("Open %@", {display ? display->shortName : std::string()})));
+                continue;
+            }
+            p.save();
+            if (model.dark && !isSelected) p.setOpacity(0.8);
+            picture(box, *item.window, isSelected, 8, 3);
+            if (artwork) p.drawImage(QRectF(frame.left(), box.bottom() + 7, 16, 16), artwork->icon(item.window->pid));
+            p.setFont(font(11, QFont::Medium));
+            p.setPen(palette.primaryText());
+            const QFontMetricsF metrics(p.font());
+            p.drawText(QRectF(frame.left() + 22, box.bottom() + 5, frame.width() - 22, 20),
+                       Qt::AlignVCenter | Qt::AlignLeft,
+                       layout::elideMiddle(text(item.window->title), metrics, frame.width() - 22));
+            p.restore();
         }
     }
 
     void footer(const QRectF& area, SwitcherPanelHits& hits) {
-        if (model.contentsNote) {
-            p.setFont(font(11.5, QFont::Normal));
-            p.setPen(palette.faintText());
-            const QRectF note(area.left(), area.top(), area.width(), 16);
-            p.drawText(
-                note, Qt::AlignCenter,
-                text(zavorovu::L("Window contents are off. Turn them on in the desktop's screen sharing settings.")));
-            hits.contentsNote = note;
-        }
-        const auto items = state.footer();
-        std::vector<layout::Chip> chips;
-        for (const SwitcherFooterItem& item : items) {
-            if (item.kind == SwitcherFooterItem::Kind::sendPicker) {
-                for (const SwitcherSendTarget& target : item.targets)
-                    chips.push_back({{std::to_string(target.number)}, target.name, std::nullopt, true});
-                continue;
+        p.fillRect(QRectF(area.left(), area.top() + 14, area.width(), 1), model.dark ? white(0.1) : black(0.08));
+        const std::vector<FooterEntry> entries = footerEntries(state, model.contentsNote, model.trigger);
+        std::vector<SwitcherSize> sizes;
+        for (const FooterEntry& entry : entries) sizes.push_back(entry.size);
+        const QRectF flow = area.adjusted(4, 14 + 1 + 12, -4, 0);
+        double y = flow.top();
+        for (const layout::FlowLine& line : layout::arrange(sizes, flow.width())) {
+            double x = flow.center().x() - line.width / 2;
+            for (const int index : line.items) {
+                const FooterEntry& entry = entries[static_cast<std::size_t>(index)];
+                const QRectF place(x, y + (line.height - entry.size.height) / 2, entry.size.width, entry.size.height);
+                if (entry.note) {
+                    p.fillRect(QRectF(place.left(), place.top(), 1, 18), model.dark ? white(0.1) : black(0.08));
+                    p.setFont(font(footerTextSize, QFont::Medium));
+                    const QFontMetricsF metrics(p.font());
+                    const QString first = text(noteText());
+                    p.setPen(palette.faintText());
+                    p.drawText(QRectF(place.left() + 14, place.top(), metrics.horizontalAdvance(first) + 1, 18),
+                               Qt::AlignVCenter | Qt::AlignLeft, first);
+                    p.setPen(palette.accentInk());
+                    p.drawText(
+                        QRectF(place.left() + 14 + metrics.horizontalAdvance(first), place.top(), place.width(), 18),
+                        Qt::AlignVCenter | Qt::AlignLeft, text(noteAction()));
+                    hits.contentsNote = place;
+                } else {
+                    drawChip(x, place.center().y(), entry.chip, footerTextSize,
+                             entry.chip.accent ? palette.accentInk() : palette.secondaryText());
+                    if (entry.target) hits.targets[*entry.target] = place.adjusted(-4, -2, 4, 2);
+                }
+                x += entry.size.width + layout::flowSpacing;
             }
-            chips.push_back(layout::footerChip(item, model.trigger == SwitcherTrigger::command));
+            y += line.height + layout::flowLineSpacing;
         }
-        double width = 0;
-        for (const layout::Chip& chip : chips) width += chipWidth(chip, 12) + 18;
-        double x = area.center().x() - (width - 18) / 2;
-        const double centre = area.bottom() - 12;
-        for (const layout::Chip& chip : chips)
-            x += drawChip(x, centre, chip, 12, chip.accent ? palette.accentInk() : palette.secondaryText()) + 18;
     }
 };
 
@@ -549,12 +676,15 @@ QColor SwitcherPalette::accent() {
     return colour;
 }
 
-QRectF SwitcherPainter::panelFrame(const SwitcherState& state, const QRectF& bounds) {
-    const double ideal = std::max(layout::minimumPanelWidth, bodyWidth(state) + 2 * layout::panelPaddingSide);
-    const double height = layout::panelPaddingTop + layout::headerHeight + layout::headerGap + bodyHeight(state) +
-                          layout::footerHeight + layout::panelPaddingBottom;
-    return rect(layout::place({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, ideal,
-                              [height](double) { return height; }));
+QRectF SwitcherPainter::panelFrame(const SwitcherState& state, const QRectF& bounds, bool contentsNote,
+                                   SwitcherTrigger trigger) {
+    const double ideal = std::max({layout::minimumPanelWidth, bodyWidth(state) + 2 * layout::panelPaddingSide,
+                                   headerWidth(state) + 2 * layout::panelPaddingSide});
+    return rect(layout::place({bounds.x(), bounds.y(), bounds.width(), bounds.height()}, ideal, [&](double width) {
+        return layout::panelPaddingTop + layout::headerHeight + layout::headerGap + bodyHeight(state) +
+               footerHeight(state, contentsNote, trigger, width - 2 * layout::panelPaddingSide) +
+               layout::panelPaddingBottom;
+    }));
 }
 
 SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds) const {
@@ -568,7 +698,7 @@ SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds
     }
     if (!model.state) return hits;
     const SwitcherState& state = *model.state;
-    const QRectF panel = compositing ? panelFrame(state, bounds) : bounds;
+    const QRectF panel = compositing ? panelFrame(state, bounds, model.contentsNote, model.trigger) : bounds;
     hits.panel = panel;
     Painting painting(painter, model, state, artwork);
     painting.glass(panel, compositing);
@@ -581,7 +711,7 @@ SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds
         painting.mapBody(body, hits);
     else
         painting.stripBody(body, firstRow, hits);
-    painting.footer(QRectF(inner.left(), body.bottom(), inner.width(), layout::footerHeight), hits);
+    painting.footer(QRectF(inner.left(), body.bottom(), inner.width(), inner.bottom() - body.bottom()), hits);
     return hits;
 }
 
@@ -640,6 +770,11 @@ protected:
             if (actions.turnOnContents) actions.turnOnContents();
             return;
         }
+        for (const auto& [display, frame] : hits.targets)
+            if (frame.contains(at)) {
+                if (actions.pickTarget) actions.pickTarget(display);
+                return;
+            }
         if (const auto index = cardAt(at)) {
             if (actions.activate) actions.activate(*index, event->modifiers().testFlag(Qt::ShiftModifier));
             return;
@@ -666,7 +801,8 @@ void SwitcherPanelView::place() {
     zavorovu::Rect frame = frame_;
     if (!window_->compositing && window_->model.state) {
         // Without a compositor nothing shows through: the window is only the panel.
-        const QRectF panel = SwitcherPainter::panelFrame(*window_->model.state, rect(frame_));
+        const QRectF panel = SwitcherPainter::panelFrame(*window_->model.state, rect(frame_),
+                                                         window_->model.contentsNote, window_->model.trigger);
         frame = {panel.x(), panel.y(), panel.width(), panel.height()};
     }
     if (const auto global = displays_.globalCoordinates()) frame = global->offset().rootRect(frame);
@@ -689,7 +825,8 @@ void SwitcherPanelView::show(const SwitcherViewModel& model, const zavorovu::Rec
 std::optional<QRegion> SwitcherPanelView::changedRegion(const SwitcherViewModel& before, const SwitcherViewModel& after,
                                                         const SwitcherPanelHits& hits) {
     if (!before.state || !after.state || before.thumbnails.size() != after.thumbnails.size() ||
-        before.closing != after.closing || before.contentsNote != after.contentsNote || before.dark != after.dark)
+        before.closing != after.closing || before.contentsNote != after.contentsNote || before.dark != after.dark ||
+        before.wallpaperTick != after.wallpaperTick)
         return std::nullopt;
     SwitcherState moved = *before.state;
     moved.selection = after.state->selection;
@@ -742,7 +879,7 @@ QImage SwitcherPanelView::render(const SwitcherViewModel& model, QSize size, boo
     QRectF bounds(0, 0, size.width(), size.height());
     if (!compositing && model.state) {
         // The panel's own window: drawn where it would sit on the screen.
-        const QRectF panel = SwitcherPainter::panelFrame(*model.state, bounds);
+        const QRectF panel = SwitcherPainter::panelFrame(*model.state, bounds, model.contentsNote, model.trigger);
         painter.translate(panel.topLeft());
         bounds = QRectF(0, 0, panel.width(), panel.height());
     }

@@ -58,6 +58,8 @@ struct SwitcherPanelHits {
     QRectF panel;
     std::map<int, QRectF> cards;
     std::optional<QRectF> contentsNote;
+    // The send picker's buttons by display id.
+    std::map<std::string, QRectF> targets;
 };
 
 // Draws the switcher: the scrim, the glass panel with its header, the strip of cards or
@@ -73,7 +75,8 @@ struct SwitcherPainter {
     // `bounds`: the screen, in the window's points; the panel's frame when `compositing` is off.
     SwitcherPanelHits paint(QPainter& painter, const QRectF& bounds) const;
     // The panel's frame on a screen of `bounds`.
-    static QRectF panelFrame(const SwitcherState& state, const QRectF& bounds);
+    static QRectF panelFrame(const SwitcherState& state, const QRectF& bounds, bool contentsNote = false,
+                             SwitcherTrigger trigger = SwitcherTrigger::option);
 };
 
 // The switcher's window: frameless, left alone by the window manager, never taking the

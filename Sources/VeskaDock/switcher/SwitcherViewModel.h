@@ -11,6 +11,8 @@
 
 namespace veskadock {
 
+class SwitcherWallpapers;
+
 enum class SwitcherTrigger { option, command };
 
 // What the switcher's panel draws; the controller writes it, the panel only reads it.
@@ -28,6 +30,10 @@ struct SwitcherViewModel {
     // The pointer moved far enough since the opening for hovering to select.
     bool hoverArmed = false;
     SwitcherTrigger trigger = SwitcherTrigger::option;
+    // One more each time a display's desktop picture arrived for the map.
+    int wallpaperTick = 0;
+    // The map's desktop pictures; none: tiles of a gradient.
+    const SwitcherWallpapers* wallpapers = nullptr;
 };
 
 }  // namespace veskadock

@@ -19,6 +19,7 @@
 #include "VeskaDock/switcher/SwitcherThumbnails.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherToast.h"
+#include "VeskaDock/switcher/SwitcherWallpapers.h"
 
 namespace veskadock {
 namespace {
@@ -143,6 +144,8 @@ protected:
     WindowActionsContext context{scheduler, false, {}};
     SwitcherMoves moves{context, desktop.workspace(), desktop.accessibility(), desktop.pointer(), desktop.displays()};
     RecordingFlights flights;
+    platform::InlineSerialQueue pictures{scheduler, "switcher-wallpapers", platform::InlineSerialQueue::Mode::onDrain};
+    SwitcherWallpapers wallpapers{desktop.desktopPictures(), pictures};
     std::map<std::string, std::string> preferences;
     struct Coach {
         bool aboveOrBelow = false;
@@ -191,6 +194,7 @@ protected:
             &moves,
             &snapshot,
             &flights,
+            &wallpapers,
             [this](const std::string& key) -> std::optional<std::string> {
                 const auto found = preferences.find(key);
                 return found == preferences.end() ? std::nullopt : std::optional(found->second);
@@ -820,6 +824,30 @@ TEST_F(SwitcherControllerTest, TypingInSearchFiltersTheWindowsAndBackspaceTakesA
     EXPECT_TRUE(controller->isOpen()) << "search stays open past the release";
     desktop.keyboardGrab().press(36);
     EXPECT_FALSE(controller->isOpen());
+}
+
+TEST_F(SwitcherControllerTest, TheMapShowsTheDesktopPictureOnceItArrives) {
+    QImage picture(320, 200, QImage::Format_ARGB32);
+    picture.fill(Qt::darkCyan);
+    desktop.desktopPictures().setRootPicture(picture);
+    // The map needs a second display.
+    desktop.displays().addDisplay(
+        platform::Screen{.frame = {1440, 0, 1440, 900}, .visibleFrame = {1440, 0, 1440, 900}});
+    for (const platform::Screen& screen : desktop.displays().screens())
+        desktop.desktopPictures().setSource(
+            screen.name, platform::DesktopPictureSource{platform::DesktopPictureSource::Kind::rootPicture, {}});
+    make();
+    controller->apply("option");
+    openHeld();
+    EXPECT_EQ(pictures.queuedCount(), 0u) << "the strip reads no pictures";
+    desktop.keyboardGrab().press(0);
+    ASSERT_EQ(panel.shown->mode, SwitcherMode::map);
+    EXPECT_EQ(panel.model.wallpaperTick, 0);
+    pictures.drain();
+    scheduler.runPending();
+    EXPECT_EQ(panel.model.wallpaperTick, 2) << "the map is drawn again with each display's picture";
+    ASSERT_TRUE(panel.model.wallpapers);
+    ASSERT_NE(panel.model.wallpapers->image(panel.shown->here), nullptr);
 }
 
 }  // namespace

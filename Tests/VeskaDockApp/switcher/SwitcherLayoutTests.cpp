@@ -209,6 +209,52 @@ TEST(SwitcherLayout, MiddleTruncationCutsWholeCharactersOfChineseAndEmojiTitles)
     }
 }
 
+TEST(SwitcherLayout, MapCardsStandInCentredRowsUnderTheirTileHeader) {
+    // The map needs a second display; its tile here gets no cards.
+    SwitcherState state = switcherState({switcherDisplay("a", 1, {0, 0, 1500, 1000}, switcherWindows(1, 4)),
+                                         switcherDisplay("b", 2, {1500, 0, 1500, 1000})},
+                                        "a", SwitcherFeatures::all(), {1500, 3000});
+    state.toggleMap();
+    ASSERT_EQ(state.mode, SwitcherMode::map);
+    ASSERT_EQ(state.items().size(), 4u);
+    SwitcherMapGeometry geometry;
+    geometry.width = 700;
+    geometry.height = 600;
+    // Four cells in three columns: rows of 3 and 1, the last centred on its own.
+    geometry.tiles = {{"a", {0, 0, 700, 600}, 3, 160, 4, 0}};
+    const auto cards = SwitcherLayout::mapCards(state, geometry);
+    ASSERT_EQ(cards.size(), 4u);
+    const double h = 160 * 400.0 / 640 + 26;
+    const double block = 2 * h + 14;
+    const double top = 26 + (600 - 26 - 8 - block) / 2;
+    EXPECT_EQ(cards[0].frame, (Rect{(700 - (3 * 160 + 2 * 12)) / 2.0, top, 160, h}));
+    EXPECT_EQ(cards[2].frame.x, cards[0].frame.x + 2 * (160 + 12));
+    EXPECT_EQ(cards[3].frame, (Rect{(700 - 160) / 2.0, top + h + 14, 160, h}));
+    // A block taller than the tile starts right under its header.
+    geometry.tiles[0].frame.h = 200;
+    EXPECT_EQ(SwitcherLayout::mapCards(state, geometry)[0].frame.y, 26);
+    const SwitcherCenters centers = SwitcherLayout::mapCenters(state);
+    EXPECT_EQ(centers.size(), 4u) << "every placed card has a centre for the arrows";
+}
+
+TEST(SwitcherLayout, TheFlowFillsLinesAndAnItemWiderThanTheFooterStandsAlone) {
+    using Line = SwitcherLayout::FlowLine;
+    struct Case {
+        const char* name;
+        std::vector<SwitcherSize> sizes;
+        std::vector<Line> lines;
+    };
+    const std::vector<Case> cases = {
+        {"one line", {{100, 20}, {120, 18}}, {{{0, 1}, 238, 20}}},
+        {"an overflow", {{200, 20}, {200, 20}, {150, 18}}, {{{0, 1}, 418, 20}, {{2}, 150, 18}}},
+        {"wider than the footer", {{100, 20}, {700, 20}, {50, 20}}, {{{0}, 100, 20}, {{1}, 700, 20}, {{2}, 50, 20}}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SwitcherLayout::arrange(c.sizes, 500), c.lines) << c.name;
+    EXPECT_EQ(SwitcherLayout::flowHeight({{{0}, 10, 20}, {{1}, 10, 18}}), 44);
+    EXPECT_EQ(SwitcherLayout::flowHeight({}), 0);
+}
+
 // Pictures of the panel in each mode and palette, written to the build folder.
 class SwitcherRenderTest : public ::testing::Test {
 protected:
@@ -280,7 +326,7 @@ TEST_F(SwitcherRenderTest, EachModeDrawsItsPanelInBothPalettes) {
             shown.thumbnails[2] = capture;
             const QImage image = SwitcherPanelView::render(shown, {1440, 900}, true, &artwork);
             image.save(QString(WHARFLINE_RENDER_DIR "/switcher-%1-%2.png").arg(c.name).arg(dark ? "dark" : "light"));
-            const QRectF panel = SwitcherPainter::panelFrame(c.state, QRectF(0, 0, 1440, 900));
+            const QRectF panel = SwitcherPainter::panelFrame(c.state, QRectF(0, 0, 1440, 900), c.note);
             EXPECT_GE(panel.top(), 44) << c.name;
             EXPECT_LE(panel.bottom(), 900) << c.name;
             EXPECT_GE(panel.left(), 0) << c.name;
@@ -288,6 +334,8 @@ TEST_F(SwitcherRenderTest, EachModeDrawsItsPanelInBothPalettes) {
             // The scrim darkens outside the panel; the capture is drawn in strip mode.
             EXPECT_LT(image.pixelColor(5, 5).alpha(), 255) << c.name;
             EXPECT_GT(image.pixelColor(5, 5).alpha(), 0) << c.name;
+            // The header's parts never overlap: the hints start after the title block.
+            EXPECT_GE(panel.width(), 560) << c.name;
             if (std::string(c.name) == "strip") {
                 EXPECT_TRUE(shows(image, panel.toRect(), QColor(220, 60, 40))) << "the capture is on the selected card";
             }
@@ -352,6 +400,27 @@ TEST_F(SwitcherRenderTest, ASelectionMoveRedrawsOnlyItsTwoCardsAndTheHeaderAndFo
     SwitcherViewModel closing = after;
     closing.closing.insert(2);
     EXPECT_FALSE(SwitcherPanelView::changedRegion(before, closing, hits));
+}
+
+TEST_F(SwitcherRenderTest, TheSendPickerOffersEveryOtherDisplayAsAButton) {
+    const Rect left{0, 0, 1440, 900};
+    SwitcherState state =
+        switcherState({switcherDisplay("a", 1, left, switcherWindows(1, 2, left)),
+                       switcherDisplay("b", 2, {1440, 0, 1440, 900}), switcherDisplay("c", 3, {2880, 0, 1440, 900})},
+                      "a", SwitcherFeatures::all(), {1440, 900});
+    ASSERT_EQ(state.send(std::nullopt).kind, SwitcherEffect::Kind::render);
+    ASSERT_TRUE(state.sendPick);
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const SwitcherPanelHits hits =
+        SwitcherPainter{model(state, false), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+    painter.end();
+    image.save(QString(WHARFLINE_RENDER_DIR "/switcher-send-picker-light.png"));
+    ASSERT_EQ(hits.targets.size(), 2u);
+    EXPECT_TRUE(hits.targets.contains("b"));
+    EXPECT_TRUE(hits.targets.contains("c"));
+    EXPECT_FALSE(hits.targets.at("b").intersects(hits.targets.at("c")));
+    EXPECT_TRUE(hits.panel.contains(hits.targets.at("c")));
 }
 
 }  // namespace
