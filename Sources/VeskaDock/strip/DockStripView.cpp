@@ -83,6 +83,10 @@ void DockStripView::setSources(RuntimeService* runtime, DockStore* store) {
 
 void DockStripView::setArtwork(IconCache* cache) {
     visualPass_ = cache ? std::make_unique<StripVisualPass>(*cache) : nullptr;
+    artworkObserver_.cancel();
+    if (cache)
+        artworkObserver_ =
+            cache->observeArtwork([model = model_.get()](const std::string&) { model->scheduleVisuals(false); });
     model_->scheduleVisuals(false);
 }
 

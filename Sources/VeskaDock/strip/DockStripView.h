@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "Platform/Cancellable.h"
 #include "VeskaDock/strip/DockCellControls.h"
 #include "VeskaDock/strip/StripModel.h"
 
@@ -81,6 +82,8 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     bool layoutPending_ = false;
     std::unique_ptr<StripVisualPass> visualPass_;
+    // A picture that arrives from the cache's reading thread is drawn at once.
+    platform::ScopedCancellable artworkObserver_;
     std::unique_ptr<DockCellControls> controls_;
     std::function<bool(const StripCell&)> indicators_;
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include "VeskaDock/strip/RuntimeRenderedItems.h"
 #include "VeskaDock/strip/StripVisuals.h"
@@ -285,6 +286,38 @@ TEST_F(DockStripViewTest, WhileEditedTheCellsGetTheirControlsBesideTheStrip) {
     EXPECT_EQ(surface->parentWidget(), &bar) << "the strip itself lets the pointer through";
     const auto& frame = view->model().cells().front()->frame;
     EXPECT_EQ(surface->geometry(), QRectF(50 + frame.x, 20 + frame.y, frame.w, frame.h).toAlignedRect());
+}
+
+// A face whose picture is read from a file on the cache's thread is drawn once the picture
+// arrives, with nothing else happening to the strip.
+TEST_F(DockStripViewTest, AFacesPictureReadLaterIsDrawnWhenItArrives) {
+    testing_artwork::CacheFixture cache;
+    QTemporaryDir folder;
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(QColor(20, 160, 150));
+    DockStripView view(scheduler);
+    view.model().directPresentation = true;
+    view.setArtwork(cache.cache.get());
+    DockRenderedItem entry = testing::stripEntry(1, ItemKind::file);
+    entry.item.icon = testing_artwork::writeImage(folder, "custom.png", picture);
+    DockStripInput input = testing::stripInput({entry});
+    view.resize(200, 60);
+    view.update(testing::contents(input), testing::restingPose(input));
+    scheduler.runPending();
+    ASSERT_EQ(view.model().cells().size(), 1u);
+    // The middle of the face: the picture's colour once it is drawn.
+    const auto teal = [&] {
+        const QImage* face = StripVisuals::faceImage(*view.model().cells().front());
+        if (!face || face->isNull()) return false;
+        const QColor middle = face->pixelColor(face->width() / 2, face->height() / 2);
+        return std::abs(middle.red() - 20) < 12 && std::abs(middle.green() - 160) < 12 &&
+               std::abs(middle.blue() - 150) < 12;
+    };
+    EXPECT_FALSE(teal()) << "still being read";
+
+    cache.settle();
+    scheduler.runPending();
+    EXPECT_TRUE(teal());
 }
 
 }  // namespace
