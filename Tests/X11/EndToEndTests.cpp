@@ -4206,6 +4206,153 @@ TEST_F(EndToEndTest, QuittingWhileTheBrowserCompressesLeavesNoArchiveAndNoStagin
         << "no record of it is left for the next start";
 }
 
+// Space shows the selected picture in a preview window beside the browser; Escape
+// closes the preview and leaves the browser open.
+TEST_F(EndToEndTest, SpaceShowsTheSelectedPictureInAPreviewBesideTheBrowser) {
+    const std::string folder = directory.path().toStdString() + "/home/Pictures";
+    std::filesystem::create_directories(folder);
+    QImage picture(240, 180, QImage::Format_RGB32);
+    picture.fill(QColor(220, 20, 60));
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/crimson.png")));
+    zavorovu::AppConfig config = standardConfig();
+    zavorovu::DockItem item(zavorovu::ItemKind::folder, "Pictures", folder, zavorovu::ItemsMode::separate, uuids);
+    item.options = {{"layout", "list"}};
+    config.docks[0].items.push_back(std::move(item));
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    const Rect icon = main.icons.back();
+    XcbConnection& connection = desktop.connection();
+    const auto press = [&](xcb_keysym_t keysym) {
+        const auto code = keycodeOf(connection, keysym);
+        ASSERT_TRUE(code) << keysym;
+        xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ASSERT_TRUE(connection.sync());
+    };
+    // A window of the application showing the picture's colour across a 100 by 100 block.
+    const auto previewShown = [&](const std::vector<Rect>& before) {
+        const QImage shot = grabScreen();
+        for (const Rect& window : viewableWindows()) {
+            if (std::find(before.begin(), before.end(), window) != before.end()) continue;
+            const int x = int(window.midX()), y = int(window.midY());
+            bool filled = true;
+            for (int dy = -50; dy <= 50 && filled; dy += 10)
+                for (int dx = -50; dx <= 50 && filled; dx += 10)
+                    filled = shot.valid(x + dx, y + dy) && near(shot.pixelColor(x + dx, y + dy), QColor(220, 20, 60));
+            if (filled) return true;
+        }
+        return false;
+    };
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "dock-shown", [&] { return shows(main.frame); }, 15));
+    click({icon.midX(), icon.midY()});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "browser-listed",
+        [&] {
+            const auto frame = browserFrame("Pictures");
+            return frame && frame->h > 450;
+        },
+        15));
+    const Rect browser = *browserFrame("Pictures");
+    const std::vector<Rect> before = viewableWindows();
+    // The picture's row, the first of the list, selected by a click.
+    click({browser.minX() + 80, primaryRoot.h - (browser.minY() + 110)});
+    if (HasFatalFailure()) return;
+    press(0x20);  // space
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "preview-shown", [&] { return previewShown(before); }, 10));
+    screenshot("preview");
+    press(0xff1b);  // Escape
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "preview-closed", [&] { return !previewShown(before); }, 10));
+    EXPECT_TRUE(browserFrame("Pictures").has_value()) << "the browser stays open";
+    terminate();
+}
+
+// The browser's Open With lists the applications whose desktop entries take the file's
+// type; the one chosen starts with the file as its own argument.
+TEST_F(EndToEndTest, OpenWithStartsTheChosenApplicationOnTheSelectedFile) {
+    const std::string home = directory.path().toStdString() + "/home";
+    const std::string folder = home + "/Notes";
+    std::filesystem::create_directories(folder);
+    // A name a shell would split and expand: it must reach the program whole.
+    const std::string note = folder + "/my $HOME note.txt";
+    std::ofstream(note) << "a note";
+    // The desktop's MIME database, which the test's own data folders leave out otherwise.
+    ASSERT_TRUE(std::filesystem::exists("/usr/share/mime/mime.cache")) << "shared-mime-info is installed";
+    std::filesystem::create_directory_symlink("/usr/share/mime", home + "/system/mime");
+    std::ofstream(home + "/system/applications/e2e-editor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Editor\nExec=" WHARFLINE_X11_CLIENT
+           " --class e2e-editor --window %f\nMimeType=text/plain;\n";
+    zavorovu::AppConfig config = standardConfig();
+    zavorovu::DockItem item(zavorovu::ItemKind::folder, "Notes", folder, zavorovu::ItemsMode::separate, uuids);
+    item.options = {{"layout", "list"}};
+    config.docks[0].items.push_back(std::move(item));
+    writeConfig(config);
+    const Resting main = expectedLayout(written).at("Main");
+    const Rect icon = main.icons.back();
+    XcbConnection& connection = desktop.connection();
+    const auto newWindow = [&](const std::vector<Rect>& before, std::optional<Rect>& found) {
+        for (const Rect& window : viewableWindows())
+            if (std::find(before.begin(), before.end(), window) == before.end()) found = window;
+        return found.has_value();
+    };
+
+    movePointer({960, 540});
+    launch();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "dock-shown", [&] { return shows(main.frame); }, 15));
+    click({icon.midX(), icon.midY()});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(eventually(
+        "browser-listed",
+        [&] {
+            const auto frame = browserFrame("Notes");
+            return frame && frame->h > 450;
+        },
+        15));
+    const Rect browser = *browserFrame("Notes");
+    std::vector<Rect> before = viewableWindows();
+    // The note's row, the first of the list: a secondary click opens its menu.
+    movePointer({browser.minX() + 80, primaryRoot.h - (browser.minY() + 110)});
+    ASSERT_TRUE(waitUntil([&] { return pointerTakenByApplication(); }, 10));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    std::optional<Rect> menu;
+    ASSERT_TRUE(eventually(
+        "menu-shown", [&] { return newWindow(before, menu); }, 10));
+    // Open With is the second entry; resting on it opens its list.
+    before = viewableWindows();
+    movePointer({menu->midX(), primaryRoot.h - (menu->minY() + 32)});
+    std::optional<Rect> list;
+    ASSERT_TRUE(eventually(
+        "applications-listed", [&] { return newWindow(before, list); }, 10));
+    click({list->midX(), primaryRoot.h - list->midY()});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually(
+        "opened-with",
+        [&] {
+            const auto titles = titlesOfClass("e2e-editor");
+            return std::find(titles.begin(), titles.end(), note) != titles.end();
+        },
+        15))
+        << "the editor shows the note, its path one argument";
+    screenshot("opened-with");
+    launched = processesOfClass("e2e-editor");
+    EXPECT_EQ(launched.size(), 1u);
+    terminate();
+}
+
+
 
 // The settings row of a Dock's menu (of its grip) opens the settings window.
 TEST_P(EndToEndMenuTest, TheSettingsRowOfADocksMenuOpensTheSettingsWindow) {

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include "Platform/Displays.h"
+#include "Platform/IconProvider.h"
 #include "Platform/QtCoordinates.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/artwork/IconCache.h"
@@ -30,6 +31,8 @@
 #include "ZavoRovu/foundation/RawValues.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/StackOptions.h"
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +219,7 @@ protected:
                 if (event->modifiers() & Qt::ShiftModifier)
                     browser_.showMenu(mapToGlobal(QPoint(width() / 2, height() / 3)));
                 return;
+            case Qt::Key_Space: browser_.togglePreview(); return;
             case Qt::Key_Return:
             case Qt::Key_Enter:
                 if (const auto current = first()) browser_.open(entries[*current]);
@@ -471,6 +475,68 @@ void StackBrowserView::showMenu(QPoint global) {
                          [actions, paths, reloaded] { actions->compress(paths, reloaded); });
     }
     menu.exec(global);
+}
+
+void StackBrowserView::togglePreview() {
+    if (preview_) {
+        preview_->close();
+        preview_->deleteLater();
+        preview_ = nullptr;
+        return;
+    }
+    const std::vector<std::string> paths = selectedPaths();
+    if (paths.empty()) return;
+    const std::string& path = paths.front();
+    // A popup of its own over the browser's, so a click outside closes both.
+    auto* window = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+    window->setObjectName(QStringLiteral("StackBrowserPreview"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QString::fromStdString(zavorovu::paths::lastComponent(path)));
+    auto* column = new QVBoxLayout(window);
+    column->setContentsMargins(12, 12, 12, 12);
+    constexpr int side = 480;
+    const QImage picture = platform::decodeImageFile(path, side, platform::ImageLimits{});
+    if (!picture.isNull()) {
+        auto* shown = new QLabel(window);
+        // Shrunk to fit, never enlarged.
+        const bool large = picture.width() > side || picture.height() > side;
+        shown->setPixmap(QPixmap::fromImage(
+            large ? picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation) : picture));
+        column->addWidget(shown);
+    } else {
+        // The beginning of a text; anything else by its icon and name.
+        std::string text;
+        try {
+            const zavorovu::FileDescriptor file = zavorovu::openFile(services_.fileSystem, AT_FDCWD, path,
+                                                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (services_.fileSystem.status(file.get(), "", AT_EMPTY_PATH).isRegular())
+                text = zavorovu::readUpTo(services_.fileSystem, file.get(), 64 * 1024);
+        } catch (const std::exception&) {}
+        const bool readable = !text.empty() && text.find('\0') == std::string::npos &&
+                              QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUtf8().size() ==
+                                  static_cast<qsizetype>(text.size());
+        if (readable) {
+            auto* shown = new QLabel(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), window);
+            shown->setTextFormat(Qt::PlainText);
+            shown->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            shown->setFixedSize(side, side * 3 / 4);
+            column->addWidget(shown);
+        } else {
+            auto* icon = new QLabel(window);
+            if (services_.icons)
+                if (const Picture image = services_.icons->image(path, false, 512); image && !image->isNull())
+                    icon->setPixmap(QPixmap::fromImage(image->scaled(128, 128, Qt::KeepAspectRatio)));
+            column->addWidget(icon, 0, Qt::AlignHCenter);
+            column->addWidget(new QLabel(QString::fromStdString(zavorovu::paths::lastComponent(path)), window), 0,
+                              Qt::AlignHCenter);
+        }
+    }
+    window->adjustSize();
+    // Beside the browser, over the Dock's side of it where there is no room.
+    const QRect browser = geometry();
+    window->move(browser.right() + 8, browser.top());
+    preview_ = window;
+    window->show();
 }
 
 void StackBrowserView::typeAhead(const std::string& text) {

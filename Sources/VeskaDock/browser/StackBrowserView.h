@@ -91,6 +91,10 @@ public:
     std::vector<std::string> selectedPaths() const;
     // The context menu of the selection, at a global point of the screen.
     void showMenu(QPoint global);
+    // Shows the first selected entry in the preview window beside the browser, or closes
+    // the one that shows: a picture, the beginning of a text, else its icon and name.
+    void togglePreview();
+    bool previewing() const { return preview_ != nullptr; }
     // The request the listing is read with.
     zavorovu::BrowserReadRequest request() const;
 
@@ -128,6 +132,7 @@ private:
     QLabel* message_ = nullptr;
     std::vector<QMetaObject::Connection> connections_;
     platform::ScopedCancellable artwork_;
+    QPointer<QWidget> preview_;
 };
 
 }  // namespace veskadock
