@@ -439,6 +439,9 @@ public:
     }
     ~StackBrowsers() { closeOpen(); }
 
+    // The file verbs, which the Trash item's menu also empties the Trash through.
+    FileActions* fileActions() const { return actions_.get(); }
+
     void open(const zavorovu::DockItem& item, DockCoordinator& coordinator) {
         if (services_.backgroundTest) return;
         closeOpen();
@@ -517,8 +520,6 @@ public:
           actions_(services, files, homeFolder, trash, log,
                    [this](const zavorovu::DockItem& item) { return openStackBrowser(item); }),
           stacks_(services, files.fileSystem(), artwork_.cache.get(), applicationsFor, trash),
-          fileActions_(services.fileQueue ? std::make_unique<FileActions>(services.store, *services.fileQueue)
-                                          : nullptr),
           menus_(BubbleMenuServices{
               services.scheduler, services.backgroundTest ? nullptr : &services.platform.pointerInput(), log,
               QtBubbleMenuPanel::measure,
@@ -537,7 +538,7 @@ public:
               menus_, barMenus_,
               ItemMenus::Services{services.store, services.runtime, services.platform.workspace(), actions_.cells,
                                   actions_.activation, services.permissions, homeFolder, services.backgroundTest,
-                                  copyText, emptyTrash(fileActions_.get(), trashFolder, services.backgroundTest),
+                                  copyText, emptyTrash(stacks_.fileActions(), trashFolder, services.backgroundTest),
                                   [this] {
                                       if (coordinator_.onManage) coordinator_.onManage();
                                   }}),
@@ -704,8 +705,6 @@ private:
     BarActions actions_;
     StackBrowsers stacks_;
     // Before the bars, which hold their menus' anchors.
-    // The Trash item's menu empties the Trash through it.
-    std::unique_ptr<FileActions> fileActions_;
     BubbleMenus menus_;
     BarMenus barMenus_;
     ItemMenus itemMenus_;
