@@ -70,6 +70,10 @@ struct DockBarServices {
     platform::FrameClock* frameClock = nullptr;
     // The anchor of one of a bar's menus; none: secondary clicks there open nothing.
     std::function<std::unique_ptr<DockMenuAnchor>(DockBarContent& bar, BarMenu menu)> menuAnchor = nullptr;
+    // A new window of an application item's application, for the Dock and display the
+    // gesture came from; none: the gesture does nothing.
+    std::function<void(const zavorovu::DockItem& item, const zavorovu::Uuid& dock, const std::string& displayID)>
+        openNewWindow = nullptr;
     // Each ended frame-clock session's summary, for the hover frame trace; none: no trace.
     std::function<void(const nlohmann::json&)> frameTrace = nullptr;
 };

@@ -39,7 +39,6 @@ struct CompositionDefault {
 // test builds the composition and compares); the README's "Not built yet" says the same.
 inline constexpr std::array compositionDefaults{
     CompositionDefault{"coordinator.editing", "editing in place and drop intake"},
-    CompositionDefault{"coordinator.windowOpeningBubble", "new windows"},
     CompositionDefault{"coordinator.applicationDropBubble", "handing dropped files to applications"},
     CompositionDefault{"shell.refreshWindowPreviews", "window previews"},
     CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
