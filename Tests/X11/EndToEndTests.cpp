@@ -3635,8 +3635,11 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
     if (HasFatalFailure()) return;
     // The pointer leaves, so that the bubble is not held open.
     movePointer({960, 540});
+    ASSERT_TRUE(eventually("the application opens its two windows", [&] { return tealWindows().size() == 2; }, 15))
+        << logged();
     ASSERT_TRUE(eventually(
-        "the bubble shows", [&] { return bubble().has_value(); }, 15));
+        "the bubble shows", [&] { return bubble().has_value(); }, 15))
+        << logged();
     const auto shown = bubble();
     const Rect dock = onRoot(side.frame);
     EXPECT_GE(shown->root.minX(), dock.maxX()) << "beside the left Dock, towards the display";
