@@ -3635,8 +3635,9 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
     if (HasFatalFailure()) return;
     // The pointer leaves, so that the bubble is not held open.
     movePointer({960, 540});
-    ASSERT_TRUE(eventually("the application opens its two windows", [&] { return tealWindows().size() == 2; }, 15))
-        << logged();
+    ASSERT_TRUE(eventually(
+        "the application opens its two windows", [&] { return tealWindows().size() == 2; }, 15))
+        << "teal windows: " << tealWindows().size() << "; " << logged();
     ASSERT_TRUE(eventually(
         "the bubble shows", [&] { return bubble().has_value(); }, 15))
         << logged();

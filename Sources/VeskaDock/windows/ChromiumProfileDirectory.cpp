@@ -2,16 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <filesystem>
 #include <system_error>
 
+#include "Platform/linux/BoundedFiles.h"
 #include "VeskaDock/store/WindowOpeningOrigin.h"
 #include "ZavoRovu/browser/BrowserCollation.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
@@ -52,46 +47,19 @@ bool isControl(char32_t scalar) {
            (scalar >= 0xE0000 && scalar <= 0xE007F);
 }
 
-std::string resolved(const std::string& path) {
-    std::error_code error;
-    const auto canonical = std::filesystem::weakly_canonical(standardizedPath(path), error);
-    return error ? standardizedPath(path) : canonical.string();
+std::string resolved(const std::string& path) { return platform::x11::resolvedPath(path); }
+
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string parentOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
-
-// The whole file, when it is a regular file of at most the limit, opened without
-// following a link or waiting on a FIFO.
 std::string readState(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) fail(BrowserProfileFailure::unavailable);
-        throw std::system_error(errno, std::generic_category(), "Local State");
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > ChromiumProfileDirectory::stateLimit)
-        fail(BrowserProfileFailure::unavailable);
-    const std::size_t cap = static_cast<std::size_t>(ChromiumProfileDirectory::stateLimit) + 1;
-    std::string bytes(cap, '\0');
-    std::size_t filled = 0;
-    while (filled < cap) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, cap - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "Local State");
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    // It grew past the limit since it was checked.
-    if (filled > static_cast<std::size_t>(ChromiumProfileDirectory::stateLimit))
-        fail(BrowserProfileFailure::unavailable);
-    bytes.resize(filled);
-    return bytes;
+    platform::x11::BoundedRead read = platform::x11::readBoundedFile(path, ChromiumProfileDirectory::stateLimit);
+    if (read.kind == platform::x11::BoundedRead::Kind::failed)
+        throw std::system_error(read.error, std::generic_category(), "Local State");
+    if (read.kind != platform::x11::BoundedRead::Kind::ok) fail(BrowserProfileFailure::unavailable);
+    return std::move(read.bytes);
 }
 
 // A value that may be absent or null; any other type than the one wanted spoils the file.
@@ -191,8 +159,7 @@ bool ChromiumProfileDirectory::exists(const std::string& id, const ChromiumBrows
     const std::string candidate = folder + "/" + id;
     // A profile folder that is a link leading elsewhere is not one.
     if (parentOf(resolved(candidate)) != folder) return false;
-    struct stat status {};
-    return ::lstat(candidate.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return platform::x11::isFolderNotLink(candidate);
 }
 
 ChromiumProfileInventory ChromiumProfileDirectory::inventory(const ChromiumBrowser& browser) const {

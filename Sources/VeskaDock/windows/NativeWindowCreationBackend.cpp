@@ -1,10 +1,10 @@
 #include "VeskaDock/windows/NativeWindowCreationBackend.h"
 
-#include <filesystem>
 #include <set>
 
 #include "Platform/Spaces.h"
 #include "Platform/WindowServer.h"
+#include "Platform/linux/BoundedFiles.h"
 #include "VeskaDock/activation/WindowPlacementBackend.h"
 #include "VeskaDock/activation/WindowPlacementDriver.h"
 #include "ZavoRovu/foundation/Cancellation.h"
@@ -26,11 +26,7 @@ constexpr double searchBudget = 0.25;
 
 }  // namespace
 
-std::string resolvedApplicationPath(const std::string& path) {
-    std::error_code error;
-    const auto resolved = std::filesystem::canonical(standardizedPath(path), error);
-    return error ? standardizedPath(path) : resolved.string();
-}
+std::string resolvedApplicationPath(const std::string& path) { return platform::x11::resolvedPath(path); }
 
 std::optional<ax::Element> findCreatedWindow(const FrontWindowServices& services, std::int32_t pid,
                                              std::uint32_t number) {

@@ -57,8 +57,8 @@ TEST_F(ChromiumProfileDirectoryTest, AFolderNameIsValidOnlyWhenItCannotLeadAnywh
     for (const std::string& good : {std::string("Default"), std::string("Profile 2"), long128})
         EXPECT_TRUE(ChromiumProfileDirectory::validID(good)) << good;
     for (const std::string& bad : {std::string(), std::string(".hidden"), std::string("-flag"),
-                                  std::string("Guest Profile"), std::string("System Profile"), std::string("a/b"),
-                                  std::string("a\\b"), std::string("a\tb"), std::string("a\u200Db"), long128 + "a"})
+                                   std::string("Guest Profile"), std::string("System Profile"), std::string("a/b"),
+                                   std::string("a\\b"), std::string("a\tb"), std::string("a\u200Db"), long128 + "a"})
         EXPECT_FALSE(ChromiumProfileDirectory::validID(bad)) << bad;
 }
 
