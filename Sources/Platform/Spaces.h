@@ -53,6 +53,10 @@ public:
                                     const std::vector<std::uint64_t>& spaces) = 0;
     virtual bool removeWindowsFromSpaces(const std::vector<std::uint32_t>& windows,
                                          const std::vector<std::uint64_t>& spaces) = 0;
+    // The windows leave their Spaces for that one; true when the request was handed over.
+    virtual bool moveWindowsToSpace(const std::vector<std::uint32_t>& /*windows*/, std::uint64_t /*space*/) {
+        return false;
+    }
 };
 
 }  // namespace platform

@@ -98,6 +98,10 @@ public:
     virtual bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) = 0;
     // Launches the application at `applicationPath`, or activates it when it runs.
     virtual bool launchApplication(const std::string& applicationPath) = 0;
+    // Starts another instance of the application with these arguments after its own,
+    // without activating anything, also when it runs already. On Linux the desktop entry's
+    // Exec line with its field codes expanded; never through a shell.
+    virtual bool launchNewInstance(const std::string& applicationPath, const std::vector<std::string>& arguments) = 0;
     virtual bool activate(const RunningApplication& application, ActivationOptions options) = 0;
     virtual bool hide(const RunningApplication& application) = 0;
     virtual bool unhide(const RunningApplication& application) = 0;

@@ -31,7 +31,9 @@
 // windows refuse the window manager's close, as a busy application does. With
 // --window TITLE it opens one normal window of that title at start and keeps running
 // when stdin closes (as an application started from a desktop entry, with no test
-// behind its stdin); it ends on SIGTERM.
+// behind its stdin); it ends on SIGTERM. --windows N opens N such windows instead of one,
+// and --desktop D asks for them on desktop D (0-based) as a program that remembers its
+// desktop does; --at X,Y puts them there on the root. --record FILE appends the process's arguments, one line, to FILE.
 
 #include <unistd.h>
 
@@ -119,6 +121,20 @@ void setText(QWindow& window, const char* name, const std::string& value) {
     xcb_flush(connection);
 }
 
+// Sets a CARDINAL property of a window that exists but is not shown yet.
+void setCardinal(QWindow& window, const char* name, std::uint32_t value) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return;
+    xcb_connection_t* connection = x11->connection();
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atom,
+                        XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(connection);
+}
+
 std::string rest(std::istringstream& words) {
     std::string text;
     std::getline(words, text);
@@ -137,11 +153,29 @@ int main(int argc, char** argv) {
         if (std::string(argv[index]) == "--ignore-close") ignoreClose = true;
         if (std::string(argv[index]) == "--exit-when-closed") exitWhenClosed = true;
     }
+    int startWindows = 1;
+    std::optional<QPoint> startAt;
+    std::optional<std::uint32_t> startDesktop;
     for (int index = 1; index + 1 < argc; ++index) {
         if (std::string(argv[index]) == "--class") windowClass = argv[index + 1];
         if (std::string(argv[index]) == "--window") startWindow = argv[index + 1];
         if (std::string(argv[index]) == "--gtk-application-id") gtkApplicationId = argv[index + 1];
         if (std::string(argv[index]) == "--kde-desktop-file") kdeDesktopFile = argv[index + 1];
+        if (std::string(argv[index]) == "--windows") startWindows = std::atoi(argv[index + 1]);
+        if (std::string(argv[index]) == "--at") {
+            int x = 0, y = 0;
+            if (std::sscanf(argv[index + 1], "%d,%d", &x, &y) == 2) startAt = QPoint(x, y);
+        }
+        if (std::string(argv[index]) == "--desktop")
+            startDesktop = static_cast<std::uint32_t>(std::strtoul(argv[index + 1], nullptr, 10));
+        if (std::string(argv[index]) == "--record") {
+            std::string line;
+            for (int word = 1; word < argc; ++word) line += std::string(word > 1 ? " " : "") + argv[word];
+            if (FILE* file = std::fopen(argv[index + 1], "a")) {
+                std::fputs((line + "\n").c_str(), file);
+                std::fclose(file);
+            }
+        }
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication application(argc, argv);
@@ -197,6 +231,8 @@ int main(int argc, char** argv) {
             raw->create();
             setText(*raw, "_GTK_APPLICATION_ID", gtkApplicationId);
             setText(*raw, "_KDE_NET_WM_DESKTOP_FILE", kdeDesktopFile);
+            if (startDesktop && key.starts_with("start")) setCardinal(*raw, "_NET_WM_DESKTOP", *startDesktop);
+            if (startAt && key.starts_with("start")) raw->setFramePosition(*startAt);
             raw->show();
             return;
         }
@@ -314,7 +350,10 @@ int main(int argc, char** argv) {
             if (!line.empty()) handle(line);
         }
     });
-    if (startWindow) handle("open start 320 240 normal " + *startWindow);
+    if (startWindow)
+        for (int index = 0; index < startWindows; ++index)
+            handle("open start" + (index ? std::to_string(index + 1) : std::string()) + " 320 240 normal " +
+                   *startWindow);
     answer("ready");
     return application.exec();
 }

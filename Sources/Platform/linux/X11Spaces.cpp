@@ -105,6 +105,18 @@ bool X11Spaces::removeWindowsFromSpaces(const std::vector<std::uint32_t>& window
     return change(windows, spaces, false);
 }
 
+bool X11Spaces::moveWindowsToSpace(const std::vector<std::uint32_t>& windows, std::uint64_t space) {
+    const auto reading = read(windows);
+    if (!reading) return false;
+    const auto desktop = desktopMembership::desktopOf(space, reading->count);
+    if (!desktop) return false;
+    for (std::size_t index = 0; index < windows.size(); ++index)
+        if (reading->desktops[index])
+            connection_.sendRootMessage(windows[index], connection_.ewmh()->_NET_WM_DESKTOP, *desktop,
+                                        sourceIndicationPager);
+    return true;
+}
+
 bool X11Spaces::change(const std::vector<std::uint32_t>& windows, const std::vector<std::uint64_t>& spaces,
                        bool adding) {
     const auto reading = read(windows);

@@ -27,6 +27,7 @@ public:
                             const std::vector<std::uint64_t>& spaces) override;
     bool removeWindowsFromSpaces(const std::vector<std::uint32_t>& windows,
                                  const std::vector<std::uint64_t>& spaces) override;
+    bool moveWindowsToSpace(const std::vector<std::uint32_t>& windows, std::uint64_t space) override;
 
 private:
     // What one batch read of the desktops and the windows' desktops found.

@@ -551,6 +551,27 @@ bool X11Workspace::launchApplication(const std::string& applicationPath) {
     return launchEntryOrProgram(applicationPath, {});
 }
 
+bool X11Workspace::launchNewInstance(const std::string& applicationPath, const std::vector<std::string>& arguments) {
+    if (!isDesktopEntryPath(applicationPath)) {
+        if (!isExecutable(applicationPath)) return false;
+        std::vector<std::string> argv{applicationPath};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return run(argv);
+    }
+    const auto entry = entries_.byPath(applicationPath);
+    if (!entry) return false;
+    if (!entry->tryExec.empty() && !resolveProgram(entry->tryExec, entries_.environment().executableSearchPath))
+        return false;
+    const auto parsed = ExecLine::parse(entry->exec);
+    if (!std::holds_alternative<ExecLine>(parsed)) return false;
+    // No files: the file codes stand for nothing, and the arguments follow the entry's own.
+    const auto commands = std::get<ExecLine>(parsed).expand({{}, entry->icon, entry->name, entry->path});
+    if (commands.size() != 1) return false;
+    std::vector<std::string> argv = commands.front();
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run(argv, entry->workingDirectory);
+}
+
 bool X11Workspace::launchEntryOrProgram(const std::string& applicationPath, const std::vector<std::string>& targets) {
     if (isDesktopEntryPath(applicationPath)) {
         const auto entry = entries_.byPath(applicationPath);

@@ -54,6 +54,7 @@ public:
     bool openURL(const std::string& url) override;
     bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) override;
     bool launchApplication(const std::string& applicationPath) override;
+    bool launchNewInstance(const std::string& applicationPath, const std::vector<std::string>& arguments) override;
     bool activate(const RunningApplication& application, ActivationOptions options) override;
     bool hide(const RunningApplication& application) override;
     bool unhide(const RunningApplication& application) override;

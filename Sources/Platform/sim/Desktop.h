@@ -325,6 +325,7 @@ private:
         bool openURL(const std::string& url) override;
         bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) override;
         bool launchApplication(const std::string& applicationPath) override;
+        bool launchNewInstance(const std::string& applicationPath, const std::vector<std::string>& arguments) override;
         bool activate(const RunningApplication& application, ActivationOptions options) override;
         bool hide(const RunningApplication& application) override;
         bool unhide(const RunningApplication& application) override;
@@ -367,6 +368,7 @@ private:
                                 const std::vector<std::uint64_t>& spaces) override;
         bool removeWindowsFromSpaces(const std::vector<std::uint32_t>& windows,
                                      const std::vector<std::uint64_t>& spaces) override;
+        bool moveWindowsToSpace(const std::vector<std::uint32_t>& windows, std::uint64_t space) override;
 
     private:
         Desktop& desktop_;

@@ -130,6 +130,26 @@ bool Desktop::WorkspaceService::launchApplication(const std::string& application
     return launchInstalled(applicationPath, "launchApplication", applicationPath);
 }
 
+bool Desktop::WorkspaceService::launchNewInstance(const std::string& applicationPath,
+                                                  const std::vector<std::string>& arguments) {
+    const double began = desktop_.scheduler_.uptime();
+    Outbox outbox;
+    bool handed = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        const auto found = desktop_.installed_.find(applicationPath);
+        if (found != desktop_.installed_.end()) {
+            desktop_.launchLocked(found->second, std::nullopt, outbox);
+            handed = true;
+        }
+    }
+    desktop_.post(outbox);
+    std::string argument = applicationPath;
+    for (const auto& word : arguments) argument += " " + word;
+    desktop_.record("Workspace", "launchNewInstance", argument, began);
+    return handed;
+}
+
 bool Desktop::WorkspaceService::launchInstalled(const std::string& applicationPath, const char* call,
                                                 const std::string& argument) {
     const double began = desktop_.scheduler_.uptime();
@@ -405,6 +425,26 @@ bool Desktop::SpacesService::addWindowsToSpaces(const std::vector<std::uint32_t>
     }
     desktop_.record("Spaces", "addWindowsToSpaces", joined(windows) + " -> " + joined(spaces), began);
     return available;
+}
+
+bool Desktop::SpacesService::moveWindowsToSpace(const std::vector<std::uint32_t>& windows, std::uint64_t space) {
+    const double began = desktop_.scheduler_.uptime();
+    bool moved = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        moved = desktop_.spacesAvailable_ && desktop_.displayOfSpaceLocked(space);
+    }
+    if (moved)
+        for (const auto number : windows) {
+            bool exists = false;
+            {
+                std::lock_guard lock(desktop_.mutex_);
+                exists = desktop_.windows_.count(number) > 0;
+            }
+            if (exists) desktop_.moveToSpace(number, space);
+        }
+    desktop_.record("Spaces", "moveWindowsToSpace", joined(windows) + " -> " + decimal(space), began);
+    return moved;
 }
 
 bool Desktop::SpacesService::removeWindowsFromSpaces(const std::vector<std::uint32_t>& windows,

@@ -81,6 +81,11 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
     if (services_.cellActions)
         view_->activatePrimary = [this](const DockRenderedItem& entry, PrimaryActivation activation,
                                         platform::ModifierFlags modifiers) { click(entry, activation, modifiers); };
+    if (services_.openNewWindow)
+        view_->middleClicked = [this](const DockRenderedItem& entry) {
+            if (entry.item.kind != zavorovu::ItemKind::app || entry.item.target.empty()) return;
+            services_.openNewWindow(entry.item, dock_, displayID_);
+        };
     if (services_.drops) {
         dropEnvironment_ = std::make_shared<DockDropEnvironment>(DockDropEnvironment{*services_.drops,
                                                                                      services_.scheduler,

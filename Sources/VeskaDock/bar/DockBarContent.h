@@ -78,6 +78,10 @@ struct DockBarServices {
     // click first reaches it; none: the items open no menu.
     std::function<std::unique_ptr<DockMenuAnchor>(DockBarContent& bar, const std::string& entryID)> itemMenuAnchor =
         nullptr;
+    // A new window of an application item's application, for the Dock and display the
+    // gesture came from; none: the gesture does nothing.
+    std::function<void(const zavorovu::DockItem& item, const zavorovu::Uuid& dock, const std::string& displayID)>
+        openNewWindow = nullptr;
     // Each ended frame-clock session's summary, for the hover frame trace; none: no trace.
     std::function<void(const nlohmann::json&)> frameTrace = nullptr;
     // The copy of a Dock the bar draws now (an icon-size drag's size, an item being

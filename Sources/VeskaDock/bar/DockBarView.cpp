@@ -658,6 +658,11 @@ std::optional<DockRenderedItem> DockBarView::entryAt(zavorovu::Point point) cons
 }
 
 void DockBarView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && middleClicked) {
+        const auto entry = entryAt(screenPoint(event->position()));
+        middlePress_ = entry ? std::optional(entry->id) : std::nullopt;
+        if (entry) return event->accept();
+    }
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     const auto entry = entryAt(screenPoint(event->position()));
     if (!entry) {
@@ -678,6 +683,13 @@ void DockBarView::mousePressEvent(QMouseEvent* event) {
 }
 
 void DockBarView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && middlePress_) {
+        const std::string pressed = *std::exchange(middlePress_, std::nullopt);
+        const auto entry = entryAt(screenPoint(event->position()));
+        event->accept();
+        if (entry && entry->id == pressed && middleClicked) middleClicked(*entry);
+        return;
+    }
     if (event->button() == Qt::LeftButton && resizing_) {
         event->accept();
         resizing_ = false;

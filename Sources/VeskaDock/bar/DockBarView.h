@@ -170,6 +170,8 @@ public:
     // A primary click the strip handed on, with the modifiers held when the mouse went
     // down on the icon.
     std::function<void(const DockRenderedItem&, PrimaryActivation, platform::ModifierFlags)> activatePrimary;
+    // A middle click on an icon, released on the icon it went down on.
+    std::function<void(const DockRenderedItem&)> middleClicked;
     // A press on an icon moved far enough to drag it: the entry, where the press went
     // down (screen space) and the modifiers then. True: a drag took the press over, and
     // its release clicks nothing.
@@ -229,6 +231,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The entry a middle press went down on.
+    std::optional<std::string> middlePress_;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 

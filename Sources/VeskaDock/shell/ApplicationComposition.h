@@ -38,7 +38,6 @@ struct CompositionDefault {
 // of services that this desktop does not have at all. Nothing else may be a default (a
 // test builds the composition and compares); the README's "Not built yet" says the same.
 inline constexpr std::array compositionDefaults{
-    CompositionDefault{"coordinator.windowOpeningBubble", "new windows"},
     CompositionDefault{"coordinator.applicationDropBubble", "handing dropped files to applications"},
     CompositionDefault{"shell.refreshWindowPreviews", "window previews"},
     CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},

@@ -7,7 +7,9 @@
 #include "Platform/PointerInput.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
+#include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/DesktopMembership.h"
+#include "Platform/linux/InstalledApplicationIdentity.h"
 #include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/CellActionWiring.h"
@@ -41,6 +43,7 @@
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/DiagnosticParts.h"
+#include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
@@ -50,8 +53,12 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include "VeskaDock/windows/QtWindowOpeningPanel.h"
+#include "VeskaDock/windows/WindowOpeningBubble.h"
+#include "VeskaDock/windows/WindowOpenings.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -414,6 +421,58 @@ DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& se
     return parts;
 }
 
+// The identifier of an application entry on disk, against the desktop's applications folders.
+std::optional<std::string> installedIdentifier(const std::string& path) {
+    static const std::vector<std::string> folders =
+        platform::x11::DesktopEnvironment::fromEnvironment([](const char* name) -> std::optional<std::string> {
+            const char* value = std::getenv(name);
+            return value ? std::optional<std::string>(value) : std::nullopt;
+        }).applicationDirectories;
+    return platform::x11::installedApplicationIdentity(path, folders);
+}
+
+// Opening new windows of the Docks' applications, and the bubble that tells of a failure.
+struct NewWindowParts {
+    NewWindowParts(const DockCoordinatorFactory::Services& services, const BarActions& actions,
+                   const DockWindowsFactory::BundleInfo& bundleInfo)
+        : desktop(WindowCreationDesktop::Services{
+              services.platform.displays(), &services.platform.spaces(),
+              [pointer = &services.platform.pointerInput()] { return pointer->location(); }, services.backgroundTest}),
+          openings(WindowOpenings::Services{
+              services.scheduler, services.store,
+              NativeWindowCreationServices{services.platform.windowServer(), &services.platform.spaces(), desktop,
+                                           actions.windowActions.windows(), installedIdentifier,
+                                           services.backgroundTest}}),
+          bubble(std::make_shared<WindowOpeningBubble>(WindowOpeningBubble::Services{
+              services.store, services.displays, desktop,
+              WindowOpeningPresentation::Services{
+                  services.scheduler,
+                  [displays = &services.platform.displays()](const WindowOpeningSurface::Content& content,
+                                                             WindowOpeningSurface::Callbacks callbacks) {
+                      return makeQtWindowOpeningPanel(content, std::move(callbacks), *displays);
+                  },
+                  qtWindowOpeningTextHeight, qtWindowOpeningScrollerWidth(),
+                  [pointer = &services.platform.pointerInput()] { return pointer->location(); },
+                  ProductIdentity::displayName(bundleInfo), services.backgroundTest}})) {}
+
+    WindowCreationDesktop desktop;
+    WindowOpenings openings;
+    std::shared_ptr<WindowOpeningBubble> bubble;
+};
+
+DockBarServices withNewWindows(DockBarServices bars, WindowOpenings& openings) {
+    bars.openNewWindow = [&openings](const zavorovu::DockItem& item, const zavorovu::Uuid& dock,
+                                     const std::string& displayID) {
+        openings.openApplicationWindow(item.target, dock, displayID);
+    };
+    return bars;
+}
+
+DockCoordinatorParts withBubble(DockCoordinatorParts parts, std::shared_ptr<WindowOpeningBubble> bubble) {
+    parts.windowOpeningBubble = std::move(bubble);
+    return parts;
+}
+
 // Whether a part the coordinator holds is its own do-nothing default, not one it was given.
 template <class Base, class Held>
 bool isDefault(const std::shared_ptr<Held>& part) {
@@ -520,6 +579,7 @@ public:
           actions_(services, files, homeFolder, trash, log,
                    [this](const zavorovu::DockItem& item) { return openStackBrowser(item); }),
           stacks_(services, files.fileSystem(), artwork_.cache.get(), applicationsFor, trash),
+          newWindows_(services, actions_, bundleInfo),
           menus_(BubbleMenuServices{
               services.scheduler, services.backgroundTest ? nullptr : &services.platform.pointerInput(), log,
               QtBubbleMenuPanel::measure,
@@ -542,32 +602,37 @@ public:
                                   [this] {
                                       if (coordinator_.onManage) coordinator_.onManage();
                                   }}),
-          bars_(withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_,
-                                          itemMenus_, services, overflow_),
-                                services, [this] { return visibleDockFrames(); })),
+          bars_(withNewWindows(
+              withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_,
+                                        itemMenus_, services, overflow_),
+                              services, [this] { return visibleDockFrames(); }),
+              newWindows_.openings)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           reservation_(services, files),
-          coordinator_(DockCoordinatorEnvironment{
-                           services.scheduler, services.platform, services.store, services.displays, services.runtime,
-                           services.permissions,
-                           [displays = &services.platform.displays(), options = panelOptions_](
-                               const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
-                               QtPanelWindow::Options made = options;
-                               made.title = QString::fromStdString(title);
-                               return std::make_unique<QtPanelWindow>(*displays, std::move(made));
-                           },
-                           services.backgroundTest, displayReview,
-                           [workspace = &services.platform.workspace()] {
-                               return workspace->accessibilityDisplayShouldReduceMotion();
-                           },
-                           bundleInfo,
-                           [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
-                               return spaces && pinToSpace(*spaces, window, space);
-                           }},
-                       coordinatorParts(services, displayReview, systemDock_, bars_, files, reservation_.engine)) {
+          coordinator_(
+              DockCoordinatorEnvironment{
+                  services.scheduler, services.platform, services.store, services.displays, services.runtime,
+                  services.permissions,
+                  [displays = &services.platform.displays(), options = panelOptions_](
+                      const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
+                      QtPanelWindow::Options made = options;
+                      made.title = QString::fromStdString(title);
+                      return std::make_unique<QtPanelWindow>(*displays, std::move(made));
+                  },
+                  services.backgroundTest, displayReview,
+                  [workspace = &services.platform.workspace()] {
+                      return workspace->accessibilityDisplayShouldReduceMotion();
+                  },
+                  bundleInfo,
+                  [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
+                      return spaces && pinToSpace(*spaces, window, space);
+                  }},
+              withBubble(coordinatorParts(services, displayReview, systemDock_, bars_, files, reservation_.engine),
+                         newWindows_.bubble)) {
         if (auto* editing = dynamic_cast<DockEditingPart*>(coordinator_.parts().editing.get()))
             editing->attach(coordinator_);
+        newWindows_.bubble->attach(coordinator_);
     }
 
     void reconcile() override { coordinator_.reconcile(); }
@@ -658,6 +723,7 @@ public:
         note(!bars_.overflowShown, "bar.overflowShown");
         note(!bars_.menuAnchor, "bar.menuAnchor");
         note(!bars_.itemMenuAnchor, "bar.itemMenuAnchor");
+        note(!bars_.openNewWindow, "bar.openNewWindow");
         note(!trashGiven_, "drops.trash");
         const DockCellActions::Hooks& cells = actions_.cells.hooks();
         note(!cells.log, "cells.log");
@@ -704,6 +770,7 @@ private:
     BarArtwork artwork_;
     BarActions actions_;
     StackBrowsers stacks_;
+    NewWindowParts newWindows_;
     // Before the bars, which hold their menus' anchors.
     BubbleMenus menus_;
     BarMenus barMenus_;

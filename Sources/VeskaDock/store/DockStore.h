@@ -16,6 +16,7 @@
 #include "Platform/Task.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockVisibilitySource.h"
+#include "VeskaDock/store/WindowOpeningOrigin.h"
 #include "ZavoRovu/fileops/FolderDropReplacement.h"
 #include "ZavoRovu/fileops/MoveRecoveryNotices.h"
 #include "ZavoRovu/fileops/VolumeIdentifier.h"
@@ -164,6 +165,20 @@ public:
     // checked for.
     void reportWindowAction(WindowActionReport outcome, const std::string& failure,
                             const std::optional<zavorovu::Uuid>& request);
+    // The end of a new-window request. Only the newest request of its key counts; a
+    // cancelled one shows nothing; a failure's text becomes `message` and the feedback
+    // the Docks show; a success takes back the failure of its own key.
+    struct WindowOpeningEnd {
+        enum class Kind { success, cancelled, failed };
+        Kind kind = Kind::success;
+        // The localized text of a failure.
+        std::string text{};
+    };
+    void finishWindowOpening(const WindowOpeningEnd& end, const std::string& key, const zavorovu::Uuid& request,
+                             const std::optional<zavorovu::Uuid>& dock,
+                             const std::optional<WindowOpeningOrigin>& origin);
+    // Records a new request as the newest of its key and returns its id.
+    zavorovu::Uuid startWindowOpening(const std::string& key);
     void setGloballyHidden(bool value);
     void setGlobalHiddenSource(std::optional<DockVisibilitySource> value);
     void setDockHiddenSources(DockVisibilitySources value);

@@ -3,18 +3,19 @@
 #include <optional>
 #include <string>
 
+#include "VeskaDock/store/WindowOpeningOrigin.h"
 #include "ZavoRovu/foundation/Uuid.h"
-#include "ZavoRovu/rules/Rect.h"
 
 namespace veskadock {
 
-// A new-window request that failed, to be shown as a bubble on its Dock.
+// One message for the bubble beside a Dock, such as why a new window could not be opened;
+// `id` tells one showing from the next.
 struct WindowOpeningFeedback {
     zavorovu::Uuid id;
     std::optional<zavorovu::Uuid> dock;
     std::string message;
     std::optional<std::string> requestKey;
-    std::optional<zavorovu::Point> origin;
+    std::optional<WindowOpeningOrigin> origin;
 
     friend bool operator==(const WindowOpeningFeedback&, const WindowOpeningFeedback&) = default;
 };

@@ -49,5 +49,66 @@ TEST_F(DockStoreWindowActionsTest, OnlyTheNewestActionReportsAndASuccessTakesAwa
     EXPECT_EQ(store->windowFeedback().windowActionRequest(), std::nullopt);
 }
 
+using End = DockStore::WindowOpeningEnd;
+
+// A new-window request counts only while it is its key's newest; a cancelled one says
+// nothing; a success takes back its own key's failure and leaves another's alone.
+TEST_F(DockStoreWindowActionsTest, NewWindowRequestsReportOnlyTheNewestOfTheirKey) {
+    const std::optional<WindowOpeningOrigin> origin = WindowOpeningOrigin{"D1", WindowCreationContext{"D1", 1}, true};
+    const auto dock = store->config().docks.front().id;
+    const auto first = store->startWindowOpening("A");
+    const auto second = store->startWindowOpening("A");
+    // The first one was superseded: even its failure is ignored.
+    store->finishWindowOpening(End{End::Kind::failed, "first failed"}, "A", first, dock, origin);
+    EXPECT_EQ(store->message(), "");
+    EXPECT_EQ(store->windowFeedback().windowOpeningFeedback(), std::nullopt);
+    store->finishWindowOpening(End{End::Kind::failed, "second failed"}, "A", second, dock, origin);
+    EXPECT_EQ(store->message(), "second failed");
+    const auto shown = store->windowFeedback().windowOpeningFeedback();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->message, "second failed");
+    EXPECT_EQ(shown->requestKey, "A");
+    EXPECT_EQ(shown->dock, dock);
+    EXPECT_EQ(shown->origin, origin);
+    EXPECT_TRUE(store->windowFeedback().windowOpeningRequests().empty());
+    // Finished already: nothing more.
+    store->finishWindowOpening(End{}, "A", second, dock, origin);
+    EXPECT_TRUE(store->windowFeedback().windowOpeningFeedback());
+
+    // Another key's success and a cancelled request leave the failure shown.
+    const auto other = store->startWindowOpening("B");
+    store->finishWindowOpening(End{}, "B", other, dock, origin);
+    const auto cancelled = store->startWindowOpening("A");
+    store->finishWindowOpening(End{End::Kind::cancelled, {}}, "A", cancelled, dock, origin);
+    EXPECT_EQ(store->message(), "second failed");
+    EXPECT_EQ(store->windowFeedback().windowOpeningFeedback(), shown);
+
+    // A success of its key takes the failure away, and its sentence while still shown.
+    const auto again = store->startWindowOpening("A");
+    store->finishWindowOpening(End{}, "A", again, dock, origin);
+    EXPECT_EQ(store->message(), "");
+    EXPECT_EQ(store->windowFeedback().windowOpeningFeedback(), std::nullopt);
+    EXPECT_EQ(store->windowFeedback().windowOpeningMessage(), std::nullopt);
+
+    // A notice that came in between stays.
+    const auto failing = store->startWindowOpening("A");
+    store->finishWindowOpening(End{End::Kind::failed, "failed"}, "A", failing, std::nullopt, std::nullopt);
+    store->setMessage("something else");
+    const auto succeeding = store->startWindowOpening("A");
+    store->finishWindowOpening(End{}, "A", succeeding, std::nullopt, std::nullopt);
+    EXPECT_EQ(store->message(), "something else");
+    EXPECT_EQ(store->windowFeedback().windowOpeningFeedback(), std::nullopt);
+}
+
+// Each failure is a showing of its own, even with the same text.
+TEST_F(DockStoreWindowActionsTest, EveryNewWindowFailureIsANewShowing) {
+    const auto a = store->startWindowOpening("A");
+    store->finishWindowOpening(End{End::Kind::failed, "failed"}, "A", a, std::nullopt, std::nullopt);
+    const auto firstID = store->windowFeedback().windowOpeningFeedback()->id;
+    const auto b = store->startWindowOpening("A");
+    store->finishWindowOpening(End{End::Kind::failed, "failed"}, "A", b, std::nullopt, std::nullopt);
+    EXPECT_NE(store->windowFeedback().windowOpeningFeedback()->id, firstID);
+}
+
 }  // namespace
 }  // namespace veskadock::test

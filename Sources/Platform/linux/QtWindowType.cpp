@@ -1,0 +1,37 @@
+#include "Platform/linux/QtWindowType.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::x11 {
+
+namespace {
+
+xcb_atom_t intern(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+}  // namespace
+
+void markAsNotification(QWindow& window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_atom_t type = intern(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t notification = intern(connection, "_NET_WM_WINDOW_TYPE_NOTIFICATION");
+    if (type == XCB_ATOM_NONE || notification == XCB_ATOM_NONE) return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), type,
+                        XCB_ATOM_ATOM, 32, 1, &notification);
+    xcb_flush(connection);
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,104 @@
+#include "VeskaDock/windows/WindowOpenings.h"
+
+#include <QPointer>
+
+#include "Platform/Workspace.h"
+#include "VeskaDock/store/DockLookup.h"
+#include "VeskaDock/store/FileTransferState.h"
+#include "ZavoRovu/foundation/Cancellation.h"
+#include "ZavoRovu/localization/Localization.h"
+
+namespace veskadock {
+
+DockStore::WindowOpeningEnd windowOpeningEnd(std::exception_ptr error) {
+    using End = DockStore::WindowOpeningEnd;
+    if (!error) return End{End::Kind::success, {}};
+    try {
+        std::rethrow_exception(error);
+    } catch (const zavorovu::CancellationError&) {
+        return End{End::Kind::cancelled, {}};
+    } catch (const WindowCreationError& failure) {
+        return End{End::Kind::failed, text(failure.failure())};
+    } catch (const WindowLaunchError&) {
+        return End{End::Kind::failed, zavorovu::L("无法新建窗口：") + zavorovu::L("应用没有启动。")};
+    } catch (const std::exception& other) {
+        return End{End::Kind::failed, zavorovu::L("无法新建窗口：") + other.what()};
+    } catch (...) {
+        return End{End::Kind::failed, zavorovu::L("无法新建窗口：")};
+    }
+}
+
+namespace {
+
+platform::Task<void> launchInstance(platform::Workspace& workspace, std::string application) {
+    if (!workspace.launchNewInstance(application, {})) throw WindowLaunchError();
+    co_return;
+}
+
+platform::Task<void> runQueued(std::shared_ptr<const NativeWindowCreationServices> services, std::string application,
+                               std::string bundleID, WindowOpeningOrigin origin,
+                               std::function<platform::Task<void>()> perform) {
+    // The Space may have changed while the request waited.
+    services->desktop.requireCurrent(origin);
+    NativeWindowCreationBackend backend(
+        *services, NativeWindowCreationBackend::Request{application, bundleID, origin.context, origin.display,
+                                                        origin.placeOnDisplay, std::move(perform)});
+    co_await windowCreationDriver::run(services->windows->context.scheduler(), backend, origin.context);
+}
+
+platform::Task<void> request(QPointer<DockStore> store, std::shared_ptr<const NativeWindowCreationServices> services,
+                             std::shared_ptr<WindowCreationQueue> queue, std::shared_ptr<bool> alive,
+                             std::string application, WindowOpeningOrigin origin, std::string key, zavorovu::Uuid id,
+                             std::optional<zavorovu::Uuid> dock) {
+    std::exception_ptr error;
+    try {
+        platform::Workspace& workspace = services->windows->workspace;
+        const std::string path = application;
+        std::function<platform::Task<void>()> perform = [&workspace, path] { return launchInstance(workspace, path); };
+        co_await WindowOpenings::open(services, *queue, application, origin, std::move(perform));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (store && *alive) store->finishWindowOpening(windowOpeningEnd(error), key, id, dock, origin);
+}
+
+}  // namespace
+
+WindowOpenings::WindowOpenings(Services services)
+    : services_(std::move(services)),
+      native_(std::make_shared<const NativeWindowCreationServices>(services_.native)),
+      queue_(std::make_shared<WindowCreationQueue>(services_.scheduler)),
+      alive_(std::make_shared<bool>(true)) {}
+
+WindowOpenings::~WindowOpenings() { *alive_ = false; }
+
+platform::Task<void> WindowOpenings::open(std::shared_ptr<const NativeWindowCreationServices> services,
+                                          WindowCreationQueue& queue, std::string application,
+                                          WindowOpeningOrigin origin, std::function<platform::Task<void>()> perform) {
+    // Nothing is built or started for a request whose Space cannot be told.
+    services->desktop.requireCurrent(origin);
+    const std::string resolved = resolvedApplicationPath(application);
+    const auto bundleID = services->bundleIdentifierAt ? services->bundleIdentifierAt(resolved) : std::nullopt;
+    if (!bundleID) throw WindowCreationError(WindowCreationFailure::unavailable);
+    // Named, not a temporary of the awaited call: gcc 12 destroys those twice.
+    WindowCreationQueue::Operation operation = [services, resolved, id = *bundleID, origin,
+                                                perform = std::move(perform)] {
+        return runQueued(services, resolved, id, origin, perform);
+    };
+    co_await queue.run(resolved, std::move(operation));
+}
+
+void WindowOpenings::openApplicationWindow(const std::string& application, const std::optional<zavorovu::Uuid>& dock,
+                                           const std::optional<std::string>& display) {
+    DockStore& store = services_.store;
+    if (native_->backgroundTest || store.fileOperations().fileOperationsClosing()) return;
+    const zavorovu::DockConfig* found = dock ? findDock(store.config(), *dock) : nullptr;
+    const bool placeOnDisplay = found && found->behavior.bringToScreen;
+    const WindowOpeningOrigin origin = native_->desktop.capture(display, placeOnDisplay);
+    const std::string key = origin.requestKey(application, dock);
+    const zavorovu::Uuid id = store.startWindowOpening(key);
+    platform::start(services_.scheduler,
+                    request(QPointer<DockStore>(&store), native_, queue_, alive_, application, origin, key, id, dock));
+}
+
+}  // namespace veskadock

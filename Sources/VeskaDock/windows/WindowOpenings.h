@@ -1,0 +1,63 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/Scheduler.h"
+#include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/windows/NativeWindowCreationBackend.h"
+#include "VeskaDock/windows/WindowCreationQueue.h"
+
+namespace veskadock {
+
+// How a request's task ended, as the store takes it: a creation failure's own text, any
+// other error's text after "无法新建窗口：", a cancellation as silence.
+DockStore::WindowOpeningEnd windowOpeningEnd(std::exception_ptr error);
+
+// A launch that was not handed over.
+class WindowLaunchError final : public std::exception {
+public:
+    const char* what() const noexcept override { return "the application did not start"; }
+};
+
+// Starts new-window requests from the Docks: each captures where it started, becomes
+// the newest of its key in the store, runs on the one creation queue of the process
+// behind the other requests of its application, and ends in the store's feedback.
+// Main thread.
+class WindowOpenings final {
+public:
+    struct Services {
+        platform::Scheduler& scheduler;
+        DockStore& store;
+        NativeWindowCreationServices native;
+    };
+
+    explicit WindowOpenings(Services services);
+    ~WindowOpenings();
+    WindowOpenings(const WindowOpenings&) = delete;
+    WindowOpenings& operator=(const WindowOpenings&) = delete;
+
+    // A new window of the application at `application` (its desktop entry): another
+    // instance started with no arguments, shown on the display and Space the request
+    // came from. Nothing while quitting or headless.
+    void openApplicationWindow(const std::string& application, const std::optional<zavorovu::Uuid>& dock,
+                               const std::optional<std::string>& display);
+
+    WindowCreationQueue& queue() { return *queue_; }
+
+    // One request as the queue runs it; `perform` asks for the window. Throws
+    // `originUnavailable` for an origin without Space before anything is queued.
+    static platform::Task<void> open(std::shared_ptr<const NativeWindowCreationServices> services,
+                                     WindowCreationQueue& queue, std::string application, WindowOpeningOrigin origin,
+                                     std::function<platform::Task<void>()> perform);
+
+private:
+    Services services_;
+    std::shared_ptr<const NativeWindowCreationServices> native_;
+    std::shared_ptr<WindowCreationQueue> queue_;
+    std::shared_ptr<bool> alive_;
+};
+
+}  // namespace veskadock
