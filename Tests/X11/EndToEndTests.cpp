@@ -4482,11 +4482,12 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
         "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
     middleClick({side.icons[1].midX(), side.icons[1].midY()});
     if (HasFatalFailure()) return;
-    // The pointer leaves, so that the bubble is not held open.
-    movePointer({960, 540});
     ASSERT_TRUE(eventually(
         "the application opens its two windows", [&] { return tealWindows().size() == 2; }, 15))
         << "teal windows: " << tealWindows().size() << "; " << logged();
+    // The pointer leaves, so that the bubble is not held open. Not sooner: while the window
+    // manager holds the click for its own binding, a warp would carry the release along.
+    movePointer({960, 540});
     ASSERT_TRUE(eventually(
         "the bubble shows", [&] { return bubble().has_value(); }, 15))
         << logged();
