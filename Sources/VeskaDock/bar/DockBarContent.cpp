@@ -121,6 +121,10 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
             return state_.restingFrame;
         };
         hooks.desktop = services_.itemRemoval;
+        hooks.removed = [this](Point at) {
+            if (services_.removalShrink && !state_.reduceMotion() && !services_.store.config().reduceMotion)
+                services_.removalShrink(dragImage_, at, dragIconSize_);
+        };
         directDrag_ = std::make_unique<DockDirectDrag>(services_.store, services_.scheduler, view_->strip()->model(),
                                                        std::move(hooks));
         view_->itemDragBegan = [this](const DockRenderedItem& entry, Point from, platform::ModifierFlags modifiers) {
@@ -161,6 +165,8 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     ItemDragRequest request;
     request.source = view_.get();
     request.start = start;
+    dragImage_ = {};
+    dragIconSize_ = 0;
     const auto frame = view_->presentedStripScreenFrame();
     for (const auto& cell : view_->strip()->model().cells()) {
         if (cell->entry.id != start.entryID || !frame) continue;
@@ -170,6 +176,8 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
         if (!rect || !image || rect->width() <= 0) break;
         request.image = *image;
         request.image.setDevicePixelRatio(image->width() / rect->width());
+        dragImage_ = *image;
+        dragIconSize_ = std::max(rect->width(), rect->height());
         const ViewRect& icon = cell->presentedRect;
         const QPointF press(dragFrom_.x - frame->minX() - (icon.x + icon.w / 2),
                             frame->maxY() - dragFrom_.y - (icon.y + icon.h / 2));

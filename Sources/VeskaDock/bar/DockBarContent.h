@@ -67,6 +67,9 @@ struct DockBarServices {
     std::function<DockDirectDrag::Outcome(const ItemDragRequest&)> itemDrag = nullptr;
     // What an icon dragged off a bar asks of the desktop to be removed; empty: it stays.
     DockDirectDrag::Desktop itemRemoval = {};
+    // Plays the vanishing of a removed icon: its image, where it was let go and its size
+    // in points; none: it just goes.
+    std::function<void(const QImage&, zavorovu::Point, double size)> removalShrink = nullptr;
     // The overflow control of a bar was turned on or off: the items past the fit show or
     // go; none: the control only flips.
     std::function<void(DockBarContent& bar, bool shown)> overflowShown = nullptr;
@@ -212,6 +215,9 @@ private:
     std::unique_ptr<DockBarView> view_;
     std::unique_ptr<DockDirectDrag> directDrag_;
     zavorovu::Point dragFrom_;
+    // The dragged icon as shown, and its size in points, for its vanishing.
+    QImage dragImage_;
+    double dragIconSize_ = 0;
     std::unique_ptr<BarDropWiring> drops_;
     std::unique_ptr<BarMotionWiring> motion_;
     BarHover* hover_ = nullptr;

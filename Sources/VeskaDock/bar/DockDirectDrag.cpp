@@ -160,7 +160,7 @@ void DockDirectDrag::end(Outcome outcome, zavorovu::Point point) {
         }
         if (remove) {
             // Asked once: whatever the store answers, the drag does not also move it.
-            store_.removeEditingItem(item_, session_->dock, session_->id);
+            if (store_.removeEditingItem(item_, session_->dock, session_->id) && hooks_.removed) hooks_.removed(point);
             removed = true;
         }
     }

@@ -67,6 +67,9 @@ public:
         std::function<void(const Start&)> run;
         // The Dock's resting frame on screen now; none: no removal zone.
         std::function<std::optional<zavorovu::Rect>()> sourceFrame;
+        // The item went off its Dock, let go at that point (screen space): its icon
+        // vanishes there.
+        std::function<void(zavorovu::Point)> removed;
         Desktop desktop;
     };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Scheduler.h"
+#include "VeskaDock/bar/DockDropReads.h"
 #include "ZavoRovu/model/StackOptions.h"
 #include "ZavoRovu/rules/CollapseExpansion.h"
 
@@ -111,14 +112,17 @@ FolderOperationChoice folderOperation(const std::optional<FolderDropOperation>& 
 std::string DockEditDragPayload::text() const { return session.text() + ":" + dock.text() + ":" + item.text(); }
 
 std::optional<DockEditDragPayload> DockEditDragPayload::parse(std::string_view text) {
+    // Empty pieces do not count: a stray colon at either end or a doubled one is tolerated.
     std::vector<Uuid> parts;
     std::size_t start = 0;
-    while (true) {
-        const std::size_t colon = text.find(':', start);
-        const auto id = Uuid::parse(text.substr(start, colon == std::string_view::npos ? colon : colon - start));
-        if (!id || parts.size() == 3) return std::nullopt;
-        parts.push_back(*id);
-        if (colon == std::string_view::npos) break;
+    while (start <= text.size()) {
+        std::size_t colon = text.find(':', start);
+        if (colon == std::string_view::npos) colon = text.size();
+        if (colon > start) {
+            const auto id = Uuid::parse(text.substr(start, colon - start));
+            if (!id || parts.size() == 3) return std::nullopt;
+            parts.push_back(*id);
+        }
         start = colon + 1;
     }
     if (parts.size() != 3) return std::nullopt;
@@ -126,6 +130,27 @@ std::optional<DockEditDragPayload> DockEditDragPayload::parse(std::string_view t
 }
 
 // ---- The store's side -------------------------------------------------------------------
+
+DockDropStore::DockDropStore() = default;
+DockDropStore::~DockDropStore() = default;
+
+bool DockDropStore::fileExists(const std::string&) const { return true; }
+
+DockDropReads& DockDropStore::reads(platform::Scheduler& scheduler) {
+    if (!reads_)
+        reads_ = std::make_unique<DockDropReads>(
+            *this, scheduler, [this](const std::string& path) { return fileExists(path); }, dropTable());
+    return *reads_;
+}
+
+bool DockDropStore::receiveDockFiles(const std::vector<std::string>& files, const DockDropTicket& ticket,
+                                     platform::Scheduler& scheduler) {
+    // The drag's files were read when it was dropped; each is taken after the drop returns.
+    const auto load = [&scheduler, files](std::size_t index, DockDropReads::Report report) {
+        scheduler.post("dock.drop-read", [report = std::move(report), path = files.at(index)] { report(path); });
+    };
+    return reads(scheduler).receive(files.size(), load, ticket, {});
+}
 
 bool DockDropStore::isDockArranging(const Uuid& dock) const {
     const auto session = editSession();
@@ -146,6 +171,11 @@ std::optional<DockDropTicket> DockDropStore::admitDockDrop(const DockDropAdmissi
     ticket.insertion = a.insertion;
     ticket.editRevision = editRevision();
     if (a.dynamicSource || a.dynamicApplication) {
+        // A running instance takes files only from a Dock on screen and not being edited
+        // by the user.
+        const auto session = editSession();
+        if (a.manager || (session && session->dock == a.dock && !session->quiet) || !displayAllowed(*dock))
+            return std::nullopt;
         if (!a.dynamicApplication || a.dynamicApplication->isTerminated()) return std::nullopt;
         if (!a.dynamicSource || !findItem(*dock, *a.dynamicSource)) return std::nullopt;
         ticket.dynamicApplication = a.dynamicApplication;
@@ -160,6 +190,7 @@ std::optional<DockDropTicket> DockDropStore::admitDockDrop(const DockDropAdmissi
         explainLockedDock(a.dock);
         return std::nullopt;
     }
+    if (!ticket.pin) ticket.receiver = *target;
     return ticket;
 }
 
@@ -170,11 +201,21 @@ bool DockDropStore::acceptsDockDrop(const DockDropTicket& ticket) const {
     const bool dynamic = ticket.dynamicSource || ticket.dynamicApplication;
     // A dynamic entry's item is shown, not configured: its group stands for it.
     if (!dynamic && ticket.before && !findItem(*dock, *ticket.before)) return false;
-    if (ticket.editRevision != editRevision()) return false;
-    if (!ticket.manager && !displayAllowed(*dock)) return false;
+    // A manager's drop only adds items: neither editing nor hiding the Dock ends it.
+    if (!ticket.manager && (ticket.editRevision != editRevision() || !displayAllowed(*dock))) return false;
+    const auto session = editSession();
+    const bool edited = session && session->dock == ticket.dock;
     if (dynamic) {
+        if (ticket.pin || ticket.manager || (edited && !session->quiet)) return false;
         if (!ticket.dynamicApplication || ticket.dynamicApplication->isTerminated()) return false;
-        if (!ticket.dynamicSource || !findItem(*dock, *ticket.dynamicSource)) return false;
+        return ticket.dynamicSource && findItem(*dock, *ticket.dynamicSource);
+    }
+    if (ticket.receiver) {
+        // The receiver as it was admitted, in every field; the user's arranging refuses it,
+        // a direct drag's quiet session lets it through.
+        const DockItem* receiver = findItem(*dock, ticket.receiver->id);
+        if (!receiver || !(*receiver == *ticket.receiver)) return false;
+        return !edited || session->quiet;
     }
     return true;
 }
@@ -303,14 +344,7 @@ bool ItemDrop::acceptFiles(const std::vector<std::string>& files, std::size_t co
     if (count == 0 || count > maximumFiles || files.empty()) return false;
     const auto ticket = fileTicket();
     if (!ticket) return false;
-    // The files are read after the drop returns: nothing may have changed meanwhile.
-    const std::shared_ptr<const DockDropEnvironment> environment = environment_;
-    environment_->scheduler.post("dock.drop-files",
-                                 [environment, life = environment_->store.lifetime(), files, ticket = *ticket] {
-                                     if (life.expired() || !environment->store.acceptsDockDrop(ticket)) return;
-                                     environment->store.deliverFiles(files, ticket);
-                                 });
-    return true;
+    return environment_->store.receiveDockFiles(files, *ticket, environment_->scheduler);
 }
 
 bool ItemDrop::carriesDirectDragFromElsewhere(const DockDropInfo& info) const {

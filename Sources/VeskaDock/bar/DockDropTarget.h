@@ -90,6 +90,9 @@ struct DockDropTicket {
     std::optional<zavorovu::Uuid> before;
     bool pin = true;
     bool manager = false;
+    // The receiving item as it was at admission (not on pins): a change of any of its
+    // fields ends the ticket.
+    std::optional<zavorovu::DockItem> receiver;
     std::optional<std::string> display;
     // The running instance a dynamic entry stood for at admission.
     platform::RunningApplicationPtr dynamicApplication;
@@ -120,14 +123,17 @@ struct DropEditSession {
 };
 
 // What drops read and change of the store and the desktop.
+class DockDropReads;
+class DockDropState;
+
 class DockDropStore {
 public:
     using Trace = std::function<void(const std::string& event, const std::map<std::string, std::string>& details)>;
 
-    DockDropStore() = default;
+    DockDropStore();
     DockDropStore(const DockDropStore&) = delete;
     DockDropStore& operator=(const DockDropStore&) = delete;
-    virtual ~DockDropStore() = default;
+    virtual ~DockDropStore();
 
     virtual const zavorovu::AppConfig& config() const = 0;
     virtual bool fileOperationsClosing() const = 0;
@@ -145,6 +151,18 @@ public:
     virtual bool deliverFiles(const std::vector<std::string>& paths, const DockDropTicket& ticket) = 0;
     // The edit and drop trace; empty when nobody listens.
     virtual const Trace& trace() const = 0;
+    // Whether a dropped file is still there when its drop is delivered; a store that
+    // knows no file system takes the paths it is given.
+    virtual bool fileExists(const std::string& path) const;
+    // Where the reads of drops are listed for the store's sweeps; none: nowhere.
+    virtual DockDropState* dropTable() { return nullptr; }
+
+    // Reads the files of an admitted drop, each on a later turn of the main thread, and
+    // delivers them once all are in and the ticket still stands. Whether the read started.
+    bool receiveDockFiles(const std::vector<std::string>& files, const DockDropTicket& ticket,
+                          platform::Scheduler& scheduler);
+    // The reads of drops in progress, made on first use.
+    DockDropReads& reads(platform::Scheduler& scheduler);
 
     // The Dock is being arranged: an edit session, explicit or quiet, belongs to it.
     bool isDockArranging(const zavorovu::Uuid& dock) const;
@@ -166,6 +184,7 @@ public:
 
 private:
     std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
+    std::unique_ptr<DockDropReads> reads_;
 };
 
 // What a drag over a zone carries, read from it as it moves.

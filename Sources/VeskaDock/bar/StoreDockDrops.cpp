@@ -9,6 +9,7 @@
 #include "Platform/Scheduler.h"
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/drops/DockFolderDrop.h"
+#include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/FileTransferState.h"
@@ -67,7 +68,7 @@ bool StoreDockDrops::isDirectory(const std::string& path) const {
 void StoreDockDrops::explainLockedDock(const Uuid& dock) {
     const std::string text = lockedDockHint();
     store_.setMessage(text);
-    store_.editing().setDockEditHint(DockEditHint{dock, text});
+    store_.editing().setDockEditHint(DockEditHint{dock, text, Uuid::random()});
 }
 
 void StoreDockDrops::moveItem(const Uuid& item, const Uuid& dock, const std::optional<Uuid>& before) {
@@ -189,5 +190,16 @@ bool StoreDockDrops::deliverToTrash(const std::vector<std::string>& paths) {
 }
 
 const DockDropStore::Trace& StoreDockDrops::trace() const { return store_.editing().dockEditTrace(); }
+
+bool StoreDockDrops::fileExists(const std::string& path) const {
+    try {
+        fileSystem_.status(AT_FDCWD, expanded(path), 0);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+DockDropState* StoreDockDrops::dropTable() { return &store_.drops(); }
 
 }  // namespace veskadock

@@ -53,6 +53,8 @@ public:
     void reorderDock(const zavorovu::Uuid& dock, const zavorovu::Uuid& before) override;
     bool deliverFiles(const std::vector<std::string>& paths, const DockDropTicket& ticket) override;
     const Trace& trace() const override;
+    bool fileExists(const std::string& path) const override;
+    DockDropState* dropTable() override;
 
 private:
     bool deliverToFolder(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,

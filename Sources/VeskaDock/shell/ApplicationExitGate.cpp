@@ -16,7 +16,7 @@ FileTransferExitGate::~FileTransferExitGate() { QObject::disconnect(observation_
 bool FileTransferExitGate::request(DockStore& store, std::function<void()> finished) {
     if (waiting_) return true;
     store.fileOperations().setFileOperationsClosing(true);
-    store.drops().setDockDropReads({});
+    store.cancelDockDropReads();
     if (store.fileOperations().fileTransfers() < 1) return false;
     waiting_ = true;
     store.fileOperations().cancelTransfers();

@@ -15,6 +15,7 @@
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/bar/RemovalLabel.h"
+#include "VeskaDock/bar/RemovalShrink.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/InotifyFolderWatcher.h"
@@ -326,6 +327,10 @@ DockBarServices withItemRemoval(DockBarServices bars, const DockCoordinatorFacto
         return (pointer.pressedButtons() & platform::mouseButtonBit(platform::leftMouseButton)) != 0;
     };
     bars.itemRemoval.removalLabel = [label](std::optional<zavorovu::Point> at) { label->show(at); };
+    auto shrink = std::make_shared<RemovalShrink>(services.scheduler, platform->displays());
+    bars.removalShrink = [shrink](const QImage& image, zavorovu::Point at, double size) {
+        shrink->play(image, at, size);
+    };
     bars.itemRemoval.escape = escapeHotKey(platform->globalHotKeys(), platform::hotKeySignature("VSKR"));
     return bars;
 }

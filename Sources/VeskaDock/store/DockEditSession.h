@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,20 +21,23 @@ struct DockEditSession {
     friend bool operator==(const DockEditSession&, const DockEditSession&) = default;
 };
 
-// A hint shown next to one Dock while it is edited.
+// A hint shown beside a Dock whose item took no files, offering to edit that Dock. `id`
+// is fresh for each hint: the same text shown twice is two hints.
 struct DockEditHint {
     zavorovu::Uuid dock;
     std::string text;
+    zavorovu::Uuid id;
 
     friend bool operator==(const DockEditHint&, const DockEditHint&) = default;
 };
 
-// A pending read of the item providers of one drop on a Dock.
+// A pending read of the dropped items of one drop on a Dock. Its reader keeps the items;
+// the store asks whether its ticket still stands and may end it (it then answers false).
 struct DockDropRead {
     zavorovu::Uuid id;
     zavorovu::Uuid dock;
-
-    friend bool operator==(const DockDropRead&, const DockDropRead&) = default;
+    std::function<bool()> stands;
+    std::function<void()> cancel;
 };
 
 // An item dragged off its Dock to be removed.

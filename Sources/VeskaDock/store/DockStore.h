@@ -446,6 +446,12 @@ public:
     // Removes the item from the Dock when the open session is still the one named (by
     // id) and the Dock still holds it; whether it is gone.
     bool removeEditingItem(const zavorovu::Uuid& item, const zavorovu::Uuid& dock, const zavorovu::Uuid& session);
+    // Ends every drop read whose ticket no longer stands; after every change of the edit
+    // session, the configuration, the Docks' visibility and the displays.
+    void cancelInvalidDockDropReads();
+    // Stops all drop work: every read answers false, no hand-over to an application stays
+    // pending and the drop notice goes. When quitting begins.
+    void cancelDockDropReads();
 
 signals:
     // Emitted before every assignment of any published property.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/FileTransferState.h"
@@ -18,11 +19,30 @@ bool holds(const zavorovu::DockConfig* dock, const zavorovu::Uuid& item) {
 }  // namespace
 
 void DockStore::reconcileDockEditing() {
-    const auto& session = dockEditState_->dockEditSession();
-    if (!session) return;
-    const zavorovu::DockConfig* dock = findDock(config(), session->dock);
-    // A Dock hidden by the user, by Focus or by a global hide is no longer edited.
-    if (!dock || !displayAllowed(*dock)) finishDockEditing(*session);
+    if (const auto& session = dockEditState_->dockEditSession()) {
+        const zavorovu::DockConfig* dock = findDock(config(), session->dock);
+        // A Dock hidden by the user, by Focus or by a global hide is no longer edited.
+        if (!dock || !displayAllowed(*dock)) finishDockEditing(*session);
+    }
+    cancelInvalidDockDropReads();
+}
+
+void DockStore::cancelInvalidDockDropReads() {
+    // A snapshot: ending a read takes it out of the table.
+    const DockDropState::DropReads reads = drops().dockDropReads();
+    for (const auto& [id, read] : reads)
+        if (read.stands && !read.stands() && read.cancel) read.cancel();
+}
+
+void DockStore::cancelDockDropReads() {
+    DockDropState& state = drops();
+    const DockDropState::DropReads reads = state.dockDropReads();
+    for (const auto& [id, read] : reads)
+        if (read.cancel) read.cancel();
+    // Whatever a reader left behind without a way to end it goes too.
+    state.setDockDropReads({});
+    state.setDockApplicationDropRequests({});
+    if (state.dockApplicationDropFeedback()) state.setDockApplicationDropFeedback(std::nullopt);
 }
 
 std::optional<DockEditSession> DockStore::beginDockEditing(const zavorovu::Uuid& dock, std::string displayID,
@@ -47,6 +67,8 @@ std::optional<DockEditSession> DockStore::beginDockEditing(const zavorovu::Uuid&
     DockEditSession session{dock, std::move(displayID), quiet, editing.dockEditRevision()};
     editing.setDockEditSession(session);
     if (!quiet) editing.setDockEditHint(std::nullopt);
+    // The new revision ends the drops admitted before it.
+    cancelInvalidDockDropReads();
     return session;
 }
 
@@ -55,6 +77,7 @@ void DockStore::finishDockEditing(const DockEditSession& session) {
     if (!open || open->id != session.id) return;
     dockEditState_->renewDockEditRevision();
     dockEditState_->setDockEditSession(std::nullopt);
+    cancelInvalidDockDropReads();
     flush();
 }
 

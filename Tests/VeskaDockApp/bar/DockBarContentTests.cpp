@@ -72,6 +72,10 @@ protected:
                 };
                 services.itemRemoval.leftButtonDown = [this] { return buttonDown; };
                 services.itemRemoval.removalLabel = [this](std::optional<Point> at) { label = at; };
+                services.removalShrink = [this](const QImage& image, Point at, double size) {
+                    shrinks.push_back({at, size});
+                    EXPECT_FALSE(image.isNull()) << "the icon as it was shown";
+                };
                 services.itemRemoval.escape = [this](std::function<void()> pressed) -> std::function<void()> {
                     escape = std::move(pressed);
                     return [this] { escape = nullptr; };
@@ -140,6 +144,8 @@ protected:
     }
 
     std::function<DockDirectDrag::Outcome(const ItemDragRequest&)> itemDrag;
+    // Where removed icons vanished, and their sizes.
+    std::vector<std::pair<Point, double>> shrinks;
     int drags = 0;
     // The desktop of the removal zone, when the test gives one.
     bool removable = false;
@@ -831,9 +837,11 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
         bool stillHeld;  // the drag ended with the button down
         Point release;
         bool removed;
+        bool reduceMotion = false;
     };
     const std::vector<Case> cases{
         {"held long enough", false, 0.35, false, false, zone, true},
+        {"held long enough, with reduced motion", false, 0.35, false, false, zone, true, true},
         {"let go too soon", false, 0.2, false, false, zone, false},
         {"Escape first", false, 0.35, true, false, zone, false},
         {"the drag gave up with the button held", false, 0.35, false, true, zone, false},
@@ -846,9 +854,13 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
         SCOPED_TRACE(each.name);
         std::optional<DockEditSession> editing;
         if (each.explicitSession) editing = store->beginDockEditing(dockID, "A", false);
+        store->mutate([&](zavorovu::AppConfig& config) { config.reduceMotion = each.reduceMotion; });
+        shrinks.clear();
         const std::vector<zavorovu::Uuid> before = itemIDs();
         bool armed = false;
-        itemDrag = [&](const ItemDragRequest&) {
+        double dragged = 0;
+        itemDrag = [&](const ItemDragRequest& request) {
+            dragged = request.image.deviceIndependentSize().width();
             buttonDown = true;
             mouse = zone;
             scheduler.advance(frame);
@@ -871,6 +883,15 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
         ASSERT_EQ(itemIDs().size() + (each.removed ? 1 : 0), before.size());
         if (each.removed) {
             EXPECT_EQ(itemIDs(), (std::vector<zavorovu::Uuid>{before[1], before[2]}));
+        }
+        // A removed icon vanishes where it was let go, at its size, unless motion is reduced.
+        if (each.removed && !each.reduceMotion) {
+            ASSERT_EQ(shrinks.size(), 1u);
+            EXPECT_EQ(shrinks.front().first, each.release);
+            EXPECT_GT(dragged, 0);
+            EXPECT_NEAR(shrinks.front().second, dragged, 0.5) << "at the size it was dragged";
+        } else {
+            EXPECT_TRUE(shrinks.empty());
         }
         EXPECT_FALSE(store->editing().dockDirectRemoval());
         EXPECT_FALSE(label) << "the label hides";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -348,6 +349,12 @@ TEST_F(DockDropTargetTest, ATicketNoLongerStandsOnceWhatItWasAdmittedUnderChange
         {"the Dock goes", [this] { store.configuration.docks.erase(store.configuration.docks.begin()); }},
         {"an edit session begins", [this] { store.revision = uuids.next(); }},
         {"the Dock may no longer show", [this] { store.hidden.insert(dock(0).id); }},
+        {"the receiver is renamed", [this] { store.configuration.docks[0].items[1].name = "Work"; }},
+        {"the receiver points elsewhere", [this] { store.configuration.docks[0].items[1].target = "/home/u/Other"; }},
+        {"the user arranges the Dock",
+         [this] {
+             store.session = DropEditSession{dock(0).id, false};
+         }},
     };
     for (const Case& c : cases) {
         const auto configuration = store.configuration;
@@ -361,15 +368,82 @@ TEST_F(DockDropTargetTest, ATicketNoLongerStandsOnceWhatItWasAdmittedUnderChange
         store.revision = revision;
         store.closing = false;
         store.hidden.clear();
+        store.session.reset();
     }
+    {
+        const auto ticket = zone(1).fileTicket();
+        ASSERT_TRUE(ticket);
+        EXPECT_EQ(ticket->receiver, item(1)) << "the receiver as admitted";
+        store.session = DropEditSession{dock(1).id, false};
+        EXPECT_TRUE(store.acceptsDockDrop(*ticket)) << "arranging another Dock leaves it alone";
+        store.session = DropEditSession{dock(0).id, true};
+        EXPECT_TRUE(store.acceptsDockDrop(*ticket)) << "a direct drag's quiet session lets it through";
+        store.session.reset();
+    }
+    // A manager's pin outlives a new edit revision and a hidden Dock, not its Dock or place.
+    ItemDrop managed = zone(1);
+    managed.dispatchFileActions = false;
+    const auto pin = managed.fileTicket();
+    ASSERT_TRUE(pin);
+    EXPECT_FALSE(pin->receiver);
+    const auto configuration = store.configuration;
+    store.revision = uuids.next();
+    store.hidden.insert(dock(0).id);
+    EXPECT_TRUE(store.acceptsDockDrop(*pin));
+    store.configuration.docks[0].items.erase(store.configuration.docks[0].items.begin() + 1);
+    EXPECT_FALSE(store.acceptsDockDrop(*pin)) << "its place left the Dock";
+    store.configuration = configuration;
+    store.hidden.clear();
     auto application = testing::fakeApplication(42, "/apps/viewer.desktop");
     ItemDrop drop = dynamicZone(true, false);
     drop.dynamicEntry->application = application;
     const auto ticket = drop.fileTicket();
     ASSERT_TRUE(ticket);
     EXPECT_TRUE(store.acceptsDockDrop(*ticket)) << "the entry's own item is not configured";
+    store.session = DropEditSession{dock(0).id, true};
+    EXPECT_TRUE(store.acceptsDockDrop(*ticket)) << "a quiet session on its Dock";
+    store.session = DropEditSession{dock(0).id, false};
+    EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "the user arranges its Dock";
+    store.session.reset();
     application->terminated = true;
     EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "the instance ended";
+}
+
+// A running instance takes files only from a Dock that shows and that the user is not
+// arranging, and never through a manager's drop.
+TEST_F(DockDropTargetTest, ADynamicEntryIsAdmittedOnlyOnAShownDockOutsideTheUsersArranging) {
+    struct Case {
+        const char* name;
+        std::function<void(ItemDrop&)> change;
+        bool admitted;
+    };
+    const std::vector<Case> cases = {
+        {"as it is", [](ItemDrop&) {}, true},
+        {"a manager's drop", [](ItemDrop& drop) { drop.dispatchFileActions = false; }, false},
+        {"the user arranges its Dock",
+         [this](ItemDrop&) {
+             store.session = DropEditSession{dock(0).id, false};
+         },
+         false},
+        {"a quiet session on its Dock",
+         [this](ItemDrop&) {
+             store.session = DropEditSession{dock(0).id, true};
+         },
+         true},
+        {"the user arranges another Dock",
+         [this](ItemDrop&) {
+             store.session = DropEditSession{dock(1).id, false};
+         },
+         true},
+        {"its Dock is hidden", [this](ItemDrop&) { store.hidden.insert(dock(0).id); }, false},
+    };
+    for (const Case& c : cases) {
+        ItemDrop drop = dynamicZone(true, false);
+        c.change(drop);
+        EXPECT_EQ(drop.fileTicket().has_value(), c.admitted) << c.name;
+        store.session.reset();
+        store.hidden.clear();
+    }
 }
 
 TEST_F(DockDropTargetTest, FileDropsAreDeliveredLaterOnlyWhileTheirTicketStands) {
@@ -550,11 +624,17 @@ TEST_F(DockDropTargetTest, PinnedFilesWithoutAPlaceGoBeforeTheFirstGroupOrDivide
 
 TEST_F(DockDropTargetTest, TheEditPayloadTextIsThreeUuids) {
     const DockEditDragPayload payload{uuids.next(), uuids.next(), uuids.next()};
-    EXPECT_EQ(DockEditDragPayload::parse(payload.text()), payload);
+    EXPECT_EQ(payload.text().size(), 110u);
+    auto lower = payload.text();
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::string s = payload.session.text(), d = payload.dock.text(), i = payload.item.text();
+    // Empty pieces do not count; anything else must be exactly three UUIDs.
+    for (const std::string& good : {payload.text(), lower, payload.text() + ":", ":" + payload.text(),
+                                    s + "::" + d + ":" + i, "::" + payload.text() + "::"})
+        EXPECT_EQ(DockEditDragPayload::parse(good), payload) << good;
     for (const std::string& bad :
-         {std::string(), payload.session.text(), payload.session.text() + ":" + payload.dock.text(),
-          payload.text() + ":" + payload.item.text(), payload.text() + ":",
-          "x:" + payload.dock.text() + ":" + payload.item.text()})
+         {std::string(), std::string(":::"), s, s + ":" + d, payload.text() + ":" + i, "x:" + d + ":" + i,
+          s + ":" + d + ":" + i + ":x", s + ": " + d + ":" + i, s + ":" + d + ":" + i.substr(1)})
         EXPECT_EQ(DockEditDragPayload::parse(bad), std::nullopt) << bad;
 }
 

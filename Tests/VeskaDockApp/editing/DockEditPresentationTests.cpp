@@ -99,13 +99,13 @@ TEST_F(DockEditPresentationTest, OnePanelPerSessionWhoseButtonEndsOnlyThatSessio
 }
 
 TEST_F(DockEditPresentationTest, AHintShowsForThreeAndAHalfSecondsAndItsButtonBeginsEditing) {
-    presentation->hint(DockEditHint{b, "locked"}, dockFrame, display, Edge::bottom);
+    presentation->hint(DockEditHint{b, "locked", {}}, dockFrame, display, Edge::bottom);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_FALSE(made[0].editing);
     EXPECT_EQ(made[0].button, zavorovu::L("编辑"));
     scheduler.advance(3);
     // A newer hint starts the time again.
-    presentation->hint(DockEditHint{b, "locked"}, dockFrame, display, Edge::bottom);
+    presentation->hint(DockEditHint{b, "locked", {}}, dockFrame, display, Edge::bottom);
     scheduler.advance(3);
     EXPECT_TRUE(presentation->hintPanel());
     scheduler.advance(0.6);
@@ -118,7 +118,7 @@ TEST_F(DockEditPresentationTest, AHintShowsForThreeAndAHalfSecondsAndItsButtonBe
     EXPECT_FALSE(session->quiet);
     EXPECT_EQ(session->displayID, "") << "no display named";
     // An explicit session's panel takes the hint away at once.
-    presentation->hint(DockEditHint{b, "locked"}, dockFrame, display, Edge::bottom);
+    presentation->hint(DockEditHint{b, "locked", {}}, dockFrame, display, Edge::bottom);
     presentation->sync(session, "Side", dockFrame, display, Edge::bottom);
     EXPECT_FALSE(presentation->hintPanel());
 }

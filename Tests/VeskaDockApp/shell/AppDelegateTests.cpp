@@ -494,15 +494,15 @@ TEST_F(AppDelegateTest, DockEditHintsGoToTheLogOnce) {
     app.applicationDidFinishLaunching();
     const zavorovu::Uuid dock = ids.next();
     DockEditState& hints = app.store()->editing();
-    hints.setDockEditHint(DockEditHint{dock, "Unlock the Dock to move its items"});
-    hints.setDockEditHint(DockEditHint{dock, "Unlock the Dock to move its items"});
+    hints.setDockEditHint(DockEditHint{dock, "Unlock the Dock to move its items", {}});
+    hints.setDockEditHint(DockEditHint{dock, "Unlock the Dock to move its items", {}});
     hints.setDockEditHint(std::nullopt);
-    hints.setDockEditHint(DockEditHint{dock, ""});
+    hints.setDockEditHint(DockEditHint{dock, "", {}});
     EXPECT_EQ(linesWith(logged, "Unlock the Dock"),
               std::vector<std::string>{"Dock edit hint for " + dock.text() + ": Unlock the Dock to move its items"});
     // A hint that repeats the message it came with is logged as that message only.
     app.store()->setMessage("This Dock is locked");
-    hints.setDockEditHint(DockEditHint{dock, "This Dock is locked"});
+    hints.setDockEditHint(DockEditHint{dock, "This Dock is locked", {}});
     EXPECT_EQ(linesWith(logged, "This Dock is locked").size(), 1u);
 }
 

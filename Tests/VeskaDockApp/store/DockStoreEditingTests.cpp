@@ -84,7 +84,7 @@ TEST_F(DockStoreEditingTest, SessionsRenewTheRevisionAtEveryStartAndEndAndEndOnl
     EXPECT_NE(revision(), initial);
     EXPECT_EQ(first->id, revision());
     const Uuid afterFirst = revision();
-    editing().setDockEditHint(DockEditHint{b, "locked"});
+    editing().setDockEditHint(DockEditHint{b, "locked", {}});
 
     // The same Dock again: nothing changes, the hint stays.
     EXPECT_EQ(store->beginDockEditing(a, "A", false), first);

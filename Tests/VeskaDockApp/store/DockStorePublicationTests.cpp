@@ -54,7 +54,7 @@ TEST_F(DockStorePublicationTest, SharedStateAnnouncesOnTheStoresChangeSignalToo)
          [&] { return store->editing().dockEditSession().has_value(); }},
         {"dockEditHint",
          [&] {
-             store->editing().setDockEditHint(DockEditHint{dock, "hint"});
+             store->editing().setDockEditHint(DockEditHint{dock, "hint", {}});
          },
          [&] { return store->editing().dockEditHint().has_value(); }},
         {"dockDirectRemoval",
