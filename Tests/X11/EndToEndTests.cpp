@@ -3896,6 +3896,30 @@ TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplica
     EXPECT_EQ(fileText(rc), original);
 }
 
+// With two displays and no choice made yet, the switcher's tip comes beside a Dock once,
+// in the words of this desktop.
+class EndToEndSwitcherTipTest : public EndToEndSwitcherTest {
+protected:
+    EndToEndSwitcherTipTest() { writeConfig(standardConfig()); }
+};
+
+TEST_F(EndToEndSwitcherTipTest, TheTipOffersAltTabBesideADockOnce) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    launch();
+    const auto tip = [&]() -> std::optional<Rect> {
+        for (const Rect& window : viewableWindows())
+            if (std::abs(window.w - 428) < 1) return window;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventually(
+        "the tip shows", [&] { return tip().has_value(); }, 15));
+    screenshot("switcher-tip");
+    EXPECT_TRUE(eventually(
+        "offered once", [&] { return fileText(configPath()).find("displaySwitcherCoachShown") != std::string::npos; }));
+    EXPECT_TRUE(cyclingBound()) << "nothing is taken until the user says so";
+    terminate();
+}
+
 // What the keys of an open switcher do to the windows: W closes one, B brings one over
 // from the other display.
 class EndToEndSwitcherActionsTest : public EndToEndSwitcherTest {
@@ -4205,7 +4229,6 @@ TEST_F(EndToEndTest, QuittingWhileTheBrowserCompressesLeavesNoArchiveAndNoStagin
     EXPECT_TRUE(std::filesystem::is_empty(root() + "/PendingArchives", missing) || missing)
         << "no record of it is left for the next start";
 }
-
 
 // The settings row of a Dock's menu (of its grip) opens the settings window.
 TEST_P(EndToEndMenuTest, TheSettingsRowOfADocksMenuOpensTheSettingsWindow) {
