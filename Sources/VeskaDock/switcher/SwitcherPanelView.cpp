@@ -954,7 +954,7 @@ void SwitcherPanelView::update(const SwitcherViewModel& model) {
 void SwitcherPanelView::hide() {
     window_->hide();
     window_->model.state.reset();
-    window_->layers = {};
+    // The layers stay: the next opening over the same windows draws from them.
 }
 
 void SwitcherPanelView::prewarm(const SwitcherViewModel& model, const zavorovu::Rect& frame) {
