@@ -82,13 +82,18 @@ void BM_SwitcherPaintsThirtyCards(benchmark::State& state) {
     }
     model.state = SwitcherState({display}, "1", SwitcherFeatures::all(), {1920, 1080});
     QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    // The window keeps its layers from one paint to the next; each paint here moves the
+    // selection, so two cards are drawn anew every time.
+    SwitcherLayers layers;
+    const bool kept = state.range(0) != 0;
     for (auto _ : state) {
         target.fill(Qt::transparent);
         QPainter painter(&target);
-        SwitcherPainter{model, &artwork, true, 0}.paint(painter, QRectF(0, 0, 1920, 1080));
+        SwitcherPainter{model, &artwork, true, 0, kept ? &layers : nullptr}.paint(painter, QRectF(0, 0, 1920, 1080));
         model.state->selection = (model.state->selection + 1) % 30;
     }
 }
-BENCHMARK(BM_SwitcherPaintsThirtyCards)->Unit(benchmark::kMillisecond);
+// 0: the first paint, every part drawn anew; 1: a paint after a selection move.
+BENCHMARK(BM_SwitcherPaintsThirtyCards)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3896,6 +3896,30 @@ TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplica
     EXPECT_EQ(fileText(rc), original);
 }
 
+// With two displays and no choice made yet, the switcher's tip comes beside a Dock once,
+// in the words of this desktop.
+class EndToEndSwitcherTipTest : public EndToEndSwitcherTest {
+protected:
+    EndToEndSwitcherTipTest() { writeConfig(standardConfig()); }
+};
+
+TEST_F(EndToEndSwitcherTipTest, TheTipOffersAltTabBesideADockOnce) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    launch();
+    const auto tip = [&]() -> std::optional<Rect> {
+        for (const Rect& window : viewableWindows())
+            if (std::abs(window.w - 428) < 1) return window;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventually(
+        "the tip shows", [&] { return tip().has_value(); }, 15));
+    screenshot("switcher-tip");
+    EXPECT_TRUE(eventually(
+        "offered once", [&] { return fileText(configPath()).find("displaySwitcherCoachShown") != std::string::npos; }));
+    EXPECT_TRUE(cyclingBound()) << "nothing is taken until the user says so";
+    terminate();
+}
+
 // What the keys of an open switcher do to the windows: W closes one, B brings one over
 // from the other display.
 class EndToEndSwitcherActionsTest : public EndToEndSwitcherTest {

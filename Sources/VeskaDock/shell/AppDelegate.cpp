@@ -6,6 +6,7 @@
 
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
+#include "Platform/PointerInput.h"
 #include "Platform/Scheduler.h"
 #include "VeskaDock/docks/DisplayDockProvisioning.h"
 #include "VeskaDock/docks/DisplayService.h"
@@ -14,6 +15,7 @@
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/runtime/BadgeSampling.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/settings/DocksPaneRules.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
 #include "VeskaDock/shell/DisplayDockBackendChecks.h"
 #include "VeskaDock/shell/FirstRunDesktop.h"
@@ -131,6 +133,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (!testing) {
         step("switcher");
+        if (environment_.services.switcherCoachAnchor)
+            environment_.services.switcherCoachAnchor([weak]() -> std::optional<CoachMark::Anchor> {
+                auto self = weak.lock();
+                return self ? (*self)->switcherCoachAnchor() : std::nullopt;
+            });
         if (environment_.services.startSwitcher) environment_.services.startSwitcher(*store_);
         step("provisioning");
         provisioning_ =
@@ -210,6 +217,30 @@ void AppDelegate::applicationDidFinishLaunching() {
         step("welcome");
         showManager();
     }
+}
+
+std::optional<CoachMark::Anchor> AppDelegate::switcherCoachAnchor() const {
+    // The Dock of the display under the pointer (else the primary one), else the first Dock.
+    const zavorovu::AppConfig& config = store_->config();
+    const zavorovu::Point pointer = environment_.platform.pointerInput().location();
+    const std::vector<DisplayInfo>& displays = displays_->displays();
+    const DisplayInfo* display = nullptr;
+    for (const DisplayInfo& each : displays)
+        if (pointer.x >= each.frame.minX() && pointer.x < each.frame.maxX() && pointer.y >= each.frame.minY() &&
+            pointer.y < each.frame.maxY()) {
+            display = &each;
+            break;
+        }
+    if (!display)
+        for (const DisplayInfo& each : displays)
+            if (each.primary) {
+                display = &each;
+                break;
+            }
+    const zavorovu::DockConfig* dock = display ? DocksPaneRules::displayDock(config, *display) : nullptr;
+    if (!dock && !config.docks.empty()) dock = &config.docks.front();
+    if (!dock || !coordinator_) return std::nullopt;
+    return coordinator_->dockFrame(dock->id);
 }
 
 void AppDelegate::installReleaseShell() {

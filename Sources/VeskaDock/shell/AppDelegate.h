@@ -139,6 +139,7 @@ private:
     void finishTermination();
     void runURLs(const std::vector<std::string>& urls);
     void installReleaseShell();
+    std::optional<CoachMark::Anchor> switcherCoachAnchor() const;
     // Until the notices have a place of their own, the store's messages go to the log
     // and show in the shell window; its Dock edit hints go to the log.
     void followStoreMessages();

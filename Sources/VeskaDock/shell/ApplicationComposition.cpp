@@ -54,6 +54,9 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
                                                                         : std::nullopt] {
         return DisplayDockBackendChecks::run({environment.storeEnvironment(), environment.dataDirectory(folderName)});
     };
+    services_.switcherCoachAnchor = [this](std::function<std::optional<CoachMark::Anchor>()> anchor) {
+        switcherCoachAnchor_ = std::move(anchor);
+    };
     services_.startSwitcher = [this, &environment, platform = &inputs.platform, openbox = inputs.openboxConfig,
                                icons = inputs.desktopIcons](DockStore& store) {
         switcher_ = std::make_unique<SwitcherComposition>(
@@ -63,7 +66,8 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
                 [icons, background = environment.mode().backgroundTest()]() -> std::unique_ptr<platform::IconProvider> {
                     if (!icons) return nullptr;
                     return icons(background);
-                }},
+                },
+                switcherCoachAnchor_},
             store);
     };
     services_.stopSwitcher = [this] {
@@ -175,6 +179,7 @@ std::set<std::string> ApplicationComposition::defaults() const {
     note(!services_.refreshWindowPreviews, "shell.refreshWindowPreviews");
     note(!services_.startSwitcher, "shell.startSwitcher");
     note(!services_.stopSwitcher, "shell.stopSwitcher");
+    note(!services_.switcherCoachAnchor, "shell.switcherCoachAnchor");
     note(!services_.startSiteIconRefresh, "shell.startSiteIconRefresh");
     note(!services_.stopIconDownloads, "shell.stopIconDownloads");
     // The inventory and the window read are replaced only by checks and fixtures: the

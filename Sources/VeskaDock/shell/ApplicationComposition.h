@@ -86,6 +86,7 @@ public:
 private:
     std::unique_ptr<ActivationLog> activationLog_;
     std::unique_ptr<SwitcherComposition> switcher_;
+    std::function<std::optional<CoachMark::Anchor>()> switcherCoachAnchor_;
     ShellServices services_;
     RuntimeInjections runtimeInjections_;
     std::unique_ptr<DockWindowsFactory> coordinators_;

@@ -60,15 +60,17 @@ Texts texts(Kind kind, bool displayAboveOrBelow) {
         return out;
     }
     out.title = L("A window switcher for each display");
-    out.tips = {{"command", L("Hold ⌘ and press Tab to see only the windows on the display you’re using.")}};
+    // Both of the switcher's triggers are Alt+Tab here; the card is offered only where the
+    // window manager's own Alt+Tab can be taken over.
+    out.tips = {{"command", L("Hold Alt and press Tab to see only the windows on the display you’re using.")}};
     if (displayAboveOrBelow)
         out.tips.push_back(
             {"arrow.up.arrow.down", L("Press ↑ or ↓ to look at another display, and B to bring a window here.")});
     else
         out.tips.push_back({"rectangle.3.group", L("Press A to see all your displays, and B to bring a window here.")});
-    out.detail = L("Replaces the macOS app switcher. You can use ⌥Tab instead in Settings.");
+    out.detail = L("Replaces the window manager’s own Alt+Tab switcher, which it gets back when you quit.");
     out.dismiss = L("Not Now");
-    out.primary = L("Use ⌘Tab");
+    out.primary = L("Use Alt+Tab");
     return out;
 }
 

@@ -132,6 +132,9 @@ struct ShellServices {
     // The window switcher follows the configuration from now on; at termination it closes
     // and gives back every key it holds.
     std::function<void(DockStore&)> startSwitcher;
+    // Where the switcher's tip points, asked each time it is to be shown; handed over
+    // before the switcher starts.
+    std::function<void(std::function<std::optional<CoachMark::Anchor>()>)> switcherCoachAnchor;
     std::function<void()> stopSwitcher;
     // The site icons of link items are refreshed from now on; at termination their
     // downloads stop.

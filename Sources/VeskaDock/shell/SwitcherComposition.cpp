@@ -11,6 +11,7 @@
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/activation/WindowActionsContext.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
+#include "VeskaDock/shell/CoachMarkPresenter.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
@@ -122,40 +123,47 @@ struct SwitcherComposition::Parts {
                 inputs.platform.displays()),
           flights(inputs.platform.displays()),
           wallpaperQueue(inputs.scheduler, "switcher.wallpapers"),
-          wallpapers(inputs.platform.desktopPictures(), wallpaperQueue) {
+          wallpapers(inputs.platform.desktopPictures(), wallpaperQueue),
+          coachMarks(inputs.platform.displays(), inputs.backgroundTest) {
         const std::optional<std::string> config = inputs.openboxConfig ? inputs.openboxConfig() : std::nullopt;
         if (config && !config->empty()) takeover = std::make_unique<WatchedTakeover>(*config, inputs.executable);
-        controller = std::make_unique<SwitcherController>(
-            SwitcherController::Environment{inputs.platform,
-                                            inputs.scheduler,
-                                            inputs.backgroundTest,
-                                            inputs.log,
-                                            panel,
-                                            [this](SwitcherWindow window) { return focus.switchTo(std::move(window)); },
-                                            {},
-                                            takeover.get(),
-                                            &toast,
-                                            &titles,
-                                            &thumbnails,
-                                            &moves,
-                                            &snapshot,
-                                            &flights,
-                                            &wallpapers,
-                                            [&store](const std::string& key) -> std::optional<std::string> {
-                                                const auto& preferences = store.config().preferences;
-                                                const auto found = preferences.find(key);
-                                                if (found == preferences.end()) return std::nullopt;
-                                                return found->second;
-                                            },
-                                            [&store](const std::string& key, std::optional<std::string> value) {
-                                                store.mutate([&](zavorovu::AppConfig& config) {
-                                                    if (value)
-                                                        config.preferences[key] = *value;
-                                                    else
-                                                        config.preferences.erase(key);
-                                                });
-                                            },
-                                            [&store] { return store.setupPending(); }});
+        controller = std::make_unique<SwitcherController>(SwitcherController::Environment{
+            inputs.platform,
+            inputs.scheduler,
+            inputs.backgroundTest,
+            inputs.log,
+            panel,
+            [this](SwitcherWindow window) { return focus.switchTo(std::move(window)); },
+            {},
+            takeover.get(),
+            &toast,
+            &titles,
+            &thumbnails,
+            &moves,
+            &snapshot,
+            &flights,
+            &wallpapers,
+            [&store](const std::string& key) -> std::optional<std::string> {
+                const auto& preferences = store.config().preferences;
+                const auto found = preferences.find(key);
+                if (found == preferences.end()) return std::nullopt;
+                return found->second;
+            },
+            [&store](const std::string& key, std::optional<std::string> value) {
+                store.mutate([&](zavorovu::AppConfig& config) {
+                    if (value)
+                        config.preferences[key] = *value;
+                    else
+                        config.preferences.erase(key);
+                });
+            },
+            [&store] { return store.setupPending(); },
+            [this, anchor = inputs.coachAnchor](bool aboveOrBelow, std::function<void()> primary) {
+                const auto at = anchor ? anchor() : std::nullopt;
+                if (!at) return false;
+                coachMarks.show(CoachMark::Kind::switcher, *at, std::move(primary), aboveOrBelow);
+                return true;
+            }});
         SwitcherController* made = controller.get();
         panel.setActions({[made](int index) { made->select(index); },
                           [made](int index, bool bring) { made->activate(index, bring); }, [made] { made->dismiss(); },
@@ -186,6 +194,7 @@ struct SwitcherComposition::Parts {
     SwitcherFlightWindows flights;
     platform::ThreadedSerialQueue wallpaperQueue;
     SwitcherWallpapers wallpapers;
+    CoachMarkPresenter coachMarks;
     platform::Cancellable screens;
     std::unique_ptr<SystemSwitcherTakeover> takeover;
     std::unique_ptr<SwitcherController> controller;

@@ -7,6 +7,8 @@
 
 #include <QMetaObject>
 
+#include "VeskaDock/shell/CoachMarks.h"
+
 namespace platform {
 class IconProvider;
 class Platform;
@@ -35,6 +37,8 @@ public:
         std::string executable;
         // The icon theme of the cards; none: cards without icons.
         std::function<std::unique_ptr<platform::IconProvider>()> icons = {};
+        // Where the switcher's tip points; none: no tip.
+        std::function<std::optional<CoachMark::Anchor>()> coachAnchor = {};
     };
 
     SwitcherComposition(Inputs inputs, DockStore& store);

@@ -334,6 +334,9 @@ int SwitcherController::contentsNotesShown() const {
 
 void SwitcherController::open(bool backwards) {
     if (environment_.backgroundTest || open_) return;
+    // The platform announces no change of trust: a takeover waiting for it reads it anew
+    // each time the user reaches for the switcher.
+    if (status_.pendingCommand) accessibilityChanged(environment_.platform.accessibility().isProcessTrusted());
     std::optional<SwitcherState> state = read();
     if (!state) return;
     std::set<std::uint32_t> known;

@@ -146,16 +146,38 @@ double headerWidth(const SwitcherState& state) {
     return 4 + 60 + 14 + block + 16 + chips + 4;
 }
 
+// A key's parts, one after another with a separator no text of ours holds.
+struct KeyWriter {
+    std::string key;
+
+    KeyWriter& operator<<(const std::string& part) {
+        key += part;
+        key += '\x1f';
+        return *this;
+    }
+    KeyWriter& operator<<(const char* part) { return *this << std::string(part); }
+    KeyWriter& operator<<(double value) {
+        // 1/64 pt is finer than a device pixel on any screen.
+        return *this << std::to_string(std::llround(value * 64));
+    }
+    KeyWriter& operator<<(const QColor& colour) { return *this << std::to_string(colour.rgba()); }
+};
+
 class Painting {
 public:
-    Painting(QPainter& painter, const SwitcherViewModel& model, const SwitcherState& state, SwitcherArtwork* artwork)
-        : p(painter), model(model), state(state), artwork(artwork), palette{model.dark} {}
+    Painting(QPainter& painter, const SwitcherViewModel& model, const SwitcherState& state, SwitcherArtwork* artwork,
+             SwitcherLayers& layers)
+        : p(painter), model(model), state(state), artwork(artwork), layers(layers), palette{model.dark} {}
 
     QPainter& p;
     const SwitcherViewModel& model;
     const SwitcherState& state;
     SwitcherArtwork* artwork;
+    SwitcherLayers& layers;
     SwitcherPalette palette;
+
+    // The same painting on another painter, for drawing a layer.
+    Painting on(QPainter& other) const { return Painting(other, model, state, artwork, layers); }
 
     // A cap of keys; returns its width.
     double keyCap(double x, double centreY, const std::string& key) {
@@ -198,6 +220,16 @@ public:
     }
 
     void glass(const QRectF& panel, bool compositing) {
+        const bool accentLine = state.mode == SwitcherMode::strip && state.view != state.here;
+        KeyWriter key;
+        key << "glass" << panel.width() << panel.height() << std::to_string(compositing) << std::to_string(model.dark)
+            << std::to_string(accentLine) << SwitcherPalette::accent();
+        // The shadow's rings reach 42 pt out and 30 pt lower.
+        const QRectF area = compositing ? panel.adjusted(-44, -14, 44, 74) : panel.adjusted(-1, -1, 1, 1);
+        layers.draw(p, key.key, area, 1, [&](QPainter& layer) { on(layer).drawGlass(panel, compositing, accentLine); });
+    }
+
+    void drawGlass(const QRectF& panel, bool compositing, bool accentLine) {
         QPainterPath shape;
         shape.addRoundedRect(panel, compositing ? 28 : 0, compositing ? 28 : 0);
         if (compositing) {
@@ -221,7 +253,7 @@ public:
         p.setPen(QPen(QBrush(rim), 1));
         p.drawPath(shape);
         // The accent line while the strip shows another display.
-        if (state.mode == SwitcherMode::strip && state.view != state.here) {
+        if (accentLine) {
             QLinearGradient line(panel.left() + 36, 0, panel.right() - 36, 0);
             line.setColorAt(0, Qt::transparent);
             line.setColorAt(0.2, SwitcherPalette::accent());
@@ -439,11 +471,29 @@ public:
     void card(const QRectF& frame, const SwitcherWindow& window, int index, const layout::Strip& strip) {
         const bool selected = index == state.selection;
         const bool closing = model.closing.contains(window.id);
+        std::optional<int> number;
+        if (state.mode == SwitcherMode::search) {
+            const auto items = state.items();
+            if (const SwitcherDisplay* display = state.display(items[static_cast<std::size_t>(index)].display))
+                number = display->number;
+        }
+        const auto thumbnail = model.thumbnails.find(window.id);
+        KeyWriter key;
+        key << "card" << std::to_string(window.id) << std::to_string(window.pid) << window.title << window.appName
+            << layout::stateSuffix(window) << std::to_string(window.dimmed()) << frame.width() << frame.height()
+            << strip.geometry.cardWidth << strip.geometry.thumbHeight << std::to_string(selected)
+            << std::to_string(model.dark) << std::to_string(number.value_or(0)) << SwitcherPalette::accent()
+            << std::to_string(thumbnail == model.thumbnails.end() ? 0 : thumbnail->second.cacheKey())
+            << std::to_string(artwork ? artwork->icon(window.pid).cacheKey() : 0);
+        if (state.mode == SwitcherMode::search) key << state.query;
+        // The grown selection, the ring and the shadows reach past the frame.
+        layers.draw(p, key.key, frame.adjusted(-14, -14, 14, 26), closing ? 0.35 : (model.dark && !selected ? 0.72 : 1),
+                    [&](QPainter& layer) { on(layer).drawCard(frame, window, selected, number, strip); });
+    }
+
+    void drawCard(const QRectF& frame, const SwitcherWindow& window, bool selected, std::optional<int> number,
+                  const layout::Strip& strip) {
         p.save();
-        if (closing)
-            p.setOpacity(0.35);
-        else if (model.dark && !selected)
-            p.setOpacity(0.72);
         QRectF box(frame.left(), frame.top(), strip.geometry.cardWidth, strip.geometry.thumbHeight);
         if (selected) {
             const QPointF centre = box.center();
@@ -452,12 +502,6 @@ public:
         }
         picture(box, window, selected, 12, 3.5);
         if (!selected && !model.dark) p.setOpacity(p.opacity() * 0.66);
-        std::optional<int> number;
-        if (state.mode == SwitcherMode::search) {
-            const auto items = state.items();
-            if (const SwitcherDisplay* display = state.display(items[static_cast<std::size_t>(index)].display))
-                number = display->number;
-        }
         meta(QRectF(frame.left(), frame.top() + strip.geometry.thumbHeight + layout::cardTextGap, frame.width(),
                     layout::cardTextHeight),
              window, number);
@@ -676,6 +720,52 @@ QColor SwitcherPalette::accent() {
     return colour;
 }
 
+void SwitcherLayers::draw(QPainter& painter, const std::string& key, const QRectF& area, double opacity,
+                          const std::function<void(QPainter&)>& paint) {
+    const QTransform transform = painter.worldTransform();
+    if (transform.type() > QTransform::TxTranslate || area.isEmpty()) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * opacity);
+        paint(painter);
+        painter.restore();
+        return;
+    }
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    const QRectF placed = transform.mapRect(area);
+    // The picture starts on a whole device pixel; what is left of the position goes into
+    // the key, so its edges blend as they would drawn in place.
+    const double x = std::floor(placed.x() * scale) / scale;
+    const double y = std::floor(placed.y() * scale) / scale;
+    KeyWriter full{key};
+    full << (placed.x() - x) << (placed.y() - y) << placed.width() << placed.height() << scale
+         << std::to_string(static_cast<int>(painter.renderHints()));
+    auto found = layers_.find(full.key);
+    if (found == layers_.end()) {
+        ++misses_;
+        QImage image(static_cast<int>(std::ceil((placed.right() - x) * scale)),
+                     static_cast<int>(std::ceil((placed.bottom() - y) * scale)), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter layer(&image);
+        layer.setRenderHints(painter.renderHints());
+        layer.setWorldTransform(transform * QTransform::fromTranslate(-x, -y));
+        paint(layer);
+        layer.end();
+        found = layers_.emplace(std::move(full.key), Layer{std::move(image)}).first;
+    }
+    found->second.used = true;
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(QPointF(x, y), found->second.image);
+    painter.restore();
+}
+
+void SwitcherLayers::sweep() {
+    std::erase_if(layers_, [](const auto& entry) { return !entry.second.used; });
+    for (auto& [key, layer] : layers_) layer.used = false;
+}
+
 QRectF SwitcherPainter::panelFrame(const SwitcherState& state, const QRectF& bounds, bool contentsNote,
                                    SwitcherTrigger trigger) {
     const double ideal = std::max({layout::minimumPanelWidth, bodyWidth(state) + 2 * layout::panelPaddingSide,
@@ -700,7 +790,8 @@ SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds
     const SwitcherState& state = *model.state;
     const QRectF panel = compositing ? panelFrame(state, bounds, model.contentsNote, model.trigger) : bounds;
     hits.panel = panel;
-    Painting painting(painter, model, state, artwork);
+    SwitcherLayers scratch;
+    Painting painting(painter, model, state, artwork, layers ? *layers : scratch);
     painting.glass(panel, compositing);
     const QRectF inner = panel.adjusted(layout::panelPaddingSide, layout::panelPaddingTop, -layout::panelPaddingSide,
                                         -layout::panelPaddingBottom);
@@ -712,6 +803,7 @@ SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds
     else
         painting.stripBody(body, firstRow, hits);
     painting.footer(QRectF(inner.left(), body.bottom(), inner.width(), inner.bottom() - body.bottom()), hits);
+    if (layers) layers->sweep();
     return hits;
 }
 
@@ -733,6 +825,7 @@ public:
     int firstRow = 0;
     SwitcherPanelHits hits;
     SwitcherViewActions actions;
+    SwitcherLayers layers;
 
     void follow() {
         if (!model.state || model.state->mode == SwitcherMode::map) {
@@ -749,7 +842,7 @@ protected:
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        hits = SwitcherPainter{model, artwork, compositing, firstRow}.paint(painter, QRectF(rect()));
+        hits = SwitcherPainter{model, artwork, compositing, firstRow, &layers}.paint(painter, QRectF(rect()));
     }
 
     std::optional<int> cardAt(const QPointF& point) const {
@@ -861,6 +954,7 @@ void SwitcherPanelView::update(const SwitcherViewModel& model) {
 void SwitcherPanelView::hide() {
     window_->hide();
     window_->model.state.reset();
+    // The layers stay: the next opening over the same windows draws from them.
 }
 
 void SwitcherPanelView::prewarm(const SwitcherViewModel& model, const zavorovu::Rect& frame) {

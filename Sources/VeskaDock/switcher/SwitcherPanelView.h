@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include <QColor>
 #include <QImage>
@@ -62,6 +63,30 @@ struct SwitcherPanelHits {
     std::map<std::string, QRectF> targets;
 };
 
+// Pictures of the parts of the switcher that look the same from one paint to the next
+// (the glass, each card), kept under a key that names everything they show. A paint
+// keeps what it used and drops the rest.
+class SwitcherLayers {
+public:
+    // Draws what `paint` draws within `area` (the painter's own coordinates) at
+    // `opacity`, from the picture kept under `key` when there is one.
+    void draw(QPainter& painter, const std::string& key, const QRectF& area, double opacity,
+              const std::function<void(QPainter&)>& paint);
+    // Drops the pictures not drawn since the last sweep.
+    void sweep();
+    std::size_t size() const { return layers_.size(); }
+    // How many pictures were drawn anew, for looking at the cache's use.
+    std::size_t misses() const { return misses_; }
+
+private:
+    struct Layer {
+        QImage image;
+        bool used = true;
+    };
+    std::unordered_map<std::string, Layer> layers_;
+    std::size_t misses_ = 0;
+};
+
 // Draws the switcher: the scrim, the glass panel with its header, the strip of cards or
 // the map of displays, and the footer. Owns nothing but the scroll position.
 struct SwitcherPainter {
@@ -71,6 +96,8 @@ struct SwitcherPainter {
     // its window is only as large as the panel.
     bool compositing = true;
     int firstRow = 0;
+    // None: every part is drawn anew.
+    SwitcherLayers* layers = nullptr;
 
     // `bounds`: the screen, in the window's points; the panel's frame when `compositing` is off.
     SwitcherPanelHits paint(QPainter& painter, const QRectF& bounds) const;

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,8 +73,15 @@ public:
     const WakeRecovery& wakeRecovery() const override { return wake_; }
     void setOnManage(std::function<void()> onManage) override { manage = std::move(onManage); }
     void shutdown() override { steps_.push_back("coordinator.shutdown"); }
+    std::optional<CoachMark::Anchor> dockFrame(const zavorovu::Uuid& dockID) override {
+        const auto found = shown.find(dockID.text());
+        if (found == shown.end()) return std::nullopt;
+        return found->second;
+    }
 
     std::function<void()> manage;
+    // The Docks on screen, by id.
+    std::map<std::string, CoachMark::Anchor> shown;
 
 private:
     Steps& steps_;
@@ -204,6 +212,54 @@ TEST_F(AppDelegateTest, StartsInOrder) {
     EXPECT_FALSE(coordinators.backgroundTest);
     EXPECT_TRUE(app.permissions()->interactive());
     EXPECT_TRUE(app.permissions()->isObserving());
+}
+
+// The switcher's tip points at the Dock of the display under the pointer, else at the
+// primary display's, else at the first Dock; none while that Dock is not on screen.
+TEST_F(AppDelegateTest, TheSwitchersTipPointsAtTheDockOfThePointersDisplay) {
+    desktop.displays().addDisplay(platform::Screen{
+        .uuid = zavorovu::Uuid::parse("5A1D6C3E-7B2F-4D8A-9E0C-1F2A3B4C5D6E"), .frame = {1920, 0, 1280, 800}});
+    std::function<std::optional<CoachMark::Anchor>()> anchor;
+    services.switcherCoachAnchor = [&anchor](std::function<std::optional<CoachMark::Anchor>()> given) {
+        anchor = std::move(given);
+    };
+    AppDelegate& app = launch({"app"});
+    app.applicationDidFinishLaunching();
+    ASSERT_TRUE(anchor) << "handed over before the switcher starts";
+    const std::vector<DisplayInfo> displays = app.displays()->displays();
+    ASSERT_EQ(displays.size(), 2u);
+    const DisplayInfo& primary = displays[0].primary ? displays[0] : displays[1];
+    const DisplayInfo& side = displays[0].primary ? displays[1] : displays[0];
+    app.store()->mutate([&](zavorovu::AppConfig& config) {
+        config.docks.resize(1);
+        config.docks.push_back(config.docks.front());
+        config.docks[0].displayIDs = {primary.id};
+        config.docks[1].id = zavorovu::Uuid::parse("11111111-2222-4333-8444-555555555555").value();
+        config.docks[1].displayIDs = {side.id};
+        config.docks[1].items.clear();
+    });
+    const zavorovu::AppConfig& config = app.store()->config();
+    ASSERT_EQ(config.docks.size(), 2u);
+    const CoachMark::Anchor onPrimary{{800, 1000, 320, 70}, zavorovu::Edge::bottom};
+    const CoachMark::Anchor onSide{{2400, 720, 320, 70}, zavorovu::Edge::bottom};
+    coordinators.last->shown = {{config.docks[0].id.text(), onPrimary}, {config.docks[1].id.text(), onSide}};
+    const struct {
+        zavorovu::Point pointer;
+        std::optional<CoachMark::Anchor> expected;
+    } cases[] = {
+        {{2000, 300}, onSide},
+        {{300, 300}, onPrimary},
+        // Off every display: the primary display's Dock.
+        {{-500, -500}, onPrimary},
+    };
+    for (const auto& c : cases) {
+        desktop.pointer().moveTo(c.pointer);
+        EXPECT_EQ(anchor(), c.expected) << c.pointer.x;
+    }
+    // The side display's Dock not on screen: no tip, and the primary's is not taken instead.
+    coordinators.last->shown.erase(config.docks[1].id.text());
+    desktop.pointer().moveTo({2000, 300});
+    EXPECT_EQ(anchor(), std::nullopt);
 }
 
 // Where the platform's permissions never change, nothing wakes to read them again.

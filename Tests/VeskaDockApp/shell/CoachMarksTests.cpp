@@ -88,5 +88,20 @@ TEST(CoachMarksTests, TheWelcomeCardPromisesOnlyWhatThereIs) {
     for (const char* promise : {"Right-click", "menu bar"}) EXPECT_EQ(all.find(promise), std::string::npos) << promise;
 }
 
+// The switcher's card names the keys in force here (Alt+Tab, taken from the window
+// manager) and nothing of another system, in every language the bundle has.
+TEST(CoachMarksTests, TheSwitcherCardNamesAltTabAndTheWindowManagersSwitcher) {
+    for (const bool aboveOrBelow : {false, true}) {
+        const CoachMark::Texts texts = CoachMark::texts(CoachMark::Kind::switcher, aboveOrBelow);
+        std::string all = texts.title + texts.detail + texts.primary + texts.dismiss;
+        for (const CoachMark::Tip& tip : texts.tips) all += tip.text;
+        for (const char* foreign : {"\u2318", "\u2325", "macOS", "Command", "Option"})
+            EXPECT_EQ(all.find(foreign), std::string::npos) << foreign;
+        EXPECT_EQ(texts.primary, zavorovu::L("Use Alt+Tab"));
+        EXPECT_NE(texts.tips[0].text.find("Alt"), std::string::npos);
+        EXPECT_NE(texts.detail.find("window manager"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace veskadock

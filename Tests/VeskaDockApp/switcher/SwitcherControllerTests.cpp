@@ -806,6 +806,24 @@ TEST_F(SwitcherControllerTest, ChoosingTheTakeoverWithoutPermissionWaitsForItAnd
     EXPECT_EQ(preferences["displaySwitcher"], "command");
 }
 
+// Nothing announces a change of trust here: opening the switcher reads it, and a takeover
+// waiting for it is stored once it is granted.
+TEST_F(SwitcherControllerTest, OpeningTheSwitcherStoresATakeoverThatWaitedForPermissionOnceItIsGranted) {
+    make(true);
+    controller->apply("option");
+    desktop.setTrusted(false);
+    controller->choose("command");
+    ASSERT_TRUE(controller->status().pendingCommand);
+    openHeld();
+    EXPECT_TRUE(controller->status().pendingCommand) << "still not granted";
+    EXPECT_FALSE(preferences.contains("displaySwitcher"));
+    controller->close();
+    desktop.setTrusted(true);
+    openHeld();
+    EXPECT_FALSE(controller->status().pendingCommand);
+    EXPECT_EQ(preferences["displaySwitcher"], "command");
+}
+
 TEST_F(SwitcherControllerTest, TypingInSearchFiltersTheWindowsAndBackspaceTakesALetterBack) {
     make();
     controller->apply("option");

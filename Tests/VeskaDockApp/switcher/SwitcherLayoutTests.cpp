@@ -402,6 +402,33 @@ TEST_F(SwitcherRenderTest, ASelectionMoveRedrawsOnlyItsTwoCardsAndTheHeaderAndFo
     EXPECT_FALSE(SwitcherPanelView::changedRegion(before, closing, hits));
 }
 
+// Kept layers draw what a fresh paint draws; a selection move draws its two cards anew and
+// keeps the others, and what a paint leaves out is dropped.
+TEST_F(SwitcherRenderTest, KeptLayersPaintWhatAFreshPaintDoesAndASelectionMoveRedrawsTwoCards) {
+    const Rect desk{0, 0, 1440, 900};
+    SwitcherViewModel shown = model(switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, 6, desk))}, "a",
+                                                  SwitcherFeatures::all(), {1440, 900}),
+                                    true);
+    const auto paint = [&](SwitcherLayers* layers) {
+        QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        SwitcherPainter{shown, &artwork, true, 0, layers}.paint(painter, QRectF(0, 0, 1440, 900));
+        return image;
+    };
+    SwitcherLayers layers;
+    EXPECT_EQ(paint(&layers), paint(nullptr));
+    EXPECT_EQ(layers.misses(), 7u) << "the glass and six cards";
+    shown.state->selection = 4;
+    EXPECT_EQ(paint(&layers), paint(nullptr)) << "no card keeps its old selection";
+    EXPECT_EQ(layers.misses(), 9u);
+    EXPECT_EQ(layers.size(), 7u);
+    shown.state->displays[0].windows[0].title = "Renamed";
+    shown.dark = false;
+    EXPECT_EQ(paint(&layers), paint(nullptr));
+    EXPECT_EQ(layers.size(), 7u);
+}
+
 TEST_F(SwitcherRenderTest, TheSendPickerOffersEveryOtherDisplayAsAButton) {
     const Rect left{0, 0, 1440, 900};
     SwitcherState state =
