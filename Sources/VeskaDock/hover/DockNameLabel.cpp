@@ -76,8 +76,9 @@ QPainterPath outline(const DockNameSurface::Label& label) {
 class DockNameLabel::View final : public QWidget {
 public:
     View() {
-        // Never the window manager's, never focused, never in the pointer's way.
-        setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+        // Never the window manager's, never focused, never in the pointer's way; not of the
+        // tooltip type, which the Dock's menus and bubbles are.
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                        Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
