@@ -1,14 +1,18 @@
 #include "VeskaDock/hover/DockBarHover.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Platform/Displays.h"
 #include "Platform/PointerInput.h"
 #include "Platform/Scheduler.h"
+#include "VeskaDock/artwork/CellPainter.h"
 #include "VeskaDock/bar/BarMotionWiring.h"
+#include "VeskaDock/bar/DockBarView.h"
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/hover/DockIconResizing.h"
+#include "VeskaDock/hover/DockNameLabel.h"
 #include "VeskaDock/hover/DockPointerContext.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockLookup.h"
@@ -40,8 +44,14 @@ DockBarHover::DockBarHover(DockHoverServices services, DockBarContent& bar)
       bar_(&bar),
       clock_(clockEnvironment(bar.services(), services_)),
       controller_([scheduler = &bar.services().scheduler] { return scheduler->uptime(); }, clock_),
-      tracker_(bar.services().scheduler) {
+      tracker_(bar.services().scheduler),
+      names_(nameEnvironment(bar)),
+      anchors_(bar.services().scheduler, names_, [this] { return nameScene(); }) {
     clock_.bind(&bar.panel().window());
+    controller_.dismissNames = [this] { names_.dismissAll(); };
+    names_.reduceMotion =
+        bar.view().strip() && bar.view().strip()->model().input() && bar.view().strip()->model().input()->reduceMotion;
+    names_.refreshAnchors = [this] { anchors_.refresh(); };
     bar.setHover(this);
     controller_.geometryChanged = [this] {
         if (!quiet_ && geometryChanged) geometryChanged();
@@ -52,6 +62,7 @@ DockBarHover::DockBarHover(DockHoverServices services, DockBarContent& bar)
         if (BarMotionWiring* motion = bar_->motion()) motion->setPointer(offset);
         // The icon-size drag holds the pose its preview is drawn from.
         controller_.move(resizingHere() ? std::nullopt : offset);
+        anchors_.refresh();
     };
     tracker_.modifiersChanged = [this](bool inverted) { controller_.setInvertMagnification(inverted); };
     tracker_.region = [this](Point point) { return region(point); };
@@ -96,6 +107,8 @@ DockBarHover::~DockBarHover() {
     }
     windowWatch_.clear();
     tracker_.close();
+    anchors_.close();
+    names_.close();
     controller_.detach(this);
     clock_.bind(nullptr);
     if (bar_) bar_->setHover(nullptr);
@@ -112,6 +125,8 @@ DockEntryParts DockBarHover::makeParts(const DockBarServices& bars, const DockHo
 void DockBarHover::barClosed() {
     windowWatch_.clear();
     tracker_.close();
+    anchors_.close();
+    names_.close();
     controller_.detach(this);
     clock_.stop();
     clock_.bind(nullptr);
@@ -242,6 +257,7 @@ void DockBarHover::prepareHoverPose(const zavorovu::MagnifiedStrip& pose) {
 void DockBarHover::presentHoverPose() {
     if (!bar_) return;
     bar_->view().presentHoverPose();
+    anchors_.refresh();
     // Beside the magnified icons the window lets the pointer through, judged where the
     // pointer was tracked; a pose eased after a leave leaves the window's input alone, or
     // the window would stop hearing of the pointer's return.
@@ -255,6 +271,81 @@ nlohmann::json DockBarHover::presentationDiagnostics() const {
     if (bar_)
         for (const auto& [key, value] : bar_->presentationDiagnostics()) diagnostics[key] = value;
     return diagnostics;
+}
+
+void DockBarHover::closeNames() { names_.close(); }
+
+void DockBarHover::setPointerSource(std::function<Point()> source) {
+    pointerSource_ = std::move(source);
+    names_.pointerLocation = pointerSource_;
+    anchors_.refresh();
+}
+
+DockNameCoordinator::Environment DockBarHover::nameEnvironment(const DockBarContent& bar) const {
+    const DockBarServices& bars = bar.services();
+    DockNameCoordinator::Environment environment;
+    environment.scheduler = &bars.scheduler;
+    environment.now = [scheduler = &bars.scheduler] { return scheduler->uptime(); };
+    // Headless runs never make the label's window.
+    if (bars.backgroundTest) return environment;
+    environment.text = DockNameLabel::text();
+    environment.makePanel = [displays = &services_.displays, appearance = &bars.appearance] {
+        return std::make_unique<DockNameLabel>(*displays, *appearance);
+    };
+    environment.windowEligible = [this](std::uintptr_t) {
+        return bar_ && bar_->panel().window().isVisible() && !bar_->panel().window().ignoresMouseEvents();
+    };
+    return environment;
+}
+
+std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
+    if (!bar_ || bar_->view().closed() || !tracking()) return std::nullopt;
+    const DockBarView& view = bar_->view();
+    const DockStripView* strip = view.strip();
+    if (!strip) return std::nullopt;
+    const StripModel& model = strip->model();
+    DockHoverNames::Scene scene;
+    scene.window = reinterpret_cast<std::uintptr_t>(&bar_->panel().window());
+    scene.edge = view.edge();
+    if (view.inputs().screen) scene.screen = view.inputs().screen->visibleFrame;
+    scene.scale = bar_->preferredBackingScale().value_or(1.0);
+    // The pointer as the Dock knows it: from outside for a desktop Dock, else the last one
+    // tracked while it is over the strip; none while a menu or a selection holds the pose.
+    std::optional<Point> pointer;
+    if (pointerSource_)
+        pointer = pointerSource_();
+    else if (controller_.pointer())
+        pointer = tracker_.lastScreenPoint();
+    if (controller_.holds() || resizingHere()) pointer.reset();
+    const std::optional<NameDecision> decision = model.nameDecision(pointer);
+    const auto& stripToScreen = model.hooks().stripToScreen;
+    const auto toScreen = [&stripToScreen](const ViewRect& local) {
+        const auto screen = stripToScreen ? stripToScreen(local) : std::nullopt;
+        return screen.value_or(Rect{std::nan(""), 0, 0, 0});
+    };
+    const std::string dock = model.input() ? model.input()->dock.id.text() : std::string();
+    const auto& cells = model.cells();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const StripCell& cell = *cells[i];
+        DockHoverNames::Anchor anchor;
+        anchor.owner = dock + "/" + cell.entry.id;
+        const zavorovu::ItemKind kind = cell.entry.item.kind;
+        anchor.name = kind == zavorovu::ItemKind::spacer || kind == zavorovu::ItemKind::divider
+                          ? std::string()
+                          : CellPainter::displayName(cell.entry.item);
+        anchor.enabled = !cell.hidden && !cell.closed && !anchor.name.empty() && !model.dragEntryID;
+        // Where the strip's own hit test finds the icon as presented.
+        anchor.icon = model.presentedScreenFrame
+                          ? std::optional(StripCellGeometry::toScreen(*model.presentedScreenFrame, cell.presentedRect))
+                          : cell.presentedAnchorFrame(toScreen);
+        if (decision && i < decision->active.size())
+            anchor.active = decision->active[i];
+        else if (pointer && anchor.icon)
+            anchor.active = pointer->x >= anchor.icon->minX() && pointer->x < anchor.icon->maxX() &&
+                            pointer->y >= anchor.icon->minY() && pointer->y < anchor.icon->maxY();
+        scene.anchors.push_back(std::move(anchor));
+    }
+    return scene;
 }
 
 void DockBarHover::wireResize() {

@@ -13,6 +13,8 @@
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/docks/DockAnimationClock.h"
 #include "VeskaDock/hover/DockHoverController.h"
+#include "VeskaDock/hover/DockHoverNames.h"
+#include "VeskaDock/hover/DockNameCoordinator.h"
 #include "VeskaDock/hover/DockPointerTracker.h"
 
 namespace platform {
@@ -63,6 +65,8 @@ public:
     void setPointerPermission(std::function<bool(zavorovu::Point)> permits) override {
         tracker_.permitsPoint = std::move(permits);
     }
+    void closeNames() override;
+    void setPointerSource(std::function<zavorovu::Point()> source) override;
 
     // BarHover
     void pointerMoved(std::optional<zavorovu::Point> point) override;
@@ -78,24 +82,32 @@ public:
     const DockHoverController& controller() const { return controller_; }
     DockPointerTracker& tracker() { return tracker_; }
     DockAnimationClock& clock() { return clock_; }
+    DockNameCoordinator& names() { return names_; }
+    DockHoverNames& anchors() { return anchors_; }
 
 private:
     // DockHoverPresentation
     void prepareHoverPose(const zavorovu::MagnifiedStrip& pose) override;
     void presentHoverPose() override;
-    void refreshHoverNames() override {}
+    void refreshHoverNames() override { anchors_.refresh(); }
     nlohmann::json presentationDiagnostics() const override;
 
     std::optional<double> region(zavorovu::Point point) const;
     bool tracking() const;
     bool resizingHere() const;
     void wireResize();
+    DockNameCoordinator::Environment nameEnvironment(const DockBarContent& bar) const;
+    std::optional<DockHoverNames::Scene> nameScene() const;
 
     DockHoverServices services_;
     DockBarContent* bar_;
     DockAnimationClock clock_;
     DockHoverController controller_;
     DockPointerTracker tracker_;
+    DockNameCoordinator names_;
+    DockHoverNames anchors_;
+    // Where the labels read the pointer when it is followed from outside (a desktop Dock).
+    std::function<zavorovu::Point()> pointerSource_;
     // The panel's window moving under a resting pointer: the point is judged again.
     std::vector<platform::ScopedCancellable> windowWatch_;
     // The coordinator lays the panel out itself while it resets the hover.

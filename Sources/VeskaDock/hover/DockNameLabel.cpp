@@ -1,0 +1,195 @@
+#include "VeskaDock/hover/DockNameLabel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QWidget>
+
+#include "Platform/Appearance.h"
+#include "Platform/QtCoordinates.h"
+
+namespace veskadock {
+
+using zavorovu::Edge;
+
+namespace {
+
+QFont nameFont() {
+    QFont font;
+    font.setPointSizeF(14);
+    return font;
+}
+
+QFont detailFont() {
+    QFont font;
+    font.setPointSizeF(12);
+    return font;
+}
+
+// The bubble and its tip in frame-local coordinates with y growing upward.
+QPainterPath outline(const DockNameSurface::Label& label) {
+    const auto& b = label.body;
+    QPainterPath body;
+    double radius = std::min(b.w, b.h) / 2;
+    if (!label.detail.empty()) radius = std::min(radius, 12.0);
+    body.addRoundedRect(QRectF(b.x, b.y, b.w, b.h), radius, radius);
+    if (!label.tipEdge || *label.tipEdge == Edge::floating || b.w <= 0 || b.h <= 0) return body;
+    const Edge edge = *label.tipEdge;
+    const bool alongY = edge == Edge::left || edge == Edge::right;
+    // The tip runs along y from the frame's bottom; the body's extent and middle in that direction.
+    const double p = label.tip;
+    const double extent = alongY ? b.h : b.w;
+    const double middle = alongY ? b.y + b.h / 2 : b.x + b.w / 2;
+    double k = std::abs(p - middle) + 7 - std::max(extent / 2 - radius, 0.0);
+    double d = 0.5;
+    if (k > 0) {
+        k = std::min(k, radius);
+        d = radius - std::sqrt(std::max(radius * radius - k * k, 0.0)) + 0.5;
+    }
+    // Along the tip's direction (a) and across it (c), with `out` pointing away from the body.
+    double e = 0, out = 0;
+    switch (edge) {
+        case Edge::bottom: e = b.minY(), out = -1; break;
+        case Edge::top: e = b.maxY(), out = 1; break;
+        case Edge::left: e = b.minX(), out = -1; break;
+        case Edge::right: e = b.maxX(), out = 1; break;
+        case Edge::floating: break;
+    }
+    const auto at = [&](double a, double c) { return alongY ? QPointF(c, a) : QPointF(a, c); };
+    QPainterPath tip;
+    tip.moveTo(at(p - 7, e - out * d));
+    tip.quadTo(at(p - 3.2, e), at(p - 1.3, e + out * 4.9));
+    tip.quadTo(at(p, e + out * 6.4), at(p + 1.3, e + out * 4.9));
+    tip.quadTo(at(p + 3.2, e), at(p + 7, e - out * d));
+    tip.closeSubpath();
+    QPainterPath shape = body.united(tip);
+    shape.setFillRule(Qt::WindingFill);
+    return shape;
+}
+
+}  // namespace
+
+class DockNameLabel::View final : public QWidget {
+public:
+    View() {
+        // Never the window manager's, never focused, never in the pointer's way; not of the
+        // tooltip type, which the Dock's menus and bubbles are.
+        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                       Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void present(const Label& next, bool composited) {
+        if (composited && !testAttribute(Qt::WA_TranslucentBackground)) setAttribute(Qt::WA_TranslucentBackground);
+        composited_ = composited;
+        const bool changed = !(label == next);
+        label = next;
+        if (windowTitle() != QString::fromStdString(label.name)) setWindowTitle(QString::fromStdString(label.name));
+        if (!changed) return;
+        if (!composited_) {
+            // Without a compositor the window is cut to the bubble itself.
+            const QPainterPath shape = flipped(outline(label));
+            setMask(QRegion(shape.toFillPolygon().toPolygon(), Qt::WindingFill));
+        } else {
+            clearMask();
+        }
+        update();
+    }
+
+    Label label;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shape = flipped(outline(label));
+        if (composited_) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect(), Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        painter.fillPath(shape, QColor(34, 34, 38, composited_ ? 228 : 255));
+        painter.setPen(QPen(QColor(255, 255, 255, 51), 1));
+        painter.drawPath(shape);
+        // The body in widget coordinates (y down).
+        const auto& b = label.body;
+        const QRectF body(b.x, height() - b.maxY(), b.w, b.h);
+        painter.setPen(QColor(245, 245, 245));
+        const QFontMetricsF nameMetrics(nameFont());
+        const double lh = std::min(body.height(), nameMetrics.height());
+        const double lw = std::max(body.width() - 28, 0.0);
+        const QString name = nameMetrics.elidedText(QString::fromStdString(label.name), Qt::ElideRight, lw);
+        painter.setFont(nameFont());
+        if (label.detail.empty()) {
+            painter.drawText(QRectF(body.x() + 14, std::round(body.center().y() - lh / 2), lw, lh),
+                             Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, name);
+            return;
+        }
+        const QRectF nameRect(body.x() + 14, body.y() + 7, lw, lh);
+        painter.drawText(nameRect, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, name);
+        painter.setFont(detailFont());
+        const double detailTop = nameRect.bottom() + 3;
+        painter.drawText(QRectF(body.x() + 14, detailTop, lw, std::max(body.bottom() - 7 - detailTop, 0.0)),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(label.detail));
+    }
+
+private:
+    QPainterPath flipped(const QPainterPath& path) const {
+        QTransform flip;
+        flip.translate(0, label.frame.h);
+        flip.scale(1, -1);
+        return flip.map(path);
+    }
+
+    bool composited_ = false;
+};
+
+DockNameLabel::DockNameLabel(platform::Displays& displays, platform::Appearance& appearance)
+    : displays_(displays), appearance_(appearance) {}
+
+DockNameLabel::~DockNameLabel() = default;
+
+DockNameMeasure::Text DockNameLabel::text() {
+    DockNameMeasure::Text text;
+    text.nameSize = [](const std::string& name) {
+        const QFontMetricsF metrics(nameFont());
+        return DockNameMeasure::Size{metrics.horizontalAdvance(QString::fromStdString(name)), metrics.height()};
+    };
+    text.detailWidth = [](const std::string& detail) {
+        return QFontMetricsF(detailFont()).horizontalAdvance(QString::fromStdString(detail));
+    };
+    text.detailHeight = [](const std::string& detail, double width) {
+        const QFontMetricsF metrics(detailFont());
+        return metrics
+            .boundingRect(QRectF(0, 0, std::max(width, 1.0), 10000), Qt::TextWordWrap, QString::fromStdString(detail))
+            .height();
+    };
+    const QFontMetricsF detail(detailFont());
+    text.detailLine = std::ceil(detail.ascent() + detail.descent() + detail.leading());
+    return text;
+}
+
+void DockNameLabel::show(const Label& label, bool) {
+    // Made on first use and kept until the coordinator gives the window up.
+    if (!view_) view_ = std::make_unique<View>();
+    const QRect rect = platform::qtGlobalRect(platform::globalCoordinatesOf(displays_), label.frame);
+    if (view_->geometry() != rect) view_->setGeometry(rect);
+    view_->present(label, appearance_.current().compositing);
+    if (!view_->isVisible()) view_->show();
+    view_->raise();
+}
+
+void DockNameLabel::hide(bool) {
+    if (view_ && view_->isVisible()) view_->hide();
+}
+
+bool DockNameLabel::shown() const { return view_ && view_->isVisible(); }
+
+}  // namespace veskadock
