@@ -4234,6 +4234,7 @@ TEST_P(EndToEndMenuTest, TheSettingsRowOfADocksMenuOpensTheSettingsWindow) {
 }
 
 #include "EndToEndEditingTests.inc"
+#include "EndToEndApplicationDropTests.inc"
 
 }  // namespace
 }  // namespace platform::test

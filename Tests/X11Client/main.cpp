@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -142,6 +143,11 @@ int main(int argc, char** argv) {
         if (std::string(argv[index]) == "--window") startWindow = argv[index + 1];
         if (std::string(argv[index]) == "--gtk-application-id") gtkApplicationId = argv[index + 1];
         if (std::string(argv[index]) == "--kde-desktop-file") kdeDesktopFile = argv[index + 1];
+        // Every argument it was started with, one a line, for a test to read what it was given.
+        if (std::string(argv[index]) == "--record-arguments") {
+            std::ofstream record(argv[index + 1], std::ios::app);
+            for (int each = 1; each < argc; ++each) record << argv[each] << '\n';
+        }
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication application(argc, argv);

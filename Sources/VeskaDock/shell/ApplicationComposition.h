@@ -39,7 +39,7 @@ struct CompositionDefault {
 // test builds the composition and compares); the README's "Not built yet" says the same.
 inline constexpr std::array compositionDefaults{
     CompositionDefault{"coordinator.windowOpeningBubble", "new windows"},
-    CompositionDefault{"coordinator.applicationDropBubble", "handing dropped files to applications"},
+    CompositionDefault{"coordinator.applicationDropBubble", "the notice of a failed drop anchored on its Dock"},
     CompositionDefault{"shell.refreshWindowPreviews", "window previews"},
     CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
     CompositionDefault{"shell.stopIconDownloads", "the settings window's site icons"},
