@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,13 @@ public:
     // `applicationPath`; `refused` without a call when the entry is not started on the bus
     // (DBusActivatable is not true, or its id is no bus name).
     virtual void activate(const std::string& applicationPath, Replied replied) = 0;
+    // org.freedesktop.Application.Open of the running application whose desktop entry lies
+    // at `applicationPath`, with the files' URIs; `refused` without a call when the entry is
+    // not started on the bus, and refused by the bus when nobody owns its name now: the
+    // running instance gets the files, the bus never starts another. With `owner`, only the
+    // instance of that process: a name another process owns is refused.
+    virtual void open(const std::string& applicationPath, const std::vector<std::string>& uris,
+                      std::optional<std::int32_t> owner, Replied replied) = 0;
     // org.freedesktop.FileManager1.ShowFolders with the folders' file URIs.
     virtual void showFolders(const std::vector<std::string>& folderURIs, Replied replied) = 0;
 };

@@ -4530,6 +4530,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 }
 
 #include "EndToEndEditingTests.inc"
+#include "EndToEndApplicationDropTests.inc"
 
 }  // namespace
 }  // namespace platform::test

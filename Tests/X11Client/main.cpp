@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -175,6 +176,11 @@ int main(int argc, char** argv) {
                 std::fputs((line + "\n").c_str(), file);
                 std::fclose(file);
             }
+        }
+        // Every argument it was started with, one a line, for a test to read what it was given.
+        if (std::string(argv[index]) == "--record-arguments") {
+            std::ofstream record(argv[index + 1], std::ios::app);
+            for (int each = 1; each < argc; ++each) record << argv[each] << '\n';
         }
     }
     qputenv("QT_QPA_PLATFORM", "xcb");

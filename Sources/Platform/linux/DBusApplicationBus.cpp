@@ -96,6 +96,37 @@ void DBusApplicationBus::activate(const std::string& applicationPath, Replied re
     call(message, std::move(replied));
 }
 
+void DBusApplicationBus::open(const std::string& applicationPath, const std::vector<std::string>& uris,
+                              std::optional<std::int32_t> owner, Replied replied) {
+    const auto entry = entries_.byPath(applicationPath);
+    const auto id = entry && entry->dbusActivatable ? busApplicationId(entry->id) : std::nullopt;
+    if (!id || uris.empty()) return replyLater(Reply::refused, std::move(replied));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QString::fromStdString(*id), QString::fromStdString(busObjectPath(*id)),
+                                       QString::fromLatin1(applicationInterface), QStringLiteral("Open"));
+    // Only an instance that runs: a started one would be a second road beside the Exec line.
+    message.setAutoStartService(false);
+    QStringList list;
+    for (const std::string& uri : uris) list << QString::fromStdString(uri);
+    message << list << QVariantMap{};
+    if (!owner) return call(message, std::move(replied));
+    if (!bus_.isConnected()) return replyLater(Reply::refused, std::move(replied));
+    // The name must belong to that very process, not to another instance that took it.
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    ask << QString::fromStdString(*id);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, int(timeout * 1000)), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, message, pid = *owner, replied = std::move(replied)](QDBusPendingCallWatcher* finished) mutable {
+                const QDBusPendingReply<std::uint32_t> reply = *finished;
+                finished->deleteLater();
+                if (reply.isError()) return replied(replyOf(reply.error()));
+                if (std::int64_t(reply.value()) != std::int64_t(pid)) return replied(Reply::refused);
+                call(message, std::move(replied));
+            });
+}
+
 void DBusApplicationBus::showFolders(const std::vector<std::string>& folderURIs, Replied replied) {
     QStringList uris;
     for (const std::string& uri : folderURIs) uris << QString::fromStdString(uri);

@@ -36,6 +36,8 @@ public:
     DBusApplicationBus(QDBusConnection bus, const DesktopEntries& entries);
 
     void activate(const std::string& applicationPath, Replied replied) override;
+    void open(const std::string& applicationPath, const std::vector<std::string>& uris,
+              std::optional<std::int32_t> owner, Replied replied) override;
     void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
 
 private:

@@ -175,6 +175,13 @@ std::vector<std::vector<std::string>> ExecLine::expand(const Arguments& argument
     return commands;
 }
 
+bool ExecLine::takesTargets() const {
+    for (const auto& word : words_)
+        for (const auto& piece : word)
+            if (piece.code == 'f' || piece.code == 'F' || piece.code == 'u' || piece.code == 'U') return true;
+    return false;
+}
+
 std::string ExecLine::program() const {
     if (words_.empty()) return {};
     std::string text;

@@ -46,6 +46,10 @@ public:
     // The program: the first word with its field codes removed; empty when it has none.
     std::string program() const;
 
+    // The line has a place for files or URLs (%f %F %u %U): without one, a launch given
+    // files would drop them.
+    bool takesTargets() const;
+
 private:
     // A word is a sequence of pieces: literal text or a field code.
     struct Piece {

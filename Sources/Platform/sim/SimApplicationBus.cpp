@@ -21,6 +21,20 @@ void SimApplicationBus::activate(const std::string& applicationPath, Replied rep
     reply(found == applications_.end() ? std::nullopt : std::optional<Script>(found->second), std::move(replied));
 }
 
+void SimApplicationBus::open(const std::string& applicationPath, const std::vector<std::string>& uris,
+                             std::optional<std::int32_t> owner, Replied replied) {
+    std::string argument = applicationPath;
+    if (owner) argument += " pid=" + std::to_string(*owner);
+    for (const std::string& uri : uris) argument += "\n" + uri;
+    calls_.record("ApplicationBus", "open", argument);
+    const auto found = applications_.find(applicationPath);
+    const auto holder = owners_.find(applicationPath);
+    // A name another process holds is not that instance's.
+    const bool another = owner && (holder == owners_.end() || holder->second != *owner);
+    reply(found == applications_.end() || uris.empty() || another ? std::nullopt : std::optional<Script>(found->second),
+          std::move(replied));
+}
+
 void SimApplicationBus::showFolders(const std::vector<std::string>& folderURIs, Replied replied) {
     std::string uris;
     for (const std::string& uri : folderURIs) uris += (uris.empty() ? "" : "\n") + uri;

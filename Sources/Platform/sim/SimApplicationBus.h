@@ -12,7 +12,8 @@
 namespace platform::sim {
 
 // A session bus in virtual time. Each call is written to the call log ("ApplicationBus",
-// "activate" with the entry's path, "showFolders" with the URIs one per line) and replied
+// "activate" with the entry's path, "open" with the entry's path, " pid=" and the owner
+// asked for, and the URIs one per line, "showFolders" with the URIs one per line) and replied
 // to after its scripted delay; without a script nobody is on the bus and every call is
 // refused at once. A call whose delay passes the time-out is unanswered when it ends.
 class SimApplicationBus final : public ApplicationBus {
@@ -28,10 +29,14 @@ public:
     void scriptApplication(const std::string& applicationPath, Script script) {
         applications_[applicationPath] = script;
     }
+    // The process that holds the entry's name on the bus.
+    void scriptOwner(const std::string& applicationPath, std::int32_t pid) { owners_[applicationPath] = pid; }
     // A file manager on the bus.
     void scriptFileManager(std::optional<Script> script) { fileManager_ = script; }
 
     void activate(const std::string& applicationPath, Replied replied) override;
+    void open(const std::string& applicationPath, const std::vector<std::string>& uris,
+              std::optional<std::int32_t> owner, Replied replied) override;
     void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
 
 private:
@@ -41,6 +46,7 @@ private:
     CallLog& calls_;
     std::map<std::string, Script> applications_;
     std::optional<Script> fileManager_;
+    std::map<std::string, std::int32_t> owners_;
 };
 
 }  // namespace platform::sim

@@ -9,12 +9,12 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QMimeDatabase>
 
 #include "Platform/linux/DesktopEntries.h"
 #include "VeskaDock/bar/DockBarView.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/docks/DockPanel.h"
+#include "VeskaDock/drops/DockApplicationDrop.h"
 #include "VeskaDock/drops/DockFolderDrop.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "ZavoRovu/fileops/FileSystem.h"
@@ -73,18 +73,9 @@ std::string smallFile(zavorovu::FileSystem& fileSystem, const std::string& path)
 
 bool BarDropWiring::desktopEntryOpens(zavorovu::FileSystem& fileSystem, const std::string& entry,
                                       const std::vector<std::string>& files) {
-    const auto parsed = platform::x11::parseDesktopEntry(smallFile(fileSystem, entry), "");
-    if (!parsed) return false;
-    const std::set<std::string> types(parsed->mimeTypes.begin(), parsed->mimeTypes.end());
-    if (types.empty() || files.empty()) return false;
-    const QMimeDatabase database;
-    return std::all_of(files.begin(), files.end(), [&](const std::string& file) {
-        const QMimeType type = database.mimeTypeForFile(QString::fromLocal8Bit(file.data(), qsizetype(file.size())));
-        if (types.count(type.name().toStdString())) return true;
-        const auto parents = type.allAncestors();
-        return std::any_of(parents.begin(), parents.end(),
-                           [&](const QString& parent) { return types.count(parent.toStdString()) != 0; });
-    });
+    auto parsed = platform::x11::parseDesktopEntry(smallFile(fileSystem, entry), "");
+    if (!parsed || parsed->hidden) return false;
+    return DockApplicationDrop::accepts(DockApplicationDrop::Application{entry, std::move(parsed)}, files);
 }
 
 bool BarDropWiring::exists(zavorovu::FileSystem& fileSystem, const std::string& path) {

@@ -30,7 +30,8 @@ public:
 
     BarFileDrop& drop() { return *drop_; }
 
-    // Whether an application's desktop entry lists the files' types.
+    // Whether an application's desktop entry takes the files: a place for them in its
+    // Exec, their types listed, 1 to 128 of them.
     static bool desktopEntryOpens(zavorovu::FileSystem& fileSystem, const std::string& entry,
                                   const std::vector<std::string>& files);
     static bool exists(zavorovu::FileSystem& fileSystem, const std::string& path);

@@ -5,9 +5,12 @@
 #include <system_error>
 
 #include <QPointer>
+#include <QUrl>
 
+#include "Platform/ApplicationBus.h"
 #include "Platform/Scheduler.h"
 #include "Platform/SerialQueue.h"
+#include "VeskaDock/drops/DockApplicationDrop.h"
 #include "VeskaDock/drops/DockFolderDrop.h"
 #include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockEditState.h"
@@ -51,10 +54,12 @@ std::optional<DropEditSession> StoreDockDrops::editSession() const {
 Uuid StoreDockDrops::editRevision() const { return store_.editing().dockEditRevision(); }
 
 std::optional<std::string> StoreDockDrops::application(const zavorovu::DockItem& item) const {
-    // The file manager opens what it is given; an application entry must still be there.
+    // The file manager opens what it is given; an application must be able to run.
     if (item.kind == ItemKind::finder) return item.target.empty() ? std::string() : item.target;
-    if (item.kind != ItemKind::app || item.target.empty() || !activation_.fileExists(item.target)) return std::nullopt;
-    return item.target;
+    const auto found = DockApplicationDrop::application(
+        item, DockApplicationDrop::Probe{fileSystem_, activation_.homeFolder(), work_.searchPath});
+    if (!found) return std::nullopt;
+    return found->path;
 }
 
 bool StoreDockDrops::isDirectory(const std::string& path) const {
@@ -88,7 +93,7 @@ bool StoreDockDrops::deliverFiles(const std::vector<std::string>& paths, const D
     }
     std::optional<std::string> application;
     if (ticket.dynamicApplication) {
-        application = ticket.dynamicApplication->bundlePath();
+        return deliverToInstance(paths, ticket);
     } else if (ticket.before) {
         for (const zavorovu::DockConfig& dock : store_.config().docks)
             if (dock.id == ticket.dock)
@@ -97,6 +102,7 @@ bool StoreDockDrops::deliverFiles(const std::vector<std::string>& paths, const D
                         if (item.kind == ItemKind::folder || item.kind == ItemKind::folderStack)
                             return deliverToFolder(paths, item, ticket);
                         if (item.kind == ItemKind::trash) return deliverToTrash(paths);
+                        if (item.kind == ItemKind::app) return deliverToApplication(paths, item, ticket);
                         application = this->application(item);
                     }
     }
@@ -111,6 +117,103 @@ bool StoreDockDrops::deliverFiles(const std::vector<std::string>& paths, const D
         return shown;
     }
     return activation_.openFiles(paths, *application);
+}
+
+bool StoreDockDrops::deliverToApplication(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
+                                          const DockDropTicket& ticket) {
+    const auto found = DockApplicationDrop::application(
+        receiver, DockApplicationDrop::Probe{fileSystem_, activation_.homeFolder(), work_.searchPath});
+    if (!found) {
+        store_.setMessage(zavorovu::L("目标应用不存在或无法运行，请重新选择。"));
+        return false;
+    }
+    return handOver(paths, *found, HandOver{receiver.id, receiver.name, std::nullopt}, ticket);
+}
+
+bool StoreDockDrops::deliverToInstance(const std::vector<std::string>& paths, const DockDropTicket& ticket) {
+    const platform::RunningApplication& instance = *ticket.dynamicApplication;
+    const std::string name = instance.localizedName().value_or(std::string());
+    // The very process the entry stood for: one that ended is not stood in for by another.
+    if (instance.isTerminated()) {
+        store_.setMessage(
+            zavorovu::LF("无法把文件交给 %@：%@", {name, zavorovu::L("所选应用实例已退出，请重新选择。")}));
+        return false;
+    }
+    zavorovu::DockItem probe;
+    probe.kind = ItemKind::app;
+    probe.target = instance.bundlePath().value_or(std::string());
+    const auto found = DockApplicationDrop::application(
+        probe, DockApplicationDrop::Probe{fileSystem_, activation_.homeFolder(), work_.searchPath});
+    if (!found) {
+        store_.setMessage(zavorovu::L("目标应用不存在或无法运行，请重新选择。"));
+        return false;
+    }
+    // Pending per entry: the group's item and the process.
+    const Uuid key = ticket.dynamicSource.value_or(ticket.dock);
+    return handOver(paths, *found, HandOver{key, name, instance.pid()}, ticket);
+}
+
+bool StoreDockDrops::handOver(const std::vector<std::string>& paths, const DockApplicationDrop::Application& found,
+                              const HandOver& to, const DockDropTicket& ticket) {
+    if (!DockApplicationDrop::countFits(paths.size())) {
+        store_.setMessage(
+            zavorovu::LF("一次只能把 1 到 %@ 个文件交给应用。", {std::to_string(DockApplicationDrop::maximumFiles)}));
+        return false;
+    }
+    // One hand-over per item: a newer drop takes the item's place in the table.
+    const Uuid request = store_.uuids().next();
+    auto requests = store_.drops().dockApplicationDropRequests();
+    requests[to.item] = DockApplicationDropRequest{request, ticket.dock};
+    store_.drops().setDockApplicationDropRequests(std::move(requests));
+    // A notice of an earlier drop on this item goes when a new one starts.
+    if (const auto& shown = store_.drops().dockApplicationDropFeedback(); shown && shown->item == to.item)
+        store_.drops().setDockApplicationDropFeedback(std::nullopt);
+    const std::string messageAtLaunch = store_.message();
+    const auto finish = [this, life = lifetime(), item = to.item, request, name = to.name, ticket,
+                         messageAtLaunch](const std::optional<std::string>& failure) {
+        if (!life.expired()) finishHandOver(item, request, name, ticket, messageAtLaunch, failure);
+    };
+    const auto onCommandLine = [this, paths, application = found.path, finish] {
+        if (activation_.openFiles(paths, application)) return finish(std::nullopt);
+        finish(zavorovu::L("应用没能启动。"));
+    };
+    if (work_.bus && found.entry && found.entry->dbusActivatable) {
+        std::vector<std::string> uris;
+        for (const std::string& path : paths)
+            uris.push_back(
+                QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString());
+        using Reply = platform::ApplicationBus::Reply;
+        work_.bus->open(found.path, uris, to.owner, [life = lifetime(), finish, onCommandLine](Reply reply) {
+            if (life.expired()) return;
+            switch (reply) {
+                case Reply::taken: return finish(std::nullopt);
+                // No instance on the bus (or not that process's): the entry's command line
+                // takes the files, as it would for any drop on the application.
+                case Reply::refused: return onCommandLine();
+                case Reply::unanswered:
+                    return finish(zavorovu::L("尚未收到应用确认，请先检查文件是否已打开，避免重复投递。"));
+            }
+        });
+        return true;
+    }
+    onCommandLine();
+    return true;
+}
+
+void StoreDockDrops::finishHandOver(const Uuid& item, const Uuid& request, const std::string& name,
+                                    const DockDropTicket& ticket, const std::string& messageAtLaunch,
+                                    const std::optional<std::string>& failure) {
+    auto requests = store_.drops().dockApplicationDropRequests();
+    if (const auto found = requests.find(item); found != requests.end() && found->second.id == request) {
+        requests.erase(found);
+        store_.drops().setDockApplicationDropRequests(std::move(requests));
+    }
+    if (!failure) return;
+    // An older hand-over that a newer drop replaced still tells of its own failure, under
+    // its own id; nothing is told once the drop no longer stands or something else was said.
+    if (!acceptsDockDrop(ticket) || store_.message() != messageAtLaunch) return;
+    store_.setMessage(zavorovu::LF("无法把文件交给 %@：%@", {name, *failure}));
+    store_.drops().setDockApplicationDropFeedback(DockApplicationDropFeedback{request, ticket.dock, item});
 }
 
 bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "VeskaDock/activation/CellActivation.h"
 #include "VeskaDock/bar/DockDropTarget.h"
+#include "VeskaDock/drops/DockApplicationDrop.h"
 
 namespace platform {
+class ApplicationBus;
 class Scheduler;
 class SerialQueue;
 }  // namespace platform
@@ -18,8 +22,9 @@ namespace veskadock {
 
 class DockStore;
 
-// Drops on the Docks of the store: files are pinned through the store, opened with the
-// receiving application through the activation service, put into a folder by the
+// Drops on the Docks of the store: files are pinned through the store, handed to the
+// receiving application (over the session bus to its running instance, else on its
+// command line through the activation service; one pending hand-over per item), put into a folder by the
 // file-operation engine on the file queue, or moved to the Trash there. The objects it
 // is given outlive it; work it queued does nothing once it is gone. Main thread.
 class StoreDockDrops final : public DockDropStore {
@@ -33,6 +38,11 @@ public:
         platform::SerialQueue* queue = nullptr;
         // None: files dropped on the Trash are refused.
         Trash trash;
+        // Where the programs of application entries are looked for ($PATH).
+        std::vector<std::string> searchPath{};
+        // Running applications started on the session bus get files through it; none:
+        // every application is given them on its command line.
+        platform::ApplicationBus* bus = nullptr;
     };
 
     StoreDockDrops(DockStore& store, CellActivationService& activation, zavorovu::FileSystem& fileSystem,
@@ -60,6 +70,23 @@ private:
     bool deliverToFolder(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
                          const DockDropTicket& ticket);
     bool deliverToTrash(const std::vector<std::string>& paths);
+    // Whom a hand-over is for: the item it is pending under, the name its failure names,
+    // and the process that must get the files, for a drop on a running instance.
+    struct HandOver {
+        zavorovu::Uuid item;
+        std::string name;
+        std::optional<std::int32_t> owner;
+    };
+    bool deliverToApplication(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
+                              const DockDropTicket& ticket);
+    bool deliverToInstance(const std::vector<std::string>& paths, const DockDropTicket& ticket);
+    bool handOver(const std::vector<std::string>& paths, const DockApplicationDrop::Application& found,
+                  const HandOver& to, const DockDropTicket& ticket);
+    // Ends the hand-over `request` to `item`: a failure is told while its ticket stands
+    // and nothing else has been told since it started.
+    void finishHandOver(const zavorovu::Uuid& item, const zavorovu::Uuid& request, const std::string& name,
+                        const DockDropTicket& ticket, const std::string& messageAtLaunch,
+                        const std::optional<std::string>& failure);
     std::string expanded(const std::string& path) const;
 
     DockStore& store_;

@@ -1,5 +1,6 @@
 #include "VeskaDock/shell/DockWindows.h"
 
+#include <cstdlib>
 #include <typeinfo>
 
 #include "Platform/GlobalHotKeys.h"
@@ -236,6 +237,15 @@ WindowActions::Environment windowActionsEnvironment(const DockCoordinatorFactory
                                       &platform.windowServer()};
 }
 
+// Where the programs of desktop entries are looked for, as launching them looks.
+std::vector<std::string> programSearchPath() {
+    return platform::x11::DesktopEnvironment::fromEnvironment([](const char* name) -> std::optional<std::string> {
+               const char* value = std::getenv(name);
+               return value ? std::optional<std::string>(value) : std::nullopt;
+           })
+        .executableSearchPath;
+}
+
 // What clicks on the cells and drops on the bars do, for every bar.
 struct BarActions {
     BarActions(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& files,
@@ -247,7 +257,8 @@ struct BarActions {
           cells(services.scheduler, activation,
                 cellActionHooks(services.runtime, services.store, log, std::move(openStack)), services.backgroundTest),
           drops(services.store, activation, files.fileSystem(),
-                StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash}) {
+                StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash, programSearchPath(),
+                                         &services.platform.applicationBus()}) {
         // The front-click backends and cycle orders of applications that quit are forgotten.
         pruning = QObject::connect(
             &services.runtime, &RuntimeService::runningChanged,

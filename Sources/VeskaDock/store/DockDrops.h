@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ZavoRovu/foundation/Uuid.h"
 
 namespace veskadock {
@@ -31,6 +33,8 @@ struct DockFolderDropSession {
 struct DockApplicationDropFeedback {
     zavorovu::Uuid id;
     zavorovu::Uuid dock;
+    // The item the drop landed on.
+    std::optional<zavorovu::Uuid> item{};
 
     friend bool operator==(const DockApplicationDropFeedback&, const DockApplicationDropFeedback&) = default;
 };

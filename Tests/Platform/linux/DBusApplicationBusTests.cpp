@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -170,6 +172,49 @@ TEST_F(DBusApplicationBusTest, AnErrorReplyIsARefusal) {
     EXPECT_EQ(ask([&](auto replied) { applications.activate(folder("org.example.Failing.desktop"), replied); }),
               Reply::refused);
     EXPECT_EQ(refusing.calls().size(), 1u);
+}
+
+// An entry started on the bus gets Open with the files' URIs and empty platform data at
+// its running instance; an entry not on the bus, a name nobody owns (the bus does not start
+// one) and an empty list are refused, so the caller starts it the other way.
+TEST_F(DBusApplicationBusTest, OpenReachesTheRunningInstanceWithTheFileURIs) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    Recorder editor;
+    QDBusConnection editorConnection = serve("org.example.Text-Editor", editor);
+    DBusApplicationBus applications(bus.connect("ours"), *entries);
+    const std::vector<std::string> uris{"file:///home/user/a%20b.txt", "file:///tmp/c.txt"};
+    EXPECT_EQ(ask([&](auto replied) {
+                  applications.open(folder("org.example.Text-Editor.desktop"), uris, std::nullopt, replied);
+              }),
+              Reply::taken);
+    const auto calls = editor.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].path, "/org/example/Text_Editor");
+    EXPECT_EQ(calls[0].interface, "org.freedesktop.Application");
+    EXPECT_EQ(calls[0].member, "Open");
+    EXPECT_EQ(calls[0].signature, "asa{sv}");
+    ASSERT_EQ(calls[0].arguments.size(), 2);
+    EXPECT_EQ(calls[0].arguments[0].toStringList(), (QStringList{"file:///home/user/a%20b.txt", "file:///tmp/c.txt"}));
+
+    struct Case {
+        const char* file;
+        std::vector<std::string> uris;
+    } cases[] = {{"org.example.Plain.desktop", uris},
+                 {"org.example.Absent.desktop", uris},
+                 {"org.example.Text-Editor.desktop", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(ask([&](auto replied) { applications.open(folder(c.file), c.uris, std::nullopt, replied); }),
+                  Reply::refused);
+    }
+    EXPECT_EQ(editor.calls().size(), 1u);
+
+    // Asked for one process, the name must be that process's: here, this one's.
+    const std::string entry = folder("org.example.Text-Editor.desktop");
+    EXPECT_EQ(ask([&](auto replied) { applications.open(entry, uris, ::getpid() + 1, replied); }), Reply::refused);
+    EXPECT_EQ(editor.calls().size(), 1u) << "another process's name got the files";
+    EXPECT_EQ(ask([&](auto replied) { applications.open(entry, uris, ::getpid(), replied); }), Reply::taken);
+    EXPECT_EQ(editor.calls().size(), 2u);
 }
 
 // ShowFolders carries the URIs as given and an empty startup id, to the file manager's

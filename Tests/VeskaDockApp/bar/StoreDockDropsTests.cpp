@@ -9,6 +9,7 @@
 
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
+#include "Platform/sim/SimApplicationBus.h"
 #include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/DockDropReads.h"
@@ -36,7 +37,8 @@ protected:
     void SetUp() override {
         desktop.displays().addDisplay(platform::Screen{.frame = {0, 0, 1920, 1080}});
         application = path("viewer.desktop");
-        write("viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %F\n");
+        program("viewer");
+        write("viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + path("viewer") + " %F\n");
         platform::sim::Desktop::ApplicationSetup setup;
         setup.bundlePath = application;
         setup.name = "Viewer";
@@ -49,14 +51,23 @@ protected:
         windows = test::windowActions(scheduler, desktop, fileSystem, directory);
         activation = std::make_unique<NativeCellActivation>(scheduler, desktop.workspace(), desktop.windowServer(),
                                                             fileSystem, directory, *windows);
-        drops = std::make_unique<StoreDockDrops>(
-            *store, *activation, fileSystem,
-            StoreDockDrops::FileWork{scheduler, &fileQueue, [this](const std::string& path) {
-                                         trashed.push_back(path);
-                                         return !refusedByTrash.contains(path);
-                                     }});
+        drops = std::make_unique<StoreDockDrops>(*store, *activation, fileSystem,
+                                                 StoreDockDrops::FileWork{scheduler,
+                                                                          &fileQueue,
+                                                                          [this](const std::string& path) {
+                                                                              trashed.push_back(path);
+                                                                              return !refusedByTrash.contains(path);
+                                                                          },
+                                                                          {},
+                                                                          &desktop.applicationBus()});
         environment = std::make_shared<DockDropEnvironment>(
             DockDropEnvironment{*drops, scheduler, false, [this] { return modifiers; }, nullptr, {}, {}, {}});
+    }
+
+    // An executable file of that name.
+    void program(const std::string& name) const {
+        write(name, "#!/bin/true\n");
+        std::filesystem::permissions(path(name), std::filesystem::perms::owner_all);
     }
 
     const zavorovu::DockConfig& dock(std::size_t index) const { return store->config().docks.at(index); }
@@ -477,6 +488,170 @@ TEST_F(StoreDockDropsTest, AReceiverWithoutAFolderExplainsTheRefusal) {
         EXPECT_EQ(store->message(), c.message) << c.item;
     }
     EXPECT_EQ(fileQueue.queuedCount(), 0u);
+}
+
+// The application a dropped file is handed to must be able to run: the drop on an item that
+// cannot is refused with why, as is a drop of no files or of more than 128 at once.
+TEST_F(StoreDockDropsTest, FilesForAnApplicationThatCannotTakeThemAreRefusedWithWhy) {
+    write("hidden.desktop",
+          "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\nExec=" + path("viewer") + " %F\n");
+    const std::string unresolved = zavorovu::L("目标应用不存在或无法运行，请重新选择。");
+    const std::string tooMany = zavorovu::LF("一次只能把 1 到 %@ 个文件交给应用。", {"128"});
+    std::vector<std::string> many;
+    for (int index = 0; index < 129; ++index) many.push_back(path("a.txt"));
+    struct Case {
+        const char* what;
+        std::string target;
+        std::vector<std::string> files;
+        std::string message;
+    } cases[] = {
+        {"a hidden entry", path("hidden.desktop"), {path("a.txt")}, unresolved},
+        {"a relative target", "viewer.desktop", {path("a.txt")}, unresolved},
+        {"no files", application, {}, tooMany},
+        {"129 files", application, many, tooMany},
+    };
+    for (const Case& c : cases) {
+        secondDock({DockItem(ItemKind::app, "Viewer", c.target, ItemsMode::separate, uuids)});
+        DockDropTicket ticket;
+        ticket.dock = dock(1).id;
+        ticket.before = dock(1).items.at(0).id;
+        ticket.pin = false;
+        store->setMessage("");
+        EXPECT_FALSE(drops->deliverFiles(c.files, ticket)) << c.what;
+        EXPECT_EQ(store->message(), c.message) << c.what;
+        EXPECT_TRUE(store->drops().dockApplicationDropRequests().empty()) << c.what;
+    }
+    many.pop_back();
+    DockDropTicket ticket;
+    ticket.dock = dock(0).id;
+    ticket.before = dock(0).items.at(0).id;
+    ticket.pin = false;
+    EXPECT_TRUE(drops->deliverFiles(many, ticket)) << "128 files are taken";
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), 1u);
+}
+
+// An application started on the session bus gets dropped files through its running
+// instance's Open, as file URIs; with no instance on the bus its command line starts it;
+// an Open that is never answered says so, and the item's pending hand-over ends either way.
+TEST_F(StoreDockDropsTest, ABusApplicationGetsDroppedFilesThroughItsRunningInstance) {
+    write("org.example.Bus.desktop",
+          "[Desktop Entry]\nType=Application\nName=Bus\nDBusActivatable=true\nExec=" + path("viewer") + " %F\n");
+    const std::string entry = path("org.example.Bus.desktop");
+    platform::sim::Desktop::ApplicationSetup setup;
+    setup.bundlePath = entry;
+    setup.name = "Bus";
+    desktop.install(setup);
+    secondDock({DockItem(ItemKind::app, "Bus", entry, ItemsMode::separate, uuids)});
+    write("a b.txt", "a");
+    DockDropTicket ticket;
+    ticket.dock = dock(1).id;
+    ticket.before = dock(1).items.at(0).id;
+    ticket.pin = false;
+    ticket.editRevision = store->editing().dockEditRevision();
+    const std::string uri = "file://" + directory + "/a%20b.txt";
+    using Reply = platform::ApplicationBus::Reply;
+    struct Case {
+        const char* what;
+        std::optional<platform::sim::SimApplicationBus::Script> instance;
+        std::size_t started;  // launches through the command line
+        std::string message;
+    } cases[] = {
+        {"nobody on the bus", std::nullopt, 1, ""},
+        {"an instance on the bus", platform::sim::SimApplicationBus::Script{Reply::taken, 0.2}, 0, ""},
+        {"an instance that never answers", platform::sim::SimApplicationBus::Script{Reply::taken, 9}, 0,
+         zavorovu::LF("无法把文件交给 %@：%@",
+                      {"Bus", zavorovu::L("尚未收到应用确认，请先检查文件是否已打开，避免重复投递。")})},
+    };
+    for (const Case& c : cases) {
+        if (c.instance) desktop.applicationBus().scriptApplication(entry, *c.instance);
+        const std::size_t opened = desktop.calls().callsTo("ApplicationBus", "open").size();
+        const std::size_t launched = desktop.calls().callsTo("Workspace", "openFiles").size();
+        store->setMessage("");
+        EXPECT_TRUE(drops->deliverFiles({path("a b.txt")}, ticket)) << c.what;
+        EXPECT_EQ(store->drops().dockApplicationDropRequests().size(), 1u) << c.what << ": pending";
+        scheduler.advance(10);
+        const auto asked = desktop.calls().callsTo("ApplicationBus", "open");
+        ASSERT_EQ(asked.size(), opened + 1) << c.what;
+        EXPECT_EQ(asked.back().argument, entry + "\n" + uri) << c.what;
+        EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), launched + c.started) << c.what;
+        EXPECT_EQ(store->message(), c.message) << c.what;
+        EXPECT_TRUE(store->drops().dockApplicationDropRequests().empty()) << c.what << ": ended";
+    }
+}
+
+// A newer drop on the same item takes the item's place in the pending hand-overs; the older
+// one's failure is still told, under its own id, and the newer one's success says nothing.
+TEST_F(StoreDockDropsTest, AnOlderHandOverStillTellsOfItsFailureUnderItsOwnId) {
+    write("org.example.Bus.desktop",
+          "[Desktop Entry]\nType=Application\nName=Bus\nDBusActivatable=true\nExec=" + path("viewer") + " %F\n");
+    const std::string entry = path("org.example.Bus.desktop");
+    secondDock({DockItem(ItemKind::app, "Bus", entry, ItemsMode::separate, uuids)});
+    write("a.txt", "a");
+    DockDropTicket ticket;
+    ticket.dock = dock(1).id;
+    ticket.before = dock(1).items.at(0).id;
+    ticket.pin = false;
+    ticket.editRevision = store->editing().dockEditRevision();
+    using Script = platform::sim::SimApplicationBus::Script;
+    desktop.applicationBus().scriptApplication(entry, Script{platform::ApplicationBus::Reply::taken, 9});
+    store->setMessage("");
+    ASSERT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    const zavorovu::Uuid older = store->drops().dockApplicationDropRequests().at(*ticket.before).id;
+    desktop.applicationBus().scriptApplication(entry, Script{platform::ApplicationBus::Reply::taken, 0.1});
+    ASSERT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    const zavorovu::Uuid newer = store->drops().dockApplicationDropRequests().at(*ticket.before).id;
+    EXPECT_NE(older, newer);
+    scheduler.advance(1);
+    EXPECT_EQ(store->message(), "") << "the newer one went through";
+    EXPECT_TRUE(store->drops().dockApplicationDropRequests().empty());
+    scheduler.advance(10);
+    EXPECT_NE(store->message(), "") << "the older one timed out";
+    ASSERT_TRUE(store->drops().dockApplicationDropFeedback().has_value());
+    EXPECT_EQ(store->drops().dockApplicationDropFeedback()->id, older);
+    EXPECT_EQ(store->drops().dockApplicationDropFeedback()->item, std::optional(*ticket.before));
+}
+
+// A drop on a running instance's entry reaches that process over the bus, never another
+// instance that holds the name (that one's files go by the command line instead), and a
+// quit or relaunched instance is not stood in for: the user is told it quit.
+TEST_F(StoreDockDropsTest, ADropOnARunningInstanceReachesThatProcess) {
+    write("org.example.Bus.desktop",
+          "[Desktop Entry]\nType=Application\nName=Bus\nDBusActivatable=true\nExec=" + path("viewer") + " %F\n");
+    const std::string entry = path("org.example.Bus.desktop");
+    platform::sim::Desktop::ApplicationSetup setup;
+    setup.bundlePath = entry;
+    setup.name = "Bus";
+    const platform::RunningApplicationPtr first = desktop.launch(setup, 300);
+    write("a.txt", "a");
+    desktop.applicationBus().scriptApplication(entry, {platform::ApplicationBus::Reply::taken, 0.1});
+    DockDropTicket ticket;
+    ticket.dock = dock(0).id;
+    ticket.pin = false;
+    ticket.dynamicApplication = first;
+    ticket.dynamicSource = uuids.next();
+
+    desktop.applicationBus().scriptOwner(entry, 300);
+    const std::size_t launched = desktop.calls().callsTo("Workspace", "openFiles").size();
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    scheduler.advance(1);
+    auto asked = desktop.calls().callsTo("ApplicationBus", "open");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.back().argument, entry + " pid=300\nfile://" + path("a.txt"));
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), launched) << "the instance took them";
+
+    desktop.applicationBus().scriptOwner(entry, 301);
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    scheduler.advance(1);
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), launched + 1)
+        << "the name is another process's: the command line takes them";
+
+    // Started again under the same pid: a new process all the same.
+    ASSERT_EQ(desktop.relaunch(first)->pid(), 300);
+    store->setMessage("");
+    EXPECT_FALSE(drops->deliverFiles({path("a.txt")}, ticket));
+    EXPECT_EQ(store->message(),
+              zavorovu::LF("无法把文件交给 %@：%@", {"Bus", zavorovu::L("所选应用实例已退出，请重新选择。")}));
+    EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "open").size(), 2u) << "nothing more was sent";
 }
 
 // A pin that leaves the configuration as it was (its Dock went) was not taken.
