@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include "VeskaDock/settings/GeneralPaneRules.h"
 #include "VeskaDock/store/DisplayInfo.h"
 #include "ZavoRovu/model/DockConfig.h"
 
@@ -20,6 +21,8 @@ namespace veskadock {
 
 class DisplayService;
 class DockStore;
+class LoginItem;
+class MinimizeToApplicationSetting;
 class PermissionService;
 
 // What the settings window works with; the shell hands each part its real collaborator.
@@ -46,6 +49,16 @@ struct SettingsEnvironment {
     std::string permissionName{};
     std::string productName{};
     std::string version{};
+    // The window switcher's state and the picker's choice ("option", "command" or none
+    // for off); none: no switcher rows.
+    std::function<GeneralPaneRules::SwitcherStatus()> switcherStatus{};
+    std::function<void(const std::optional<std::string>&)> chooseSwitcher{};
+    // The desktop's login item; none: no row.
+    LoginItem* loginItem = nullptr;
+    // None: no minimize row.
+    MinimizeToApplicationSetting* minimizeToApplication = nullptr;
+    // The shortcut recorder starts (true) or stops listening: the hot keys let go meanwhile.
+    std::function<void(bool)> shortcutRecording{};
 };
 
 }  // namespace veskadock

@@ -16,6 +16,7 @@
 
 namespace platform {
 class Bundle;
+class FilePreferenceDomains;
 class Platform;
 }  // namespace platform
 
@@ -44,7 +45,6 @@ inline constexpr std::array compositionDefaults{
     CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
     CompositionDefault{"shell.stopIconDownloads", "the settings window's site icons"},
     CompositionDefault{"runtime.syncThumbnails", "minimized-window thumbnails"},
-    CompositionDefault{"runtime.readMinimizeToApplication", "the settings window's minimize-to-application row"},
     CompositionDefault{"runtime.readShowRecents", {}, "no system Dock shows recent applications here"},
     CompositionDefault{"runtime.readRecentApplications", {}, "no system Dock shows recent applications here"},
     CompositionDefault{"runtime.bundleIdentifierAt", {}, "read only for the system Dock's recent applications"},
@@ -86,6 +86,8 @@ public:
 
 private:
     std::unique_ptr<ActivationLog> activationLog_;
+    std::unique_ptr<platform::FilePreferenceDomains> preferences_;
+    std::unique_ptr<MinimizeToApplicationSetting> minimizeToApplication_;
     std::unique_ptr<SwitcherComposition> switcher_;
     ShellServices services_;
     RuntimeInjections runtimeInjections_;
