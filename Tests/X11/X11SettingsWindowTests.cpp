@@ -419,7 +419,8 @@ TEST_F(X11SettingsWindowTest, TheGeneralPaneTurnsWindowPreviewsOnInTheSavedConfi
     SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
     environment.switcherStatus = [] { return GeneralPaneRules::SwitcherStatus{}; };
     environment.chooseSwitcher = [](const std::optional<std::string>&) {};
-    environment.loginItem = &login;
+    environment.loginEnabled = [&login] { return login.isEnabled(); };
+    environment.setLogin = [](bool) -> std::optional<std::string> { return std::nullopt; };
     environment.minimizeToApplication = &minimize;
     SettingsSelection selection;
     SettingsView replica(environment, selection, nullptr);

@@ -16,7 +16,6 @@
 #include "VeskaDock/settings/MinimizeToApplicationSetting.h"
 #include "VeskaDock/settings/SettingsBlocks.h"
 #include "VeskaDock/settings/ShortcutRecorder.h"
-#include "VeskaDock/shell/WelcomeFlow.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/AppPreferences.h"
@@ -105,7 +104,7 @@ std::vector<std::string> GeneralPane::rowKeys() const {
     if (environment_.minimizeToApplication) keys.push_back("minimize");
     keys.push_back("previews");
     if (prefs::windowPreviews(environment_.store.config().preferences)) keys.push_back("delay");
-    if (environment_.loginItem) keys.push_back("login");
+    if (environment_.loginEnabled && environment_.setLogin) keys.push_back("login");
     keys.push_back("shortcut");
     return keys;
 }
@@ -236,14 +235,13 @@ void GeneralPane::rebuild() {
     column->addWidget(windows);
 
     auto* startup = new SettingsGroup(L("Startup and shortcut"));
-    if (LoginItem* item = environment_.loginItem) {
+    if (environment_.loginEnabled && environment_.setLogin) {
         login_ = switchBox(L("Open at login"), "openAtLogin");
-        connect(login_, &QCheckBox::clicked, this, [this, item, &store](bool on) {
-            if (const std::optional<std::string> failure = on ? item->enable() : item->disable())
-                store.setMessage(*failure);
+        connect(login_, &QCheckBox::clicked, this, [this, &store](bool on) {
+            if (const std::optional<std::string> failure = environment_.setLogin(on)) store.setMessage(*failure);
             // The switch shows what the desktop really holds.
             const QSignalBlocker blocker(login_);
-            login_->setChecked(item->isEnabled());
+            login_->setChecked(environment_.loginEnabled());
         });
         add(startup, L("Open at login"), std::nullopt, true, login_);
     }
@@ -288,7 +286,7 @@ void GeneralPane::refresh() {
     }
     if (delayValue_)
         delayValue_->setText(QString::fromStdString(LF("%@ s", QLocale().toString(delay, 'f', 2).toStdString())));
-    if (login_) check(login_, environment_.loginItem->isEnabled());
+    if (login_) check(login_, environment_.loginEnabled());
     if (shortcut_) shortcut_->refresh();
 }
 

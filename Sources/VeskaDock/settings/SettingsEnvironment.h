@@ -21,7 +21,6 @@ namespace veskadock {
 
 class DisplayService;
 class DockStore;
-class LoginItem;
 class MinimizeToApplicationSetting;
 class PermissionService;
 
@@ -53,8 +52,10 @@ struct SettingsEnvironment {
     // for off); none: no switcher rows.
     std::function<GeneralPaneRules::SwitcherStatus()> switcherStatus{};
     std::function<void(const std::optional<std::string>&)> chooseSwitcher{};
-    // The desktop's login item; none: no row.
-    LoginItem* loginItem = nullptr;
+    // The desktop's login item: whether it is on, and turning it on or off (nothing on
+    // success, else why not); none: no row.
+    std::function<bool()> loginEnabled{};
+    std::function<std::optional<std::string>(bool on)> setLogin{};
     // None: no minimize row.
     MinimizeToApplicationSetting* minimizeToApplication = nullptr;
     // The shortcut recorder starts (true) or stops listening: the hot keys let go meanwhile.

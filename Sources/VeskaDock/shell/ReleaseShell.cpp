@@ -185,7 +185,11 @@ void ReleaseShell::install() {
         environment_.version,
         environment_.switcherStatus,
         environment_.chooseSwitcher,
-        environment_.loginItem,
+        [item = environment_.loginItem] { return item && item->isEnabled(); },
+        [item = environment_.loginItem](bool on) -> std::optional<std::string> {
+            if (!item) return std::nullopt;
+            return on ? item->enable() : item->disable();
+        },
         environment_.minimizeToApplication,
         environment_.shortcutRecording});
     // The settings page comes once the window serves the settings: a page as wide as the

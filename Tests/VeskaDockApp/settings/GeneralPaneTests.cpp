@@ -136,7 +136,8 @@ protected:
         start(settledConfig(1));
         preferences = std::make_unique<platform::FilePreferenceDomains>(storageFiles(), folder.path().toStdString());
         minimize = std::make_unique<MinimizeToApplicationSetting>(preferences->domain("windows"), scheduler);
-        environment->loginItem = &login;
+        environment->loginEnabled = [this] { return login.isEnabled(); };
+        environment->setLogin = [this](bool on) { return on ? login.enable() : login.disable(); };
         environment->minimizeToApplication = minimize.get();
         // The switcher as its controller behaves: the takeover waits for the permission.
         environment->switcherStatus = [this] { return status; };
