@@ -11,15 +11,18 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSlider>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "Platform/Bundle.h"
 #include "Platform/Coordinates.h"
+#include "Platform/FilePreferences.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/linux/ClientWindows.h"
@@ -27,7 +30,10 @@
 #include "Platform/linux/XcbConnection.h"
 #include "VeskaDock/settings/DockSettingsGroup.h"
 #include "VeskaDock/settings/DocksPane.h"
+#include "VeskaDock/settings/GeneralPane.h"
+#include "VeskaDock/settings/MinimizeToApplicationSetting.h"
 #include "VeskaDock/settings/SettingsView.h"
+#include "VeskaDock/settings/ShortcutRecorder.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/X11DataFolder.h"
@@ -188,6 +194,78 @@ protected:
         return found;
     }
 
+    // A preference the application saved; none when absent or unreadable.
+    std::optional<std::string> savedPreference(const std::string& key) {
+        std::ifstream file(root() + "/config.json", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        try {
+            zavorovu::SequentialUuidGenerator unused;
+            const zavorovu::AppConfig config = zavorovu::decodeAppConfig(bytes, unused);
+            const auto found = config.preferences.find(key);
+            if (found != config.preferences.end()) return found->second;
+        } catch (const std::exception&) {}
+        return std::nullopt;
+    }
+
+    // Until the shell window has kept the same frame for a second.
+    std::optional<Rect> settledFrame(const std::string& what) {
+        std::optional<Rect> frame;
+        int unchanged = 0;
+        const bool settled = eventually(
+            what,
+            [&] {
+                const auto shell = shellWindow();
+                const auto now = shell ? frameOnRoot(shell->window) : std::nullopt;
+                unchanged = now && frame && *now == *frame ? unchanged + 1 : 0;
+                frame = now;
+                if (unchanged < 4) pause(0.25);
+                return unchanged >= 4;
+            },
+            20);
+        return settled ? frame : std::nullopt;
+    }
+
+    // A click at that point of the shell window.
+    void clickInShell(const QPoint& at) {
+        const auto shell = shellWindow();
+        ASSERT_TRUE(shell);
+        click(int(shell->root.x) + at.x(), int(shell->root.y) + at.y());
+    }
+
+    void click(int x, int y) {
+        pointer(x, y);
+        pause(0.2);
+        button(true);
+        pause(0.05);
+        button(false);
+    }
+
+    // Presses the keys in order and lets go of them in reverse, as a user types a combination.
+    void type(const std::vector<xcb_keysym_t>& keys) {
+        XcbConnection& connection = desktop.connection();
+        std::vector<xcb_keycode_t> codes;
+        for (const xcb_keysym_t key : keys) {
+            const auto code = keycode(connection, key);
+            ASSERT_TRUE(code) << std::hex << key;
+            codes.push_back(*code);
+        }
+        for (const xcb_keycode_t code : codes)
+            xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+            xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+    }
+
+    std::optional<std::int64_t> savedShortcutKey() {
+        std::ifstream file(root() + "/config.json", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        try {
+            zavorovu::SequentialUuidGenerator unused;
+            return zavorovu::decodeAppConfig(bytes, unused).shortcutKeyCode;
+        } catch (const std::exception&) {}
+        return std::nullopt;
+    }
+
     void pointer(int x, int y) {
         XcbConnection& connection = desktop.connection();
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
@@ -308,6 +386,94 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
     ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
     ASSERT_TRUE(application.waitForFinished(10000));
     EXPECT_EQ(application.exitCode(), 0);
+}
+
+// In the settings window's General pane, the previews switch turns window previews on
+// in the saved configuration and brings the delay row; the About pane shows.
+TEST_F(X11SettingsWindowTest, TheGeneralPaneTurnsWindowPreviewsOnInTheSavedConfiguration) {
+    const zavorovu::AppConfig written = config();
+    writeDataFolder(root(), written);
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    application.setProcessEnvironment(variables(bus.address()));
+    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(eventually(
+        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
+    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
+    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
+    ASSERT_TRUE(settledFrame("docks-settled"));
+
+    // Where the tab and the switch are: the same view built here, with the rows the
+    // application has.
+    QTemporaryDir copy;
+    writeDataFolder(copy.path().toStdString(), written);
+    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
+    FilePreferenceDomains preferences(zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
+                                      copy.path().toStdString() + "/Preferences");
+    MinimizeToApplicationSetting minimize(preferences.domain("windows"), scheduler);
+    struct NoLogin final : LoginItem {
+        bool isEnabled() override { return false; }
+        std::optional<std::string> enable() override { return std::nullopt; }
+    } login;
+    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
+    environment.switcherStatus = [] { return GeneralPaneRules::SwitcherStatus{}; };
+    environment.chooseSwitcher = [](const std::optional<std::string>&) {};
+    environment.loginEnabled = [&login] { return login.isEnabled(); };
+    environment.setLogin = [](bool) -> std::optional<std::string> { return std::nullopt; };
+    environment.minimizeToApplication = &minimize;
+    SettingsSelection selection;
+    SettingsView replica(environment, selection, nullptr);
+    replica.resize(680, 2000);
+    replica.show();
+    pause(0.2);
+    // Where a control is in the view; the window moves as it fits each pane, so the
+    // point on the root is taken at the click.
+    const auto centre = [&](QWidget* widget) { return widget->mapTo(&replica, widget->rect().center()); };
+    const QPoint generalTab = centre(replica.tab(SettingsPane::general));
+    const QPoint aboutTab = centre(replica.tab(SettingsPane::about));
+    selection.select(SettingsPane::general);
+    pause(0.2);
+    ASSERT_TRUE(replica.generalPane());
+    const QPoint previews = centre(replica.generalPane()->windowPreviews());
+    const QPoint recorder = centre(replica.generalPane()->shortcutRecorder());
+    replica.hide();
+
+    clickInShell(generalTab);
+    ASSERT_TRUE(settledFrame("general-settled"));
+    screenshot("general-pane");
+
+    // Recording Ctrl+Shift+Left, then pressing it: the Docks hide and come back.
+    const std::vector<xcb_keysym_t> combination{0xffe3, 0xffe1, 0xff51};
+    clickInShell(recorder);
+    pause(0.3);
+    type({0xffe1, 'a'});
+    pause(0.2);
+    EXPECT_EQ(savedShortcutKey(), 2) << "Shift alone makes no shortcut";
+    type(combination);
+    EXPECT_TRUE(eventually("shortcut-saved", [&] {
+        return savedShortcutKey() == 123 && savedPreference("globalShortcutModifiers") == "768";
+    }));
+    screenshot("general-pane-recorded");
+    pause(0.5);
+    type(combination);
+    EXPECT_TRUE(eventually("docks-hidden", [&] { return !bottomDock(); }));
+    type(combination);
+    EXPECT_TRUE(eventually("docks-shown", [&] { return bottomDock().has_value(); }));
+    EXPECT_EQ(savedPreference("windowPreviews"), std::nullopt);
+    clickInShell(previews);
+    EXPECT_TRUE(eventually("previews-saved", [&] { return savedPreference("windowPreviews") == "true"; }));
+    ASSERT_TRUE(settledFrame("general-with-delay"));
+    screenshot("general-pane-previews-on");
+
+    clickInShell(aboutTab);
+    ASSERT_TRUE(settledFrame("about-settled"));
+    screenshot("about-pane");
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
+    ASSERT_TRUE(application.waitForFinished(10000));
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_EQ(savedPreference("windowPreviews"), "true");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include "VeskaDock/settings/GeneralPaneRules.h"
 #include "VeskaDock/store/DisplayInfo.h"
 #include "ZavoRovu/model/DockConfig.h"
 
@@ -20,6 +21,7 @@ namespace veskadock {
 
 class DisplayService;
 class DockStore;
+class MinimizeToApplicationSetting;
 class PermissionService;
 
 // What the settings window works with; the shell hands each part its real collaborator.
@@ -46,6 +48,18 @@ struct SettingsEnvironment {
     std::string permissionName{};
     std::string productName{};
     std::string version{};
+    // The window switcher's state and the picker's choice ("option", "command" or none
+    // for off); none: no switcher rows.
+    std::function<GeneralPaneRules::SwitcherStatus()> switcherStatus{};
+    std::function<void(const std::optional<std::string>&)> chooseSwitcher{};
+    // The desktop's login item: whether it is on, and turning it on or off (nothing on
+    // success, else why not); none: no row.
+    std::function<bool()> loginEnabled{};
+    std::function<std::optional<std::string>(bool on)> setLogin{};
+    // None: no minimize row.
+    MinimizeToApplicationSetting* minimizeToApplication = nullptr;
+    // The shortcut recorder starts (true) or stops listening: the hot keys let go meanwhile.
+    std::function<void(bool)> shortcutRecording{};
 };
 
 }  // namespace veskadock

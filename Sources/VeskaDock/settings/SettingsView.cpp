@@ -17,6 +17,7 @@
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/settings/DisplayArrangement.h"
 #include "VeskaDock/settings/DocksPane.h"
+#include "VeskaDock/settings/GeneralPane.h"
 #include "VeskaDock/settings/ItemSettingsSheet.h"
 #include "VeskaDock/settings/SettingsBlocks.h"
 #include "VeskaDock/settings/ShellWindowLayout.h"
@@ -27,6 +28,7 @@
 namespace veskadock {
 
 using zavorovu::L;
+using zavorovu::LF;
 
 namespace {
 
@@ -56,26 +58,23 @@ private:
     SettingsPane pane_;
 };
 
-QWidget* generalPane() {
-    auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("generalPane"));
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* group = new SettingsGroup(std::nullopt);
-    group->addRow(
-        new SettingsRow(L("Dock menus"), L("右键点按 Dock 的空白处可调整位置、大小等设置。"), false, nullptr));
-    layout->addWidget(group);
-    return pane;
-}
-
 QWidget* aboutPane(const SettingsEnvironment& environment) {
     auto* pane = new QWidget;
     pane->setObjectName(QStringLiteral("aboutPane"));
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
     auto* group = new SettingsGroup(std::nullopt);
-    group->addRow(new SettingsRow(environment.productName, environment.version, false, nullptr));
+    group->addRow(new SettingsRow(environment.productName, LF("Version %@", environment.version), false, nullptr));
     layout->addWidget(group);
+    // This desktop grants both without asking: the rows say so rather than offer a button.
+    auto* permissions = new SettingsGroup(L("Permissions"));
+    permissions->addRow(new SettingsRow(
+        environment.permissionName.empty() ? L("Window control") : environment.permissionName,
+        L("Moving and focusing windows on the display you click on."), true, new StatusLabel(L("Allowed"), true)));
+    permissions->addRow(new SettingsRow(L("Window contents"), L("Window previews and the switcher’s cards."), false,
+                                        new StatusLabel(L("Allowed"), true)));
+    layout->addWidget(permissions);
     return pane;
 }
 
@@ -176,6 +175,8 @@ ItemSettingsSheet* SettingsView::sheet() const { return sheet_.data(); }
 
 DocksPane* SettingsView::docksPane() const { return page_ ? page_->findChild<DocksPane*>() : nullptr; }
 
+GeneralPane* SettingsView::generalPane() const { return page_ ? page_->findChild<GeneralPane*>() : nullptr; }
+
 void SettingsView::showPane(SettingsPane pane) {
     if (QAbstractButton* button = tabs_->button(int(pane))) button->setChecked(true);
     for (QAbstractButton* button : tabs_->buttons()) {
@@ -195,7 +196,7 @@ void SettingsView::showPane(SettingsPane pane) {
             content = docks;
             break;
         }
-        case SettingsPane::general: content = generalPane(); break;
+        case SettingsPane::general: content = new GeneralPane(environment_); break;
         case SettingsPane::about: content = aboutPane(environment_); break;
     }
     // A new pane replaces the page as a whole.
@@ -213,6 +214,7 @@ void SettingsView::scheduleRefresh() {
         if (!self) return;
         self->refreshPending_ = false;
         if (DocksPane* docks = self->docksPane()) docks->refresh();
+        if (GeneralPane* general = self->generalPane()) general->refresh();
         self->measure();
     });
 }

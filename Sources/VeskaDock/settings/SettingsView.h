@@ -19,6 +19,7 @@ class QToolButton;
 namespace veskadock {
 
 class DocksPane;
+class GeneralPane;
 class ItemSettingsSheet;
 class ShellWindowLayout;
 class WallpaperCache;
@@ -43,6 +44,7 @@ public:
     QToolButton* tab(SettingsPane pane) const;
     QScrollArea* scrollArea() const { return scroll_; }
     DocksPane* docksPane() const;
+    GeneralPane* generalPane() const;
     ItemSettingsSheet* sheet() const;
     const std::optional<std::string>& selectedDisplay() const { return selectedDisplay_; }
     const ShellSizing::PaneHeights& measurements() const { return heights_; }

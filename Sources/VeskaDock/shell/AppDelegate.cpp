@@ -252,13 +252,32 @@ void AppDelegate::installReleaseShell() {
                                           environment_.firstRunTouchesDesktop, environment_.dataFolderName);
     FirstRunDesktop& desktop = *firstRunDesktop_;
     shell_ = std::make_unique<ReleaseShell>(ReleaseShell::Environment{
-        application.scheduler, environment_.platform.displays(), *store_, *displays_, *coordinator_, desktop.policy,
-        desktop.coachMarks, environment_.displayName, testing, desktop.systemItems, desktop.starterApplications,
-        desktop.homeFolder, desktop.loginItem.get(), application.uuids, permissions_.get(),
+        application.scheduler,
+        environment_.platform.displays(),
+        *store_,
+        *displays_,
+        *coordinator_,
+        desktop.policy,
+        desktop.coachMarks,
+        environment_.displayName,
+        testing,
+        desktop.systemItems,
+        desktop.starterApplications,
+        desktop.homeFolder,
+        desktop.loginItem.get(),
+        application.uuids,
+        permissions_.get(),
         WelcomeFlow::Desktop{desktop.systemDock,
                              environment_.platform.permissions().gates(platform::Permission::accessibility)},
-        testing ? nullptr : &environment_.platform.desktopPictures(), &environment_.platform.workspace(),
-        ProductIdentity::version(environment_.bundleInfo)});
+        testing ? nullptr : &environment_.platform.desktopPictures(),
+        &environment_.platform.workspace(),
+        ProductIdentity::version(environment_.bundleInfo),
+        environment_.services.switcherStatus,
+        environment_.services.chooseSwitcher,
+        environment_.services.minimizeToApplication,
+        [this](bool recording) {
+            if (hotKeys_) hotKeys_->setRecording(recording);
+        }});
     shell_->install();
 }
 

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "Platform/Bundle.h"
+#include "Platform/FilePreferences.h"
 #include "Platform/Platform.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/FreedesktopIcons.h"
@@ -14,11 +15,13 @@
 #include "VeskaDock/diagnostics/ActivationLog.h"
 #include "VeskaDock/diagnostics/SystemJournal.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
+#include "VeskaDock/settings/MinimizeToApplicationSetting.h"
 #include "VeskaDock/shell/DisplayDockBackendChecks.h"
 #include "VeskaDock/shell/FreedesktopTrash.h"
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/SwitcherComposition.h"
+#include "VeskaDock/switcher/SwitcherController.h"
 #include "VeskaDock/store/QtOpenPanel.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
@@ -72,6 +75,28 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     };
     services_.stopSwitcher = [this] {
         if (switcher_) switcher_->stop();
+    };
+    services_.switcherStatus = [this]() -> GeneralPaneRules::SwitcherStatus {
+        if (!switcher_) return {};
+        const SwitcherSettingsStatus& status = switcher_->controller().status();
+        return {status.pendingCommand, status.unavailable, status.taken};
+    };
+    services_.chooseSwitcher = [this](const std::optional<std::string>& value) {
+        if (switcher_) switcher_->controller().choose(value);
+    };
+    // The application's own preference files, beside its configuration.
+    preferences_ = std::make_unique<platform::FilePreferenceDomains>(
+        environment.storageFiles(),
+        zavorovu::paths::join(
+            environment.dataDirectory(inputs.bundle ? inputs.bundle->infoString(ProductIdentity::dataDirectoryNameKey)
+                                                    : std::nullopt),
+            "Preferences"));
+    minimizeToApplication_ = std::make_unique<MinimizeToApplicationSetting>(
+        preferences_->domain("windows"), environment.scheduler, environment.mode().backgroundTest());
+    services_.minimizeToApplication = minimizeToApplication_.get();
+    runtimeInjections_.readMinimizeToApplication = [setting = minimizeToApplication_.get()] {
+        setting->refresh();
+        return setting->enabled();
     };
     const std::shared_ptr<const platform::Bundle> bundle = inputs.bundle;
     coordinators_ = std::make_unique<DockWindowsFactory>(

@@ -16,6 +16,7 @@
 
 namespace platform {
 class Bundle;
+class FilePreferenceDomains;
 class Platform;
 }  // namespace platform
 
@@ -43,7 +44,6 @@ inline constexpr std::array compositionDefaults{
     CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
     CompositionDefault{"shell.stopIconDownloads", "the settings window's site icons"},
     CompositionDefault{"runtime.syncThumbnails", "minimized-window thumbnails"},
-    CompositionDefault{"runtime.readMinimizeToApplication", "the settings window's minimize-to-application row"},
     CompositionDefault{"runtime.readShowRecents", {}, "no system Dock shows recent applications here"},
     CompositionDefault{"runtime.readRecentApplications", {}, "no system Dock shows recent applications here"},
     CompositionDefault{"runtime.bundleIdentifierAt", {}, "read only for the system Dock's recent applications"},
@@ -85,6 +85,8 @@ public:
 
 private:
     std::unique_ptr<ActivationLog> activationLog_;
+    std::unique_ptr<platform::FilePreferenceDomains> preferences_;
+    std::unique_ptr<MinimizeToApplicationSetting> minimizeToApplication_;
     std::unique_ptr<SwitcherComposition> switcher_;
     std::function<std::optional<CoachMark::Anchor>()> switcherCoachAnchor_;
     ShellServices services_;

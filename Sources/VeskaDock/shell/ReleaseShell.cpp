@@ -182,7 +182,16 @@ void ReleaseShell::install() {
         environment_.homeFolder,
         PermissionNames::windowControl(),
         environment_.displayName,
-        environment_.version});
+        environment_.version,
+        environment_.switcherStatus,
+        environment_.chooseSwitcher,
+        [item = environment_.loginItem] { return item && item->isEnabled(); },
+        [item = environment_.loginItem](bool on) -> std::optional<std::string> {
+            if (!item) return std::nullopt;
+            return on ? item->enable() : item->disable();
+        },
+        environment_.minimizeToApplication,
+        environment_.shortcutRecording});
     // The settings page comes once the window serves the settings: a page as wide as the
     // settings would hold the welcome's window wider than its own page.
     pages->addWidget(new QWidget);

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "Platform/Cancellable.h"
+#include "VeskaDock/settings/GeneralPaneRules.h"
 #include "VeskaDock/shell/CoachMarkPresenter.h"
 #include "VeskaDock/shell/WelcomeFlow.h"
 
@@ -28,6 +29,7 @@ namespace veskadock {
 class DisplayService;
 class DockCoordination;
 class DockStore;
+class MinimizeToApplicationSetting;
 class PermissionService;
 class QtShellSurface;
 class SettingsSelection;
@@ -92,6 +94,12 @@ public:
         platform::DesktopPictures* pictures = nullptr;
         platform::Workspace* workspace = nullptr;
         std::string version{};
+        // What the settings window's General pane reads and changes of the switcher, and
+        // the shared minimize-to-application setting.
+        std::function<GeneralPaneRules::SwitcherStatus()> switcherStatus{};
+        std::function<void(const std::optional<std::string>&)> chooseSwitcher{};
+        MinimizeToApplicationSetting* minimizeToApplication = nullptr;
+        std::function<void(bool)> shortcutRecording{};
     };
 
     explicit ReleaseShell(Environment environment);

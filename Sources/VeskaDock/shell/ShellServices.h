@@ -11,6 +11,7 @@
 
 #include "VeskaDock/docks/TerminationRestores.h"
 #include "VeskaDock/docks/WakeRecovery.h"
+#include "VeskaDock/settings/GeneralPaneRules.h"
 #include "VeskaDock/shell/CoachMarks.h"
 #include "VeskaDock/systemdock/SystemDockMenuItem.h"
 #include "ZavoRovu/model/AppConfig.h"
@@ -26,6 +27,7 @@ namespace veskadock {
 
 class DisplayService;
 class DockStore;
+class MinimizeToApplicationSetting;
 class PermissionService;
 class RuntimeService;
 class SpaceBridge;
@@ -140,6 +142,12 @@ struct ShellServices {
     // downloads stop.
     std::function<void(DockStore&)> startSiteIconRefresh;
     std::function<void(DockStore&)> stopIconDownloads;
+    // The switcher's state as its settings rows read it, and the rows' choice; both do
+    // nothing before the switcher starts.
+    std::function<GeneralPaneRules::SwitcherStatus()> switcherStatus;
+    std::function<void(const std::optional<std::string>&)> chooseSwitcher;
+    // Whether minimized windows go into their application's icon.
+    MinimizeToApplicationSetting* minimizeToApplication = nullptr;
 };
 
 }  // namespace veskadock

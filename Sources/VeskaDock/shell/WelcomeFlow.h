@@ -21,6 +21,8 @@ public:
     virtual bool isEnabled() = 0;
     // Nothing on success, else why it failed, for the user to read.
     virtual std::optional<std::string> enable() = 0;
+    // Nothing on success (also when there was nothing to remove), else why it failed.
+    virtual std::optional<std::string> disable() { return std::string("This login item cannot be turned off."); }
 };
 
 // The two-step first-run setup behind the welcome window: the displays with a preview

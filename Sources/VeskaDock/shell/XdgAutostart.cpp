@@ -99,4 +99,14 @@ std::optional<std::string> XdgAutostartLoginItem::enable() {
     }
 }
 
+std::optional<std::string> XdgAutostartLoginItem::disable() {
+    try {
+        if (!files_.statusIfAny(path())) return std::nullopt;
+        files_.remove(path());
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return zavorovu::failureText(error);
+    }
+}
+
 }  // namespace veskadock

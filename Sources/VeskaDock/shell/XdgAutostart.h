@@ -40,6 +40,8 @@ public:
     bool isEnabled() override;
     // Writes the entry atomically, replacing what is there.
     std::optional<std::string> enable() override;
+    // Removes the entry; another program's entry of the same name goes too.
+    std::optional<std::string> disable() override;
 
 private:
     zavorovu::StorageFiles files_;

@@ -212,5 +212,28 @@ TEST(XdgAutostartTests, EnableWritesTheEntryAndReportsFailures) {
     EXPECT_FALSE(item.isEnabled());
 }
 
+// The settings window's switch turns the entry off by removing it; with none there it
+// has nothing to do, and a folder that keeps it reports why.
+TEST(XdgAutostartTests, DisableRemovesTheEntryAndReportsFailures) {
+    QTemporaryDir temporary;
+    const std::string folder = temporary.path().toStdString() + "/config/autostart";
+    zavorovu::FailingFileSystem fileSystem;
+    zavorovu::SequentialUuidGenerator uuids;
+    XdgAutostartLoginItem item(zavorovu::StorageFiles(fileSystem, uuids), folder, "VeskaDock");
+    EXPECT_EQ(item.disable(), std::nullopt);
+    ASSERT_EQ(item.enable(), std::nullopt);
+
+    fileSystem.failCall(1, EACCES, zavorovu::FileSystemCall::unlink);
+    const std::optional<std::string> failure = item.disable();
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(failure->empty());
+    EXPECT_TRUE(item.isEnabled());
+
+    fileSystem.reset();
+    EXPECT_EQ(item.disable(), std::nullopt);
+    EXPECT_FALSE(item.isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(item.path()));
+}
+
 }  // namespace
 }  // namespace veskadock
