@@ -2184,10 +2184,17 @@ protected:
         }
         // The source sends a position for each move, once the Dock answered the last one.
         int step = 0;
-        const bool answered = eventually("drop-" + proposed, [&] {
+        const auto proposing = [&] {
             movePointer({onto.x + step++ % 3, onto.y});
             return client.command("target") == "target " + proposed;
-        });
+        };
+        bool answered = eventually("drop-" + proposed, proposing);
+        // The Dock answers as soon as the pointer arrives, while it still reveals and lays
+        // itself out under it; let go only once its answer held for the pose it settled in.
+        if (answered) {
+            waitUntil([] { return false; }, 0.6);
+            answered = eventually("drop-" + proposed + "-settled", proposing);
+        }
         button(XCB_BUTTON_RELEASE);
         std::string result;
         waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }, 10);
