@@ -33,7 +33,8 @@
 // when stdin closes (as an application started from a desktop entry, with no test
 // behind its stdin); it ends on SIGTERM. --windows N opens N such windows instead of one,
 // and --desktop D asks for them on desktop D (0-based) as a program that remembers its
-// desktop does; --at X,Y puts them there on the root. --record FILE appends the process's arguments, one line, to FILE.
+// desktop does; --at X,Y puts them there on the root.
+// --record-arguments FILE appends every argument it was started with to FILE, one a line.
 
 #include <unistd.h>
 
@@ -169,14 +170,6 @@ int main(int argc, char** argv) {
         }
         if (std::string(argv[index]) == "--desktop")
             startDesktop = static_cast<std::uint32_t>(std::strtoul(argv[index + 1], nullptr, 10));
-        if (std::string(argv[index]) == "--record") {
-            std::string line;
-            for (int word = 1; word < argc; ++word) line += std::string(word > 1 ? " " : "") + argv[word];
-            if (FILE* file = std::fopen(argv[index + 1], "a")) {
-                std::fputs((line + "\n").c_str(), file);
-                std::fclose(file);
-            }
-        }
         // Every argument it was started with, one a line, for a test to read what it was given.
         if (std::string(argv[index]) == "--record-arguments") {
             std::ofstream record(argv[index + 1], std::ios::app);
