@@ -1322,6 +1322,8 @@ TEST_F(EndToEndTest, UnpluggingADisplayHidesItsDockInPlaceAndPluggingItBackResto
     zavorovu::AppConfig moved = written;
     moved.docks[1].displayIDs.clear();
     const Rect sideOnPrimary = expectedFrames(moved).at("Side");
+    // Off the Docks: an icon under the pointer shows its name, one more window to count.
+    movePointer({960, 540});
     launch();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
