@@ -27,6 +27,7 @@
 #include "VeskaDock/switcher/SwitcherToast.h"
 #include "VeskaDock/switcher/SwitcherWallpapers.h"
 #include "ZavoRovu/localization/Localization.h"
+#include "ZavoRovu/model/PreferenceKeys.h"
 
 namespace veskadock {
 
@@ -56,9 +57,9 @@ platform::Modifier triggerModifier(SwitcherTrigger trigger) {
     return platform::Modifier::option;
 }
 
-constexpr const char* triggerKey = "displaySwitcher";
-constexpr const char* coachKey = "displaySwitcherCoachShown";
-constexpr const char* notesKey = "displaySwitcherContentsNotes";
+const std::string triggerKey{zavorovu::PreferenceKeys::displaySwitcher};
+const std::string coachKey{zavorovu::PreferenceKeys::displaySwitcherCoachShown};
+const std::string notesKey{zavorovu::PreferenceKeys::displaySwitcherContentsNotes};
 
 std::string titleOf(const SwitcherWindow& window) { return window.title.empty() ? window.appName : window.title; }
 
