@@ -5,9 +5,8 @@
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FolderArchiveFaults.h"
-#include "ZavoRovu/fileops/FolderDropRecords.h"
+#include "ZavoRovu/fileops/FolderDropStaging.h"
 #include "ZavoRovu/fileops/FolderMoveSupport.h"
-#include "ZavoRovu/fileops/RecordFields.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -15,74 +14,27 @@
 
 #include <fcntl.h>
 
-#include <nlohmann/json.hpp>
-
 namespace zavorovu {
 
 namespace {
 
 constexpr std::string_view invalidArchiveRecord = "压缩暂存记录无效";
 
-std::string stagingName(const Uuid& id) { return FolderArchive::stagingPrefix + id.text(); }
+bool isOurArchive(const FileStatus& status) { return status.isRegular(); }
 
-// The locked record that names one staging folder while it exists.
-struct ArchiveRecord {
-    Uuid id;
-    std::string parent;
-    FileEntryIdentity parentIdentity;
-
-    nlohmann::json toJson() const {
-        nlohmann::json json = nlohmann::json::object();
-        json["id"] = id.text();
-        json["parent"] = parent;
-        json["parentIdentity"] = parentIdentity.toJson();
-        return json;
-    }
-
-    static ArchiveRecord fromJson(const nlohmann::json& json) {
-        const RecordFields fields(json, "archive record");
-        const Uuid id = fields.uuid("id");
-        const nlohmann::json& identity = fields.value("parentIdentity");
-        return ArchiveRecord{id, fields.text("parent"), FileEntryIdentity::fromJson(identity)};
-    }
+constexpr folderdrop::StagingKind staging{
+    .journal = "PendingArchives",
+    .prefix = FolderArchive::stagingPrefix,
+    .inner = FolderArchive::archiveName,
+    .innerIsOurs = isOurArchive,
+    .recordLabel = "archive record",
+    .maximumRecordBytes = FolderArchive::maximumRecordBytes,
+    .invalidRecord = invalidArchiveRecord,
+    .otherItemsKept = "压缩暂存文件夹中有其他项目，已保留",
+    .createdPoint = faults::archive::recordCreated,
+    .writtenPoint = faults::archive::recordTemporaryWritten,
+    .publishedPoint = faults::archive::recordPublished,
 };
-
-FileDescriptor writeRecord(const ArchiveRecord& record, const std::string& directory, const MoveContext& context) {
-    FileSystem& fs = context.fs();
-    const std::string journal = FolderArchive::folder(directory);
-    makeDurableDirectories(fs, journal, privateFolderMode);
-    moves::directoryIdentity(fs, journal);
-    return folderdrop::createLockedRecord(context, journal, record.id, recordText(record.toJson()),
-                                          faults::archive::recordCreated, faults::archive::recordTemporaryWritten,
-                                          faults::archive::recordPublished);
-}
-
-// Removes the partial archive this engine wrote and then the staging folder; anything
-// else found in it stays, and so does the folder. Returns whether the folder is gone.
-bool removeStaging(FileSystem& fs, int parent, const std::string& name) {
-    if (!existsAt(parent, name, fs)) return true;
-    if (!fs.status(parent, name, AT_SYMLINK_NOFOLLOW).isDirectory()) return false;
-    {
-        FileDescriptor staging = openFile(fs, parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        if (existsAt(staging.get(), FolderArchive::archiveName, fs) &&
-            fs.status(staging.get(), FolderArchive::archiveName, AT_SYMLINK_NOFOLLOW).isRegular())
-            fs.unlink(staging.get(), FolderArchive::archiveName, 0);
-    }
-    try {
-        fs.unlink(parent, name, AT_REMOVEDIR);
-    } catch (const std::system_error& error) {
-        if (errorCodeOf(error) == ENOTEMPTY || errorCodeOf(error) == EEXIST) return false;
-        throw;
-    }
-    fs.fsync(parent);
-    return true;
-}
-
-void removeRecordFile(FileSystem& fs, const std::string& directory, const Uuid& id) {
-    const std::string journal = FolderArchive::folder(directory);
-    fs.unlink(AT_FDCWD, paths::join(journal, id.text() + ".json"), 0);
-    synchronizeDirectory(journal, fs);
-}
 
 std::string candidate(const std::string& base, std::int64_t number) {
     return number < 2 ? base + ".zip" : base + " " + decimal::formatInteger(number) + ".zip";
@@ -98,7 +50,9 @@ FileDescriptor openParent(FileSystem& fs, const std::string& path, const FileEnt
 
 }  // namespace
 
-std::string FolderArchive::folder(const std::string& directory) { return paths::join(directory, "PendingArchives"); }
+std::string FolderArchive::folder(const std::string& directory) {
+    return folderdrop::journalFolder(staging, directory);
+}
 
 std::string FolderArchive::baseName(const std::vector<std::string>& items, const std::string& several) {
     if (items.size() != 1) return several;
@@ -120,24 +74,25 @@ std::string FolderArchive::make(const std::vector<std::string>& items, const std
     const FileEntryIdentity parentIdentity = FileEntryIdentity::read(parentPath, fs);
     if (!parentIdentity.isDirectory()) throw posixError(ENOTDIR, "archive");
 
-    const ArchiveRecord record{context.uuids->next(), parentPath, parentIdentity};
-    FileDescriptor handle = writeRecord(record, directory, context);
-    const std::string staging = paths::join(parentPath, stagingName(record.id));
+    const folderdrop::StagingRecord record{context.uuids->next(), parentPath, parentIdentity};
+    FileDescriptor handle = folderdrop::writeStagingRecord(staging, record, directory, context);
+    const std::string stagingFolder = folderdrop::stagingName(staging, record.id);
+    const std::string stagingPath = paths::join(parentPath, stagingFolder);
     try {
-        fs.makeDirectory(AT_FDCWD, staging, 0700);
+        fs.makeDirectory(AT_FDCWD, stagingPath, 0700);
     } catch (...) {
         handle.reset();
         try {
-            removeRecordFile(fs, directory, record.id);
+            folderdrop::removeStagingRecord(staging, fs, directory, record.id);
         } catch (...) {}
         throw;
     }
     const auto cleanUp = [&] {
         try {
             FileDescriptor parent = openParent(fs, parentPath, parentIdentity);
-            if (removeStaging(fs, parent.get(), stagingName(record.id))) {
+            if (folderdrop::removeStaging(staging, fs, parent.get(), record.id)) {
                 context.reach(faults::archive::stagingRemoved);
-                removeRecordFile(fs, directory, record.id);
+                folderdrop::removeStagingRecord(staging, fs, directory, record.id);
             }
         } catch (...) {
             // The record stays; the next start sweeps the staging folder.
@@ -146,10 +101,10 @@ std::string FolderArchive::make(const std::vector<std::string>& items, const std
     std::string published;
     try {
         context.reach(faults::archive::stagingCreated);
-        write(items, paths::join(staging, archiveName));
+        write(items, paths::join(stagingPath, archiveName));
         context.reach(faults::archive::written);
         FileDescriptor parent = openParent(fs, parentPath, parentIdentity);
-        const std::string from = paths::join(stagingName(record.id), archiveName);
+        const std::string from = paths::join(stagingFolder, archiveName);
         // A name taken between the look and the rename is skipped, never replaced.
         for (std::int64_t number = 1; published.empty(); ++number) {
             const std::string name = candidate(base, number);
@@ -172,63 +127,8 @@ std::string FolderArchive::make(const std::vector<std::string>& items, const std
 }
 
 FolderArchive::Sweep FolderArchive::sweep(const std::string& directory, const MoveContext& context) {
-    FileSystem& fs = context.fs();
-    Sweep result;
-    const std::string journal = folder(directory);
-    std::vector<std::string> names;
-    FileDescriptor journalFd;
-    try {
-        if (!exists(journal, fs)) return result;
-        journalFd = openFile(fs, AT_FDCWD, journal, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-        names = fs.listDirectory(journalFd.get());
-    } catch (const std::exception& error) {
-        result.problems.push_back(moves::problemLine("PendingArchives", failureText(error)));
-        return result;
-    }
-    for (const auto& name : names) {
-        try {
-            // A record a crash left under its temporary name: no staging folder was made
-            // for it. One still locked is being written and is left alone.
-            if (folderdrop::isTemporaryRecord(name)) {
-                if (folderdrop::removeUnpublishedRecord(fs, journalFd.get(), name)) ++result.removed;
-                continue;
-            }
-            const auto id = recordId(name, ".json");
-            if (!id) continue;  // not one of ours; left alone
-            const auto handle = folderdrop::openUnlessBusy(fs, journalFd.get(), name);
-            if (!handle) {
-                ++result.active;
-                continue;
-            }
-            const auto bytes = readRecordBytes(fs, handle->get(), maximumRecordBytes);
-            if (!bytes) throw ConfigError::invalid(L(invalidArchiveRecord));
-            if (bytes->empty()) {
-                fs.unlink(journalFd.get(), name, 0);
-                fs.fsync(journalFd.get());
-                ++result.removed;
-                continue;
-            }
-            const ArchiveRecord record = ArchiveRecord::fromJson(nlohmann::json::parse(*bytes));
-            if (record.id != *id || !validParent(record.parent)) throw ConfigError::invalid(L(invalidArchiveRecord));
-
-            FileDescriptor parent;
-            try {
-                parent = openFile(fs, AT_FDCWD, record.parent, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-            } catch (const std::system_error& error) {
-                if (errorCodeOf(error) != ENOENT) throw;
-            }
-            // The staging name carries this record's UUID: an entry under it in whatever
-            // folder now has the recorded path is the one the archive made.
-            if (parent && !removeStaging(fs, parent.get(), stagingName(record.id)))
-                throw ConfigError::invalid(L("压缩暂存文件夹中有其他项目，已保留"));
-            fs.unlink(journalFd.get(), name, 0);
-            fs.fsync(journalFd.get());
-            ++result.removed;
-        } catch (const std::exception& error) {
-            result.problems.push_back(moves::problemLine(name, failureText(error)));
-        }
-    }
-    return result;
+    folderdrop::StagingSweep swept = folderdrop::sweepStaging(staging, directory, context);
+    return Sweep{swept.removed, swept.active, std::move(swept.problems)};
 }
 
 }  // namespace zavorovu
