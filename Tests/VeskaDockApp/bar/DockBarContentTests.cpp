@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -494,6 +495,71 @@ TEST_F(DockBarContentTest, FileDragsGoToTheFileTargetsAndItemDragsToTheWholeBar)
     EXPECT_NE(std::find(events.begin(), events.end(), "drop-target-entered"), events.end())
         << "an item dragged in the application is";
     coordinator.reset();  // before the drops it was given
+}
+
+// X11's drop carries no position: Qt hands over the last one, relative to the window as
+// it stood then. A Dock that grew under the still pointer after answering must take the
+// drop where the pointer is, on the icon that answered, not where the old position falls
+// in the grown window.
+TEST_F(DockBarContentTest, AFileDropLandsOnTheIconThatAnsweredThoughTheDockGrewSince) {
+    const auto windows = test::windowActions(scheduler, platform, fileSystem, directory);
+    NativeCellActivation activation(scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory,
+                                    *windows);
+    std::vector<std::string> trashed;
+    std::unique_ptr<StoreDockDrops> drops;
+    entryParts = [&](const std::string& key, DockPanel& panel, PanelState& state) {
+        if (!drops)
+            drops = std::make_unique<StoreDockDrops>(
+                *store, activation, fileSystem,
+                StoreDockDrops::FileWork{scheduler, nullptr, [&](const std::string& path) {
+                                             trashed.push_back(path);
+                                             return true;
+                                         }});
+        DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
+                                 &cache,    [this] { return mouse; }};
+        services.drops = drops.get();
+        services.frameClock = &desktop.frameClock();
+        return DockBarHover::makeParts(services, DockHoverServices{desktop.displays()}, key, panel, state);
+    };
+    startWith([&](DockConfig& d) {
+        d.items.emplace_back(ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
+    });
+    // The bars go before the drops they were given, however the test ends.
+    const std::shared_ptr<void> bars(nullptr, [this](void*) { coordinator.reset(); });
+    write("a.txt", "a");
+    DockBarView& view = bar().view();
+    // The tests' panel windows hold no Qt window: the bar stands on its own, shown.
+    view.show();
+    const Rect resting = view.panel()->view;
+    const Rect trash = iconRects().back();
+    const Point over{trash.midX(), trash.midY()};
+    const QPointF local(over.x - resting.minX(), resting.maxY() - over.y);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.txt")))});
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(local.toPoint(), offered, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << "the Trash takes the file, its source keeps nothing back";
+
+    // The pointer stands still over the Trash and magnifies it: the window grows.
+    mouse = over;
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    const Rect grown = view.panel()->view;
+    ASSERT_NE(grown, resting);
+    const Point stale{grown.minX() + local.x(), grown.maxY() - local.y()};
+    const Rect magnified = iconRects().back();
+    ASSERT_FALSE(stale.x >= magnified.minX() && stale.x < magnified.maxX() && stale.y >= magnified.minY() &&
+                 stale.y < magnified.maxY())
+        << "the old position read in the grown window falls off the Trash";
+
+    QDropEvent drop(local, offered, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    scheduler.advance(0);
+    EXPECT_EQ(trashed, std::vector<std::string>{path("a.txt")});
+    EXPECT_EQ(store->config().docks[0].items.size(), 4u) << "nothing was pinned instead";
 }
 
 TEST_F(DockBarContentTest, TheFoldedControlExpandsTheDockAndTheCollapseControlFoldsItAgain) {
