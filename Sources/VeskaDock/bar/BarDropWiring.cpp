@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -146,6 +147,7 @@ BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view
     view_.fileDragMoved = [this](QDropEvent& event, bool entered) {
         const BarFileDrag drag = read(event, entered);
         const zavorovu::Point point = screenPoint(event);
+        lastPoint_ = point;
         const auto allowed = operations(event.possibleActions());
         const auto op = entered ? drop_->enter(drag, point, modifiers(), allowed)
                                 : drop_->propose(drag, point, modifiers(), allowed);
@@ -162,7 +164,8 @@ BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view
     };
     view_.fileDropped = [this](QDropEvent& event) {
         const BarFileDrag drag = read(event, false);
-        const zavorovu::Point point = screenPoint(event);
+        // Released where the last position put it, whatever the window did since.
+        const zavorovu::Point point = std::exchange(lastPoint_, std::nullopt).value_or(screenPoint(event));
         const auto allowed = operations(event.possibleActions());
         // The keyboard is read again: no new position comes when only the modifiers change.
         DragOperation op = DragOperation::none;
@@ -171,7 +174,10 @@ BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view
         event.accept();
         return true;
     };
-    view_.fileDragLeft = [this] { drop_->end(); };
+    view_.fileDragLeft = [this] {
+        lastPoint_.reset();
+        drop_->end();
+    };
 }
 
 BarDropWiring::~BarDropWiring() {

@@ -46,6 +46,10 @@ private:
     std::function<std::optional<ItemDrop>()> dockDrop_;
     std::unique_ptr<BarFileDrop> drop_;
     std::uint64_t sequence_ = 0;
+    // Where the drag's last position put the pointer on screen. X11's drop carries no
+    // position: Qt hands over the last one, relative to the window as it was then, and a
+    // Dock that grew under the still pointer since would read it as another place.
+    std::optional<zavorovu::Point> lastPoint_;
 };
 
 }  // namespace veskadock

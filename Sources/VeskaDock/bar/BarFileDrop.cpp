@@ -246,25 +246,24 @@ bool BarFileDrop::perform(const BarFileDrag& incoming, zavorovu::Point point, Dr
     const auto ticket = found->drop.fileTicket();
     if (!ticket) return refuse();
 
-    DockDropStore& store = found->drop.environment().store;
+    const DockDropEnvironment& environment = found->drop.environment();
+    DockDropStore& store = environment.store;
     const bool valid = store.acceptsDockDrop(*ticket) && !paths.empty() && paths.size() <= maximumFiles &&
                        std::all_of(paths.begin(), paths.end(), [this](const std::string& path) {
                            return !path.empty() && path.front() == '/' && hooks_.exists && hooks_.exists(path);
                        });
-    bool committed = false;
-    if (valid) {
-        DockDropTicket delivered = *ticket;
-        // Files dropped on the Dock itself go where pinned files belong.
-        if (delivered.pin && !delivered.before && !delivered.insertion)
-            delivered.before = store.releaseInsertionPoint(delivered.dock);
-        committed = store.deliverFiles(paths, delivered);
-    }
-    if (const auto& trace = store.trace())
-        trace("drop-target-commit", {{"before", found->drop.before ? found->drop.before->text() : std::string("end")},
-                                     {"committed", committed ? "true" : "false"}});
+    const std::string before = found->drop.before ? found->drop.before->text() : std::string("end");
+    const auto traced = [&store, before](bool committed) {
+        if (const auto& trace = store.trace())
+            trace("drop-target-commit", {{"before", before}, {"committed", committed ? "true" : "false"}});
+    };
+    // The files are taken on a later turn, as every drop's are, under the ticket: an edit
+    // session, a hidden Dock or quitting in between ends the drop before it does anything.
+    if (!valid) traced(false);
+    const bool started = valid && store.receiveDockFiles(paths, *ticket, environment.scheduler, traced);
     end();
-    if (committed && reportedOut) *reportedOut = told(op, allowed);
-    return committed;
+    if (started && reportedOut) *reportedOut = told(op, allowed);
+    return started;
 }
 
 DragOperation BarFileDrop::told(DragOperation offered, DragOperations allowed) {

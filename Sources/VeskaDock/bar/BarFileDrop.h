@@ -53,7 +53,7 @@ std::optional<FileDropHoverTarget> stripHover(const std::optional<DockFileDropHo
 // The bar as the destination of file drags: resolves what lies under the pointer (an
 // item, a gap between icons, or nothing) to a zone of the Dock, keeps the panel's drop
 // hover, the gap and the alias cursor in step, offers one operation, and on a drop
-// admits the zone's ticket and hands the files to the Dock's drop store. Choices made
+// admits the zone's ticket and hands the files to the Dock's drop reads. Choices made
 // during the hover (a folder operation, a forced open) are remembered per target owner
 // for the one drag sequence. Main thread.
 class BarFileDrop {
@@ -94,7 +94,8 @@ public:
                           DragOperations allowed);
     DragOperation enter(const BarFileDrag& drag, zavorovu::Point point, DragModifiers modifiers,
                         DragOperations allowed);
-    // The drop: whether it was taken, and what the source is told of it (`told`).
+    // The drop: whether its files are taken in (they are read and delivered on a later
+    // turn, while its ticket stands), and what the source is told of it (`told`).
     bool perform(const BarFileDrag& drag, zavorovu::Point point, DragModifiers modifiers, DragOperations allowed,
                  DragOperation* reported = nullptr);
     // Forgets the drag and every trace of it.

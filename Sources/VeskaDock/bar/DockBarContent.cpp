@@ -121,6 +121,9 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
             return state_.restingFrame;
         };
         hooks.desktop = services_.itemRemoval;
+        hooks.removalCursor = [this](bool removing) {
+            if (dragCursor_) dragCursor_->setRemoving(removing);
+        };
         hooks.removed = [this](Point at) {
             if (services_.removalShrink && !state_.reduceMotion() && !services_.store.config().reduceMotion)
                 services_.removalShrink(dragImage_, at, dragIconSize_);
@@ -165,6 +168,7 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     ItemDragRequest request;
     request.source = view_.get();
     request.start = start;
+    request.cursor = dragCursor_ = std::make_shared<ItemDragCursor>();
     dragImage_ = {};
     dragIconSize_ = 0;
     const auto frame = view_->presentedStripScreenFrame();
@@ -187,6 +191,7 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     const QPointer<DockBarView> view(view_.get());
     const DockDirectDrag::Outcome outcome = services_.itemDrag(request);
     if (!view) return;
+    dragCursor_.reset();
     directDrag_->end(outcome, services_.mouseLocation ? services_.mouseLocation() : dragFrom_);
 }
 

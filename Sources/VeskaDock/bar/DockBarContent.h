@@ -218,6 +218,8 @@ private:
     // The dragged icon as shown, and its size in points, for its vanishing.
     QImage dragImage_;
     double dragIconSize_ = 0;
+    // The running drag's cursor.
+    std::shared_ptr<ItemDragCursor> dragCursor_;
     std::unique_ptr<BarDropWiring> drops_;
     std::unique_ptr<BarMotionWiring> motion_;
     BarHover* hover_ = nullptr;

@@ -136,6 +136,7 @@ void DockDirectDrag::setRemoving(bool removing) {
     removing_ = removing;
     if (hooks_.desktop.removalLabel)
         hooks_.desktop.removalLabel(removing ? std::optional(point_) : std::optional<zavorovu::Point>());
+    if (hooks_.removalCursor) hooks_.removalCursor(removing);
     store_.editing().setDockDirectRemoval(removing ? std::optional(removal_) : std::nullopt);
 }
 
@@ -183,6 +184,7 @@ void DockDirectDrag::finish() {
     if (removing_) {
         removing_ = false;
         if (hooks_.desktop.removalLabel) hooks_.desktop.removalLabel(std::nullopt);
+        if (hooks_.removalCursor) hooks_.removalCursor(false);
         store_.editing().setDockDirectRemoval(std::nullopt);
     }
     store_.editing().setDirectDragRunning(false);

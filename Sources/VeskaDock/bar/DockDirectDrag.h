@@ -70,6 +70,8 @@ public:
         // The item went off its Dock, let go at that point (screen space): its icon
         // vanishes there.
         std::function<void(zavorovu::Point)> removed;
+        // Shows the removal cursor while armed (true), the drag's own otherwise.
+        std::function<void(bool)> removalCursor;
         Desktop desktop;
     };
 

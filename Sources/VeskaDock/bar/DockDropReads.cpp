@@ -112,7 +112,11 @@ bool DockDropReads::dispatch(const Read& read, const std::vector<std::optional<s
     if (paths.empty() || paths.size() > maximumItems) return false;
     for (const std::string& path : paths)
         if (path.empty() || (exists_ && !exists_(path))) return false;
-    return drops_.deliverFiles(paths, read.ticket);
+    DockDropTicket ticket = read.ticket;
+    // Files dropped on the Dock itself, not on a place of their own, go where pinned
+    // files belong.
+    if (ticket.pin && !ticket.insertion && !ticket.before) ticket.before = drops_.releaseInsertionPoint(ticket.dock);
+    return drops_.deliverFiles(paths, ticket);
 }
 
 void DockDropReads::cancelInvalid() {

@@ -144,12 +144,12 @@ DockDropReads& DockDropStore::reads(platform::Scheduler& scheduler) {
 }
 
 bool DockDropStore::receiveDockFiles(const std::vector<std::string>& files, const DockDropTicket& ticket,
-                                     platform::Scheduler& scheduler) {
+                                     platform::Scheduler& scheduler, std::function<void(bool)> performed) {
     // The drag's files were read when it was dropped; each is taken after the drop returns.
     const auto load = [&scheduler, files](std::size_t index, DockDropReads::Report report) {
         scheduler.post("dock.drop-read", [report = std::move(report), path = files.at(index)] { report(path); });
     };
-    return reads(scheduler).receive(files.size(), load, ticket, {});
+    return reads(scheduler).receive(files.size(), load, ticket, std::move(performed));
 }
 
 bool DockDropStore::isDockArranging(const Uuid& dock) const {

@@ -158,9 +158,10 @@ public:
     virtual DockDropState* dropTable() { return nullptr; }
 
     // Reads the files of an admitted drop, each on a later turn of the main thread, and
-    // delivers them once all are in and the ticket still stands. Whether the read started.
+    // delivers them once all are in and the ticket still stands; `performed` hears once
+    // whether they were. Whether the read started.
     bool receiveDockFiles(const std::vector<std::string>& files, const DockDropTicket& ticket,
-                          platform::Scheduler& scheduler);
+                          platform::Scheduler& scheduler, std::function<void(bool)> performed = {});
     // The reads of drops in progress, made on first use.
     DockDropReads& reads(platform::Scheduler& scheduler);
 

@@ -1,13 +1,38 @@
 #pragma once
 
+#include <memory>
+
 #include <QImage>
+#include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 
 #include "VeskaDock/bar/DockDirectDrag.h"
 
+class QDrag;
 class QWidget;
 
 namespace veskadock {
+
+// The cursor of a running icon drag: Qt's own, or the removal cursor while the icon is
+// armed in the removal zone. Arming comes while the pointer rests, and Qt changes its
+// drag cursor only at the pointer's next move, so the removal cursor is shown at once.
+class ItemDragCursor {
+public:
+    // The drag it applies to, while it runs; none: it remembers what to show.
+    void attach(QDrag* drag);
+    void setRemoving(bool removing);
+    bool removing() const { return removing_; }
+
+    // A pointer with a small disc and bar beside it: let go here and the icon goes.
+    static const QPixmap& removalPixmap();
+
+private:
+    void apply();
+
+    QPointer<QDrag> drag_;
+    bool removing_ = false;
+};
 
 // The system drag of an icon dragged off a Dock's bar.
 struct ItemDragRequest {
@@ -15,6 +40,8 @@ struct ItemDragRequest {
     DockDirectDrag::Start start;
     QImage image;  // the icon as presented; none: the platform's default
     QPoint hotSpot;
+    // The drag's cursor, as the removal wants it; none: Qt's own all along.
+    std::shared_ptr<ItemDragCursor> cursor;
 };
 
 // Runs a Qt drag that moves the item (the edit-item type and the internal drag text)

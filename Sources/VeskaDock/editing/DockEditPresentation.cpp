@@ -298,6 +298,10 @@ void DockEditingPart::close() {
     shownOn_.clear();
 }
 
+void DockEditingPart::cancelDrops() { store_.cancelDockDropReads(); }
+
+void DockEditingPart::cancelInvalidDrops() { store_.cancelInvalidDockDropReads(); }
+
 void DockEditingPart::closeOn(const DockPanel& panel) {
     if (!coordinator_ || shownOn_.empty()) return;
     for (const auto& [key, entry] : coordinator_->entries())

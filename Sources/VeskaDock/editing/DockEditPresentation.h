@@ -97,6 +97,10 @@ public:
     void sync(const zavorovu::DesktopPresentation& presentation) override;
     void close() override;
     void closeOn(const DockPanel& panel) override;
+    // The store's sweeps of drop work: shutting down ends it all; a change of the running
+    // applications ends the drops whose instance went.
+    void cancelDrops() override;
+    void cancelInvalidDrops() override;
 
     DockEditPresentation& presentation() { return presentation_; }
 

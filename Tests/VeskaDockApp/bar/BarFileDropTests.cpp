@@ -10,6 +10,7 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "VeskaDock/bar/BarDropWiring.h"
+#include "VeskaDock/store/DockDropState.h"
 #include "VeskaDockApp/strip/StripTestSupport.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 
@@ -55,8 +56,10 @@ public:
         return ticket.pin ? addChanges : takesGiven;
     }
     const Trace& trace() const override { return observer; }
+    DockDropState* dropTable() override { return table; }
 
     zavorovu::AppConfig configuration;
+    DockDropState* table = nullptr;
     zavorovu::Uuid revision;
     std::vector<Call> calls;
     bool addChanges = true;
@@ -70,6 +73,7 @@ struct Harness {
     std::unique_ptr<StripModel> strip;
     std::unique_ptr<BarFileDrop> drop;
     DockStripInput input;
+    DockDropState table;
     RecordingDropStore store;
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     DockFileDropHover panelHover;
@@ -84,6 +88,7 @@ struct Harness {
     std::vector<std::map<std::string, std::string>> traces;
 
     Harness() {
+        store.table = &table;
         StripHooks hooks;
         hooks.hasWindow = [] { return true; };
         strip = std::make_unique<StripModel>(std::move(hooks));
@@ -299,6 +304,7 @@ TEST(BarFileDrop, TheDropUsesTheLastProposalForItsOwner) {
     EXPECT_EQ(h.drop->folderProposal()->second, FolderDropOperation::copy);
     // Option released before the drop.
     EXPECT_TRUE(h.drop->perform(files(document), Harness::at(5), {}, all));
+    h.scheduler.advance(0);
     ASSERT_EQ(h.store.calls.size(), 1u);
     EXPECT_EQ(h.store.calls[0].what, "give");
     EXPECT_EQ(h.store.calls[0].before, numbered(5)) << "the folder item receives the files";
@@ -309,6 +315,7 @@ TEST(BarFileDrop, TheDropUsesTheLastProposalForItsOwner) {
     // A new drag sequence forgets the choice.
     h.drop->propose(files(document, 7), Harness::at(5), {true, false}, all);
     EXPECT_TRUE(h.drop->perform(files(document, 8), Harness::at(5), {}, all));
+    h.scheduler.advance(0);
     EXPECT_EQ(h.store.calls.back().operation, FolderDropOperation::move);
 }
 
@@ -319,6 +326,7 @@ TEST(BarFileDrop, AForcedOpenIsRememberedForTheDrop) {
     EXPECT_EQ(h.drop->forcedOwner(), h.owner(2));
     EXPECT_EQ(h.drop->propose(files(document), Harness::at(2), {true, true}, linkOp), DragOperation::link);
     EXPECT_TRUE(h.drop->perform(files(document), Harness::at(2), {}, linkOp));
+    h.scheduler.advance(0);
     ASSERT_EQ(h.store.calls.size(), 1u);
     EXPECT_EQ(h.store.calls[0].what, "give");
     EXPECT_EQ(h.store.calls[0].before, h.cell(2).entry.item.id);
@@ -359,12 +367,14 @@ TEST(BarFileDrop, DropsAreCheckedBeforeTheFilesGoAnywhere) {
     Harness h;
     std::vector<std::string> many(129, "/home/u/a.txt");
     EXPECT_FALSE(h.drop->perform(files(many), Harness::at(5), {}, copyOp | moveOp));
+    h.scheduler.advance(0);
     EXPECT_TRUE(h.store.calls.empty());
 }
 
 TEST(BarFileDrop, ApplicationsDroppedInAGapArePinnedThere) {
     Harness h;
     EXPECT_TRUE(h.drop->perform(files(apps), {60, 24}, {}, copyOp));
+    h.scheduler.advance(0);
     ASSERT_EQ(h.store.calls.size(), 1u);
     EXPECT_EQ(h.store.calls[0].what, "pin");
     EXPECT_EQ(h.store.calls[0].paths, apps);
@@ -373,9 +383,12 @@ TEST(BarFileDrop, ApplicationsDroppedInAGapArePinnedThere) {
     EXPECT_EQ(h.traces.back().at("committed"), "true");
 
     h.store.addChanges = false;
-    EXPECT_FALSE(h.drop->perform(files(apps, 2), {60, 24}, {}, copyOp)) << "an unchanged configuration";
+    EXPECT_TRUE(h.drop->perform(files(apps, 2), {60, 24}, {}, copyOp)) << "taken in, to be read";
+    h.scheduler.advance(0);
+    EXPECT_EQ(h.traces.back().at("committed"), "false") << "an unchanged configuration";
     // A source that offers only a link gets no pin: the Dock copies what it pins.
     EXPECT_FALSE(h.drop->perform(files(apps, 3), {60, 24}, {}, linkOp));
+    h.scheduler.advance(0);
     EXPECT_EQ(h.store.calls.size(), 2u);
 }
 
@@ -396,6 +409,7 @@ TEST(BarFileDrop, TheDropIntoAFolderCopiesAcrossVolumes) {
     Harness h;
     h.sameVolume = false;
     EXPECT_TRUE(h.drop->perform(files(document), Harness::at(5), {}, copyOp | moveOp));
+    h.scheduler.advance(0);
     EXPECT_EQ(h.store.calls.back().operation, FolderDropOperation::copy);
 }
 
@@ -424,7 +438,8 @@ TEST(BarFileDrop, AnApplicationOpensTheTypesItsEntryLists) {
 }
 
 // A drop the Dock takes as a move is carried out by the Dock itself: its source hears of a
-// copy, or of nothing, and never deletes what the Dock left where it was.
+// copy, or of nothing, and never deletes what the Dock left where it was. The source is
+// answered before the files are read, so a drop the receiver then refuses is a copy too.
 TEST(BarFileDrop, TheSourceOfADropIsNeverToldOfAMove) {
     struct Case {
         const char* name;
@@ -435,7 +450,7 @@ TEST(BarFileDrop, TheSourceOfADropIsNeverToldOfAMove) {
     } cases[] = {
         {"a move into a folder", 5, copyOp | moveOp, true, DragOperation::copy},
         {"a move into a folder, a source offering only a move", 5, moveOp, true, DragOperation::none},
-        {"a move the folder takes nothing of", 5, copyOp | moveOp, false, DragOperation::none},
+        {"a move the folder takes nothing of", 5, copyOp | moveOp, false, DragOperation::copy},
         {"files put in the Trash", 6, copyOp | moveOp, true, DragOperation::copy},
         {"an application opening the files", 2, copyOp | moveOp, true, DragOperation::copy},
     };
@@ -443,8 +458,49 @@ TEST(BarFileDrop, TheSourceOfADropIsNeverToldOfAMove) {
         Harness h;
         h.store.takesGiven = c.taken;
         DragOperation told = DragOperation::move;
-        EXPECT_EQ(h.drop->perform(files(document), Harness::at(c.item), {}, c.allowed, &told), c.taken) << c.name;
+        EXPECT_TRUE(h.drop->perform(files(document), Harness::at(c.item), {}, c.allowed, &told)) << c.name;
         EXPECT_EQ(told, c.told) << c.name;
+        h.scheduler.advance(0);
+        ASSERT_EQ(h.traces.size(), 1u) << c.name;
+        EXPECT_EQ(h.traces[0].at("committed"), c.taken ? "true" : "false") << c.name;
+    }
+}
+
+// A drop on the icons goes through the drop reads under its ticket, as every drop on the
+// Dock does: the files are taken on a later turn, listed for the store's sweeps until
+// then, and an edit session begun in between (a new edit revision) ends the drop with
+// nothing done.
+TEST(BarFileDrop, ADropOnTheIconsIsReadUnderItsTicketAndEndsWhenTheTicketFalls) {
+    Harness h;
+    EXPECT_TRUE(h.drop->perform(files(document), Harness::at(5), {}, copyOp | moveOp));
+    EXPECT_TRUE(h.store.calls.empty()) << "nothing before the read";
+    ASSERT_EQ(h.table.dockDropReads().size(), 1u);
+    const DockDropRead read = h.table.dockDropReads().begin()->second;
+    EXPECT_EQ(read.dock, h.input.dock.id);
+    EXPECT_TRUE(read.stands());
+    h.scheduler.advance(0);
+    ASSERT_EQ(h.store.calls.size(), 1u);
+    EXPECT_TRUE(h.table.dockDropReads().empty());
+
+    struct Case {
+        const char* name;
+        bool swept;
+    } cases[] = {{"swept", true}, {"checked when the files are in", false}};
+    for (const Case& c : cases) {
+        Harness h;
+        EXPECT_TRUE(h.drop->perform(files(document), Harness::at(5), {}, copyOp | moveOp)) << c.name;
+        h.store.revision = zavorovu::Uuid::random();
+        if (c.swept) {
+            ASSERT_EQ(h.table.dockDropReads().size(), 1u) << c.name;
+            const DockDropRead read = h.table.dockDropReads().begin()->second;
+            EXPECT_FALSE(read.stands()) << c.name;
+            read.cancel();
+            EXPECT_TRUE(h.table.dockDropReads().empty()) << c.name;
+        }
+        h.scheduler.advance(0);
+        EXPECT_TRUE(h.store.calls.empty()) << c.name;
+        ASSERT_EQ(h.traces.size(), 1u) << c.name << ": told once";
+        EXPECT_EQ(h.traces[0].at("committed"), "false") << c.name;
     }
 }
 

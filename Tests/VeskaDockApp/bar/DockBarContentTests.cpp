@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -24,9 +25,11 @@
 #include "VeskaDock/bar/DragGripView.h"
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/hover/DockBarHover.h"
+#include "VeskaDock/hover/DockIconResizing.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDockApp/activation/WindowActionsTestSupport.h"
+#include "ZavoRovu/operations/DisplayItemSynchronization.h"
 
 namespace veskadock::test {
 namespace {
@@ -496,6 +499,126 @@ TEST_F(DockBarContentTest, FileDragsGoToTheFileTargetsAndItemDragsToTheWholeBar)
     coordinator.reset();  // before the drops it was given
 }
 
+// X11's drop carries no position: Qt hands over the last one, relative to the window as
+// it stood then. A Dock that grew under the still pointer after answering must take the
+// drop where the pointer is, on the icon that answered, not where the old position falls
+// in the grown window.
+TEST_F(DockBarContentTest, AFileDropLandsOnTheIconThatAnsweredThoughTheDockGrewSince) {
+    const auto windows = test::windowActions(scheduler, platform, fileSystem, directory);
+    NativeCellActivation activation(scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory,
+                                    *windows);
+    std::vector<std::string> trashed;
+    std::unique_ptr<StoreDockDrops> drops;
+    entryParts = [&](const std::string& key, DockPanel& panel, PanelState& state) {
+        if (!drops)
+            drops = std::make_unique<StoreDockDrops>(
+                *store, activation, fileSystem,
+                StoreDockDrops::FileWork{scheduler, nullptr, [&](const std::string& path) {
+                                             trashed.push_back(path);
+                                             return true;
+                                         }});
+        DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
+                                 &cache,    [this] { return mouse; }};
+        services.drops = drops.get();
+        services.frameClock = &desktop.frameClock();
+        return DockBarHover::makeParts(services, DockHoverServices{desktop.displays()}, key, panel, state);
+    };
+    startWith([&](DockConfig& d) {
+        d.items.emplace_back(ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
+    });
+    // The bars go before the drops they were given, however the test ends.
+    const std::shared_ptr<void> bars(nullptr, [this](void*) { coordinator.reset(); });
+    write("a.txt", "a");
+    DockBarView& view = bar().view();
+    // The tests' panel windows hold no Qt window: the bar stands on its own, shown.
+    view.show();
+    const Rect resting = view.panel()->view;
+    const Rect trash = iconRects().back();
+    const Point over{trash.midX(), trash.midY()};
+    const QPointF local(over.x - resting.minX(), resting.maxY() - over.y);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.txt")))});
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(local.toPoint(), offered, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << "the Trash takes the file, its source keeps nothing back";
+
+    // The pointer stands still over the Trash and magnifies it: the window grows.
+    mouse = over;
+    bar().hover()->pointerMoved(mouse);
+    settle();
+    const Rect grown = view.panel()->view;
+    ASSERT_NE(grown, resting);
+    const Point stale{grown.minX() + local.x(), grown.maxY() - local.y()};
+    const Rect magnified = iconRects().back();
+    ASSERT_FALSE(stale.x >= magnified.minX() && stale.x < magnified.maxX() && stale.y >= magnified.minY() &&
+                 stale.y < magnified.maxY())
+        << "the old position read in the grown window falls off the Trash";
+
+    QDropEvent drop(local, offered, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    scheduler.advance(0);
+    EXPECT_EQ(trashed, std::vector<std::string>{path("a.txt")});
+    EXPECT_EQ(store->config().docks[0].items.size(), 4u) << "nothing was pinned instead";
+}
+
+// While an icon of a Dock bound to one display is armed for removal, every bar draws
+// without it: its own Dock's and those of the other single-display Docks that share its
+// items, whose copies go with it. Once disarmed, all of them show it again.
+TEST_F(DockBarContentTest, WhileAnIconIsRemovedTheBarsOfItsSharedCopiesHoldThemBack) {
+    std::shared_ptr<DockIconResizing> resizing;
+    entryParts = [&](const std::string& key, DockPanel& panel, PanelState& state) {
+        if (!resizing) resizing = std::make_shared<DockIconResizing>(*store, scheduler);
+        DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
+                                 &cache,    [this] { return mouse; }};
+        services.frameClock = &desktop.frameClock();
+        services.presentedDock = [&resizing](const DockConfig& dock) { return resizing->dockForPresentation(dock); };
+        return DockBarHover::makeParts(services, DockHoverServices{desktop.displays()}, key, panel, state);
+    };
+    const auto shape = [this](const char* display) {
+        return [this, display](DockConfig& d) {
+            d.displayIDs = {display};
+            for (int i = 0; i < 3; ++i) {
+                const std::string path = "/apps/" + std::to_string(i) + ".desktop";
+                icons.setSource(path, {{}, "red"});
+                zavorovu::DockItem item(ItemKind::app, "App " + std::to_string(i), path, zavorovu::ItemsMode::shared,
+                                        uuids);
+                item.options[std::string(zavorovu::sharedKeyOption)] = "k" + std::to_string(i);
+                d.items.push_back(item);
+            }
+        };
+    };
+    zavorovu::AppConfig config = configWith({shape("A"), shape("B")});
+    config.itemsMode = zavorovu::ItemsMode::shared;
+    start(config.validated());
+    settle();
+    const std::string a = key(0, "A"), b = key(1, "B");
+    ASSERT_TRUE(coordinator->entry(a) && coordinator->entry(b));
+    const auto drawn = [&](const std::string& k) {
+        std::vector<std::string> keys;
+        for (const auto& cell : dynamic_cast<DockBarContent&>(*entry(k).content).view().strip()->model().cells())
+            keys.push_back(zavorovu::sharedIdentity(cell->entry.item).value_or("?"));
+        return keys;
+    };
+    const std::vector<std::string> all{"k0", "k1", "k2"};
+    ASSERT_EQ(drawn(a), all);
+    ASSERT_EQ(drawn(b), all);
+
+    const zavorovu::DockConfig& dragged = store->config().docks[0];
+    store->editing().setDockDirectRemoval(DockDirectRemoval{dragged.id, dragged.items[1].id, "k1"});
+    settle();
+    EXPECT_EQ(drawn(a), (std::vector<std::string>{"k0", "k2"})) << "its own Dock";
+    EXPECT_EQ(drawn(b), (std::vector<std::string>{"k0", "k2"})) << "the copy on the other display's Dock";
+
+    store->editing().setDockDirectRemoval(std::nullopt);
+    settle();
+    EXPECT_EQ(drawn(a), all);
+    EXPECT_EQ(drawn(b), all);
+    EXPECT_EQ(store->config().docks[1].items.size(), 3u) << "nothing was removed";
+}
+
 TEST_F(DockBarContentTest, TheFoldedControlExpandsTheDockAndTheCollapseControlFoldsItAgain) {
     startWith([](DockConfig& d) { d.behavior.collapse = true; });
     PanelState& state = *only().state;
@@ -871,8 +994,12 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
                 EXPECT_EQ(store->editing().dockDirectRemoval()->item, before[0]);
                 EXPECT_EQ(label, std::optional(zone)) << "the label over the pointer";
             }
+            EXPECT_EQ(request.cursor && request.cursor->removing(), armed) << "the removal cursor while armed";
             mouse = each.release;
             scheduler.advance(frame);
+            if (!(each.release == zone)) {
+                EXPECT_FALSE(request.cursor && request.cursor->removing()) << "back to the drag's own";
+            }
             buttonDown = each.stillHeld;
             return DockDirectDrag::Outcome::cancelled;
         };

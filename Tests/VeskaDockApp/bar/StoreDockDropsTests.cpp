@@ -852,6 +852,32 @@ TEST_F(DockDropReadsTest, AReadRefusesNoneOrTooManyItemsAndFailsWholeWhenAnItemH
     }
 }
 
+// Files let go on the Dock itself go where pinned files belong, in front of the divider;
+// files let go in a gap stay there, the one at the end too.
+TEST_F(DockDropReadsTest, FilesLetGoOnTheDockGoWherePinnedFilesBelongAndInAGapWhereTheyWereLetGo) {
+    write("a.txt", "a");
+    write("b.txt", "b");
+    struct Case {
+        const char* name;
+        bool insertion;
+        std::vector<std::string> targets;
+    } cases[] = {
+        {"on the Dock", false, {path("b.txt"), path("a.txt"), ""}},
+        {"in the gap at the end", true, {path("b.txt"), "", path("a.txt")}},
+    };
+    for (const Case& c : cases) {
+        secondDock({DockItem(ItemKind::file, "b.txt", path("b.txt"), ItemsMode::separate, uuids),
+                    DockItem(ItemKind::divider, std::nullopt, "", ItemsMode::separate, uuids)});
+        ItemDrop drop = zone(1);
+        drop.insertion = c.insertion;
+        const auto ticket = drop.fileTicket();
+        ASSERT_TRUE(ticket) << c.name;
+        ASSERT_TRUE(drops->receiveDockFiles({path("a.txt")}, *ticket, scheduler)) << c.name;
+        scheduler.advance(0);
+        EXPECT_EQ(targets(1), c.targets) << c.name;
+    }
+}
+
 TEST_F(DockDropReadsTest, AnItemThatNeverReportsEndsTheReadAfter15Seconds) {
     write("a.txt", "a");
     Started read;

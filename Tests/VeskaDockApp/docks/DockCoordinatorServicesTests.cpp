@@ -1,5 +1,13 @@
 #include "DockCoordinatorTestSupport.h"
 
+#include <QWidget>
+
+#include "VeskaDock/activation/NativeCellActivation.h"
+#include "VeskaDock/bar/DockDropReads.h"
+#include "VeskaDock/bar/StoreDockDrops.h"
+#include "VeskaDock/editing/DockEditPresentation.h"
+#include "VeskaDockApp/activation/WindowActionsTestSupport.h"
+
 namespace veskadock::test {
 namespace {
 
@@ -170,6 +178,65 @@ TEST_F(DockCoordinatorTest, ApplicationChangesReconcileAtOnce) {
     desktop.launch(mail);
     scheduler.runPending();
     EXPECT_GE(log.count("trail configuration"), 1u);
+}
+
+// The coordinator sweeps drop work whenever the running applications change: a drop on
+// a running instance that quit meanwhile ends with nothing done; one whose instance
+// still runs goes on. Shutting down ends every drop.
+TEST_F(DockCoordinatorTest, AChangeOfTheRunningApplicationsEndsTheDropsOfAnInstanceThatWent) {
+    makeEditing = [this] {
+        DockEditPresentation::Panels panels;
+        panels.make = [](const DockEditPresentation::Panel&, const zavorovu::Rect&) {
+            return std::make_unique<QWidget>();
+        };
+        panels.place = [](QWidget&, const zavorovu::Rect&) {};
+        return std::make_shared<DockEditingPart>(*store, scheduler, panels);
+    };
+    start(configWith({[this](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.items.emplace_back(zavorovu::ItemKind::app, "Mail", "/wharfline-test/applications/Mail.desktop",
+                             zavorovu::ItemsMode::separate, uuids);
+    }}));
+    settle();
+    const auto windows = test::windowActions(scheduler, platform, fileSystem, directory);
+    NativeCellActivation activation(scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory,
+                                    *windows);
+    StoreDockDrops drops(*store, activation, fileSystem, StoreDockDrops::FileWork{scheduler, nullptr, {}});
+    const auto instance = [&](const char* name) {
+        platform::sim::Desktop::ApplicationSetup setup;
+        setup.bundlePath = std::string("/wharfline-test/applications/") + name + ".desktop";
+        setup.name = name;
+        return desktop.launch(setup);
+    };
+    const platform::RunningApplicationPtr mail = instance("Mail"), notes = instance("Notes");
+    scheduler.runPending();
+    // A drop on each instance, its files not yet read.
+    std::vector<std::string> answers;
+    const auto read = [&](const platform::RunningApplicationPtr& application, std::string name) {
+        DockDropTicket ticket;
+        ticket.dock = store->config().docks[0].id;
+        ticket.dynamicApplication = application;
+        ticket.dynamicSource = store->config().docks[0].items.back().id;
+        ticket.pin = false;
+        ticket.editRevision = store->editing().dockEditRevision();
+        ASSERT_TRUE(drops.acceptsDockDrop(ticket));
+        ASSERT_TRUE(drops.reads(scheduler).receive(
+            1, [](std::size_t, DockDropReads::Report) {}, ticket,
+            [&answers, name](bool performed) { answers.push_back(name + (performed ? " performed" : " ended")); }));
+    };
+    read(mail, "mail");
+    read(notes, "notes");
+    ASSERT_EQ(store->drops().dockDropReads().size(), 2u);
+
+    desktop.quit(mail);
+    scheduler.runPending();
+    EXPECT_EQ(answers, std::vector<std::string>{"mail ended"});
+    EXPECT_EQ(store->drops().dockDropReads().size(), 1u) << "the drop on Notes goes on";
+
+    coordinator->shutdown();
+    EXPECT_EQ(answers, (std::vector<std::string>{"mail ended", "notes ended"}));
+    EXPECT_TRUE(store->drops().dockDropReads().empty());
+    coordinator.reset();
 }
 
 }  // namespace

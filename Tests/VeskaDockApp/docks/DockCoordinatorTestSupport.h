@@ -195,7 +195,7 @@ public:
         parts.presentation = presentation;
         parts.windowOverlap = makeOverlap ? makeOverlap() : overlap;
         parts.reservation = makeReservation ? makeReservation() : std::make_shared<LoggingReservation>(log);
-        parts.editing = std::make_shared<LoggingEditing>(log);
+        parts.editing = makeEditing ? makeEditing() : std::make_shared<LoggingEditing>(log);
         parts.windowOpeningBubble = std::make_shared<LoggingBubble>(log, "window opening");
         parts.applicationDropBubble = std::make_shared<LoggingBubble>(log, "application drop");
         parts.pointer = makePointer ? makePointer() : std::make_shared<LoggingPointer>(log);
@@ -259,6 +259,8 @@ public:
     std::function<std::shared_ptr<ScreenReservation>()> makeReservation;
     // Likewise the window-overlap part; none: the scripted one.
     std::function<std::shared_ptr<WindowOverlapWatch>()> makeOverlap;
+    // Likewise the editing part; none: a logging one.
+    std::function<std::shared_ptr<DockEditingPresentation>()> makeEditing;
     std::shared_ptr<LoggingSystemDock> systemDock = std::make_shared<LoggingSystemDock>(log);
     std::shared_ptr<ScriptedPresentation> presentation = std::make_shared<ScriptedPresentation>(log);
     std::shared_ptr<ScriptedOverlap> overlap = std::make_shared<ScriptedOverlap>(log);
