@@ -614,5 +614,49 @@ TEST_F(ItemMenuEndToEndTest, ARecentDocumentAndAnActionOfTheEntryOpenThroughItsE
         15));
 }
 
+// A running browser's item offers a new window of it: another instance opens one on the
+// Dock's display (where Open would only bring the running one forward).
+TEST_F(ItemMenuEndToEndTest, ABrowsersMenuOpensANewWindowOfIt) {
+    constexpr const char* browserClass = "e2e-menu-browser";
+    entry = home() + "/system/applications/chromium.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Browser\nExec=" WHARFLINE_X11_CLIENT << " --class "
+                         << browserClass << " --window Browser\nIcon=" << appClass
+                         << "\nStartupWMClass=" << browserClass << "\n";
+    X11TestClient running(browserClass);
+    running.open("main", 320, 200, "Browser");
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    struct Ending {
+        std::int32_t kept;
+        ~Ending() {
+            for (const pid_t pid : processesWith("e2e-menu-browser"))
+                if (pid != kept) ::kill(pid, SIGTERM);
+        }
+    } ending{running.pid()};
+    const auto others = [&] {
+        std::vector<pid_t> found = processesWith(browserClass);
+        std::erase(found, static_cast<pid_t>(running.pid()));
+        return found;
+    };
+    ASSERT_TRUE(others().empty());
+    const auto appIcon = icon(primaryRoot, appColour, "browser-icon-drawn");
+    ASSERT_TRUE(appIcon);
+    ASSERT_TRUE(openMenu(*appIcon, "browser-menu"));
+    screenshot("browser-menu");
+    press({keys::n, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(eventually(
+        "browser-window",
+        [&] {
+            for (const pid_t pid : others())
+                for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), pid))
+                    if (covers(primaryRoot, window.root)) return true;
+            return false;
+        },
+        15));
+}
+
 }  // namespace
 }  // namespace platform::test
