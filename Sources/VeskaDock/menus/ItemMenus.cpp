@@ -184,8 +184,9 @@ void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar
                          return collation.compare(a.title, b.title) < 0;
                      });
     if (in.recentDocuments.empty()) return;
-    // Handed over as a drop on the item hands files: the running instance's own Open
-    // for an application started on the bus, else the entry's Exec with the file.
+    // Handed over the way a drop on the item hands files over: the running instance's own
+    // Open for an application started on the bus, else the entry's Exec with the file. A
+    // bus call left unanswered is not tried again another way, which might open it twice.
     in.commands.openDocument = [store, fileSystem, probe, item = entry.item, bus = services_.bus,
                                 activation = &services_.activation, pid = application->pid(),
                                 background](const std::string& path) {
