@@ -105,9 +105,22 @@ void BM_ApplicationMenuOfFiftyWindows(benchmark::State& state) {
         if (id % 5 == 0) inputs.minimized.insert(id);
     }
     const auto command = [] {};
-    inputs.commands = {
-        command, [](const WindowInfo&) {},  command, command, command, command, command, command, command, command,
-        command, [](const std::string&) {}, command};
+    inputs.commands = {command,
+                       [](const WindowInfo&) {},
+                       command,
+                       command,
+                       command,
+                       command,
+                       command,
+                       command,
+                       command,
+                       command,
+                       command,
+                       [](const std::string&) {},
+                       command,
+                       [](const std::string&) {},
+                       [](const std::string&) {},
+                       command};
     for (auto _ : state) {
         const DockMenuPtr menu = itemMenuContent::itemMenu(inputs);
         benchmark::DoNotOptimize(bubbleMenuRows(*menu, false));

@@ -102,6 +102,10 @@ public:
     // without activating anything, also when it runs already. On Linux the desktop entry's
     // Exec line with its field codes expanded; never through a shell.
     virtual bool launchNewInstance(const std::string& applicationPath, const std::vector<std::string>& arguments) = 0;
+    // Runs one of the application's own commands by its id, as its launcher offers them.
+    // On Linux the Exec line of the entry's [Desktop Action <id>] group, never through a
+    // shell; false for an id the entry does not list.
+    virtual bool runAction(const std::string& applicationPath, const std::string& actionID) = 0;
     virtual bool activate(const RunningApplication& application, ActivationOptions options) = 0;
     virtual bool hide(const RunningApplication& application) = 0;
     virtual bool unhide(const RunningApplication& application) = 0;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "Platform/Displays.h"
 #include "Platform/Platform.h"
@@ -50,6 +52,8 @@ constexpr xcb_keysym_t right = 0xff53;
 constexpr xcb_keysym_t enter = 0xff0d;
 constexpr xcb_keysym_t altLeft = 0xffe9;
 constexpr xcb_keysym_t d = 0x64;
+constexpr xcb_keysym_t c = 0x63;
+constexpr xcb_keysym_t n = 0x6e;
 }  // namespace keys
 
 std::optional<xcb_keycode_t> keycodeOf(XcbConnection& connection, xcb_keysym_t keysym) {
@@ -505,6 +509,153 @@ TEST_F(ItemMenuEndToEndTest, ChoicesOfTheFolderMenuAndTheOptionsSubmenuChangeThe
                                         return item.kind == ItemKind::app && item.target == entry;
                                     }) == 2;
     }));
+}
+
+// The processes whose command line holds `word`, for ending those the application started.
+std::vector<pid_t> processesWith(const std::string& word) {
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (line.find(word) != std::string::npos) found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+}
+
+std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> read;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) read.push_back(line);
+    return read;
+}
+
+// A running application's menu lists the documents it recently used, as the desktop's
+// recently-used list has them, and its entry's own actions; a document row opens that
+// document with the application (the file its argument), an action row runs the action.
+TEST_F(ItemMenuEndToEndTest, ARecentDocumentAndAnActionOfTheEntryOpenThroughItsExec) {
+    const std::string opened = directory.path().toStdString() + "/opened.txt";
+    const std::string composed = directory.path().toStdString() + "/composed.txt";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Amber\nExec=" WHARFLINE_X11_CLIENT << " --class "
+                         << appClass << " --window Amber --record-arguments " << opened << " %f\nIcon=" << appClass
+                         << "\nStartupWMClass=" << appClass
+                         << "\nMimeType=text/markdown;\nActions=compose;\n\n[Desktop Action compose]\nName=Compose\n"
+                         << "Exec=" WHARFLINE_X11_CLIENT " --class " << appClass
+                         << " --window Compose --record-arguments " << composed << " --compose\n";
+    // Amber's notes; a picture of another application; a document of Amber's that is gone.
+    const std::string share = home() + "/share";
+    std::filesystem::create_directories(share);
+    const auto url = [](const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+    };
+    const auto bookmark = [](const std::string& href, const std::string& type, const std::string& name) {
+        return "<bookmark href=\"" + href +
+               "\" added=\"2026-03-01T10:00:00Z\" modified=\"2026-03-01T10:00:00Z\" visited=\"2026-03-01T10:00:00Z\">"
+               "<info><metadata owner=\"http://freedesktop.org\"><mime:mime-type type=\"" +
+               type + "\"/><bookmark:applications><bookmark:application name=\"" + name + "\" exec=\"'" + name +
+               " %u'\" modified=\"2026-03-01T10:00:00Z\" count=\"1\"/>"
+               "</bookmark:applications></metadata></info></bookmark>\n";
+    };
+    const std::string picture = directory.path().toStdString() + "/photo.png";
+    std::ofstream(picture) << "png";
+    std::ofstream(share + "/recently-used.xbel")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\" "
+           "xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+           "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        << bookmark(url(file), "text/plain", "Amber") << bookmark(url(picture), "image/png", "Viewer")
+        << bookmark(url(directory.path().toStdString() + "/gone.txt"), "text/plain", "Amber") << "</xbel>\n";
+
+    X11TestClient client(appClass);
+    client.open("main", 320, 200, "Amber");
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    struct Ending {
+        std::string word;
+        ~Ending() {
+            for (const pid_t pid : processesWith(word)) ::kill(pid, SIGTERM);
+        }
+    } ending{directory.path().toStdString()};
+    const auto appIcon = icon(primaryRoot, appColour, "app-icon-drawn");
+    ASSERT_TRUE(appIcon);
+
+    ASSERT_TRUE(openMenu(*appIcon, "menu-with-documents"));
+    screenshot("recent-documents-menu");
+    // Typing picks the row of that title: the notes.
+    press({keys::n, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+    ASSERT_TRUE(eventually(
+        "document-opened",
+        [&] {
+            const auto arguments = lines(opened);
+            return !arguments.empty() && arguments.back() == file;
+        },
+        15));
+    const std::vector<std::string> arguments = lines(opened);
+    EXPECT_EQ(std::count(arguments.begin(), arguments.end(), file), 1) << "the file is one argument";
+
+    // The entry's action runs its own Exec line.
+    const auto again = icon(primaryRoot, appColour, "app-icon-again");
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(openMenu(*again, "menu-with-action"));
+    press({keys::c, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(eventually(
+        "action-run",
+        [&] {
+            const auto arguments = lines(composed);
+            return !arguments.empty() && arguments.back() == "--compose";
+        },
+        15));
+}
+
+// A running browser's item offers a new window of it: another instance opens one on the
+// Dock's display (where Open would only bring the running one forward).
+TEST_F(ItemMenuEndToEndTest, ABrowsersMenuOpensANewWindowOfIt) {
+    constexpr const char* browserClass = "e2e-menu-browser";
+    entry = home() + "/system/applications/chromium.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Browser\nExec=" WHARFLINE_X11_CLIENT << " --class "
+                         << browserClass << " --window Browser\nIcon=" << appClass
+                         << "\nStartupWMClass=" << browserClass << "\n";
+    X11TestClient running(browserClass);
+    running.open("main", 320, 200, "Browser");
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    struct Ending {
+        std::int32_t kept;
+        ~Ending() {
+            for (const pid_t pid : processesWith("e2e-menu-browser"))
+                if (pid != kept) ::kill(pid, SIGTERM);
+        }
+    } ending{running.pid()};
+    const auto others = [&] {
+        std::vector<pid_t> found = processesWith(browserClass);
+        std::erase(found, static_cast<pid_t>(running.pid()));
+        return found;
+    };
+    ASSERT_TRUE(others().empty());
+    const auto appIcon = icon(primaryRoot, appColour, "browser-icon-drawn");
+    ASSERT_TRUE(appIcon);
+    ASSERT_TRUE(openMenu(*appIcon, "browser-menu"));
+    screenshot("browser-menu");
+    press({keys::n, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(closed());
+    EXPECT_TRUE(eventually(
+        "browser-window",
+        [&] {
+            for (const pid_t pid : others())
+                for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), pid))
+                    if (covers(primaryRoot, window.root)) return true;
+            return false;
+        },
+        15));
 }
 
 }  // namespace

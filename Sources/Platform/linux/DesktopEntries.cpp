@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include <QString>
@@ -135,8 +137,11 @@ std::optional<std::string> desktopFileId(const std::string& directory, const std
 
 std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::string& locale) {
     const auto candidates = localeCandidates(locale);
-    std::map<std::string, std::string> values;
-    bool inGroup = false, sawGroup = false;
+    using Values = std::map<std::string, std::string>;
+    // Every group's keys; a group given twice keeps its first appearance.
+    std::map<std::string, Values> groups;
+    Values* values = nullptr;
+    std::set<std::string> seenGroups;
     std::size_t start = 0;
     while (start <= text.size()) {
         auto end = text.find('\n', start);
@@ -145,37 +150,38 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
         start = end + 1;
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
-            if (inGroup) break;  // the entry's group is over
-            inGroup = line == "[Desktop Entry]";
-            sawGroup = sawGroup || inGroup;
+            const std::string group(line.size() >= 2 && line.back() == ']' ? line.substr(1, line.size() - 2) : "");
+            values = !group.empty() && seenGroups.insert(group).second ? &groups[group] : nullptr;
             continue;
         }
-        if (!inGroup) continue;
+        if (!values) continue;
         const auto equals = line.find('=');
         if (equals == std::string_view::npos) continue;
         // A key given twice keeps its first value.
-        values.emplace(std::string(trimmed(line.substr(0, equals))),
-                       unescapeDesktopValue(trimmed(line.substr(equals + 1))));
+        values->emplace(std::string(trimmed(line.substr(0, equals))),
+                        unescapeDesktopValue(trimmed(line.substr(equals + 1))));
     }
-    if (!sawGroup) return std::nullopt;
+    const auto main = groups.find("Desktop Entry");
+    if (main == groups.end()) return std::nullopt;
 
-    auto value = [&](const std::string& key) {
-        const auto found = values.find(key);
-        return found == values.end() ? std::string() : found->second;
+    auto valueIn = [](const Values& in, const std::string& key) {
+        const auto found = in.find(key);
+        return found == in.end() ? std::string() : found->second;
     };
+    auto localized = [&](const Values& in, const std::string& key) {
+        for (const auto& candidate : candidates) {
+            const auto found = in.find(key + "[" + candidate + "]");
+            if (found != in.end() && !found->second.empty()) return found->second;
+        }
+        return valueIn(in, key);
+    };
+    auto value = [&](const std::string& key) { return valueIn(main->second, key); };
     auto flag = [&](const std::string& key) { return value(key) == "true"; };
 
     DesktopEntry entry;
     entry.hidden = flag("Hidden");
     if (!entry.hidden && value("Type") != "Application") return std::nullopt;
-    entry.name = value("Name");
-    for (const auto& candidate : candidates) {
-        const auto found = values.find("Name[" + candidate + "]");
-        if (found != values.end() && !found->second.empty()) {
-            entry.name = found->second;
-            break;
-        }
-    }
+    entry.name = localized(main->second, "Name");
     entry.exec = value("Exec");
     entry.tryExec = value("TryExec");
     entry.icon = value("Icon");
@@ -185,6 +191,15 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
     entry.dbusActivatable = flag("DBusActivatable");
     entry.categories = split(value("Categories"), ';');
     entry.mimeTypes = split(value("MimeType"), ';');
+    std::set<std::string> actionIDs;
+    for (const std::string& id : split(value("Actions"), ';')) {
+        const auto group = groups.find("Desktop Action " + id);
+        if (group == groups.end() || !actionIDs.insert(id).second) continue;
+        DesktopAction action{id, localized(group->second, "Name"), valueIn(group->second, "Exec"),
+                             valueIn(group->second, "Icon")};
+        if (action.name.empty() || action.exec.empty()) continue;
+        entry.actions.push_back(std::move(action));
+    }
     return entry;
 }
 

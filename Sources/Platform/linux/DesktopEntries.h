@@ -11,6 +11,17 @@
 
 namespace platform::x11 {
 
+// One of an entry's own commands: a [Desktop Action <id>] group named by its Actions key.
+struct DesktopAction {
+    std::string id{};
+    // Name in the user's language, else the plain Name.
+    std::string name{};
+    std::string exec{};
+    std::string icon{};
+
+    friend bool operator==(const DesktopAction&, const DesktopAction&) = default;
+};
+
 // One application entry (Type=Application) of a freedesktop desktop entry file, its
 // values with the string escapes undone.
 struct DesktopEntry {
@@ -33,6 +44,9 @@ struct DesktopEntry {
     // The Categories and MimeType lists, in order.
     std::vector<std::string> categories{};
     std::vector<std::string> mimeTypes{};
+    // The actions in the order of the Actions key; one without its group, a Name or an
+    // Exec is left out, and so is a second use of an id.
+    std::vector<DesktopAction> actions{};
 
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;
 };

@@ -572,6 +572,25 @@ bool X11Workspace::launchNewInstance(const std::string& applicationPath, const s
     return run(argv, entry->workingDirectory);
 }
 
+bool X11Workspace::runAction(const std::string& applicationPath, const std::string& actionID) {
+    if (!isDesktopEntryPath(applicationPath)) return false;
+    const auto entry = entries_.byPath(applicationPath);
+    if (!entry || entry->hidden) return false;
+    const auto action = std::find_if(entry->actions.begin(), entry->actions.end(),
+                                     [&](const DesktopAction& candidate) { return candidate.id == actionID; });
+    if (action == entry->actions.end()) return false;
+    if (!entry->tryExec.empty() && !resolveProgram(entry->tryExec, entries_.environment().executableSearchPath))
+        return false;
+    const auto parsed = ExecLine::parse(action->exec);
+    if (!std::holds_alternative<ExecLine>(parsed)) return false;
+    // An action takes no files: its file codes stand for nothing.
+    bool handed = true;
+    for (const auto& argv : std::get<ExecLine>(parsed).expand(
+             {{}, action->icon.empty() ? entry->icon : action->icon, entry->name, entry->path}))
+        handed = run(argv, entry->workingDirectory) && handed;
+    return handed;
+}
+
 bool X11Workspace::launchEntryOrProgram(const std::string& applicationPath, const std::vector<std::string>& targets) {
     if (isDesktopEntryPath(applicationPath)) {
         const auto entry = entries_.byPath(applicationPath);

@@ -55,6 +55,7 @@ public:
     bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) override;
     bool launchApplication(const std::string& applicationPath) override;
     bool launchNewInstance(const std::string& applicationPath, const std::vector<std::string>& arguments) override;
+    bool runAction(const std::string& applicationPath, const std::string& actionID) override;
     bool activate(const RunningApplication& application, ActivationOptions options) override;
     bool hide(const RunningApplication& application) override;
     bool unhide(const RunningApplication& application) override;

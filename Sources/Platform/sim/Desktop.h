@@ -326,6 +326,8 @@ private:
         bool openFiles(const std::vector<std::string>& paths, const std::string& applicationPath) override;
         bool launchApplication(const std::string& applicationPath) override;
         bool launchNewInstance(const std::string& applicationPath, const std::vector<std::string>& arguments) override;
+        // Handed over for an installed application; recorded with the action's id.
+        bool runAction(const std::string& applicationPath, const std::string& actionID) override;
         bool activate(const RunningApplication& application, ActivationOptions options) override;
         bool hide(const RunningApplication& application) override;
         bool unhide(const RunningApplication& application) override;

@@ -150,6 +150,17 @@ bool Desktop::WorkspaceService::launchNewInstance(const std::string& application
     return handed;
 }
 
+bool Desktop::WorkspaceService::runAction(const std::string& applicationPath, const std::string& actionID) {
+    const double began = desktop_.scheduler_.uptime();
+    bool handed = false;
+    {
+        std::lock_guard lock(desktop_.mutex_);
+        handed = !actionID.empty() && desktop_.installed_.count(applicationPath) != 0;
+    }
+    desktop_.record("Workspace", "runAction", applicationPath + " " + actionID, began);
+    return handed;
+}
+
 bool Desktop::WorkspaceService::launchInstalled(const std::string& applicationPath, const char* call,
                                                 const std::string& argument) {
     const double began = desktop_.scheduler_.uptime();

@@ -56,10 +56,21 @@ std::vector<DockMenuItem> applicationMenu(const Inputs& inputs) {
     std::vector<DockMenuItem> items;
     const Commands& commands = inputs.commands;
     if (inputs.running) {
+        if (commands.openDocument && !inputs.recentDocuments.empty()) {
+            for (const Document& document : inputs.recentDocuments)
+                items.push_back(DockMenuItem::button(
+                    oneLine(document.title), [open = commands.openDocument, path = document.path] { open(path); }));
+            items.push_back(DockMenuItem::separator());
+        }
         std::vector<DockMenuItem> windows = windowList(inputs);
         std::move(windows.begin(), windows.end(), std::back_inserter(items));
         items.push_back(DockMenuItem::separator());
     }
+    if (std::vector<DockMenuItem> own = applicationCommands(inputs); !own.empty()) {
+        std::move(own.begin(), own.end(), std::back_inserter(items));
+        items.push_back(DockMenuItem::separator());
+    }
+    if (inputs.offersNewWindow) addCommand(items, "新建窗口", commands.newWindow);
     items.push_back(DockMenuItem::menu(L("Options"), DockMenu::make(options(inputs))));
     items.push_back(DockMenuItem::separator());
     if (!inputs.running) {
@@ -85,9 +96,12 @@ std::vector<DockMenuItem> finderMenu(const Inputs& inputs) {
         std::move(windows.begin(), windows.end(), std::back_inserter(items));
         items.push_back(DockMenuItem::separator());
     }
-    // The file manager's own menu commands are not read on this desktop: only the new
-    // window, which its folder opening gives.
+    // The file manager's menu bar is not read on this desktop: the new window, which its
+    // folder opening gives, and the commands of its desktop entry.
     addCommand(items, "New Finder Window", inputs.commands.newFinderWindow);
+    // The file manager's own commands, as its launcher offers them.
+    std::vector<DockMenuItem> own = applicationCommands(inputs);
+    std::move(own.begin(), own.end(), std::back_inserter(items));
     if (inputs.running) {
         items.push_back(DockMenuItem::separator());
         std::vector<DockMenuItem> pair = visibility(inputs);
@@ -120,6 +134,27 @@ std::vector<DockConfig> otherDocks(const zavorovu::AppConfig& config, const zavo
     for (const DockConfig& dock : config.docks)
         if (dock.id != dockID) others.push_back(dock);
     return others;
+}
+
+std::vector<DockMenuItem> applicationCommands(const Inputs& inputs) {
+    std::vector<DockMenuItem> items;
+    const auto& run = inputs.commands.runCommand;
+    if (!run) return items;
+    const bool newWindowRow = inputs.offersNewWindow && inputs.commands.newWindow;
+    std::vector<ApplicationCommand> ordered;
+    for (const ApplicationCommand& command : inputs.applicationCommands) {
+        if (newWindowRow && command.id == applicationCommandIDs::newWindow) continue;
+        if (command.id == applicationCommandIDs::newDocument)
+            ordered.insert(ordered.begin(), command);
+        else
+            ordered.push_back(command);
+    }
+    for (const ApplicationCommand& command : ordered) {
+        const std::string title = oneLine(command.title);
+        if (title.empty()) continue;
+        items.push_back(DockMenuItem::button(title, [run, id = command.id] { run(id); }));
+    }
+    return items;
 }
 
 std::vector<DockMenuItem> windowList(const Inputs& inputs) {

@@ -28,6 +28,22 @@ class DockStore;
 // is none is left out (or, where the row always stands, disabled).
 namespace itemMenuContent {
 
+// A recently used document of the application, as its row shows it.
+struct Document {
+    std::string title;
+    std::string path;
+
+    friend bool operator==(const Document&, const Document&) = default;
+};
+
+// One of the application's own commands, as its launcher offers them.
+struct ApplicationCommand {
+    std::string id;
+    std::string title;
+
+    friend bool operator==(const ApplicationCommand&, const ApplicationCommand&) = default;
+};
+
 // What rows do on the desktop, each called when its row is chosen.
 struct Commands {
     // The cell's Open: its click, the activation of its running application, a launch.
@@ -52,7 +68,20 @@ struct Commands {
     std::function<void(const std::string& folder)> openFolder;
     // The separator menu's "Dock Settings…".
     std::function<void()> manage;
+    // The application opens one of its recent documents.
+    std::function<void(const std::string& path)> openDocument;
+    // The application runs one of its own commands, by id.
+    std::function<void(const std::string& id)> runCommand;
+    // A new window of the application on the menu's display.
+    std::function<void()> newWindow;
 };
+
+// The id of the command that stands in the new-document row, and of the one the
+// new-window row stands for.
+namespace applicationCommandIDs {
+constexpr const char* newDocument = "new-document";
+constexpr const char* newWindow = "new-window";
+}  // namespace applicationCommandIDs
 
 struct Inputs {
     DockStore& store;
@@ -78,6 +107,12 @@ struct Inputs {
     bool windowsElsewhere = false;
     // A file or folder is at the item's target.
     bool targetExists = false;
+    // The running application's recently used documents, in the order of the menu.
+    std::vector<Document> recentDocuments{};
+    // The application's own commands, in its order.
+    std::vector<ApplicationCommand> applicationCommands{};
+    // The application is one whose new windows the Docks open from the menu.
+    bool offersNewWindow = false;
     Commands commands{};
 };
 
@@ -89,6 +124,9 @@ std::vector<DockMenuItem> options(const Inputs& inputs);
 std::vector<DockMenuItem> visibility(const Inputs& inputs);
 // The whole menu of a folder or folder-stack item.
 std::vector<DockMenuItem> folderMenu(const Inputs& inputs);
+// The application's own commands: the new-document one first, the one the new-window row
+// stands for left out while that row is offered.
+std::vector<DockMenuItem> applicationCommands(const Inputs& inputs);
 // One row per readable window of the application: the front one checked, minimized ones
 // with "◆".
 std::vector<DockMenuItem> windowList(const Inputs& inputs);

@@ -2,22 +2,37 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
+#include <QUrl>
 
+#include "Platform/ApplicationBus.h"
 #include "Platform/Scheduler.h"
 #include "Platform/Workspace.h"
+#include "Platform/linux/RecentlyUsed.h"
 #include "VeskaDock/activation/WindowScreenTopology.h"
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
 #include "VeskaDock/bar/DockCellActions.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PermissionService.h"
+#include "VeskaDock/drops/DockApplicationDrop.h"
 #include "VeskaDock/menus/BarMenus.h"
+#include "VeskaDock/menus/RecentlyUsedDocuments.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockMenuProbeState.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/FileTransferState.h"
 #include "VeskaDock/strip/DockStripView.h"
+#include "VeskaDock/windows/ChromiumProfileDirectory.h"
+#include "ZavoRovu/browser/BrowserCollation.h"
+#include "ZavoRovu/fileops/FileSystem.h"
+#include "ZavoRovu/localization/Localization.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <system_error>
 
 namespace veskadock {
 
@@ -32,6 +47,14 @@ std::optional<MenuApplicationState> menuApplicationState(const DockCell& cell, c
     const auto owner = runtime.applicationInstances().owner(application);
     if (!owner) return std::nullopt;
     return MenuApplicationState{*owner, runtime.isApplicationHidden(owner->pid)};
+}
+
+bool regularFile(zavorovu::FileSystem& fileSystem, const std::string& path) {
+    try {
+        return fileSystem.status(AT_FDCWD, path, 0).isRegular();
+    } catch (const std::system_error&) {
+        return false;
+    }
 }
 
 // The screens as the Docks name them, the primary first.
@@ -98,7 +121,95 @@ std::optional<itemMenuContent::Inputs> ItemMenus::inputs(DockBarContent& bar, co
     }
     in.targetExists = !entry.item.target.empty() && services_.activation.fileExists(entry.item.target);
     in.commands = commands(bar, entry, *cell, application);
+    if (entry.item.kind == ItemKind::app && !in.minimizedTile) applicationRows(in, bar, entry, application);
+    if (entry.item.kind == ItemKind::finder && !in.minimizedTile && services_.fileManagerEntry &&
+        services_.fileSystem) {
+        zavorovu::DockItem manager = entry.item;
+        manager.kind = ItemKind::app;
+        manager.target = services_.fileManagerEntry().value_or(std::string());
+        const auto found = DockApplicationDrop::application(
+            manager, DockApplicationDrop::Probe{*services_.fileSystem, services_.homeFolder, services_.searchPath});
+        // "New Finder Window" stands for the file manager's own new window.
+        if (found && found->entry)
+            entryCommands(in, *found->entry, found->path, itemMenuContent::applicationCommandIDs::newWindow);
+    }
     return in;
+}
+
+void ItemMenus::entryCommands(itemMenuContent::Inputs& in, const platform::x11::DesktopEntry& desktop,
+                              const std::string& path, const char* leftOut) {
+    for (const platform::x11::DesktopAction& action : desktop.actions)
+        if (!leftOut || action.id != leftOut) in.applicationCommands.push_back({action.id, action.name});
+    if (in.applicationCommands.empty()) return;
+    in.commands.runCommand = [workspace = &services_.workspace, store = &services_.store, path,
+                              background = services_.backgroundTest](const std::string& id) {
+        if (background) return;
+        if (!workspace->runAction(path, id)) store->setMessage(zavorovu::L("应用没能启动。"));
+    };
+}
+
+void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar, const DockRenderedItem& entry,
+                                const RunningApplicationPtr& application) {
+    if (!services_.fileSystem) return;
+    zavorovu::FileSystem* fileSystem = services_.fileSystem;
+    const DockApplicationDrop::Probe probe{*fileSystem, services_.homeFolder, services_.searchPath};
+    const auto found = DockApplicationDrop::application(entry.item, probe);
+    if (!found || !found->entry) return;
+    const platform::x11::DesktopEntry& desktop = *found->entry;
+    const bool background = services_.backgroundTest;
+    DockStore* store = &services_.store;
+
+    entryCommands(in, desktop, found->path, nullptr);
+
+    const auto identifier = services_.identify ? services_.identify(found->path) : std::nullopt;
+    const auto openNewWindow = bar.services().openNewWindow;
+    in.offersNewWindow = identifier && ChromiumBrowser::matching(*identifier) && openNewWindow;
+    if (in.offersNewWindow)
+        in.commands.newWindow = [openNewWindow, item = entry.item, dock = bar.dockID(), display = bar.displayID()] {
+            openNewWindow(item, dock, display);
+        };
+
+    if (!application || !services_.recent) return;
+    // Rows from the list as last read; a fresh read that changes it rebuilds the menu.
+    services_.recent->refresh();
+    platform::x11::DesktopEntry named = desktop;
+    if (named.id.empty()) named.id = found->path.substr(found->path.rfind('/') + 1);
+    const std::vector<platform::x11::RecentDocument> recent = platform::x11::recentDocuments(
+        services_.recent->bookmarks(), named,
+        [fileSystem](const std::string& path) { return regularFile(*fileSystem, path); });
+    for (const auto& document : recent) in.recentDocuments.push_back({document.title, document.path});
+    const zavorovu::BrowserCollation collation;
+    std::stable_sort(in.recentDocuments.begin(), in.recentDocuments.end(),
+                     [&](const itemMenuContent::Document& a, const itemMenuContent::Document& b) {
+                         return collation.compare(a.title, b.title) < 0;
+                     });
+    if (in.recentDocuments.empty()) return;
+    // Handed over the way a drop on the item hands files over: the running instance's own
+    // Open for an application started on the bus, else the entry's Exec with the file. A
+    // bus call left unanswered is not tried again another way, which might open it twice.
+    in.commands.openDocument = [store, fileSystem, probe, item = entry.item, bus = services_.bus,
+                                activation = &services_.activation, pid = application->pid(),
+                                background](const std::string& path) {
+        if (background) return;
+        if (!regularFile(*fileSystem, path)) {
+            store->setMessage(zavorovu::LF("文件或应用不存在：%@", {path}));
+            return;
+        }
+        const auto now = DockApplicationDrop::application(item, probe);
+        if (!now || !now->entry) {
+            store->setMessage(zavorovu::L("目标应用不存在或无法运行，请重新选择。"));
+            return;
+        }
+        const auto onCommandLine = [store, activation, path, application = now->path] {
+            if (!activation->openFiles({path}, application)) store->setMessage(zavorovu::L("应用没能启动。"));
+        };
+        if (!bus || !now->entry->dbusActivatable) return onCommandLine();
+        const std::string uri =
+            QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+        bus->open(now->path, {uri}, pid, [onCommandLine](platform::ApplicationBus::Reply reply) {
+            if (reply == platform::ApplicationBus::Reply::refused) onCommandLine();
+        });
+    };
 }
 
 itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRenderedItem& entry, const DockCell& cell,
@@ -212,10 +323,15 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
     };
     // What the store holds (the item's options, the other Docks) may change under an open
     // menu: its rows follow.
-    source.watch = [store](std::function<void()> changed) -> std::function<void()> {
+    // So may the recently-used list, read while the menu opens.
+    source.watch = [store, recent = services_.recent](std::function<void()> changed) -> std::function<void()> {
+        const std::function<void()> stopRecent = recent ? recent->subscribe(changed) : nullptr;
         const QMetaObject::Connection connection =
             QObject::connect(store, &DockStore::objectWillChange, store, std::move(changed));
-        return [connection] { QObject::disconnect(connection); };
+        return [connection, stopRecent] {
+            QObject::disconnect(connection);
+            if (stopRecent) stopRecent();
+        };
     };
     const auto shown = bar.shownCell(entryID);
     const bool application =

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "VeskaDock/menus/DockBubbleMenu.h"
 #include "VeskaDock/menus/DockContextMenuAnchor.h"
@@ -12,9 +13,18 @@
 #include "VeskaDock/runtime/ApplicationInstances.h"
 
 namespace platform {
+class ApplicationBus;
 class Scheduler;
 class Workspace;
 }  // namespace platform
+
+namespace platform::x11 {
+struct DesktopEntry;
+}
+
+namespace zavorovu {
+class FileSystem;
+}
 
 namespace veskadock {
 
@@ -24,6 +34,7 @@ class DockBarContent;
 class DockCellActions;
 class DockStore;
 class PermissionService;
+class RecentlyUsedDocuments;
 class RuntimeService;
 struct DockCell;
 struct DockRenderedItem;
@@ -66,6 +77,19 @@ public:
         std::function<void()> emptyTrash;
         // "Dock Settings…".
         std::function<void()> manage;
+        // Where application items' entries are read, and their programs looked for.
+        zavorovu::FileSystem* fileSystem = nullptr;
+        std::vector<std::string> searchPath{};
+        // The desktop's recently-used documents; none: no document rows.
+        RecentlyUsedDocuments* recent = nullptr;
+        // Where an application started on the bus is handed its documents; none: its Exec.
+        platform::ApplicationBus* bus = nullptr;
+        // The installed identifier of an application's entry, which names a browser whose
+        // new windows the menu opens; none: no new-window row.
+        std::function<std::optional<std::string>(const std::string& path)> identify{};
+        // The desktop entry of the file manager the Finder item stands for; none: its
+        // commands are not offered.
+        std::function<std::optional<std::string>()> fileManagerEntry{};
     };
 
     ItemMenus(BubbleMenus& menus, BarMenus& bars, Services services)
@@ -80,6 +104,12 @@ public:
 private:
     itemMenuContent::Commands commands(DockBarContent& bar, const DockRenderedItem& entry, const DockCell& cell,
                                        const platform::RunningApplicationPtr& application);
+    // The application item's own rows: recent documents, its commands, the new window.
+    void applicationRows(itemMenuContent::Inputs& inputs, DockBarContent& bar, const DockRenderedItem& entry,
+                         const platform::RunningApplicationPtr& application);
+    // The actions of the desktop entry at `path` as the menu's own commands, run through it.
+    void entryCommands(itemMenuContent::Inputs& inputs, const platform::x11::DesktopEntry& desktop,
+                       const std::string& path, const char* leftOut);
 
     BubbleMenus& menus_;
     BarMenus& bars_;

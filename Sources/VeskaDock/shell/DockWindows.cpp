@@ -10,7 +10,9 @@
 #include "Platform/Workspace.h"
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/DesktopMembership.h"
+#include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/InstalledApplicationIdentity.h"
+#include "Platform/linux/XdgBaseDirectories.h"
 #include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/bar/CellActionWiring.h"
@@ -39,6 +41,7 @@
 #include "VeskaDock/menus/DockOverflowBrowser.h"
 #include "VeskaDock/menus/ItemMenus.h"
 #include "VeskaDock/menus/QtBubbleMenuPanel.h"
+#include "VeskaDock/menus/RecentlyUsedDocuments.h"
 #include "VeskaDock/reservation/NativeReservationBackend.h"
 #include "VeskaDock/reservation/ReservationRecovery.h"
 #include "VeskaDock/reservation/WindowReservation.h"
@@ -244,6 +247,21 @@ std::vector<std::string> programSearchPath() {
                return value ? std::optional<std::string>(value) : std::nullopt;
            })
         .executableSearchPath;
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The desktop's recently-used list, none when headless: read on a thread of its own.
+std::unique_ptr<RecentlyUsedDocuments> recentlyUsed(platform::Scheduler& scheduler, bool background) {
+    if (background) return std::make_unique<RecentlyUsedDocuments>(nullptr, std::string());
+    const auto base = platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable);
+    if (base.dataHome.empty()) return std::make_unique<RecentlyUsedDocuments>(nullptr, std::string());
+    return std::make_unique<RecentlyUsedDocuments>(
+        std::make_shared<platform::ThreadedSerialQueue>(scheduler, "zidiv.edadadova.recently-used"),
+        base.dataHome + "/recently-used.xbel");
 }
 
 // What clicks on the cells and drops on the bars do, for every bar.
@@ -610,6 +628,7 @@ public:
                                                [this] {
                                                    if (coordinator_.onManage) coordinator_.onManage();
                                                }}),
+          recentlyUsed_(recentlyUsed(services.scheduler, services.backgroundTest)),
           itemMenus_(
               menus_, barMenus_,
               ItemMenus::Services{services.store, services.runtime, services.platform.workspace(), actions_.cells,
@@ -617,6 +636,13 @@ public:
                                   copyText, emptyTrash(stacks_.fileActions(), trashFolder, services.backgroundTest),
                                   [this] {
                                       if (coordinator_.onManage) coordinator_.onManage();
+                                  },
+                                  &files.fileSystem(), programSearchPath(), recentlyUsed_.get(),
+                                  &services.platform.applicationBus(), installedIdentifier,
+                                  [] {
+                                      const auto found = platform::x11::defaultFileManager(
+                                          platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable));
+                                      return found ? std::optional(found->file) : std::nullopt;
                                   }}),
           bars_(withNewWindows(
               withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_,
@@ -790,6 +816,7 @@ private:
     // Before the bars, which hold their menus' anchors.
     BubbleMenus menus_;
     BarMenus barMenus_;
+    std::unique_ptr<RecentlyUsedDocuments> recentlyUsed_;
     ItemMenus itemMenus_;
     std::shared_ptr<OverflowBrowsers> overflow_ = std::make_shared<OverflowBrowsers>();
     DockBarServices bars_;

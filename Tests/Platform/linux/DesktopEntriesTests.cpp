@@ -73,6 +73,39 @@ TEST(DesktopEntry, ParsesTheEntryGroup) {
     EXPECT_EQ(unescapeDesktopValue("line\\nbreak \\\\ back\\;slash\\"), "line\nbreak \\ back\\;slash\\");
 }
 
+// The actions the Actions key lists, in its order, each from its own group: the localized
+// Name, its Exec; one without a group, a Name or an Exec, or listed twice, is left out.
+TEST(DesktopEntry, ReadsTheActionsItsActionsKeyLists) {
+    struct Case {
+        std::string name;
+        std::string text;
+        std::vector<DesktopAction> actions;
+    };
+    const std::string groups =
+        "[Desktop Action new-document]\nName=New Document\nName[de]=Neues Dokument\nExec=ed --new\nIcon=doc\n"
+        "[Desktop Action private]\nName=Private\nExec=ed --private %F\n"
+        "[Desktop Action nameless]\nExec=ed --x\n"
+        "[Desktop Action idle]\nName=Idle\n";
+    const std::vector<Case> cases{
+        {"in the key's order",
+         entry("Name=Ed\nExec=ed\nActions=private;new-document;\n") + groups,
+         {{"private", "Private", "ed --private %F", ""}, {"new-document", "Neues Dokument", "ed --new", "doc"}}},
+        {"incomplete, missing and repeated ones are left out",
+         entry("Name=Ed\nExec=ed\nActions=nameless;idle;unknown;private;private\n") + groups,
+         {{"private", "Private", "ed --private %F", ""}}},
+        {"groups the key does not list are no actions", entry("Name=Ed\nExec=ed\n") + groups, {}},
+        {"a group before the entry's own counts too",
+         "[Desktop Action private]\nName=Private\nExec=ed -p\n" + entry("Name=Ed\nExec=ed\nActions=private\n"),
+         {{"private", "Private", "ed -p", ""}}},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseDesktopEntry(c.text, "de_DE.UTF-8");
+        ASSERT_TRUE(parsed) << c.name;
+        EXPECT_EQ(parsed->actions, c.actions) << c.name;
+        EXPECT_EQ(parsed->exec, "ed") << c.name;
+    }
+}
+
 TEST(DesktopEntry, PicksTheNameOfTheUsersLanguage) {
     const std::string text = entry(
         "Name=Editor\nName[sr]=Uređivač sr\nName[sr@latin]=Uredjivac\nName[zh]=编辑器\nName[zh_CN]=文本编辑器\n"

@@ -201,6 +201,92 @@ TEST_F(ItemMenuContentTest, AnApplicationsMenuFollowsItsState) {
               (std::map<std::string, int>{{"raise Draft\nv2", 1}, {"raise Notes", 1}, {"showOrHide", 1}, {"quit", 1}}));
 }
 
+// Recent documents lead a running application's menu; its own commands (the new-document
+// one first) and the new-window row of a browser stand before Options whether it runs or not.
+TEST_F(ItemMenuContentTest, AnApplicationsDocumentsAndOwnCommandsHaveTheirPlaces) {
+    start(1);
+    const DockItem app = pin(0, made(ItemKind::app, "/usr/share/applications/editor.desktop"));
+    const std::string check = "\xE2\x9C\x93";
+    const std::vector<itemMenuContent::Document> documents{{"a.txt", "/d/a.txt"}, {"b\nnotes", "/d/b"}};
+    const std::vector<itemMenuContent::ApplicationCommand> own{
+        {"new-window", "New Window"}, {"new-document", "New Document"}, {"prefs", "  "}, {"compose", "Compose"}};
+    struct Case {
+        std::string name;
+        bool running;
+        bool documents;
+        bool commands;
+        bool browser;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases{
+        {"running with documents and commands",
+         true,
+         true,
+         true,
+         false,
+         {"a.txt", "b notes", "-", check + " Notes", "-", "New Document", "New Window", "Compose", "-", L("Options"),
+          "-", L("Hide"), L("Quit")}},
+        {"running, no documents",
+         true,
+         false,
+         true,
+         false,
+         {check + " Notes", "-", "New Document", "New Window", "Compose", "-", L("Options"), "-", L("Hide"),
+          L("Quit")}},
+        {"not running: no documents, the commands stay",
+         false,
+         true,
+         true,
+         false,
+         {"New Document", "New Window", "Compose", "-", L("Options"), "-", L("Open")}},
+        {"a browser: its new-window row, not the command it stands for",
+         true,
+         false,
+         true,
+         true,
+         {check + " Notes", "-", "New Document", "Compose", "-", L("新建窗口"), L("Options"), "-", L("Hide"),
+          L("Quit")}},
+        {"a browser without commands", false, false, false, true, {L("新建窗口"), L("Options"), "-", L("Open")}},
+    };
+    for (const Case& c : cases) {
+        itemMenuContent::Inputs in = inputs(0, app);
+        in.commands = commands();
+        in.commands.openDocument = [this](const std::string& path) { ++called["document " + path]; };
+        in.commands.runCommand = [this](const std::string& id) { ++called["command " + id]; };
+        in.commands.newWindow = [this] { ++called["newWindow"]; };
+        in.running = c.running;
+        if (c.running) in.windows = {window(1, 40, "Notes")};
+        if (c.documents) in.recentDocuments = documents;
+        if (c.commands) in.applicationCommands = own;
+        in.offersNewWindow = c.browser;
+        EXPECT_EQ(rows(*itemMenuContent::itemMenu(in)), c.shown) << c.name;
+    }
+
+    // Without the commands to run them the rows are not offered; chosen, they name what
+    // they stand for.
+    itemMenuContent::Inputs bare = inputs(0, app);
+    bare.running = true;
+    bare.recentDocuments = documents;
+    bare.applicationCommands = own;
+    bare.offersNewWindow = true;
+    EXPECT_EQ(rows(*itemMenuContent::itemMenu(bare)), (std::vector<std::string>{L("Options")}));
+
+    itemMenuContent::Inputs in = inputs(0, app);
+    in.commands = commands();
+    in.commands.openDocument = [this](const std::string& path) { ++called["document " + path]; };
+    in.commands.runCommand = [this](const std::string& id) { ++called["command " + id]; };
+    in.commands.newWindow = [this] { ++called["newWindow"]; };
+    in.running = true;
+    in.recentDocuments = documents;
+    in.applicationCommands = own;
+    in.offersNewWindow = true;
+    const auto menu = itemMenuContent::itemMenu(in);
+    for (const DockMenuItem& item : menu->items)
+        if (item.title == "b notes" || item.title == "New Document" || item.title == L("新建窗口")) item.action();
+    EXPECT_EQ(called,
+              (std::map<std::string, int>{{"document /d/b", 1}, {"command new-document", 1}, {"newWindow", 1}}));
+}
+
 TEST_F(ItemMenuContentTest, TheFinderOffersANewWindowAndItsVisibilityWhileItRuns) {
     start(1);
     const DockItem finder = pin(0, made(ItemKind::finder));
@@ -214,6 +300,18 @@ TEST_F(ItemMenuContentTest, TheFinderOffersANewWindowAndItsVisibilityWhileItRuns
     EXPECT_EQ(rows(*menu, true), localized({"\xE2\x9C\x93 Home", "-", "New Finder Window", "-", "Hide Others"}));
     choose(*menu, "New Finder Window");
     EXPECT_EQ(called["newFinderWindow"], 1);
+
+    // The file manager's own commands follow its new window, running or not.
+    in.applicationCommands = {{"search", "Search Files"}};
+    in.commands.runCommand = [this](const std::string& id) { ++called["command " + id]; };
+    EXPECT_EQ(
+        rows(*itemMenuContent::itemMenu(in)),
+        (std::vector<std::string>{"\xE2\x9C\x93 Home", "-", L("New Finder Window"), "Search Files", "-", L("Hide")}));
+    in.running = false;
+    const auto stopped = itemMenuContent::itemMenu(in);
+    EXPECT_EQ(rows(*stopped), (std::vector<std::string>{L("New Finder Window"), "Search Files"}));
+    stopped->items.back().action();
+    EXPECT_EQ(called["command search"], 1);
 }
 
 TEST_F(ItemMenuContentTest, EveryOtherKindHasItsOwnMenu) {
