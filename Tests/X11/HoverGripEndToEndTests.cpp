@@ -44,6 +44,20 @@ using zavorovu::Rect;
 
 constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
 
+// The key code the server's keyboard gives a keysym.
+std::optional<xcb_keycode_t> keycodeOf(XcbConnection& connection, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
+    if (!mapping) return std::nullopt;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
+        if (symbols[code] == keysym)
+            return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
+    return std::nullopt;
+}
+
 // The grip a floating Dock without a handle offers, as a user meets it: the application
 // runs as its own process on a data folder of the test's, with one floating Dock on the
 // primary display whose one item is a flat colour; the test rests the pointer on it, takes
@@ -184,12 +198,41 @@ protected:
         EXPECT_TRUE(connection.sync());
     }
 
-    void press(bool down) {
+    // Rests the pointer on the icon until the grip is offered and drawn; its frame on the root.
+    std::optional<Rect> offerGrip(const Rect& at) {
+        pointerTo(at.midX(), at.midY());
+        if (!waitUntil([&] { return pointerTakenBy(desktop.connection(), application.processId()); }, 10)) {
+            ADD_FAILURE() << "the Dock takes the pointer";
+            return std::nullopt;
+        }
+        pointerTo(at.midX() + 1, at.midY());
+        std::vector<Rect> shown;
+        if (!eventually("grip-offered", [&] { return (shown = grips()).size() == 1; })) {
+            ADD_FAILURE() << "the grip is offered";
+            return std::nullopt;
+        }
+        const Rect grip = shown.front();
+        // Drawn once it has faded in: the tile, light or dark with the desktop, and its dots.
+        EXPECT_TRUE(eventually("grip-drawn", [&] {
+            const QImage shot = grab();
+            int dark = 0, light = 0;
+            for (int y = int(grip.minY()); y < int(grip.maxY()); ++y)
+                for (int x = int(grip.minX()); x < int(grip.maxX()); ++x) {
+                    const int grey = qGray(shot.pixel(x, y));
+                    if (grey < 60) ++dark;
+                    if (grey > 200) ++light;
+                }
+            return dark + light > 500 && std::min(dark, light) > 6;
+        }));
+        return grip;
+    }
+
+    void press(bool down, std::uint8_t which = 1) {
         XcbConnection& connection = desktop.connection();
-        xcb_test_fake_input(connection.raw(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+        xcb_test_fake_input(connection.raw(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, which, XCB_CURRENT_TIME,
                             XCB_WINDOW_NONE, 0, 0, 0);
         EXPECT_TRUE(connection.sync());
-        button = down;
+        button = down && which == 1;
     }
 
     // The saved Dock's displays and its placement on DUMMY1, as config.json has them.
@@ -227,25 +270,9 @@ TEST_F(HoverGripEndToEndTest, TheGripOfAFloatingDockWithoutAHandleMovesItToAnoth
     ASSERT_TRUE(at);
     EXPECT_TRUE(grips().empty()) << "no grip before the pointer comes";
 
-    pointerTo(at->midX(), at->midY());
-    ASSERT_TRUE(waitUntil([&] { return pointerTakenBy(desktop.connection(), application.processId()); }, 10))
-        << "the Dock takes the pointer";
-    pointerTo(at->midX() + 1, at->midY());
-    std::vector<Rect> shown;
-    ASSERT_TRUE(eventually("grip-offered", [&] { return (shown = grips()).size() == 1; }));
-    const Rect grip = shown.front();
-    // Drawn once it has faded in: the tile, light or dark with the desktop, and its dots.
-    EXPECT_TRUE(eventually("grip-drawn", [&] {
-        const QImage shot = grab();
-        int dark = 0, light = 0;
-        for (int y = int(grip.minY()); y < int(grip.maxY()); ++y)
-            for (int x = int(grip.minX()); x < int(grip.maxX()); ++x) {
-                const int grey = qGray(shot.pixel(x, y));
-                if (grey < 60) ++dark;
-                if (grey > 200) ++light;
-            }
-        return dark + light > 500 && std::min(dark, light) > 6;
-    }));
+    const std::optional<Rect> offered = offerGrip(*at);
+    ASSERT_TRUE(offered);
+    const Rect grip = *offered;
     screenshot("grip-offered");
     EXPECT_TRUE(grip.minX() >= at->maxX() || grip.maxX() <= at->minX() || grip.minY() >= at->maxY() ||
                 grip.maxY() <= at->minY())
@@ -280,6 +307,46 @@ TEST_F(HoverGripEndToEndTest, TheGripOfAFloatingDockWithoutAHandleMovesItToAnoth
     screenshot("dock-moved");
     EXPECT_FALSE(painted(grab(), primaryRoot)) << "gone from DUMMY0";
     EXPECT_TRUE(eventually("grip-gone", [&] { return grips().empty(); }));
+}
+
+// A secondary click on the grip opens the Dock's operations menu beside it; the grip makes
+// way for the menu, and Escape closes it.
+TEST_F(HoverGripEndToEndTest, ASecondaryClickOnTheGripOpensTheDocksOperations) {
+    writeConfig();
+    pointerTo(primaryRoot.midX(), primaryRoot.maxY() - 40);
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon(primaryRoot, "icon-drawn");
+    ASSERT_TRUE(at);
+    const std::optional<Rect> grip = offerGrip(*at);
+    ASSERT_TRUE(grip);
+    pointerTo(grip->midX(), grip->midY());
+    EXPECT_TRUE(waitUntil([&] { return pointerTakenBy(desktop.connection(), application.processId()); }, 5));
+    // Every window of the application but the grip and the name label before the click.
+    auto others = [&] {
+        std::vector<Rect> found;
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (!(window.root.w == 32 && window.root.h == 32) && window.root.w > 120 && window.root.h > 120)
+                found.push_back(window.root);
+        return found;
+    };
+    const std::size_t before = others().size();
+    press(true, 3);
+    press(false, 3);
+    std::vector<Rect> menus;
+    ASSERT_TRUE(eventually("menu-shown", [&] { return (menus = others()).size() > before; }));
+    screenshot("menu-shown");
+    const Rect menu = menus.back();
+    EXPECT_TRUE(menu.minX() <= grip->maxX() + 40 && menu.maxX() >= grip->minX() - 40) << "beside the grip";
+    EXPECT_TRUE(eventually("grip-made-way", [&] { return grips().empty(); }));
+    XcbConnection& connection = desktop.connection();
+    const std::optional<xcb_keycode_t> found = keycodeOf(connection, 0xff1b);
+    ASSERT_TRUE(found) << "Escape";
+    const xcb_keycode_t escape = *found;
+    xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    EXPECT_TRUE(connection.sync());
+    EXPECT_TRUE(eventually("menu-closed", [&] { return others().size() == before; }));
 }
 
 }  // namespace
