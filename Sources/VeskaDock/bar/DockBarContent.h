@@ -77,6 +77,11 @@ struct DockBarServices {
     platform::FrameClock* frameClock = nullptr;
     // The anchor of one of a bar's menus; none: secondary clicks there open nothing.
     std::function<std::unique_ptr<DockMenuAnchor>(DockBarContent& bar, BarMenu menu)> menuAnchor = nullptr;
+    // The Dock's operations menu on a grip of its own beside the bar (a floating Dock's
+    // hover grip), pointing at the frame `icon` gives; none: that grip opens no menu.
+    std::function<std::unique_ptr<DockMenuAnchor>(DockBarContent& bar,
+                                                  std::function<std::optional<zavorovu::Rect>()> icon)>
+        gripMenuAnchor = nullptr;
     // The anchor of the menu of one of a bar's entries (by its id), made when a secondary
     // click first reaches it; none: the items open no menu.
     std::function<std::unique_ptr<DockMenuAnchor>(DockBarContent& bar, const std::string& entryID)> itemMenuAnchor =

@@ -171,6 +171,9 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
     entry.grip->moved = [weak, id = dock.id, display = info.id](const Rect& frame, const zavorovu::Point& pointer) {
         if (auto self = weak.lock()) (*self)->didMove(id, display, frame, pointer);
     };
+    entry.grip->moving = [weak, key](bool active) {
+        if (auto self = weak.lock()) (*self)->floatingGripMoving(key, active);
+    };
     entry.panel->setContent(entry.content.get());
     entry.dockID = dock.id;
     entry.displayID = info.id;
@@ -448,7 +451,7 @@ void DockCoordinator::visibility(std::optional<DesktopPresentation> given) {
         current->animation->setVisible(show, !reduceMotion(), fadeOnly);
         if (state.panelVisible() != show) state.setPanelVisible(show);
         if (show && !state.windowOccluded)
-            current->grip->update(std::nullopt);
+            updateHoverGrip(*current, std::nullopt);
         else
             current->grip->cancel(false);
     }

@@ -227,6 +227,13 @@ public:
     // While dragging: the edge the Dock would snap to; nothing is stored.
     void previewDrag(const zavorovu::Uuid& dockID, const std::string& displayID, const zavorovu::Rect& frame,
                      zavorovu::Point pointer);
+    // Feeds an entry's grip for one pass: the Dock, its placement and display, whether it
+    // may present itself, and the pointer (none: where it is now). True while the pointer
+    // is on the offered grip or a grip drag is under way.
+    bool updateHoverGrip(Entry& entry, std::optional<zavorovu::Point> point);
+    // A drag by an entry's floating grip began or ended: the panel state moves as it does
+    // for a drag by the bar's handle.
+    void floatingGripMoving(const std::string& key, bool active);
     // On release: the placement is stored and saved at once, and the panel glides to it.
     void didMove(const zavorovu::Uuid& dockID, const std::string& displayID, const zavorovu::Rect& frame,
                  const std::optional<zavorovu::Point>& pointer);

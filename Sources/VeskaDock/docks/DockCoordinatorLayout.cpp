@@ -294,13 +294,13 @@ void DockCoordinator::layout(const std::string& key, bool hoverUpdate, bool anim
         } else if (!panel.hoverEnvelope() || animator.targetFrame() != frame || panel.contentEdge != edge) {
             animator.setFrame(frame, edge, animatePlacement && !reduceMotion(), placementDuration, slide, !onScreen);
         }
-        current->grip->update(std::nullopt);
+        updateHoverGrip(*current, std::nullopt);
         syncRuntimeVisibility();
         parts_.reservation->schedule();
         parts_.systemDock->offerConflict(key);
     } else {
         animator.setHoverFrame(frame, edge, envelope);
-        current->grip->update(std::nullopt);
+        updateHoverGrip(*current, std::nullopt);
     }
 }
 
@@ -362,7 +362,7 @@ void DockCoordinator::commitHoverFrame(const std::string& key) {
         DockGeometry::paddedBounds(placement, info->visibleFrame));
     current->animation->setHoverFrame(frame, placement.edge,
                                       current->hover->retainsEnvelope() || current->panel->resizeEnvelope);
-    current->grip->update(std::nullopt);
+    updateHoverGrip(*current, std::nullopt);
 }
 
 zavorovu::DesktopPresentation DockCoordinator::presentationState() const { return parts_.presentation->state(); }

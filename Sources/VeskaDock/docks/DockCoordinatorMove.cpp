@@ -104,7 +104,7 @@ void DockCoordinator::previewDrag(const zavorovu::Uuid& dockID, const std::strin
     if (!target) return;
     const Placement placement = dragPlacement(*dock, *target, content, pointer, current->state->snapEdge());
     current->state->setSnapEdge(placement.edge == Edge::floating ? std::nullopt : std::optional(placement.edge));
-    current->grip->update(pointer);
+    updateHoverGrip(*current, pointer);
 }
 
 void DockCoordinator::didMove(const zavorovu::Uuid& dockID, const std::string& displayID, const Rect& frame,
@@ -138,6 +138,56 @@ void DockCoordinator::didMove(const zavorovu::Uuid& dockID, const std::string& d
     if (placement.edge == Edge::floating) return;
     PanelAnimator& animator = *landed->animation;
     animator.settle(animator.targetFrame(), placement.edge, released, target->visibleFrame, reduceMotion());
+}
+
+// ---- The floating grip --------------------------------------------------------------------
+
+bool DockCoordinator::updateHoverGrip(Entry& entry, std::optional<Point> point) {
+    const std::optional<DockConfig> dock = liveDock(entry.dockID);
+    if (!dock) {
+        entry.grip->cancel(false);
+        return false;
+    }
+    const Point pointer = point ? *point : (pointerLocation ? pointerLocation() : Point{});
+    std::optional<DisplayInfo> screen;
+    if (entry.state->isMoving) {
+        screen = dragDisplay(entry.displayID, entry.panel->window().frame(), pointer);
+    } else if (const DisplayInfo* connected = display(entry.displayID)) {
+        screen = *connected;
+    }
+    if (!screen) {
+        entry.grip->cancel(false);
+        return false;
+    }
+    const bool allowed = entry.state->presentationAllowed && !entry.state->overviewActive() &&
+                         !wakeRecovery_.isSleeping() && !wakeRecovery_.isStopped();
+    return entry.grip->update(
+        DockGripContext{*dock, placementOn(*dock, entry.displayID), screen->visibleFrame, allowed}, pointer);
+}
+
+void DockCoordinator::floatingGripMoving(const std::string& key, bool active) {
+    Entry* current = entry(key);
+    if (!current) return;
+    const std::optional<DockConfig> dock = liveDock(current->dockID);
+    if (!dock) return;
+    PanelState& state = *current->state;
+    if (active) {
+        state.dragHandleAtEnd = current->grip->atEnd();
+        state.isMoving = true;
+        state.cancelPopoverInteractions();
+    } else {
+        state.dragHandleAtEnd.reset();
+        state.isMoving = false;
+    }
+    state.cancelPendingHover();
+    if (active) {
+        // An auto-hiding or collapsed Dock stays whole while it is dragged.
+        current->hover->reset();
+        state.setRevealed(true);
+        state.assignExpanded(true);
+    }
+    if (state.movementChanged) state.movementChanged(active);
+    if (!active) state.hover(false, *dock, std::nullopt);
 }
 
 }  // namespace veskadock

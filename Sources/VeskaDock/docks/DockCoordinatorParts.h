@@ -60,18 +60,37 @@ public:
     std::function<void()> geometryChanged;
 };
 
-// The floating grip that moves a whole Dock.
+// What the coordinator tells an entry's grip on each pass: the Dock as the store has it,
+// the placement in force on the entry's display, that display's visible frame (during a
+// drag, the display the Dock is dragged to) and whether the Dock may present itself now.
+struct DockGripContext {
+    zavorovu::DockConfig dock;
+    zavorovu::Placement position;
+    zavorovu::Rect screen;
+    bool allowed = false;
+    friend bool operator==(const DockGripContext&, const DockGripContext&) = default;
+};
+
+// The grip that moves a whole Dock: the bar's permanent handle, and the grip a floating
+// Dock offers beside itself when the pointer rests on it.
 class DockEntryGrip {
 public:
     virtual ~DockEntryGrip() = default;
-    // Re-placed beside its panel, at the pointer when one is given.
-    virtual void update(std::optional<zavorovu::Point>) {}
+    // One pass with the pointer in screen space: re-placed beside its panel. True while
+    // the pointer is on the offered grip or a grip drag is under way; the pointer pass
+    // counts that as the pointer being on the Dock.
+    virtual bool update(const DockGripContext& /*context*/, zavorovu::Point /*pointer*/) { return false; }
     virtual void cancel(bool /*animated*/) {}
     virtual void close() {}
+    // The side of the bar the offered grip stands at (the end: right of a row, below a
+    // column); none while none is offered.
+    virtual std::optional<bool> atEnd() const { return std::nullopt; }
     // While the grip drags the panel, and when it lets go: the panel frame and the
     // pointer, screen space. The coordinator installs them.
     std::function<void(const zavorovu::Rect&, const zavorovu::Point&)> dragged;
     std::function<void(const zavorovu::Rect&, const zavorovu::Point&)> moved;
+    // A drag by the floating grip began (true) or ended (false); the coordinator installs it.
+    std::function<void(bool)> moving;
 };
 
 // The per-entry parts, made for every new entry; the content is the bar view the panel

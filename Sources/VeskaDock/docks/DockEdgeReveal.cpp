@@ -280,6 +280,10 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
                                                          behavior.floatingRevealDistance, behavior.revealMode, depth);
         const Rect content = entry->panel->dockContentFrame();
         const bool inside = !hidden && containsPointer(content, pointer);
+        // The pointer on a floating Dock's offered grip is on the Dock.
+        const bool onGrip = coordinator_->updateHoverGrip(*entry, pointer);
+        entry = coordinator_->entry(key);
+        if (!entry) continue;
         (void)collapsible;
         const Rect surface = shared ? state.expandedFrame : content;
         const bool gutter = !notch && !hidden && state.revealed() &&
@@ -297,7 +301,7 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
         entry = coordinator_->entry(key);
         if (!entry) continue;
 
-        bool wanted = inside || gutter;
+        bool wanted = inside || gutter || onGrip;
         if (behavior.autoHide && !collapsible && !needsDwell && peek_.isPeeking(display->id, now)) wanted = true;
         const bool newInside = (wanted || fullyRevealed) ? wanted : (zone && (ready || !needsDwell));
         if (inputChanged || newInside != state.pointerInside())

@@ -11,9 +11,12 @@
 #include "VeskaDock/bar/DockBarView.h"
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/docks/PanelState.h"
+#include "VeskaDock/docks/QtPanelWindow.h"
+#include "VeskaDock/hover/DockHoverGrip.h"
 #include "VeskaDock/hover/DockIconResizing.h"
 #include "VeskaDock/hover/DockNameLabel.h"
 #include "VeskaDock/hover/DockPointerContext.h"
+#include "VeskaDock/hover/HoverGripView.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
@@ -117,8 +120,44 @@ DockBarHover::~DockBarHover() {
 DockEntryParts DockBarHover::makeParts(const DockBarServices& bars, const DockHoverServices& services,
                                        const std::string& key, DockPanel& panel, PanelState& state) {
     DockEntryParts parts = DockBarContent::makeParts(bars, key, panel, state);
-    if (auto* bar = dynamic_cast<DockBarContent*>(parts.content.get()))
-        parts.hover = std::make_unique<DockBarHover>(services, *bar);
+    auto* bar = dynamic_cast<DockBarContent*>(parts.content.get());
+    if (!bar) return parts;
+    parts.hover = std::make_unique<DockBarHover>(services, *bar);
+    // The bar's handle is the grip of a Dock at an edge or with its handle shown; the hover
+    // grip is that of a floating Dock without one.
+    DockStore* store = &bars.store;
+    platform::PointerInput* pointer = services.pointer;
+    DockHoverGrip::Environment grip{bars.scheduler, panel,   bar->displayID(),    nullptr, nullptr, nullptr,
+                                    nullptr,        nullptr, !bars.backgroundTest};
+    grip.owner = [owner = &state]() -> std::optional<HoverGripOwner> {
+        HoverGripOwner read;
+        read.presentationAllowed = owner->presentationAllowed;
+        read.overviewActive = owner->overviewActive();
+        read.panelVisible = owner->panelVisible();
+        read.revealed = owner->revealed();
+        read.desktopPointerBlocked = owner->desktopPointerBlocked();
+        read.windowOccluded = owner->windowOccluded;
+        read.editing = owner->editing();
+        read.repositioning = owner->repositioning;
+        read.popovers = owner->popoverCount();
+        read.contextMenus = owner->contextMenuCount();
+        read.expanded = owner->expanded();
+        read.reduceMotion = owner->reduceMotion();
+        read.restingFrame = owner->restingFrame;
+        return read;
+    };
+    grip.dock = [store](const zavorovu::Uuid& id) -> std::optional<zavorovu::DockConfig> {
+        const auto* dock = findDock(store->config(), id);
+        return dock ? std::optional(*dock) : std::nullopt;
+    };
+    grip.displayAllowed = [store](const zavorovu::DockConfig& dock) { return store->displayAllowed(dock); };
+    grip.pointer = [pointer] { return pointer ? pointer->location() : Point{}; };
+    if (services.gripWindow)
+        grip.makePanel = [window = services.gripWindow, bar,
+                          displays = &services.displays](HoverGripTile::Callbacks callbacks) {
+            return HoverGripView::makePanel(window(), *bar, *displays, std::move(callbacks));
+        };
+    parts.grip = std::make_unique<DockHoverGrip>(std::move(grip), std::move(parts.grip));
     return parts;
 }
 

@@ -25,6 +25,7 @@ class PointerInput;
 namespace veskadock {
 
 class DockIconResizing;
+class QtPanelWindow;
 
 // What the hover of every bar needs beyond the bar's own services.
 struct DockHoverServices {
@@ -41,6 +42,9 @@ struct DockHoverServices {
     DockIconResizing* resizing = nullptr;
     // Each ended frame-clock session's summary.
     std::function<void(const nlohmann::json&)> trace;
+    // The window of a floating Dock's hover grip, made when the grip is first offered;
+    // none: no grip is offered (a headless run).
+    std::function<std::unique_ptr<QtPanelWindow>()> gripWindow;
 };
 
 // The hover of one Dock panel's bar, as the entry's hover: the pointer tracker reports

@@ -23,6 +23,11 @@ Rect BarMenus::usableArea(Point point) const {
 }
 
 std::unique_ptr<DockMenuAnchor> BarMenus::anchor(DockBarContent& bar, BarMenu menu) {
+    return anchor(bar, menu, nullptr);
+}
+
+std::unique_ptr<DockMenuAnchor> BarMenus::anchor(DockBarContent& bar, BarMenu menu,
+                                                 std::function<std::optional<Rect>()> icon) {
     DockStore* store = &services_.store;
     DockContextMenuAnchor::Source source;
     source.owner = &bar.panelState();
@@ -53,7 +58,10 @@ std::unique_ptr<DockMenuAnchor> BarMenus::anchor(DockBarContent& bar, BarMenu me
             return dockMenuContent::backgroundMenu(inputs(manage));
         };
     } else {
-        source.icon = [&bar] { return bar.view().gripScreenFrame(); };
+        if (icon)
+            source.icon = std::move(icon);
+        else
+            source.icon = [&bar] { return bar.view().gripScreenFrame(); };
         source.content = [store, dockID, inputs, manage = services_.manage]() -> DockMenuPtr {
             if (!findDock(store->config(), dockID)) return nullptr;
             return dockMenuContent::operationsMenu(inputs([store, dockID, manage] {

@@ -29,6 +29,9 @@ public:
 
     // The anchor of one of a bar's menus.
     std::unique_ptr<DockMenuAnchor> anchor(DockBarContent& bar, BarMenu menu);
+    // The grip's menu on a grip other than the bar's own, pointing at the frame `icon` gives.
+    std::unique_ptr<DockMenuAnchor> anchor(DockBarContent& bar, BarMenu menu,
+                                           std::function<std::optional<zavorovu::Rect>()> icon);
 
     // The usable area of the display that holds a point (the first display when none does).
     zavorovu::Rect usableArea(zavorovu::Point point) const;

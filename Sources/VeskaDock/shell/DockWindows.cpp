@@ -394,6 +394,9 @@ DockBarServices withMenus(DockBarServices bars, BarMenus& menus, ItemMenus& item
     bars.itemMenuAnchor = [&items](DockBarContent& bar, const std::string& entryID) {
         return items.anchor(bar, entryID);
     };
+    bars.gripMenuAnchor = [&menus](DockBarContent& bar, std::function<std::optional<zavorovu::Rect>()> icon) {
+        return menus.anchor(bar, BarMenu::grip, std::move(icon));
+    };
     platform::Platform* platform = &services.platform;
     platform::Scheduler* scheduler = &services.scheduler;
     const bool background = services.backgroundTest;
@@ -418,17 +421,32 @@ DockBarServices withMenus(DockBarServices bars, BarMenus& menus, ItemMenus& item
     return bars;
 }
 
-// Each entry's bar view and its hover; one icon-size drag for all of them.
+// The hover grip's window title: the product's display name and what the window is.
+std::string gripTitle(const DockWindowsFactory::BundleInfo& bundleInfo) {
+    return DockPanel::title(ProductIdentity::displayName(bundleInfo), std::nullopt, zavorovu::L("移动把手"));
+}
+
+// Each entry's bar view and its hover; one icon-size drag for all of them. A floating
+// Dock's hover grip is a panel window titled `gripTitle`; a headless run has none.
 void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
-                 const DockBarServices& bars) {
+                 const DockBarServices& bars, const std::string& gripTitle) {
     auto resizing = std::make_shared<DockIconResizing>(services.store, services.scheduler);
     DockBarServices presenting = bars;
     presenting.presentedDock = [resizing](const zavorovu::DockConfig& dock) {
         return resizing->dockForPresentation(dock);
     };
-    parts.makeEntryParts = [bars = std::move(presenting), resizing, platform = &services.platform](
-                               const std::string& key, DockPanel& panel, PanelState& state) {
+    std::function<std::unique_ptr<QtPanelWindow>()> gripWindow;
+    if (!services.backgroundTest)
+        gripWindow = [platform = &services.platform, title = QString::fromStdString(gripTitle)] {
+            QtPanelWindow::Options options = panelOptions(*platform);
+            options.title = title;
+            return std::make_unique<QtPanelWindow>(platform->displays(), std::move(options));
+        };
+    parts.makeEntryParts = [bars = std::move(presenting), resizing, platform = &services.platform,
+                            gripWindow = std::move(gripWindow)](const std::string& key, DockPanel& panel,
+                                                                PanelState& state) {
         DockHoverServices hover{platform->displays(), &platform->pointerInput(), resizing.get(), bars.frameTrace};
+        hover.gripWindow = gripWindow;
         return DockBarHover::makeParts(bars, hover, key, panel, state);
     };
     parts.presentedDock = [resizing](const zavorovu::DockConfig& dock) { return resizing->dockForPresentation(dock); };
@@ -439,7 +457,8 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
 
 DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview,
                                       std::shared_ptr<SystemDockControl> systemDock, const DockBarServices& bars,
-                                      const zavorovu::StorageFiles& files, ReservationEngine& engine) {
+                                      const zavorovu::StorageFiles& files, ReservationEngine& engine,
+                                      const std::string& gripTitle) {
     DockCoordinatorParts parts;
     parts.trail = makeEventTrail(services.store, services.scheduler, files);
     parts.performance = makePerformanceSampler(services.store, services.scheduler, services.backgroundTest);
@@ -449,7 +468,7 @@ DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& se
         services.store, services.scheduler,
         services.backgroundTest ? DockEditPresentation::Panels{}
                                 : DockEditPresentation::qtPanels(services.platform.displays()));
-    addBarParts(parts, services, bars);
+    addBarParts(parts, services, bars, gripTitle);
     // This desktop has no system Dock: its service is built as not allowed.
     parts.systemDock = std::move(systemDock);
     return parts;
@@ -651,6 +670,7 @@ public:
               newWindows_.openings)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
+          gripTitle_(gripTitle(bundleInfo)),
           reservation_(services, files),
           coordinator_(
               DockCoordinatorEnvironment{
@@ -670,11 +690,18 @@ public:
                   [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
                       return spaces && pinToSpace(*spaces, window, space);
                   }},
-              withBubble(coordinatorParts(services, displayReview, systemDock_, bars_, files, reservation_.engine),
+              withBubble(partsWithGrip(services, displayReview, systemDock_, bars_, files, reservation_.engine),
                          newWindows_.bubble)) {
         if (auto* editing = dynamic_cast<DockEditingPart*>(coordinator_.parts().editing.get()))
             editing->attach(coordinator_);
         newWindows_.bubble->attach(coordinator_);
+    }
+
+    // The coordinator's parts, the hover grip's window titled with the product's name.
+    DockCoordinatorParts partsWithGrip(const DockCoordinatorFactory::Services& services, bool displayReview,
+                                       std::shared_ptr<SystemDockControl> systemDock, const DockBarServices& bars,
+                                       const zavorovu::StorageFiles& files, ReservationEngine& engine) {
+        return coordinatorParts(services, displayReview, std::move(systemDock), bars, files, engine, gripTitle_);
     }
 
     void reconcile() override { coordinator_.reconcile(); }
@@ -822,6 +849,7 @@ private:
     DockBarServices bars_;
     bool trashGiven_;
     QtPanelWindow::Options panelOptions_;
+    std::string gripTitle_;
     // Before the coordinator, whose reservation part drives it to the end.
     ReservationParts reservation_;
     DockCoordinator coordinator_;

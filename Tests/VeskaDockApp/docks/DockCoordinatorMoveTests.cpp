@@ -11,22 +11,29 @@ using zavorovu::Edge;
 using zavorovu::Point;
 using zavorovu::Rect;
 
-// A grip that notes where it was asked to go.
+// A grip that notes where it was asked to go and what it was told of its Dock.
 class RecordingGrip final : public DockEntryGrip {
 public:
-    explicit RecordingGrip(std::vector<std::optional<Point>>& updates) : updates_(updates) {}
-    void update(std::optional<Point> pointer) override { updates_.push_back(pointer); }
+    RecordingGrip(std::vector<std::optional<Point>>& updates, std::vector<DockGripContext>& contexts)
+        : updates_(updates), contexts_(contexts) {}
+    bool update(const DockGripContext& context, Point pointer) override {
+        updates_.push_back(pointer);
+        contexts_.push_back(context);
+        return false;
+    }
+    std::optional<bool> atEnd() const override { return true; }
 
 private:
     std::vector<std::optional<Point>>& updates_;
+    std::vector<DockGripContext>& contexts_;
 };
 
 class DockMoveTest : public DockCoordinatorTest {
 public:
     DockMoveTest() {
         entryParts = [this](const std::string&, DockPanel&, PanelState&) {
-            return DockEntryParts{std::make_unique<DockEntryHover>(), std::make_unique<RecordingGrip>(gripUpdates),
-                                  nullptr};
+            return DockEntryParts{std::make_unique<DockEntryHover>(),
+                                  std::make_unique<RecordingGrip>(gripUpdates, gripContexts), nullptr};
         };
     }
 
@@ -43,6 +50,7 @@ public:
     zavorovu::Uuid id() const { return dock().id; }
 
     std::vector<std::optional<Point>> gripUpdates;
+    std::vector<DockGripContext> gripContexts;
 };
 
 // A drag of a bottom Dock on display A (visible frame 1440 × 875), by a frame that is not
@@ -158,6 +166,55 @@ TEST_F(DockMoveTest, TheGripReachesThePreviewAndTheCommit) {
     EXPECT_EQ(gripUpdates, (std::vector<std::optional<Point>>{Point{30, 430}}));
     entry(k).grip->moved({20, 400, 300, 60}, {30, 430});
     EXPECT_EQ(dock().screenPlacements.at("A").edge, Edge::left);
+}
+
+// The grip hears of its Dock as the store has it, the placement in force on its display,
+// that display's visible frame and whether the Dock may present itself.
+TEST_F(DockMoveTest, TheGripIsToldOfItsDockOnEveryPass) {
+    startWith([](DockConfig& d) {
+        floatingDock(d);
+        d.placement.edge = Edge::floating;
+        d.screenPlacements["A"] = zavorovu::Placement{.edge = Edge::floating, .x = 0.25, .y = 0.5};
+    });
+    const std::string k = key(0, "A");
+    gripContexts.clear();
+    EXPECT_FALSE(coordinator->updateHoverGrip(entry(k), Point{700, 40}));
+    ASSERT_EQ(gripContexts.size(), 1u);
+    EXPECT_EQ(gripContexts[0].dock, dock());
+    EXPECT_EQ(gripContexts[0].position, dock().screenPlacements.at("A"));
+    EXPECT_EQ(gripContexts[0].screen, (Rect{0, 0, 1440, 875}));
+    EXPECT_TRUE(gripContexts[0].allowed);
+    EXPECT_EQ(gripUpdates.back(), std::optional(Point{700, 40}));
+    entry(k).state->presentationAllowed = false;
+    coordinator->updateHoverGrip(entry(k), Point{700, 40});
+    EXPECT_FALSE(gripContexts.back().allowed);
+}
+
+// A drag by the floating grip holds the Dock as a drag by its handle does: moving, whole
+// and revealed while it lasts, back to its hover when it ends.
+TEST_F(DockMoveTest, TheFloatingGripsDragMovesThePanelState) {
+    startWith([](DockConfig& d) {
+        floatingDock(d);
+        d.placement.edge = Edge::floating;
+    });
+    const std::string k = key(0, "A");
+    PanelState& state = *entry(k).state;
+    std::vector<bool> movements;
+    auto previous = state.movementChanged;
+    state.movementChanged = [&](bool moving) {
+        movements.push_back(moving);
+        if (previous) previous(moving);
+    };
+    entry(k).grip->moving(true);
+    EXPECT_TRUE(state.isMoving);
+    EXPECT_EQ(state.dragHandleAtEnd, std::optional(true)) << "the side the grip stands at";
+    EXPECT_TRUE(state.revealed());
+    EXPECT_TRUE(state.expanded());
+    entry(k).grip->moving(false);
+    EXPECT_FALSE(state.isMoving);
+    EXPECT_EQ(state.dragHandleAtEnd, std::nullopt);
+    EXPECT_FALSE(state.pointerInside());
+    EXPECT_EQ(movements, (std::vector<bool>{true, false}));
 }
 
 TEST_F(DockMoveTest, TheCommitIsOneUndoStepSavedAtOnce) {

@@ -46,6 +46,49 @@ public:
     std::shared_ptr<DockEdgeReveal> reveal;
 };
 
+// A grip that holds the pointer inside a square the test chooses.
+class SquareGrip final : public DockEntryGrip {
+public:
+    explicit SquareGrip(const Rect& square) : square_(square) {}
+    bool update(const DockGripContext&, Point pointer) override {
+        return pointer.x >= square_.minX() && pointer.x < square_.maxX() && pointer.y >= square_.minY() &&
+               pointer.y < square_.maxY();
+    }
+
+private:
+    const Rect& square_;
+};
+
+// The pointer on a floating Dock's offered grip is on the Dock, so that the Dock stays as
+// it is while the pointer goes over to the grip.
+TEST_F(EdgeRevealTest, ThePointerOnAFloatingDocksGripIsOnTheDock) {
+    Rect square{-100, -100, 0, 0};
+    entryParts = [&square](const std::string&, DockPanel&, PanelState&) {
+        return DockEntryParts{std::make_unique<DockEntryHover>(), std::make_unique<SquareGrip>(square), nullptr};
+    };
+    start(configWith({[](DockConfig& d) {
+        d.displayIDs = {"A"};
+        d.behavior.reserveSpace = false;
+        d.behavior.floatingHandleVisible = false;
+        d.placement.edge = zavorovu::Edge::floating;
+    }}));
+    settle();
+    const std::string k = key(0, "A");
+    const Rect frame = entry(k).panel->dockContentFrame();
+    ASSERT_GT(frame.w, 0);
+    const Point beside{frame.maxX() + 20, frame.midY()};
+    desktop.pointer().moveTo({frame.midX(), frame.midY()});
+    EXPECT_TRUE(state(k).pointerInside());
+    desktop.pointer().moveTo(beside);
+    EXPECT_FALSE(state(k).pointerInside()) << "no grip there yet";
+    square = {beside.x - 16, beside.y - 16, 32, 32};
+    desktop.pointer().moveTo({frame.midX(), frame.midY()});
+    desktop.pointer().moveTo(beside);
+    EXPECT_TRUE(state(k).pointerInside()) << "on the grip";
+    desktop.pointer().moveTo({frame.maxX() + 200, frame.midY()});
+    EXPECT_FALSE(state(k).pointerInside());
+}
+
 TEST_F(EdgeRevealTest, StartsTuckedAwayWithMonitorsInstalled) {
     const std::string k = startHidden();
     ASSERT_TRUE(reveal->monitorsInstalled());

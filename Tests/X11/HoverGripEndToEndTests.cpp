@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "Platform/Displays.h"
+#include "Platform/Platform.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
+#include "X11/X11DataFolder.h"
+#include "X11/X11Layout.h"
+#include "X11/X11Observation.h"
+#include "X11/X11TestClient.h"
+#include "ZavoRovu/model/ConfigCoding.h"
+
+namespace platform::test {
+namespace {
+
+using x11::XcbConnection;
+using zavorovu::DockItem;
+using zavorovu::Edge;
+using zavorovu::ItemKind;
+using zavorovu::Rect;
+
+constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
+
+// The key code the server's keyboard gives a keysym.
+std::optional<xcb_keycode_t> keycodeOf(XcbConnection& connection, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
+    if (!mapping) return std::nullopt;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
+        if (symbols[code] == keysym)
+            return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
+    return std::nullopt;
+}
+
+// The grip a floating Dock without a handle offers, as a user meets it: the application
+// runs as its own process on a data folder of the test's, with one floating Dock on the
+// primary display whose one item is a flat colour; the test rests the pointer on it, takes
+// the grip that comes beside it and drags the Dock away by it.
+class HoverGripEndToEndTest : public ::testing::Test {
+protected:
+    const QColor colour{200, 60, 160};
+    Rect primaryRoot{0, 0, 1920, 1080};
+    Rect secondRoot{1920, 0, 1280, 800};
+
+    HoverGripEndToEndTest() {
+        const std::string prefix = testName() + "-";
+        std::error_code ignored;
+        for (const auto& file : std::filesystem::directory_iterator(artifacts, ignored))
+            if (file.path().filename().string().starts_with(prefix)) std::filesystem::remove(file.path(), ignored);
+        EXPECT_TRUE(xrandr({"--output", "DUMMY1", "--mode", "1280x800", "--pos", "1920x0"}));
+        EXPECT_TRUE(waitUntil([&] { return !displayID("DUMMY1").empty(); }, 10)) << "DUMMY1 is plugged";
+        std::filesystem::create_directories(home());
+    }
+
+    ~HoverGripEndToEndTest() override {
+        if (button) press(false);
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished(5000);
+        }
+    }
+
+    static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+    std::string home() const { return directory.path().toStdString() + "/home"; }
+    std::string root() const { return directory.path().toStdString() + "/data"; }
+
+    std::string displayID(const std::string& name) {
+        for (const Screen& screen : desktop.platform().displays().screens())
+            if (screen.name == name && screen.uuid) return screen.uuid->text();
+        return {};
+    }
+
+    void writeConfig() {
+        zavorovu::AppConfig config(uuids);
+        // Once migrated, a Dock may float.
+        config.applyWorkAreaMigration();
+        zavorovu::DockConfig dock("Floating", uuids);
+        dock.setDisplayMode(zavorovu::DockDisplayMode::floating);
+        dock.placement.edge = Edge::floating;
+        dock.placement.x = 0.5;
+        dock.placement.y = 0.5;
+        dock.behavior.set(zavorovu::HandlePosition::hidden);
+        dock.behavior.floatingHandleVisible = false;
+        dock.displayIDs = {displayID("DUMMY0")};
+        const std::string path = directory.path().toStdString() + "/Atlas.txt";
+        std::ofstream(path) << "Atlas\n";
+        const std::string icon = directory.path().toStdString() + "/Atlas.png";
+        QImage face(64, 64, QImage::Format_ARGB32);
+        face.fill(colour);
+        face.save(QString::fromStdString(icon));
+        DockItem item(ItemKind::file, "Atlas", path, zavorovu::ItemsMode::separate, uuids);
+        item.icon = icon;
+        dock.items.push_back(item);
+        config.docks = {dock};
+        writeDataFolder(root(), savedForm(config));
+    }
+
+    void launch() {
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString folder = QString::fromStdString(home());
+        variables.insert("HOME", folder);
+        variables.insert("XDG_DATA_HOME", folder + "/share");
+        variables.insert("XDG_CONFIG_HOME", folder + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + directory.path() + "/no-bus");
+        application.setProcessEnvironment(variables);
+        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+        ASSERT_TRUE(application.waitForStarted(10000));
+    }
+
+    QImage grab() { return grabRoot(desktop.connection()); }
+
+    std::string screenshot(const std::string& what) {
+        std::filesystem::create_directories(artifacts);
+        const std::string path = std::string(artifacts) + "/" + testName() + "-" + what + ".png";
+        EXPECT_TRUE(grab().save(QString::fromStdString(path))) << path;
+        return path;
+    }
+
+    template <class Condition>
+    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
+        if (waitUntil(condition, timeout)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << what << " (screen kept in " << screenshot(what) << ")";
+    }
+
+    // Where the item's colour is painted inside an area of the root.
+    std::optional<Rect> painted(const QImage& shot, const Rect& area) const {
+        int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1, count = 0;
+        const int x0 = std::max(0, int(area.minX())), x1 = std::min(shot.width(), int(area.maxX()));
+        const int y0 = std::max(0, int(area.minY())), y1 = std::min(shot.height(), int(area.maxY()));
+        for (int y = y0; y < y1; y += 2)
+            for (int x = x0; x < x1; x += 2) {
+                const QColor seen = shot.pixelColor(x, y);
+                if (std::abs(seen.red() - colour.red()) > 10 || std::abs(seen.green() - colour.green()) > 10 ||
+                    std::abs(seen.blue() - colour.blue()) > 10)
+                    continue;
+                ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (count < 150) return std::nullopt;
+        return Rect{double(left), double(top), double(right - left + 1), double(bottom - top + 1)};
+    }
+
+    // Where the icon rests in an area once the Dock stands still.
+    std::optional<Rect> icon(const Rect& area, const std::string& what) {
+        std::optional<Rect> found, last;
+        EXPECT_TRUE(eventually(
+            what,
+            [&] {
+                last = std::exchange(found, painted(grab(), area));
+                return found && last && std::abs(last->x - found->x) < 1 && std::abs(last->y - found->y) < 1;
+            },
+            15));
+        return found;
+    }
+
+    // The application's viewable windows of the grip's size.
+    std::vector<Rect> grips() {
+        std::vector<Rect> found;
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (window.root.w == 32 && window.root.h == 32) found.push_back(window.root);
+        return found;
+    }
+
+    void pointerTo(double x, double y) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+        EXPECT_TRUE(connection.sync());
+    }
+
+    // Rests the pointer on the icon until the grip is offered and drawn; its frame on the root.
+    std::optional<Rect> offerGrip(const Rect& at) {
+        pointerTo(at.midX(), at.midY());
+        if (!waitUntil([&] { return pointerTakenBy(desktop.connection(), application.processId()); }, 10)) {
+            ADD_FAILURE() << "the Dock takes the pointer";
+            return std::nullopt;
+        }
+        pointerTo(at.midX() + 1, at.midY());
+        std::vector<Rect> shown;
+        if (!eventually("grip-offered", [&] { return (shown = grips()).size() == 1; })) {
+            ADD_FAILURE() << "the grip is offered";
+            return std::nullopt;
+        }
+        const Rect grip = shown.front();
+        // Drawn once it has faded in: the tile, light or dark with the desktop, and its dots.
+        EXPECT_TRUE(eventually("grip-drawn", [&] {
+            const QImage shot = grab();
+            int dark = 0, light = 0;
+            for (int y = int(grip.minY()); y < int(grip.maxY()); ++y)
+                for (int x = int(grip.minX()); x < int(grip.maxX()); ++x) {
+                    const int grey = qGray(shot.pixel(x, y));
+                    if (grey < 60) ++dark;
+                    if (grey > 200) ++light;
+                }
+            return dark + light > 500 && std::min(dark, light) > 6;
+        }));
+        return grip;
+    }
+
+    void press(bool down, std::uint8_t which = 1) {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, which, XCB_CURRENT_TIME,
+                            XCB_WINDOW_NONE, 0, 0, 0);
+        EXPECT_TRUE(connection.sync());
+        button = down && which == 1;
+    }
+
+    // The saved Dock's displays and its placement on DUMMY1, as config.json has them.
+    std::pair<std::vector<std::string>, std::string> saved() {
+        QFile file(QString::fromStdString(root() + "/config.json"));
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        const QJsonObject dock = QJsonDocument::fromJson(file.readAll()).object()["docks"].toArray().first().toObject();
+        std::vector<std::string> displays;
+        for (const auto& id : dock["displayIDs"].toArray()) displays.push_back(id.toString().toStdString());
+        const QJsonObject placement =
+            dock["screenPlacements"].toObject()[QString::fromStdString(displayID("DUMMY1"))].toObject();
+        const QString edge =
+            placement.isEmpty() ? dock["placement"].toObject()["edge"].toString() : placement["edge"].toString();
+        return {displays, edge.toStdString()};
+    }
+
+    LayoutRestorer layout;
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+    QProcess application;
+    bool button = false;
+};
+
+// Resting on a floating Dock that shows no handle brings up the grip beside it; dragging
+// the grip takes the whole Dock to the other display, where it stays, and the saved
+// configuration says so.
+TEST_F(HoverGripEndToEndTest, TheGripOfAFloatingDockWithoutAHandleMovesItToAnotherDisplay) {
+    writeConfig();
+    pointerTo(primaryRoot.midX(), primaryRoot.maxY() - 40);
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon(primaryRoot, "icon-drawn");
+    ASSERT_TRUE(at);
+    EXPECT_TRUE(grips().empty()) << "no grip before the pointer comes";
+
+    const std::optional<Rect> offered = offerGrip(*at);
+    ASSERT_TRUE(offered);
+    const Rect grip = *offered;
+    screenshot("grip-offered");
+    EXPECT_TRUE(grip.minX() >= at->maxX() || grip.maxX() <= at->minX() || grip.minY() >= at->maxY() ||
+                grip.maxY() <= at->minY())
+        << "beside the Dock's icon, not over it";
+    EXPECT_LT(std::abs(grip.midY() - at->midY()), 40) << "beside the bar";
+
+    // On the grip it stays; pressed there, the Dock follows the pointer to DUMMY1.
+    pointerTo(grip.midX(), grip.midY());
+    EXPECT_TRUE(waitUntil([&] { return pointerTakenBy(desktop.connection(), application.processId()); }, 5));
+    EXPECT_EQ(grips().size(), 1u) << "the pointer on the grip keeps it";
+    press(true);
+    const double toX = secondRoot.midX(), toY = secondRoot.midY();
+    for (int step = 1; step <= 40; ++step)
+        pointerTo(grip.midX() + (toX - grip.midX()) * step / 40, grip.midY() + (toY - grip.midY()) * step / 40);
+    pointerTo(toX, toY);
+    press(false);
+
+    const std::string second = displayID("DUMMY1");
+    EXPECT_TRUE(eventually(
+        "placement-saved",
+        [&] {
+            const auto [displays, edge] = saved();
+            return displays == std::vector<std::string>{second} && edge == "floating";
+        },
+        10))
+        << "saved " << saved().second << "\n"
+        << application.readAllStandardError().toStdString();
+    // Away from it, the Dock rests on DUMMY1 and no longer on DUMMY0.
+    pointerTo(secondRoot.midX(), secondRoot.maxY() - 20);
+    const auto moved = icon(secondRoot, "icon-moved");
+    ASSERT_TRUE(moved);
+    screenshot("dock-moved");
+    EXPECT_FALSE(painted(grab(), primaryRoot)) << "gone from DUMMY0";
+    EXPECT_TRUE(eventually("grip-gone", [&] { return grips().empty(); }));
+}
+
+// A secondary click on the grip opens the Dock's operations menu beside it; the grip makes
+// way for the menu, and Escape closes it.
+TEST_F(HoverGripEndToEndTest, ASecondaryClickOnTheGripOpensTheDocksOperations) {
+    writeConfig();
+    pointerTo(primaryRoot.midX(), primaryRoot.maxY() - 40);
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon(primaryRoot, "icon-drawn");
+    ASSERT_TRUE(at);
+    const std::optional<Rect> grip = offerGrip(*at);
+    ASSERT_TRUE(grip);
+    pointerTo(grip->midX(), grip->midY());
+    EXPECT_TRUE(waitUntil([&] { return pointerTakenBy(desktop.connection(), application.processId()); }, 5));
+    // Every window of the application but the grip and the name label before the click.
+    auto others = [&] {
+        std::vector<Rect> found;
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (!(window.root.w == 32 && window.root.h == 32) && window.root.w > 120 && window.root.h > 120)
+                found.push_back(window.root);
+        return found;
+    };
+    const std::size_t before = others().size();
+    press(true, 3);
+    press(false, 3);
+    std::vector<Rect> menus;
+    ASSERT_TRUE(eventually("menu-shown", [&] { return (menus = others()).size() > before; }));
+    screenshot("menu-shown");
+    const Rect menu = menus.back();
+    EXPECT_TRUE(menu.minX() <= grip->maxX() + 40 && menu.maxX() >= grip->minX() - 40) << "beside the grip";
+    EXPECT_TRUE(eventually("grip-made-way", [&] { return grips().empty(); }));
+    XcbConnection& connection = desktop.connection();
+    const std::optional<xcb_keycode_t> found = keycodeOf(connection, 0xff1b);
+    ASSERT_TRUE(found) << "Escape";
+    const xcb_keycode_t escape = *found;
+    xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    EXPECT_TRUE(connection.sync());
+    EXPECT_TRUE(eventually("menu-closed", [&] { return others().size() == before; }));
+}
+
+}  // namespace
+}  // namespace platform::test
