@@ -41,6 +41,8 @@ struct DockHoverServices {
     DockIconResizing* resizing = nullptr;
     // Each ended frame-clock session's summary.
     std::function<void(const nlohmann::json&)> trace;
+    // The window previews the name labels hand hovered applications to; none: no previews.
+    DockNamePreviews* previews = nullptr;
 };
 
 // The hover of one Dock panel's bar, as the entry's hover: the pointer tracker reports

@@ -35,6 +35,7 @@
 #include "VeskaDock/editing/DockEditPresentation.h"
 #include "VeskaDock/hover/DockBarHover.h"
 #include "VeskaDock/hover/DockIconResizing.h"
+#include "VeskaDock/hover/WindowPreviewController.h"
 #include "VeskaDock/menus/BarMenus.h"
 #include "VeskaDock/menus/DockOverflowBrowser.h"
 #include "VeskaDock/menus/ItemMenus.h"
@@ -402,15 +403,16 @@ DockBarServices withMenus(DockBarServices bars, BarMenus& menus, ItemMenus& item
 
 // Each entry's bar view and its hover; one icon-size drag for all of them.
 void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
-                 const DockBarServices& bars) {
+                 const DockBarServices& bars, WindowPreviewController* previews) {
     auto resizing = std::make_shared<DockIconResizing>(services.store, services.scheduler);
     DockBarServices presenting = bars;
     presenting.presentedDock = [resizing](const zavorovu::DockConfig& dock) {
         return resizing->dockForPresentation(dock);
     };
-    parts.makeEntryParts = [bars = std::move(presenting), resizing, platform = &services.platform](
+    parts.makeEntryParts = [bars = std::move(presenting), resizing, platform = &services.platform, previews](
                                const std::string& key, DockPanel& panel, PanelState& state) {
         DockHoverServices hover{platform->displays(), &platform->pointerInput(), resizing.get(), bars.frameTrace};
+        hover.previews = previews;
         return DockBarHover::makeParts(bars, hover, key, panel, state);
     };
     parts.presentedDock = [resizing](const zavorovu::DockConfig& dock) { return resizing->dockForPresentation(dock); };
@@ -421,7 +423,8 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
 
 DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview,
                                       std::shared_ptr<SystemDockControl> systemDock, const DockBarServices& bars,
-                                      const zavorovu::StorageFiles& files, ReservationEngine& engine) {
+                                      const zavorovu::StorageFiles& files, ReservationEngine& engine,
+                                      WindowPreviewController* previews) {
     DockCoordinatorParts parts;
     parts.trail = makeEventTrail(services.store, services.scheduler, files);
     parts.performance = makePerformanceSampler(services.store, services.scheduler, services.backgroundTest);
@@ -431,7 +434,7 @@ DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& se
         services.store, services.scheduler,
         services.backgroundTest ? DockEditPresentation::Panels{}
                                 : DockEditPresentation::qtPanels(services.platform.displays()));
-    addBarParts(parts, services, bars);
+    addBarParts(parts, services, bars, previews);
     // This desktop has no system Dock: its service is built as not allowed.
     parts.systemDock = std::move(systemDock);
     return parts;
@@ -586,7 +589,7 @@ public:
                            const StoreDockDrops::Trash& trash, const std::string& trashFolder,
                            const DockWindowsFactory::Log& log,
                            const std::function<void(const nlohmann::json&)>& frameTrace,
-                           const StackBrowsers::ApplicationsFor& applicationsFor)
+                           const StackBrowsers::ApplicationsFor& applicationsFor, WindowPreviewController* previews)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
@@ -626,26 +629,27 @@ public:
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           reservation_(services, files),
-          coordinator_(
-              DockCoordinatorEnvironment{
-                  services.scheduler, services.platform, services.store, services.displays, services.runtime,
-                  services.permissions,
-                  [displays = &services.platform.displays(), options = panelOptions_](
-                      const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
-                      QtPanelWindow::Options made = options;
-                      made.title = QString::fromStdString(title);
-                      return std::make_unique<QtPanelWindow>(*displays, std::move(made));
-                  },
-                  services.backgroundTest, displayReview,
-                  [workspace = &services.platform.workspace()] {
-                      return workspace->accessibilityDisplayShouldReduceMotion();
-                  },
-                  bundleInfo,
-                  [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
-                      return spaces && pinToSpace(*spaces, window, space);
-                  }},
-              withBubble(coordinatorParts(services, displayReview, systemDock_, bars_, files, reservation_.engine),
-                         newWindows_.bubble)) {
+          coordinator_(DockCoordinatorEnvironment{
+                           services.scheduler, services.platform, services.store, services.displays, services.runtime,
+                           services.permissions,
+                           [displays = &services.platform.displays(), options = panelOptions_](
+                               const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
+                               QtPanelWindow::Options made = options;
+                               made.title = QString::fromStdString(title);
+                               return std::make_unique<QtPanelWindow>(*displays, std::move(made));
+                           },
+                           services.backgroundTest, displayReview,
+                           [workspace = &services.platform.workspace()] {
+                               return workspace->accessibilityDisplayShouldReduceMotion();
+                           },
+                           bundleInfo,
+                           [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
+                               return spaces && pinToSpace(*spaces, window, space);
+                           }},
+                       withBubble(coordinatorParts(services, displayReview, systemDock_, bars_, files,
+                                                   reservation_.engine, previews),
+                                  newWindows_.bubble)) {
+        if (previews) wirePreviews(*previews, services);
         if (auto* editing = dynamic_cast<DockEditingPart*>(coordinator_.parts().editing.get()))
             editing->attach(coordinator_);
         newWindows_.bubble->attach(coordinator_);
@@ -751,6 +755,25 @@ public:
     }
 
 private:
+    // A click on a preview brings its window forward through the window actions; the
+    // previews follow the stored preferences as they change.
+    void wirePreviews(WindowPreviewController& previews, const DockCoordinatorFactory::Services& services) {
+        previews_ = &previews;
+        previews.setRaise([cells = &actions_.cells,
+                           activation = &actions_.activation](const WindowPreviewController::Opened& opened) {
+            WindowInfo window;
+            window.id = opened.window;
+            window.pid = opened.pid;
+            window.title = opened.title;
+            window.nativeTitle = opened.title;
+            window.bounds = opened.frame;
+            window.onScreen = true;
+            cells->performWindowAction(activation->raise(window));
+        });
+        QObject::connect(&services.store, &DockStore::configChanged, &previewsContext_,
+                         [&previews](const zavorovu::AppConfig& config) { previews.refresh(config.preferences); });
+    }
+
     // The resting frames of the Docks on screen now.
     std::vector<zavorovu::Rect> visibleDockFrames() const {
         std::vector<zavorovu::Rect> frames;
@@ -781,6 +804,9 @@ private:
     }
 
     DockStore& store_;
+    // The lifetime of the previews' connection to the store.
+    QObject previewsContext_;
+    WindowPreviewController* previews_ = nullptr;
     std::shared_ptr<SystemDockController> systemDock_;
     // Before the coordinator: its bars use the cache to the end.
     BarArtwork artwork_;
@@ -805,7 +831,7 @@ private:
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
                                                     homeFolder_, trash_, trashFolder_, log_, frameTrace_,
-                                                    applicationsFor_);
+                                                    applicationsFor_, previews_);
 }
 
 }  // namespace veskadock
