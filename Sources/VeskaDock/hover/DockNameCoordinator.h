@@ -54,6 +54,9 @@ public:
     virtual bool showing(const std::string& /*key*/) const { return false; }
     // The label of that key goes: the previews' pending capture stops or they close.
     virtual void released(const std::string& /*key*/) {}
+    // The labels of that scope closed for good (a menu or popover opens over the Dock, the
+    // Dock hides): the previews they started close as well.
+    virtual void withdrawn(const std::string& /*scope*/) {}
 };
 
 // The name label of one Dock bar: at most one at a time, moved from icon to icon while

@@ -109,6 +109,10 @@ void WindowPreviewController::released(const std::string& key) {
         close();
 }
 
+void WindowPreviewController::withdrawn(const std::string& scope) {
+    if (owner_ && owner_->starts_with(scope + "/")) close();
+}
+
 bool WindowPreviewController::holdsAim(const std::string& key, std::function<void()> retry) {
     if (!owner_ || key == *owner_ || !panelShown() || !panelFrame_ || !aimOrigin_) {
         endAim();

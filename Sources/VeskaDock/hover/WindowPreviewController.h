@@ -122,6 +122,7 @@ public:
                  std::function<void()> hideName) override;
     bool showing(const std::string& key) const override;
     void released(const std::string& key) override;
+    void withdrawn(const std::string& scope) override;
 
     void scheduleCapture(double delay, int attempt);
     // The capture side only: a panel on screen stays.

@@ -458,6 +458,14 @@ TEST_F(WindowPreviewControllerTest, ALabelLeavingStopsOnlyTheCaptureOfAShownStri
     EXPECT_TRUE(controller->panelShown()) << "shown: it stays, its pending capture stops";
     scheduler.advance(0.3);
     EXPECT_EQ(captured().size(), 1u);
+
+    // A menu opens over that Dock, or it hides: its labels close, and so do its previews.
+    controller->withdrawn("other");
+    controller->withdrawn("doc");
+    EXPECT_TRUE(controller->panelShown()) << "another Dock's, or a scope that only begins the same";
+    controller->withdrawn("dock");
+    EXPECT_FALSE(controller->panelShown());
+    EXPECT_EQ(controller->owner(), std::nullopt);
 }
 
 }  // namespace
