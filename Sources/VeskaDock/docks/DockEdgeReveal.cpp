@@ -297,7 +297,7 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
         entry = coordinator_->entry(key);
         if (!entry) continue;
 
-        bool wanted = inside || gutter;
+        bool wanted = inside || gutter || (!hidden && entry->hover && entry->hover->previewsHold(pointer));
         if (behavior.autoHide && !collapsible && !needsDwell && peek_.isPeeking(display->id, now)) wanted = true;
         const bool newInside = (wanted || fullyRevealed) ? wanted : (zone && (ready || !needsDwell));
         if (inputChanged || newInside != state.pointerInside())

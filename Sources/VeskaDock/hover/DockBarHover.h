@@ -61,6 +61,9 @@ public:
     DockHoverPose pose() const override;
     void reset() override;
     bool retainsEnvelope() const override;
+    bool previewsHold(zavorovu::Point point) const override {
+        return services_.previews && services_.previews->holdsDock(names_.previewScope(), point);
+    }
     void holdForMenu(std::uint64_t menu) override;
     void releaseMenu(std::uint64_t menu, bool resume) override;
     void refreshPointer() override;

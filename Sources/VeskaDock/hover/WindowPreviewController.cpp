@@ -113,6 +113,12 @@ void WindowPreviewController::withdrawn(const std::string& scope) {
     if (owner_ && owner_->starts_with(scope + "/")) close();
 }
 
+bool WindowPreviewController::holdsDock(const std::string& scope, Point p) const {
+    if (!owner_ || !owner_->starts_with(scope + "/") || !panelShown() || !panelFrame_) return false;
+    return contains(*panelFrame_, p) || contains(presentedIcon_, p) ||
+           inCorridor(p, *panelFrame_, presentedIcon_, presentedIcon_, edge_);
+}
+
 bool WindowPreviewController::holdsAim(const std::string& key, std::function<void()> retry) {
     if (!owner_ || key == *owner_ || !panelShown() || !panelFrame_ || !aimOrigin_) {
         endAim();

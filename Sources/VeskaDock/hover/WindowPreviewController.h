@@ -123,6 +123,7 @@ public:
     bool showing(const std::string& key) const override;
     void released(const std::string& key) override;
     void withdrawn(const std::string& scope) override;
+    bool holdsDock(const std::string& scope, zavorovu::Point point) const override;
 
     void scheduleCapture(double delay, int attempt);
     // The capture side only: a panel on screen stays.

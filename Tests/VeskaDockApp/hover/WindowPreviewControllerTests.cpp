@@ -459,6 +459,14 @@ TEST_F(WindowPreviewControllerTest, ALabelLeavingStopsOnlyTheCaptureOfAShownStri
     scheduler.advance(0.3);
     EXPECT_EQ(captured().size(), 1u);
 
+    // While open, the previews keep their Dock revealed where they hold the pointer.
+    const Rect frame = *controller->panelFrame();
+    EXPECT_TRUE(controller->holdsDock("dock", {frame.midX(), frame.midY()}));
+    EXPECT_TRUE(controller->holdsDock("dock", {icon.midX(), icon.maxY() + 5})) << "on the way up";
+    EXPECT_TRUE(controller->holdsDock("dock", {icon.midX(), icon.midY()}));
+    EXPECT_FALSE(controller->holdsDock("dock", {icon.maxX() + 40, icon.midY()}));
+    EXPECT_FALSE(controller->holdsDock("other", {frame.midX(), frame.midY()})) << "another Dock's";
+
     // A menu opens over that Dock, or it hides: its labels close, and so do its previews.
     controller->withdrawn("other");
     controller->withdrawn("doc");
