@@ -90,11 +90,12 @@ protected:
         return {};
     }
 
-    void writeConfig() {
+    void writeConfig(bool autoHide = false) {
         zavorovu::AppConfig config(uuids);
         config.preferences["windowPreviews"] = "true";
         zavorovu::DockConfig dock("Main", uuids);
         dock.placement.edge = zavorovu::Edge::bottom;
+        dock.behavior.autoHide = autoHide;
         dock.displayIDs = {displayID("DUMMY0")};
         dock.items.emplace_back(ItemKind::app, std::string("Amber"), entry, zavorovu::ItemsMode::separate, uuids);
         config.docks.push_back(dock);
@@ -268,6 +269,39 @@ TEST_F(WindowPreviewEndToEndTest, HoveringAnApplicationShowsItsWindowsAndAPictur
     EXPECT_TRUE(eventually("previews-gone", [&] { return !previewWindow(); }));
     screenshot("ruby-forward");
     pointerTo(primaryRoot.midX(), 300);
+}
+
+// An auto-hidden Dock stays up while the pointer is on the previews it opened, and hides
+// with them once the pointer goes elsewhere.
+TEST_F(WindowPreviewEndToEndTest, AnAutoHiddenDockStaysRevealedWhileThePointerIsOnItsPreviews) {
+    X11TestClient client(appClass);
+    client.open("ruby", 480, 320, "Ruby");
+    EXPECT_EQ(client.command("paint ruby #c81e28"), "ok");
+    EXPECT_EQ(client.command("move ruby 120 120"), "ok");
+    writeConfig(true);
+    launch();
+    if (HasFatalFailure()) return;
+    const auto iconShown = [&] { return painted(grab(), {0, 900, 1920, 180}, appColour).has_value(); };
+    pointerTo(primaryRoot.midX(), 300);
+    ASSERT_TRUE(eventually(
+        "hidden-at-start", [&] { return !iconShown(); }, 15));
+    pointerTo(primaryRoot.midX(), primaryRoot.maxY() - 1);
+    const auto icon = restingIcon();
+    ASSERT_TRUE(icon);
+    pointerTo(icon->midX(), icon->midY());
+    pointerTo(icon->midX() + 1, icon->midY());
+    std::optional<Rect> panel;
+    ASSERT_TRUE(eventually("previews-shown", [&] { return (panel = previewWindow()).has_value(); }));
+    pointerTo(icon->midX(), panel->maxY() - 4);
+    pointerTo(panel->midX(), panel->midY());
+    // Neither goes within well over the time the Dock takes to hide once the pointer left it.
+    EXPECT_FALSE(waitUntil([&] { return !previewWindow() || !iconShown(); }, 1.5))
+        << "the previews and their Dock stay";
+    screenshot("held");
+
+    pointerTo(primaryRoot.midX(), 300);
+    EXPECT_TRUE(eventually("previews-gone", [&] { return !previewWindow(); }));
+    EXPECT_TRUE(eventually("dock-hidden", [&] { return !iconShown(); }));
 }
 
 }  // namespace
