@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QImage>
@@ -15,6 +16,12 @@ struct CapturableWindow {
     std::uint32_t number = 0;
     // Its contents' frame in window-server space, points.
     zavorovu::Rect frame{};
+    // The process that owns it; 0 when unknown.
+    std::int32_t pid = 0;
+    // Its window level; 0 for an application's ordinary windows.
+    std::int32_t level = 0;
+    // Its title; empty when it has none.
+    std::string title{};
 
     friend bool operator==(const CapturableWindow&, const CapturableWindow&) = default;
 };

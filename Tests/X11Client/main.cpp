@@ -77,6 +77,7 @@ public:
     int presses = 0;
     QPoint lastPress{-1, -1};
     bool refusesClose = false;
+    QColor colour{70, 110, 160};
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -84,7 +85,7 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(QRect(QPoint(), size()), QColor(70, 110, 160));
+        painter.fillRect(QRect(QPoint(), size()), colour);
     }
     void mousePressEvent(QMouseEvent* event) override {
         ++presses;
@@ -324,6 +325,12 @@ int main(int argc, char** argv) {
             if (std::from_chars(text.data(), text.data() + text.size(), opacity).ec != std::errc())
                 return answer("error opacity " + text);
             window.setOpacity(opacity);
+        } else if (command == "paint") {
+            // A flat colour by name or #rrggbb, so a picture of the window tells which it is.
+            const QColor colour(QString::fromStdString(rest(words)));
+            if (!colour.isValid()) return answer("error paint");
+            window.colour = colour;
+            window.update();
         } else if (command == "close") {
             windows.erase(found);
         } else {

@@ -14,6 +14,21 @@ bool holds(const std::vector<xcb_atom_t>& atoms, xcb_atom_t atom) {
 
 }  // namespace
 
+WindowLevelAtoms windowLevelAtoms(const xcb_ewmh_connection_t& ewmh) {
+    return WindowLevelAtoms{
+        .dockType = ewmh._NET_WM_WINDOW_TYPE_DOCK,
+        .desktopType = ewmh._NET_WM_WINDOW_TYPE_DESKTOP,
+        .ordinaryTypes = {ewmh._NET_WM_WINDOW_TYPE_NORMAL, ewmh._NET_WM_WINDOW_TYPE_DIALOG,
+                          ewmh._NET_WM_WINDOW_TYPE_UTILITY, ewmh._NET_WM_WINDOW_TYPE_TOOLBAR,
+                          ewmh._NET_WM_WINDOW_TYPE_MENU, ewmh._NET_WM_WINDOW_TYPE_SPLASH,
+                          ewmh._NET_WM_WINDOW_TYPE_DROPDOWN_MENU, ewmh._NET_WM_WINDOW_TYPE_POPUP_MENU,
+                          ewmh._NET_WM_WINDOW_TYPE_TOOLTIP, ewmh._NET_WM_WINDOW_TYPE_NOTIFICATION,
+                          ewmh._NET_WM_WINDOW_TYPE_COMBO, ewmh._NET_WM_WINDOW_TYPE_DND},
+        .aboveState = ewmh._NET_WM_STATE_ABOVE,
+        .hiddenState = ewmh._NET_WM_STATE_HIDDEN,
+    };
+}
+
 std::int32_t windowLayer(const std::vector<xcb_atom_t>& types, const std::vector<xcb_atom_t>& states,
                          const WindowLevelAtoms& atoms) {
     std::int32_t level = windowLevels::normal;

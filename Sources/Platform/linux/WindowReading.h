@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
 
 #include "Platform/WindowServer.h"
 #include "Platform/linux/DesktopMembership.h"
@@ -23,6 +24,9 @@ struct WindowLevelAtoms {
     xcb_atom_t aboveState = XCB_ATOM_NONE;
     xcb_atom_t hiddenState = XCB_ATOM_NONE;
 };
+
+// The level atoms of this connection's EWMH atoms.
+WindowLevelAtoms windowLevelAtoms(const xcb_ewmh_connection_t& ewmh);
 
 // What one read of a client window found, before it becomes a window-list entry.
 struct WindowReading {

@@ -1,5 +1,7 @@
 #include "Platform/linux/X11WindowCapture.h"
 
+#include "Platform/linux/WindowReading.h"
+
 #include <xcb/xcb.h>
 
 namespace platform::x11 {
@@ -9,10 +11,12 @@ X11WindowCapture::X11WindowCapture(const ClientWindows& windows)
 
 std::optional<std::vector<CapturableWindow>> X11WindowCapture::capturableWindows() {
     auto* ewmh = connection_.ewmh();
+    const WindowLevelAtoms atoms = windowLevelAtoms(*ewmh);
     std::vector<CapturableWindow> listed;
     for (const auto& window : windows_.windows()) {
         if (!window.mapped || window.hasState(ewmh->_NET_WM_STATE_HIDDEN)) continue;
-        listed.push_back({window.id, window.contentFrame});
+        listed.push_back(
+            {window.id, window.contentFrame, window.pid, windowLayer(window.types, window.states, atoms), window.name});
     }
     return listed;
 }

@@ -112,21 +112,7 @@ void X11WindowServer::scheduleNotice() {
         Qt::QueuedConnection);
 }
 
-WindowLevelAtoms X11WindowServer::levelAtoms() const {
-    const auto& ewmh = *connection_.ewmh();
-    return WindowLevelAtoms{
-        .dockType = ewmh._NET_WM_WINDOW_TYPE_DOCK,
-        .desktopType = ewmh._NET_WM_WINDOW_TYPE_DESKTOP,
-        .ordinaryTypes = {ewmh._NET_WM_WINDOW_TYPE_NORMAL, ewmh._NET_WM_WINDOW_TYPE_DIALOG,
-                          ewmh._NET_WM_WINDOW_TYPE_UTILITY, ewmh._NET_WM_WINDOW_TYPE_TOOLBAR,
-                          ewmh._NET_WM_WINDOW_TYPE_MENU, ewmh._NET_WM_WINDOW_TYPE_SPLASH,
-                          ewmh._NET_WM_WINDOW_TYPE_DROPDOWN_MENU, ewmh._NET_WM_WINDOW_TYPE_POPUP_MENU,
-                          ewmh._NET_WM_WINDOW_TYPE_TOOLTIP, ewmh._NET_WM_WINDOW_TYPE_NOTIFICATION,
-                          ewmh._NET_WM_WINDOW_TYPE_COMBO, ewmh._NET_WM_WINDOW_TYPE_DND},
-        .aboveState = ewmh._NET_WM_STATE_ABOVE,
-        .hiddenState = ewmh._NET_WM_STATE_HIDDEN,
-    };
-}
+WindowLevelAtoms X11WindowServer::levelAtoms() const { return windowLevelAtoms(*connection_.ewmh()); }
 
 std::optional<X11WindowServer::Desktop> X11WindowServer::read() {
     if (!connection_.isConnected()) return std::nullopt;

@@ -16,7 +16,8 @@ std::optional<std::vector<CapturableWindow>> SimWindowCapture::capturableWindows
         return std::nullopt;
     }
     std::vector<CapturableWindow> listed;
-    for (const auto& window : windows_) listed.push_back({window.number, window.frame});
+    for (const auto& window : windows_)
+        listed.push_back({window.number, window.frame, window.pid, window.level, window.title});
     return listed;
 }
 
@@ -51,6 +52,16 @@ void SimWindowCapture::setAccessAllowed(bool allowed) {
 void SimWindowCapture::addWindow(std::uint32_t number, zavorovu::Rect frame, QColor colour) {
     std::lock_guard lock(mutex_);
     windows_.push_back({number, frame, colour, 0});
+}
+
+void SimWindowCapture::setOwner(std::uint32_t number, std::int32_t pid, std::string title, std::int32_t level) {
+    std::lock_guard lock(mutex_);
+    for (auto& window : windows_)
+        if (window.number == number) {
+            window.pid = pid;
+            window.level = level;
+            window.title = title;
+        }
 }
 
 void SimWindowCapture::removeWindow(std::uint32_t number) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QColor>
@@ -38,6 +39,8 @@ public:
     void setAccessAllowed(bool allowed);
     // Listed front to back in the order added.
     void addWindow(std::uint32_t number, zavorovu::Rect frame, QColor colour);
+    // The window's owner, level and title as listed.
+    void setOwner(std::uint32_t number, std::int32_t pid, std::string title, std::int32_t level = 0);
     void removeWindow(std::uint32_t number);
     void setColour(std::uint32_t number, QColor colour);
     // Virtual seconds each capture takes.
@@ -55,6 +58,9 @@ private:
         zavorovu::Rect frame{};
         QColor colour{};
         int failures = 0;
+        std::int32_t pid = 0;
+        std::int32_t level = 0;
+        std::string title{};
     };
 
     ManualScheduler& scheduler_;

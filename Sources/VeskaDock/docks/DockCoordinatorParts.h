@@ -56,6 +56,9 @@ public:
     virtual void setPointerSource(std::function<zavorovu::Point()>) {}
     // The hover animation runs, or keeps its canvas: the envelope stays.
     virtual bool retainsEnvelope() const { return false; }
+    // Window previews this Dock opened hold the pointer at that screen point (on them, on
+    // their icon or on the way between): the Dock stays revealed.
+    virtual bool previewsHold(zavorovu::Point) const { return false; }
     // Called whenever the pose changes; the coordinator installs it.
     std::function<void()> geometryChanged;
 };

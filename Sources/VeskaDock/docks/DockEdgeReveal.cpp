@@ -301,7 +301,7 @@ void DockEdgeReveal::pointerMoved(bool /*rescanDesktop*/, std::optional<double> 
         entry = coordinator_->entry(key);
         if (!entry) continue;
 
-        bool wanted = inside || gutter || onGrip;
+        bool wanted = inside || gutter || onGrip || (!hidden && entry->hover && entry->hover->previewsHold(pointer));
         if (behavior.autoHide && !collapsible && !needsDwell && peek_.isPeeking(display->id, now)) wanted = true;
         const bool newInside = (wanted || fullyRevealed) ? wanted : (zone && (ready || !needsDwell));
         if (inputChanged || newInside != state.pointerInside())

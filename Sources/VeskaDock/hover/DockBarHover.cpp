@@ -17,6 +17,7 @@
 #include "VeskaDock/hover/DockNameLabel.h"
 #include "VeskaDock/hover/DockPointerContext.h"
 #include "VeskaDock/hover/HoverGripView.h"
+#include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
@@ -325,6 +326,7 @@ DockNameCoordinator::Environment DockBarHover::nameEnvironment(const DockBarCont
     DockNameCoordinator::Environment environment;
     environment.scheduler = &bars.scheduler;
     environment.now = [scheduler = &bars.scheduler] { return scheduler->uptime(); };
+    environment.previews = services_.previews;
     // Headless runs never make the label's window.
     if (bars.backgroundTest) return environment;
     environment.text = DockNameLabel::text();
@@ -363,6 +365,8 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
         return screen.value_or(Rect{std::nan(""), 0, 0, 0});
     };
     const std::string dock = model.input() ? model.input()->dock.id.text() : std::string();
+    // The application behind each icon, which the previews show the windows of.
+    const RuntimeService& runtime = bar_->services().runtime;
     const auto& cells = model.cells();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const StripCell& cell = *cells[i];
@@ -373,6 +377,10 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
                           ? std::string()
                           : CellPainter::displayName(cell.entry.item);
         anchor.enabled = !cell.hidden && !cell.closed && !anchor.name.empty() && !model.dragEntryID;
+        if (!cell.entry.minimizedWindow)
+            if (const auto shown =
+                    runtime.presentedApplication(cell.entry.item, cell.entry.app, cell.entry.instanceBound))
+                anchor.pid = shown->pid();
         // Where the strip's own hit test finds the icon as presented.
         anchor.icon = model.presentedScreenFrame
                           ? std::optional(StripCellGeometry::toScreen(*model.presentedScreenFrame, cell.presentedRect))

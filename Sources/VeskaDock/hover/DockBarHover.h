@@ -45,6 +45,8 @@ struct DockHoverServices {
     // The window of a floating Dock's hover grip, made when the grip is first offered;
     // none: no grip is offered (a headless run).
     std::function<std::unique_ptr<QtPanelWindow>()> gripWindow;
+    // The window previews the name labels hand hovered applications to; none: no previews.
+    DockNamePreviews* previews = nullptr;
 };
 
 // The hover of one Dock panel's bar, as the entry's hover: the pointer tracker reports
@@ -63,6 +65,9 @@ public:
     DockHoverPose pose() const override;
     void reset() override;
     bool retainsEnvelope() const override;
+    bool previewsHold(zavorovu::Point point) const override {
+        return services_.previews && services_.previews->holdsDock(names_.previewScope(), point);
+    }
     void holdForMenu(std::uint64_t menu) override;
     void releaseMenu(std::uint64_t menu, bool resume) override;
     void refreshPointer() override;

@@ -119,6 +119,7 @@ void DockNameCoordinator::dismissAll() {
 
 void DockNameCoordinator::close() {
     dismissAll();
+    previews().withdrawn(scope_);
     surface_.reset();
 }
 

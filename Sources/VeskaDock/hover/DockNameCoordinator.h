@@ -54,6 +54,11 @@ public:
     virtual bool showing(const std::string& /*key*/) const { return false; }
     // The label of that key goes: the previews' pending capture stops or they close.
     virtual void released(const std::string& /*key*/) {}
+    // The labels of that scope closed for good (a menu or popover opens over the Dock, the
+    // Dock hides): the previews they started close as well.
+    virtual void withdrawn(const std::string& /*scope*/) {}
+    // Whether the open previews of that scope hold the pointer at a screen point.
+    virtual bool holdsDock(const std::string& /*scope*/, zavorovu::Point /*point*/) const { return false; }
 };
 
 // The name label of one Dock bar: at most one at a time, moved from icon to icon while
@@ -124,6 +129,7 @@ public:
     bool reduceMotion = false;
     // The preview key of an owner: this coordinator's scope, "/", the owner.
     std::string previewKey(const std::string& owner) const { return scope_ + "/" + owner; }
+    const std::string& previewScope() const { return scope_; }
 
 private:
     bool prepare();

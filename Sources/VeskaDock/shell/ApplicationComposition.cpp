@@ -11,9 +11,12 @@
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/XdgBaseDirectories.h"
 #include "Platform/sim/SimIcons.h"
+#include "VeskaDock/activation/FrontWindowBackend.h"
 #include "VeskaDock/browser/BrowserOpenWith.h"
 #include "VeskaDock/diagnostics/ActivationLog.h"
 #include "VeskaDock/diagnostics/SystemJournal.h"
+#include "VeskaDock/hover/WindowPreviewController.h"
+#include "VeskaDock/hover/WindowPreviewPanel.h"
 #include "VeskaDock/runtime/LauncherEntryBadges.h"
 #include "VeskaDock/settings/MinimizeToApplicationSetting.h"
 #include "VeskaDock/shell/DisplayDockBackendChecks.h"
@@ -21,8 +24,8 @@
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/SwitcherComposition.h"
-#include "VeskaDock/switcher/SwitcherController.h"
 #include "VeskaDock/store/QtOpenPanel.h"
+#include "VeskaDock/switcher/SwitcherController.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 
@@ -126,6 +129,7 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
         return catalog->applicationsFor(path);
     });
     coordinators_->setLog(activationLog_->recorder());
+    makeWindowPreviews(environment, inputs.platform);
     // The hover's frame trace, asked for on the command line.
     DockFrameTrace::Environment trace;
     trace.backgroundTest = environment.mode().backgroundTest();
@@ -187,6 +191,39 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
                 [&launch](const char* name) { return launch.variable(name); }));
             return found ? std::optional(found->id) : std::nullopt;
         }});
+}
+
+void ApplicationComposition::makeWindowPreviews(const ApplicationEnvironment& environment,
+                                                platform::Platform& platform) {
+    const bool background = environment.mode().backgroundTest();
+    previewQueue_ = std::make_unique<platform::ThreadedSerialQueue>(environment.scheduler, previewQueueLabel);
+    WindowPreviewController::Environment previews;
+    previews.scheduler = &environment.scheduler;
+    previews.queue = previewQueue_.get();
+    previews.capture = &platform.windowCapture();
+    previews.pointer = [pointer = &platform.pointerInput()] { return pointer->location(); };
+    previews.screens = [displays = &platform.displays()] { return displays->screens(); };
+    previews.flip = [displays = &platform.displays()] { return displays->coordinateFlip(); };
+    if (!background) {
+        previews.makePanel = [displays = &platform.displays(), appearance = &platform.appearance()] {
+            return std::make_unique<WindowPreviewPanel>(*displays, *appearance);
+        };
+        previews.titleLine = WindowPreviewPanel::titleLine();
+    }
+    previews.instance = [workspace = &platform.workspace()](std::int32_t pid) -> std::optional<std::string> {
+        for (const auto& application : workspace->runningApplications())
+            if (application && application->pid() == pid && !application->isTerminated())
+                return applicationInstanceKey(*application);
+        return std::nullopt;
+    };
+    previews.log = SystemJournal::write;
+    previews.backgroundTest = background;
+    previews_ = std::make_unique<WindowPreviewController>(std::move(previews));
+    services_.refreshWindowPreviews = [controller =
+                                           previews_.get()](const std::map<std::string, std::string>& preferences) {
+        controller->refresh(preferences);
+    };
+    coordinators_->setWindowPreviews(previews_.get());
 }
 
 ApplicationComposition::~ApplicationComposition() {

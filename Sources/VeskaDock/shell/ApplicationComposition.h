@@ -24,6 +24,7 @@ namespace veskadock {
 
 class ActivationLog;
 class SwitcherComposition;
+class WindowPreviewController;
 
 // A part or hook of the composition that does nothing yet, and why.
 struct CompositionDefault {
@@ -40,7 +41,6 @@ struct CompositionDefault {
 // test builds the composition and compares); the README's "Not built yet" says the same.
 inline constexpr std::array compositionDefaults{
     CompositionDefault{"coordinator.applicationDropBubble", "the notice of a failed drop anchored on its Dock"},
-    CompositionDefault{"shell.refreshWindowPreviews", "window previews"},
     CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
     CompositionDefault{"shell.stopIconDownloads", "the settings window's site icons"},
     CompositionDefault{"runtime.syncThumbnails", "minimized-window thumbnails"},
@@ -83,7 +83,12 @@ public:
     // windows' among them once start-up has built them.
     std::set<std::string> defaults() const;
 
+    // The label of the queue the window previews capture on.
+    static constexpr const char* previewQueueLabel = "zidiv.edadadova.window-previews";
+
 private:
+    void makeWindowPreviews(const ApplicationEnvironment& environment, platform::Platform& platform);
+
     std::unique_ptr<ActivationLog> activationLog_;
     std::unique_ptr<platform::FilePreferenceDomains> preferences_;
     std::unique_ptr<MinimizeToApplicationSetting> minimizeToApplication_;
@@ -91,6 +96,9 @@ private:
     std::function<std::optional<CoachMark::Anchor>()> switcherCoachAnchor_;
     ShellServices services_;
     RuntimeInjections runtimeInjections_;
+    // Before the Dock windows, whose name labels hand their hovered icons to the previews.
+    std::unique_ptr<platform::SerialQueue> previewQueue_;
+    std::unique_ptr<WindowPreviewController> previews_;
     std::unique_ptr<DockWindowsFactory> coordinators_;
     std::unique_ptr<platform::SerialQueue> frameTraceQueue_;
     std::unique_ptr<DockFrameTrace> frameTrace_;

@@ -37,6 +37,7 @@
 #include "VeskaDock/editing/DockEditPresentation.h"
 #include "VeskaDock/hover/DockBarHover.h"
 #include "VeskaDock/hover/DockIconResizing.h"
+#include "VeskaDock/hover/WindowPreviewController.h"
 #include "VeskaDock/menus/BarMenus.h"
 #include "VeskaDock/menus/DockOverflowBrowser.h"
 #include "VeskaDock/menus/ItemMenus.h"
@@ -429,7 +430,7 @@ std::string gripTitle(const DockWindowsFactory::BundleInfo& bundleInfo) {
 // Each entry's bar view and its hover; one icon-size drag for all of them. A floating
 // Dock's hover grip is a panel window titled `gripTitle`; a headless run has none.
 void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
-                 const DockBarServices& bars, const std::string& gripTitle) {
+                 const DockBarServices& bars, const std::string& gripTitle, WindowPreviewController* previews) {
     auto resizing = std::make_shared<DockIconResizing>(services.store, services.scheduler);
     DockBarServices presenting = bars;
     presenting.presentedDock = [resizing](const zavorovu::DockConfig& dock) {
@@ -443,10 +444,11 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
             return std::make_unique<QtPanelWindow>(platform->displays(), std::move(options));
         };
     parts.makeEntryParts = [bars = std::move(presenting), resizing, platform = &services.platform,
-                            gripWindow = std::move(gripWindow)](const std::string& key, DockPanel& panel,
-                                                                PanelState& state) {
+                            gripWindow = std::move(gripWindow),
+                            previews](const std::string& key, DockPanel& panel, PanelState& state) {
         DockHoverServices hover{platform->displays(), &platform->pointerInput(), resizing.get(), bars.frameTrace};
         hover.gripWindow = gripWindow;
+        hover.previews = previews;
         return DockBarHover::makeParts(bars, hover, key, panel, state);
     };
     parts.presentedDock = [resizing](const zavorovu::DockConfig& dock) { return resizing->dockForPresentation(dock); };
@@ -458,7 +460,7 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
 DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview,
                                       std::shared_ptr<SystemDockControl> systemDock, const DockBarServices& bars,
                                       const zavorovu::StorageFiles& files, ReservationEngine& engine,
-                                      const std::string& gripTitle) {
+                                      const std::string& gripTitle, WindowPreviewController* previews) {
     DockCoordinatorParts parts;
     parts.trail = makeEventTrail(services.store, services.scheduler, files);
     parts.performance = makePerformanceSampler(services.store, services.scheduler, services.backgroundTest);
@@ -468,7 +470,7 @@ DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& se
         services.store, services.scheduler,
         services.backgroundTest ? DockEditPresentation::Panels{}
                                 : DockEditPresentation::qtPanels(services.platform.displays()));
-    addBarParts(parts, services, bars, gripTitle);
+    addBarParts(parts, services, bars, gripTitle, previews);
     // This desktop has no system Dock: its service is built as not allowed.
     parts.systemDock = std::move(systemDock);
     return parts;
@@ -623,7 +625,7 @@ public:
                            const StoreDockDrops::Trash& trash, const std::string& trashFolder,
                            const DockWindowsFactory::Log& log,
                            const std::function<void(const nlohmann::json&)>& frameTrace,
-                           const StackBrowsers::ApplicationsFor& applicationsFor)
+                           const StackBrowsers::ApplicationsFor& applicationsFor, WindowPreviewController* previews)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
@@ -672,26 +674,27 @@ public:
           panelOptions_(panelOptions(services.platform)),
           gripTitle_(gripTitle(bundleInfo)),
           reservation_(services, files),
-          coordinator_(
-              DockCoordinatorEnvironment{
-                  services.scheduler, services.platform, services.store, services.displays, services.runtime,
-                  services.permissions,
-                  [displays = &services.platform.displays(), options = panelOptions_](
-                      const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
-                      QtPanelWindow::Options made = options;
-                      made.title = QString::fromStdString(title);
-                      return std::make_unique<QtPanelWindow>(*displays, std::move(made));
-                  },
-                  services.backgroundTest, displayReview,
-                  [workspace = &services.platform.workspace()] {
-                      return workspace->accessibilityDisplayShouldReduceMotion();
-                  },
-                  bundleInfo,
-                  [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
-                      return spaces && pinToSpace(*spaces, window, space);
-                  }},
-              withBubble(partsWithGrip(services, displayReview, systemDock_, bars_, files, reservation_.engine),
-                         newWindows_.bubble)) {
+          coordinator_(DockCoordinatorEnvironment{
+                           services.scheduler, services.platform, services.store, services.displays, services.runtime,
+                           services.permissions,
+                           [displays = &services.platform.displays(), options = panelOptions_](
+                               const std::string&, const std::string& title) -> std::unique_ptr<PanelWindow> {
+                               QtPanelWindow::Options made = options;
+                               made.title = QString::fromStdString(title);
+                               return std::make_unique<QtPanelWindow>(*displays, std::move(made));
+                           },
+                           services.backgroundTest, displayReview,
+                           [workspace = &services.platform.workspace()] {
+                               return workspace->accessibilityDisplayShouldReduceMotion();
+                           },
+                           bundleInfo,
+                           [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
+                               return spaces && pinToSpace(*spaces, window, space);
+                           }},
+                       withBubble(partsWithGrip(services, displayReview, systemDock_, bars_, files, reservation_.engine,
+                                                previews),
+                                  newWindows_.bubble)) {
+        if (previews) wirePreviews(*previews, services);
         if (auto* editing = dynamic_cast<DockEditingPart*>(coordinator_.parts().editing.get()))
             editing->attach(coordinator_);
         newWindows_.bubble->attach(coordinator_);
@@ -700,8 +703,10 @@ public:
     // The coordinator's parts, the hover grip's window titled with the product's name.
     DockCoordinatorParts partsWithGrip(const DockCoordinatorFactory::Services& services, bool displayReview,
                                        std::shared_ptr<SystemDockControl> systemDock, const DockBarServices& bars,
-                                       const zavorovu::StorageFiles& files, ReservationEngine& engine) {
-        return coordinatorParts(services, displayReview, std::move(systemDock), bars, files, engine, gripTitle_);
+                                       const zavorovu::StorageFiles& files, ReservationEngine& engine,
+                                       WindowPreviewController* previews) {
+        return coordinatorParts(services, displayReview, std::move(systemDock), bars, files, engine, gripTitle_,
+                                previews);
     }
 
     void reconcile() override { coordinator_.reconcile(); }
@@ -804,6 +809,25 @@ public:
     }
 
 private:
+    // A click on a preview brings its window forward through the window actions; the
+    // previews follow the stored preferences as they change.
+    void wirePreviews(WindowPreviewController& previews, const DockCoordinatorFactory::Services& services) {
+        previews_ = &previews;
+        previews.setRaise([cells = &actions_.cells,
+                           activation = &actions_.activation](const WindowPreviewController::Opened& opened) {
+            WindowInfo window;
+            window.id = opened.window;
+            window.pid = opened.pid;
+            window.title = opened.title;
+            window.nativeTitle = opened.title;
+            window.bounds = opened.frame;
+            window.onScreen = true;
+            cells->performWindowAction(activation->raise(window));
+        });
+        QObject::connect(&services.store, &DockStore::configChanged, &previewsContext_,
+                         [&previews](const zavorovu::AppConfig& config) { previews.refresh(config.preferences); });
+    }
+
     // The resting frames of the Docks on screen now.
     std::vector<zavorovu::Rect> visibleDockFrames() const {
         std::vector<zavorovu::Rect> frames;
@@ -834,6 +858,9 @@ private:
     }
 
     DockStore& store_;
+    // The lifetime of the previews' connection to the store.
+    QObject previewsContext_;
+    WindowPreviewController* previews_ = nullptr;
     std::shared_ptr<SystemDockController> systemDock_;
     // Before the coordinator: its bars use the cache to the end.
     BarArtwork artwork_;
@@ -860,7 +887,7 @@ private:
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
                                                     homeFolder_, trash_, trashFolder_, log_, frameTrace_,
-                                                    applicationsFor_);
+                                                    applicationsFor_, previews_);
 }
 
 }  // namespace veskadock

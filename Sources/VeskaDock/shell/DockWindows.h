@@ -14,6 +14,8 @@
 
 namespace veskadock {
 
+class WindowPreviewController;
+
 // The Dock windows of the running application: the coordinator over the services start-up
 // built, with a real panel window per entry (none shown in a headless test run).
 class DockWindowsFactory final : public DockCoordinatorFactory {
@@ -51,6 +53,9 @@ public:
     // Where the hover's frame-clock sessions are summed up; none: nowhere.
     void setFrameTrace(std::function<void(const nlohmann::json&)> trace) { frameTrace_ = std::move(trace); }
 
+    // The window previews of hovered applications; none: the Docks show none.
+    void setWindowPreviews(WindowPreviewController* previews) { previews_ = previews; }
+
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
     // The label of the queue that prepares the bars' application pictures.
@@ -67,6 +72,7 @@ private:
     std::string trashFolder_;
     std::function<void(const nlohmann::json&)> frameTrace_;
     std::function<std::vector<std::string>(const std::string&)> applicationsFor_;
+    WindowPreviewController* previews_ = nullptr;
 };
 
 }  // namespace veskadock

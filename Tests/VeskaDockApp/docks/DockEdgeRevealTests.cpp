@@ -433,5 +433,39 @@ TEST_F(EdgeRevealTest, AMagnifiedDockIsTrackedUntilItRests) {
     EXPECT_EQ(reveal->pointerQueryInterval(), std::nullopt) << "at rest again, a query ends the schedule";
 }
 
+// Window previews the Dock opened above it, holding the pointer in a rectangle.
+class PreviewHover final : public DockEntryHover {
+public:
+    explicit PreviewHover(const Rect& held) : held_(held) {}
+    bool previewsHold(Point p) const override {
+        return p.x >= held_.minX() && p.x < held_.maxX() && p.y >= held_.minY() && p.y < held_.maxY();
+    }
+
+private:
+    const Rect& held_;
+};
+
+TEST_F(EdgeRevealTest, AnAutoHiddenDockStaysRevealedWhileItsPreviewsHoldThePointer) {
+    const Rect held{600, 200, 300, 160};
+    entryParts = [&held](const std::string&, DockPanel&, PanelState&) {
+        DockEntryParts parts;
+        parts.hover = std::make_unique<PreviewHover>(held);
+        return parts;
+    };
+    const std::string k = startHidden();
+    ASSERT_FALSE(state(k).revealed()) << "a hidden Dock's previews hold nothing";
+    desktop.pointer().moveTo({expanded(k).midX(), 1});
+    settle();
+    ASSERT_TRUE(state(k).revealed());
+
+    desktop.pointer().moveTo({700, 250});
+    settle();
+    EXPECT_TRUE(state(k).pointerInside());
+    EXPECT_TRUE(state(k).revealed()) << "on the previews, the Dock stays";
+    desktop.pointer().moveTo({700, 450});
+    settle();
+    EXPECT_FALSE(state(k).revealed());
+}
+
 }  // namespace
 }  // namespace veskadock::test

@@ -45,6 +45,8 @@ struct Previews final : DockNamePreviews {
     void hovered(const std::string& key, std::int32_t, const Rect&, Edge, std::function<void()>) override {
         hoveredKeys.push_back(key);
     }
+    std::vector<std::string> withdrawnScopes;
+    void withdrawn(const std::string& scope) override { withdrawnScopes.push_back(scope); }
 };
 
 class DockNameCoordinatorTest : public ::testing::Test {
@@ -183,6 +185,10 @@ TEST_F(DockNameCoordinatorTest, HeadlessNoPanelIsEverMadeAndCloseGivesTheWindowU
     names.present(request("a", "Amber"));
     names.close();
     EXPECT_FALSE(names.hasPanel());
+    // The previews this bar started go with its labels, and only they: the scope is the
+    // first part of this bar's preview keys.
+    ASSERT_EQ(previews.withdrawnScopes.size(), 1u);
+    EXPECT_EQ(names.previewKey("a"), previews.withdrawnScopes[0] + "/a");
     names.present(request("a", "Amber"));
     EXPECT_TRUE(log->shown);
     EXPECT_EQ(names.panelsMade(), 2u);
