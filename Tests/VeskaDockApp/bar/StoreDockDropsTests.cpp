@@ -11,6 +11,7 @@
 #include "Platform/sim/Desktop.h"
 #include "Platform/sim/SimApplicationBus.h"
 #include "VeskaDock/activation/NativeCellActivation.h"
+#include "VeskaDock/bar/BarDropWiring.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/DockDropReads.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
@@ -528,6 +529,55 @@ TEST_F(StoreDockDropsTest, FilesForAnApplicationThatCannotTakeThemAreRefusedWith
     ticket.pin = false;
     EXPECT_TRUE(drops->deliverFiles(many, ticket)) << "128 files are taken";
     EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), 1u);
+}
+
+// A name with spaces, however the drag's source wrote it in its list, is one file from the
+// list's reading through the entry's type check to the application's command line.
+TEST_F(StoreDockDropsTest, ANameWithSpacesReachesTheApplicationWhole) {
+    write("typed.desktop",
+          "[Desktop Entry]\nType=Application\nName=Typed\nMimeType=text/plain;\nExec=" + path("viewer") + " %F\n");
+    const std::string entry = path("typed.desktop");
+    secondDock({DockItem(ItemKind::app, "Typed", entry, ItemsMode::separate, uuids)});
+    struct Case {
+        const char* what;
+        std::string list;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"escaped, as file managers write it",
+         "file://" + directory + "/meeting%20notes.txt\r\n",
+         {"meeting notes.txt"}},
+        {"left as it is", "file://" + directory + "/meeting notes.txt\r\n", {"meeting notes.txt"}},
+        {"two of them",
+         "file://" + directory + "/a%20b.txt\r\nfile://" + directory + "/c%20%20d.txt\r\n",
+         {"a b.txt", "c  d.txt"}},
+        {"beside a percent sign", "file://" + directory + "/100%25%20done.txt\r\n", {"100% done.txt"}},
+        {"a plus that is no space", "file://" + directory + "/a+b.txt\r\n", {"a+b.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> paths;
+        std::string joined;
+        for (const std::string& name : c.names) {
+            write(name, "text\n");
+            paths.push_back(path(name));
+            joined += " " + path(name);
+        }
+        QMimeData mime;
+        mime.setData("text/uri-list", QByteArray::fromStdString(c.list));
+        const DockDropInfo info = dropInfo(mime, zavorovu::DragOrigin::elsewhere);
+        EXPECT_EQ(info.files, paths);
+        EXPECT_TRUE(BarDropWiring::desktopEntryOpens(fileSystem, entry, info.files)) << "taken by its type";
+        DockDropTicket ticket;
+        ticket.dock = dock(1).id;
+        ticket.before = dock(1).items.at(0).id;
+        ticket.pin = false;
+        ticket.editRevision = store->editing().dockEditRevision();
+        const std::size_t launched = desktop.calls().callsTo("Workspace", "openFiles").size();
+        EXPECT_TRUE(drops->deliverFiles(info.files, ticket));
+        const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
+        ASSERT_EQ(opened.size(), launched + 1);
+        EXPECT_EQ(opened.back().argument, entry + joined);
+    }
 }
 
 // An application started on the session bus gets dropped files through its running
