@@ -92,6 +92,10 @@ protected:
         DockDropTicket ticket;
         ticket.dock = dock(1).id;
         ticket.pin = false;
+        const DockItem receiver(ItemKind::app, instance->localizedName(), instance->bundlePath().value_or(""),
+                                ItemsMode::separate, uuids);
+        ticket.dynamic =
+            DockDynamicDropSnapshot::capture(dock(1), dock(1).items.at(0).id, receiver, std::nullopt, *instance);
         ticket.dynamicApplication = std::move(instance);
         ticket.dynamicSource = dock(1).items.at(0).id;
         ticket.editRevision = store->editing().dockEditRevision();
@@ -766,7 +770,7 @@ TEST_F(StoreDockDropsTest, AnInstancesAnswerIsToldAsWhatBecameOfTheFiles) {
 
     // A process that has not told when it started is not sent anything yet.
     setup.reportsLaunchDate = false;
-    ticket.dynamicApplication = desktop.launch(setup, 310);
+    ticket = instanceTicket(desktop.launch(setup, 310));
     const std::size_t sent = desktop.calls().callsTo("ApplicationBus", "open").size();
     store->setMessage("");
     EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
