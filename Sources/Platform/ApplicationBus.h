@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,13 +30,37 @@ public:
     // `applicationPath`; `refused` without a call when the entry is not started on the bus
     // (DBusActivatable is not true, or its id is no bus name).
     virtual void activate(const std::string& applicationPath, Replied replied) = 0;
+    // What an Open came to.
+    struct Opened {
+        enum class Outcome {
+            taken,       // the instance replied without an error
+            refused,     // nobody takes the files that way: try the entry's command line
+            unanswered,  // sent, but no reply came in time; the files may have opened
+            exited,      // the instance asked for no longer holds the name (quit, or another run)
+            denied,      // the bus or the instance refused the call as not allowed
+            failed,      // any other error; `error` names it
+        };
+        Outcome outcome = Outcome::refused;
+        // The bus's error name, for `failed`.
+        std::string error{};
+
+        friend bool operator==(const Opened&, const Opened&) = default;
+    };
+    using OpenReplied = std::function<void(Opened)>;
+    // One run of a process: its pid and when it started (none while that is not known).
+    struct Instance {
+        std::int32_t pid = 0;
+        std::optional<std::chrono::system_clock::time_point> launched{};
+    };
+
     // org.freedesktop.Application.Open of the running application whose desktop entry lies
     // at `applicationPath`, with the files' URIs; `refused` without a call when the entry is
     // not started on the bus, and refused by the bus when nobody owns its name now: the
-    // running instance gets the files, the bus never starts another. With `owner`, only the
-    // instance of that process: a name another process owns is refused.
+    // running instance gets the files, the bus never starts another. With `owner`, only that
+    // very run of the process may get them: a name nobody holds, or another process or
+    // another run under the same pid holds, is `exited`.
     virtual void open(const std::string& applicationPath, const std::vector<std::string>& uris,
-                      std::optional<std::int32_t> owner, Replied replied) = 0;
+                      std::optional<Instance> owner, OpenReplied replied) = 0;
     // org.freedesktop.FileManager1.ShowFolders with the folders' file URIs.
     virtual void showFolders(const std::vector<std::string>& folderURIs, Replied replied) = 0;
 };

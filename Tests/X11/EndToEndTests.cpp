@@ -2173,7 +2173,9 @@ protected:
             xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
         if (!corner) return "no helper window";
         std::string line = "drag files";
-        for (const std::string& path : paths) line += " " + path;
+        // Escaped: the helper splits its line at spaces, and a name may hold them.
+        for (const std::string& path : paths)
+            line += " " + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();
         if (client.command(line) != "ok") return "the helper refused the drag";
         // Near the window's corner, clear of a note the window manager may show in the middle.
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),

@@ -11,7 +11,8 @@
 //                                  the window; -1 -1 before the first)
 //   drag KEY PATH…  → ok; the next press in the window drags those files from it (as a
 //                  file manager does) until the button is released; it holds the pointer
-//                  meanwhile
+//                  meanwhile. Each PATH may be percent-escaped ("%20" for a space), so
+//                  that a name with spaces stays one path
 //   dragged      → dragged ACTION (what the last drag ended with: none, copy, move, link;
 //                  running while it lasts)
 //   target       → target ACTION (what the window under the running drag last said a drop
@@ -243,8 +244,10 @@ int main(int argc, char** argv) {
             // The list is written from the paths' bytes, each escaped, as file managers do:
             // a name need not be text in any encoding.
             QByteArray urls;
-            for (std::string path; words >> path;)
-                urls += "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n";
+            for (std::string word; words >> word;) {
+                const QByteArray path = QByteArray::fromPercentEncoding(QByteArray::fromStdString(word));
+                urls += "file://" + path.toPercentEncoding("/") + "\r\n";
+            }
             if (urls.isEmpty() || dragResult == "running") return answer("error drag");
             window.onNextPress = [urls, &dragResult, &targetAction, &window] {
                 dragResult = "running";

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include "Platform/linux/DesktopEntries.h"
+#include "Platform/linux/ProcessInfo.h"
 
 namespace platform::x11 {
 
@@ -46,6 +47,20 @@ ApplicationBus::Reply replyOf(const QDBusError& error) {
 }
 
 }  // namespace
+
+ApplicationBus::Opened openedOf(std::string_view errorName, bool instance) {
+    using Outcome = ApplicationBus::Opened::Outcome;
+    constexpr std::string_view prefix = "org.freedesktop.DBus.Error.";
+    if (errorName.empty()) return {Outcome::taken};
+    const std::string_view own = errorName.starts_with(prefix) ? errorName.substr(prefix.size()) : std::string_view();
+    // The call went out; whether it arrived cannot be told.
+    if (own == "NoReply" || own == "Timeout" || own == "TimedOut") return {Outcome::unanswered};
+    if (own == "ServiceUnknown" || own == "NameHasNoOwner") return {instance ? Outcome::exited : Outcome::refused};
+    if (own == "UnknownObject" || own == "UnknownInterface" || own == "UnknownMethod") return {Outcome::refused};
+    if (own == "AccessDenied" || own == "AuthFailed" || own == "InteractiveAuthorizationRequired")
+        return {Outcome::denied};
+    return {Outcome::failed, std::string(errorName)};
+}
 
 std::optional<std::string> busApplicationId(const std::string& desktopFileId) {
     constexpr std::string_view suffix = ".desktop";
@@ -96,11 +111,27 @@ void DBusApplicationBus::activate(const std::string& applicationPath, Replied re
     call(message, std::move(replied));
 }
 
+void DBusApplicationBus::openedLater(Opened opened, OpenReplied replied) {
+    QMetaObject::invokeMethod(
+        this, [opened = std::move(opened), replied = std::move(replied)] { replied(opened); }, Qt::QueuedConnection);
+}
+
+void DBusApplicationBus::sendOpen(const QDBusMessage& message, bool instance, OpenReplied replied) {
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, int(timeout * 1000)), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [instance, replied = std::move(replied)](QDBusPendingCallWatcher* finished) {
+                const QDBusPendingReply<> reply = *finished;
+                finished->deleteLater();
+                replied(openedOf(reply.isError() ? reply.error().name().toStdString() : std::string(), instance));
+            });
+}
+
 void DBusApplicationBus::open(const std::string& applicationPath, const std::vector<std::string>& uris,
-                              std::optional<std::int32_t> owner, Replied replied) {
+                              std::optional<Instance> owner, OpenReplied replied) {
+    using Outcome = Opened::Outcome;
     const auto entry = entries_.byPath(applicationPath);
     const auto id = entry && entry->dbusActivatable ? busApplicationId(entry->id) : std::nullopt;
-    if (!id || uris.empty()) return replyLater(Reply::refused, std::move(replied));
+    if (!id || uris.empty() || !bus_.isConnected()) return openedLater({Outcome::refused}, std::move(replied));
     QDBusMessage message =
         QDBusMessage::createMethodCall(QString::fromStdString(*id), QString::fromStdString(busObjectPath(*id)),
                                        QString::fromLatin1(applicationInterface), QStringLiteral("Open"));
@@ -109,21 +140,24 @@ void DBusApplicationBus::open(const std::string& applicationPath, const std::vec
     QStringList list;
     for (const std::string& uri : uris) list << QString::fromStdString(uri);
     message << list << QVariantMap{};
-    if (!owner) return call(message, std::move(replied));
-    if (!bus_.isConnected()) return replyLater(Reply::refused, std::move(replied));
-    // The name must belong to that very process, not to another instance that took it.
+    if (!owner) return sendOpen(message, false, std::move(replied));
+    // The name must belong to that very run of the process, not to another instance that
+    // took it, nor to a process that took its pid over.
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
     ask << QString::fromStdString(*id);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(ask, int(timeout * 1000)), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, message, pid = *owner, replied = std::move(replied)](QDBusPendingCallWatcher* finished) mutable {
+            [this, message, wanted = *owner, replied = std::move(replied)](QDBusPendingCallWatcher* finished) mutable {
                 const QDBusPendingReply<std::uint32_t> reply = *finished;
                 finished->deleteLater();
-                if (reply.isError()) return replied(replyOf(reply.error()));
-                if (std::int64_t(reply.value()) != std::int64_t(pid)) return replied(Reply::refused);
-                call(message, std::move(replied));
+                if (reply.isError()) return replied(openedOf(reply.error().name().toStdString(), true));
+                const std::int64_t holder = reply.value();
+                if (holder != std::int64_t(wanted.pid)) return replied({Outcome::exited});
+                if (wanted.launched && process::launchDate(wanted.pid) != wanted.launched)
+                    return replied({Outcome::exited});
+                sendOpen(message, true, std::move(replied));
             });
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QDBusConnection>
@@ -23,6 +24,12 @@ std::optional<std::string> busApplicationId(const std::string& desktopFileId);
 // '-' made '_' ("org.example.Text-Editor" → "/org/example/Text_Editor").
 std::string busObjectPath(const std::string& applicationId);
 
+// What the bus's error name of a reply to Open stands for: none is taken; no reply in
+// time is unanswered; a name nobody owns is exited for one asked-for instance, else
+// refused, as is an object or method the application does not have (its command line
+// takes the files instead); a call not allowed is denied; any other error failed.
+ApplicationBus::Opened openedOf(std::string_view errorName, bool instance);
+
 // The session bus's calls of the desktop's launchers. Main thread.
 class DBusApplicationBus final : public QObject, public ApplicationBus {
     Q_OBJECT
@@ -36,13 +43,15 @@ public:
     DBusApplicationBus(QDBusConnection bus, const DesktopEntries& entries);
 
     void activate(const std::string& applicationPath, Replied replied) override;
-    void open(const std::string& applicationPath, const std::vector<std::string>& uris,
-              std::optional<std::int32_t> owner, Replied replied) override;
+    void open(const std::string& applicationPath, const std::vector<std::string>& uris, std::optional<Instance> owner,
+              OpenReplied replied) override;
     void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
 
 private:
     void call(const QDBusMessage& message, Replied replied);
     void replyLater(Reply reply, Replied replied);
+    void openedLater(Opened opened, OpenReplied replied);
+    void sendOpen(const QDBusMessage& message, bool instance, OpenReplied replied);
 
     QDBusConnection bus_;
     const DesktopEntries& entries_;

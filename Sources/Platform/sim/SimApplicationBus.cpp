@@ -22,17 +22,36 @@ void SimApplicationBus::activate(const std::string& applicationPath, Replied rep
 }
 
 void SimApplicationBus::open(const std::string& applicationPath, const std::vector<std::string>& uris,
-                             std::optional<std::int32_t> owner, Replied replied) {
+                             std::optional<Instance> owner, OpenReplied replied) {
+    using Outcome = Opened::Outcome;
     std::string argument = applicationPath;
-    if (owner) argument += " pid=" + std::to_string(*owner);
+    if (owner) argument += " pid=" + std::to_string(owner->pid);
     for (const std::string& uri : uris) argument += "\n" + uri;
     calls_.record("ApplicationBus", "open", argument);
     const auto found = applications_.find(applicationPath);
     const auto holder = owners_.find(applicationPath);
-    // A name another process holds is not that instance's.
-    const bool another = owner && (holder == owners_.end() || holder->second != *owner);
-    reply(found == applications_.end() || uris.empty() || another ? std::nullopt : std::optional<Script>(found->second),
-          std::move(replied));
+    Opened opened{Outcome::refused};
+    double after = 0;
+    if (found != applications_.end() && !uris.empty()) {
+        const Script& script = found->second;
+        opened = script.opened.value_or(Opened{script.reply == Reply::taken     ? Outcome::taken
+                                               : script.reply == Reply::refused ? Outcome::refused
+                                                                                : Outcome::unanswered});
+        after = std::max(0.0, script.delay);
+        if (after > timeout) {
+            opened = {Outcome::unanswered};
+            after = timeout;
+        }
+    }
+    // A name nobody holds, or another process or run holds, is not that instance's.
+    if (owner && (holder == owners_.end() || holder->second.pid != owner->pid ||
+                  (holder->second.launched && holder->second.launched != owner->launched))) {
+        opened = {Outcome::exited};
+        after = 0;
+    } else if (owner && found == applications_.end()) {
+        opened = {Outcome::exited};
+    }
+    scheduler_.after(after, "sim.application-bus", [replied = std::move(replied), opened] { replied(opened); });
 }
 
 void SimApplicationBus::showFolders(const std::vector<std::string>& folderURIs, Replied replied) {

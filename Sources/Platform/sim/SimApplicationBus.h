@@ -15,12 +15,15 @@ namespace platform::sim {
 // "activate" with the entry's path, "open" with the entry's path, " pid=" and the owner
 // asked for, and the URIs one per line, "showFolders" with the URIs one per line) and replied
 // to after its scripted delay; without a script nobody is on the bus and every call is
-// refused at once. A call whose delay passes the time-out is unanswered when it ends.
+// refused at once (an Open for one instance: exited). A call whose delay passes the
+// time-out is unanswered when it ends.
 class SimApplicationBus final : public ApplicationBus {
 public:
     struct Script {
         Reply reply = Reply::refused;
         double delay = 0;
+        // What an Open comes to, when not what `reply` says.
+        std::optional<Opened> opened{};
     };
 
     SimApplicationBus(ManualScheduler& scheduler, CallLog& calls) : scheduler_(scheduler), calls_(calls) {}
@@ -29,14 +32,15 @@ public:
     void scriptApplication(const std::string& applicationPath, Script script) {
         applications_[applicationPath] = script;
     }
-    // The process that holds the entry's name on the bus.
-    void scriptOwner(const std::string& applicationPath, std::int32_t pid) { owners_[applicationPath] = pid; }
+    // The process that holds the entry's name on the bus; a start time, when given, must
+    // be the asked-for instance's too.
+    void scriptOwner(const std::string& applicationPath, Instance owner) { owners_[applicationPath] = owner; }
     // A file manager on the bus.
     void scriptFileManager(std::optional<Script> script) { fileManager_ = script; }
 
     void activate(const std::string& applicationPath, Replied replied) override;
-    void open(const std::string& applicationPath, const std::vector<std::string>& uris,
-              std::optional<std::int32_t> owner, Replied replied) override;
+    void open(const std::string& applicationPath, const std::vector<std::string>& uris, std::optional<Instance> owner,
+              OpenReplied replied) override;
     void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
 
 private:
@@ -46,7 +50,7 @@ private:
     CallLog& calls_;
     std::map<std::string, Script> applications_;
     std::optional<Script> fileManager_;
-    std::map<std::string, std::int32_t> owners_;
+    std::map<std::string, Instance> owners_;
 };
 
 }  // namespace platform::sim

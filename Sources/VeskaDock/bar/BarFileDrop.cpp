@@ -141,8 +141,15 @@ std::optional<BarFileTarget> BarFileDrop::target(BarFileDrag& drag, zavorovu::Po
                 return target;
             }
             case Action::open: {
-                const bool accepted = forced || item->item.kind == ItemKind::finder ||
-                                      (hooks_.opens && hooks_.opens(item->item, drag.paths));
+                bool accepted = forced || item->item.kind == ItemKind::finder;
+                if (!accepted && hooks_.opens) {
+                    // Asked on every motion: the entry and the files' types are read once a drag.
+                    auto match = drag.applicationMatches.find(item->item.target);
+                    if (match == drag.applicationMatches.end())
+                        match = drag.applicationMatches.emplace(item->item.target, hooks_.opens(item->item, drag.paths))
+                                    .first;
+                    accepted = match->second;
+                }
                 if (!accepted) return std::nullopt;
                 return target;
             }

@@ -34,6 +34,8 @@ struct BarFileDrag {
     bool finderSource = false;  // dragged from the file manager
     std::optional<TrashAction> trashAction;
     std::map<std::string, bool> sameVolume;  // folder → all files on its volume
+    // Application item's target → whether it takes these files by their types.
+    std::map<std::string, bool> applicationMatches;
 
     // Every file is an application (a desktop entry).
     bool containsOnlyApplications() const;

@@ -157,6 +157,27 @@ bool DockDropStore::isDockArranging(const Uuid& dock) const {
     return session && session->dock == dock;
 }
 
+std::optional<DockDynamicDropSnapshot> DockDynamicDropSnapshot::capture(const DockConfig& dock, const Uuid& source,
+                                                                        const DockItem& receiver,
+                                                                        const std::optional<std::string>& display,
+                                                                        const platform::RunningApplication& instance) {
+    const DockItem* group = findItem(dock, source);
+    if (!group || (group->kind != ItemKind::runningApps && group->kind != ItemKind::spaceApps)) return std::nullopt;
+    if (receiver.kind != ItemKind::app && receiver.kind != ItemKind::finder) return std::nullopt;
+    if (instance.isTerminated()) return std::nullopt;
+    return DockDynamicDropSnapshot{*group,
+                                   receiver,
+                                   display,
+                                   instance.pid(),
+                                   instance.launchDate(),
+                                   instance.bundlePath().value_or(std::string())};
+}
+
+bool DockDynamicDropSnapshot::validates(const DockConfig& dock, const platform::RunningApplication& instance) const {
+    const auto again = capture(dock, source.id, receiver, display, instance);
+    return again && *again == *this;
+}
+
 std::optional<DockDropTicket> DockDropStore::admitDockDrop(const DockDropAdmission& a) {
     if (fileOperationsClosing()) return std::nullopt;
     const DockConfig* dock = findDock(config(), a.dock);
@@ -176,8 +197,10 @@ std::optional<DockDropTicket> DockDropStore::admitDockDrop(const DockDropAdmissi
         const auto session = editSession();
         if (a.manager || (session && session->dock == a.dock && !session->quiet) || !displayAllowed(*dock))
             return std::nullopt;
-        if (!a.dynamicApplication || a.dynamicApplication->isTerminated()) return std::nullopt;
-        if (!a.dynamicSource || !findItem(*dock, *a.dynamicSource)) return std::nullopt;
+        if (!a.dynamicApplication || !a.dynamicSource || !a.dynamicReceiver) return std::nullopt;
+        ticket.dynamic = DockDynamicDropSnapshot::capture(*dock, *a.dynamicSource, *a.dynamicReceiver, a.display,
+                                                          *a.dynamicApplication);
+        if (!ticket.dynamic) return std::nullopt;
         ticket.dynamicApplication = a.dynamicApplication;
         ticket.dynamicSource = a.dynamicSource;
         ticket.pin = false;
@@ -207,8 +230,8 @@ bool DockDropStore::acceptsDockDrop(const DockDropTicket& ticket) const {
     const bool edited = session && session->dock == ticket.dock;
     if (dynamic) {
         if (ticket.pin || ticket.manager || (edited && !session->quiet)) return false;
-        if (!ticket.dynamicApplication || ticket.dynamicApplication->isTerminated()) return false;
-        return ticket.dynamicSource && findItem(*dock, *ticket.dynamicSource);
+        return ticket.dynamicApplication && ticket.dynamic &&
+               ticket.dynamic->validates(*dock, *ticket.dynamicApplication);
     }
     if (ticket.receiver) {
         // The receiver as it was admitted, in every field; the user's arranging refuses it,
@@ -321,6 +344,7 @@ std::optional<DockDropTicket> ItemDrop::fileTicket() const {
         if (!application || application->isTerminated()) return std::nullopt;
         admission.dynamicApplication = std::move(application);
         admission.dynamicSource = dynamicEntry->sourceID;
+        admission.dynamicReceiver = dynamicEntry->item;
     }
     return environment_->store.admitDockDrop(admission);
 }

@@ -85,6 +85,31 @@ struct DockEditDragPayload {
 
 // One admitted drop on a Dock. `pin`: the files become items before `before` (at the end
 // without it); else `before` is the item that receives them.
+// What a drop on a running-application entry stood for when it was admitted: the group
+// item that showed the entry, as it stood, the entry's own item, the display, and the one
+// run of the process (pid, start time, entry path). Equal in every field or not at all.
+struct DockDynamicDropSnapshot {
+    zavorovu::DockItem source;
+    zavorovu::DockItem receiver;
+    std::optional<std::string> display;
+    std::int32_t pid = 0;
+    std::optional<platform::RunningApplication::Date> launched;
+    std::string path;
+
+    friend bool operator==(const DockDynamicDropSnapshot&, const DockDynamicDropSnapshot&) = default;
+
+    // None when the Dock holds no group of that id, the kinds do not fit (a group of running
+    // applications, an application or file-manager entry) or the instance has ended.
+    static std::optional<DockDynamicDropSnapshot> capture(const zavorovu::DockConfig& dock,
+                                                          const zavorovu::Uuid& source,
+                                                          const zavorovu::DockItem& receiver,
+                                                          const std::optional<std::string>& display,
+                                                          const platform::RunningApplication& instance);
+    // The drop still stands for what it did: captured again now, all the same. An edit of
+    // the group (any field), its removal, or another run of the process ends it.
+    bool validates(const zavorovu::DockConfig& dock, const platform::RunningApplication& instance) const;
+};
+
 struct DockDropTicket {
     zavorovu::Uuid dock;
     std::optional<zavorovu::Uuid> before;
@@ -97,6 +122,8 @@ struct DockDropTicket {
     // The running instance a dynamic entry stood for at admission.
     platform::RunningApplicationPtr dynamicApplication;
     std::optional<zavorovu::Uuid> dynamicSource;
+    // What that entry stood for then; re-checked at every step of the drop.
+    std::optional<DockDynamicDropSnapshot> dynamic;
     zavorovu::FolderDropOperation operation = zavorovu::FolderDropOperation::move;
     bool automaticOperation = true;
     bool insertion = false;
@@ -111,6 +138,8 @@ struct DockDropAdmission {
     std::optional<std::string> display;
     platform::RunningApplicationPtr dynamicApplication;
     std::optional<zavorovu::Uuid> dynamicSource;
+    // The entry's own item.
+    std::optional<zavorovu::DockItem> dynamicReceiver;
     FolderOperationChoice operation;
     bool insertion = false;
 };

@@ -150,7 +150,48 @@ bool StoreDockDrops::deliverToInstance(const std::vector<std::string>& paths, co
     }
     // Pending per entry: the group's item and the process.
     const Uuid key = ticket.dynamicSource.value_or(ticket.dock);
-    return handOver(paths, *found, HandOver{key, name, instance.pid()}, ticket);
+    // One batch at a time for an instance: the next waits while the one before still
+    // stands, and its notice carries the id of that one, so that it goes when that ends.
+    const auto& requests = store_.drops().dockApplicationDropRequests();
+    if (const auto running = requests.find(key); running != requests.end()) {
+        const auto held = requestTickets_.find(running->second.id);
+        if (held != requestTickets_.end() && acceptsDockDrop(held->second)) {
+            publish(zavorovu::L("正在把上一批文件交给这个应用，请等它处理完再拖入。"), ticket, running->second.id, key);
+            return false;
+        }
+    }
+    return handOver(paths, *found,
+                    HandOver{key, name, platform::ApplicationBus::Instance{instance.pid(), instance.launchDate()}},
+                    ticket);
+}
+
+std::optional<std::string> StoreDockDrops::failureOf(const platform::ApplicationBus::Opened& opened) {
+    using Outcome = platform::ApplicationBus::Opened::Outcome;
+    switch (opened.outcome) {
+        case Outcome::taken:
+        case Outcome::refused: return std::nullopt;
+        case Outcome::unanswered: return zavorovu::L("尚未收到应用确认，请先检查文件是否已打开，避免重复投递。");
+        case Outcome::exited: return zavorovu::L("所选应用实例已退出，请重新选择。");
+        case Outcome::denied: return zavorovu::L("会话总线不允许把文件交给所选应用。");
+        case Outcome::failed: return zavorovu::LF("所选应用未能接收文件（%@）。", {opened.error});
+    }
+    return std::nullopt;
+}
+
+void StoreDockDrops::publish(const std::string& text, const DockDropTicket& ticket, const Uuid& id,
+                             const std::optional<Uuid>& item) {
+    if (!acceptsDockDrop(ticket)) return;
+    store_.setMessage(text);
+    store_.drops().setDockApplicationDropFeedback(DockApplicationDropFeedback{id, ticket.dock, item});
+    notice_ = std::pair(id, text);
+}
+
+void StoreDockDrops::withdraw(const std::optional<Uuid>& item) {
+    const auto& shown = store_.drops().dockApplicationDropFeedback();
+    if (!shown || shown->item != item) return;
+    // A message written since by something else stays.
+    if (notice_ && notice_->first == shown->id && store_.message() == notice_->second) store_.setMessage("");
+    store_.drops().setDockApplicationDropFeedback(std::nullopt);
 }
 
 bool StoreDockDrops::handOver(const std::vector<std::string>& paths, const DockApplicationDrop::Application& found,
@@ -160,14 +201,14 @@ bool StoreDockDrops::handOver(const std::vector<std::string>& paths, const DockA
             zavorovu::LF("一次只能把 1 到 %@ 个文件交给应用。", {std::to_string(DockApplicationDrop::maximumFiles)}));
         return false;
     }
+    // A notice of an earlier drop on this item goes when a new one starts.
+    withdraw(to.item);
     // One hand-over per item: a newer drop takes the item's place in the table.
     const Uuid request = store_.uuids().next();
     auto requests = store_.drops().dockApplicationDropRequests();
     requests[to.item] = DockApplicationDropRequest{request, ticket.dock};
     store_.drops().setDockApplicationDropRequests(std::move(requests));
-    // A notice of an earlier drop on this item goes when a new one starts.
-    if (const auto& shown = store_.drops().dockApplicationDropFeedback(); shown && shown->item == to.item)
-        store_.drops().setDockApplicationDropFeedback(std::nullopt);
+    requestTickets_[request] = ticket;
     const std::string messageAtLaunch = store_.message();
     const auto finish = [this, life = lifetime(), item = to.item, request, name = to.name, ticket,
                          messageAtLaunch](const std::optional<std::string>& failure) {
@@ -178,21 +219,22 @@ bool StoreDockDrops::handOver(const std::vector<std::string>& paths, const DockA
         finish(zavorovu::L("应用没能启动。"));
     };
     if (work_.bus && found.entry && found.entry->dbusActivatable) {
+        // A process that has not told when it started cannot be told from a later one.
+        if (to.owner && !to.owner->launched) {
+            finish(zavorovu::L("所选应用仍在启动，请稍后再试。"));
+            return true;
+        }
         std::vector<std::string> uris;
         for (const std::string& path : paths)
             uris.push_back(
                 QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString());
-        using Reply = platform::ApplicationBus::Reply;
-        work_.bus->open(found.path, uris, to.owner, [life = lifetime(), finish, onCommandLine](Reply reply) {
+        using Opened = platform::ApplicationBus::Opened;
+        work_.bus->open(found.path, uris, to.owner, [life = lifetime(), finish, onCommandLine](const Opened& opened) {
             if (life.expired()) return;
-            switch (reply) {
-                case Reply::taken: return finish(std::nullopt);
-                // No instance on the bus (or not that process's): the entry's command line
-                // takes the files, as it would for any drop on the application.
-                case Reply::refused: return onCommandLine();
-                case Reply::unanswered:
-                    return finish(zavorovu::L("尚未收到应用确认，请先检查文件是否已打开，避免重复投递。"));
-            }
+            // Nobody takes them on the bus (no instance, or one without the interface): the
+            // entry's command line takes the files, as it would for any drop on the application.
+            if (opened.outcome == Opened::Outcome::refused) return onCommandLine();
+            finish(failureOf(opened));
         });
         return true;
     }
@@ -203,17 +245,25 @@ bool StoreDockDrops::handOver(const std::vector<std::string>& paths, const DockA
 void StoreDockDrops::finishHandOver(const Uuid& item, const Uuid& request, const std::string& name,
                                     const DockDropTicket& ticket, const std::string& messageAtLaunch,
                                     const std::optional<std::string>& failure) {
+    requestTickets_.erase(request);
     auto requests = store_.drops().dockApplicationDropRequests();
     if (const auto found = requests.find(item); found != requests.end() && found->second.id == request) {
         requests.erase(found);
         store_.drops().setDockApplicationDropRequests(std::move(requests));
     }
+    // A notice under this request's id (a busy one it caused, or its own) goes with it.
+    const auto& shown = store_.drops().dockApplicationDropFeedback();
+    const bool ownShowing =
+        shown && shown->id == request && notice_ && notice_->first == request && store_.message() == notice_->second;
+    if (shown && shown->id == request) {
+        const std::optional<Uuid> noticed = shown->item;
+        withdraw(noticed);
+    }
     if (!failure) return;
     // An older hand-over that a newer drop replaced still tells of its own failure, under
     // its own id; nothing is told once the drop no longer stands or something else was said.
-    if (!acceptsDockDrop(ticket) || store_.message() != messageAtLaunch) return;
-    store_.setMessage(zavorovu::LF("无法把文件交给 %@：%@", {name, *failure}));
-    store_.drops().setDockApplicationDropFeedback(DockApplicationDropFeedback{request, ticket.dock, item});
+    if (!acceptsDockDrop(ticket) || (store_.message() != messageAtLaunch && !ownShowing)) return;
+    publish(zavorovu::LF("无法把文件交给 %@：%@", {name, *failure}), ticket, request, item);
 }
 
 bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,

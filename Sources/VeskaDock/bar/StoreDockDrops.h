@@ -1,8 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "Platform/ApplicationBus.h"
 
 #include "VeskaDock/activation/CellActivation.h"
 #include "VeskaDock/bar/DockDropTarget.h"
@@ -75,7 +79,7 @@ private:
     struct HandOver {
         zavorovu::Uuid item;
         std::string name;
-        std::optional<std::int32_t> owner;
+        std::optional<platform::ApplicationBus::Instance> owner;
     };
     bool deliverToApplication(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
                               const DockDropTicket& ticket);
@@ -88,11 +92,23 @@ private:
                         const DockDropTicket& ticket, const std::string& messageAtLaunch,
                         const std::optional<std::string>& failure);
     std::string expanded(const std::string& path) const;
+    // Shows a drop's notice under `id` while its ticket stands; withdraws the notice of
+    // drops on `item`, and its message when nothing else was said since.
+    void publish(const std::string& text, const DockDropTicket& ticket, const zavorovu::Uuid& id,
+                 const std::optional<zavorovu::Uuid>& item);
+    void withdraw(const std::optional<zavorovu::Uuid>& item);
+    // Why an answer of a running instance's Open was no hand-over; none for one that was.
+    static std::optional<std::string> failureOf(const platform::ApplicationBus::Opened& opened);
 
     DockStore& store_;
     CellActivationService& activation_;
     zavorovu::FileSystem& fileSystem_;
     FileWork work_;
+    // The tickets of the pending hand-overs, by request: a request whose drop still
+    // stands keeps a new drop on its running instance waiting.
+    std::map<zavorovu::Uuid, DockDropTicket> requestTickets_;
+    // The text of the notice last shown, under its id.
+    std::optional<std::pair<zavorovu::Uuid, std::string>> notice_;
 };
 
 }  // namespace veskadock

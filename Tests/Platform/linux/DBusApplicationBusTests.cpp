@@ -20,11 +20,14 @@
 #include "Platform/ReportedFailures.h"
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/PrivateBus.h"
+#include "Platform/linux/ProcessInfo.h"
 
 namespace platform::x11 {
 namespace {
 
 using Reply = ApplicationBus::Reply;
+using Opened = ApplicationBus::Opened;
+using Outcome = ApplicationBus::Opened::Outcome;
 
 TEST(DBusApplicationBus, AnEntrysBusNameAndObjectPathFollowItsDesktopFileId) {
     struct Case {
@@ -65,29 +68,36 @@ struct Received {
 };
 
 // Whatever is called on a connection, at any path: recorded, and answered with an empty
-// reply, or with an error when told so.
+// reply, or with an error when told so (of the name given, when one is).
 class Recorder final : public QDBusVirtualObject {
 public:
     explicit Recorder(bool fails = false) : fails_(fails) {}
 
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        QString error;
         {
             std::lock_guard lock(mutex_);
             calls_.push_back({message.path().toStdString(), message.interface().toStdString(),
                               message.member().toStdString(), message.signature().toStdString(), message.arguments()});
+            error = error_;
         }
-        connection.send(fails_ ? message.createErrorReply(QStringLiteral("org.example.Error.Refused"), "no")
-                               : message.createReply());
+        connection.send(fails_ ? message.createErrorReply(error, "no") : message.createReply());
         return true;
     }
     std::vector<Received> calls() const {
         std::lock_guard lock(mutex_);
         return calls_;
     }
+    // The error name a failing recorder answers with from now on.
+    void failWith(QString error) {
+        std::lock_guard lock(mutex_);
+        error_ = std::move(error);
+    }
 
 private:
     const bool fails_;
+    QString error_ = QStringLiteral("org.example.Error.Refused");
     mutable std::mutex mutex_;
     std::vector<Received> calls_;
 };
@@ -128,6 +138,13 @@ protected:
         EXPECT_FALSE(reply) << "replied inside the call";
         waitUntil(scheduler, [&] { return reply.has_value(); });
         return reply;
+    }
+    std::optional<Opened> askOpen(const std::function<void(ApplicationBus::OpenReplied)>& call) {
+        std::optional<Opened> opened;
+        call([&opened](Opened answered) { opened = answered; });
+        EXPECT_FALSE(opened) << "replied inside the call";
+        waitUntil(scheduler, [&] { return opened.has_value(); });
+        return opened;
     }
 
     QTemporaryDir directory;
@@ -183,10 +200,10 @@ TEST_F(DBusApplicationBusTest, OpenReachesTheRunningInstanceWithTheFileURIs) {
     QDBusConnection editorConnection = serve("org.example.Text-Editor", editor);
     DBusApplicationBus applications(bus.connect("ours"), *entries);
     const std::vector<std::string> uris{"file:///home/user/a%20b.txt", "file:///tmp/c.txt"};
-    EXPECT_EQ(ask([&](auto replied) {
+    EXPECT_EQ(askOpen([&](auto replied) {
                   applications.open(folder("org.example.Text-Editor.desktop"), uris, std::nullopt, replied);
               }),
-              Reply::taken);
+              Opened{Outcome::taken});
     const auto calls = editor.calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].path, "/org/example/Text_Editor");
@@ -204,17 +221,90 @@ TEST_F(DBusApplicationBusTest, OpenReachesTheRunningInstanceWithTheFileURIs) {
                  {"org.example.Text-Editor.desktop", {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(ask([&](auto replied) { applications.open(folder(c.file), c.uris, std::nullopt, replied); }),
-                  Reply::refused);
+        EXPECT_EQ(askOpen([&](auto replied) { applications.open(folder(c.file), c.uris, std::nullopt, replied); }),
+                  Opened{Outcome::refused});
     }
     EXPECT_EQ(editor.calls().size(), 1u);
 
-    // Asked for one process, the name must be that process's: here, this one's.
+    // Asked for one run of a process, the name must be held by that very run: here, this
+    // process's. Another pid, another start under this pid, or a name nobody holds: it quit.
     const std::string entry = folder("org.example.Text-Editor.desktop");
-    EXPECT_EQ(ask([&](auto replied) { applications.open(entry, uris, ::getpid() + 1, replied); }), Reply::refused);
-    EXPECT_EQ(editor.calls().size(), 1u) << "another process's name got the files";
-    EXPECT_EQ(ask([&](auto replied) { applications.open(entry, uris, ::getpid(), replied); }), Reply::taken);
-    EXPECT_EQ(editor.calls().size(), 2u);
+    const auto started = process::launchDate(::getpid());
+    ASSERT_TRUE(started);
+    using Instance = ApplicationBus::Instance;
+    struct Run {
+        const char* what;
+        std::string entry;
+        Instance owner;
+        Outcome outcome;
+    } runs[] = {
+        {"another process", entry, {::getpid() + 1, started}, Outcome::exited},
+        {"another run under this pid", entry, {::getpid(), *started - std::chrono::seconds(5)}, Outcome::exited},
+        {"a name nobody holds", folder("org.example.Absent.desktop"), {::getpid(), started}, Outcome::exited},
+        {"this very run", entry, {::getpid(), started}, Outcome::taken},
+    };
+    for (const Run& run : runs) {
+        const std::size_t before = editor.calls().size();
+        EXPECT_EQ(askOpen([&](auto replied) { applications.open(run.entry, uris, run.owner, replied); }),
+                  Opened{run.outcome})
+            << run.what;
+        EXPECT_EQ(editor.calls().size(), before + (run.outcome == Outcome::taken ? 1 : 0)) << run.what;
+    }
+}
+
+// The bus's error names of a reply to Open, and what each comes to.
+TEST(DBusApplicationBus, AnOpensErrorNameSaysWhatBecameOfTheFiles) {
+    const std::string bus = "org.freedesktop.DBus.Error.";
+    struct Case {
+        std::string name;
+        bool instance;
+        Opened opened;
+    } cases[] = {
+        {"", false, {Outcome::taken}},
+        {bus + "NoReply", true, {Outcome::unanswered}},
+        {bus + "Timeout", false, {Outcome::unanswered}},
+        {bus + "TimedOut", true, {Outcome::unanswered}},
+        {bus + "ServiceUnknown", true, {Outcome::exited}},
+        {bus + "NameHasNoOwner", true, {Outcome::exited}},
+        {bus + "ServiceUnknown", false, {Outcome::refused}},
+        {bus + "UnknownMethod", true, {Outcome::refused}},
+        {bus + "UnknownObject", false, {Outcome::refused}},
+        {bus + "UnknownInterface", true, {Outcome::refused}},
+        {bus + "AccessDenied", true, {Outcome::denied}},
+        {bus + "AuthFailed", false, {Outcome::denied}},
+        {bus + "InteractiveAuthorizationRequired", true, {Outcome::denied}},
+        {bus + "NoMemory", true, {Outcome::failed, bus + "NoMemory"}},
+        {"org.example.Error.Broken", false, {Outcome::failed, "org.example.Error.Broken"}},
+        {"org.example.NoReply", true, {Outcome::failed, "org.example.NoReply"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(openedOf(c.name, c.instance), c.opened) << c.name << " " << c.instance;
+}
+
+// An instance that answers Open with an error tells which, through the bus itself.
+TEST_F(DBusApplicationBusTest, AnInstancesErrorReplyToOpenIsTold) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    struct Case {
+        QString error;
+        Opened opened;
+    } cases[] = {
+        {QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"), {Outcome::denied}},
+        {QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), {Outcome::refused}},
+        {QStringLiteral("org.example.Error.Broken"), {Outcome::failed, "org.example.Error.Broken"}},
+    };
+    Recorder failing(true);
+    QDBusConnection connection = serve("org.example.Failing", failing);
+    DBusApplicationBus applications(bus.connect("ours"), *entries);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        failing.failWith(c.error);
+        const std::size_t before = failing.calls().size();
+        EXPECT_EQ(askOpen([&](auto replied) {
+                      applications.open(folder("org.example.Failing.desktop"), {"file:///tmp/a"},
+                                        ApplicationBus::Instance{::getpid(), process::launchDate(::getpid())}, replied);
+                  }),
+                  c.opened);
+        EXPECT_EQ(failing.calls().size(), before + 1);
+    }
 }
 
 // ShowFolders carries the URIs as given and an empty startup id, to the file manager's

@@ -80,6 +80,7 @@ struct Harness {
     std::shared_ptr<DockDropEnvironment> environment;
     bool sameVolume = true;
     bool opens = true;
+    int opensAsked = 0;
     std::set<std::string> existing{"/home/u/a.txt",   "/home/u/b.txt", "/apps/x.desktop", "/apps/y.desktop",
                                    "/apps/z.desktop", "/media/usb",    "/media/disk"};
     std::map<std::string, bool> roots{{"/media/usb", true}, {"/media/disk", false}};
@@ -119,7 +120,10 @@ struct Harness {
         };
         b.dockArea = [] { return std::optional(zavorovu::Rect{0, 0, 288, 48}); };
         b.sameVolume = [this](const std::vector<std::string>&, const std::string&) { return sameVolume; };
-        b.opens = [this](const zavorovu::DockItem&, const std::vector<std::string>&) { return opens; };
+        b.opens = [this](const zavorovu::DockItem&, const std::vector<std::string>&) {
+            ++opensAsked;
+            return opens;
+        };
         b.volumeRoot = [this](const std::string& path) -> std::optional<bool> {
             const auto found = roots.find(path);
             if (found == roots.end()) return std::nullopt;
@@ -317,6 +321,20 @@ TEST(BarFileDrop, TheDropUsesTheLastProposalForItsOwner) {
     EXPECT_TRUE(h.drop->perform(files(document, 8), Harness::at(5), {}, all));
     h.scheduler.advance(0);
     EXPECT_EQ(h.store.calls.back().operation, FolderDropOperation::move);
+}
+
+// Whether the application takes the files is asked once a drag: every motion over its icon
+// and the drop get that answer; a new drag sequence asks again.
+TEST(BarFileDrop, AnApplicationsAnswerHoldsForTheDrag) {
+    Harness h;
+    h.opens = false;
+    for (int motion = 0; motion < 5; ++motion)
+        EXPECT_EQ(h.drop->propose(files(document), Harness::at(2), {}, allDragOperations), DragOperation::none);
+    h.opens = true;
+    EXPECT_FALSE(h.drop->perform(files(document), Harness::at(2), {}, allDragOperations)) << "the drag's answer holds";
+    EXPECT_EQ(h.opensAsked, 1);
+    EXPECT_NE(h.drop->propose(files(document, 2), Harness::at(2), {}, allDragOperations), DragOperation::none);
+    EXPECT_EQ(h.opensAsked, 2);
 }
 
 TEST(BarFileDrop, AForcedOpenIsRememberedForTheDrop) {

@@ -405,6 +405,25 @@ TEST_F(DockDropTargetTest, ATicketNoLongerStandsOnceWhatItWasAdmittedUnderChange
     store.session = DropEditSession{dock(0).id, false};
     EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "the user arranges its Dock";
     store.session.reset();
+    ASSERT_TRUE(ticket->dynamic);
+    EXPECT_EQ(ticket->dynamic->source, item(5)) << "the group as it stood";
+    EXPECT_EQ(ticket->dynamic->receiver, drop.dynamicEntry->item);
+    EXPECT_EQ(ticket->dynamic->display, ticket->display);
+    EXPECT_EQ(ticket->dynamic->pid, 42);
+    EXPECT_EQ(ticket->dynamic->launched, application->launchDate());
+    EXPECT_EQ(ticket->dynamic->path, "/apps/viewer.desktop");
+    // The group edited in any field, or gone, ends the drop; as it was, it stands again.
+    const auto asAdmitted = store.configuration;
+    store.configuration.docks[0].items[5].name = "Open Now";
+    EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "the group was renamed";
+    store.configuration = asAdmitted;
+    EXPECT_TRUE(store.acceptsDockDrop(*ticket));
+    store.configuration.docks[0].items[5].kind = ItemKind::folder;
+    EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "the group is no group of running applications";
+    store.configuration = asAdmitted;
+    DockDropTicket another = *ticket;
+    another.dynamicApplication = testing::fakeApplication(42, "/apps/viewer.desktop", 9);
+    EXPECT_FALSE(store.acceptsDockDrop(another)) << "another run under the same pid";
     application->terminated = true;
     EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "the instance ended";
 }

@@ -11,6 +11,7 @@
 #include "Platform/sim/Desktop.h"
 #include "Platform/sim/SimApplicationBus.h"
 #include "VeskaDock/activation/NativeCellActivation.h"
+#include "VeskaDock/bar/BarDropWiring.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/DockDropReads.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
@@ -82,6 +83,23 @@ protected:
         info.fileCount = paths.size();
         info.files = std::move(paths);
         return info;
+    }
+
+    // A drop on the entry of a running instance, shown by a group of running applications
+    // in Dock 2.
+    DockDropTicket instanceTicket(platform::RunningApplicationPtr instance) {
+        secondDock({DockItem(ItemKind::runningApps, "Running", "", ItemsMode::separate, uuids)});
+        DockDropTicket ticket;
+        ticket.dock = dock(1).id;
+        ticket.pin = false;
+        const DockItem receiver(ItemKind::app, instance->localizedName(), instance->bundlePath().value_or(""),
+                                ItemsMode::separate, uuids);
+        ticket.dynamic =
+            DockDynamicDropSnapshot::capture(dock(1), dock(1).items.at(0).id, receiver, std::nullopt, *instance);
+        ticket.dynamicApplication = std::move(instance);
+        ticket.dynamicSource = dock(1).items.at(0).id;
+        ticket.editRevision = store->editing().dockEditRevision();
+        return ticket;
     }
 
     // Puts the given items into Dock 2.
@@ -530,6 +548,55 @@ TEST_F(StoreDockDropsTest, FilesForAnApplicationThatCannotTakeThemAreRefusedWith
     EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), 1u);
 }
 
+// A name with spaces, however the drag's source wrote it in its list, is one file from the
+// list's reading through the entry's type check to the application's command line.
+TEST_F(StoreDockDropsTest, ANameWithSpacesReachesTheApplicationWhole) {
+    write("typed.desktop",
+          "[Desktop Entry]\nType=Application\nName=Typed\nMimeType=text/plain;\nExec=" + path("viewer") + " %F\n");
+    const std::string entry = path("typed.desktop");
+    secondDock({DockItem(ItemKind::app, "Typed", entry, ItemsMode::separate, uuids)});
+    struct Case {
+        const char* what;
+        std::string list;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"escaped, as file managers write it",
+         "file://" + directory + "/meeting%20notes.txt\r\n",
+         {"meeting notes.txt"}},
+        {"left as it is", "file://" + directory + "/meeting notes.txt\r\n", {"meeting notes.txt"}},
+        {"two of them",
+         "file://" + directory + "/a%20b.txt\r\nfile://" + directory + "/c%20%20d.txt\r\n",
+         {"a b.txt", "c  d.txt"}},
+        {"beside a percent sign", "file://" + directory + "/100%25%20done.txt\r\n", {"100% done.txt"}},
+        {"a plus that is no space", "file://" + directory + "/a+b.txt\r\n", {"a+b.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> paths;
+        std::string joined;
+        for (const std::string& name : c.names) {
+            write(name, "text\n");
+            paths.push_back(path(name));
+            joined += " " + path(name);
+        }
+        QMimeData mime;
+        mime.setData("text/uri-list", QByteArray::fromStdString(c.list));
+        const DockDropInfo info = dropInfo(mime, zavorovu::DragOrigin::elsewhere);
+        EXPECT_EQ(info.files, paths);
+        EXPECT_TRUE(BarDropWiring::desktopEntryOpens(fileSystem, entry, info.files)) << "taken by its type";
+        DockDropTicket ticket;
+        ticket.dock = dock(1).id;
+        ticket.before = dock(1).items.at(0).id;
+        ticket.pin = false;
+        ticket.editRevision = store->editing().dockEditRevision();
+        const std::size_t launched = desktop.calls().callsTo("Workspace", "openFiles").size();
+        EXPECT_TRUE(drops->deliverFiles(info.files, ticket));
+        const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
+        ASSERT_EQ(opened.size(), launched + 1);
+        EXPECT_EQ(opened.back().argument, entry + joined);
+    }
+}
+
 // An application started on the session bus gets dropped files through its running
 // instance's Open, as file URIs; with no instance on the bus its command line starts it;
 // an Open that is never answered says so, and the item's pending hand-over ends either way.
@@ -611,9 +678,9 @@ TEST_F(StoreDockDropsTest, AnOlderHandOverStillTellsOfItsFailureUnderItsOwnId) {
     EXPECT_EQ(store->drops().dockApplicationDropFeedback()->item, std::optional(*ticket.before));
 }
 
-// A drop on a running instance's entry reaches that process over the bus, never another
-// instance that holds the name (that one's files go by the command line instead), and a
-// quit or relaunched instance is not stood in for: the user is told it quit.
+// A drop on a running instance's entry reaches that process over the bus, and only that
+// very run of it: a name held by another process, or by another run under the same pid,
+// or by nobody, says the instance quit; a quit or relaunched instance is not stood in for.
 TEST_F(StoreDockDropsTest, ADropOnARunningInstanceReachesThatProcess) {
     write("org.example.Bus.desktop",
           "[Desktop Entry]\nType=Application\nName=Bus\nDBusActivatable=true\nExec=" + path("viewer") + " %F\n");
@@ -622,36 +689,153 @@ TEST_F(StoreDockDropsTest, ADropOnARunningInstanceReachesThatProcess) {
     setup.bundlePath = entry;
     setup.name = "Bus";
     const platform::RunningApplicationPtr first = desktop.launch(setup, 300);
+    ASSERT_TRUE(first->launchDate());
     write("a.txt", "a");
     desktop.applicationBus().scriptApplication(entry, {platform::ApplicationBus::Reply::taken, 0.1});
-    DockDropTicket ticket;
-    ticket.dock = dock(0).id;
-    ticket.pin = false;
-    ticket.dynamicApplication = first;
-    ticket.dynamicSource = uuids.next();
-
-    desktop.applicationBus().scriptOwner(entry, 300);
+    DockDropTicket ticket = instanceTicket(first);
+    const std::string quit =
+        zavorovu::LF("无法把文件交给 %@：%@", {"Bus", zavorovu::L("所选应用实例已退出，请重新选择。")});
+    using Instance = platform::ApplicationBus::Instance;
+    struct Case {
+        const char* what;
+        std::optional<Instance> holder;
+        std::string message;
+    } cases[] = {
+        {"that very run", Instance{300, first->launchDate()}, ""},
+        {"another process", Instance{301, first->launchDate()}, quit},
+        {"another run under that pid", Instance{300, *first->launchDate() + std::chrono::seconds(3)}, quit},
+    };
     const std::size_t launched = desktop.calls().callsTo("Workspace", "openFiles").size();
-    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
-    scheduler.advance(1);
-    auto asked = desktop.calls().callsTo("ApplicationBus", "open");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked.back().argument, entry + " pid=300\nfile://" + path("a.txt"));
-    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), launched) << "the instance took them";
-
-    desktop.applicationBus().scriptOwner(entry, 301);
-    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
-    scheduler.advance(1);
-    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), launched + 1)
-        << "the name is another process's: the command line takes them";
+    for (const Case& c : cases) {
+        if (c.holder) desktop.applicationBus().scriptOwner(entry, *c.holder);
+        store->setMessage("");
+        EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket)) << c.what;
+        scheduler.advance(1);
+        const auto asked = desktop.calls().callsTo("ApplicationBus", "open");
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().argument, entry + " pid=300\nfile://" + path("a.txt")) << c.what;
+        EXPECT_EQ(store->message(), c.message) << c.what;
+    }
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), launched) << "no other instance got them";
 
     // Started again under the same pid: a new process all the same.
+    const std::size_t sent = desktop.calls().callsTo("ApplicationBus", "open").size();
     ASSERT_EQ(desktop.relaunch(first)->pid(), 300);
     store->setMessage("");
     EXPECT_FALSE(drops->deliverFiles({path("a.txt")}, ticket));
-    EXPECT_EQ(store->message(),
-              zavorovu::LF("无法把文件交给 %@：%@", {"Bus", zavorovu::L("所选应用实例已退出，请重新选择。")}));
-    EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "open").size(), 2u) << "nothing more was sent";
+    EXPECT_EQ(store->message(), quit);
+    EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "open").size(), sent) << "nothing more was sent";
+}
+
+// What a running instance's Open came to, as the user is told it.
+TEST_F(StoreDockDropsTest, AnInstancesAnswerIsToldAsWhatBecameOfTheFiles) {
+    write("org.example.Bus.desktop",
+          "[Desktop Entry]\nType=Application\nName=Bus\nDBusActivatable=true\nExec=" + path("viewer") + " %F\n");
+    const std::string entry = path("org.example.Bus.desktop");
+    platform::sim::Desktop::ApplicationSetup setup;
+    setup.bundlePath = entry;
+    setup.name = "Bus";
+    const platform::RunningApplicationPtr running = desktop.launch(setup, 300);
+    desktop.applicationBus().scriptOwner(entry, {300, running->launchDate()});
+    write("a.txt", "a");
+    DockDropTicket ticket = instanceTicket(running);
+    using Opened = platform::ApplicationBus::Opened;
+    using Outcome = Opened::Outcome;
+    const auto told = [](const std::string& why) { return zavorovu::LF("无法把文件交给 %@：%@", {"Bus", why}); };
+    struct Case {
+        Opened opened;
+        std::string message;
+        std::size_t launched;  // by the command line instead
+    } cases[] = {
+        {{Outcome::taken}, "", 0},
+        {{Outcome::refused}, "", 1},
+        {{Outcome::unanswered}, told(zavorovu::L("尚未收到应用确认，请先检查文件是否已打开，避免重复投递。")), 0},
+        {{Outcome::exited}, told(zavorovu::L("所选应用实例已退出，请重新选择。")), 0},
+        {{Outcome::denied}, told(zavorovu::L("会话总线不允许把文件交给所选应用。")), 0},
+        {{Outcome::failed, "org.example.Error.Broken"},
+         told(zavorovu::LF("所选应用未能接收文件（%@）。", {"org.example.Error.Broken"})),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.opened.outcome));
+        desktop.applicationBus().scriptApplication(entry, {platform::ApplicationBus::Reply::taken, 0.1, c.opened});
+        const std::size_t launched = desktop.calls().callsTo("Workspace", "openFiles").size();
+        store->setMessage("");
+        EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+        scheduler.advance(1);
+        EXPECT_EQ(store->message(), c.message);
+        EXPECT_EQ(desktop.calls().callsTo("Workspace", "openFiles").size(), launched + c.launched);
+        EXPECT_TRUE(store->drops().dockApplicationDropRequests().empty());
+    }
+
+    // A process that has not told when it started is not sent anything yet.
+    setup.reportsLaunchDate = false;
+    ticket = instanceTicket(desktop.launch(setup, 310));
+    const std::size_t sent = desktop.calls().callsTo("ApplicationBus", "open").size();
+    store->setMessage("");
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    EXPECT_EQ(store->message(), told(zavorovu::L("所选应用仍在启动，请稍后再试。")));
+    EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "open").size(), sent);
+}
+
+// A second drop on a running instance's entry waits for the first: refused with a notice
+// under the first one's id, which goes when the first ends; the first may then tell of its
+// own failure. Once the first drop no longer stands, it keeps nothing waiting.
+TEST_F(StoreDockDropsTest, ASecondDropOnABusyInstanceWaitsForTheFirst) {
+    write("org.example.Bus.desktop",
+          "[Desktop Entry]\nType=Application\nName=Bus\nDBusActivatable=true\nExec=" + path("viewer") + " %F\n");
+    const std::string entry = path("org.example.Bus.desktop");
+    platform::sim::Desktop::ApplicationSetup setup;
+    setup.bundlePath = entry;
+    setup.name = "Bus";
+    const platform::RunningApplicationPtr running = desktop.launch(setup, 300);
+    desktop.applicationBus().scriptOwner(entry, {300, running->launchDate()});
+    write("a.txt", "a");
+    DockDropTicket ticket = instanceTicket(running);
+    const std::string busy = zavorovu::L("正在把上一批文件交给这个应用，请等它处理完再拖入。");
+    using Opened = platform::ApplicationBus::Opened;
+    using Script = platform::sim::SimApplicationBus::Script;
+    const auto key = *ticket.dynamicSource;
+
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the first fails" : "the first goes through");
+        desktop.applicationBus().scriptApplication(
+            entry, Script{platform::ApplicationBus::Reply::taken, 2,
+                          Opened{fails ? Opened::Outcome::denied : Opened::Outcome::taken}});
+        store->setMessage("");
+        ASSERT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+        const zavorovu::Uuid first = store->drops().dockApplicationDropRequests().at(key).id;
+        const std::size_t sent = desktop.calls().callsTo("ApplicationBus", "open").size();
+        scheduler.advance(1);
+        EXPECT_FALSE(drops->deliverFiles({path("a.txt")}, ticket));
+        EXPECT_EQ(store->message(), busy);
+        ASSERT_TRUE(store->drops().dockApplicationDropFeedback());
+        EXPECT_EQ(store->drops().dockApplicationDropFeedback()->id, first) << "the blocker's id";
+        EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "open").size(), sent) << "nothing more was sent";
+        scheduler.advance(2);
+        EXPECT_TRUE(store->drops().dockApplicationDropRequests().empty());
+        if (fails) {
+            EXPECT_EQ(store->message(), zavorovu::LF("无法把文件交给 %@：%@",
+                                                     {"Bus", zavorovu::L("会话总线不允许把文件交给所选应用。")}));
+            ASSERT_TRUE(store->drops().dockApplicationDropFeedback());
+            EXPECT_EQ(store->drops().dockApplicationDropFeedback()->id, first);
+        } else {
+            EXPECT_EQ(store->message(), "") << "the busy notice went with the first";
+            EXPECT_FALSE(store->drops().dockApplicationDropFeedback());
+        }
+    }
+
+    // A first drop whose ticket no longer stands (the Dock was edited since) blocks nothing.
+    desktop.applicationBus().scriptApplication(entry, Script{platform::ApplicationBus::Reply::taken, 2});
+    ASSERT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    const zavorovu::Uuid stale = store->drops().dockApplicationDropRequests().at(key).id;
+    store->editing().renewDockEditRevision();
+    ticket.editRevision = store->editing().dockEditRevision();
+    store->setMessage("");
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    EXPECT_NE(store->drops().dockApplicationDropRequests().at(key).id, stale);
+    EXPECT_EQ(store->message(), "");
+    scheduler.advance(3);
 }
 
 // A pin that leaves the configuration as it was (its Dock went) was not taken.
