@@ -60,6 +60,7 @@ std::vector<DockMenuItem> applicationMenu(const Inputs& inputs) {
         std::move(windows.begin(), windows.end(), std::back_inserter(items));
         items.push_back(DockMenuItem::separator());
     }
+    items.insert(items.end(), inputs.newWindows.begin(), inputs.newWindows.end());
     items.push_back(DockMenuItem::menu(L("Options"), DockMenu::make(options(inputs))));
     items.push_back(DockMenuItem::separator());
     if (!inputs.running) {

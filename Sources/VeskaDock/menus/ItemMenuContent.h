@@ -79,6 +79,8 @@ struct Inputs {
     // A file or folder is at the item's target.
     bool targetExists = false;
     Commands commands{};
+    // The application's new-window rows, shown above its Options whether it runs or not.
+    std::vector<DockMenuItem> newWindows{};
 };
 
 DockMenuPtr itemMenu(const Inputs& inputs);

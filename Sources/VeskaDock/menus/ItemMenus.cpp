@@ -11,6 +11,7 @@
 #include "VeskaDock/bar/DockCellActions.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PermissionService.h"
+#include "VeskaDock/menus/ApplicationWindowSections.h"
 #include "VeskaDock/menus/BarMenus.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockLookup.h"
@@ -186,9 +187,28 @@ itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRen
     return c;
 }
 
+std::vector<DockMenuItem> ItemMenus::newWindowRows(const itemMenuContent::Inputs& inputs, BrowserRows& rows) const {
+    rows.request.reset();
+    if (inputs.minimizedTile || inputs.item.kind != ItemKind::app || !rows.listing || !services_.bundleIdentifierAt)
+        return {};
+    const std::string application = inputs.item.target;
+    const auto id = services_.bundleIdentifierAt(application);
+    const auto browser = id ? ChromiumBrowser::matching(*id) : std::nullopt;
+    if (!browser) return {};
+    rows.request = BrowserProfileRequest{application, *browser};
+    const auto open = [open = services_.openBrowserWindow, application, browser = *browser, dock = inputs.dock.id,
+                       display = inputs.displayID](const std::optional<ChromiumProfile>& profile, bool privateWindow) {
+        if (open) open(application, browser, profile, privateWindow, dock, display);
+    };
+    // Until this opening's read answers, the menu says it is reading.
+    return applicationWindowSections::browserProfileItems(rows.open ? rows.listing->result() : std::nullopt, open);
+}
+
 std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std::string& entryID) {
     DockStore* store = &services_.store;
     RuntimeService* runtime = &services_.runtime;
+    auto browserRows = std::make_shared<BrowserRows>();
+    if (services_.profileRead) browserRows->listing = std::make_shared<BrowserProfileListing>(services_.profileRead);
     DockContextMenuAnchor::Source source;
     source.owner = &bar.panelState();
     const zavorovu::Uuid dockID = bar.dockID();
@@ -196,9 +216,11 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
         const auto* dock = findDock(store->config(), dockID);
         return dock ? std::optional(*dock) : std::nullopt;
     };
-    source.content = [this, &bar, entryID]() -> DockMenuPtr {
-        const auto in = inputs(bar, entryID);
-        return in ? itemMenuContent::itemMenu(*in) : nullptr;
+    source.content = [this, &bar, entryID, browserRows]() -> DockMenuPtr {
+        auto in = inputs(bar, entryID);
+        if (!in) return nullptr;
+        in->newWindows = newWindowRows(*in, *browserRows);
+        return itemMenuContent::itemMenu(*in);
     };
     source.icon = [&bar, entryID]() -> std::optional<zavorovu::Rect> {
         const StripCellPtr cell = bar.shownCell(entryID);
@@ -212,10 +234,25 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
     };
     // What the store holds (the item's options, the other Docks) may change under an open
     // menu: its rows follow.
-    source.watch = [store](std::function<void()> changed) -> std::function<void()> {
+    // The open menu's profile read starts with it, shows when it comes, and is abandoned when
+    // the menu closes.
+    source.watch = [store, browserRows](std::function<void()> changed) -> std::function<void()> {
         const QMetaObject::Connection connection =
-            QObject::connect(store, &DockStore::objectWillChange, store, std::move(changed));
-        return [connection] { QObject::disconnect(connection); };
+            QObject::connect(store, &DockStore::objectWillChange, store, changed);
+        std::function<void()> stopListing;
+        if (browserRows->listing && browserRows->request) {
+            browserRows->open = true;
+            browserRows->listing->refresh(*browserRows->request);
+            stopListing = browserRows->listing->observe(changed);
+        }
+        return [connection, browserRows, stopListing] {
+            QObject::disconnect(connection);
+            if (stopListing) {
+                stopListing();
+                browserRows->listing->cancel();
+            }
+            browserRows->open = false;
+        };
     };
     const auto shown = bar.shownCell(entryID);
     const bool application =
