@@ -1,0 +1,110 @@
+#include "VeskaDock/windows/NativeWindowMenuAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/sim/Desktop.h"
+
+namespace veskadock {
+namespace {
+
+namespace ax = platform::ax;
+using Tree = platform::sim::Desktop::ElementSetup;
+
+// An application with a File menu in its menu bar, as Accessibility shows it.
+class NativeWindowMenuAccessTest : public ::testing::Test {
+protected:
+    NativeWindowMenuAccessTest() {
+        desktop.setTrusted(true);
+        application = desktop.launch({"/apps/browser.desktop", "com.apple.Safari", "Browser"});
+        const ax::Element app = desktop.accessibility().applicationElement(application->pid());
+        bar = desktop.addElement(app, Tree{{{"AXRole", std::string("AXMenuBar")}}});
+        desktop.overrideAttribute(app, "AXMenuBar", ax::Value(bar));
+        desktop.addElement(bar, Tree{{{"AXRole", std::string("AXMenuBarItem")}, {"AXTitle", std::string("Edit")}}});
+        const ax::Element file =
+            desktop.addElement(bar, Tree{{{"AXRole", std::string("AXMenuBarItem")}, {"AXTitle", std::string("File")}}});
+        const ax::Element menu = desktop.addElement(file, Tree{{{"AXRole", std::string("AXMenu")}}});
+        const ax::Element window =
+            item(menu, "New\tWindow", "NewWindow", "n", 0, true);  // 0/0, with the profiles below it
+        const ax::Element profiles = desktop.addElement(window, Tree{{{"AXRole", std::string("AXMenu")}}});
+        item(profiles, "Work", "NewWindow?Work", "", -1, true);              // 0/0/0/0
+        item(menu, "New Private Window", "NewPrivateWindow", "N", 1, true);  // 0/1
+        item(menu, "Open…", "Open", "o", 0, true);                           // not a command
+        item(menu, "Old", "", "n", 1, false);                                // 0/3
+    }
+
+    ax::Element item(const ax::Element& parent, const std::string& title, const std::string& identifier,
+                     const std::string& key, int modifiers, bool enabled) {
+        Tree setup{{{"AXRole", std::string("AXMenuItem")},
+                    {"AXTitle", title},
+                    {"AXIdentifier", identifier},
+                    {"AXMenuItemCmdChar", key},
+                    {"AXEnabled", enabled}}};
+        if (modifiers >= 0) setup.attributes.emplace("AXMenuItemCmdModifiers", double(modifiers));
+        return desktop.addElement(parent, setup);
+    }
+
+    nativeWindowMenuAccess::Services services() {
+        return {desktop.accessibility(), [this] { return scheduler.uptime(); }, false};
+    }
+    std::string failureOf(const nativeWindowMenuAccess::Services& with, const NativeWindowApplication& expected) {
+        try {
+            nativeWindowMenuAccess::records(with, *application, expected);
+        } catch (const NativeWindowMenuError& error) {
+            return text(error.failure());
+        }
+        return "read";
+    }
+
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    platform::sim::Desktop desktop{scheduler};
+    platform::RunningApplicationPtr application;
+    ax::Element bar;
+    const NativeWindowApplication safari{"com.apple.Safari", NativeWindowApplication::Kind::safari};
+};
+
+TEST_F(NativeWindowMenuAccessTest, ReadsTheFileMenusNewWindowCommandsInWalkOrder) {
+    const auto records = nativeWindowMenuAccess::records(services(), *application, safari);
+    std::vector<std::string> walked;
+    for (const auto& record : records)
+        walked.push_back(record.id + " " + record.title + " " + record.nativeID + " " + record.key + " " +
+                         std::to_string(record.modifiers) + (record.enabled ? "" : " disabled"));
+    EXPECT_EQ(walked,
+              (std::vector<std::string>{"0/0 NewWindow NewWindow n 0", "0/0/0/0 Work NewWindow?Work  -1",
+                                        "0/1 New Private Window NewPrivateWindow N 1", "0/3 Old  n 1 disabled"}));
+    // What the menus and the press then take from them.
+    EXPECT_EQ(nativeWindowMenuSelection::choose(records, safari, {NativeWindowMenuRequest::Kind::privateWindow}).id,
+              "0/1");
+    ASSERT_EQ(nativeWindowMenuSelection::profiles(records).size(), 1u);
+}
+
+TEST_F(NativeWindowMenuAccessTest, AReadThatCannotBeTrustedWholeIsRefused) {
+    EXPECT_EQ(failureOf(services(), {"notion.id", NativeWindowApplication::Kind::notion}),
+              text(NativeWindowMenuFailure::notRunning))
+        << "another application";
+    auto headless = services();
+    headless.backgroundTest = true;
+    EXPECT_EQ(failureOf(headless, safari), text(NativeWindowMenuFailure::permission));
+
+    // A second File menu: which one is meant cannot be told.
+    desktop.addElement(bar,
+                       Tree{{{"AXRole", std::string("AXMenuBarItem")}, {"AXIdentifier", std::string("FileMenu")}}});
+    EXPECT_EQ(failureOf(services(), safari), text(NativeWindowMenuFailure::unavailable));
+}
+
+TEST_F(NativeWindowMenuAccessTest, AnApplicationTooSlowForTheHalfSecondGivesNothing) {
+    // Every answer takes 0.05 s: the walk runs out of its budget before it ends.
+    desktop.setResponseTime(application->pid(), 0.05);
+    EXPECT_EQ(failureOf(services(), safari), text(NativeWindowMenuFailure::unavailable));
+    desktop.setResponseTime(application->pid(), 0.001);
+    EXPECT_EQ(failureOf(services(), safari), "read") << "a prompt application is read";
+    desktop.setTrusted(false);
+    EXPECT_EQ(failureOf(services(), safari), text(NativeWindowMenuFailure::permission));
+}
+
+}  // namespace
+}  // namespace veskadock
