@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +59,12 @@ public:
           app_(services.accessibility.applicationElement(pid)),
           deadline_(services.uptime() + readBudget) {}
 
-    std::vector<NativeWindowMenuRecord> read() {
+    struct Snapshot {
+        std::vector<NativeWindowMenuRecord> records;
+        std::map<std::string, ax::Element> elements;
+    };
+
+    Snapshot read() {
         const auto bar = element(app_, "AXMenuBar");
         if (!bar) fail(NativeWindowMenuFailure::unavailable);
         const auto items = elements(*bar, ax::attribute::children);
@@ -74,7 +80,7 @@ public:
         if (kept.size() != 1) fail(NativeWindowMenuFailure::unavailable);
         walk(kept.front(), {});
         if (services_.uptime() >= deadline_) fail(NativeWindowMenuFailure::unavailable);
-        return std::move(records_);
+        return Snapshot{std::move(records_), std::move(elements_)};
     }
 
 private:
@@ -126,6 +132,7 @@ private:
             const auto enabled = bounded(element, "AXEnabled");
             const bool* on = enabled ? ax::as<bool>(*enabled) : nullptr;
             record.enabled = on && *on;
+            elements_.emplace(record.id, element);
             records_.push_back(std::move(record));
         }
         if (role != "AXMenu" && role != "AXMenuBarItem" && identifier.rfind("NewWindow", 0) != 0) return;
@@ -144,17 +151,77 @@ private:
     double deadline_;
     int visits_ = 0;
     std::vector<NativeWindowMenuRecord> records_;
+    std::map<std::string, ax::Element> elements_;
 };
+
+void requireReadable(const Services& services, const platform::RunningApplication& application,
+                     const NativeWindowApplication& expected) {
+    if (services.backgroundTest || !services.accessibility.isProcessTrusted())
+        fail(NativeWindowMenuFailure::permission);
+    if (application.isTerminated() || application.bundleIdentifier() != expected.bundleID)
+        fail(NativeWindowMenuFailure::notRunning);
+}
+
+// The item and its application as they were read; read directly, outside the budget.
+bool unchanged(const Services& services, const platform::RunningApplication& application,
+               const std::optional<platform::RunningApplication::Date>& launched, const ax::Element& element,
+               const NativeWindowMenuRecord& record) {
+    constexpr double pressLimit = 0.05;
+    platform::Accessibility& accessibility = services.accessibility;
+    const auto read = [&](std::string_view name) { return accessibility.attribute(element, name, pressLimit); };
+    const auto text = [&](std::string_view name) -> std::optional<std::string> {
+        const auto answer = read(name);
+        const std::string* found = answer.ok() ? ax::as<std::string>(answer.value()) : nullptr;
+        return found ? std::optional(*found) : std::nullopt;
+    };
+    if (application.isTerminated() || application.launchDate() != launched) return false;
+    if (text(ax::attribute::role) != "AXMenuItem") return false;
+    const auto enabled = read("AXEnabled");
+    const bool* on = enabled.ok() ? ax::as<bool>(enabled.value()) : nullptr;
+    if (!on || !*on || element.pid() != application.pid()) return false;
+    if (!record.nativeID.empty() && text("AXIdentifier") != record.nativeID) return false;
+    if (text("AXMenuItemCmdChar").value_or("") != record.key) return false;
+    const auto mask = read("AXMenuItemCmdModifiers");
+    const double* number = mask.ok() ? ax::as<double>(mask.value()) : nullptr;
+    return number ? static_cast<int>(*number) == record.modifiers : record.modifiers == -1;
+}
 
 }  // namespace
 
 std::vector<NativeWindowMenuRecord> records(const Services& services, const platform::RunningApplication& application,
                                             const NativeWindowApplication& expected) {
-    if (services.backgroundTest || !services.accessibility.isProcessTrusted())
-        fail(NativeWindowMenuFailure::permission);
-    if (application.isTerminated() || application.bundleIdentifier() != expected.bundleID)
-        fail(NativeWindowMenuFailure::notRunning);
-    return Reader(services, application.pid()).read();
+    requireReadable(services, application, expected);
+    return Reader(services, application.pid()).read().records;
+}
+
+void perform(const Services& services, const platform::RunningApplication& application,
+             const NativeWindowApplication& expected, const NativeWindowMenuRequest& request,
+             const std::function<void()>& beforeDispatch, const std::function<void(double seconds)>& pause) {
+    constexpr int attempts = 6;
+    for (int attempt = 1;; ++attempt) {
+        Reader::Snapshot snapshot;
+        NativeWindowMenuRecord chosen;
+        std::optional<platform::RunningApplication::Date> launched;
+        try {
+            requireReadable(services, application, expected);
+            launched = application.launchDate();
+            snapshot = Reader(services, application.pid()).read();
+            chosen = nativeWindowMenuSelection::choose(snapshot.records, expected, request);
+        } catch (const NativeWindowMenuError& error) {
+            const bool again = error.failure() == NativeWindowMenuFailure::unavailable ||
+                               error.failure() == NativeWindowMenuFailure::missingCommand;
+            if (!again || attempt == attempts) throw;
+            if (pause) pause(0.1);
+            continue;
+        }
+        if (beforeDispatch) beforeDispatch();
+        const auto element = snapshot.elements.find(chosen.id);
+        if (element == snapshot.elements.end() || !unchanged(services, application, launched, element->second, chosen))
+            fail(NativeWindowMenuFailure::changed);
+        if (services.accessibility.performAction(element->second, ax::action::press, 0.05) != ax::Error::success)
+            fail(NativeWindowMenuFailure::unavailable);
+        return;
+    }
 }
 
 }  // namespace veskadock::nativeWindowMenuAccess

@@ -33,6 +33,14 @@ struct Services {
 std::vector<NativeWindowMenuRecord> records(const Services& services, const platform::RunningApplication& application,
                                             const NativeWindowApplication& expected);
 
+// Reads the menu again (up to 6 times, `pause` 0.1 s between, while the menus may not be
+// complete), chooses the item the request means, runs `beforeDispatch` (the caller's last
+// check; its exception passes on), checks that the application and the item are still the
+// ones read (else `changed`) and presses it (`unavailable` when refused).
+void perform(const Services& services, const platform::RunningApplication& application,
+             const NativeWindowApplication& expected, const NativeWindowMenuRequest& request,
+             const std::function<void()>& beforeDispatch, const std::function<void(double seconds)>& pause);
+
 }  // namespace nativeWindowMenuAccess
 
 }  // namespace veskadock

@@ -31,10 +31,10 @@ protected:
         const ax::Element window =
             item(menu, "New\tWindow", "NewWindow", "n", 0, true);  // 0/0, with the profiles below it
         const ax::Element profiles = desktop.addElement(window, Tree{{{"AXRole", std::string("AXMenu")}}});
-        item(profiles, "Work", "NewWindow?Work", "", -1, true);              // 0/0/0/0
-        item(menu, "New Private Window", "NewPrivateWindow", "N", 1, true);  // 0/1
-        item(menu, "Open…", "Open", "o", 0, true);                           // not a command
-        item(menu, "Old", "", "n", 1, false);                                // 0/3
+        item(profiles, "Work", "NewWindow?Work", "", -1, true);                            // 0/0/0/0
+        privateItem = item(menu, "New Private Window", "NewPrivateWindow", "N", 1, true);  // 0/1
+        item(menu, "Open…", "Open", "o", 0, true);                                         // not a command
+        item(menu, "Old", "", "n", 1, false);                                              // 0/3
     }
 
     ax::Element item(const ax::Element& parent, const std::string& title, const std::string& identifier,
@@ -45,6 +45,7 @@ protected:
                     {"AXMenuItemCmdChar", key},
                     {"AXEnabled", enabled}}};
         if (modifiers >= 0) setup.attributes.emplace("AXMenuItemCmdModifiers", double(modifiers));
+        setup.actions = {"AXPress"};
         return desktop.addElement(parent, setup);
     }
 
@@ -64,6 +65,7 @@ protected:
     platform::sim::Desktop desktop{scheduler};
     platform::RunningApplicationPtr application;
     ax::Element bar;
+    ax::Element privateItem;
     const NativeWindowApplication safari{"com.apple.Safari", NativeWindowApplication::Kind::safari};
 };
 
@@ -104,6 +106,66 @@ TEST_F(NativeWindowMenuAccessTest, AnApplicationTooSlowForTheHalfSecondGivesNoth
     EXPECT_EQ(failureOf(services(), safari), "read") << "a prompt application is read";
     desktop.setTrusted(false);
     EXPECT_EQ(failureOf(services(), safari), text(NativeWindowMenuFailure::permission));
+}
+
+TEST_F(NativeWindowMenuAccessTest, ThePressGoesToTheItemReadOnlyWhileItAndItsApplicationAreTheSame) {
+    const auto presses = [&] {
+        std::vector<std::string> made;
+        for (const auto& call : desktop.calls().callsTo("Accessibility", "performAction"))
+            made.push_back(call.argument);
+        return made;
+    };
+    std::vector<double> pauses;
+    const auto pause = [&](double seconds) { pauses.push_back(seconds); };
+    const auto outcome = [&](const NativeWindowMenuRequest& request, const std::function<void()>& last) {
+        try {
+            nativeWindowMenuAccess::perform(services(), *application, safari, request, last, pause);
+        } catch (const NativeWindowMenuError& error) {
+            return text(error.failure());
+        }
+        return std::string("pressed");
+    };
+    EXPECT_EQ(outcome({NativeWindowMenuRequest::Kind::profile, "NewWindow?Work"}, nullptr), "pressed");
+    EXPECT_EQ(presses().size(), 1u);
+    EXPECT_TRUE(pauses.empty());
+
+    // A profile that is gone is not read again: it will not come back.
+    EXPECT_EQ(outcome({NativeWindowMenuRequest::Kind::profile, "NewWindow?Home"}, nullptr),
+              text(NativeWindowMenuFailure::changed));
+    EXPECT_TRUE(pauses.empty());
+
+    // The application quits between the read and the press: nothing is pressed.
+    EXPECT_EQ(outcome({NativeWindowMenuRequest::Kind::normal}, [&] { desktop.quit(application); }),
+              text(NativeWindowMenuFailure::changed));
+    EXPECT_EQ(presses().size(), 1u);
+}
+
+TEST_F(NativeWindowMenuAccessTest, AMissingCommandIsLookedForSixTimesBeforeItIsGivenUp) {
+    std::vector<double> pauses;
+    bool checked = false;
+    try {
+        nativeWindowMenuAccess::perform(
+            services(), *application, {"notion.id", NativeWindowApplication::Kind::notion},
+            {NativeWindowMenuRequest::Kind::normal}, [&] { checked = true; },
+            [&](double seconds) { pauses.push_back(seconds); });
+        ADD_FAILURE() << "pressed";
+    } catch (const NativeWindowMenuError& error) {
+        EXPECT_EQ(error.failure(), NativeWindowMenuFailure::notRunning) << "another application: not looked for again";
+    }
+    EXPECT_TRUE(pauses.empty());
+    // Safari's only Shift-Command-N item besides the private one is disabled; the private
+    // one gone, a private window has no command.
+    desktop.removeElement(privateItem);
+    try {
+        nativeWindowMenuAccess::perform(
+            services(), *application, safari, {NativeWindowMenuRequest::Kind::privateWindow}, [&] { checked = true; },
+            [&](double seconds) { pauses.push_back(seconds); });
+        ADD_FAILURE() << "pressed";
+    } catch (const NativeWindowMenuError& error) {
+        EXPECT_EQ(error.failure(), NativeWindowMenuFailure::missingCommand);
+    }
+    EXPECT_EQ(pauses, std::vector<double>(5, 0.1)) << "six reads";
+    EXPECT_FALSE(checked) << "the caller's check runs only before a press";
 }
 
 }  // namespace
