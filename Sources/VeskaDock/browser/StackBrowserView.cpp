@@ -429,6 +429,11 @@ void StackBrowserView::showMenu(QPoint global) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("StackBrowserMenu"));
     const bool any = !paths.empty();
+    std::function<void()> endRows;
+    if (paths.size() == 1 && services_.applicationRows) {
+        endRows = services_.applicationRows(menu, paths.front(), dockID_);
+        if (endRows) menu.addSeparator();
+    }
     QAction* open = menu.addAction(QString::fromStdString(L("打开")));
     open->setEnabled(any);
     QObject::connect(open, &QAction::triggered, this, [this, paths] {
@@ -475,6 +480,8 @@ void StackBrowserView::showMenu(QPoint global) {
                          [actions, paths, reloaded] { actions->compress(paths, reloaded); });
     }
     menu.exec(global);
+    // A read still running for the menu is abandoned.
+    if (endRows) endRows();
 }
 
 void StackBrowserView::togglePreview() {

@@ -17,6 +17,7 @@
 #include "ZavoRovu/rules/Rect.h"
 
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 
@@ -57,6 +58,11 @@ public:
         FileActions* actions = nullptr;
         // The applications (desktop entries) that open a file, the default first.
         std::function<std::vector<std::string>(const std::string& path)> applicationsFor;
+        // Rows of the application a lone selected entry is (a browser's new windows), put
+        // at the top of the context menu of an item of `dock`; what it gives back ends them
+        // once the menu is gone. None given back: no rows.
+        std::function<std::function<void()>(QMenu& menu, const std::string& path, const zavorovu::Uuid& dock)>
+            applicationRows{};
     };
     struct Placement {
         // Screen space: the clicked cell (or the bar) it opens beside.

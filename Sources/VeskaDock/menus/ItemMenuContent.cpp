@@ -70,7 +70,11 @@ std::vector<DockMenuItem> applicationMenu(const Inputs& inputs) {
         std::move(own.begin(), own.end(), std::back_inserter(items));
         items.push_back(DockMenuItem::separator());
     }
-    if (inputs.offersNewWindow) addCommand(items, "新建窗口", commands.newWindow);
+    // A browser's profile rows stand for its one new-window row.
+    if (!inputs.newWindows.empty())
+        items.insert(items.end(), inputs.newWindows.begin(), inputs.newWindows.end());
+    else if (inputs.offersNewWindow)
+        addCommand(items, "新建窗口", commands.newWindow);
     items.push_back(DockMenuItem::menu(L("Options"), DockMenu::make(options(inputs))));
     items.push_back(DockMenuItem::separator());
     if (!inputs.running) {
@@ -140,7 +144,7 @@ std::vector<DockMenuItem> applicationCommands(const Inputs& inputs) {
     std::vector<DockMenuItem> items;
     const auto& run = inputs.commands.runCommand;
     if (!run) return items;
-    const bool newWindowRow = inputs.offersNewWindow && inputs.commands.newWindow;
+    const bool newWindowRow = (inputs.offersNewWindow && inputs.commands.newWindow) || !inputs.newWindows.empty();
     std::vector<ApplicationCommand> ordered;
     for (const ApplicationCommand& command : inputs.applicationCommands) {
         if (newWindowRow && command.id == applicationCommandIDs::newWindow) continue;

@@ -114,6 +114,8 @@ struct Inputs {
     // The application is one whose new windows the Docks open from the menu.
     bool offersNewWindow = false;
     Commands commands{};
+    // The application's new-window rows, shown above its Options whether it runs or not.
+    std::vector<DockMenuItem> newWindows{};
 };
 
 DockMenuPtr itemMenu(const Inputs& inputs);

@@ -16,6 +16,7 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/drops/DockApplicationDrop.h"
+#include "VeskaDock/menus/ApplicationWindowSections.h"
 #include "VeskaDock/menus/BarMenus.h"
 #include "VeskaDock/menus/RecentlyUsedDocuments.h"
 #include "VeskaDock/runtime/RuntimeService.h"
@@ -187,29 +188,30 @@ void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar
     // Handed over the way a drop on the item hands files over: the running instance's own
     // Open for an application started on the bus, else the entry's Exec with the file. A
     // bus call left unanswered is not tried again another way, which might open it twice.
-    in.commands.openDocument = [store, fileSystem, probe, item = entry.item, bus = services_.bus,
-                                activation = &services_.activation, pid = application->pid(),
-                                background](const std::string& path) {
-        if (background) return;
-        if (!regularFile(*fileSystem, path)) {
-            store->setMessage(zavorovu::LF("文件或应用不存在：%@", {path}));
-            return;
-        }
-        const auto now = DockApplicationDrop::application(item, probe);
-        if (!now || !now->entry) {
-            store->setMessage(zavorovu::L("目标应用不存在或无法运行，请重新选择。"));
-            return;
-        }
-        const auto onCommandLine = [store, activation, path, application = now->path] {
-            if (!activation->openFiles({path}, application)) store->setMessage(zavorovu::L("应用没能启动。"));
+    in.commands.openDocument =
+        [store, fileSystem, probe, item = entry.item, bus = services_.bus, activation = &services_.activation,
+         owner = platform::ApplicationBus::Instance{application->pid(), application->launchDate()},
+         background](const std::string& path) {
+            if (background) return;
+            if (!regularFile(*fileSystem, path)) {
+                store->setMessage(zavorovu::LF("文件或应用不存在：%@", {path}));
+                return;
+            }
+            const auto now = DockApplicationDrop::application(item, probe);
+            if (!now || !now->entry) {
+                store->setMessage(zavorovu::L("目标应用不存在或无法运行，请重新选择。"));
+                return;
+            }
+            const auto onCommandLine = [store, activation, path, application = now->path] {
+                if (!activation->openFiles({path}, application)) store->setMessage(zavorovu::L("应用没能启动。"));
+            };
+            if (!bus || !now->entry->dbusActivatable) return onCommandLine();
+            const std::string uri =
+                QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+            bus->open(now->path, {uri}, owner, [onCommandLine](platform::ApplicationBus::Opened opened) {
+                if (opened.outcome == platform::ApplicationBus::Opened::Outcome::refused) onCommandLine();
+            });
         };
-        if (!bus || !now->entry->dbusActivatable) return onCommandLine();
-        const std::string uri =
-            QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
-        bus->open(now->path, {uri}, pid, [onCommandLine](platform::ApplicationBus::Reply reply) {
-            if (reply == platform::ApplicationBus::Reply::refused) onCommandLine();
-        });
-    };
 }
 
 itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRenderedItem& entry, const DockCell& cell,
@@ -297,9 +299,35 @@ itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRen
     return c;
 }
 
+std::vector<DockMenuItem> ItemMenus::newWindowRows(const itemMenuContent::Inputs& inputs, BrowserRows& rows) const {
+    rows.request.reset();
+    if (inputs.minimizedTile || inputs.item.kind != ItemKind::app || !rows.listing || !services_.bundleIdentifierAt)
+        return {};
+    const std::string application = inputs.item.target;
+    const auto id = services_.bundleIdentifierAt(application);
+    const auto browser = id ? ChromiumBrowser::matching(*id) : std::nullopt;
+    if (!browser) return {};
+    rows.request = BrowserProfileRequest{application, *browser};
+    const auto open = [open = services_.openBrowserWindow, application, browser = *browser, dock = inputs.dock.id,
+                       display = inputs.displayID, listing = rows.listing, plain = inputs.commands.newWindow](
+                          const std::optional<ChromiumProfile>& profile, bool privateWindow) {
+        // A browser whose profiles cannot be read (one never started, say) still opens a
+        // plain new window, the way a middle click on its icon does.
+        if (!profile && !privateWindow && plain) {
+            const auto read = listing->result();
+            if (!read || !read->available) return plain();
+        }
+        if (open) open(application, browser, profile, privateWindow, dock, display);
+    };
+    // Until this opening's read answers, the menu says it is reading.
+    return applicationWindowSections::browserProfileItems(rows.open ? rows.listing->result() : std::nullopt, open);
+}
+
 std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std::string& entryID) {
     DockStore* store = &services_.store;
     RuntimeService* runtime = &services_.runtime;
+    auto browserRows = std::make_shared<BrowserRows>();
+    if (services_.profileRead) browserRows->listing = std::make_shared<BrowserProfileListing>(services_.profileRead);
     DockContextMenuAnchor::Source source;
     source.owner = &bar.panelState();
     const zavorovu::Uuid dockID = bar.dockID();
@@ -307,9 +335,11 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
         const auto* dock = findDock(store->config(), dockID);
         return dock ? std::optional(*dock) : std::nullopt;
     };
-    source.content = [this, &bar, entryID]() -> DockMenuPtr {
-        const auto in = inputs(bar, entryID);
-        return in ? itemMenuContent::itemMenu(*in) : nullptr;
+    source.content = [this, &bar, entryID, browserRows]() -> DockMenuPtr {
+        auto in = inputs(bar, entryID);
+        if (!in) return nullptr;
+        in->newWindows = newWindowRows(*in, *browserRows);
+        return itemMenuContent::itemMenu(*in);
     };
     source.icon = [&bar, entryID]() -> std::optional<zavorovu::Rect> {
         const StripCellPtr cell = bar.shownCell(entryID);
@@ -322,15 +352,28 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
         if (const StripCellPtr cell = bar.shownCell(entryID)) bar.view().strip()->model().setMenuDimmed(dimmed, cell);
     };
     // What the store holds (the item's options, the other Docks) may change under an open
-    // menu: its rows follow.
-    // So may the recently-used list, read while the menu opens.
-    source.watch = [store, recent = services_.recent](std::function<void()> changed) -> std::function<void()> {
+    // menu: its rows follow. So may the recently-used list, read while the menu opens. The
+    // open menu's profile read starts with it, shows when it comes, and is abandoned when
+    // the menu closes.
+    source.watch = [store, recent = services_.recent,
+                    browserRows](std::function<void()> changed) -> std::function<void()> {
         const std::function<void()> stopRecent = recent ? recent->subscribe(changed) : nullptr;
         const QMetaObject::Connection connection =
-            QObject::connect(store, &DockStore::objectWillChange, store, std::move(changed));
-        return [connection, stopRecent] {
+            QObject::connect(store, &DockStore::objectWillChange, store, changed);
+        std::function<void()> stopListing;
+        if (browserRows->listing && browserRows->request) {
+            browserRows->open = true;
+            browserRows->listing->refresh(*browserRows->request);
+            stopListing = browserRows->listing->observe(changed);
+        }
+        return [connection, stopRecent, browserRows, stopListing] {
             QObject::disconnect(connection);
             if (stopRecent) stopRecent();
+            if (stopListing) {
+                stopListing();
+                browserRows->listing->cancel();
+            }
+            browserRows->open = false;
         };
     };
     const auto shown = bar.shownCell(entryID);

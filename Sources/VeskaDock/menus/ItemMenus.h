@@ -11,6 +11,7 @@
 #include "VeskaDock/menus/ItemMenuContent.h"
 
 #include "VeskaDock/runtime/ApplicationInstances.h"
+#include "VeskaDock/windows/BrowserProfileListing.h"
 
 namespace platform {
 class ApplicationBus;
@@ -90,6 +91,15 @@ public:
         // The desktop entry of the file manager the Finder item stands for; none: its
         // commands are not offered.
         std::function<std::optional<std::string>()> fileManagerEntry{};
+        // The desktop-file id of an application entry; none: not an application.
+        std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierAt{};
+        // Reads a browser's profiles; none: no browser gets its new-window rows.
+        BrowserProfileListing::Read profileRead{};
+        // A new window of a browser, for the menu of an item of `dock` shown on `display`.
+        std::function<void(const std::string& application, const ChromiumBrowser& browser,
+                           const std::optional<ChromiumProfile>& profile, bool privateWindow,
+                           const zavorovu::Uuid& dock, const std::optional<std::string>& display)>
+            openBrowserWindow{};
     };
 
     ItemMenus(BubbleMenus& menus, BarMenus& bars, Services services)
@@ -98,10 +108,20 @@ public:
     // The anchor of the menu of one of a bar's entries.
     std::unique_ptr<DockMenuAnchor> anchor(DockBarContent& bar, const std::string& entryID);
 
+    const Services& services() const { return services_; }
+
     // The menu's inputs for an entry of a bar now; none when the entry or its Dock is gone.
     std::optional<itemMenuContent::Inputs> inputs(DockBarContent& bar, const std::string& entryID);
 
 private:
+    // The profile rows of one item's menu: read afresh each time the menu opens.
+    struct BrowserRows {
+        std::shared_ptr<BrowserProfileListing> listing;
+        std::optional<BrowserProfileRequest> request;
+        bool open = false;
+    };
+    std::vector<DockMenuItem> newWindowRows(const itemMenuContent::Inputs& inputs, BrowserRows& rows) const;
+
     itemMenuContent::Commands commands(DockBarContent& bar, const DockRenderedItem& entry, const DockCell& cell,
                                        const platform::RunningApplicationPtr& application);
     // The application item's own rows: recent documents, its commands, the new window.

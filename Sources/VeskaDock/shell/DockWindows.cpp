@@ -42,6 +42,7 @@
 #include "VeskaDock/menus/DockOverflowBrowser.h"
 #include "VeskaDock/menus/ItemMenus.h"
 #include "VeskaDock/menus/QtBubbleMenuPanel.h"
+#include "VeskaDock/menus/QtDockMenu.h"
 #include "VeskaDock/menus/RecentlyUsedDocuments.h"
 #include "VeskaDock/reservation/NativeReservationBackend.h"
 #include "VeskaDock/reservation/ReservationRecovery.h"
@@ -59,6 +60,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include "VeskaDock/windows/BrowserProfileListing.h"
 #include "VeskaDock/windows/QtWindowOpeningPanel.h"
 #include "VeskaDock/windows/WindowOpeningBubble.h"
 #include "VeskaDock/windows/WindowOpenings.h"
@@ -486,18 +488,33 @@ std::optional<std::string> installedIdentifier(const std::string& path) {
     return platform::x11::installedApplicationIdentity(path, folders);
 }
 
+// Where the browsers of this desktop keep their profiles: below $XDG_CONFIG_HOME, and the
+// Flatpak ones below the home folder. Headless, the user's own are never read.
+ChromiumProfileDirectory browserProfiles(bool backgroundTest) {
+    const auto base = platform::x11::XdgBaseDirectories::fromEnvironment([](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+    return ChromiumProfileDirectory(base.configHome, base.home,
+                                    backgroundTest ? std::optional<std::string>(base.configHome) : std::nullopt);
+}
+
 // Opening new windows of the Docks' applications, and the bubble that tells of a failure.
 struct NewWindowParts {
     NewWindowParts(const DockCoordinatorFactory::Services& services, const BarActions& actions,
                    const DockWindowsFactory::BundleInfo& bundleInfo)
-        : desktop(WindowCreationDesktop::Services{
+        : profiles(browserProfiles(services.backgroundTest)),
+          reads(
+              std::make_shared<platform::ThreadedSerialQueue>(services.scheduler, "zidiv.edadadova.browser-profiles")),
+          desktop(WindowCreationDesktop::Services{
               services.platform.displays(), &services.platform.spaces(),
               [pointer = &services.platform.pointerInput()] { return pointer->location(); }, services.backgroundTest}),
           openings(WindowOpenings::Services{
               services.scheduler, services.store,
               NativeWindowCreationServices{services.platform.windowServer(), &services.platform.spaces(), desktop,
                                            actions.windowActions.windows(), installedIdentifier,
-                                           services.backgroundTest}}),
+                                           services.backgroundTest},
+              profiles, reads}),
           bubble(std::make_shared<WindowOpeningBubble>(WindowOpeningBubble::Services{
               services.store, services.displays, desktop,
               WindowOpeningPresentation::Services{
@@ -510,6 +527,9 @@ struct NewWindowParts {
                   [pointer = &services.platform.pointerInput()] { return pointer->location(); },
                   ProductIdentity::displayName(bundleInfo), services.backgroundTest}})) {}
 
+    ChromiumProfileDirectory profiles;
+    // The browsers' profile files are read here, off the main thread.
+    std::shared_ptr<platform::SerialQueue> reads;
     WindowCreationDesktop desktop;
     WindowOpenings openings;
     std::shared_ptr<WindowOpeningBubble> bubble;
@@ -521,6 +541,35 @@ DockBarServices withNewWindows(DockBarServices bars, WindowOpenings& openings) {
         openings.openApplicationWindow(item.target, dock, displayID);
     };
     return bars;
+}
+
+// The browsers' new-window rows of the items' menus, read and opened through the openings.
+ItemMenus::Services withBrowserRows(ItemMenus::Services items, NewWindowParts& parts) {
+    items.bundleIdentifierAt = installedIdentifier;
+    items.profileRead = browserProfileRead(*parts.reads, parts.profiles, installedIdentifier);
+    items.openBrowserWindow = [openings = &parts.openings](
+                                  const std::string& application, const ChromiumBrowser& browser,
+                                  const std::optional<ChromiumProfile>& profile, bool privateWindow,
+                                  const zavorovu::Uuid& dock, const std::optional<std::string>& display) {
+        openings->openBrowserWindow(application, browser, profile, privateWindow, dock, display);
+    };
+    return items;
+}
+
+// The same rows in the stack browsers' context menus, for a browser entry among the files.
+decltype(StackBrowserView::Services::applicationRows) browserRowsInMenus(NewWindowParts& parts) {
+    return [&parts](QMenu& menu, const std::string& path, const zavorovu::Uuid& dock) -> std::function<void()> {
+        const auto id = installedIdentifier(path);
+        const auto browser = id ? ChromiumBrowser::matching(*id) : std::nullopt;
+        if (!browser) return nullptr;
+        return addBrowserProfileRows(menu, BrowserProfileRequest{path, *browser},
+                                     browserProfileRead(*parts.reads, parts.profiles, installedIdentifier),
+                                     [openings = &parts.openings, path, browser = *browser, dock](
+                                         const std::optional<ChromiumProfile>& profile, bool privateWindow) {
+                                         openings->openBrowserWindow(path, browser, profile, privateWindow, dock,
+                                                                     std::nullopt);
+                                     });
+    };
 }
 
 DockCoordinatorParts withBubble(DockCoordinatorParts parts, std::shared_ptr<WindowOpeningBubble> bubble) {
@@ -556,6 +605,11 @@ public:
     // The file verbs, which the Trash item's menu also empties the Trash through.
     FileActions* fileActions() const { return actions_.get(); }
 
+    using ApplicationRows = decltype(StackBrowserView::Services::applicationRows);
+    // The new-window rows of a browser entry in the browsers' context menus.
+    void setApplicationRows(ApplicationRows rows) { applicationRows_ = std::move(rows); }
+    const ApplicationRows& applicationRows() const { return applicationRows_; }
+
     void open(const zavorovu::DockItem& item, DockCoordinator& coordinator) {
         if (services_.backgroundTest) return;
         closeOpen();
@@ -584,9 +638,9 @@ public:
             if (!listing_)
                 listing_ = std::make_unique<platform::ThreadedSerialQueue>(services_.scheduler,
                                                                            "zidiv.edadadova.stack-listing");
-            StackBrowserView::Services made{services_.store,      services_.scheduler, *listing_,   watcher_,
-                                            platform.workspace(), platform.displays(), fileSystem_, icons_,
-                                            actions_.get(),       applicationsFor_};
+            StackBrowserView::Services made{services_.store,      services_.scheduler, *listing_,       watcher_,
+                                            platform.workspace(), platform.displays(), fileSystem_,     icons_,
+                                            actions_.get(),       applicationsFor_,    applicationRows_};
             open_ = new StackBrowserView(made, item, entry.dockID, placement, entry.state.get(), [this] {
                 if (open_) open_->deleteLater();
                 open_ = nullptr;
@@ -610,6 +664,7 @@ private:
     DockCoordinatorFactory::Services services_;
     zavorovu::FileSystem& fileSystem_;
     IconCache* icons_;
+    ApplicationRows applicationRows_;
     ApplicationsFor applicationsFor_;
     std::unique_ptr<FileActions> actions_;
     std::unique_ptr<platform::ThreadedSerialQueue> listing_;
@@ -652,19 +707,21 @@ public:
           recentlyUsed_(recentlyUsed(services.scheduler, services.backgroundTest)),
           itemMenus_(
               menus_, barMenus_,
-              ItemMenus::Services{services.store, services.runtime, services.platform.workspace(), actions_.cells,
-                                  actions_.activation, services.permissions, homeFolder, services.backgroundTest,
-                                  copyText, emptyTrash(stacks_.fileActions(), trashFolder, services.backgroundTest),
-                                  [this] {
-                                      if (coordinator_.onManage) coordinator_.onManage();
-                                  },
-                                  &files.fileSystem(), programSearchPath(), recentlyUsed_.get(),
-                                  &services.platform.applicationBus(), installedIdentifier,
-                                  [] {
-                                      const auto found = platform::x11::defaultFileManager(
-                                          platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable));
-                                      return found ? std::optional(found->file) : std::nullopt;
-                                  }}),
+              withBrowserRows(
+                  ItemMenus::Services{services.store, services.runtime, services.platform.workspace(), actions_.cells,
+                                      actions_.activation, services.permissions, homeFolder, services.backgroundTest,
+                                      copyText, emptyTrash(stacks_.fileActions(), trashFolder, services.backgroundTest),
+                                      [this] {
+                                          if (coordinator_.onManage) coordinator_.onManage();
+                                      },
+                                      &files.fileSystem(), programSearchPath(), recentlyUsed_.get(),
+                                      &services.platform.applicationBus(), installedIdentifier,
+                                      [] {
+                                          const auto found = platform::x11::defaultFileManager(
+                                              platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable));
+                                          return found ? std::optional(found->file) : std::nullopt;
+                                      }},
+                  newWindows_)),
           bars_(withNewWindows(
               withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_,
                                         itemMenus_, services, overflow_),
@@ -698,6 +755,7 @@ public:
         if (auto* editing = dynamic_cast<DockEditingPart*>(coordinator_.parts().editing.get()))
             editing->attach(coordinator_);
         newWindows_.bubble->attach(coordinator_);
+        stacks_.setApplicationRows(browserRowsInMenus(newWindows_));
     }
 
     // The coordinator's parts, the hover grip's window titled with the product's name.
@@ -798,6 +856,9 @@ public:
         note(!bars_.menuAnchor, "bar.menuAnchor");
         note(!bars_.itemMenuAnchor, "bar.itemMenuAnchor");
         note(!bars_.openNewWindow, "bar.openNewWindow");
+        const ItemMenus::Services& items = itemMenus_.services();
+        note(!items.bundleIdentifierAt || !items.profileRead || !items.openBrowserWindow, "itemMenus.browserRows");
+        note(!stacks_.applicationRows(), "stacks.applicationRows");
         note(!trashGiven_, "drops.trash");
         const DockCellActions::Hooks& cells = actions_.cells.hooks();
         note(!cells.log, "cells.log");

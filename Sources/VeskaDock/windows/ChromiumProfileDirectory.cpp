@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <system_error>
 
 #include "Platform/linux/BoundedFiles.h"
@@ -61,6 +62,172 @@ std::string readState(const std::string& path) {
     if (read.kind != platform::x11::BoundedRead::Kind::ok) fail(BrowserProfileFailure::unavailable);
     return std::move(read.bytes);
 }
+
+// Reads a JSON text strictly without building it: browsers keep far more than their profiles
+// in the state file, and only the top-level "profile" member is decoded. Any text that is not
+// JSON, or nests deeper than any state file does, fails it whole.
+class StateScanner {
+public:
+    explicit StateScanner(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    // The text of the last top-level "profile" member; none when there is none.
+    std::optional<std::string_view> profile() {
+        if (end_ - at_ >= 3 && std::string_view(at_, 3) == "\xEF\xBB\xBF") at_ += 3;
+        space();
+        expect('{');
+        std::optional<std::string_view> found;
+        space();
+        if (peek() == '}') {
+            ++at_;
+        } else {
+            for (;;) {
+                space();
+                const bool named = key() == "profile";
+                space();
+                expect(':');
+                space();
+                const char* begin = at_;
+                value(1);
+                if (named) found = std::string_view(begin, std::size_t(at_ - begin));
+                space();
+                if (peek() == ',') {
+                    ++at_;
+                    continue;
+                }
+                expect('}');
+                break;
+            }
+        }
+        space();
+        if (at_ != end_) bad();
+        return found;
+    }
+
+private:
+    static constexpr int depthLimit = 512;
+
+    [[noreturn]] static void bad() { fail(BrowserProfileFailure::unavailable); }
+    char peek() const { return at_ < end_ ? *at_ : '\0'; }
+    void expect(char c) {
+        if (peek() != c || at_ == end_) bad();
+        ++at_;
+    }
+    void space() {
+        while (at_ < end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
+    }
+    unsigned hex4() {
+        unsigned code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = peek();
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) bad();
+            code = code * 16 + unsigned(digit);
+            ++at_;
+        }
+        return code;
+    }
+    // A string; whether it held an escape. The text is valid UTF-8 as a whole already.
+    bool string() {
+        expect('"');
+        bool escaped = false;
+        for (;;) {
+            while (at_ < end_ && static_cast<unsigned char>(*at_) >= 0x20 && *at_ != '"' && *at_ != '\\') ++at_;
+            if (at_ == end_ || static_cast<unsigned char>(*at_) < 0x20) bad();
+            if (*at_ == '"') {
+                ++at_;
+                return escaped;
+            }
+            escaped = true;
+            if (++at_ == end_) bad();
+            const char kind = *at_++;
+            if (kind == 'u') {
+                const unsigned code = hex4();
+                if (code >= 0xDC00 && code <= 0xDFFF) bad();
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    expect('\\');
+                    expect('u');
+                    const unsigned low = hex4();
+                    if (low < 0xDC00 || low > 0xDFFF) bad();
+                }
+            } else if (std::string_view("\"\\/bfnrt").find(kind) == std::string_view::npos) {
+                bad();
+            }
+        }
+    }
+    std::string key() {
+        const char* begin = at_;
+        if (!string()) return std::string(begin + 1, std::size_t(at_ - begin - 2));
+        // Rare: decoded as JSON decodes it.
+        return nlohmann::json::parse(std::string_view(begin, std::size_t(at_ - begin))).get<std::string>();
+    }
+    void digits() {
+        if (!(peek() >= '0' && peek() <= '9')) bad();
+        while (at_ < end_ && *at_ >= '0' && *at_ <= '9') ++at_;
+    }
+    void number() {
+        if (peek() == '-') ++at_;
+        if (peek() == '0')
+            ++at_;
+        else
+            digits();
+        if (peek() == '.') {
+            ++at_;
+            digits();
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            ++at_;
+            if (peek() == '+' || peek() == '-') ++at_;
+            digits();
+        }
+    }
+    void literal(std::string_view word) {
+        if (std::size_t(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) bad();
+        at_ += word.size();
+    }
+    void value(int depth) {
+        if (depth > depthLimit) bad();
+        switch (peek()) {
+            case '"': string(); return;
+            case 't': literal("true"); return;
+            case 'f': literal("false"); return;
+            case 'n': literal("null"); return;
+            case '[':
+            case '{': {
+                const bool object = *at_ == '{';
+                ++at_;
+                space();
+                if (peek() == (object ? '}' : ']')) {
+                    ++at_;
+                    return;
+                }
+                for (;;) {
+                    space();
+                    if (object) {
+                        string();
+                        space();
+                        expect(':');
+                        space();
+                    }
+                    value(depth + 1);
+                    space();
+                    if (peek() == ',') {
+                        ++at_;
+                        continue;
+                    }
+                    expect(object ? '}' : ']');
+                    return;
+                }
+            }
+            default: number(); return;
+        }
+    }
+
+    const char* at_;
+    const char* end_;
+};
 
 // A value that may be absent or null; any other type than the one wanted spoils the file.
 template <class Check>
@@ -170,12 +337,16 @@ ChromiumProfileInventory ChromiumProfileDirectory::inventory(const ChromiumBrows
     const std::string state = folder + "/" + stateFile;
     if (parentOf(resolved(state)) != folder) fail(BrowserProfileFailure::unavailable);
     const std::string bytes = readState(state);
-    const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
-    if (document.is_discarded() || !document.is_object()) fail(BrowserProfileFailure::unavailable);
+    if (!zavorovu::unicode::isValidUtf8(bytes)) fail(BrowserProfileFailure::unavailable);
+    const std::optional<std::string_view> member = StateScanner(bytes).profile();
+    if (!member) fail(BrowserProfileFailure::unavailable);
+    const nlohmann::json decoded = nlohmann::json::parse(*member, nullptr, false);
+    if (decoded.is_discarded()) fail(BrowserProfileFailure::unavailable);
     const auto isObject = [](const nlohmann::json& value) { return value.is_object(); };
     const auto isString = [](const nlohmann::json& value) { return value.is_string(); };
     const auto isBoolean = [](const nlohmann::json& value) { return value.is_boolean(); };
-    const nlohmann::json* profile = optionalMember(document, "profile", isObject);
+    if (!decoded.is_null() && !decoded.is_object()) fail(BrowserProfileFailure::unavailable);
+    const nlohmann::json* profile = decoded.is_object() ? &decoded : nullptr;
     if (!profile) fail(BrowserProfileFailure::unavailable);
     const nlohmann::json* cache = optionalMember(*profile, "info_cache", isObject);
     const nlohmann::json* lastUsed = optionalMember(*profile, "last_used", isString);

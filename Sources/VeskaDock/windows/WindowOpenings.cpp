@@ -2,9 +2,12 @@
 
 #include <QPointer>
 
+#include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/FileTransferState.h"
+#include "VeskaDock/windows/NativeWindowMenuSelection.h"
+#include "VeskaDock/windows/QueuedWork.h"
 #include "ZavoRovu/foundation/Cancellation.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -18,6 +21,10 @@ DockStore::WindowOpeningEnd windowOpeningEnd(std::exception_ptr error) {
     } catch (const zavorovu::CancellationError&) {
         return End{End::Kind::cancelled, {}};
     } catch (const WindowCreationError& failure) {
+        return End{End::Kind::failed, text(failure.failure())};
+    } catch (const BrowserProfileError& failure) {
+        return End{End::Kind::failed, text(failure.failure())};
+    } catch (const NativeWindowMenuError& failure) {
         return End{End::Kind::failed, text(failure.failure())};
     } catch (const WindowLaunchError&) {
         return End{End::Kind::failed, zavorovu::L("无法新建窗口：") + zavorovu::L("应用没有启动。")};
@@ -62,7 +69,106 @@ platform::Task<void> request(QPointer<DockStore> store, std::shared_ptr<const Na
     if (store && *alive) store->finishWindowOpening(windowOpeningEnd(error), key, id, dock, origin);
 }
 
+platform::Task<void> checkCancelled() {
+    const platform::CancellationToken token = co_await platform::currentCancellation();
+    token.throwIfCancelled();
+}
+
+// The browser started again with the prepared arguments, on the Space the request saw.
+platform::Task<void> launchBrowser(std::shared_ptr<const NativeWindowCreationServices> services,
+                                   std::string application, std::string bundleID, std::vector<std::string> arguments,
+                                   WindowOpeningOrigin origin) {
+    services->desktop.requireCurrent(origin);
+    const auto now = services->bundleIdentifierAt ? services->bundleIdentifierAt(application) : std::nullopt;
+    if (now != bundleID) throw BrowserProfileError(BrowserProfileFailure::unsupported);
+    if (!services->windows->workspace.launchNewInstance(application, arguments)) throw WindowLaunchError();
+    co_return;
+}
+
+platform::Task<void> runBrowserQueued(std::shared_ptr<const NativeWindowCreationServices> services,
+                                      platform::SerialQueue& reads, ChromiumProfileDirectory directory,
+                                      WindowOpenings::BrowserRequest request, std::vector<std::string> arguments,
+                                      WindowOpeningOrigin origin) {
+    co_await checkCancelled();
+    // The profile, its folder and the state file may have changed while the request waited.
+    QueuedWork<bool> check(reads, [directory, application = request.application, browser = request.browser, arguments,
+                                   identify = services->bundleIdentifierAt] {
+        directory.revalidate(application, browser, arguments, identify);
+        return true;
+    });
+    const bool checked = co_await std::move(check);
+    (void)checked;
+    co_await checkCancelled();
+    if (services->backgroundTest) throw BrowserProfileError(BrowserProfileFailure::unavailable);
+    const auto bundleID =
+        services->bundleIdentifierAt ? services->bundleIdentifierAt(request.application) : std::nullopt;
+    if (!bundleID || !ChromiumBrowser::matching(*bundleID))
+        throw BrowserProfileError(BrowserProfileFailure::unsupported);
+    if (!origin.context) throw WindowCreationError(WindowCreationFailure::originUnavailable);
+    std::function<platform::Task<void>()> perform = [services, application = request.application, id = *bundleID,
+                                                     arguments, origin] {
+        return launchBrowser(services, application, id, arguments, origin);
+    };
+    NativeWindowCreationBackend backend(
+        *services,
+        NativeWindowCreationBackend::Request{resolvedApplicationPath(request.application), *bundleID, origin.context,
+                                             origin.display, origin.placeOnDisplay, std::move(perform)});
+    co_await windowCreationDriver::run(services->windows->context.scheduler(), backend, origin.context);
+}
+
+platform::Task<void> browserRequest(QPointer<DockStore> store,
+                                    std::shared_ptr<const NativeWindowCreationServices> services,
+                                    std::shared_ptr<WindowCreationQueue> queue, std::shared_ptr<bool> alive,
+                                    std::shared_ptr<platform::SerialQueue> reads, ChromiumProfileDirectory directory,
+                                    WindowOpenings::BrowserRequest request, WindowOpeningOrigin origin, std::string key,
+                                    zavorovu::Uuid id, std::optional<zavorovu::Uuid> dock) {
+    std::exception_ptr error;
+    try {
+        co_await WindowOpenings::openBrowser(services, *queue, *reads, directory, request, origin);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (store && *alive) store->finishWindowOpening(windowOpeningEnd(error), key, id, dock, origin);
+}
+
 }  // namespace
+
+platform::Task<void> WindowOpenings::openBrowser(std::shared_ptr<const NativeWindowCreationServices> services,
+                                                 WindowCreationQueue& queue, platform::SerialQueue& reads,
+                                                 ChromiumProfileDirectory directory, BrowserRequest request,
+                                                 WindowOpeningOrigin origin) {
+    co_await checkCancelled();
+    QueuedWork<std::vector<std::string>> building(reads, [directory, request, identify = services->bundleIdentifierAt] {
+        return directory.arguments(request.application, request.browser, request.profile, request.privateWindow,
+                                   identify);
+    });
+    std::vector<std::string> arguments = co_await std::move(building);
+    co_await checkCancelled();
+    // Every request for one application waits for the ones before it, from any Dock.
+    const std::string key = resolvedApplicationPath(request.application);
+    WindowCreationQueue::Operation operation = [services, &reads, directory, request, arguments, origin] {
+        return runBrowserQueued(services, reads, directory, request, arguments, origin);
+    };
+    co_await queue.run(key, std::move(operation));
+}
+
+void WindowOpenings::openBrowserWindow(const std::string& application, const ChromiumBrowser& browser,
+                                       const std::optional<ChromiumProfile>& profile, bool privateWindow,
+                                       const std::optional<zavorovu::Uuid>& dock,
+                                       const std::optional<std::string>& display) {
+    DockStore& store = services_.store;
+    if (native_->backgroundTest || store.fileOperations().fileOperationsClosing()) return;
+    if (!services_.profiles || !services_.reads) return;
+    const zavorovu::DockConfig* found = dock ? findDock(store.config(), *dock) : nullptr;
+    const bool placeOnDisplay = found && found->behavior.bringToScreen;
+    const WindowOpeningOrigin origin = native_->desktop.capture(display, placeOnDisplay);
+    const std::string key = origin.requestKey(application, dock);
+    const zavorovu::Uuid id = store.startWindowOpening(key);
+    platform::start(
+        services_.scheduler,
+        browserRequest(QPointer<DockStore>(&store), native_, queue_, alive_, services_.reads, *services_.profiles,
+                       BrowserRequest{application, browser, profile, privateWindow}, origin, key, id, dock));
+}
 
 WindowOpenings::WindowOpenings(Services services)
     : services_(std::move(services)),

@@ -7,8 +7,13 @@
 
 #include "Platform/Scheduler.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/windows/ChromiumProfileDirectory.h"
 #include "VeskaDock/windows/NativeWindowCreationBackend.h"
 #include "VeskaDock/windows/WindowCreationQueue.h"
+
+namespace platform {
+class SerialQueue;
+}
 
 namespace veskadock {
 
@@ -32,6 +37,10 @@ public:
         platform::Scheduler& scheduler;
         DockStore& store;
         NativeWindowCreationServices native;
+        // Where browsers keep their profiles, and the queue their files are read on; none:
+        // browser windows are not opened.
+        std::optional<ChromiumProfileDirectory> profiles{};
+        std::shared_ptr<platform::SerialQueue> reads{};
     };
 
     explicit WindowOpenings(Services services);
@@ -45,6 +54,14 @@ public:
     void openApplicationWindow(const std::string& application, const std::optional<zavorovu::Uuid>& dock,
                                const std::optional<std::string>& display);
 
+    // A new window of the Chromium-family browser at `application`, in `profile` (none: the
+    // one it used last), private or not: the browser started again with the arguments that
+    // ask for it, once they were checked again behind the requests before it. Nothing while
+    // quitting or headless.
+    void openBrowserWindow(const std::string& application, const ChromiumBrowser& browser,
+                           const std::optional<ChromiumProfile>& profile, bool privateWindow,
+                           const std::optional<zavorovu::Uuid>& dock, const std::optional<std::string>& display);
+
     WindowCreationQueue& queue() { return *queue_; }
 
     // One request as the queue runs it; `perform` asks for the window. Throws
@@ -52,6 +69,19 @@ public:
     static platform::Task<void> open(std::shared_ptr<const NativeWindowCreationServices> services,
                                      WindowCreationQueue& queue, std::string application, WindowOpeningOrigin origin,
                                      std::function<platform::Task<void>()> perform);
+
+    // One browser request: its arguments built off the main thread, then queued, checked
+    // again, launched and the new window watched.
+    struct BrowserRequest {
+        std::string application;
+        ChromiumBrowser browser;
+        std::optional<ChromiumProfile> profile;
+        bool privateWindow = false;
+    };
+    static platform::Task<void> openBrowser(std::shared_ptr<const NativeWindowCreationServices> services,
+                                            WindowCreationQueue& queue, platform::SerialQueue& reads,
+                                            ChromiumProfileDirectory directory, BrowserRequest request,
+                                            WindowOpeningOrigin origin);
 
 private:
     Services services_;

@@ -532,5 +532,21 @@ TEST_F(ItemMenuContentTest, ARemovalTakesEveryCopyOfTheIdOnce) {
     EXPECT_EQ(others.front().id, dock(0).id);
 }
 
+// An application's new-window rows stand above its Options, whether it runs or not.
+TEST_F(ItemMenuContentTest, NewWindowRowsStandAboveTheOptions) {
+    start(1);
+    const DockItem app = pin(0, made(ItemKind::app, "/usr/share/applications/chromium.desktop"));
+    itemMenuContent::Inputs in = inputs(0, app);
+    in.commands = commands();
+    in.newWindows = {DockMenuItem::button("New Window", [] {}), DockMenuItem::button("New Private Window", [] {})};
+    EXPECT_EQ(rows(*itemMenuContent::itemMenu(in)),
+              (std::vector<std::string>{"New Window", "New Private Window", L("Options"), "-", L("Open")}));
+    in.running = true;
+    in.windows = {window(1, 40, "Notes")};
+    EXPECT_EQ(rows(*itemMenuContent::itemMenu(in)),
+              (std::vector<std::string>{"\xE2\x9C\x93 Notes", "-", "New Window", "New Private Window", L("Options"),
+                                        "-", L("Hide"), L("Quit")}));
+}
+
 }  // namespace
 }  // namespace veskadock::test

@@ -125,6 +125,49 @@ TEST_F(ChromiumProfileDirectoryTest, AStateFileIsUsedWholeOrNotAtAll) {
     EXPECT_EQ(failureOf([&] { reader().inventory(chrome); }), BrowserProfileFailure::unavailable);
 }
 
+// Only the profiles are decoded, yet the whole file must be JSON: anything else in it that is
+// not spoils it too, and a file nested past any real one is refused without recursing into it.
+TEST_F(ChromiumProfileDirectoryTest, TheWholeStateFileIsCheckedThoughOnlyItsProfilesAreDecoded) {
+    profileFolder("Default");
+    const std::string good = R"({"profile":{"info_cache":{"Default":{"name":"Me"}}}})";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool readable;
+    };
+    const std::vector<Case> cases = {
+        {"other members of every kind",
+         R"({"a":[1,-0.5e+3,true,false,null,{"b":"\u00e9\ud83d\ude00\n"}],)" + good.substr(1), true},
+        {"a byte-order mark and white space", "\xEF\xBB\xBF \n" + good + "\r\n", true},
+        {"the key written with an escape", R"({"pro\u0066ile":{"info_cache":{"Default":{"name":"Me"}}}})", true},
+        {"the last of two profile members counts", R"({"profile":{},)" + good.substr(1), true},
+        {"text after the object", good + "x", false},
+        {"a trailing comma elsewhere", R"({"a":[1,],)" + good.substr(1), false},
+        {"a lone surrogate elsewhere", R"({"a":"\udc00",)" + good.substr(1), false},
+        {"a raw line break in a string", "{\"a\":\"x\ny\"," + good.substr(1), false},
+        {"a leading zero", R"({"a":01,)" + good.substr(1), false},
+        {"bytes that are not UTF-8", "{\"a\":\"\xFF\"," + good.substr(1), false},
+        {"a string for the profile", R"({"profile":"Default"})", false},
+        {"nested past any state file",
+         "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "," + good.substr(1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state(c.text);
+        if (c.readable) {
+            try {
+                const auto inventory = reader().inventory(chrome);
+                ASSERT_EQ(inventory.profiles.size(), 1u);
+                EXPECT_EQ(inventory.profiles.front().name, "Me");
+            } catch (const BrowserProfileError& error) {
+                ADD_FAILURE() << "refused: " << text(error.failure());
+            }
+        } else {
+            EXPECT_EQ(failureOf([&] { reader().inventory(chrome); }), BrowserProfileFailure::unavailable);
+        }
+    }
+}
+
 TEST_F(ChromiumProfileDirectoryTest, TheRefusedRootIsNeverReadEvenThroughALink) {
     profileFolder("Default");
     state(R"({"profile":{"info_cache":{"Default":{}}}})");
