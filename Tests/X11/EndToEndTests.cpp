@@ -224,7 +224,7 @@ protected:
             return DockBarContent::makeParts(bars, key, panel, state);
         };
         parts.shownItems = [&runtime = model.runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
-            return DockBarContent::shownItems(runtime, dock, display.frame);
+            return DockBarContent::shownItems(runtime, dock, display, {display}, false);
         };
         const auto made = model.coordinator(model.recordingWindows(), std::move(parts));
         DockCoordinator& coordinator = *made;

@@ -6,6 +6,7 @@
 
 #include "Platform/Bundle.h"
 #include "Platform/FilePreferences.h"
+#include "Platform/OffscreenWindowContents.h"
 #include "Platform/Platform.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/FreedesktopIcons.h"
@@ -21,8 +22,8 @@
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/SwitcherComposition.h"
-#include "VeskaDock/switcher/SwitcherController.h"
 #include "VeskaDock/store/QtOpenPanel.h"
+#include "VeskaDock/switcher/SwitcherController.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 
@@ -126,6 +127,17 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
         return catalog->applicationsFor(path);
     });
     coordinators_->setLog(activationLog_->recorder());
+    // Minimized windows' pictures, read from what the desktop kept of them.
+    thumbnailQueue_ =
+        std::make_unique<platform::ThreadedSerialQueue>(environment.scheduler, MinimizedWindowThumbnails::queueLabel);
+    thumbnails_ = std::make_unique<MinimizedWindowThumbnails>(MinimizedWindowThumbnails::Environment{
+        environment.scheduler, *thumbnailQueue_, inputs.platform.offscreenContents(),
+        environment.mode().backgroundTest(), activationLog_->recorder()});
+    runtimeInjections_.syncThumbnails = [thumbnails = thumbnails_.get()](const std::vector<WindowInfo>& windows,
+                                                                         bool shown) {
+        thumbnails->sync(windows, shown);
+    };
+    coordinators_->setMinimizedPictures(thumbnails_.get());
     // The hover's frame trace, asked for on the command line.
     DockFrameTrace::Environment trace;
     trace.backgroundTest = environment.mode().backgroundTest();

@@ -275,6 +275,12 @@ struct BarActions {
     StoreDockDrops drops;
 };
 
+// The minimized windows' tiles show the pictures kept of them.
+DockBarServices withMinimizedPictures(DockBarServices bars, MinimizedWindowPictures* pictures) {
+    bars.minimizedPictures = pictures;
+    return bars;
+}
+
 // What every bar is given.
 DockBarServices barServices(const DockCoordinatorFactory::Services& services, IconCache* icons, BarActions& actions,
                             std::function<void(const nlohmann::json&)> frameTrace) {
@@ -414,8 +420,10 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
         return DockBarHover::makeParts(bars, hover, key, panel, state);
     };
     parts.presentedDock = [resizing](const zavorovu::DockConfig& dock) { return resizing->dockForPresentation(dock); };
-    parts.shownItems = [runtime = &services.runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
-        return DockBarContent::shownItems(*runtime, dock, display.frame);
+    parts.shownItems = [runtime = &services.runtime, displays = &services.displays,
+                        background = services.backgroundTest](const zavorovu::DockConfig& dock,
+                                                              const DisplayInfo& display) {
+        return DockBarContent::shownItems(*runtime, dock, display, displays->displays(), background);
     };
 }
 
@@ -586,7 +594,8 @@ public:
                            const StoreDockDrops::Trash& trash, const std::string& trashFolder,
                            const DockWindowsFactory::Log& log,
                            const std::function<void(const nlohmann::json&)>& frameTrace,
-                           const StackBrowsers::ApplicationsFor& applicationsFor)
+                           const StackBrowsers::ApplicationsFor& applicationsFor,
+                           MinimizedWindowPictures* minimizedPictures)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
@@ -618,11 +627,13 @@ public:
                                   [this] {
                                       if (coordinator_.onManage) coordinator_.onManage();
                                   }}),
-          bars_(withNewWindows(
-              withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_,
-                                        itemMenus_, services, overflow_),
-                              services, [this] { return visibleDockFrames(); }),
-              newWindows_.openings)),
+          bars_(withMinimizedPictures(
+              withNewWindows(
+                  withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace),
+                                            barMenus_, itemMenus_, services, overflow_),
+                                  services, [this] { return visibleDockFrames(); }),
+                  newWindows_.openings),
+              minimizedPictures)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           reservation_(services, files),
@@ -740,6 +751,7 @@ public:
         note(!bars_.menuAnchor, "bar.menuAnchor");
         note(!bars_.itemMenuAnchor, "bar.itemMenuAnchor");
         note(!bars_.openNewWindow, "bar.openNewWindow");
+        note(!bars_.minimizedPictures, "bar.minimizedPictures");
         note(!trashGiven_, "drops.trash");
         const DockCellActions::Hooks& cells = actions_.cells.hooks();
         note(!cells.log, "cells.log");
@@ -805,7 +817,7 @@ private:
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
                                                     homeFolder_, trash_, trashFolder_, log_, frameTrace_,
-                                                    applicationsFor_);
+                                                    applicationsFor_, minimizedPictures_);
 }
 
 }  // namespace veskadock

@@ -14,6 +14,8 @@
 
 namespace veskadock {
 
+class MinimizedWindowPictures;
+
 // The Dock windows of the running application: the coordinator over the services start-up
 // built, with a real panel window per entry (none shown in a headless test run).
 class DockWindowsFactory final : public DockCoordinatorFactory {
@@ -50,6 +52,8 @@ public:
     }
     // Where the hover's frame-clock sessions are summed up; none: nowhere.
     void setFrameTrace(std::function<void(const nlohmann::json&)> trace) { frameTrace_ = std::move(trace); }
+    // The pictures the tiles of minimized windows show; none: their outlines.
+    void setMinimizedPictures(MinimizedWindowPictures* pictures) { minimizedPictures_ = pictures; }
 
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
@@ -66,6 +70,7 @@ private:
     Log log_;
     std::string trashFolder_;
     std::function<void(const nlohmann::json&)> frameTrace_;
+    MinimizedWindowPictures* minimizedPictures_ = nullptr;
     std::function<std::vector<std::string>(const std::string&)> applicationsFor_;
 };
 
