@@ -68,7 +68,12 @@ X11OffscreenContents::X11OffscreenContents(ClientWindows& windows)
     connect(&windows_, &ClientWindows::windowRemoved, this, [this](const ClientWindow& window) { release(window.id); });
     // Openbox may hand a client a new frame, or none yet when it was first seen.
     connect(&windows_, &ClientWindows::windowChanged, this, [this](const ClientWindow& window, ClientChanges changes) {
-        if (changes.contains(ClientChange::mapping) && window.mapped) follow(window.id);
+        if (!window.mapped) return;
+        if (changes.contains(ClientChange::mapping)) follow(window.id);
+        // The frame may have been resized before its client: a client of another size is
+        // read again; a move changes nothing of the pixmap.
+        else if (changes.contains(ClientChange::geometry) && !keptAtSize(window))
+            name(window.id);
     });
     subscriptions_.emplace_back(connection_.onEvent(XCB_MAP_NOTIFY, [this](const xcb_generic_event_t& event) {
         onFrameEvent(reinterpret_cast<const xcb_map_notify_event_t&>(event).window);
@@ -129,6 +134,13 @@ void X11OffscreenContents::follow(xcb_window_t client) {
     clientsOfFrames_[*frame] = client;
     connection_.selectEvents(*frame, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     name(client);
+}
+
+bool X11OffscreenContents::keptAtSize(const ClientWindow& window) const {
+    std::lock_guard lock(mutex_);
+    const auto found = kept_.find(window.id);
+    return found != kept_.end() && found->second.width == window.contentFrame.w &&
+           found->second.height == window.contentFrame.h;
 }
 
 void X11OffscreenContents::onFrameEvent(xcb_window_t frame) {

@@ -50,6 +50,7 @@ private:
     void name(xcb_window_t client);
     void release(xcb_window_t client);
     void onFrameEvent(xcb_window_t frame);
+    bool keptAtSize(const ClientWindow& window) const;
     std::optional<xcb_window_t> frameOf(xcb_window_t client);
 
     ClientWindows& windows_;
