@@ -9,7 +9,8 @@ Platform::Platform(Services services) : services_(services) {
         !services_.displays || !services_.pointerInput || !services_.sleepWake || !services_.frameClock ||
         !services_.permissions || !services_.appearance || !services_.desktopOverview || !services_.globalHotKeys ||
         !services_.windowReservation || !services_.reservableWindows || !services_.windowCapture ||
-        !services_.desktopPictures || !services_.keyboardGrab || !services_.responsiveness || !services_.applicationBus)
+        !services_.desktopPictures || !services_.keyboardGrab || !services_.responsiveness ||
+        !services_.applicationBus || !services_.offscreenContents)
         throw std::invalid_argument("the platform needs every one of its services");
 }
 

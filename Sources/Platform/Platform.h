@@ -21,6 +21,7 @@ class Spaces;
 class WindowServer;
 class Workspace;
 class WindowReservation;
+class OffscreenWindowContents;
 
 // Holds one instance of each platform service; handed to the application at start.
 // Product code asks it for the services it needs, never for a particular
@@ -49,6 +50,7 @@ public:
         KeyboardGrab* keyboardGrab = nullptr;
         Responsiveness* responsiveness = nullptr;
         ApplicationBus* applicationBus = nullptr;
+        OffscreenWindowContents* offscreenContents = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -73,6 +75,7 @@ public:
     KeyboardGrab& keyboardGrab() const { return *services_.keyboardGrab; }
     Responsiveness& responsiveness() const { return *services_.responsiveness; }
     ApplicationBus& applicationBus() const { return *services_.applicationBus; }
+    OffscreenWindowContents& offscreenContents() const { return *services_.offscreenContents; }
 
 private:
     Services services_;

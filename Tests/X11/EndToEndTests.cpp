@@ -225,7 +225,7 @@ protected:
             return DockBarContent::makeParts(bars, key, panel, state);
         };
         parts.shownItems = [&runtime = model.runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
-            return DockBarContent::shownItems(runtime, dock, display.frame);
+            return DockBarContent::shownItems(runtime, dock, display, {display}, false);
         };
         const auto made = model.coordinator(model.recordingWindows(), std::move(parts));
         DockCoordinator& coordinator = *made;
@@ -2577,6 +2577,7 @@ bool minimized(XcbConnection& connection, xcb_window_t window) {
 
 TEST_F(EndToEndTest, ClickingTheIconOfAnApplicationWhoseOnlyWindowIsMinimizedRestoresAndFocusesIt) {
     writeConfig(standardConfig());
+    minimizeIntoApplications(root());
     const std::map<std::string, Resting> expected = expectedLayout(written);
     const Resting& main = expected.at("Main");
     ASSERT_EQ(main.icons.size(), apps.size());

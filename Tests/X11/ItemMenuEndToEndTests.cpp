@@ -354,6 +354,7 @@ TEST_F(ItemMenuEndToEndTest, ARunningApplicationsMenuListsItsWindowsAndItsRowsAc
     const std::uint32_t notes = client.open("notes", 320, 200, "Notes");
     const std::uint32_t draft = client.open("draft", 320, 200, "Draft");
     writeConfig();
+    minimizeIntoApplications(root());
     launch();
     if (HasFatalFailure()) return;
     const auto sideIcon = icon(secondRoot, appColour, "side-icon-drawn");

@@ -27,4 +27,13 @@ inline void writeDataFolder(const std::string& folder, const zavorovu::AppConfig
         << veskadock::DockStore::applicationVersion;
 }
 
+// Turns "Minimize windows into application icon" on in the data folder's own preferences:
+// a minimized window then stays behind its application's icon and gets no tile of its own.
+inline void minimizeIntoApplications(const std::string& folder) {
+    std::filesystem::create_directories(folder + "/Preferences");
+    std::ofstream(folder + "/Preferences/windows.plist", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>minimize-to-application</key><true/></dict></plist>\n";
+}
+
 }  // namespace platform::test

@@ -176,7 +176,7 @@ protected:
             return DockBarHover::makeParts(bars, hover, key, panel, state);
         };
         parts.shownItems = [this](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
-            return DockBarContent::shownItems(*runtime, dock, display.frame);
+            return DockBarContent::shownItems(*runtime, dock, display, {display}, false);
         };
         coordinator = model->coordinator(
             [screens](const std::string&, const std::string& title) {

@@ -21,6 +21,7 @@
 #include "Platform/linux/X11FrameClock.h"
 #include "Platform/linux/X11GlobalHotKeys.h"
 #include "Platform/linux/X11KeyboardGrab.h"
+#include "Platform/linux/X11OffscreenContents.h"
 #include "Platform/linux/X11PointerInput.h"
 #include "Platform/linux/X11ReservableWindows.h"
 #include "Platform/linux/X11Responsiveness.h"
@@ -70,6 +71,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     responsiveness_ = std::make_unique<X11Responsiveness>(*connection_, *clients_, scheduler);
     // Without a session bus every call is refused and the launchers go the other way.
     applicationBus_ = std::make_unique<DBusApplicationBus>(QDBusConnection::sessionBus(), *entries_);
+    offscreenContents_ = std::make_unique<X11OffscreenContents>(*clients_);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -90,12 +92,14 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .keyboardGrab = keyboardGrab_.get(),
         .responsiveness = responsiveness_.get(),
         .applicationBus = applicationBus_.get(),
+        .offscreenContents = offscreenContents_.get(),
     });
 }
 
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    offscreenContents_.reset();
     applicationBus_.reset();
     responsiveness_.reset();
     keyboardGrab_.reset();

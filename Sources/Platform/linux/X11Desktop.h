@@ -33,6 +33,7 @@ class X11WindowReservation;
 class X11ReservableWindows;
 class X11Responsiveness;
 class DBusApplicationBus;
+class X11OffscreenContents;
 class XcbConnection;
 
 // The desktop of an X11 session: our own connection to the server and one of each
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<X11KeyboardGrab> keyboardGrab_;
     std::unique_ptr<X11Responsiveness> responsiveness_;
     std::unique_ptr<DBusApplicationBus> applicationBus_;
+    std::unique_ptr<X11OffscreenContents> offscreenContents_;
     std::unique_ptr<Platform> platform_;
 };
 

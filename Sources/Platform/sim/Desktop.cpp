@@ -45,6 +45,7 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       windowCapture_(scheduler),
       responsiveness_(scheduler),
       applicationBus_(scheduler, calls_),
+      offscreenContents_(scheduler),
       nextPid_(options_.firstPid),
       levels_{{WindowLevelKey::dock, windowLevels::dock},
               {WindowLevelKey::popUpMenu, windowLevels::popUpMenu},
@@ -89,6 +90,7 @@ Platform::Services Desktop::platformServices() {
     services.keyboardGrab = &keyboardGrab_;
     services.responsiveness = &responsiveness_;
     services.applicationBus = &applicationBus_;
+    services.offscreenContents = &offscreenContents_;
     return services;
 }
 

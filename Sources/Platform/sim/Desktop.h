@@ -30,6 +30,7 @@
 #include "Platform/sim/SimFrameClock.h"
 #include "Platform/sim/SimHotKeys.h"
 #include "Platform/sim/SimKeyboardGrab.h"
+#include "Platform/sim/SimOffscreenContents.h"
 #include "Platform/sim/SimPermissions.h"
 #include "Platform/sim/SimPointer.h"
 #include "Platform/sim/SimReservableWindows.h"
@@ -184,6 +185,7 @@ public:
     SimKeyboardGrab& keyboardGrab() { return keyboardGrab_; }
     SimResponsiveness& responsiveness() { return responsiveness_; }
     SimApplicationBus& applicationBus() { return applicationBus_; }
+    SimOffscreenContents& offscreenContents() { return offscreenContents_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -481,6 +483,7 @@ private:
     SimKeyboardGrab keyboardGrab_;
     SimResponsiveness responsiveness_;
     SimApplicationBus applicationBus_;
+    SimOffscreenContents offscreenContents_;
 
     mutable std::mutex mutex_;
     std::map<std::uint64_t, Process> processes_;  // live processes by serial

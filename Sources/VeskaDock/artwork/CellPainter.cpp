@@ -9,6 +9,7 @@
 #include "Platform/IconProvider.h"
 #include "VeskaDock/artwork/BadgeView.h"
 #include "VeskaDock/artwork/LiveIcons.h"
+#include "VeskaDock/artwork/MinimizedWindowFace.h"
 #include "VeskaDock/view/SquirclePath.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"
 
@@ -105,13 +106,9 @@ void paintFace(QPainter& painter, const QRectF& box, const FaceInputs& face) {
     const double iconSize = face.style.iconSize;
     if (face.ejecting) {
         paintEject(painter, box, iconSize, face.dark);
-    } else if (face.thumbnail) {
-        paintPicture(painter, box, *face.thumbnail, face.dark);
-        if (face.thumbnailIcon) {
-            const double side = box.width() * 0.4;
-            paintPicture(painter, QRectF(box.right() - side, box.bottom() - side, side, side), *face.thumbnailIcon,
-                         face.dark);
-        }
+    } else if (face.minimizedWindow) {
+        MinimizedWindowFace::paint(painter, box, iconSize, face.thumbnail.get(), face.thumbnailIcon.get(),
+                                   *face.minimizedWindow, face.dark);
     } else if (item.kind == ItemKind::spacer) {
         // A spacer is empty room.
     } else if (item.kind == ItemKind::divider) {

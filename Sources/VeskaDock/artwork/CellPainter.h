@@ -12,6 +12,7 @@
 #include "VeskaDock/artwork/IconCache.h"
 #include "ZavoRovu/model/DockItem.h"
 #include "ZavoRovu/model/DockStyle.h"
+#include "ZavoRovu/rules/Rect.h"
 
 namespace veskadock {
 
@@ -24,8 +25,11 @@ struct FaceInputs {
     bool vertical = false;
     bool dark = false;
     bool ejecting = false;
-    Picture artwork{};    // the resolved picture; none: the item's symbol
-    Picture thumbnail{};  // a minimized window's picture
+    Picture artwork{};  // the resolved picture; none: the item's symbol
+    // A minimized window's tile: the window's bounds, its picture (none: the outline) and
+    // its application's icon.
+    std::optional<zavorovu::Rect> minimizedWindow{};
+    Picture thumbnail{};
     Picture thumbnailIcon{};
     std::optional<std::string> badge{};
     bool dimmed = false;

@@ -63,6 +63,7 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
       state_(state),
       view_(std::make_unique<DockBarView>(services_.scheduler, services_.appearance, controls_)) {
     view_->setArtwork(services_.icons);
+    view_->strip()->setMinimizedPictures(services_.minimizedPictures);
     view_->grip()->setDisplays(services_.screens);
     view_->strip()->setSources(&services_.runtime, &services_.store);
     view_->strip()->setIndicators([this](const StripCell& cell) { return showsIndicator(cell); });
@@ -364,10 +365,36 @@ DockEntryParts DockBarContent::makeParts(const DockBarServices& services, const 
     return parts;
 }
 
+namespace {
+
+// What a Dock on the display `displayID` shows, the minimized windows on that display among them.
+std::vector<DockRenderedItem> shownEntries(RuntimeService& runtime, const zavorovu::DockConfig& dock,
+                                           const std::string& displayID, const std::vector<DisplayInfo>& displays,
+                                           bool editing, bool backgroundTest) {
+    std::optional<Rect> screen;
+    std::vector<RenderedItemSources::ScreenRecord> topology;
+    for (const DisplayInfo& info : displays) {
+        // Window-server space flips at the top of the primary display.
+        if (info.primary)
+            topology.insert(topology.begin(), {info.id, info.frame});
+        else
+            topology.push_back({info.id, info.frame});
+        if (info.id == displayID) screen = info.frame;
+    }
+    RenderedItemSources sources = renderedItemSources(runtime, screen, std::nullopt);
+    addMinimizedWindows(sources, runtime, displayID, std::move(topology), backgroundTest);
+    return RenderedItems::build(dock, editing, sources);
+}
+
+}  // namespace
+
 std::vector<zavorovu::DockItem> DockBarContent::shownItems(RuntimeService& runtime, const zavorovu::DockConfig& dock,
-                                                           const std::optional<Rect>& screen) {
+                                                           const DisplayInfo& display,
+                                                           const std::vector<DisplayInfo>& displays,
+                                                           bool backgroundTest) {
     std::vector<zavorovu::DockItem> items;
-    for (const auto& entry : renderedItems(runtime, dock, screen, false, std::nullopt)) items.push_back(entry.item);
+    for (const auto& entry : shownEntries(runtime, dock, display.id, displays, false, backgroundTest))
+        items.push_back(entry.item);
     return items;
 }
 
@@ -389,13 +416,10 @@ void DockBarContent::refresh() {
     DockBarInputs inputs;
     inputs.dock = *dock;
     inputs.displayID = displayID_;
-    std::optional<Rect> screenFrame;
-    for (const DisplayInfo& info : services_.displays.displays()) {
-        if (info.id != displayID_) continue;
-        inputs.screen = DockBarRules::Screen{info.frame, info.visibleFrame};
-        screenFrame = info.frame;
-    }
-    inputs.entries = renderedItems(services_.runtime, *dock, screenFrame, state_.editing(), std::nullopt);
+    for (const DisplayInfo& info : services_.displays.displays())
+        if (info.id == displayID_) inputs.screen = DockBarRules::Screen{info.frame, info.visibleFrame};
+    inputs.entries = shownEntries(services_.runtime, *dock, displayID_, services_.displays.displays(), state_.editing(),
+                                  services_.backgroundTest);
     for (const auto& entry : inputs.entries) inputs.items.push_back(entry.item);
     inputs.revealed = state_.revealed();
     inputs.expanded = state_.expanded();

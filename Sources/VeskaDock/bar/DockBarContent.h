@@ -38,6 +38,7 @@ class DockCellActions;
 class DockDropStore;
 class DockStore;
 class IconCache;
+class MinimizedWindowPictures;
 class PanelState;
 class RuntimeService;
 
@@ -95,6 +96,8 @@ struct DockBarServices {
     // The copy of a Dock the bar draws now (an icon-size drag's size, an item being
     // dragged off); none: the configured Dock.
     std::function<zavorovu::DockConfig(const zavorovu::DockConfig&)> presentedDock = nullptr;
+    // The pictures of minimized windows; none: their tiles show outlines.
+    MinimizedWindowPictures* minimizedPictures = nullptr;
 };
 
 // The icon hover of one bar, made and installed by a higher part: the bar hands it the
@@ -147,9 +150,11 @@ public:
     static DockEntryParts makeParts(const DockBarServices& services, const std::string& key, DockPanel& panel,
                                     PanelState& state);
 
-    // The items a Dock's bar shows on a display, in order.
+    // The items a Dock's bar shows on `display` among `displays`, in order: the minimized
+    // windows' tiles among them.
     static std::vector<zavorovu::DockItem> shownItems(RuntimeService& runtime, const zavorovu::DockConfig& dock,
-                                                      const std::optional<zavorovu::Rect>& screen);
+                                                      const DisplayInfo& display,
+                                                      const std::vector<DisplayInfo>& displays, bool backgroundTest);
 
     DockBarView& view() const { return *view_; }
     const zavorovu::Uuid& dockID() const { return dock_; }

@@ -170,6 +170,8 @@ public:
     const Windows& windows() const { return windows_; }
     const Windows& allWindows() const { return allWindows_; }
     const Windows& minimizedWindows() const { return minimizedWindows_; }
+    // Whether minimized windows go into their application's icon, as last read.
+    bool minimizeToApplication() const { return minimizeToApplication_; }
     // The applications whose every window is minimized, for dimming their icons.
     const PIDs& minimizedPIDs() const { return minimizedPIDs_; }
     // What the next catalog pass is asked to read.

@@ -6,6 +6,7 @@
 
 #include "Platform/Bundle.h"
 #include "Platform/FilePreferences.h"
+#include "Platform/OffscreenWindowContents.h"
 #include "Platform/Platform.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/FreedesktopIcons.h"
@@ -130,6 +131,17 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     });
     coordinators_->setLog(activationLog_->recorder());
     makeWindowPreviews(environment, inputs.platform);
+    // Minimized windows' pictures, read from what the desktop kept of them.
+    thumbnailQueue_ =
+        std::make_unique<platform::ThreadedSerialQueue>(environment.scheduler, MinimizedWindowThumbnails::queueLabel);
+    thumbnails_ = std::make_unique<MinimizedWindowThumbnails>(MinimizedWindowThumbnails::Environment{
+        environment.scheduler, *thumbnailQueue_, inputs.platform.offscreenContents(),
+        environment.mode().backgroundTest(), activationLog_->recorder()});
+    runtimeInjections_.syncThumbnails = [thumbnails = thumbnails_.get()](const std::vector<WindowInfo>& windows,
+                                                                         bool shown) {
+        thumbnails->sync(windows, shown);
+    };
+    coordinators_->setMinimizedPictures(thumbnails_.get());
     // The hover's frame trace, asked for on the command line.
     DockFrameTrace::Environment trace;
     trace.backgroundTest = environment.mode().backgroundTest();

@@ -10,6 +10,7 @@
 
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/hover/DockFrameTrace.h"
+#include "VeskaDock/hover/MinimizedWindowThumbnails.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/DockWindows.h"
 #include "VeskaDock/shell/ShellServices.h"
@@ -43,7 +44,6 @@ inline constexpr std::array compositionDefaults{
     CompositionDefault{"coordinator.applicationDropBubble", "the notice of a failed drop anchored on its Dock"},
     CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
     CompositionDefault{"shell.stopIconDownloads", "the settings window's site icons"},
-    CompositionDefault{"runtime.syncThumbnails", "minimized-window thumbnails"},
     CompositionDefault{"runtime.readShowRecents", {}, "no system Dock shows recent applications here"},
     CompositionDefault{"runtime.readRecentApplications", {}, "no system Dock shows recent applications here"},
     CompositionDefault{"runtime.bundleIdentifierAt", {}, "read only for the system Dock's recent applications"},
@@ -100,6 +100,8 @@ private:
     std::unique_ptr<platform::SerialQueue> previewQueue_;
     std::unique_ptr<WindowPreviewController> previews_;
     std::unique_ptr<DockWindowsFactory> coordinators_;
+    std::unique_ptr<platform::SerialQueue> thumbnailQueue_;
+    std::unique_ptr<MinimizedWindowThumbnails> thumbnails_;
     std::unique_ptr<platform::SerialQueue> frameTraceQueue_;
     std::unique_ptr<DockFrameTrace> frameTrace_;
     std::unique_ptr<AppDelegate> delegate_;

@@ -296,6 +296,12 @@ struct BarActions {
     StoreDockDrops drops;
 };
 
+// The minimized windows' tiles show the pictures kept of them.
+DockBarServices withMinimizedPictures(DockBarServices bars, MinimizedWindowPictures* pictures) {
+    bars.minimizedPictures = pictures;
+    return bars;
+}
+
 // What every bar is given.
 DockBarServices barServices(const DockCoordinatorFactory::Services& services, IconCache* icons, BarActions& actions,
                             std::function<void(const nlohmann::json&)> frameTrace) {
@@ -454,8 +460,10 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
         return DockBarHover::makeParts(bars, hover, key, panel, state);
     };
     parts.presentedDock = [resizing](const zavorovu::DockConfig& dock) { return resizing->dockForPresentation(dock); };
-    parts.shownItems = [runtime = &services.runtime](const zavorovu::DockConfig& dock, const DisplayInfo& display) {
-        return DockBarContent::shownItems(*runtime, dock, display.frame);
+    parts.shownItems = [runtime = &services.runtime, displays = &services.displays,
+                        background = services.backgroundTest](const zavorovu::DockConfig& dock,
+                                                              const DisplayInfo& display) {
+        return DockBarContent::shownItems(*runtime, dock, display, displays->displays(), background);
     };
 }
 
@@ -680,7 +688,8 @@ public:
                            const StoreDockDrops::Trash& trash, const std::string& trashFolder,
                            const DockWindowsFactory::Log& log,
                            const std::function<void(const nlohmann::json&)>& frameTrace,
-                           const StackBrowsers::ApplicationsFor& applicationsFor, WindowPreviewController* previews)
+                           const StackBrowsers::ApplicationsFor& applicationsFor, WindowPreviewController* previews,
+                           MinimizedWindowPictures* minimizedPictures)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
@@ -722,11 +731,13 @@ public:
                                           return found ? std::optional(found->file) : std::nullopt;
                                       }},
                   newWindows_)),
-          bars_(withNewWindows(
-              withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace), barMenus_,
-                                        itemMenus_, services, overflow_),
-                              services, [this] { return visibleDockFrames(); }),
-              newWindows_.openings)),
+          bars_(withMinimizedPictures(
+              withNewWindows(
+                  withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace),
+                                            barMenus_, itemMenus_, services, overflow_),
+                                  services, [this] { return visibleDockFrames(); }),
+                  newWindows_.openings),
+              minimizedPictures)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           gripTitle_(gripTitle(bundleInfo)),
@@ -859,6 +870,7 @@ public:
         const ItemMenus::Services& items = itemMenus_.services();
         note(!items.bundleIdentifierAt || !items.profileRead || !items.openBrowserWindow, "itemMenus.browserRows");
         note(!stacks_.applicationRows(), "stacks.applicationRows");
+        note(!bars_.minimizedPictures, "bar.minimizedPictures");
         note(!trashGiven_, "drops.trash");
         const DockCellActions::Hooks& cells = actions_.cells.hooks();
         note(!cells.log, "cells.log");
@@ -948,7 +960,7 @@ private:
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
                                                     homeFolder_, trash_, trashFolder_, log_, frameTrace_,
-                                                    applicationsFor_, previews_);
+                                                    applicationsFor_, previews_, minimizedPictures_);
 }
 
 }  // namespace veskadock

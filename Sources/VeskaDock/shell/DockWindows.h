@@ -15,6 +15,7 @@
 namespace veskadock {
 
 class WindowPreviewController;
+class MinimizedWindowPictures;
 
 // The Dock windows of the running application: the coordinator over the services start-up
 // built, with a real panel window per entry (none shown in a headless test run).
@@ -52,6 +53,8 @@ public:
     }
     // Where the hover's frame-clock sessions are summed up; none: nowhere.
     void setFrameTrace(std::function<void(const nlohmann::json&)> trace) { frameTrace_ = std::move(trace); }
+    // The pictures the tiles of minimized windows show; none: their outlines.
+    void setMinimizedPictures(MinimizedWindowPictures* pictures) { minimizedPictures_ = pictures; }
 
     // The window previews of hovered applications; none: the Docks show none.
     void setWindowPreviews(WindowPreviewController* previews) { previews_ = previews; }
@@ -71,6 +74,7 @@ private:
     Log log_;
     std::string trashFolder_;
     std::function<void(const nlohmann::json&)> frameTrace_;
+    MinimizedWindowPictures* minimizedPictures_ = nullptr;
     std::function<std::vector<std::string>(const std::string&)> applicationsFor_;
     WindowPreviewController* previews_ = nullptr;
 };

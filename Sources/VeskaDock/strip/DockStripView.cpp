@@ -9,6 +9,8 @@
 #include <QPainter>
 
 #include "Platform/Scheduler.h"
+#include "VeskaDock/artwork/ItemArtwork.h"
+#include "VeskaDock/artwork/MinimizedWindowFace.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/DockTrashState.h"
@@ -82,11 +84,20 @@ void DockStripView::setSources(RuntimeService* runtime, DockStore* store) {
 }
 
 void DockStripView::setArtwork(IconCache* cache) {
+    cache_ = cache;
     visualPass_ = cache ? std::make_unique<StripVisualPass>(*cache) : nullptr;
     artworkObserver_.cancel();
     if (cache)
         artworkObserver_ =
             cache->observeArtwork([model = model_.get()](const std::string&) { model->scheduleVisuals(false); });
+    model_->scheduleVisuals(false);
+}
+
+void DockStripView::setMinimizedPictures(MinimizedWindowPictures* pictures) {
+    minimizedPictures_ = pictures;
+    picturesObserver_.cancel();
+    if (pictures)
+        picturesObserver_ = pictures->observePictures([model = model_.get()] { model->scheduleVisuals(false); });
     model_->scheduleVisuals(false);
 }
 
@@ -124,6 +135,27 @@ void DockStripView::runVisuals(bool clockOnly) {
             cell.displayID = input.displayID;
             const DockCellPresentation p = cell.presentation(facts);
             return FacePresentation{p.badge, p.dimmed, p.attention && *p.attention > now};
+        };
+    }
+    if (minimizedPictures_) {
+        context.thumbnail = [pictures = minimizedPictures_](const StripCell& cell) -> Picture {
+            return cell.entry.minimizedWindow ? pictures->picture(cell.entry.minimizedWindow->id) : nullptr;
+        };
+    }
+    if (runtime_ && cache_) {
+        // The owning application's icon, as its own item would show it.
+        context.thumbnailIcon = [this, &input](const StripCell& cell) -> Picture {
+            const auto& window = cell.entry.minimizedWindow;
+            if (!window) return nullptr;
+            for (const auto& application : runtime_->running()) {
+                if (!application || application->pid() != window->pid) continue;
+                zavorovu::DockItem item;
+                item.kind = zavorovu::ItemKind::app;
+                item.name = application->localizedName().value_or(std::string());
+                item.target = application->bundlePath().value_or(std::string());
+                return ItemArtwork::image(item, input.dock.style, devicePixelRatioF(), *cache_, false);
+            }
+            return nullptr;
         };
     }
     if (visualPass_->run(model_->cells(), context, clockOnly)) requestLayout();

@@ -21,6 +21,7 @@ namespace veskadock {
 
 class DockStore;
 class IconCache;
+class MinimizedWindowPictures;
 class RuntimeService;
 class StripVisualPass;
 
@@ -40,6 +41,8 @@ public:
     void setSources(RuntimeService* runtime, DockStore* store);
     // Where the faces' pictures come from; none: the cells stay blank.
     void setArtwork(IconCache* cache);
+    // Where minimized windows' tiles find their pictures; none: their tiles show outlines.
+    void setMinimizedPictures(MinimizedWindowPictures* pictures);
     // Which cells show their running dot; none: no dots.
     void setIndicators(std::function<bool(const StripCell&)> shown);
     // The face image of a cell and the rectangle it is painted in (strip coordinates);
@@ -84,6 +87,9 @@ private:
     std::unique_ptr<StripVisualPass> visualPass_;
     // A picture that arrives from the cache's reading thread is drawn at once.
     platform::ScopedCancellable artworkObserver_;
+    IconCache* cache_ = nullptr;
+    MinimizedWindowPictures* minimizedPictures_ = nullptr;
+    platform::ScopedCancellable picturesObserver_;
     std::unique_ptr<DockCellControls> controls_;
     std::function<bool(const StripCell&)> indicators_;
 

@@ -28,6 +28,17 @@ RenderedItemSources renderedItemSources(RuntimeService& runtime, const std::opti
     return sources;
 }
 
+void addMinimizedWindows(RenderedItemSources& sources, RuntimeService& runtime, std::string screenIdentity,
+                         std::vector<RenderedItemSources::ScreenRecord> topology, bool backgroundTest) {
+    sources.minimizedWindows.clear();
+    for (const WindowInfo& window : runtime.minimizedWindows())
+        sources.minimizedWindows.push_back({window.id, window.pid, window.title, window.bounds});
+    sources.minimizeToApplication = runtime.minimizeToApplication();
+    sources.backgroundTest = backgroundTest;
+    sources.screenIdentity = std::move(screenIdentity);
+    sources.topology = std::move(topology);
+}
+
 std::vector<DockRenderedItem> renderedItems(RuntimeService& runtime, const zavorovu::DockConfig& dock,
                                             const std::optional<zavorovu::Rect>& screen, bool editing,
                                             const std::optional<std::string>& fileManager) {

@@ -16,7 +16,8 @@ bool finite(const ViewRect& r) {
 bool VisualKey::sameFace(const VisualKey& other) const {
     return item == other.item && style == other.style && density == other.density && dark == other.dark &&
            badge == other.badge && dimmed == other.dimmed && stamp == other.stamp && ejecting == other.ejecting &&
-           thumbnail == other.thumbnail;
+           thumbnail == other.thumbnail && thumbnailIcon == other.thumbnailIcon &&
+           minimizedWindow == other.minimizedWindow;
 }
 
 void ArtworkLayer::place(const ViewRect& rect) {

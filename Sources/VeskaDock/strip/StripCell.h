@@ -38,6 +38,8 @@ struct VisualKey {
     std::optional<std::string> stamp;
     bool ejecting = false;
     const void* thumbnail = nullptr;
+    const void* thumbnailIcon = nullptr;
+    std::optional<zavorovu::Rect> minimizedWindow;
 
     // The same picture at another size: an icon-size drag keeps the image it has.
     bool sameFace(const VisualKey& other) const;

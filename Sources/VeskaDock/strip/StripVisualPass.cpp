@@ -38,7 +38,11 @@ bool StripVisualPass::run(const std::vector<StripCellPtr>& cells, const StripVis
         face.now = context.now;
         face.artwork = ItemArtwork::image(item, context.style, context.screenScale.value_or(2), cache_,
                                           CellPainter::trashFull(item, context.trashFull));
-        face.thumbnail = context.thumbnail ? context.thumbnail(*cell) : nullptr;
+        if (const auto& window = cell->entry.minimizedWindow) {
+            face.minimizedWindow = window->bounds;
+            face.thumbnail = context.thumbnail ? context.thumbnail(*cell) : nullptr;
+            face.thumbnailIcon = context.thumbnailIcon ? context.thumbnailIcon(*cell) : nullptr;
+        }
 
         VisualKey key;
         key.item = item;
@@ -53,6 +57,8 @@ bool StripVisualPass::run(const std::vector<StripCellPtr>& cells, const StripVis
         key.stamp = stamp;
         key.ejecting = cell->dropEjecting;
         key.thumbnail = face.thumbnail.get();
+        key.thumbnailIcon = face.thumbnailIcon.get();
+        key.minimizedWindow = face.minimizedWindow;
 
         switch (StripVisuals::decide(key, cell->visualKey, cell->hasImage(), context.resizing, glowAttention)) {
             case StripVisuals::FaceDecision::keep: break;

@@ -33,7 +33,10 @@ struct StripVisualContext {
     bool resizing = false;  // an icon-size drag is running
     std::chrono::system_clock::time_point now{};
     std::function<FacePresentation(const StripCell&)> presentation{};
+    // A minimized window's tile: its picture (null while it has none) and its
+    // application's icon.
     std::function<Picture(const StripCell&)> thumbnail{};
+    std::function<Picture(const StripCell&)> thumbnailIcon{};
 };
 
 // Renders each cell's face when what it shows changed, and only then. Main thread.

@@ -678,7 +678,7 @@ TEST_F(DockBarContentTest, TheBarIsSizedForTheEntriesItShows) {
         desktop.openWindow({.pid = app->pid(), .bounds = {10, 10, 400, 300}});
     }
     shownItems = [this](const DockConfig& dock, const DisplayInfo& display) {
-        return DockBarContent::shownItems(*runtime, dock, display.frame);
+        return DockBarContent::shownItems(*runtime, dock, display, {display}, false);
     };
     startWith([this](DockConfig& d) {
         d.items.emplace_back(ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);
@@ -709,7 +709,7 @@ TEST_F(DockBarContentTest, TheDocksEndingDuringAnIconsDepartureReachNeitherPanel
         desktop.openWindow({.pid = apps.back()->pid(), .bounds = {10, 10, 400, 300}});
     }
     shownItems = [this](const DockConfig& dock, const DisplayInfo& display) {
-        return DockBarContent::shownItems(*runtime, dock, display.frame);
+        return DockBarContent::shownItems(*runtime, dock, display, {display}, false);
     };
     startWith([this](DockConfig& d) {
         d.style.magnification = false;
@@ -745,7 +745,7 @@ TEST_F(DockBarContentTest, AnIconsDepartureHoldsThePoseAndItSettlesWhereThePoint
         desktop.openWindow({.pid = apps.back()->pid(), .bounds = {10, 10, 400, 300}});
     }
     shownItems = [this](const DockConfig& dock, const DisplayInfo& display) {
-        return DockBarContent::shownItems(*runtime, dock, display.frame);
+        return DockBarContent::shownItems(*runtime, dock, display, {display}, false);
     };
     startWith([this](DockConfig& d) {
         d.items.emplace_back(ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);

@@ -96,3 +96,38 @@ TEST(StripVisualPasses, FacesAreRenderedForMagnificationOnlyWhereTheDockMagnifie
 
 }  // namespace
 }  // namespace veskadock
+
+namespace veskadock {
+namespace {
+
+TEST(StripVisualPasses, AMinimizedWindowsTileIsDrawnAgainWhenItsPictureArrives) {
+    PassFixture f;
+    const auto tile = std::make_shared<StripCell>(
+        DockRenderedItem::displayItem(ItemKind::file, MinimizedWindow{9, 40, "Notes", {0, 0, 1600, 1000}}),
+        ViewSize{48, 48});
+    f.cells = {tile};
+    f.context.style.iconSize = 48;
+    Picture picture;
+    f.context.thumbnail = [&picture](const StripCell& cell) -> Picture {
+        return cell.entry.minimizedWindow && cell.entry.minimizedWindow->id == 9 ? picture : nullptr;
+    };
+    const auto centre = [&tile] {
+        const QImage& image = *StripVisuals::faceImage(*tile);
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    ASSERT_TRUE(f.pass.run(f.cells, f.context, false));
+    ASSERT_TRUE(StripVisuals::faceImage(*tile));
+    const QColor outline = centre();
+    EXPECT_NE(outline, QColor(Qt::red));
+    EXPECT_FALSE(f.pass.run(f.cells, f.context, false));
+
+    auto red = std::make_shared<QImage>(320, 200, QImage::Format_ARGB32_Premultiplied);
+    red->fill(Qt::red);
+    picture = red;
+    EXPECT_TRUE(f.pass.run(f.cells, f.context, false));
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    EXPECT_EQ(f.pass.renders(), 2);
+}
+
+}  // namespace
+}  // namespace veskadock
