@@ -261,11 +261,14 @@ struct BarActions {
           cells(services.scheduler, activation,
                 cellActionHooks(services.runtime, services.store, log, std::move(openStack)), services.backgroundTest),
           drops(services.store, activation, files.fileSystem(),
-                StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash, programSearchPath(),
-                                         &services.platform.applicationBus(),
-                                         // Headless, no volume is ever ejected.
-                                         services.backgroundTest ? nullptr : VolumeEject::isVolume,
-                                         services.backgroundTest ? nullptr : VolumeEject::eject}) {
+                StoreDockDrops::FileWork{
+                    services.scheduler, services.fileQueue, trash, programSearchPath(),
+                    &services.platform.applicationBus(),
+                    // Headless, no volume is ever ejected.
+                    services.backgroundTest
+                        ? std::function<bool(const std::string&)>()
+                        : [files](const std::string& path) { return VolumeEject::isVolume(files, path); },
+                    services.backgroundTest ? nullptr : VolumeEject::eject}) {
         // The front-click backends and cycle orders of applications that quit are forgotten.
         pruning = QObject::connect(
             &services.runtime, &RuntimeService::runningChanged,

@@ -1,10 +1,6 @@
 #include "VeskaDock/shell/FreedesktopTrash.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -71,22 +67,32 @@ std::optional<std::string> FreedesktopTrash::mountPointOf(const std::string& pat
     return best;
 }
 
-FreedesktopTrash::VolumeTop FreedesktopTrash::systemVolumes(std::string homeTrash) {
-    return [homeTrash = std::move(homeTrash)](const std::string& path) -> std::optional<std::string> {
-        struct stat item {};
-        if (::lstat(path.c_str(), &item) != 0) return std::nullopt;
+std::optional<std::string> FreedesktopTrash::mountTable(const zavorovu::StorageFiles& files) {
+    try {
+        return files.readAtMost("/proc/self/mountinfo", 4u << 20);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+FreedesktopTrash::VolumeTop FreedesktopTrash::systemVolumes(zavorovu::StorageFiles files, std::string homeTrash) {
+    return [files = std::move(files),
+            homeTrash = std::move(homeTrash)](const std::string& path) -> std::optional<std::string> {
+        const auto item = files.statusIfAny(path);
+        if (!item) return std::nullopt;
         // The home Trash may not exist yet: its nearest folder that does tells its volume.
         std::string home = homeTrash;
-        struct stat trash {};
-        while (::stat(home.c_str(), &trash) != 0) {
+        auto trash = files.statusIfAny(home);
+        while (!trash) {
             const std::size_t slash = home.rfind('/');
             if (slash == std::string::npos || home == "/") return std::nullopt;
             home = slash == 0 ? "/" : home.substr(0, slash);
+            trash = files.statusIfAny(home);
         }
-        if (trash.st_dev == item.st_dev) return std::nullopt;
-        std::ifstream in("/proc/self/mountinfo", std::ios::binary);
-        const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return mountPointOf(path, table);
+        if (trash->device == item->device) return std::nullopt;
+        const auto table = mountTable(files);
+        if (!table) return std::nullopt;
+        return mountPointOf(path, *table);
     };
 }
 

@@ -31,7 +31,9 @@ public:
     static std::optional<std::string> mountPointOf(const std::string& path, std::string_view mountinfo);
     // The volume tops of this system: by device numbers against the home Trash, and by
     // /proc/self/mountinfo.
-    static VolumeTop systemVolumes(std::string homeTrash);
+    static VolumeTop systemVolumes(zavorovu::StorageFiles files, std::string homeTrash);
+    // The text of /proc/self/mountinfo; none when it cannot be read.
+    static std::optional<std::string> mountTable(const zavorovu::StorageFiles& files);
 
     // $XDG_DATA_HOME/Trash when that is absolute, else ~/.local/share/Trash.
     static std::string homeTrash(const LaunchEnvironment& launch);

@@ -25,7 +25,7 @@ DirectUninstall::Operations linuxUninstallOperations(const ApplicationEnvironmen
                 .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
                 .toStdString();
         },
-        FreedesktopTrash::systemVolumes(homeTrash), static_cast<unsigned>(::getuid()));
+        FreedesktopTrash::systemVolumes(application.storageFiles(), homeTrash), static_cast<unsigned>(::getuid()));
     return DirectUninstall::Operations{
         [](const std::string&, const std::vector<std::string>&) -> std::optional<int> { return std::nullopt; },
         [trash](const std::string& path) { return trash->moveToTrash(path); }, [] {},

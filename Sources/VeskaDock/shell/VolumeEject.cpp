@@ -1,20 +1,17 @@
 #include "VeskaDock/shell/VolumeEject.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <QProcess>
 #include <QStringList>
 
 #include "VeskaDock/drops/DockTrashDrop.h"
+#include "VeskaDock/shell/FreedesktopTrash.h"
 #include "ZavoRovu/localization/Localization.h"
 
 namespace veskadock::VolumeEject {
 
-bool isVolume(const std::string& path) {
-    std::ifstream in("/proc/self/mountinfo", std::ios::binary);
-    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return DockTrashDrop::isMountPoint(path, table);
+bool isVolume(const zavorovu::StorageFiles& files, const std::string& path) {
+    const auto table = FreedesktopTrash::mountTable(files);
+    return table && DockTrashDrop::isMountPoint(path, *table);
 }
 
 std::optional<std::string> eject(const std::string& volume) {

@@ -8,15 +8,10 @@
 namespace veskadock {
 
 DockFolderConflictQueue::~DockFolderConflictQueue() {
+    // It goes with the store, and the drops that asked go with it: nobody is left to hear
+    // an answer, and none is given.
     *self_ = nullptr;
-    // Whoever still waits hears of a cancel: no reply is left unanswered.
-    std::vector<Pending> left(std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.end()));
-    pending_.clear();
-    if (current_) left.push_back(std::move(*current_));
-    current_.reset();
     prompt_.reset();
-    for (Pending& question : left)
-        if (question.reply) question.reply(DockFolderDecision::cancelled());
 }
 
 void DockFolderConflictQueue::setPresenter(platform::Scheduler& scheduler, Present present) {

@@ -40,7 +40,8 @@ struct DockFolderDecision {
 // questions of every running drop in the order asked, shown one at a time, each answer
 // going back to the drop that asked. A question whose drop no longer holds is answered
 // with cancel without being shown; without a presenter (headless) every question is.
-// Each reply is called exactly once, after its question left the queue. Main thread.
+// Each reply is called exactly once, after its question left the queue, unless the queue
+// goes first (with its store). Main thread.
 class DockFolderConflictQueue {
 public:
     using Reply = std::function<void(const DockFolderDecision&)>;
