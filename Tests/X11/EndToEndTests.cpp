@@ -2234,37 +2234,6 @@ protected:
     }
 };
 
-// A file dropped on a folder item that holds that name already stays where it was, and
-// its source is never told of a move (one that deletes after a move would lose the only
-// copy); a file of another name moves in, the Dock moving it itself.
-TEST_F(EndToEndDropTest, AFileDroppedOnAFolderThatHoldsItsNameStaysWithItsSource) {
-    const std::string home = directory.path().toStdString() + "/home";
-    const std::string folder = home + "/Documents", downloads = home + "/Downloads";
-    std::filesystem::create_directories(folder);
-    std::filesystem::create_directories(downloads);
-    std::ofstream(folder + "/report.txt") << "kept in the folder";
-    std::ofstream(downloads + "/report.txt") << "the only copy";
-    std::ofstream(downloads + "/notes.txt") << "notes";
-    zavorovu::Point onFolder;
-    launchWithFolderItem(folder, onFolder);
-    if (HasFatalFailure()) return;
-
-    // The Dock never answers a move: a source that takes its last answer for the outcome
-    // hears of a copy, and keeps its file.
-    EXPECT_EQ(dropFiles({downloads + "/report.txt"}, onFolder, "copy"), "dragged copy");
-    EXPECT_EQ(contents(downloads + "/report.txt"), "the only copy");
-    EXPECT_EQ(contents(folder + "/report.txt"), "kept in the folder");
-    // The clash is told of in the application's window, which comes up over what was there.
-    EXPECT_TRUE(eventually("clash-told", [&] { return shellWindowShown(); })) << logged();
-
-    EXPECT_EQ(dropFiles({downloads + "/notes.txt"}, onFolder, "copy"), "dragged copy");
-    EXPECT_TRUE(eventually("moved-in", [&] { return std::filesystem::exists(folder + "/notes.txt"); })) << logged();
-    EXPECT_EQ(contents(folder + "/notes.txt"), "notes");
-    EXPECT_FALSE(std::filesystem::exists(downloads + "/notes.txt"));
-    EXPECT_EQ(contents(downloads + "/report.txt"), "the only copy");
-    terminate();
-}
-
 // Files dropped on a Dock's Trash that cannot go to the Trash: the user is told in the
 // application's window, which comes up for it, and the files stay where they were.
 TEST_F(EndToEndDropTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow) {
@@ -4389,8 +4358,6 @@ TEST_F(EndToEndTest, OpenWithStartsTheChosenApplicationOnTheSelectedFile) {
     terminate();
 }
 
-
-
 // The settings row of a Dock's menu (of its grip) opens the settings window.
 TEST_P(EndToEndMenuTest, TheSettingsRowOfADocksMenuOpensTheSettingsWindow) {
     writeConfig(standardConfig());
@@ -4542,8 +4509,9 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
     terminate();
 }
 
-#include "EndToEndEditingTests.inc"
 #include "EndToEndApplicationDropTests.inc"
+#include "EndToEndDropNoticeTests.inc"
+#include "EndToEndEditingTests.inc"
 
 }  // namespace
 }  // namespace platform::test

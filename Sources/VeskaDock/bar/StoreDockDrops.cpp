@@ -12,6 +12,8 @@
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/drops/DockApplicationDrop.h"
 #include "VeskaDock/drops/DockFolderDrop.h"
+#include "VeskaDock/drops/DockFolderDropSession.h"
+#include "VeskaDock/drops/DockTrashDrop.h"
 #include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/DockStore.h"
@@ -101,7 +103,7 @@ bool StoreDockDrops::deliverFiles(const std::vector<std::string>& paths, const D
                     if (item.id == *ticket.before) {
                         if (item.kind == ItemKind::folder || item.kind == ItemKind::folderStack)
                             return deliverToFolder(paths, item, ticket);
-                        if (item.kind == ItemKind::trash) return deliverToTrash(paths);
+                        if (item.kind == ItemKind::trash) return deliverToTrash(paths, ticket);
                         if (item.kind == ItemKind::app) return deliverToApplication(paths, item, ticket);
                         application = this->application(item);
                     }
@@ -124,7 +126,8 @@ bool StoreDockDrops::deliverToApplication(const std::vector<std::string>& paths,
     const auto found = DockApplicationDrop::application(
         receiver, DockApplicationDrop::Probe{fileSystem_, activation_.homeFolder(), work_.searchPath});
     if (!found) {
-        store_.setMessage(zavorovu::L("目标应用不存在或无法运行，请重新选择。"));
+        publishApplicationDropFailure(zavorovu::L("目标应用不存在或无法运行，请重新选择。"), ticket,
+                                      store_.uuids().next());
         return false;
     }
     return handOver(paths, *found, HandOver{receiver.id, receiver.name, std::nullopt}, ticket);
@@ -135,6 +138,7 @@ bool StoreDockDrops::deliverToInstance(const std::vector<std::string>& paths, co
     const std::string name = instance.localizedName().value_or(std::string());
     // The very process the entry stood for: one that ended is not stood in for by another.
     if (instance.isTerminated()) {
+        // The ended instance ends the ticket too: this is told as the message alone.
         store_.setMessage(
             zavorovu::LF("无法把文件交给 %@：%@", {name, zavorovu::L("所选应用实例已退出，请重新选择。")}));
         return false;
@@ -145,7 +149,8 @@ bool StoreDockDrops::deliverToInstance(const std::vector<std::string>& paths, co
     const auto found = DockApplicationDrop::application(
         probe, DockApplicationDrop::Probe{fileSystem_, activation_.homeFolder(), work_.searchPath});
     if (!found) {
-        store_.setMessage(zavorovu::L("目标应用不存在或无法运行，请重新选择。"));
+        publishApplicationDropFailure(zavorovu::L("目标应用不存在或无法运行，请重新选择。"), ticket,
+                                      store_.uuids().next());
         return false;
     }
     // Pending per entry: the group's item and the process.
@@ -182,23 +187,21 @@ void StoreDockDrops::publish(const std::string& text, const DockDropTicket& tick
                              const std::optional<Uuid>& item) {
     if (!acceptsDockDrop(ticket)) return;
     store_.setMessage(text);
-    store_.drops().setDockApplicationDropFeedback(DockApplicationDropFeedback{id, ticket.dock, item});
-    notice_ = std::pair(id, text);
+    store_.drops().setDockApplicationDropFeedback(
+        DockApplicationDropFeedback{id, ticket.dock, item, text,
+                                    WindowOpeningOrigin{ticket.display, std::nullopt, false}},
+        [this, life = lifetime(), ticket] { return !life.expired() && acceptsDockDrop(ticket); });
 }
 
-void StoreDockDrops::withdraw(const std::optional<Uuid>& item) {
-    const auto& shown = store_.drops().dockApplicationDropFeedback();
-    if (!shown || shown->item != item) return;
-    // A message written since by something else stays.
-    if (notice_ && notice_->first == shown->id && store_.message() == notice_->second) store_.setMessage("");
-    store_.drops().setDockApplicationDropFeedback(std::nullopt);
-}
+// A message written since by something else stays.
+void StoreDockDrops::withdraw(const std::optional<Uuid>& item) { store_.clearApplicationDropFeedback(item); }
 
 bool StoreDockDrops::handOver(const std::vector<std::string>& paths, const DockApplicationDrop::Application& found,
                               const HandOver& to, const DockDropTicket& ticket) {
     if (!DockApplicationDrop::countFits(paths.size())) {
-        store_.setMessage(
-            zavorovu::LF("一次只能把 1 到 %@ 个文件交给应用。", {std::to_string(DockApplicationDrop::maximumFiles)}));
+        publishApplicationDropFailure(
+            zavorovu::LF("一次只能把 1 到 %@ 个文件交给应用。", {std::to_string(DockApplicationDrop::maximumFiles)}),
+            ticket, store_.uuids().next());
         return false;
     }
     // A notice of an earlier drop on this item goes when a new one starts.
@@ -251,19 +254,20 @@ void StoreDockDrops::finishHandOver(const Uuid& item, const Uuid& request, const
         requests.erase(found);
         store_.drops().setDockApplicationDropRequests(std::move(requests));
     }
-    // A notice under this request's id (a busy one it caused, or its own) goes with it.
-    const auto& shown = store_.drops().dockApplicationDropFeedback();
-    const bool ownShowing =
-        shown && shown->id == request && notice_ && notice_->first == request && store_.message() == notice_->second;
-    if (shown && shown->id == request) {
-        const std::optional<Uuid> noticed = shown->item;
-        withdraw(noticed);
-    }
+    // A notice told under this request's id (its own, or a busy one it caused) ends with it.
+    const auto shown = store_.drops().dockApplicationDropFeedback();
+    const bool ownShowing = shown && shown->id == request && store_.message() == shown->message;
+    if (shown && shown->id == request) withdraw(shown->item);
     if (!failure) return;
     // An older hand-over that a newer drop replaced still tells of its own failure, under
     // its own id; nothing is told once the drop no longer stands or something else was said.
     if (!acceptsDockDrop(ticket) || (store_.message() != messageAtLaunch && !ownShowing)) return;
     publish(zavorovu::LF("无法把文件交给 %@：%@", {name, *failure}), ticket, request, item);
+}
+
+void StoreDockDrops::publishApplicationDropFailure(const std::string& message, const DockDropTicket& ticket,
+                                                   const Uuid& id) {
+    publish(message, ticket, id, ticket.before);
 }
 
 bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
@@ -280,14 +284,13 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
     // Left to the files themselves, a move stays on its volume: across volumes it copies.
     if (ticket.automaticOperation && !DockFolderDrop::sameVolume(fileSystem_, paths, folder))
         operation = zavorovu::FolderDropOperation::copy;
-    // A drop the folder would take nothing of is not taken: its source keeps every file.
-    const auto expected = DockFolderDrop::expected(paths, folder, operation, store_.fileContext());
-    if (!expected.error.empty() || expected.placed == 0) {
-        store_.setMessage(!expected.error.empty() || expected.skippedNames.empty()
-                              ? expected.error
-                              : zavorovu::LF(zavorovu::texts::nameTaken, expected.skippedNames.front()));
+    // A drop the folder cannot take at all is not taken: its source keeps every file.
+    if (const auto expected = DockFolderDrop::expected(paths, folder, operation, store_.fileContext());
+        !expected.error.empty()) {
+        store_.setMessage(expected.error);
         return false;
     }
+    if (!acceptsDockDrop(ticket)) return false;
     // Listed and counted until it has ended, so that quitting waits for it and can stop it.
     FileTransferState& transfers = store_.fileOperations();
     const auto activity = transfers.beginTransfer(DockFolderDrop::title(operation, folder), work_.scheduler);
@@ -295,26 +298,79 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
         store_.setMessage(transfers.transferRefusal());
         return false;
     }
+    const Uuid id = store_.uuids().next();
+    const std::string initialMessage = store_.message();
+    // The run, once it exists: its entry in the store's table owns it until it ends; the
+    // prompt reaches it only weakly.
+    auto running = std::make_shared<std::shared_ptr<DockFolderDropSession>>();
+    const auto stands = [this, life = lifetime(), ticket] {
+        return !life.expired() && !store_.fileOperations().fileOperationsClosing() && acceptsDockDrop(ticket);
+    };
+    const auto sessionValid = [weak = std::weak_ptr(running)] {
+        const auto held = weak.lock();
+        return held && *held && (*held)->valid();
+    };
+    DockFolderConflictQueue& conflicts = store_.drops().folderConflicts();
+    const WindowOpeningOrigin origin{ticket.display, std::nullopt, false};
+    DockFolderDropSession::Services services{
+        work_.scheduler,
+        work_.queue,
+        store_.fileContext(),
+        store_.directory(),
+        activity->control,
+        stands,
+        [conflicts = &conflicts, id, origin, sessionValid](const DockFolderConflict& conflict,
+                                                           std::function<void(const DockFolderDecision&)> answer) {
+            conflicts->choose(id, conflict, origin, sessionValid, std::move(answer));
+        },
+        [this, life = lifetime()](const zavorovu::FileReferenceRelocation& relocation) {
+            if (!life.expired()) store_.relocateFileReferences({relocation});
+        },
+        [this, life = lifetime()](const zavorovu::FolderDropReplacement::Recovery& recovery) {
+            if (!life.expired()) store_.applyFolderReplacementRecovery(recovery);
+        }};
     // The transfer ends also when the drops went first: quitting waits for no task that ended.
     const auto done = [this, life = lifetime(), counted = QPointer<FileTransferState>(&transfers),
-                       id = activity->id](const DockFolderDrop::Outcome& outcome) {
-        if (counted) counted->finishTransfer(id);
+                       table = QPointer<DockDropState>(&store_.drops()), activityID = activity->id, id, operation,
+                       ticket, initialMessage](const DockFolderDropSession::Summary& summary) {
+        if (table) {
+            table->folderConflicts().cancel(id);
+            auto sessions = table->dockFolderDropSessions();
+            sessions.erase(id);
+            table->setDockFolderDropSessions(std::move(sessions));
+        }
+        if (counted) counted->finishTransfer(activityID);
         if (life.expired()) return;
-        if (const std::string note = DockFolderDrop::note(outcome); !note.empty()) store_.setMessage(note);
+        const std::string text = DockFolderDropSession::text(operation, summary, store_.saveError());
+        // A summary with problems is always told, beside the Dock while its drop holds; one
+        // of success gives way to anything said since the drop began.
+        if (!summary.problems.empty()) {
+            if (acceptsDockDrop(ticket))
+                publishApplicationDropFailure(text, ticket, id);
+            else
+                store_.setMessage(text);
+        } else if (store_.message() == initialMessage) {
+            store_.setMessage(text);
+        }
     };
-    if (work_.queue) {
-        if (DockFolderDrop::begin(paths, folder, operation, store_.fileContext(), store_.directory(), *work_.queue,
-                                  work_.scheduler, activity->control, done))
-            return true;
-        transfers.finishTransfer(activity->id);
-        return false;
-    }
-    done(DockFolderDrop::run(paths, folder, operation, store_.fileContext(), store_.directory(), *activity->control));
+    auto sessions = store_.drops().dockFolderDropSessions();
+    sessions[id] =
+        DockFolderDropSessionEntry{id, ticket.dock, activity->id, stands, [running, conflicts = &conflicts, id] {
+                                       if (const auto session = *running) session->stop();
+                                       conflicts->cancel(id);
+                                   }};
+    store_.drops().setDockFolderDropSessions(std::move(sessions));
+    auto session = std::make_shared<DockFolderDropSession>(paths, folder, operation, std::move(services), done);
+    *running = session;
+    session->run();
     return true;
 }
 
-bool StoreDockDrops::deliverToTrash(const std::vector<std::string>& paths) {
-    if (!work_.trash || paths.empty()) {
+bool StoreDockDrops::deliverToTrash(const std::vector<std::string>& paths, const DockDropTicket& ticket) {
+    // Volumes are ejected, files trashed; a drop of both, or of the root, is not taken.
+    const auto plan = DockTrashDrop::resolve(paths, work_.isVolume);
+    if (plan.action == DockTrashDrop::Plan::Action::eject) return ejectVolumes(plan.paths, ticket);
+    if (!work_.trash || plan.action != DockTrashDrop::Plan::Action::trash) {
         store_.setMessage(zavorovu::L("暂时无法把文件放到这里"));
         return false;
     }
@@ -339,6 +395,36 @@ bool StoreDockDrops::deliverToTrash(const std::vector<std::string>& paths) {
         const bool moved = run();
         scheduler.post("dock.drop-trash.done", [done, moved] { done(moved); });
     });
+    return true;
+}
+
+bool StoreDockDrops::ejectVolumes(const std::vector<std::string>& volumes, const DockDropTicket& ticket) {
+    if (!work_.eject || volumes.empty()) {
+        store_.setMessage(zavorovu::L("暂时无法把文件放到这里"));
+        return false;
+    }
+    store_.fileOperations().countFileTask(1);
+    using Failures = std::vector<std::pair<std::string, std::string>>;
+    // Each volume is tried, whatever became of the ones before; a failure is told beside
+    // the Dock while the drop holds.
+    const auto done = [this, life = lifetime(), counted = QPointer<FileTransferState>(&store_.fileOperations()),
+                       ticket](const Failures& failures) {
+        if (counted) counted->countFileTask(-1);
+        if (life.expired()) return;
+        for (const auto& [volume, reason] : failures)
+            publishApplicationDropFailure(DockTrashDrop::ejectFailure(volume, reason), ticket, store_.uuids().next());
+    };
+    const auto run = [volumes, eject = work_.eject] {
+        Failures failures;
+        for (const std::string& volume : volumes)
+            if (const auto reason = eject(volume)) failures.emplace_back(volume, *reason);
+        return failures;
+    };
+    if (!work_.queue) {
+        done(run());
+        return true;
+    }
+    work_.queue->async(run, done);
     return true;
 }
 

@@ -47,6 +47,11 @@ public:
         // Running applications started on the session bus get files through it; none:
         // every application is given them on its command line.
         platform::ApplicationBus* bus = nullptr;
+        // Whether a dropped path is the top of a mounted volume; none: nothing is.
+        std::function<bool(const std::string& path)> isVolume = {};
+        // Ejects a volume: the reason it could not, none once it went. Called on the file
+        // queue. None: dropped volumes are refused.
+        std::function<std::optional<std::string>(const std::string& volume)> eject = {};
     };
 
     StoreDockDrops(DockStore& store, CellActivationService& activation, zavorovu::FileSystem& fileSystem,
@@ -70,10 +75,16 @@ public:
     bool fileExists(const std::string& path) const override;
     DockDropState* dropTable() override;
 
+    // Tells the user why a drop failed, as the store's message and as a notice beside the
+    // drop's Dock under `id`; nothing at all once the ticket no longer stands.
+    void publishApplicationDropFailure(const std::string& message, const DockDropTicket& ticket,
+                                       const zavorovu::Uuid& id);
+
 private:
     bool deliverToFolder(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
                          const DockDropTicket& ticket);
-    bool deliverToTrash(const std::vector<std::string>& paths);
+    bool deliverToTrash(const std::vector<std::string>& paths, const DockDropTicket& ticket);
+    bool ejectVolumes(const std::vector<std::string>& volumes, const DockDropTicket& ticket);
     // Whom a hand-over is for: the item it is pending under, the name its failure names,
     // and the process that must get the files, for a drop on a running instance.
     struct HandOver {
@@ -107,8 +118,6 @@ private:
     // The tickets of the pending hand-overs, by request: a request whose drop still
     // stands keeps a new drop on its running instance waiting.
     std::map<zavorovu::Uuid, DockDropTicket> requestTickets_;
-    // The text of the notice last shown, under its id.
-    std::optional<std::pair<zavorovu::Uuid, std::string>> notice_;
 };
 
 }  // namespace veskadock

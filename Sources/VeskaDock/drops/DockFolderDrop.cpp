@@ -5,13 +5,10 @@
 #include <algorithm>
 #include <system_error>
 
-#include "Platform/Scheduler.h"
-#include "Platform/SerialQueue.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
 #include "ZavoRovu/fileops/FolderDropPlan.h"
 #include "ZavoRovu/foundation/Cancellation.h"
-#include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -61,12 +58,6 @@ void skip(Outcome& outcome, const zavorovu::FolderDropPlan::Item& item) {
 }
 
 }  // namespace
-
-std::string note(const Outcome& outcome) {
-    if (!outcome.error.empty()) return outcome.error;
-    if (outcome.skipped == 0) return {};
-    return zavorovu::LF(namesTakenNote, zavorovu::decimal::formatInteger(outcome.skipped));
-}
 
 Outcome expected(const std::vector<std::string>& paths, const std::string& folder,
                  zavorovu::FolderDropOperation operation, const zavorovu::MoveContext& context) {
@@ -119,20 +110,6 @@ std::string title(zavorovu::FolderDropOperation operation, const std::string& fo
         case zavorovu::FolderDropOperation::copy: break;
     }
     return zavorovu::L("复制到 ") + name;
-}
-
-bool begin(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
-           const zavorovu::MoveContext& context, const std::string& dataDirectory, platform::SerialQueue& queue,
-           platform::Scheduler& scheduler, std::shared_ptr<zavorovu::FileTransferControl> control,
-           std::function<void(const Outcome&)> done) {
-    if (paths.empty() || folder.empty() || !control) return false;
-    queue.async([paths, folder, operation, context, dataDirectory, &scheduler, control, done = std::move(done)] {
-        auto outcome = run(paths, folder, operation, context, dataDirectory, *control);
-        scheduler.post("folder-drop.done", [done, outcome = std::move(outcome)] {
-            if (done) done(outcome);
-        });
-    });
-    return true;
 }
 
 }  // namespace veskadock::DockFolderDrop

@@ -1,18 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ZavoRovu/fileops/FolderDropOperation.h"
 #include "ZavoRovu/fileops/VolumeIdentifier.h"
-
-namespace platform {
-class Scheduler;
-class SerialQueue;
-}  // namespace platform
 
 namespace zavorovu {
 class FileSystem;
@@ -21,12 +15,10 @@ class FileTransferControl;
 
 namespace veskadock {
 
-// Files dropped on a folder item, carried out by the file-operation engine: the whole
-// drop is checked up front, then each item is moved, copied or aliased into the folder.
-// Nothing is overwritten: an item whose name the folder already holds is left where it
-// is (the name-clash prompt is not offered here). The work runs on the file queue,
-// reporting to and stopping at its transfer's control; the outcome comes back on the
-// main thread.
+// Files dropped on a folder item, by the file-operation engine: the whole drop is checked
+// up front, then each item is moved, copied or aliased into the folder. These run the
+// drop without asking: an item whose name the folder already holds is left where it is.
+// The drop a user makes asks instead (DockFolderDropSession).
 namespace DockFolderDrop {
 
 struct Outcome {
@@ -37,18 +29,6 @@ struct Outcome {
     // Stopped by its control: the item under way and those after it were left alone.
     bool cancelled = false;
 };
-
-// What the user is told of a drop once it ran: why it was refused, how many items it left
-// where they were for the names the folder holds, or nothing when every item went in.
-inline constexpr std::string_view namesTakenNote = "目标文件夹已有同名项目，未覆盖；留在原处的项目：%@ 个";
-std::string note(const Outcome& outcome);
-
-// Refuses at once (false) only when there is nothing to do; otherwise the work is queued
-// and `done` runs on the main thread with its outcome, however the work ended.
-bool begin(const std::vector<std::string>& paths, const std::string& folder, zavorovu::FolderDropOperation operation,
-           const zavorovu::MoveContext& context, const std::string& dataDirectory, platform::SerialQueue& queue,
-           platform::Scheduler& scheduler, std::shared_ptr<zavorovu::FileTransferControl> control,
-           std::function<void(const Outcome&)> done);
 
 // The title of the drop's transfer, by its operation and the folder's name.
 std::string title(zavorovu::FolderDropOperation operation, const std::string& folder);

@@ -41,7 +41,6 @@ struct CompositionDefault {
 // of services that this desktop does not have at all. Nothing else may be a default (a
 // test builds the composition and compares); the README's "Not built yet" says the same.
 inline constexpr std::array compositionDefaults{
-    CompositionDefault{"coordinator.applicationDropBubble", "the notice of a failed drop anchored on its Dock"},
     CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
     CompositionDefault{"shell.stopIconDownloads", "the settings window's site icons"},
     CompositionDefault{"runtime.readShowRecents", {}, "no system Dock shows recent applications here"},

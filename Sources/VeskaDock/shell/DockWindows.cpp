@@ -6,6 +6,7 @@
 #include "Platform/GlobalHotKeys.h"
 #include "Platform/Platform.h"
 #include "Platform/PointerInput.h"
+#include "Platform/QtCoordinates.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
 #include "Platform/linux/DesktopEntries.h"
@@ -34,6 +35,7 @@
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
 #include "VeskaDock/drops/QtFolderChanges.h"
+#include "VeskaDock/drops/QtFolderConflictPrompt.h"
 #include "VeskaDock/editing/DockEditPresentation.h"
 #include "VeskaDock/hover/DockBarHover.h"
 #include "VeskaDock/hover/DockIconResizing.h"
@@ -51,6 +53,8 @@
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/DiagnosticParts.h"
 #include "VeskaDock/shell/ProductIdentity.h"
+#include "VeskaDock/shell/VolumeEject.h"
+#include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/systemdock/SystemDockController.h"
@@ -278,8 +282,14 @@ struct BarActions {
           cells(services.scheduler, activation,
                 cellActionHooks(services.runtime, services.store, log, std::move(openStack)), services.backgroundTest),
           drops(services.store, activation, files.fileSystem(),
-                StoreDockDrops::FileWork{services.scheduler, services.fileQueue, trash, programSearchPath(),
-                                         &services.platform.applicationBus()}) {
+                StoreDockDrops::FileWork{
+                    services.scheduler, services.fileQueue, trash, programSearchPath(),
+                    &services.platform.applicationBus(),
+                    // Headless, no volume is ever ejected.
+                    services.backgroundTest
+                        ? std::function<bool(const std::string&)>()
+                        : [files](const std::string& path) { return VolumeEject::isVolume(files, path); },
+                    services.backgroundTest ? nullptr : VolumeEject::eject}) {
         // The front-click backends and cycle orders of applications that quit are forgotten.
         pruning = QObject::connect(
             &services.runtime, &RuntimeService::runningChanged,
@@ -523,17 +533,27 @@ struct NewWindowParts {
                                            actions.windowActions.windows(), installedIdentifier,
                                            services.backgroundTest},
               profiles, reads}),
-          bubble(std::make_shared<WindowOpeningBubble>(WindowOpeningBubble::Services{
-              services.store, services.displays, desktop,
-              WindowOpeningPresentation::Services{
-                  services.scheduler,
-                  [displays = &services.platform.displays()](const WindowOpeningSurface::Content& content,
-                                                             WindowOpeningSurface::Callbacks callbacks) {
-                      return makeQtWindowOpeningPanel(content, std::move(callbacks), *displays);
-                  },
-                  qtWindowOpeningTextHeight, qtWindowOpeningScrollerWidth(),
-                  [pointer = &services.platform.pointerInput()] { return pointer->location(); },
-                  ProductIdentity::displayName(bundleInfo), services.backgroundTest}})) {}
+          bubble(makeBubble(services, bundleInfo, WindowOpeningBubble::Source::windowOpenings)),
+          dropBubble(makeBubble(services, bundleInfo, WindowOpeningBubble::Source::drops)) {}
+
+    // The bubbles of new-window failures and of failed drops: presenters of their own,
+    // each showing 6 s at least.
+    std::shared_ptr<WindowOpeningBubble> makeBubble(const DockCoordinatorFactory::Services& services,
+                                                    const DockWindowsFactory::BundleInfo& bundleInfo,
+                                                    WindowOpeningBubble::Source source) const {
+        return std::make_shared<WindowOpeningBubble>(WindowOpeningBubble::Services{
+            services.store, services.displays, desktop,
+            WindowOpeningPresentation::Services{
+                services.scheduler,
+                [displays = &services.platform.displays()](const WindowOpeningSurface::Content& content,
+                                                           WindowOpeningSurface::Callbacks callbacks) {
+                    return makeQtWindowOpeningPanel(content, std::move(callbacks), *displays);
+                },
+                qtWindowOpeningTextHeight, qtWindowOpeningScrollerWidth(),
+                [pointer = &services.platform.pointerInput()] { return pointer->location(); },
+                ProductIdentity::displayName(bundleInfo), services.backgroundTest},
+            source});
+    }
 
     ChromiumProfileDirectory profiles;
     // The browsers' profile files are read here, off the main thread.
@@ -541,6 +561,7 @@ struct NewWindowParts {
     WindowCreationDesktop desktop;
     WindowOpenings openings;
     std::shared_ptr<WindowOpeningBubble> bubble;
+    std::shared_ptr<WindowOpeningBubble> dropBubble;
 };
 
 DockBarServices withNewWindows(DockBarServices bars, WindowOpenings& openings) {
@@ -580,9 +601,25 @@ decltype(StackBrowserView::Services::applicationRows) browserRowsInMenus(NewWind
     };
 }
 
-DockCoordinatorParts withBubble(DockCoordinatorParts parts, std::shared_ptr<WindowOpeningBubble> bubble) {
-    parts.windowOpeningBubble = std::move(bubble);
+DockCoordinatorParts withBubbles(DockCoordinatorParts parts, const NewWindowParts& newWindows) {
+    parts.windowOpeningBubble = newWindows.bubble;
+    parts.applicationDropBubble = newWindows.dropBubble;
     return parts;
+}
+
+// Where a name-clash prompt stands: the usable area of the display its drop came from,
+// else of the primary display, in Qt's coordinates.
+std::optional<QRect> folderConflictArea(const DisplayService& displays, const platform::Displays& screens,
+                                        const std::optional<WindowOpeningOrigin>& origin) {
+    const DisplayInfo* chosen = nullptr;
+    const DisplayInfo* primary = nullptr;
+    for (const DisplayInfo& display : displays.displays()) {
+        if (origin && origin->display && display.id == *origin->display) chosen = &display;
+        if (display.primary) primary = &display;
+    }
+    if (!chosen) chosen = primary;
+    if (!chosen) return std::nullopt;
+    return platform::qtGlobalRect(platform::globalCoordinatesOf(screens), chosen->visibleFrame);
 }
 
 // Whether a part the coordinator holds is its own do-nothing default, not one it was given.
@@ -759,13 +796,25 @@ public:
                            [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
                                return spaces && pinToSpace(*spaces, window, space);
                            }},
-                       withBubble(partsWithGrip(services, displayReview, systemDock_, bars_, files, reservation_.engine,
-                                                previews),
-                                  newWindows_.bubble)) {
+                       withBubbles(partsWithGrip(services, displayReview, systemDock_, bars_, files,
+                                                 reservation_.engine, previews),
+                                   newWindows_)) {
         if (previews) wirePreviews(*previews, services);
         if (auto* editing = dynamic_cast<DockEditingPart*>(coordinator_.parts().editing.get()))
             editing->attach(coordinator_);
         newWindows_.bubble->attach(coordinator_);
+        newWindows_.dropBubble->attach(coordinator_);
+        // Name clashes of drops into folders are asked one at a time, centred on the display
+        // the drop came from; headless, every clash cancels the rest of its drop.
+        if (!services.backgroundTest)
+            services.store.drops().folderConflicts().setPresenter(
+                services.scheduler, [displays = &services.displays, screens = &services.platform.displays()](
+                                        const zavorovu::Uuid& id, const DockFolderConflict& conflict,
+                                        const std::optional<WindowOpeningOrigin>& origin,
+                                        std::function<void(const DockFolderDecision&)> answer) {
+                    return makeQtFolderConflictPrompt(id, conflict, folderConflictArea(*displays, *screens, origin),
+                                                      std::move(answer));
+                });
         stacks_.setApplicationRows(browserRowsInMenus(newWindows_));
     }
 

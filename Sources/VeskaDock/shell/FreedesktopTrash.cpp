@@ -4,6 +4,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "VeskaDock/drops/DockTrashDrop.h"
+#include "ZavoRovu/fileops/DurableDirectories.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 
 namespace veskadock {
@@ -49,8 +51,50 @@ int codeOf(const std::exception& error) {
 }  // namespace
 
 FreedesktopTrash::FreedesktopTrash(zavorovu::StorageFiles files, std::string trashFolder,
-                                   std::function<std::string()> deletionDate)
-    : files_(std::move(files)), folder_(std::move(trashFolder)), deletionDate_(std::move(deletionDate)) {}
+                                   std::function<std::string()> deletionDate, VolumeTop volumeTop, unsigned uid)
+    : files_(std::move(files)),
+      folder_(std::move(trashFolder)),
+      deletionDate_(std::move(deletionDate)),
+      volumeTop_(std::move(volumeTop)),
+      uid_(uid) {}
+
+std::optional<std::string> FreedesktopTrash::mountPointOf(const std::string& path, std::string_view mountinfo) {
+    std::optional<std::string> best;
+    for (const std::string& point : DockTrashDrop::mountPoints(mountinfo)) {
+        const bool holds = point == "/" || path == point || path.starts_with(point + "/");
+        if (holds && (!best || point.size() > best->size())) best = point;
+    }
+    return best;
+}
+
+std::optional<std::string> FreedesktopTrash::mountTable(const zavorovu::StorageFiles& files) {
+    try {
+        return files.readAtMost("/proc/self/mountinfo", 4u << 20);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+FreedesktopTrash::VolumeTop FreedesktopTrash::systemVolumes(zavorovu::StorageFiles files, std::string homeTrash) {
+    return [files = std::move(files),
+            homeTrash = std::move(homeTrash)](const std::string& path) -> std::optional<std::string> {
+        const auto item = files.statusIfAny(path);
+        if (!item) return std::nullopt;
+        // The home Trash may not exist yet: its nearest folder that does tells its volume.
+        std::string home = homeTrash;
+        auto trash = files.statusIfAny(home);
+        while (!trash) {
+            const std::size_t slash = home.rfind('/');
+            if (slash == std::string::npos || home == "/") return std::nullopt;
+            home = slash == 0 ? "/" : home.substr(0, slash);
+            trash = files.statusIfAny(home);
+        }
+        if (trash->device == item->device) return std::nullopt;
+        const auto table = mountTable(files);
+        if (!table) return std::nullopt;
+        return mountPointOf(path, *table);
+    };
+}
 
 std::string FreedesktopTrash::homeTrash(const LaunchEnvironment& launch) {
     return launch.baseFolder("XDG_DATA_HOME", ".local/share") + "/Trash";
@@ -82,12 +126,26 @@ DirectUninstall::TrashResult FreedesktopTrash::moveToTrash(const std::string& pa
         if (path.find('\0') != std::string::npos) return {Outcome::failed, EINVAL};
         if (!files_.status(path)) return {Outcome::missing, 0};
         if (!path.starts_with('/')) return {Outcome::failed, EINVAL};
-        const std::string filesFolder = folder_ + "/files";
-        const std::string infoFolder = folder_ + "/info";
+        std::string folder = folder_;
+        std::string named = path;
+        if (const auto top = volumeTop_ ? volumeTop_(path) : std::nullopt) {
+            // The volume's own Trash, one folder per user, which only that user may own.
+            folder = (*top == "/" ? std::string() : *top) + "/.Trash-" + zavorovu::decimal::formatInteger(uid_);
+            if (const auto there = files_.statusIfAny(folder)) {
+                if (!there->isDirectory() || there->isSymbolicLink() || there->owner != uid_)
+                    return {Outcome::failed, EPERM};
+            } else {
+                zavorovu::makeDurableDirectories(files_.fileSystem(), folder, 0700);
+            }
+            named = path.substr(*top == "/" ? 1 : top->size() + 1);
+        }
+        const std::string filesFolder = folder + "/files";
+        const std::string infoFolder = folder + "/info";
         files_.makeDirectories(filesFolder);
         files_.makeDirectories(infoFolder);
         const std::string base = lastComponent(path);
-        const std::string info = "[Trash Info]\nPath=" + encodedPath(path) + "\nDeletionDate=" + deletionDate_() + "\n";
+        const std::string info =
+            "[Trash Info]\nPath=" + encodedPath(named) + "\nDeletionDate=" + deletionDate_() + "\n";
         for (std::int64_t attempt = 1;; ++attempt) {
             const std::string name = entryName(base, attempt);
             const std::string infoPath = infoFolder + "/" + name + ".trashinfo";

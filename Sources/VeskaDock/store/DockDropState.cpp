@@ -8,8 +8,15 @@ DockDropState::DockDropState(QObject* parent) : QObject(parent) {}
 
 DockDropState::~DockDropState() = default;
 
-void DockDropState::setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value) {
+void DockDropState::setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value,
+                                                   std::function<bool()> stands) {
+    // Set before the value is told, so that a presenter reading it sees the new test.
+    dockApplicationDropFeedbackStands_ = value ? std::move(stands) : std::function<bool()>();
     publish(*this, dockApplicationDropFeedback_, std::move(value), &DockDropState::dockApplicationDropFeedbackChanged);
+}
+
+bool DockDropState::dockApplicationDropFeedbackStands() const {
+    return !dockApplicationDropFeedbackStands_ || dockApplicationDropFeedbackStands_();
 }
 
 void DockDropState::setDockDropReads(DropReads value) { dockDropReads_ = std::move(value); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,7 +25,7 @@ class DockDropState final : public QObject {
 public:
     using DropReads = std::map<zavorovu::Uuid, DockDropRead>;
     using ApplicationDropRequests = std::map<zavorovu::Uuid, DockApplicationDropRequest>;
-    using FolderDropSessions = std::map<zavorovu::Uuid, DockFolderDropSession>;
+    using FolderDropSessions = std::map<zavorovu::Uuid, DockFolderDropSessionEntry>;
 
     explicit DockDropState(QObject* parent = nullptr);
     ~DockDropState() override;
@@ -33,7 +34,12 @@ public:
     const std::optional<DockApplicationDropFeedback>& dockApplicationDropFeedback() const {
         return dockApplicationDropFeedback_;
     }
-    void setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value);
+    // `stands`: whether the drop the notice tells of still holds; the sweeps withdraw the
+    // notice once it does not. None: it holds until replaced or withdrawn.
+    void setDockApplicationDropFeedback(std::optional<DockApplicationDropFeedback> value,
+                                        std::function<bool()> stands = {});
+    // Whether the current notice's drop still holds (true without a test).
+    bool dockApplicationDropFeedbackStands() const;
 
     // Plain.
     const DropReads& dockDropReads() const { return dockDropReads_; }
@@ -54,6 +60,7 @@ signals:
 
 private:
     std::optional<DockApplicationDropFeedback> dockApplicationDropFeedback_;
+    std::function<bool()> dockApplicationDropFeedbackStands_;
     DropReads dockDropReads_;
     ApplicationDropRequests dockApplicationDropRequests_;
     std::optional<DockAirDropDelivery> dockAirDropDelivery_;

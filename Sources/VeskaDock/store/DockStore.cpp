@@ -77,6 +77,8 @@ DockStore::DockStore(DockStoreEnvironment environment, std::string directory, QO
     connect(dockTrashState_.get(), &DockTrashState::objectWillChange, this, &DockStore::objectWillChange);
     connect(dockIconResizeState_.get(), &DockIconResizeState::objectWillChange, this, &DockStore::objectWillChange);
     connect(fileTransferState_.get(), &FileTransferState::objectWillChange, this, &DockStore::objectWillChange);
+    // A drop into a folder cancelled from the transfer list stops, its prompt closed.
+    connect(fileTransferState_.get(), &FileTransferState::transferCancelled, this, &DockStore::cancelFolderDropSession);
     connect(windowFeedbackState_.get(), &WindowFeedbackState::objectWillChange, this, &DockStore::objectWillChange);
     connect(settingsRequestState_.get(), &SettingsRequestState::objectWillChange, this, &DockStore::objectWillChange);
     start(environment.backgroundTest);

@@ -452,6 +452,11 @@ public:
     // Stops all drop work: every read answers false, no hand-over to an application stays
     // pending and the drop notice goes. When quitting begins.
     void cancelDockDropReads();
+    // Takes the drop notice down when it tells of a drop on `item` (two absent items
+    // match); the message goes with it unless something else has been said since.
+    void clearApplicationDropFeedback(const std::optional<zavorovu::Uuid>& item);
+    // Stops every drop into a folder whose transfer is `activity`.
+    void cancelFolderDropSession(const zavorovu::Uuid& activity);
 
 signals:
     // Emitted before every assignment of any published property.

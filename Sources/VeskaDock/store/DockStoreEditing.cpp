@@ -32,6 +32,29 @@ void DockStore::cancelInvalidDockDropReads() {
     const DockDropState::DropReads reads = drops().dockDropReads();
     for (const auto& [id, read] : reads)
         if (read.stands && !read.stands() && read.cancel) read.cancel();
+    // Drops into folders whose ticket no longer holds stop before their next item.
+    const DockDropState::FolderDropSessions sessions = drops().dockFolderDropSessions();
+    for (const auto& [id, session] : sessions)
+        if (session.stands && !session.stands() && session.stop) session.stop();
+    // A notice of a drop that no longer holds goes with it.
+    DockDropState& state = drops();
+    if (const auto& shown = state.dockApplicationDropFeedback(); shown && !state.dockApplicationDropFeedbackStands())
+        clearApplicationDropFeedback(shown->item);
+}
+
+void DockStore::cancelFolderDropSession(const zavorovu::Uuid& activity) {
+    // A copy: a session may leave the registry while this runs.
+    const DockDropState::FolderDropSessions sessions = drops().dockFolderDropSessions();
+    for (const auto& [id, session] : sessions)
+        if (session.activity == activity && session.stop) session.stop();
+}
+
+void DockStore::clearApplicationDropFeedback(const std::optional<zavorovu::Uuid>& item) {
+    DockDropState& state = drops();
+    const auto shown = state.dockApplicationDropFeedback();
+    if (!shown || shown->item != item) return;
+    if (message() == shown->message) setMessage(std::string());
+    state.setDockApplicationDropFeedback(std::nullopt);
 }
 
 void DockStore::cancelDockDropReads() {
@@ -39,6 +62,9 @@ void DockStore::cancelDockDropReads() {
     const DockDropState::DropReads reads = state.dockDropReads();
     for (const auto& [id, read] : reads)
         if (read.cancel) read.cancel();
+    const DockDropState::FolderDropSessions sessions = state.dockFolderDropSessions();
+    for (const auto& [id, session] : sessions)
+        if (session.stop) session.stop();
     // Whatever a reader left behind without a way to end it goes too.
     state.setDockDropReads({});
     state.setDockApplicationDropRequests({});

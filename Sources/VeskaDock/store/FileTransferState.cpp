@@ -68,11 +68,12 @@ void FileTransferState::report(const zavorovu::Uuid& id, zavorovu::FileTransferC
                                     [&](const FileTransferActivity& activity) { return activity.id == id; });
     if (found == transfers_.end()) return;
     // A late report of a cancelled task still shows it stopping.
-    if (found->control && found->control->isCancelled())
-        snapshot.phase = zavorovu::FileTransferControl::Phase::cancelling;
+    const bool cancelled = found->control && found->control->isCancelled();
+    if (cancelled) snapshot.phase = zavorovu::FileTransferControl::Phase::cancelling;
     std::vector<FileTransferActivity> listed = transfers_;
     listed[static_cast<std::size_t>(found - transfers_.begin())].progress = std::move(snapshot);
     setTransfers(std::move(listed));
+    if (cancelled) emit transferCancelled(id);
 }
 
 void FileTransferState::finishTransfer(const zavorovu::Uuid& id) {

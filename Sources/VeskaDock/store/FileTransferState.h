@@ -88,6 +88,8 @@ signals:
     void copyRecoveryPendingChanged(const std::int64_t& value);
     void copyRecoveryInProgressChanged(const bool& value);
     void fileRecoveryReportChanged(const std::optional<FileRecoveryReport>& value);
+    // A listed task's report came in after it was asked to stop.
+    void transferCancelled(const zavorovu::Uuid& id);
 
 private:
     void report(const zavorovu::Uuid& id, zavorovu::FileTransferControl::Snapshot snapshot);

@@ -6,6 +6,7 @@
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/docks/PanelState.h"
+#include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/WindowFeedbackState.h"
@@ -17,9 +18,14 @@ namespace veskadock {
 WindowOpeningBubble::WindowOpeningBubble(Services services)
     : services_(std::move(services)), presentation_(services_.presentation) {
     // The value current now is not shown: only what is published from here on.
-    subscription_ =
-        QObject::connect(&services_.store.windowFeedback(), &WindowFeedbackState::windowOpeningFeedbackChanged,
-                         [this](const std::optional<WindowOpeningFeedback>& value) { published(value); });
+    if (services_.source == Source::drops)
+        subscription_ =
+            QObject::connect(&services_.store.drops(), &DockDropState::dockApplicationDropFeedbackChanged,
+                             [this](const std::optional<DockApplicationDropFeedback>& value) { dropPublished(value); });
+    else
+        subscription_ =
+            QObject::connect(&services_.store.windowFeedback(), &WindowFeedbackState::windowOpeningFeedbackChanged,
+                             [this](const std::optional<WindowOpeningFeedback>& value) { published(value); });
 }
 
 WindowOpeningBubble::~WindowOpeningBubble() { QObject::disconnect(subscription_); }
@@ -37,11 +43,24 @@ bool WindowOpeningBubble::onItsSpace() const {
     return services_.desktop.context(origin->context->display) == origin->context;
 }
 
+DockFeedbackBubble* WindowOpeningBubble::other() const {
+    if (!coordinator_) return nullptr;
+    const auto& parts = coordinator_->parts();
+    return (services_.source == Source::drops ? parts.windowOpeningBubble : parts.applicationDropBubble).get();
+}
+
 void WindowOpeningBubble::published(const std::optional<WindowOpeningFeedback>& feedback) {
-    if (feedback && coordinator_ && coordinator_->parts().applicationDropBubble)
-        coordinator_->parts().applicationDropBubble->close();
+    if (feedback)
+        if (DockFeedbackBubble* replaced = other()) replaced->close();
     presentation_.close();
     if (feedback) showFeedback(*feedback);
+}
+
+void WindowOpeningBubble::dropPublished(const std::optional<DockApplicationDropFeedback>& notice) {
+    presentation_.close();
+    // A notice of a drop that no longer holds is never shown.
+    if (!notice || !services_.store.drops().dockApplicationDropFeedbackStands()) return;
+    showFeedback(WindowOpeningFeedback{notice->id, notice->dock, notice->message, std::nullopt, notice->origin});
 }
 
 void WindowOpeningBubble::showFeedback(const WindowOpeningFeedback& feedback) {
@@ -72,8 +91,12 @@ void WindowOpeningBubble::showFeedback(const WindowOpeningFeedback& feedback) {
     WindowOpeningFeedback shown = feedback;
     shown.dock = entry->second.dockID;
     if (!shown.origin) shown.origin = WindowOpeningOrigin{entry->second.displayID, std::nullopt, false};
+    const bool drop = services_.source == Source::drops;
+    // A drop notice takes the place of a new-window one.
+    if (drop)
+        if (DockFeedbackBubble* replaced = other()) replaced->close();
     presentation_.show(shown, entry->second.state->restingFrame, display->visibleFrame, edge,
-                       zavorovu::L("新窗口提示"));
+                       zavorovu::L(drop ? "文件投递提示" : "新窗口提示"));
 }
 
 }  // namespace veskadock

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 
 #include "VeskaDock/docks/DockCoordinatorParts.h"
+#include "VeskaDock/store/DockDrops.h"
 #include "VeskaDock/windows/WindowCreationDesktop.h"
 #include "VeskaDock/windows/WindowOpeningPresentation.h"
 
@@ -16,16 +17,19 @@ class DisplayService;
 class DockCoordinator;
 class DockStore;
 
-// The coordinator's bubble for new-window failures: it shows each failure the store
-// publishes beside the visible Dock chosen near where the request started, and takes it
-// away when the store clears it or a newer one replaces it. Main thread.
+// One of the coordinator's bubbles beside a Dock: for new-window failures, or for the
+// notices of failed drops. It shows each message the store publishes beside the visible
+// Dock chosen near where the request or drop started, and takes it away when the store
+// clears it or a newer one replaces it. The two never show at once. Main thread.
 class WindowOpeningBubble final : public DockFeedbackBubble {
 public:
+    enum class Source { windowOpenings, drops };
     struct Services {
         DockStore& store;
         const DisplayService& displays;
         const WindowCreationDesktop& desktop;
         WindowOpeningPresentation::Services presentation;
+        Source source = Source::windowOpenings;
     };
 
     explicit WindowOpeningBubble(Services services);
@@ -46,6 +50,9 @@ public:
 
 private:
     void published(const std::optional<WindowOpeningFeedback>& feedback);
+    void dropPublished(const std::optional<DockApplicationDropFeedback>& notice);
+    // The coordinator's other bubble, which this one replaces when it shows.
+    DockFeedbackBubble* other() const;
 
     Services services_;
     WindowOpeningPresentation presentation_;

@@ -102,6 +102,15 @@ protected:
         return ticket;
     }
 
+    // Runs the file queue and the main thread until the work they pass between them is
+    // done: a drop into a folder takes several turns of each.
+    void settle() {
+        for (int round = 0; round < 32 && (fileQueue.queuedCount() > 0 || round < 2); ++round) {
+            fileQueue.drain();
+            scheduler.advance(0);
+        }
+    }
+
     // Puts the given items into Dock 2.
     void secondDock(std::vector<DockItem> items) {
         zavorovu::AppConfig config = store->config();
@@ -366,20 +375,18 @@ TEST_F(StoreDockDropsTest, FilesDroppedOnAFolderAreCopiedOrMovedIntoItOnTheFileQ
     EXPECT_TRUE(zone(1, 0).performDrop(files({path("copied.txt")})));
     scheduler.advance(0);
     EXPECT_FALSE(exists("Folder/copied.txt")) << "the work waits for the file queue";
-    fileQueue.drain();
-    scheduler.advance(0);
+    settle();
     EXPECT_EQ(read("Folder/copied.txt"), "c");
     EXPECT_TRUE(exists("copied.txt")) << "a copy keeps its source";
 
     modifiers = {};
     EXPECT_TRUE(zone(1, 0).performDrop(files({path("moved.txt")})));
     scheduler.advance(0);
-    fileQueue.drain();
-    scheduler.advance(0);
+    settle();
     EXPECT_EQ(read("Folder/moved.txt"), "m");
     EXPECT_FALSE(exists("moved.txt"));
     EXPECT_EQ(dock(1).items.size(), 1u) << "nothing was pinned";
-    EXPECT_EQ(store->message(), "");
+    EXPECT_EQ(store->message(), "已移动 1 个项目。") << "the drop's summary";
 }
 
 // Files dropped on the Trash are moved there on the file queue; one that would not go is
@@ -431,8 +438,7 @@ TEST_F(StoreDockDropsTest, QuittingCancelsAFolderDropAndWaitsUntilItHasEnded) {
     scheduler.advance(5);
     EXPECT_EQ(finished, 0);
 
-    fileQueue.drain();
-    scheduler.advance(0);
+    settle();
     EXPECT_TRUE(transfers.transfers().empty());
     EXPECT_EQ(transfers.fileTransfers(), 0);
     EXPECT_EQ(finished, 1) << "the quit goes on once the drop has ended";
@@ -456,9 +462,11 @@ TEST_F(StoreDockDropsTest, ADropCountsAsRunningFileWorkUntilItEndsAlsoWhenItFail
         std::function<void()> beforeTheQueue;
         bool listed;
         bool fails;
+        // What a success says: a folder drop's summary, nothing of the Trash's.
+        std::string said = {};
     };
     const Case cases[] = {
-        {"copied into the folder", 0, "a.txt", {}, true, false},
+        {"copied into the folder", 0, "a.txt", {}, true, false, "已复制 1 个项目。"},
         {"its folder went", 0, "b.txt", [this] { std::filesystem::rename(path("Folder"), path("Gone")); }, true, true},
         {"put in the Trash", 1, "c.txt", {}, false, false},
         {"refused by the Trash", 1, "d.txt", [this] { refusedByTrash = {path("d.txt")}; }, false, true},
@@ -475,11 +483,13 @@ TEST_F(StoreDockDropsTest, ADropCountsAsRunningFileWorkUntilItEndsAlsoWhenItFail
         EXPECT_EQ(transfers.fileTransfers(), 1);
         EXPECT_EQ(transfers.transfers().size(), c.listed ? 1u : 0u);
         if (c.beforeTheQueue) c.beforeTheQueue();
-        fileQueue.drain();
-        scheduler.advance(0);
+        settle();
         EXPECT_EQ(transfers.fileTransfers(), 0);
         EXPECT_TRUE(transfers.transfers().empty());
-        EXPECT_EQ(store->message().empty(), !c.fails) << store->message();
+        if (c.fails)
+            EXPECT_FALSE(store->message().empty());
+        else
+            EXPECT_EQ(store->message(), c.said);
     }
     EXPECT_EQ(read("Folder/a.txt"), "a.txt");
     EXPECT_FALSE(exists("Folder/b.txt"));
@@ -534,6 +544,7 @@ TEST_F(StoreDockDropsTest, FilesForAnApplicationThatCannotTakeThemAreRefusedWith
         ticket.dock = dock(1).id;
         ticket.before = dock(1).items.at(0).id;
         ticket.pin = false;
+        ticket.editRevision = store->editing().dockEditRevision();
         store->setMessage("");
         EXPECT_FALSE(drops->deliverFiles(c.files, ticket)) << c.what;
         EXPECT_EQ(store->message(), c.message) << c.what;
@@ -865,9 +876,10 @@ TEST_F(StoreDockDropsTest, ADropAppliedAfterTheDropsAreGoneDoesNothing) {
     EXPECT_TRUE(dock(1).items.empty());
 }
 
-// A drop the folder would take nothing of is not taken, so that its source keeps its
-// files; one the folder takes some of is, and leaves the taken names alone.
-TEST_F(StoreDockDropsTest, ADropOntoAFolderThatHoldsEveryNameIsNotTaken) {
+// A clash in a drop onto a folder, with nobody to answer it (headless), stops the drop
+// there: its source keeps the file, the items before it stay moved, and the summary
+// says so. A drop the folder cannot take at all is not taken.
+TEST_F(StoreDockDropsTest, AClashWithNobodyToAskStopsTheDropAndTheSourceKeepsItsFile) {
     std::filesystem::create_directories(path("Folder"));
     secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
     write("Folder/a.txt", "old a");
@@ -875,44 +887,150 @@ TEST_F(StoreDockDropsTest, ADropOntoAFolderThatHoldsEveryNameIsNotTaken) {
     write("b.txt", "new b");
     DockDropTicket ticket = *zone(1, 0).fileTicket();
     ASSERT_FALSE(ticket.pin);
-    EXPECT_FALSE(drops->deliverFiles({path("a.txt")}, ticket));
-    EXPECT_EQ(store->message(), zavorovu::LF(zavorovu::texts::nameTaken, "a.txt"));
-    EXPECT_EQ(fileQueue.queuedCount(), 0u) << "no work was queued";
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    settle();
+    EXPECT_EQ(store->message(), "已取消剩余项目。已移动 0 个项目。");
+    EXPECT_EQ(read("Folder/a.txt"), "old a");
+    EXPECT_EQ(read("a.txt"), "new a");
+    EXPECT_TRUE(store->drops().dockFolderDropSessions().empty());
+    EXPECT_TRUE(store->fileOperations().transfers().empty());
 
     store->setMessage("");
-    EXPECT_TRUE(drops->deliverFiles({path("a.txt"), path("b.txt")}, ticket));
-    fileQueue.drain();
-    scheduler.advance(0);
+    EXPECT_TRUE(drops->deliverFiles({path("b.txt"), path("a.txt")}, ticket));
+    settle();
+    EXPECT_EQ(store->message(), "已取消剩余项目。已移动 1 个项目。");
     EXPECT_EQ(read("Folder/a.txt"), "old a");
     EXPECT_EQ(read("a.txt"), "new a");
     EXPECT_EQ(read("Folder/b.txt"), "new b");
     EXPECT_FALSE(exists("b.txt"));
+
+    store->setMessage("");
+    EXPECT_FALSE(drops->deliverFiles({path("Folder")}, ticket)) << "a folder into itself";
+    EXPECT_FALSE(store->message().empty());
+    EXPECT_EQ(fileQueue.queuedCount(), 0u) << "no work was queued";
 }
 
-// A drop that leaves items where they were, for the names the folder holds, says how
-// many it left; one that placed every item says nothing.
-TEST_F(StoreDockDropsTest, ADropThatLeavesNamesTheFolderHoldsSaysHowManyItLeft) {
+// The clashes of a drop onto a folder are asked through the store's one queue: one
+// answer for all skips the later ones, and the summary counts what went and what
+// stayed; a success summary gives way to a message said meanwhile.
+TEST_F(StoreDockDropsTest, TheClashesOfADropAreAskedAndTheAnswerIsHonoured) {
     std::filesystem::create_directories(path("Folder"));
     secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
     write("Folder/a.txt", "old a");
     write("Folder/b.txt", "old b");
     for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) write(name, std::string("new ") + name);
+    struct Prompt final : DockFolderConflictQueue::Prompt {};
+    std::vector<std::string> asked;
+    store->drops().folderConflicts().setPresenter(
+        scheduler,
+        [&](const zavorovu::Uuid&, const DockFolderConflict& conflict, const std::optional<WindowOpeningOrigin>&,
+            std::function<void(const DockFolderDecision&)> answer) {
+            asked.push_back(conflict.destination);
+            scheduler.post([answer] { answer({zavorovu::FolderDropChoice::skip, true}); });
+            return std::make_unique<Prompt>();
+        });
     const DockDropTicket ticket = *zone(1, 0).fileTicket();
+    const auto settle = [&] {
+        for (int round = 0; round < 16; ++round) {
+            fileQueue.drain();
+            scheduler.advance(0);
+        }
+    };
 
     EXPECT_TRUE(drops->deliverFiles({path("a.txt"), path("b.txt"), path("c.txt")}, ticket));
-    fileQueue.drain();
-    scheduler.advance(0);
-    EXPECT_EQ(store->message(), "目标文件夹已有同名项目，未覆盖；留在原处的项目：2 个");
+    settle();
+    EXPECT_EQ(asked, (std::vector<std::string>{path("Folder/a.txt")}));
+    EXPECT_EQ(store->message(), "已移动 1 个项目。跳过 2 个项目。");
     EXPECT_EQ(read("Folder/a.txt"), "old a");
-    EXPECT_EQ(read("Folder/b.txt"), "old b");
+    EXPECT_EQ(read("a.txt"), "new a.txt");
     EXPECT_EQ(read("Folder/c.txt"), "new c.txt");
 
-    store->setMessage("");
     EXPECT_TRUE(drops->deliverFiles({path("d.txt")}, ticket));
-    fileQueue.drain();
-    scheduler.advance(0);
-    EXPECT_EQ(store->message(), "");
+    store->setMessage("said meanwhile");
+    settle();
+    EXPECT_EQ(store->message(), "said meanwhile");
     EXPECT_EQ(read("Folder/d.txt"), "new d.txt");
+}
+
+// A failure is told twice while its drop holds: as the message and as the notice beside
+// the drop's Dock, naming the item it landed on and the display it came from; nothing of
+// a drop that no longer holds. A notice goes when withdrawn for its own item, taking the
+// message along only while nothing else was said, and when its drop stops holding.
+TEST_F(StoreDockDropsTest, AFailedDropIsToldBesideItsDockOnlyWhileItsDropHolds) {
+    DockDropTicket ticket = *zone(0, 0).fileTicket();
+    ticket.display = "DISPLAY-1";
+    DockDropTicket stale = ticket;
+    stale.editRevision = zavorovu::Uuid::random();
+    store->setMessage("");
+    const zavorovu::Uuid id = zavorovu::Uuid::random();
+    drops->publishApplicationDropFailure("stale", stale, id);
+    EXPECT_EQ(store->message(), "");
+    EXPECT_FALSE(store->drops().dockApplicationDropFeedback());
+
+    drops->publishApplicationDropFailure("told", ticket, id);
+    EXPECT_EQ(store->message(), "told");
+    ASSERT_TRUE(store->drops().dockApplicationDropFeedback());
+    EXPECT_EQ(*store->drops().dockApplicationDropFeedback(),
+              (DockApplicationDropFeedback{id, ticket.dock, ticket.before, "told",
+                                           WindowOpeningOrigin{"DISPLAY-1", std::nullopt, false}}));
+    store->clearApplicationDropFeedback(zavorovu::Uuid::random());
+    EXPECT_TRUE(store->drops().dockApplicationDropFeedback()) << "another item's withdrawal";
+    store->setMessage("said since");
+    store->clearApplicationDropFeedback(ticket.before);
+    EXPECT_FALSE(store->drops().dockApplicationDropFeedback());
+    EXPECT_EQ(store->message(), "said since");
+
+    drops->publishApplicationDropFailure("told again", ticket, id);
+    store->clearApplicationDropFeedback(ticket.before);
+    EXPECT_EQ(store->message(), "");
+
+    // A drop on an application that cannot run is told as a notice; editing the Dock
+    // ends the drop, and its notice with it.
+    zavorovu::AppConfig config = store->config();
+    config.docks[0].items.at(0).target = path("missing.desktop");
+    store->mutate([&](zavorovu::AppConfig& edited) { edited = config; });
+    const DockDropTicket missing = *zone(0, 0).fileTicket();
+    write("a.txt", "a");
+    EXPECT_FALSE(drops->deliverFiles({path("a.txt")}, missing));
+    ASSERT_TRUE(store->drops().dockApplicationDropFeedback());
+    EXPECT_EQ(store->drops().dockApplicationDropFeedback()->message, "目标应用不存在或无法运行，请重新选择。");
+    store->mutate([&](zavorovu::AppConfig& edited) { edited.docks[0].items.at(0).name = "Renamed"; });
+    EXPECT_FALSE(store->drops().dockApplicationDropFeedback());
+    EXPECT_EQ(store->message(), "");
+}
+
+// A folder drop's summary with a problem is always told: beside the Dock while its drop
+// holds, under the drop's id.
+TEST_F(StoreDockDropsTest, AFolderDropSummaryWithAProblemIsToldBesideTheDock) {
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
+    write("Folder/a.txt", "old a");
+    write("a.txt", "new a");
+    write("b.txt", "new b");
+    struct Prompt final : DockFolderConflictQueue::Prompt {};
+    store->drops().folderConflicts().setPresenter(
+        scheduler, [&](const zavorovu::Uuid&, const DockFolderConflict&, const std::optional<WindowOpeningOrigin>&,
+                       std::function<void(const DockFolderDecision&)> answer) {
+            // While the user decides, the other dropped file goes away.
+            std::filesystem::remove(path("b.txt"));
+            scheduler.post([answer] { answer({zavorovu::FolderDropChoice::skip, false}); });
+            return std::make_unique<Prompt>();
+        });
+    const DockDropTicket ticket = *zone(1, 0).fileTicket();
+    store->setMessage("said before");
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt"), path("b.txt")}, ticket));
+    store->setMessage("said meanwhile");
+    for (int round = 0; round < 16; ++round) {
+        fileQueue.drain();
+        scheduler.advance(0);
+    }
+    const std::string told = store->message();
+    EXPECT_TRUE(told.starts_with("已移动 0 个项目。跳过 1 个项目。b.txt：")) << told;
+    ASSERT_TRUE(store->drops().dockApplicationDropFeedback());
+    EXPECT_EQ(store->drops().dockApplicationDropFeedback()->message, told);
+    EXPECT_EQ(store->drops().dockApplicationDropFeedback()->item, ticket.before);
+    EXPECT_EQ(read("Folder/a.txt"), "old a");
+    EXPECT_EQ(read("a.txt"), "new a");
 }
 
 // The files of a drop are moved by the Dock after the drop returns: the drag source

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <map>
 
+#include <unistd.h>
+
 #include <QTemporaryDir>
 
 #include "VeskaDock/shell/FreedesktopTrash.h"
@@ -151,6 +153,63 @@ TEST_F(FreedesktopTrashTest, MovesTheFolderBesideItsInfo) {
     EXPECT_EQ(trash().moveToTrash(path("data/Wharf line")).outcome, Outcome::moved);
     EXPECT_TRUE(std::filesystem::exists(path("Trash/files/Wharf line.2")));
     EXPECT_TRUE(std::filesystem::exists(path("Trash/info/Wharf line.2.trashinfo")));
+}
+
+// An item on another volume goes to that volume's own Trash, one folder per user made
+// for that user alone, its info naming it from the volume's top; a folder of that name
+// that is a link, or not the user's, is refused and the item stays.
+TEST_F(FreedesktopTrashTest, AnItemOnAnotherVolumeGoesToThatVolumesTrash) {
+    const std::string top = path("volume");
+    std::filesystem::create_directories(top + "/Photos");
+    std::ofstream(top + "/Photos/a b.jpg") << "jpeg";
+    const unsigned uid = static_cast<unsigned>(::getuid());
+    const auto onVolume = [&](const std::string& item) -> std::optional<std::string> {
+        if (item.starts_with(top + "/")) return top;
+        return std::nullopt;
+    };
+    FreedesktopTrash volumes(
+        zavorovu::StorageFiles(fileSystem, uuids), path("Trash"), [] { return std::string("2026-12-27T04:05:06"); },
+        onVolume, uid);
+    EXPECT_EQ(volumes.moveToTrash(top + "/Photos/a b.jpg").outcome, Outcome::moved);
+    const std::string trash = top + "/.Trash-" + std::to_string(uid);
+    EXPECT_EQ(read("volume/.Trash-" + std::to_string(uid) + "/files/a b.jpg"), "jpeg");
+    EXPECT_EQ(read("volume/.Trash-" + std::to_string(uid) + "/info/a b.jpg.trashinfo"),
+              "[Trash Info]\nPath=Photos/a%20b.jpg\nDeletionDate=2026-12-27T04:05:06\n");
+    EXPECT_EQ(std::filesystem::status(trash).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    EXPECT_FALSE(std::filesystem::exists(path("Trash")));
+
+    // Elsewhere, the home Trash.
+    std::filesystem::create_directories(path("data"));
+    EXPECT_EQ(volumes.moveToTrash(path("data")).outcome, Outcome::moved);
+    EXPECT_TRUE(std::filesystem::exists(path("Trash/files/data")));
+
+    std::filesystem::remove_all(trash);
+    std::filesystem::create_directories(path("elsewhere"));
+    std::filesystem::create_directory_symlink(path("elsewhere"), trash);
+    std::ofstream(top + "/b.txt") << "b";
+    EXPECT_EQ(volumes.moveToTrash(top + "/b.txt").outcome, Outcome::failed);
+    EXPECT_TRUE(std::filesystem::exists(top + "/b.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(path("elsewhere")));
+}
+
+// The mount point of a path from the mount table: the longest that holds it, on whole
+// components, escapes read.
+TEST(FreedesktopTrashVolumes, TheMountPointOfAPathIsTheLongestThatHoldsIt) {
+    const std::string table =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "30 22 8:17 / /media/usb rw shared:2 - vfat /dev/sdb1 rw\n"
+        "31 22 8:33 / /media/usb\\040key rw shared:3 - vfat /dev/sdc1 rw\n"
+        "broken line\n";
+    struct Case {
+        std::string path;
+        std::optional<std::string> mount;
+    } cases[] = {
+        {"/media/usb/a.txt", "/media/usb"},         {"/media/usb", "/media/usb"}, {"/media/usbstick/a.txt", "/"},
+        {"/media/usb key/a.txt", "/media/usb key"}, {"/home/a.txt", "/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FreedesktopTrash::mountPointOf(c.path, table), c.mount) << c.path;
+    EXPECT_EQ(FreedesktopTrash::mountPointOf("/a", "nothing here"), std::nullopt);
 }
 
 TEST_F(FreedesktopTrashTest, MissingAndFailedMoves) {

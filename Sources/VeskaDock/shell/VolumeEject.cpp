@@ -1,0 +1,34 @@
+#include "VeskaDock/shell/VolumeEject.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include "VeskaDock/drops/DockTrashDrop.h"
+#include "VeskaDock/shell/FreedesktopTrash.h"
+#include "ZavoRovu/localization/Localization.h"
+
+namespace veskadock::VolumeEject {
+
+bool isVolume(const zavorovu::StorageFiles& files, const std::string& path) {
+    const auto table = FreedesktopTrash::mountTable(files);
+    return table && DockTrashDrop::isMountPoint(path, *table);
+}
+
+std::optional<std::string> eject(const std::string& volume) {
+    QProcess gio;
+    gio.setProcessChannelMode(QProcess::SeparateChannels);
+    // An argument list: the path reaches gio as it is, never through a shell.
+    gio.start(QStringLiteral("gio"), {QStringLiteral("mount"), QStringLiteral("-u"), QString::fromStdString(volume)});
+    if (!gio.waitForStarted(5000)) return zavorovu::L("没有可用的卸载工具。");
+    if (!gio.waitForFinished(30000)) {
+        gio.kill();
+        gio.waitForFinished(1000);
+        return zavorovu::L("卸载没有在 30 秒内完成。");
+    }
+    if (gio.exitStatus() == QProcess::NormalExit && gio.exitCode() == 0) return std::nullopt;
+    std::string reason = QString::fromLocal8Bit(gio.readAllStandardError()).trimmed().toStdString();
+    if (reason.empty()) reason = zavorovu::L("卷正在使用中。");
+    return reason;
+}
+
+}  // namespace veskadock::VolumeEject
