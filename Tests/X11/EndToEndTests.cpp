@@ -3882,7 +3882,11 @@ TEST_F(EndToEndSwitcherTest, TheWatchdogGivesOpenboxItsAltTabBackAfterTheApplica
 // in the words of this desktop.
 class EndToEndSwitcherTipTest : public EndToEndSwitcherTest {
 protected:
-    EndToEndSwitcherTipTest() { writeConfig(standardConfig()); }
+    EndToEndSwitcherTipTest() {
+        written = savedForm(standardConfig());
+        written.preferences.erase(std::string(zavorovu::PreferenceKeys::displaySwitcherCoachShown));
+        writeDataFolder(root(), written);
+    }
 };
 
 TEST_F(EndToEndSwitcherTipTest, TheTipOffersAltTabBesideADockOnce) {

@@ -7,11 +7,15 @@
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/model/ConfigCoding.h"
+#include "ZavoRovu/model/PreferenceKeys.h"
 
 namespace platform::test {
 
-// A configuration as the application would have saved it: migrated and validated.
+// A configuration as the application would have saved it: migrated and validated, and
+// past the switcher's one-time tip, which would otherwise come over the bottom Dock two
+// seconds after the start, in the middle of whatever a test does there.
 inline zavorovu::AppConfig savedForm(zavorovu::AppConfig config) {
+    config.preferences.try_emplace(std::string(zavorovu::PreferenceKeys::displaySwitcherCoachShown), "1");
     config.applyNativeAppearanceMigration();
     config.applyNativeSpacingMigration();
     config.applyWorkAreaMigration();
