@@ -395,6 +395,7 @@ TEST_F(BrowserProfileEndToEndTest, ARunningBrowsersMenuListsItsWindowsAndOpensAP
                                             client.open("gamma", 360, 240, "Gamma")};
     ASSERT_EQ(client.command("minimize beta"), "ok");
     writeConfig();
+    minimizeIntoApplications(root());
     launch();
     if (HasFatalFailure()) return;
     const auto main = icon(primaryRoot, "main-icon-drawn");

@@ -196,6 +196,7 @@ TEST_F(DockCoordinatorTest, AChangeOfTheRunningApplicationsEndsTheDropsOfAnInsta
         d.displayIDs = {"A"};
         d.items.emplace_back(zavorovu::ItemKind::app, "Mail", "/wharfline-test/applications/Mail.desktop",
                              zavorovu::ItemsMode::separate, uuids);
+        d.items.emplace_back(zavorovu::ItemKind::runningApps, "Running", "", zavorovu::ItemsMode::separate, uuids);
     }}));
     settle();
     const auto windows = test::windowActions(scheduler, platform, fileSystem, directory);
@@ -217,6 +218,10 @@ TEST_F(DockCoordinatorTest, AChangeOfTheRunningApplicationsEndsTheDropsOfAnInsta
         ticket.dock = store->config().docks[0].id;
         ticket.dynamicApplication = application;
         ticket.dynamicSource = store->config().docks[0].items.back().id;
+        const zavorovu::DockItem receiver(zavorovu::ItemKind::app, name, application->bundlePath().value_or(""),
+                                          zavorovu::ItemsMode::separate, uuids);
+        ticket.dynamic = DockDynamicDropSnapshot::capture(store->config().docks[0], *ticket.dynamicSource, receiver,
+                                                          std::nullopt, *application);
         ticket.pin = false;
         ticket.editRevision = store->editing().dockEditRevision();
         ASSERT_TRUE(drops.acceptsDockDrop(ticket));
