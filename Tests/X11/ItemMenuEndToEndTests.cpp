@@ -28,6 +28,7 @@
 #include "Platform/linux/ProcessInfo.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
+#include "X11/EndToEndEvidence.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
@@ -191,39 +192,18 @@ protected:
 
     QImage grab() { return grabRoot(desktop.connection()); }
 
-    std::string screenshot(const std::string& what) {
-        std::filesystem::create_directories(artifacts);
-        const std::string path = std::string(artifacts) + "/" + testName() + "-" + what + ".png";
-        EXPECT_TRUE(grab().save(QString::fromStdString(path))) << path;
-        return path;
-    }
+    std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
 
     template <class Condition>
     ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        if (waitUntil(condition, timeout)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << what << " (screen kept in " << screenshot(what) << ")";
+        return evidence::eventually(
+            what, condition, [this] { return grab(); }, timeout);
     }
 
     // The pixels of one colour inside an area of the root: their bounding box, when enough
     // of them are there to be an icon.
     static std::optional<Rect> painted(const QImage& shot, const Rect& area, const QColor& colour) {
-        int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1, count = 0;
-        const int x0 = std::max(0, int(area.minX())), x1 = std::min(shot.width(), int(area.maxX()));
-        const int y0 = std::max(0, int(area.minY())), y1 = std::min(shot.height(), int(area.maxY()));
-        for (int y = y0; y < y1; y += 2)
-            for (int x = x0; x < x1; x += 2) {
-                const QColor seen = shot.pixelColor(x, y);
-                if (std::abs(seen.red() - colour.red()) > 10 || std::abs(seen.green() - colour.green()) > 10 ||
-                    std::abs(seen.blue() - colour.blue()) > 10)
-                    continue;
-                ++count;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        if (count < 150) return std::nullopt;
-        return Rect{double(left), double(top), double(right - left + 1), double(bottom - top + 1)};
+        return evidence::painted(shot, area, colour);
     }
 
     // Where an icon is drawn on one display once it rests there (the Dock slides in at

@@ -25,6 +25,7 @@
 #include "Platform/ReportedFailures.h"
 #include "Platform/linux/X11Desktop.h"
 #include "Platform/linux/XcbConnection.h"
+#include "X11/EndToEndEvidence.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
@@ -112,17 +113,12 @@ protected:
 
     QImage grab() { return grabRoot(desktop.connection()); }
 
-    std::string screenshot(const std::string& what) {
-        std::filesystem::create_directories(artifacts);
-        const std::string path = std::string(artifacts) + "/" + testName() + "-" + what + ".png";
-        EXPECT_TRUE(grab().save(QString::fromStdString(path))) << path;
-        return path;
-    }
+    std::string screenshot(const std::string& what) { return evidence::keep(grab(), what); }
 
     template <class Condition>
     ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
-        if (waitUntil(condition, timeout)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << what << " (screen kept in " << screenshot(what) << ")";
+        return evidence::eventually(
+            what, condition, [this] { return grab(); }, timeout);
     }
 
     static bool near(QColor seen, QColor colour) {
