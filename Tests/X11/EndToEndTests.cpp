@@ -4541,6 +4541,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 
 #include "EndToEndEditingTests.inc"
 #include "EndToEndApplicationDropTests.inc"
+#include "EndToEndStackBrowserTests.inc"
 
 }  // namespace
 }  // namespace platform::test

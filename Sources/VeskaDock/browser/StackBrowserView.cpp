@@ -20,6 +20,7 @@
 #include "Platform/Workspace.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/browser/BrowserClipboard.h"
+#include "VeskaDock/browser/BrowserCommands.h"
 #include "VeskaDock/browser/BrowserOpenWith.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/StackBrowserGeometry.h"
@@ -92,6 +93,22 @@ public:
         return QRectF(r.x, r.y - scroll_, r.w, r.h);
     }
 
+    // Where an entry's icon and name are drawn in its cell.
+    std::pair<QRectF, QRectF> parts(const QRectF& cell) const {
+        const std::string layout = browser_.layoutWord();
+        if (layout == "grid") {
+            const double side = iconSize();
+            const QRectF icon(cell.center().x() - side / 2, cell.top() + 6, side, side);
+            return {icon, QRectF(cell.left() + 2, icon.bottom() + 4, cell.width() - 4, 30)};
+        }
+        if (layout == "list") {
+            const QRectF icon(cell.left() + 4, cell.top() + 3, 22, 22);
+            return {icon, QRectF(icon.right() + 8, cell.top(), cell.width() - 38, cell.height())};
+        }
+        const QRectF icon(cell.left() + 8, cell.top() + 6, 40, 40);
+        return {icon, QRectF(icon.right() + 10, cell.top(), cell.width() - 64, cell.height())};
+    }
+
     void reset() {
         scroll_ = 0;
         update();
@@ -117,16 +134,8 @@ protected:
             if (cell.bottom() < 0 || cell.top() > height()) continue;
             const auto& entry = entries[index];
             const bool selected = selection.contains(entry.path);
-            QRectF icon;
-            QRectF name;
-            if (layout == "grid") {
-                const double side = iconSize();
-                icon = QRectF(cell.center().x() - side / 2, cell.top() + 6, side, side);
-                name = QRectF(cell.left() + 2, icon.bottom() + 4, cell.width() - 4, 30);
-            } else if (layout == "list") {
-                icon = QRectF(cell.left() + 4, cell.top() + 3, 22, 22);
-                name = QRectF(icon.right() + 8, cell.top(), cell.width() - 38, cell.height());
-            } else {
+            const auto [icon, name] = parts(cell);
+            if (layout == "fan") {
                 // A fan row: a plate the next row half covers, its icon at the left.
                 QPainterPath plate;
                 plate.addRoundedRect(cell.adjusted(0, 2, 0, -2), 10, 10);
@@ -136,8 +145,6 @@ protected:
                 rim.setAlphaF(0.12);
                 painter.setPen(QPen(rim, 0.5));
                 painter.drawPath(plate);
-                icon = QRectF(cell.left() + 8, cell.top() + 6, 40, 40);
-                name = QRectF(icon.right() + 10, cell.top(), cell.width() - 64, cell.height());
             }
             if (selected) {
                 QPainterPath mark;
@@ -198,6 +205,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override {
         const double content = contentHeight();
         scroll_ = std::clamp(scroll_ - event->angleDelta().y() / 2.0, 0.0, std::max(0.0, content - height()));
+        browser_.placeRenameField();
         update();
     }
 
@@ -222,8 +230,11 @@ protected:
             case Qt::Key_Space: browser_.togglePreview(); return;
             case Qt::Key_Return:
             case Qt::Key_Enter:
+                // The grid moves and opens by keys; the fan and the list rename.
+                if (layout != "grid") return browser_.command("rename");
                 if (const auto current = first()) browser_.open(entries[*current]);
                 return;
+            case Qt::Key_F2: browser_.command("rename"); return;
             default:
                 // Typing in the entries searches.
                 if (const QString typed = event->text(); !typed.isEmpty() && typed.at(0).isPrint()) {
@@ -238,6 +249,7 @@ protected:
             const QRectF shown = frame(*next);
             if (shown.top() < 0) scroll_ += shown.top();
             if (shown.bottom() > height()) scroll_ += shown.bottom() - height();
+            browser_.placeRenameField();
             update();
         }
     }
@@ -264,6 +276,39 @@ private:
     StackBrowserView& browser_;
     double scroll_ = 0;
 };
+
+namespace {
+
+// The name of an entry being renamed, typed over it: Return answers, Escape or leaving
+// the field cancels, and it answers at most once.
+class RenameField final : public QLineEdit {
+public:
+    explicit RenameField(QWidget* parent) : QLineEdit(parent) { setObjectName(QStringLiteral("StackBrowserRename")); }
+    void onDone(std::function<void(std::optional<QString>)> done) { done_ = std::move(done); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: finish(text()); return;
+            case Qt::Key_Escape: finish(std::nullopt); return;
+            default: QLineEdit::keyPressEvent(event);
+        }
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        finish(std::nullopt);
+    }
+
+private:
+    void finish(std::optional<QString> typed) {
+        if (auto done = std::exchange(done_, nullptr)) done(std::move(typed));
+    }
+
+    std::function<void(std::optional<QString>)> done_;
+};
+
+}  // namespace
 
 StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, zavorovu::Uuid dockID,
                                    Placement placement, PanelState* panel, std::function<void()> closed)
@@ -355,12 +400,34 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     // Pictures that arrive later (decoded off the main thread) are drawn as they come.
     if (services_.icons) artwork_ = services_.icons->observeArtwork([this](const std::string&) { area_->update(); });
 
+    if (services_.actions) {
+        const QPointer<StackBrowserView> self(this);
+        BrowserCommands::Browser browser;
+        browser.dock = dockID_;
+        browser.item = item_.id;
+        browser.directory = [self]() -> std::optional<std::string> { return self ? self->directory() : std::nullopt; };
+        browser.askName = [self](const std::string& path, std::function<void(std::string)> answer) {
+            if (self) self->askName(path, std::move(answer));
+        };
+        browser.fileRenamed = [self](const std::string& from, const std::string& to) {
+            if (self) self->model_->fileRenamed(from, to);
+        };
+        browser.reload = [self] {
+            if (self) self->reload();
+        };
+        commands_ =
+            std::make_unique<BrowserCommands>(services_.store, *services_.actions, BrowserClipboardContext{},
+                                              BrowserInteractionContext::system(false), nullptr, std::move(browser));
+    }
+
     reload();
     relayout();
     area_->setFocus();
 }
 
 StackBrowserView::~StackBrowserView() {
+    // Before anything it answers to goes.
+    delete renameField_.data();
     for (const auto& connection : connections_) QObject::disconnect(connection);
     model_->stop();
     if (token_ && panel_)
@@ -469,12 +536,79 @@ void StackBrowserView::showMenu(QPoint global) {
         QObject::connect(duplicate, &QAction::triggered, this, [actions, paths, reloaded] {
             actions->enqueueDuplicate(paths, [reloaded](std::vector<std::string>) { reloaded(); });
         });
+        QAction* rename = menu.addAction(QString::fromStdString(L("重新命名…")));
+        rename->setEnabled(paths.size() == 1);
+        QObject::connect(rename, &QAction::triggered, this, [this] { command("rename"); });
         QAction* compress = menu.addAction(QString::fromStdString(L("压缩")));
         compress->setEnabled(any);
         QObject::connect(compress, &QAction::triggered, this,
                          [actions, paths, reloaded] { actions->compress(paths, reloaded); });
     }
     menu.exec(global);
+}
+
+QLineEdit* StackBrowserView::renameField() const { return renameField_; }
+
+void StackBrowserView::command(const std::string& word) {
+    const std::vector<std::string> paths = selectedPaths();
+    if (!commands_ || (word == "rename" && paths.size() != 1)) return;
+    commands_->command(word, paths);
+}
+
+void StackBrowserView::askName(const std::string& path, std::function<void(std::string)> answer) {
+    // A field already open gives way without answering.
+    if (QLineEdit* earlier = std::exchange(renameField_, nullptr)) {
+        earlier->hide();
+        earlier->deleteLater();
+    }
+    const QString name = QString::fromStdString(zavorovu::paths::lastComponent(path));
+    auto* field = new RenameField(area_);
+    field->onDone([this, field, name, answer = std::move(answer)](std::optional<QString> typed) {
+        // Gone at once, so a second key never reaches it; deleted once its event is over.
+        field->hide();
+        field->deleteLater();
+        if (renameField_ != field) return;
+        renameField_ = nullptr;
+        renaming_.clear();
+        area_->setFocus();
+        // The same name again renames nothing.
+        if (typed && *typed != name) answer(typed->toStdString());
+    });
+    field->setText(name);
+    // The name without its extension is selected, ready to be typed over.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool folder =
+        std::any_of(model_->entries().begin(), model_->entries().end(),
+                    [&](const zavorovu::BrowserEntry& entry) { return entry.path == path && entry.directory; });
+    field->setSelection(0, dot > 0 && !folder ? dot : name.size());
+    renameField_ = field;
+    renaming_ = path;
+    placeRenameField();
+    if (!renameField_) return;
+    field->show();
+    field->setFocus();
+}
+
+void StackBrowserView::placeRenameField() {
+    if (!renameField_) return;
+    const auto& entries = model_->entries();
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const zavorovu::BrowserEntry& entry) { return entry.path == renaming_; });
+    if (found == entries.end()) {
+        // The entry went away meanwhile: nothing left to rename.
+        QLineEdit* field = std::exchange(renameField_, nullptr);
+        renaming_.clear();
+        const bool focused = field->hasFocus();
+        field->hide();
+        field->deleteLater();
+        if (focused) area_->setFocus();
+        return;
+    }
+    const QRectF name = area_->parts(area_->frame(static_cast<std::size_t>(found - entries.begin()))).second;
+    const int height = std::max(renameField_->sizeHint().height(), 24);
+    renameField_->setGeometry(QRect(static_cast<int>(name.left()) - 4,
+                                    static_cast<int>(name.center().y() - height / 2.0),
+                                    static_cast<int>(name.width()) + 4, height));
 }
 
 void StackBrowserView::togglePreview() {
@@ -605,6 +739,7 @@ void StackBrowserView::relayout() {
     layout()->invalidate();
     layout()->activate();
     place();
+    placeRenameField();
     area_->update();
 }
 

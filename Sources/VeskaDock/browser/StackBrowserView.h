@@ -29,6 +29,7 @@ class Workspace;
 
 namespace veskadock {
 
+class BrowserCommands;
 class DockStore;
 class FileActions;
 class FolderWatcher;
@@ -91,6 +92,11 @@ public:
     std::vector<std::string> selectedPaths() const;
     // The context menu of the selection, at a global point of the screen.
     void showMenu(QPoint global);
+    // A file verb on the selection, in the order shown ("rename" only with exactly one
+    // entry selected); nothing without the file verbs.
+    void command(const std::string& word);
+    // The name field over the entry being renamed, while it shows.
+    QLineEdit* renameField() const;
     // Shows the first selected entry in the preview window beside the browser, or closes
     // the one that shows: a picture, the beginning of a text, else its icon and name.
     void togglePreview();
@@ -104,10 +110,16 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    friend class StackFileArea;
+
     void configChanged();
     void relayout();
     void place();
     void refreshTexts();
+    // Shows the name field over the entry of `path`; Return answers, Escape or leaving
+    // it cancels.
+    void askName(const std::string& path, std::function<void(std::string)> answer);
+    void placeRenameField();
 
     Services services_;
     zavorovu::DockItem item_;
@@ -133,6 +145,9 @@ private:
     std::vector<QMetaObject::Connection> connections_;
     platform::ScopedCancellable artwork_;
     QPointer<QWidget> preview_;
+    std::unique_ptr<BrowserCommands> commands_;
+    QPointer<QLineEdit> renameField_;
+    std::string renaming_;
 };
 
 }  // namespace veskadock

@@ -1,9 +1,16 @@
 #include "VeskaDock/browser/StackBrowserView.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
+#include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/InotifyFolderWatcher.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
+#include "ZavoRovu/browser/BrowserFiles.h"
+#include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/StackOptions.h"
 
 namespace veskadock {
@@ -25,6 +32,11 @@ protected:
         config.docks[0].items = {folder};
         writeSettled(config.validated());
         store = makeStore();
+        makeBrowser(nullptr);
+    }
+
+    void makeBrowser(FileActions* actions) {
+        browser.reset();
         const zavorovu::DockConfig& dock = store->config().docks[0];
         browser =
             std::make_unique<StackBrowserView>(StackBrowserView::Services{*store,
@@ -35,10 +47,15 @@ protected:
                                                                           desktop.displays(),
                                                                           zavorovu::FileSystem::system(),
                                                                           nullptr,
-                                                                          nullptr,
+                                                                          actions,
                                                                           {}},
                                                dock.items[0], dock.id, StackBrowserView::Placement{}, nullptr, [] {});
         settle();
+    }
+
+    static void press(QWidget* target, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &down);
     }
 
     // Runs what the store's announcements, the reads and their results set going, until
@@ -101,6 +118,70 @@ TEST_F(StackBrowserViewTest, AFolderEntryIsEnteredAndBackReturns) {
     settle();
     EXPECT_EQ(browser->directory(), path("work"));
     EXPECT_EQ(names(), (std::vector<std::string>{"inner", "a.txt"}));
+}
+
+// Return over a fan or a list names the one selected entry anew in a field over it; a
+// name that is taken or no name leaves the file as it was and says why; Escape changes
+// nothing. In the grid, Return opens.
+TEST_F(StackBrowserViewTest, ReturnRenamesInTheFanAndTheListAndOpensInTheGrid) {
+    platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
+    FileActions actions(*store, files);
+    const zavorovu::Uuid dock = store->config().docks[0].id, item = store->config().docks[0].items[0].id;
+    for (const char* layout : {"fan", "list"}) {
+        SCOPED_TRACE(layout);
+        store->editItem(dock, item, [&](DockItem& edited) { edited.options["layout"] = layout; });
+        makeBrowser(&actions);
+        ASSERT_EQ(browser->layoutWord(), layout);
+        auto* area = browser->findChild<QWidget*>(QStringLiteral("StackFileArea"));
+        ASSERT_TRUE(area);
+        const std::string before = path("work/a.txt");
+        browser->model().setSelection({before});
+
+        press(area, Qt::Key_Return);
+        QLineEdit* field = browser->renameField();
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), "a.txt");
+        EXPECT_EQ(field->selectedText(), "a") << "the name without its extension, ready to be typed over";
+        press(field, Qt::Key_Escape);
+        EXPECT_FALSE(browser->renameField());
+
+        const struct {
+            const char* typed;
+            std::string_view message;
+        } refused[] = {{"inner", zavorovu::BrowserTexts::nameTaken},
+                       {"x/y", zavorovu::BrowserTexts::invalidName},
+                       {"", zavorovu::BrowserTexts::invalidName}};
+        for (const auto& [typed, message] : refused) {
+            store->setMessage("");
+            press(area, Qt::Key_Return);
+            ASSERT_TRUE(browser->renameField());
+            browser->renameField()->setText(QString::fromUtf8(typed));
+            press(browser->renameField(), Qt::Key_Return);
+            settle();
+            EXPECT_EQ(store->message(), zavorovu::L(message)) << typed;
+            EXPECT_EQ(read("work/a.txt"), "a") << typed;
+        }
+
+        press(area, Qt::Key_Return);
+        browser->renameField()->setText("renamed.txt");
+        press(browser->renameField(), Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(browser->renameField());
+        EXPECT_EQ(read("work/renamed.txt"), "a");
+        EXPECT_EQ(browser->model().selection(), std::set<std::string>{path("work/renamed.txt")});
+        EXPECT_EQ(names(), (std::vector<std::string>{"renamed.txt", "inner"}));
+        std::filesystem::rename(path("work/renamed.txt"), before);
+        settle();
+    }
+
+    store->editItem(dock, item, [&](DockItem& edited) { edited.options["layout"] = "grid"; });
+    makeBrowser(&actions);
+    browser->model().setSelection({path("work/a.txt")});
+    press(browser->findChild<QWidget*>(QStringLiteral("StackFileArea")), Qt::Key_Return);
+    EXPECT_FALSE(browser->renameField());
+    const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].argument, " " + path("work/a.txt"));
 }
 
 }  // namespace
