@@ -22,6 +22,7 @@
 #include "VeskaDock/browser/BrowserClipboard.h"
 #include "VeskaDock/browser/BrowserCommands.h"
 #include "VeskaDock/browser/BrowserOpenWith.h"
+#include "VeskaDock/browser/BrowserPaste.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/StackBrowserGeometry.h"
 #include "VeskaDock/store/DockLookup.h"
@@ -135,6 +136,9 @@ protected:
             const auto& entry = entries[index];
             const bool selected = selection.contains(entry.path);
             const auto [icon, name] = parts(cell);
+            // A cut entry is drawn faded until it is pasted or the cut ends.
+            const BrowserCutSession* cut = browser_.services().cutSession;
+            painter.setOpacity(cut && cut->paths().contains(entry.path) ? 0.45 : 1.0);
             if (layout == "fan") {
                 // A fan row: a plate the next row half covers, its icon at the left.
                 QPainterPath plate;
@@ -214,7 +218,36 @@ protected:
         const std::string layout = browser_.layoutWord();
         const long across = layout == "grid" ? columns() : 1;
         long step = 0;
+        // The file verbs' keys.
+        const auto modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::AltModifier) ||
+            modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            const bool control = modifiers == Qt::ControlModifier;
+            switch (event->key()) {
+                case Qt::Key_C: return browser_.command(control ? "copy" : "copyPath");
+                case Qt::Key_X:
+                    if (control) return browser_.command("cut");
+                    break;
+                case Qt::Key_D:
+                    if (control) return browser_.command("duplicate");
+                    break;
+                case Qt::Key_V:
+                    if (control) return browser_.pasteClipboard();
+                    break;
+                case Qt::Key_A:
+                    if (control) {
+                        std::set<std::string> all;
+                        for (const auto& entry : entries) all.insert(entry.path);
+                        browser_.model().setSelection(std::move(all));
+                        update();
+                        return;
+                    }
+                    break;
+                default: break;
+            }
+        }
         switch (event->key()) {
+            case Qt::Key_Delete: browser_.command("trash"); return;
             case Qt::Key_Down: step = (event->modifiers() & Qt::ControlModifier) ? 0 : across; break;
             case Qt::Key_Up:
                 if (event->modifiers() & Qt::ControlModifier) return browser_.back();
@@ -377,6 +410,39 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     footer->addWidget(fileManager_);
     column->addLayout(footer);
 
+    // The Trash question, asked in the browser: a window of its own would close it.
+    trashQuestion_ = new QWidget(this);
+    trashQuestion_->setObjectName(QStringLiteral("StackBrowserTrashQuestion"));
+    auto* question = new QHBoxLayout(trashQuestion_);
+    question->setContentsMargins(0, 0, 0, 0);
+    trashText_ = new QLabel(trashQuestion_);
+    trashText_->setWordWrap(true);
+    question->addWidget(trashText_, 1);
+    auto* keep = new QPushButton(QString::fromStdString(L("取消")), trashQuestion_);
+    QObject::connect(keep, &QPushButton::clicked, this, [this] {
+        trashing_.clear();
+        trashQuestion_->hide();
+        relayout();
+        area_->setFocus();
+    });
+    auto* move = new QPushButton(QString::fromStdString(L("移到废纸篓")), trashQuestion_);
+    move->setObjectName(QStringLiteral("StackBrowserTrashConfirm"));
+    move->setAutoDefault(true);
+    QObject::connect(move, &QPushButton::clicked, this, [this] {
+        const std::vector<std::string> paths = std::exchange(trashing_, {});
+        trashQuestion_->hide();
+        relayout();
+        area_->setFocus();
+        if (paths.empty() || !services_.actions) return;
+        services_.actions->enqueueTrash(paths, [self = QPointer<StackBrowserView>(this)] {
+            if (self) self->reload();
+        });
+    });
+    question->addWidget(keep);
+    question->addWidget(move);
+    trashQuestion_->hide();
+    column->addWidget(trashQuestion_);
+
     message_ = new QLabel(this);
     message_->setWordWrap(true);
     column->addWidget(message_);
@@ -397,6 +463,9 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     connections_.push_back(QObject::connect(&services_.store, &DockStore::messageChanged, this,
                                             [later] { later("browser.message", &StackBrowserView::refreshTexts); }));
 
+    if (services_.cutSession)
+        connections_.push_back(QObject::connect(services_.cutSession, &BrowserCutSession::pathsChanged, this,
+                                                [this](const std::set<std::string>&) { area_->update(); }));
     // Pictures that arrive later (decoded off the main thread) are drawn as they come.
     if (services_.icons) artwork_ = services_.icons->observeArtwork([this](const std::string&) { area_->update(); });
 
@@ -409,15 +478,23 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
         browser.askName = [self](const std::string& path, std::function<void(std::string)> answer) {
             if (self) self->askName(path, std::move(answer));
         };
+        browser.reveal = [self](const std::vector<std::string>& paths) {
+            if (self) self->reveal(paths);
+        };
+        browser.trashSelection = [self](const std::vector<std::string>& paths) {
+            if (!self) return;
+            self->model_->setSelection(std::set<std::string>(paths.begin(), paths.end()));
+            self->trashSelection();
+        };
         browser.fileRenamed = [self](const std::string& from, const std::string& to) {
             if (self) self->model_->fileRenamed(from, to);
         };
         browser.reload = [self] {
             if (self) self->reload();
         };
-        commands_ =
-            std::make_unique<BrowserCommands>(services_.store, *services_.actions, BrowserClipboardContext{},
-                                              BrowserInteractionContext::system(false), nullptr, std::move(browser));
+        commands_ = std::make_unique<BrowserCommands>(
+            services_.store, *services_.actions, BrowserClipboardContext{services_.pasteboard, {}},
+            BrowserInteractionContext::system(false), services_.cutSession, std::move(browser));
     }
 
     reload();
@@ -496,9 +573,13 @@ void StackBrowserView::showMenu(QPoint global) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("StackBrowserMenu"));
     const bool any = !paths.empty();
-    QAction* open = menu.addAction(QString::fromStdString(L("打开")));
-    open->setEnabled(any);
-    QObject::connect(open, &QAction::triggered, this, [this, paths] {
+    const auto add = [&](const char* title, bool enabled, std::function<void()> chosen) {
+        QAction* action = menu.addAction(QString::fromStdString(L(title)));
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, this, std::move(chosen));
+        return action;
+    };
+    add("打开", any, [this, paths] {
         for (const auto& entry : model_->entries())
             if (std::find(paths.begin(), paths.end(), entry.path) != paths.end()) this->open(entry);
     });
@@ -526,23 +607,27 @@ void StackBrowserView::showMenu(QPoint global) {
         });
     }
     with->setEnabled(any);
-    if (services_.actions) {
+    add("快速查看", any, [this] { showPreview(); });
+    add("在访达中显示", any, [this, paths] { reveal(paths); });
+    // The file verbs need the file queue; copy, cut and paste the clipboard too.
+    if (commands_) {
+        const auto verb = [this](const char* word) { return [this, word] { command(word); }; };
+        if (services_.pasteboard) {
+            add("复制", any, verb("copy"));
+            add("剪切", any, verb("cut"));
+            add("拷贝路径", any, verb("copyPath"));
+        }
+        add("创建副本", any, verb("duplicate"));
+        add("重新命名…", paths.size() == 1, verb("rename"));
         FileActions* actions = services_.actions;
-        const auto reloaded = [self = QPointer<StackBrowserView>(this)] {
-            if (self) self->reload();
-        };
-        QAction* duplicate = menu.addAction(QString::fromStdString(L("创建副本")));
-        duplicate->setEnabled(any);
-        QObject::connect(duplicate, &QAction::triggered, this, [actions, paths, reloaded] {
-            actions->enqueueDuplicate(paths, [reloaded](std::vector<std::string>) { reloaded(); });
+        add("压缩", any, [actions, paths, self = QPointer<StackBrowserView>(this)] {
+            actions->compress(paths, [self] {
+                if (self) self->reload();
+            });
         });
-        QAction* rename = menu.addAction(QString::fromStdString(L("重新命名…")));
-        rename->setEnabled(paths.size() == 1);
-        QObject::connect(rename, &QAction::triggered, this, [this] { command("rename"); });
-        QAction* compress = menu.addAction(QString::fromStdString(L("压缩")));
-        compress->setEnabled(any);
-        QObject::connect(compress, &QAction::triggered, this,
-                         [actions, paths, reloaded] { actions->compress(paths, reloaded); });
+        add("移到废纸篓…", any, verb("trash"));
+        if (!directory()) add("移除引用", any, verb("remove"));
+        if (services_.pasteboard) add("粘贴", canPaste(), [this] { pasteClipboard(); });
     }
     menu.exec(global);
 }
@@ -609,6 +694,48 @@ void StackBrowserView::placeRenameField() {
     renameField_->setGeometry(QRect(static_cast<int>(name.left()) - 4,
                                     static_cast<int>(name.center().y() - height / 2.0),
                                     static_cast<int>(name.width()) + 4, height));
+}
+
+void StackBrowserView::trashSelection() {
+    trashing_ = selectedPaths();
+    if (trashing_.empty() || !services_.actions) return;
+    const std::string count = zavorovu::decimal::formatInteger(static_cast<std::int64_t>(trashing_.size()));
+    trashText_->setText(
+        QString::fromStdString(LF("将 %@ 个项目移到废纸篓？", count) + "\n" + L("这些是原文件，可从系统废纸篓恢复。")));
+    trashQuestion_->show();
+    relayout();
+    trashQuestion_->findChild<QPushButton*>(QStringLiteral("StackBrowserTrashConfirm"))->setFocus();
+}
+
+bool StackBrowserView::canPaste() const {
+    return services_.pasteboard && BrowserClipboard::canPasteFiles(*services_.pasteboard);
+}
+
+void StackBrowserView::pasteClipboard() {
+    if (!services_.pasteboard || !services_.actions) return;
+    BrowserPasteTarget target = BrowserPasteReferences{dockID_, item_.id};
+    if (const auto folder = directory()) target = BrowserPasteFolder{*folder};
+    BrowserPaste::perform(*services_.pasteboard, target, services_.store, *services_.actions, services_.cutSession,
+                          [self = QPointer<StackBrowserView>(this)] {
+                              if (self) self->reload();
+                          });
+}
+
+void StackBrowserView::reveal(const std::vector<std::string>& paths) {
+    // No file manager is asked to select files here: the folders that hold them open,
+    // each once.
+    std::vector<std::string> folders;
+    for (const std::string& path : paths)
+        if (std::string folder = zavorovu::paths::parent(path);
+            std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    for (const std::string& folder : folders)
+        BrowserOpenWith::openFolder(folder, std::nullopt, services_.store.config().preferences, services_.workspace);
+}
+
+void StackBrowserView::showPreview() {
+    if (preview_) togglePreview();
+    togglePreview();
 }
 
 void StackBrowserView::togglePreview() {

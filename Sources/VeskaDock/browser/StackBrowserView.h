@@ -30,10 +30,12 @@ class Workspace;
 namespace veskadock {
 
 class BrowserCommands;
+class BrowserCutSession;
 class DockStore;
 class FileActions;
 class FolderWatcher;
 class IconCache;
+class Pasteboard;
 class StackFileArea;
 
 // The pop-up browser of a folder or folder-stack item: a header with the title, the count
@@ -58,6 +60,10 @@ public:
         FileActions* actions = nullptr;
         // The applications (desktop entries) that open a file, the default first.
         std::function<std::vector<std::string>(const std::string& path)> applicationsFor;
+        // The clipboard files are copied, cut and pasted through, and the one cut of the
+        // process; none: the menu leaves copy, cut and paste out.
+        Pasteboard* pasteboard = nullptr;
+        BrowserCutSession* cutSession = nullptr;
     };
     struct Placement {
         // Screen space: the clicked cell (or the bar) it opens beside.
@@ -100,6 +106,17 @@ public:
     // Shows the first selected entry in the preview window beside the browser, or closes
     // the one that shows: a picture, the beginning of a text, else its icon and name.
     void togglePreview();
+    void showPreview();
+    // Asks, in a row of the browser, whether to move the selection to the Trash, and
+    // moves it once the user agrees.
+    void trashSelection();
+    // The trash question while it is asked.
+    QWidget* trashQuestion() const { return trashQuestion_; }
+    // Pastes the clipboard's files into the folder shown, or as references.
+    void pasteClipboard();
+    bool canPaste() const;
+    // Opens the folders that hold the entries.
+    void reveal(const std::vector<std::string>& paths);
     bool previewing() const { return preview_ != nullptr; }
     // The request the listing is read with.
     zavorovu::BrowserReadRequest request() const;
@@ -147,6 +164,9 @@ private:
     QPointer<QWidget> preview_;
     std::unique_ptr<BrowserCommands> commands_;
     QPointer<QLineEdit> renameField_;
+    QWidget* trashQuestion_ = nullptr;
+    QLabel* trashText_ = nullptr;
+    std::vector<std::string> trashing_;
     std::string renaming_;
 };
 
