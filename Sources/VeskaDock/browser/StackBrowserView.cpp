@@ -1,5 +1,6 @@
 #include "VeskaDock/browser/StackBrowserView.h"
 
+#include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include "VeskaDock/browser/StackBrowserGeometry.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/FailureText.h"
@@ -253,6 +255,19 @@ protected:
                 if (event->modifiers() & Qt::ControlModifier) return browser_.back();
                 step = -across;
                 break;
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                if (entries.empty()) return;
+                return select(event->key() == Qt::Key_Home ? 0 : entries.size() - 1);
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown: {
+                const double row = layout == "grid"   ? iconSize() + 48
+                                   : layout == "list" ? geometry::listRowHeight
+                                                      : geometry::fan::pitch;
+                const long page = geometry::pageStep(static_cast<int>(across), row, height());
+                step = event->key() == Qt::Key_PageUp ? -page : page;
+                break;
+            }
             case Qt::Key_Right: step = layout == "grid" ? 1 : 0; break;
             case Qt::Key_Left: step = layout == "grid" ? -1 : 0; break;
             case Qt::Key_Menu: browser_.showMenu(mapToGlobal(QPoint(width() / 2, height() / 3))); return;
@@ -277,17 +292,20 @@ protected:
                 return QWidget::keyPressEvent(event);
         }
         if (step == 0) return;
-        if (const auto next = geometry::moved(first(), step, entries.size())) {
-            browser_.model().setSelection({entries[*next].path});
-            const QRectF shown = frame(*next);
-            if (shown.top() < 0) scroll_ += shown.top();
-            if (shown.bottom() > height()) scroll_ += shown.bottom() - height();
-            browser_.placeRenameField();
-            update();
-        }
+        if (const auto next = geometry::moved(first(), step, entries.size())) select(*next);
     }
 
 private:
+    // Selects the one entry and scrolls it into view.
+    void select(std::size_t index) {
+        browser_.model().setSelection({browser_.model().entries()[index].path});
+        const QRectF shown = frame(index);
+        if (shown.top() < 0) scroll_ += shown.top();
+        if (shown.bottom() > height()) scroll_ += shown.bottom() - height();
+        browser_.placeRenameField();
+        update();
+    }
+
     // The first selected entry in the order shown.
     std::optional<std::size_t> first() const {
         const auto& entries = browser_.model().entries();
@@ -398,17 +416,70 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     column->addWidget(area_, 1);
 
     auto* footer = new QHBoxLayout();
+    selectAll_ = new QPushButton(this);
+    selectAll_->setObjectName(QStringLiteral("StackBrowserSelectAll"));
+    selectAll_->setFlat(true);
+    QObject::connect(selectAll_, &QPushButton::clicked, this, [this] {
+        const auto& entries = model_->entries();
+        std::set<std::string> all;
+        if (model_->selection().size() != entries.size())
+            for (const auto& entry : entries) all.insert(entry.path);
+        model_->setSelection(std::move(all));
+    });
+    footer->addWidget(selectAll_);
     selection_ = new QLabel(this);
     footer->addWidget(selection_);
     footer->addStretch(1);
+    if (services_.actions) {
+        if (services_.pasteboard) {
+            paste_ = new QPushButton(this);
+            paste_->setObjectName(QStringLiteral("StackBrowserPaste"));
+            QObject::connect(paste_, &QPushButton::clicked, this, [this] { pasteClipboard(); });
+            footer->addWidget(paste_);
+            // Whether there is something to paste is read when the clipboard changes, not
+            // on every refresh: reading another program's clipboard waits for its answer.
+            if (QClipboard* clipboard = QGuiApplication::clipboard())
+                QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] { paste_->setEnabled(canPaste()); });
+            paste_->setEnabled(canPaste());
+        }
+        actionsButton_ = new QPushButton(QString::fromStdString(L("操作")), this);
+        actionsButton_->setObjectName(QStringLiteral("StackBrowserActions"));
+        auto* actionsMenu = new QMenu(actionsButton_);
+        QObject::connect(actionsMenu, &QMenu::aboutToShow, this, [this, actionsMenu] {
+            actionsMenu->clear();
+            const std::vector<std::string> paths = selectedPaths();
+            QObject::connect(actionsMenu->addAction(QString::fromStdString(L("打开"))), &QAction::triggered, this,
+                             [this, paths] {
+                                 for (const auto& entry : model_->entries())
+                                     if (std::find(paths.begin(), paths.end(), entry.path) != paths.end())
+                                         this->open(entry);
+                             });
+            QAction* remove = actionsMenu->addAction(QString::fromStdString(L("移除引用")));
+            remove->setEnabled(!directory().has_value());
+            QObject::connect(remove, &QAction::triggered, this, [this] { command("remove"); });
+            QObject::connect(actionsMenu->addAction(QString::fromStdString(L("移到废纸篓…"))), &QAction::triggered,
+                             this, [this] { command("trash"); });
+        });
+        actionsButton_->setMenu(actionsMenu);
+        footer->addWidget(actionsButton_);
+    }
+    column->addLayout(footer);
+
+    // The folder shown, in the file manager.
+    auto* folderRow = new QHBoxLayout();
+    folderRow->addStretch(1);
     fileManager_ = new QPushButton(QString::fromStdString(L("在访达打开")), this);
     QObject::connect(fileManager_, &QPushButton::clicked, this, [this] {
         if (const auto folder = directory())
             BrowserOpenWith::openFolder(*folder, std::nullopt, services_.store.config().preferences,
                                         services_.workspace);
     });
-    footer->addWidget(fileManager_);
-    column->addLayout(footer);
+    folderRow->addWidget(fileManager_);
+    column->addLayout(folderRow);
+
+    transfers_ = new QLabel(QString::fromStdString(L("正在处理文件…")), this);
+    transfers_->setObjectName(QStringLiteral("StackBrowserTransfers"));
+    column->addWidget(transfers_);
 
     // The Trash question, asked in the browser: a window of its own would close it.
     trashQuestion_ = new QWidget(this);
@@ -462,6 +533,9 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
                                             [later] { later("browser.config", &StackBrowserView::configChanged); }));
     connections_.push_back(QObject::connect(&services_.store, &DockStore::messageChanged, this,
                                             [later] { later("browser.message", &StackBrowserView::refreshTexts); }));
+    connections_.push_back(QObject::connect(&services_.store.fileOperations(), &FileTransferState::fileTransfersChanged,
+                                            this,
+                                            [later] { later("browser.transfers", &StackBrowserView::refreshTexts); }));
 
     if (services_.cutSession)
         connections_.push_back(QObject::connect(services_.cutSession, &BrowserCutSession::pathsChanged, this,
@@ -569,9 +643,14 @@ std::vector<std::string> StackBrowserView::selectedPaths() const {
 }
 
 void StackBrowserView::showMenu(QPoint global) {
-    const std::vector<std::string> paths = selectedPaths();
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("StackBrowserMenu"));
+    fillMenu(menu);
+    menu.exec(global);
+}
+
+void StackBrowserView::fillMenu(QMenu& menu) {
+    const std::vector<std::string> paths = selectedPaths();
     const bool any = !paths.empty();
     const auto add = [&](const char* title, bool enabled, std::function<void()> chosen) {
         QAction* action = menu.addAction(QString::fromStdString(L(title)));
@@ -629,7 +708,6 @@ void StackBrowserView::showMenu(QPoint global) {
         if (!directory()) add("移除引用", any, verb("remove"));
         if (services_.pasteboard) add("粘贴", canPaste(), [this] { pasteClipboard(); });
     }
-    menu.exec(global);
 }
 
 QLineEdit* StackBrowserView::renameField() const { return renameField_; }
@@ -849,6 +927,14 @@ void StackBrowserView::refreshTexts() {
     count_->setText(QString::fromStdString(LF("%@ 项", number(model_->entries().size()))));
     selection_->setText(QString::fromStdString(LF("已选 %@", number(model_->selection().size()))));
     fileManager_->setVisible(dir.has_value());
+    const std::size_t entries = model_->entries().size(), selected = model_->selection().size();
+    selectAll_->setEnabled(entries > 0);
+    selectAll_->setText(QString::fromStdString(L(entries > 0 && selected == entries ? "取消全选" : "全选")));
+    if (paste_) {
+        paste_->setText(QString::fromStdString(L(dir ? "粘贴" : "粘贴引用")));
+    }
+    if (actionsButton_) actionsButton_->setEnabled(selected > 0);
+    transfers_->setVisible(services_.store.fileOperations().fileTransfers() > 0);
     const std::string& message = services_.store.message();
     message_->setVisible(!message.empty());
     message_->setText(QString::fromStdString(L(message)));

@@ -18,6 +18,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace platform {
@@ -98,6 +99,8 @@ public:
     std::vector<std::string> selectedPaths() const;
     // The context menu of the selection, at a global point of the screen.
     void showMenu(QPoint global);
+    // That menu's rows for the selection now.
+    void fillMenu(QMenu& menu);
     // A file verb on the selection, in the order shown ("rename" only with exactly one
     // entry selected); nothing without the file verbs.
     void command(const std::string& word);
@@ -158,6 +161,10 @@ private:
     StackFileArea* area_ = nullptr;
     QLabel* selection_ = nullptr;
     QPushButton* fileManager_ = nullptr;
+    QPushButton* selectAll_ = nullptr;
+    QPushButton* paste_ = nullptr;
+    QPushButton* actionsButton_ = nullptr;
+    QLabel* transfers_ = nullptr;
     QLabel* message_ = nullptr;
     std::vector<QMetaObject::Connection> connections_;
     platform::ScopedCancellable artwork_;
