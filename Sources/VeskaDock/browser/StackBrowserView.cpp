@@ -410,7 +410,33 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     search_->setClearButtonEnabled(true);
     QObject::connect(search_, &QLineEdit::textChanged, this,
                      [this](const QString& text) { setQuery(text.toStdString()); });
-    column->addWidget(search_);
+    // The search row ends with the options of the listing: each switch writes the
+    // item's option, and the changed request reads the folder again.
+    auto* searchRow = new QHBoxLayout();
+    searchRow->addWidget(search_, 1);
+    auto* options = new QPushButton(QStringLiteral("⋯"), this);
+    options->setObjectName(QStringLiteral("StackBrowserOptions"));
+    // As high as the search field, so the rows below stay where they were.
+    options->setFixedSize(32, search_->sizeHint().height());
+    options->setFlat(true);
+    auto* optionsMenu = new QMenu(options);
+    QObject::connect(optionsMenu, &QMenu::aboutToShow, this, [this, optionsMenu] {
+        optionsMenu->clear();
+        for (const auto& [title, key] : {std::pair{"反向排序", "reverse"}, std::pair{"文件夹优先", "foldersFirst"},
+                                         std::pair{"显示隐藏文件", "hidden"}}) {
+            QAction* flag = optionsMenu->addAction(QString::fromStdString(L(title)));
+            flag->setCheckable(true);
+            flag->setChecked(on(itemInUse(), key));
+            QObject::connect(flag, &QAction::toggled, this, [this, key = std::string(key)](bool value) {
+                services_.store.editItem(dockID_, item_.id, [&](zavorovu::DockItem& edited) {
+                    edited.options[key] = value ? "true" : "false";
+                });
+            });
+        }
+    });
+    options->setMenu(optionsMenu);
+    searchRow->addWidget(options);
+    column->addLayout(searchRow);
 
     area_ = new StackFileArea(*this);
     column->addWidget(area_, 1);

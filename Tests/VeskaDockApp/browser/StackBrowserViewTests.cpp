@@ -382,5 +382,37 @@ TEST_F(StackBrowserViewTest, TheFooterSelectsAllPastesAndTellsOfRunningFileWork)
     EXPECT_TRUE(transfers->isHidden());
 }
 
+// The options menu shows the listing's switches as the item holds them; each writes its
+// option, and the folder is read again with it.
+TEST_F(StackBrowserViewTest, TheOptionsMenuSwitchesTheItemsListingOptions) {
+    write("work/.secret", "s");
+    browser->reload();
+    settle();
+    auto* options = browser->findChild<QPushButton*>(QStringLiteral("StackBrowserOptions"));
+    ASSERT_TRUE(options && options->menu());
+    const auto flags = [&] {
+        emit options->menu()->aboutToShow();
+        std::vector<std::pair<std::string, bool>> found;
+        for (const QAction* action : options->menu()->actions())
+            found.emplace_back(action->text().toStdString(), action->isChecked());
+        return found;
+    };
+    using Flags = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(flags(), (Flags{{L("反向排序"), true}, {L("文件夹优先"), false}, {L("显示隐藏文件"), false}}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"inner", "a.txt"}));
+
+    flags();
+    options->menu()->actions()[2]->toggle();
+    settle();
+    EXPECT_EQ(store->config().docks[0].items[0].options.at("hidden"), "true");
+    EXPECT_EQ(names(), (std::vector<std::string>{"inner", "a.txt", ".secret"}));
+    flags();
+    options->menu()->actions()[0]->toggle();
+    settle();
+    EXPECT_EQ(store->config().docks[0].items[0].options.at("reverse"), "false") << "written when switched off too";
+    EXPECT_EQ(names(), (std::vector<std::string>{".secret", "a.txt", "inner"}));
+    EXPECT_EQ(flags(), (Flags{{L("反向排序"), false}, {L("文件夹优先"), false}, {L("显示隐藏文件"), true}}));
+}
+
 }  // namespace
 }  // namespace veskadock
