@@ -4154,6 +4154,8 @@ TEST_F(EndToEndTest, QuittingWhileTheBrowserCompressesLeavesNoArchiveAndNoStagin
     zavorovu::DockItem item(zavorovu::ItemKind::folder, "Big", folder, zavorovu::ItemsMode::separate, uuids);
     item.options = {{"layout", "list"}};
     config.docks[0].items.push_back(std::move(item));
+    // The switcher's tip, which would come up over the menu, was shown before.
+    config.preferences.insert_or_assign("displaySwitcherCoachShown", "1");
     writeConfig(config);
     const Resting main = expectedLayout(written).at("Main");
     const Rect icon = main.icons.back();
@@ -4183,8 +4185,8 @@ TEST_F(EndToEndTest, QuittingWhileTheBrowserCompressesLeavesNoArchiveAndNoStagin
         15));
     const std::vector<Rect> before = viewableWindows();
     // A secondary click on the file's row, the first of the list below the header and
-    // the search field, selects it and opens its menu; Compress is the menu's last entry,
-    // clicked as a user would.
+    // the search field, selects it and opens its menu; Compress is the tenth of its twelve
+    // rows of one height, clicked as a user would.
     const Rect browser = *browserFrame("Big");
     const zavorovu::Point row{browser.minX() + 80, primaryRoot.h - (browser.minY() + 110)};
     movePointer(row);
@@ -4201,7 +4203,7 @@ TEST_F(EndToEndTest, QuittingWhileTheBrowserCompressesLeavesNoArchiveAndNoStagin
             return menu.has_value();
         },
         10));
-    click({menu->midX(), primaryRoot.h - (menu->maxY() - 16)});
+    click({menu->midX(), primaryRoot.h - (menu->minY() + menu->h * 9.5 / 12)});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "compressing", [&] { return !staging().empty(); }, 15))
@@ -4515,6 +4517,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 
 #include "EndToEndApplicationDropTests.inc"
 #include "EndToEndDropNoticeTests.inc"
+#include "EndToEndStackBrowserTests.inc"
 #include "EndToEndEditingTests.inc"
 
 }  // namespace

@@ -74,14 +74,16 @@ void BrowserCommands::command(const std::string& word, const std::vector<std::st
                 if (reload) reload();
             });
     } else if (word == "rename") {
-        const std::string& path = paths.front();
-        const auto name = browser_.askName ? browser_.askName(zavorovu::paths::lastComponent(path)) : std::nullopt;
-        if (!name) return;
-        actions_.rename(path, *name,
-                        [renamed = browser_.fileRenamed, reload = browser_.reload](std::string from, std::string to) {
-                            if (renamed) renamed(from, to);
-                            if (reload) reload();
-                        });
+        if (!browser_.askName) return;
+        const std::string path = paths.front();
+        // The name comes later; the browser may be gone by then, the file verbs not.
+        browser_.askName(path, [actions = &actions_, path, renamed = browser_.fileRenamed,
+                                reload = browser_.reload](std::string name) {
+            actions->rename(path, name, [renamed, reload](std::string from, std::string to) {
+                if (renamed) renamed(from, to);
+                if (reload) reload();
+            });
+        });
     } else if (word == "reveal") {
         if (browser_.reveal) browser_.reveal(paths);
     } else if (word == "trash") {

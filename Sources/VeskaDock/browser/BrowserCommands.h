@@ -29,8 +29,9 @@ public:
         // The folder listed; none while the browser lists the item's file references.
         std::function<std::optional<std::string>()> directory;
         std::function<void(InspectorMode, std::vector<std::string> urls)> inspect;
-        // The new name typed for the file now named so; none when the user cancels.
-        std::function<std::optional<std::string>(const std::string& name)> askName;
+        // Asks for a new name for the file now named so, as the file's own path says;
+        // `answer` gets the name typed, and is never called when the user cancels.
+        std::function<void(const std::string& path, std::function<void(std::string)> answer)> askName;
         std::function<void(const std::vector<std::string>& paths)> reveal;
         // Selects the paths and asks whether to move them to the Trash.
         std::function<void(const std::vector<std::string>& paths)> trashSelection;

@@ -105,4 +105,11 @@ std::optional<std::size_t> moved(std::optional<std::size_t> current, long step, 
     return static_cast<std::size_t>(std::clamp(target, 0L, static_cast<long>(count) - 1));
 }
 
+long pageStep(int across, double rowHeight, double visible) {
+    const double rows = visible / std::max(rowHeight, 1.0);
+    // Clamped as a real number first: no cast of an infinity or a NaN.
+    const double whole = std::isfinite(rows) ? std::clamp(std::trunc(rows), 1.0, 1e6) : 1.0;
+    return static_cast<long>(whole) * std::max(across, 1);
+}
+
 }  // namespace veskadock::StackBrowserGeometry

@@ -64,6 +64,9 @@ std::vector<std::size_t> itemsIn(const ViewRect& rect, std::size_t count, double
 // The index a key moves the selection to: `step` rows (negative: up) from `current`,
 // clamped to the listing; with nothing selected, the first (moving down) or the last.
 std::optional<std::size_t> moved(std::optional<std::size_t> current, long step, std::size_t count);
+// The step of Page Up and Page Down: as many whole rows as `visible` points show, at
+// least one, times the entries across a row; a height that is no number counts one row.
+long pageStep(int across, double rowHeight, double visible);
 
 }  // namespace StackBrowserGeometry
 

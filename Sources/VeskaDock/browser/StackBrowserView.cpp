@@ -1,5 +1,6 @@
 #include "VeskaDock/browser/StackBrowserView.h"
 
+#include <QClipboard>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -20,11 +21,14 @@
 #include "Platform/Workspace.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/browser/BrowserClipboard.h"
+#include "VeskaDock/browser/BrowserCommands.h"
 #include "VeskaDock/browser/BrowserOpenWith.h"
+#include "VeskaDock/browser/BrowserPaste.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/StackBrowserGeometry.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferState.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/FailureText.h"
@@ -92,6 +96,22 @@ public:
         return QRectF(r.x, r.y - scroll_, r.w, r.h);
     }
 
+    // Where an entry's icon and name are drawn in its cell.
+    std::pair<QRectF, QRectF> parts(const QRectF& cell) const {
+        const std::string layout = browser_.layoutWord();
+        if (layout == "grid") {
+            const double side = iconSize();
+            const QRectF icon(cell.center().x() - side / 2, cell.top() + 6, side, side);
+            return {icon, QRectF(cell.left() + 2, icon.bottom() + 4, cell.width() - 4, 30)};
+        }
+        if (layout == "list") {
+            const QRectF icon(cell.left() + 4, cell.top() + 3, 22, 22);
+            return {icon, QRectF(icon.right() + 8, cell.top(), cell.width() - 38, cell.height())};
+        }
+        const QRectF icon(cell.left() + 8, cell.top() + 6, 40, 40);
+        return {icon, QRectF(icon.right() + 10, cell.top(), cell.width() - 64, cell.height())};
+    }
+
     void reset() {
         scroll_ = 0;
         update();
@@ -117,16 +137,11 @@ protected:
             if (cell.bottom() < 0 || cell.top() > height()) continue;
             const auto& entry = entries[index];
             const bool selected = selection.contains(entry.path);
-            QRectF icon;
-            QRectF name;
-            if (layout == "grid") {
-                const double side = iconSize();
-                icon = QRectF(cell.center().x() - side / 2, cell.top() + 6, side, side);
-                name = QRectF(cell.left() + 2, icon.bottom() + 4, cell.width() - 4, 30);
-            } else if (layout == "list") {
-                icon = QRectF(cell.left() + 4, cell.top() + 3, 22, 22);
-                name = QRectF(icon.right() + 8, cell.top(), cell.width() - 38, cell.height());
-            } else {
+            const auto [icon, name] = parts(cell);
+            // A cut entry is drawn faded until it is pasted or the cut ends.
+            const BrowserCutSession* cut = browser_.services().cutSession;
+            painter.setOpacity(cut && cut->paths().contains(entry.path) ? 0.45 : 1.0);
+            if (layout == "fan") {
                 // A fan row: a plate the next row half covers, its icon at the left.
                 QPainterPath plate;
                 plate.addRoundedRect(cell.adjusted(0, 2, 0, -2), 10, 10);
@@ -136,8 +151,6 @@ protected:
                 rim.setAlphaF(0.12);
                 painter.setPen(QPen(rim, 0.5));
                 painter.drawPath(plate);
-                icon = QRectF(cell.left() + 8, cell.top() + 6, 40, 40);
-                name = QRectF(icon.right() + 10, cell.top(), cell.width() - 64, cell.height());
             }
             if (selected) {
                 QPainterPath mark;
@@ -198,6 +211,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override {
         const double content = contentHeight();
         scroll_ = std::clamp(scroll_ - event->angleDelta().y() / 2.0, 0.0, std::max(0.0, content - height()));
+        browser_.placeRenameField();
         update();
     }
 
@@ -206,12 +220,54 @@ protected:
         const std::string layout = browser_.layoutWord();
         const long across = layout == "grid" ? columns() : 1;
         long step = 0;
+        // The file verbs' keys.
+        const auto modifiers = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::AltModifier) ||
+            modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            const bool control = modifiers == Qt::ControlModifier;
+            switch (event->key()) {
+                case Qt::Key_C: return browser_.command(control ? "copy" : "copyPath");
+                case Qt::Key_X:
+                    if (control) return browser_.command("cut");
+                    break;
+                case Qt::Key_D:
+                    if (control) return browser_.command("duplicate");
+                    break;
+                case Qt::Key_V:
+                    if (control) return browser_.pasteClipboard();
+                    break;
+                case Qt::Key_A:
+                    if (control) {
+                        std::set<std::string> all;
+                        for (const auto& entry : entries) all.insert(entry.path);
+                        browser_.model().setSelection(std::move(all));
+                        update();
+                        return;
+                    }
+                    break;
+                default: break;
+            }
+        }
         switch (event->key()) {
+            case Qt::Key_Delete: browser_.command("trash"); return;
             case Qt::Key_Down: step = (event->modifiers() & Qt::ControlModifier) ? 0 : across; break;
             case Qt::Key_Up:
                 if (event->modifiers() & Qt::ControlModifier) return browser_.back();
                 step = -across;
                 break;
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                if (entries.empty()) return;
+                return select(event->key() == Qt::Key_Home ? 0 : entries.size() - 1);
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown: {
+                const double row = layout == "grid"   ? iconSize() + 48
+                                   : layout == "list" ? geometry::listRowHeight
+                                                      : geometry::fan::pitch;
+                const long page = geometry::pageStep(static_cast<int>(across), row, height());
+                step = event->key() == Qt::Key_PageUp ? -page : page;
+                break;
+            }
             case Qt::Key_Right: step = layout == "grid" ? 1 : 0; break;
             case Qt::Key_Left: step = layout == "grid" ? -1 : 0; break;
             case Qt::Key_Menu: browser_.showMenu(mapToGlobal(QPoint(width() / 2, height() / 3))); return;
@@ -222,8 +278,11 @@ protected:
             case Qt::Key_Space: browser_.togglePreview(); return;
             case Qt::Key_Return:
             case Qt::Key_Enter:
+                // The grid moves and opens by keys; the fan and the list rename.
+                if (layout != "grid") return browser_.command("rename");
                 if (const auto current = first()) browser_.open(entries[*current]);
                 return;
+            case Qt::Key_F2: browser_.command("rename"); return;
             default:
                 // Typing in the entries searches.
                 if (const QString typed = event->text(); !typed.isEmpty() && typed.at(0).isPrint()) {
@@ -233,16 +292,20 @@ protected:
                 return QWidget::keyPressEvent(event);
         }
         if (step == 0) return;
-        if (const auto next = geometry::moved(first(), step, entries.size())) {
-            browser_.model().setSelection({entries[*next].path});
-            const QRectF shown = frame(*next);
-            if (shown.top() < 0) scroll_ += shown.top();
-            if (shown.bottom() > height()) scroll_ += shown.bottom() - height();
-            update();
-        }
+        if (const auto next = geometry::moved(first(), step, entries.size())) select(*next);
     }
 
 private:
+    // Selects the one entry and scrolls it into view.
+    void select(std::size_t index) {
+        browser_.model().setSelection({browser_.model().entries()[index].path});
+        const QRectF shown = frame(index);
+        if (shown.top() < 0) scroll_ += shown.top();
+        if (shown.bottom() > height()) scroll_ += shown.bottom() - height();
+        browser_.placeRenameField();
+        update();
+    }
+
     // The first selected entry in the order shown.
     std::optional<std::size_t> first() const {
         const auto& entries = browser_.model().entries();
@@ -264,6 +327,39 @@ private:
     StackBrowserView& browser_;
     double scroll_ = 0;
 };
+
+namespace {
+
+// The name of an entry being renamed, typed over it: Return answers, Escape or leaving
+// the field cancels, and it answers at most once.
+class RenameField final : public QLineEdit {
+public:
+    explicit RenameField(QWidget* parent) : QLineEdit(parent) { setObjectName(QStringLiteral("StackBrowserRename")); }
+    void onDone(std::function<void(std::optional<QString>)> done) { done_ = std::move(done); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter: finish(text()); return;
+            case Qt::Key_Escape: finish(std::nullopt); return;
+            default: QLineEdit::keyPressEvent(event);
+        }
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        finish(std::nullopt);
+    }
+
+private:
+    void finish(std::optional<QString> typed) {
+        if (auto done = std::exchange(done_, nullptr)) done(std::move(typed));
+    }
+
+    std::function<void(std::optional<QString>)> done_;
+};
+
+}  // namespace
 
 StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, zavorovu::Uuid dockID,
                                    Placement placement, PanelState* panel, std::function<void()> closed)
@@ -314,23 +410,135 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     search_->setClearButtonEnabled(true);
     QObject::connect(search_, &QLineEdit::textChanged, this,
                      [this](const QString& text) { setQuery(text.toStdString()); });
-    column->addWidget(search_);
+    // The search row ends with the options of the listing: each switch writes the
+    // item's option, and the changed request reads the folder again.
+    auto* searchRow = new QHBoxLayout();
+    searchRow->addWidget(search_, 1);
+    auto* options = new QPushButton(QStringLiteral("⋯"), this);
+    options->setObjectName(QStringLiteral("StackBrowserOptions"));
+    // As high as the search field, so the rows below stay where they were.
+    options->setFixedSize(32, search_->sizeHint().height());
+    options->setFlat(true);
+    auto* optionsMenu = new QMenu(options);
+    QObject::connect(optionsMenu, &QMenu::aboutToShow, this, [this, optionsMenu] {
+        optionsMenu->clear();
+        for (const auto& [title, key] : {std::pair{"反向排序", "reverse"}, std::pair{"文件夹优先", "foldersFirst"},
+                                         std::pair{"显示隐藏文件", "hidden"}}) {
+            QAction* flag = optionsMenu->addAction(QString::fromStdString(L(title)));
+            flag->setCheckable(true);
+            flag->setChecked(on(itemInUse(), key));
+            QObject::connect(flag, &QAction::toggled, this, [this, key = std::string(key)](bool value) {
+                services_.store.editItem(dockID_, item_.id, [&](zavorovu::DockItem& edited) {
+                    edited.options[key] = value ? "true" : "false";
+                });
+            });
+        }
+    });
+    options->setMenu(optionsMenu);
+    searchRow->addWidget(options);
+    column->addLayout(searchRow);
 
     area_ = new StackFileArea(*this);
     column->addWidget(area_, 1);
 
     auto* footer = new QHBoxLayout();
+    selectAll_ = new QPushButton(this);
+    selectAll_->setObjectName(QStringLiteral("StackBrowserSelectAll"));
+    selectAll_->setFlat(true);
+    QObject::connect(selectAll_, &QPushButton::clicked, this, [this] {
+        const auto& entries = model_->entries();
+        std::set<std::string> all;
+        if (model_->selection().size() != entries.size())
+            for (const auto& entry : entries) all.insert(entry.path);
+        model_->setSelection(std::move(all));
+    });
+    footer->addWidget(selectAll_);
     selection_ = new QLabel(this);
     footer->addWidget(selection_);
     footer->addStretch(1);
+    if (services_.actions) {
+        if (services_.pasteboard) {
+            paste_ = new QPushButton(this);
+            paste_->setObjectName(QStringLiteral("StackBrowserPaste"));
+            QObject::connect(paste_, &QPushButton::clicked, this, [this] { pasteClipboard(); });
+            footer->addWidget(paste_);
+            // Whether there is something to paste is read when the clipboard changes, not
+            // on every refresh: reading another program's clipboard waits for its answer.
+            if (QClipboard* clipboard = QGuiApplication::clipboard())
+                QObject::connect(clipboard, &QClipboard::dataChanged, this, [this] { paste_->setEnabled(canPaste()); });
+            paste_->setEnabled(canPaste());
+        }
+        actionsButton_ = new QPushButton(QString::fromStdString(L("操作")), this);
+        actionsButton_->setObjectName(QStringLiteral("StackBrowserActions"));
+        auto* actionsMenu = new QMenu(actionsButton_);
+        QObject::connect(actionsMenu, &QMenu::aboutToShow, this, [this, actionsMenu] {
+            actionsMenu->clear();
+            const std::vector<std::string> paths = selectedPaths();
+            QObject::connect(actionsMenu->addAction(QString::fromStdString(L("打开"))), &QAction::triggered, this,
+                             [this, paths] {
+                                 for (const auto& entry : model_->entries())
+                                     if (std::find(paths.begin(), paths.end(), entry.path) != paths.end())
+                                         this->open(entry);
+                             });
+            QAction* remove = actionsMenu->addAction(QString::fromStdString(L("移除引用")));
+            remove->setEnabled(!directory().has_value());
+            QObject::connect(remove, &QAction::triggered, this, [this] { command("remove"); });
+            QObject::connect(actionsMenu->addAction(QString::fromStdString(L("移到废纸篓…"))), &QAction::triggered,
+                             this, [this] { command("trash"); });
+        });
+        actionsButton_->setMenu(actionsMenu);
+        footer->addWidget(actionsButton_);
+    }
+    column->addLayout(footer);
+
+    // The folder shown, in the file manager.
+    auto* folderRow = new QHBoxLayout();
+    folderRow->addStretch(1);
     fileManager_ = new QPushButton(QString::fromStdString(L("在访达打开")), this);
     QObject::connect(fileManager_, &QPushButton::clicked, this, [this] {
         if (const auto folder = directory())
             BrowserOpenWith::openFolder(*folder, std::nullopt, services_.store.config().preferences,
                                         services_.workspace);
     });
-    footer->addWidget(fileManager_);
-    column->addLayout(footer);
+    folderRow->addWidget(fileManager_);
+    column->addLayout(folderRow);
+
+    transfers_ = new QLabel(QString::fromStdString(L("正在处理文件…")), this);
+    transfers_->setObjectName(QStringLiteral("StackBrowserTransfers"));
+    column->addWidget(transfers_);
+
+    // The Trash question, asked in the browser: a window of its own would close it.
+    trashQuestion_ = new QWidget(this);
+    trashQuestion_->setObjectName(QStringLiteral("StackBrowserTrashQuestion"));
+    auto* question = new QHBoxLayout(trashQuestion_);
+    question->setContentsMargins(0, 0, 0, 0);
+    trashText_ = new QLabel(trashQuestion_);
+    trashText_->setWordWrap(true);
+    question->addWidget(trashText_, 1);
+    auto* keep = new QPushButton(QString::fromStdString(L("取消")), trashQuestion_);
+    QObject::connect(keep, &QPushButton::clicked, this, [this] {
+        trashing_.clear();
+        trashQuestion_->hide();
+        relayout();
+        area_->setFocus();
+    });
+    auto* move = new QPushButton(QString::fromStdString(L("移到废纸篓")), trashQuestion_);
+    move->setObjectName(QStringLiteral("StackBrowserTrashConfirm"));
+    move->setAutoDefault(true);
+    QObject::connect(move, &QPushButton::clicked, this, [this] {
+        const std::vector<std::string> paths = std::exchange(trashing_, {});
+        trashQuestion_->hide();
+        relayout();
+        area_->setFocus();
+        if (paths.empty() || !services_.actions) return;
+        services_.actions->enqueueTrash(paths, [self = QPointer<StackBrowserView>(this)] {
+            if (self) self->reload();
+        });
+    });
+    question->addWidget(keep);
+    question->addWidget(move);
+    trashQuestion_->hide();
+    column->addWidget(trashQuestion_);
 
     message_ = new QLabel(this);
     message_->setWordWrap(true);
@@ -351,9 +559,43 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
                                             [later] { later("browser.config", &StackBrowserView::configChanged); }));
     connections_.push_back(QObject::connect(&services_.store, &DockStore::messageChanged, this,
                                             [later] { later("browser.message", &StackBrowserView::refreshTexts); }));
+    connections_.push_back(QObject::connect(&services_.store.fileOperations(), &FileTransferState::fileTransfersChanged,
+                                            this,
+                                            [later] { later("browser.transfers", &StackBrowserView::refreshTexts); }));
 
+    if (services_.cutSession)
+        connections_.push_back(QObject::connect(services_.cutSession, &BrowserCutSession::pathsChanged, this,
+                                                [this](const std::set<std::string>&) { area_->update(); }));
     // Pictures that arrive later (decoded off the main thread) are drawn as they come.
     if (services_.icons) artwork_ = services_.icons->observeArtwork([this](const std::string&) { area_->update(); });
+
+    if (services_.actions) {
+        const QPointer<StackBrowserView> self(this);
+        BrowserCommands::Browser browser;
+        browser.dock = dockID_;
+        browser.item = item_.id;
+        browser.directory = [self]() -> std::optional<std::string> { return self ? self->directory() : std::nullopt; };
+        browser.askName = [self](const std::string& path, std::function<void(std::string)> answer) {
+            if (self) self->askName(path, std::move(answer));
+        };
+        browser.reveal = [self](const std::vector<std::string>& paths) {
+            if (self) self->reveal(paths);
+        };
+        browser.trashSelection = [self](const std::vector<std::string>& paths) {
+            if (!self) return;
+            self->model_->setSelection(std::set<std::string>(paths.begin(), paths.end()));
+            self->trashSelection();
+        };
+        browser.fileRenamed = [self](const std::string& from, const std::string& to) {
+            if (self) self->model_->fileRenamed(from, to);
+        };
+        browser.reload = [self] {
+            if (self) self->reload();
+        };
+        commands_ = std::make_unique<BrowserCommands>(
+            services_.store, *services_.actions, BrowserClipboardContext{services_.pasteboard, {}},
+            BrowserInteractionContext::system(false), services_.cutSession, std::move(browser));
+    }
 
     reload();
     relayout();
@@ -361,6 +603,8 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
 }
 
 StackBrowserView::~StackBrowserView() {
+    // Before anything it answers to goes.
+    delete renameField_.data();
     for (const auto& connection : connections_) QObject::disconnect(connection);
     model_->stop();
     if (token_ && panel_)
@@ -425,18 +669,29 @@ std::vector<std::string> StackBrowserView::selectedPaths() const {
 }
 
 void StackBrowserView::showMenu(QPoint global) {
-    const std::vector<std::string> paths = selectedPaths();
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("StackBrowserMenu"));
+    const std::function<void()> endRows = fillMenu(menu);
+    menu.exec(global);
+    // A read still running for the menu is abandoned.
+    if (endRows) endRows();
+}
+
+std::function<void()> StackBrowserView::fillMenu(QMenu& menu) {
+    const std::vector<std::string> paths = selectedPaths();
     const bool any = !paths.empty();
     std::function<void()> endRows;
     if (paths.size() == 1 && services_.applicationRows) {
         endRows = services_.applicationRows(menu, paths.front(), dockID_);
         if (endRows) menu.addSeparator();
     }
-    QAction* open = menu.addAction(QString::fromStdString(L("打开")));
-    open->setEnabled(any);
-    QObject::connect(open, &QAction::triggered, this, [this, paths] {
+    const auto add = [&](const char* title, bool enabled, std::function<void()> chosen) {
+        QAction* action = menu.addAction(QString::fromStdString(L(title)));
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, this, std::move(chosen));
+        return action;
+    };
+    add("打开", any, [this, paths] {
         for (const auto& entry : model_->entries())
             if (std::find(paths.begin(), paths.end(), entry.path) != paths.end()) this->open(entry);
     });
@@ -464,24 +719,135 @@ void StackBrowserView::showMenu(QPoint global) {
         });
     }
     with->setEnabled(any);
-    if (services_.actions) {
+    add("快速查看", any, [this] { showPreview(); });
+    add("在访达中显示", any, [this, paths] { reveal(paths); });
+    // The file verbs need the file queue; copy, cut and paste the clipboard too.
+    if (commands_) {
+        const auto verb = [this](const char* word) { return [this, word] { command(word); }; };
+        if (services_.pasteboard) {
+            add("复制", any, verb("copy"));
+            add("剪切", any, verb("cut"));
+            add("拷贝路径", any, verb("copyPath"));
+        }
+        add("创建副本", any, verb("duplicate"));
+        add("重新命名…", paths.size() == 1, verb("rename"));
         FileActions* actions = services_.actions;
-        const auto reloaded = [self = QPointer<StackBrowserView>(this)] {
-            if (self) self->reload();
-        };
-        QAction* duplicate = menu.addAction(QString::fromStdString(L("创建副本")));
-        duplicate->setEnabled(any);
-        QObject::connect(duplicate, &QAction::triggered, this, [actions, paths, reloaded] {
-            actions->enqueueDuplicate(paths, [reloaded](std::vector<std::string>) { reloaded(); });
+        add("压缩", any, [actions, paths, self = QPointer<StackBrowserView>(this)] {
+            actions->compress(paths, [self] {
+                if (self) self->reload();
+            });
         });
-        QAction* compress = menu.addAction(QString::fromStdString(L("压缩")));
-        compress->setEnabled(any);
-        QObject::connect(compress, &QAction::triggered, this,
-                         [actions, paths, reloaded] { actions->compress(paths, reloaded); });
+        add("移到废纸篓…", any, verb("trash"));
+        if (!directory()) add("移除引用", any, verb("remove"));
+        if (services_.pasteboard) add("粘贴", canPaste(), [this] { pasteClipboard(); });
     }
-    menu.exec(global);
-    // A read still running for the menu is abandoned.
-    if (endRows) endRows();
+    return endRows;
+}
+
+QLineEdit* StackBrowserView::renameField() const { return renameField_; }
+
+void StackBrowserView::command(const std::string& word) {
+    const std::vector<std::string> paths = selectedPaths();
+    if (!commands_ || (word == "rename" && paths.size() != 1)) return;
+    commands_->command(word, paths);
+}
+
+void StackBrowserView::askName(const std::string& path, std::function<void(std::string)> answer) {
+    // A field already open gives way without answering.
+    if (QLineEdit* earlier = std::exchange(renameField_, nullptr)) {
+        earlier->hide();
+        earlier->deleteLater();
+    }
+    const QString name = QString::fromStdString(zavorovu::paths::lastComponent(path));
+    auto* field = new RenameField(area_);
+    field->onDone([this, field, name, answer = std::move(answer)](std::optional<QString> typed) {
+        // Gone at once, so a second key never reaches it; deleted once its event is over.
+        field->hide();
+        field->deleteLater();
+        if (renameField_ != field) return;
+        renameField_ = nullptr;
+        renaming_.clear();
+        area_->setFocus();
+        // The same name again renames nothing.
+        if (typed && *typed != name) answer(typed->toStdString());
+    });
+    field->setText(name);
+    // The name without its extension is selected, ready to be typed over.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool folder =
+        std::any_of(model_->entries().begin(), model_->entries().end(),
+                    [&](const zavorovu::BrowserEntry& entry) { return entry.path == path && entry.directory; });
+    field->setSelection(0, dot > 0 && !folder ? dot : name.size());
+    renameField_ = field;
+    renaming_ = path;
+    placeRenameField();
+    if (!renameField_) return;
+    field->show();
+    field->setFocus();
+}
+
+void StackBrowserView::placeRenameField() {
+    if (!renameField_) return;
+    const auto& entries = model_->entries();
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const zavorovu::BrowserEntry& entry) { return entry.path == renaming_; });
+    if (found == entries.end()) {
+        // The entry went away meanwhile: nothing left to rename.
+        QLineEdit* field = std::exchange(renameField_, nullptr);
+        renaming_.clear();
+        const bool focused = field->hasFocus();
+        field->hide();
+        field->deleteLater();
+        if (focused) area_->setFocus();
+        return;
+    }
+    const QRectF name = area_->parts(area_->frame(static_cast<std::size_t>(found - entries.begin()))).second;
+    const int height = std::max(renameField_->sizeHint().height(), 24);
+    renameField_->setGeometry(QRect(static_cast<int>(name.left()) - 4,
+                                    static_cast<int>(name.center().y() - height / 2.0),
+                                    static_cast<int>(name.width()) + 4, height));
+}
+
+void StackBrowserView::trashSelection() {
+    trashing_ = selectedPaths();
+    if (trashing_.empty() || !services_.actions) return;
+    const std::string count = zavorovu::decimal::formatInteger(static_cast<std::int64_t>(trashing_.size()));
+    trashText_->setText(
+        QString::fromStdString(LF("将 %@ 个项目移到废纸篓？", count) + "\n" + L("这些是原文件，可从系统废纸篓恢复。")));
+    trashQuestion_->show();
+    relayout();
+    trashQuestion_->findChild<QPushButton*>(QStringLiteral("StackBrowserTrashConfirm"))->setFocus();
+}
+
+bool StackBrowserView::canPaste() const {
+    return services_.pasteboard && BrowserClipboard::canPasteFiles(*services_.pasteboard);
+}
+
+void StackBrowserView::pasteClipboard() {
+    if (!services_.pasteboard || !services_.actions) return;
+    BrowserPasteTarget target = BrowserPasteReferences{dockID_, item_.id};
+    if (const auto folder = directory()) target = BrowserPasteFolder{*folder};
+    BrowserPaste::perform(*services_.pasteboard, target, services_.store, *services_.actions, services_.cutSession,
+                          [self = QPointer<StackBrowserView>(this)] {
+                              if (self) self->reload();
+                          });
+}
+
+void StackBrowserView::reveal(const std::vector<std::string>& paths) {
+    // No file manager is asked to select files here: the folders that hold them open,
+    // each once.
+    std::vector<std::string> folders;
+    for (const std::string& path : paths)
+        if (std::string folder = zavorovu::paths::parent(path);
+            std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    for (const std::string& folder : folders)
+        BrowserOpenWith::openFolder(folder, std::nullopt, services_.store.config().preferences, services_.workspace);
+}
+
+void StackBrowserView::showPreview() {
+    if (preview_) togglePreview();
+    togglePreview();
 }
 
 void StackBrowserView::togglePreview() {
@@ -595,6 +961,14 @@ void StackBrowserView::refreshTexts() {
     count_->setText(QString::fromStdString(LF("%@ 项", number(model_->entries().size()))));
     selection_->setText(QString::fromStdString(LF("已选 %@", number(model_->selection().size()))));
     fileManager_->setVisible(dir.has_value());
+    const std::size_t entries = model_->entries().size(), selected = model_->selection().size();
+    selectAll_->setEnabled(entries > 0);
+    selectAll_->setText(QString::fromStdString(L(entries > 0 && selected == entries ? "取消全选" : "全选")));
+    if (paste_) {
+        paste_->setText(QString::fromStdString(L(dir ? "粘贴" : "粘贴引用")));
+    }
+    if (actionsButton_) actionsButton_->setEnabled(selected > 0);
+    transfers_->setVisible(services_.store.fileOperations().fileTransfers() > 0);
     const std::string& message = services_.store.message();
     message_->setVisible(!message.empty());
     message_->setText(QString::fromStdString(L(message)));
@@ -612,6 +986,7 @@ void StackBrowserView::relayout() {
     layout()->invalidate();
     layout()->activate();
     place();
+    placeRenameField();
     area_->update();
 }
 

@@ -17,8 +17,8 @@
 #include "ZavoRovu/rules/Rect.h"
 
 class QLabel;
-class QMenu;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace platform {
@@ -30,10 +30,13 @@ class Workspace;
 
 namespace veskadock {
 
+class BrowserCommands;
+class BrowserCutSession;
 class DockStore;
 class FileActions;
 class FolderWatcher;
 class IconCache;
+class Pasteboard;
 class StackFileArea;
 
 // The pop-up browser of a folder or folder-stack item: a header with the title, the count
@@ -63,6 +66,10 @@ public:
         // once the menu is gone. None given back: no rows.
         std::function<std::function<void()>(QMenu& menu, const std::string& path, const zavorovu::Uuid& dock)>
             applicationRows{};
+        // The clipboard files are copied, cut and pasted through, and the one cut of the
+        // process; none: the menu leaves copy, cut and paste out.
+        Pasteboard* pasteboard = nullptr;
+        BrowserCutSession* cutSession = nullptr;
     };
     struct Placement {
         // Screen space: the clicked cell (or the bar) it opens beside.
@@ -97,9 +104,28 @@ public:
     std::vector<std::string> selectedPaths() const;
     // The context menu of the selection, at a global point of the screen.
     void showMenu(QPoint global);
+    // That menu's rows for the selection now; what it gives back ends the rows that read
+    // on after the menu is gone.
+    std::function<void()> fillMenu(QMenu& menu);
+    // A file verb on the selection, in the order shown ("rename" only with exactly one
+    // entry selected); nothing without the file verbs.
+    void command(const std::string& word);
+    // The name field over the entry being renamed, while it shows.
+    QLineEdit* renameField() const;
     // Shows the first selected entry in the preview window beside the browser, or closes
     // the one that shows: a picture, the beginning of a text, else its icon and name.
     void togglePreview();
+    void showPreview();
+    // Asks, in a row of the browser, whether to move the selection to the Trash, and
+    // moves it once the user agrees.
+    void trashSelection();
+    // The trash question while it is asked.
+    QWidget* trashQuestion() const { return trashQuestion_; }
+    // Pastes the clipboard's files into the folder shown, or as references.
+    void pasteClipboard();
+    bool canPaste() const;
+    // Opens the folders that hold the entries.
+    void reveal(const std::vector<std::string>& paths);
     bool previewing() const { return preview_ != nullptr; }
     // The request the listing is read with.
     zavorovu::BrowserReadRequest request() const;
@@ -110,10 +136,16 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    friend class StackFileArea;
+
     void configChanged();
     void relayout();
     void place();
     void refreshTexts();
+    // Shows the name field over the entry of `path`; Return answers, Escape or leaving
+    // it cancels.
+    void askName(const std::string& path, std::function<void(std::string)> answer);
+    void placeRenameField();
 
     Services services_;
     zavorovu::DockItem item_;
@@ -135,10 +167,20 @@ private:
     StackFileArea* area_ = nullptr;
     QLabel* selection_ = nullptr;
     QPushButton* fileManager_ = nullptr;
+    QPushButton* selectAll_ = nullptr;
+    QPushButton* paste_ = nullptr;
+    QPushButton* actionsButton_ = nullptr;
+    QLabel* transfers_ = nullptr;
     QLabel* message_ = nullptr;
     std::vector<QMetaObject::Connection> connections_;
     platform::ScopedCancellable artwork_;
     QPointer<QWidget> preview_;
+    std::unique_ptr<BrowserCommands> commands_;
+    QPointer<QLineEdit> renameField_;
+    QWidget* trashQuestion_ = nullptr;
+    QLabel* trashText_ = nullptr;
+    std::vector<std::string> trashing_;
+    std::string renaming_;
 };
 
 }  // namespace veskadock

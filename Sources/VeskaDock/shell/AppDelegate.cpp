@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QPointer>
+#include <QWidget>
 
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
@@ -314,6 +316,13 @@ void AppDelegate::tell(const std::string& text) {
     const std::weak_ptr<AppDelegate*> weak = self_;
     environment_.application.scheduler.post("shell.message", [weak] {
         auto self = weak.lock();
+        // An open stack browser shows the messages of its file verbs itself; raising
+        // the manager would take the focus from it and close it.
+        const QWidgetList shown = QApplication::topLevelWidgets();
+        if (std::any_of(shown.begin(), shown.end(), [](const QWidget* widget) {
+                return widget->isVisible() && widget->objectName() == QLatin1String("StackBrowser");
+            }))
+            return;
         if (self && (*self)->coordinator_ && !(*self)->terminated_) (*self)->showManager();
     });
 }

@@ -23,6 +23,7 @@
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/InotifyFolderWatcher.h"
+#include "VeskaDock/browser/QtPasteboard.h"
 #include "VeskaDock/browser/StackBrowserView.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DisplayService.h"
@@ -683,9 +684,17 @@ public:
             if (!listing_)
                 listing_ = std::make_unique<platform::ThreadedSerialQueue>(services_.scheduler,
                                                                            "zidiv.edadadova.stack-listing");
+            // One clipboard and one cut for every browser, so a cut survives the browser.
+            if (!pasteboard_ && QGuiApplication::clipboard())
+                pasteboard_ = std::make_unique<QtPasteboard>(*QGuiApplication::clipboard());
+            if (!cutSession_)
+                cutSession_ = std::make_unique<BrowserCutSession>(services_.scheduler, *listing_,
+                                                                  BrowserCutSession::markerType(std::nullopt), false);
             StackBrowserView::Services made{services_.store,      services_.scheduler, *listing_,       watcher_,
                                             platform.workspace(), platform.displays(), fileSystem_,     icons_,
                                             actions_.get(),       applicationsFor_,    applicationRows_};
+            made.pasteboard = pasteboard_.get();
+            made.cutSession = cutSession_.get();
             open_ = new StackBrowserView(made, item, entry.dockID, placement, entry.state.get(), [this] {
                 if (open_) open_->deleteLater();
                 open_ = nullptr;
@@ -713,6 +722,8 @@ private:
     ApplicationsFor applicationsFor_;
     std::unique_ptr<FileActions> actions_;
     std::unique_ptr<platform::ThreadedSerialQueue> listing_;
+    std::unique_ptr<QtPasteboard> pasteboard_;
+    std::unique_ptr<BrowserCutSession> cutSession_;
     InotifyFolderWatcher watcher_;
     QPointer<StackBrowserView> open_;
 };

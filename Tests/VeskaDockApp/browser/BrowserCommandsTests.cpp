@@ -3,6 +3,7 @@
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/StackOptions.h"
 
@@ -71,9 +72,9 @@ protected:
         browser.inspect = [this](BrowserCommands::InspectorMode mode, Paths urls) {
             inspected.emplace_back(mode, std::move(urls));
         };
-        browser.askName = [this](const std::string& name) {
-            asked.push_back(name);
-            return typed;
+        browser.askName = [this](const std::string& file, std::function<void(std::string)> answer) {
+            asked.push_back(zavorovu::paths::lastComponent(file));
+            if (typed) answer(*typed);
         };
         browser.fileRenamed = [this](const std::string& from, const std::string& to) { renamed = {from, to}; };
         browser.reload = [this] { ++reloads; };

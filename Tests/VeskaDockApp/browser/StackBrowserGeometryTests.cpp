@@ -105,5 +105,21 @@ TEST(StackBrowserGeometry, KeysMoveTheSelectionWithinTheListing) {
             << c.current.value_or(99) << " " << c.step << " " << c.count;
 }
 
+TEST(StackBrowserGeometry, APageIsTheWholeRowsShownTimesTheEntriesAcross) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        int across;
+        double rowHeight, visible;
+        long step;
+    } cases[] = {
+        {4, 88, 360, 16},  // a grid of 40-point icons: rows of 88, four of them shown
+        {1, 28, 360, 12},         {1, 28, 20, 1},       {0, 28, 100, 3}, {3, 0, 5, 15},
+        {1, 28, std::nan(""), 1}, {1, 28, infinity, 1}, {1, 28, -50, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(geometry::pageStep(c.across, c.rowHeight, c.visible), c.step)
+            << c.across << " " << c.rowHeight << " " << c.visible;
+}
+
 }  // namespace
 }  // namespace veskadock
