@@ -5,19 +5,21 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QRegion>
 
+#include "Platform/Appearance.h"
+#include "VeskaDock/switcher/SwitcherAccessibility.h"
 #include "VeskaDock/switcher/SwitcherController.h"
 
 class QPainter;
 class QWidget;
 
 namespace platform {
-class Appearance;
 class Displays;
 }  // namespace platform
 
@@ -61,6 +63,10 @@ struct SwitcherPanelHits {
     std::optional<QRectF> contentsNote;
     // The send picker's buttons by display id.
     std::map<std::string, QRectF> targets;
+    // The search field, in search mode.
+    std::optional<QRectF> search;
+    // The map's tiles by display id.
+    std::map<std::string, QRectF> tiles;
 };
 
 // Pictures of the parts of the switcher that look the same from one paint to the next
@@ -129,6 +135,10 @@ public:
                                                 const SwitcherPanelHits& hits);
 
     // The switcher as drawn on a screen of `size` points, for looking at it.
+    // The rectangles that make up the glass of a panel at `panel`, its rounded corners in
+    // steps, for the compositor's blur.
+    static std::vector<platform::WindowRegionRect> glassRegion(const QRectF& panel);
+
     static QImage render(const SwitcherViewModel& model, QSize size, bool compositing, SwitcherArtwork* artwork,
                          double scale = 1);
 
@@ -136,11 +146,14 @@ private:
     class Window;
 
     void place();
+    // Asks the compositor to blur what lies behind the glass, where it offers that.
+    void updateBlur();
 
     const platform::Displays& displays_;
     platform::Appearance& appearance_;
     std::unique_ptr<Window> window_;
     zavorovu::Rect frame_{};
+    std::vector<platform::WindowRegionRect> blur_;
 };
 
 }  // namespace veskadock
