@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -163,6 +164,63 @@ struct KeyWriter {
     KeyWriter& operator<<(const QColor& colour) { return *this << std::to_string(colour.rgba()); }
 };
 
+}  // namespace
+
+void switcherShadowRings(QPainter& p, const QRectF& panel, bool dark) {
+    for (int ring = 14; ring >= 1; --ring) {
+        QPainterPath shadow;
+        const double grow = ring * 3;
+        shadow.addRoundedRect(panel.adjusted(-grow, -grow + 30, grow, grow + 30), 28 + grow, 28 + grow);
+        p.fillPath(shadow, black((dark ? 0.55 : 0.3) / 20));
+    }
+}
+
+namespace {
+
+// The shadow of a small panel, drawn once, whose corners and straight edges a panel of any
+// size is put together from: the rings' fills cover a panel's area many times over.
+const QImage& shadowPattern(bool dark, double ratio) {
+    static std::map<std::pair<bool, double>, QImage> patterns;
+    QImage& pattern = patterns[{dark, ratio}];
+    if (pattern.isNull()) {
+        pattern = QImage(QSize(64 + 84, 64 + 84) * ratio, QImage::Format_ARGB32_Premultiplied);
+        pattern.setDevicePixelRatio(ratio);
+        pattern.fill(Qt::transparent);
+        QPainter painter(&pattern);
+        painter.setRenderHint(QPainter::Antialiasing);
+        switcherShadowRings(painter, QRectF(42, 12, 64, 64), dark);
+    }
+    return pattern;
+}
+
+}  // namespace
+
+void switcherDropShadow(QPainter& p, const QRectF& panel, bool dark) {
+    // Every ring is straight from 28 pt inside the panel's sides, and from 58 pt below its
+    // top to 2 pt below its bottom: the pattern's middle stretches across that.
+    constexpr double small = 64;
+    if (panel.width() < small || panel.height() < small) {
+        switcherShadowRings(p, panel, dark);
+        return;
+    }
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const QImage& pattern = shadowPattern(dark, ratio);
+    const double xs[] = {-42, 30, small - 30, small + 42};
+    const double ys[] = {-12, 60, small - 2, small + 72};
+    const double xt[] = {-42, 30, panel.width() - 30, panel.width() + 42};
+    const double yt[] = {-12, 60, panel.height() - 2, panel.height() + 72};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const QRectF source((42 + xs[column]) * ratio, (12 + ys[row]) * ratio,
+                                (xs[column + 1] - xs[column]) * ratio, (ys[row + 1] - ys[row]) * ratio);
+            const QRectF target(panel.left() + xt[column], panel.top() + yt[row], xt[column + 1] - xt[column],
+                                yt[row + 1] - yt[row]);
+            p.drawImage(target, pattern, source);
+        }
+}
+
+namespace {
+
 class Painting {
 public:
     Painting(QPainter& painter, const SwitcherViewModel& model, const SwitcherState& state, SwitcherArtwork* artwork,
@@ -232,15 +290,7 @@ public:
     void drawGlass(const QRectF& panel, bool compositing, bool accentLine) {
         QPainterPath shape;
         shape.addRoundedRect(panel, compositing ? 28 : 0, compositing ? 28 : 0);
-        if (compositing) {
-            // The drop shadow, a few soft rings under the panel.
-            for (int ring = 14; ring >= 1; --ring) {
-                QPainterPath shadow;
-                const double grow = ring * 3;
-                shadow.addRoundedRect(panel.adjusted(-grow, -grow + 30, grow, grow + 30), 28 + grow, 28 + grow);
-                p.fillPath(shadow, black((model.dark ? 0.55 : 0.3) / 20));
-            }
-        }
+        if (compositing) switcherDropShadow(p, panel, model.dark);
         QColor tint = palette.panelTint();
         if (!compositing) tint.setAlphaF(1);
         p.fillPath(shape, tint);

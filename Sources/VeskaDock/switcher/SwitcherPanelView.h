@@ -112,6 +112,11 @@ struct SwitcherPainter {
                              SwitcherTrigger trigger = SwitcherTrigger::option);
 };
 
+// The panel's drop shadow, a few soft rings under it, as `switcherShadowRings` draws them
+// in place, put together from a small panel's corners and edges.
+void switcherDropShadow(QPainter& painter, const QRectF& panel, bool dark);
+void switcherShadowRings(QPainter& painter, const QRectF& panel, bool dark);
+
 // The switcher's window: frameless, left alone by the window manager, never taking the
 // focus (the keyboard is held while it is up); on the whole display under a compositor,
 // the panel's size otherwise.

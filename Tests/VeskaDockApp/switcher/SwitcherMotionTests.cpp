@@ -280,5 +280,32 @@ TEST_F(SwitcherMotionRenderTest, TheBodyFadesWithTheCrossFadeAndTheSlidingStrips
     EXPECT_FALSE(SwitcherPanelView::changedRegion(shown, arriving, rest)) << "a moving body is drawn whole";
 }
 
+TEST(SwitcherShadow, TheShadowPutTogetherFromASmallOneIsTheRingsDrawnInPlace) {
+    for (const bool dark : {true, false})
+        for (const QRectF panel : {QRectF(100, 40, 900, 500), QRectF(60, 20, 65, 66), QRectF(50, 30, 40, 200)}) {
+            const auto draw = [&](auto shadow) {
+                QImage image(1100, 700, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                shadow(painter, panel, dark);
+                return image;
+            };
+            const QImage rings = draw(switcherShadowRings);
+            const QImage stitched = draw(switcherDropShadow);
+            int worst = 0;
+            for (int y = 0; y < rings.height(); ++y)
+                for (int x = 0; x < rings.width(); ++x) {
+                    const QRgb a = rings.pixel(x, y);
+                    const QRgb b = stitched.pixel(x, y);
+                    worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b))});
+                }
+            EXPECT_LE(worst, 2) << dark << " " << panel.width() << "x" << panel.height();
+            EXPECT_GT(qAlpha(rings.pixel(static_cast<int>(panel.center().x()), static_cast<int>(panel.bottom()) + 20)),
+                      40)
+                << "there is a shadow to compare";
+        }
+}
+
 }  // namespace
 }  // namespace veskadock
