@@ -814,6 +814,7 @@ void SwitcherController::perform(const SwitcherEffect& effect) {
             if (!effect.item || !effect.item->window) return;
             const SwitcherWindow window = *effect.item->window;
             model_.closing.insert(window.id);
+            motion_.closeCards();
             if (open_) environment_.panel.update(model_);
             platform::start(environment_.scheduler, runClose(weak, window));
             return;

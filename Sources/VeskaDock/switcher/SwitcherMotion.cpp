@@ -97,6 +97,12 @@ void SwitcherMotion::slide(int direction, std::optional<SwitcherState> previous)
     run(&SwitcherViewModel::leavingOpacity, {{1, 0, 0, SwitcherCurve::easeIn(0.12)}});
 }
 
+void SwitcherMotion::closeCards() {
+    model_.closingShare = 0;
+    run(&SwitcherViewModel::closingShare,
+        {{0, 1, 0, model_.reduceMotion ? SwitcherCurve::easeOut(0.12) : SwitcherCurve::easeIn(0.16)}});
+}
+
 void SwitcherMotion::stop() {
     tracks_.clear();
     timer_ = {};
@@ -105,6 +111,7 @@ void SwitcherMotion::stop() {
     model_.popScale = rest.popScale;
     model_.bumpOffset = rest.bumpOffset;
     model_.swapOpacity = rest.swapOpacity;
+    model_.closingShare = rest.closingShare;
     model_.stripShift = rest.stripShift;
     model_.stripOpacity = rest.stripOpacity;
     model_.leaving.reset();

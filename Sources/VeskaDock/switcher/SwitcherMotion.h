@@ -60,6 +60,8 @@ public:
     void crossFade();
     // The strip now shows another display, `previous` the state it showed before.
     void slide(int direction, std::optional<SwitcherState> previous);
+    // The cards of the model's `closing` windows shrink and fade away.
+    void closeCards();
     // Everything at rest at once, nothing running.
     void stop();
 

@@ -538,9 +538,21 @@ public:
             << std::to_string(thumbnail == model.thumbnails.end() ? 0 : thumbnail->second.cacheKey())
             << std::to_string(artwork ? artwork->icon(window.pid).cacheKey() : 0);
         if (state.mode == SwitcherMode::search) key << state.query;
+        const double opacity = model.dark && !selected ? 0.72 : 1;
+        const double share = closing ? std::clamp(model.closingShare, 0.0, 1.0) : 0;
+        if (share >= 1) return;
+        // A closing card shrinks to 85 % about its centre as it fades.
+        p.save();
+        if (share > 0) {
+            const double scale = 1 - 0.15 * share;
+            p.translate(frame.center());
+            p.scale(scale, scale);
+            p.translate(-frame.center());
+        }
         // The grown selection, the ring and the shadows reach past the frame.
-        layers.draw(p, key.key, frame.adjusted(-14, -14, 14, 26), closing ? 0.35 : (model.dark && !selected ? 0.72 : 1),
+        layers.draw(p, key.key, frame.adjusted(-14, -14, 14, 26), opacity * (1 - share),
                     [&](QPainter& layer) { on(layer).drawCard(frame, window, selected, number, strip); });
+        p.restore();
     }
 
     void drawCard(const QRectF& frame, const SwitcherWindow& window, bool selected, std::optional<int> number,
@@ -1089,7 +1101,7 @@ std::optional<QRegion> SwitcherPanelView::changedRegion(const SwitcherViewModel&
         const SwitcherViewModel rest;
         return model.scrim == rest.scrim && model.popScale == rest.popScale && model.bumpOffset == rest.bumpOffset &&
                model.swapOpacity == rest.swapOpacity && model.stripShift == rest.stripShift &&
-               model.stripOpacity == rest.stripOpacity && !model.leaving;
+               model.closingShare == rest.closingShare && model.stripOpacity == rest.stripOpacity && !model.leaving;
     };
     if (!still(before) || !still(after)) return std::nullopt;
     SwitcherState moved = *before.state;

@@ -48,6 +48,8 @@ struct SwitcherViewModel {
     double slideDirection = 1;
     double stripShift = 0;
     double stripOpacity = 1;
+    // How far the closing cards have shrunk and faded away: 1, gone.
+    double closingShare = 1;
     // The strip being replaced, while it leaves.
     std::optional<SwitcherState> leaving;
     double leavingShift = 0;

@@ -170,6 +170,24 @@ TEST_F(SwitcherMotionTest, WithReducedMotionOnlyTheScrimFadesAndNothingMovesOrFa
     expectAtRest();
 }
 
+TEST_F(SwitcherMotionTest, AClosingCardFadesOverAFewFramesAndFasterWithReducedMotion) {
+    struct Case {
+        bool reduced;
+        int frames;
+    };
+    for (const Case& c : {Case{false, 10}, Case{true, 8}}) {
+        model.reduceMotion = c.reduced;
+        motion.closeCards();
+        EXPECT_EQ(model.closingShare, 0) << "drawn whole at first";
+        const auto fade = samples(&SwitcherViewModel::closingShare, c.frames);
+        EXPECT_LT(fade[c.frames - 3], 1) << c.reduced;
+        EXPECT_EQ(fade.back(), 1) << c.reduced;
+        // Ease-in starts slowly, ease-out quickly.
+        EXPECT_EQ(fade[1] > 0.2, c.reduced) << fade[1];
+        expectAtRest();
+    }
+}
+
 TEST_F(SwitcherMotionTest, StoppingPutsEverythingAtRestAtOnce) {
     motion.prepareOpening();
     motion.open();
@@ -252,6 +270,47 @@ TEST_F(SwitcherMotionRenderTest, ThePopDrawsTheKeptPicturesSmallerAndTheScrimFol
     const QPoint edge(static_cast<int>(rest.panel.left()) + 4, static_cast<int>(rest.panel.center().y()));
     EXPECT_LT(image.pixelColor(edge).alpha(), still.pixelColor(edge).alpha() - 60);
     EXPECT_GT(reddish(image, small.panel.toAlignedRect()), 100) << "the cards are drawn";
+}
+
+TEST_F(SwitcherMotionRenderTest, AClosingCardShrinksAndFadesAwayAndTheOthersStay) {
+    SwitcherPanelHits rest;
+    const QImage still = paint(shown, nullptr, &rest);
+    const QRect card = rest.cards.at(2).toAlignedRect();
+    const QRect other = rest.cards.at(4).toAlignedRect();
+    const int whole = reddish(still, card);
+    ASSERT_GT(whole, 50);
+    SwitcherViewModel closing = shown;
+    closing.closing.insert(shown.state->items()[2].window->id);
+    struct Case {
+        double share;
+        int atMost;
+        int atLeast;
+    };
+    // Pixels with any of the capture's red in them, faint or not.
+    const auto tinted = [](const QImage& image, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 3)
+            for (int x = area.left(); x <= area.right(); x += 3) {
+                const QColor seen = image.pixelColor(x, y);
+                if (seen.red() > seen.green() + 30 && seen.red() > seen.blue() + 30) ++count;
+            }
+        return count;
+    };
+    const int drawn = tinted(still, card);
+    for (const Case& c : {Case{0, whole, whole}, Case{0.5, 0, 0}, Case{1, 0, 0}}) {
+        closing.closingShare = c.share;
+        const QImage image = paint(closing);
+        EXPECT_LE(reddish(image, card), c.atMost) << c.share;
+        EXPECT_GE(reddish(image, card), c.atLeast) << c.share;
+        if (c.share == 0.5) {
+            EXPECT_GT(tinted(image, card), drawn / 2) << "still seen, faintly";
+            EXPECT_LT(tinted(image, card), drawn) << "and smaller";
+        }
+        if (c.share == 1) {
+            EXPECT_EQ(tinted(image, card), 0) << "gone";
+        }
+        EXPECT_EQ(reddish(image, other), reddish(still, other)) << c.share;
+    }
 }
 
 TEST_F(SwitcherMotionRenderTest, TheBodyFadesWithTheCrossFadeAndTheSlidingStrips) {
