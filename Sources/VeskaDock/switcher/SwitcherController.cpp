@@ -111,7 +111,10 @@ struct SwitcherController::Move {
     bool reduceMotion = false;
 };
 
-SwitcherController::SwitcherController(Environment environment) : environment_(std::move(environment)) {
+SwitcherController::SwitcherController(Environment environment)
+    : environment_(std::move(environment)), motion_(environment_.scheduler, model_, [this] {
+          if (open_) environment_.panel.update(model_);
+      }) {
     model_.wallpapers = environment_.wallpapers;
 }
 
@@ -372,12 +375,14 @@ void SwitcherController::open(bool backwards) {
     model_.closing.clear();
     model_.hoverArmed = false;
     model_.contentsNote = !allowed && contentsNotesShown() < contentsNoteLimit;
+    motion_.prepareOpening();
     model_.state = std::move(*state);
     hoverOrigin_.reset();
     sticky_ = false;
     open_ = true;
     openedAt_ = environment_.scheduler.uptime();
     environment_.panel.show(model_, frame);
+    motion_.open();
     poll_ = environment_.scheduler.every(modifierPoll, "switcher.modifiers", [weak] {
         if (auto self = weak.lock()) (*self)->poll();
     });
@@ -745,6 +750,7 @@ void SwitcherController::publish(SwitcherState state) {
 }
 
 void SwitcherController::apply(SwitcherState state, const SwitcherEffect& effect) {
+    if (effect.kind == SwitcherEffect::Kind::slide) motion_.slide(effect.direction, model_.state);
     publish(std::move(state));
     if (model_.state && model_.state->mode == SwitcherMode::map) loadWallpapers();
     perform(effect);
@@ -808,6 +814,7 @@ void SwitcherController::perform(const SwitcherEffect& effect) {
             if (!effect.item || !effect.item->window) return;
             const SwitcherWindow window = *effect.item->window;
             model_.closing.insert(window.id);
+            motion_.closeCards();
             if (open_) environment_.panel.update(model_);
             platform::start(environment_.scheduler, runClose(weak, window));
             return;
@@ -831,10 +838,13 @@ void SwitcherController::perform(const SwitcherEffect& effect) {
                 send(window, source, target, reduceMotion);
             return;
         }
-        case Kind::slide:
-        case Kind::crossFade: refreshContent(); return;
+        case Kind::slide: refreshContent(); return;
+        case Kind::crossFade:
+            motion_.crossFade();
+            refreshContent();
+            return;
         case Kind::dismiss: close(); return;
-        case Kind::bump:
+        case Kind::bump: motion_.bump(effect.direction); return;
         case Kind::none:
         case Kind::render: return;
     }
@@ -870,6 +880,7 @@ void SwitcherController::close() {
     heldThumbnails_.clear();
     environment_.platform.keyboardGrab().release();
     environment_.panel.hide();
+    motion_.stop();
     model_.state.reset();
 }
 

@@ -14,6 +14,7 @@
 #include "Platform/KeyboardGrab.h"
 #include "Platform/Task.h"
 #include "VeskaDock/activation/WindowActionResult.h"
+#include "VeskaDock/switcher/SwitcherMotion.h"
 #include "VeskaDock/switcher/SwitcherState.h"
 #include "VeskaDock/switcher/SwitcherTitleReader.h"
 #include "VeskaDock/switcher/SwitcherViewModel.h"
@@ -256,6 +257,7 @@ private:
     bool open_ = false;
     bool started_ = false;
     SwitcherViewModel model_;
+    SwitcherMotion motion_;
     std::vector<std::uint32_t> hotKeys_;
     std::map<std::uint32_t, SwitcherTitleReader::Minimized> knownMinimized_;
     SwitcherSize lastCardSize_{300, 188};

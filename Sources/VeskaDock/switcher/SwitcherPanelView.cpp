@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -163,6 +164,63 @@ struct KeyWriter {
     KeyWriter& operator<<(const QColor& colour) { return *this << std::to_string(colour.rgba()); }
 };
 
+}  // namespace
+
+void switcherShadowRings(QPainter& p, const QRectF& panel, bool dark) {
+    for (int ring = 14; ring >= 1; --ring) {
+        QPainterPath shadow;
+        const double grow = ring * 3;
+        shadow.addRoundedRect(panel.adjusted(-grow, -grow + 30, grow, grow + 30), 28 + grow, 28 + grow);
+        p.fillPath(shadow, black((dark ? 0.55 : 0.3) / 20));
+    }
+}
+
+namespace {
+
+// The shadow of a small panel, drawn once, whose corners and straight edges a panel of any
+// size is put together from: the rings' fills cover a panel's area many times over.
+const QImage& shadowPattern(bool dark, double ratio) {
+    static std::map<std::pair<bool, double>, QImage> patterns;
+    QImage& pattern = patterns[{dark, ratio}];
+    if (pattern.isNull()) {
+        pattern = QImage(QSize(64 + 84, 64 + 84) * ratio, QImage::Format_ARGB32_Premultiplied);
+        pattern.setDevicePixelRatio(ratio);
+        pattern.fill(Qt::transparent);
+        QPainter painter(&pattern);
+        painter.setRenderHint(QPainter::Antialiasing);
+        switcherShadowRings(painter, QRectF(42, 12, 64, 64), dark);
+    }
+    return pattern;
+}
+
+}  // namespace
+
+void switcherDropShadow(QPainter& p, const QRectF& panel, bool dark) {
+    // Every ring is straight from 28 pt inside the panel's sides, and from 58 pt below its
+    // top to 2 pt below its bottom: the pattern's middle stretches across that.
+    constexpr double small = 64;
+    if (panel.width() < small || panel.height() < small) {
+        switcherShadowRings(p, panel, dark);
+        return;
+    }
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const QImage& pattern = shadowPattern(dark, ratio);
+    const double xs[] = {-42, 30, small - 30, small + 42};
+    const double ys[] = {-12, 60, small - 2, small + 72};
+    const double xt[] = {-42, 30, panel.width() - 30, panel.width() + 42};
+    const double yt[] = {-12, 60, panel.height() - 2, panel.height() + 72};
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const QRectF source((42 + xs[column]) * ratio, (12 + ys[row]) * ratio,
+                                (xs[column + 1] - xs[column]) * ratio, (ys[row + 1] - ys[row]) * ratio);
+            const QRectF target(panel.left() + xt[column], panel.top() + yt[row], xt[column + 1] - xt[column],
+                                yt[row + 1] - yt[row]);
+            p.drawImage(target, pattern, source);
+        }
+}
+
+namespace {
+
 class Painting {
 public:
     Painting(QPainter& painter, const SwitcherViewModel& model, const SwitcherState& state, SwitcherArtwork* artwork,
@@ -232,15 +290,7 @@ public:
     void drawGlass(const QRectF& panel, bool compositing, bool accentLine) {
         QPainterPath shape;
         shape.addRoundedRect(panel, compositing ? 28 : 0, compositing ? 28 : 0);
-        if (compositing) {
-            // The drop shadow, a few soft rings under the panel.
-            for (int ring = 14; ring >= 1; --ring) {
-                QPainterPath shadow;
-                const double grow = ring * 3;
-                shadow.addRoundedRect(panel.adjusted(-grow, -grow + 30, grow, grow + 30), 28 + grow, 28 + grow);
-                p.fillPath(shadow, black((model.dark ? 0.55 : 0.3) / 20));
-            }
-        }
+        if (compositing) switcherDropShadow(p, panel, model.dark);
         QColor tint = palette.panelTint();
         if (!compositing) tint.setAlphaF(1);
         p.fillPath(shape, tint);
@@ -307,11 +357,12 @@ public:
         }
     }
 
-    void header(const QRectF& area) {
+    void header(const QRectF& area, SwitcherPanelHits& hits) {
         miniMap(QRectF(area.left(), area.top(), 60, area.height()));
         double x = area.left() + 60 + 14;
         if (state.mode == SwitcherMode::search) {
             const QRectF field(x, area.center().y() - 17, 360, 34);
+            hits.search = field;
             p.setPen(QPen(withAlpha(SwitcherPalette::accent(), 0.35), 3));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(field.adjusted(-1.5, -1.5, 1.5, 1.5), 11.5, 11.5);
@@ -406,11 +457,12 @@ public:
         QImage icon = artwork->icon(window.pid);
         if (window.dimmed()) icon = dimmed(icon);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setOpacity(window.dimmed() && !selected ? 0.8 : 1);
+        const double opacity = p.opacity();
+        if (window.dimmed() && !selected) p.setOpacity(opacity * 0.8);
         p.drawImage(
             QRectF(box.center().x() - iconSize / 2, box.top() + box.height() * 0.42 - iconSize / 2, iconSize, iconSize),
             icon);
-        p.setOpacity(1);
+        p.setOpacity(opacity);
     }
 
     // The search's first match in a line, behind its text.
@@ -486,9 +538,21 @@ public:
             << std::to_string(thumbnail == model.thumbnails.end() ? 0 : thumbnail->second.cacheKey())
             << std::to_string(artwork ? artwork->icon(window.pid).cacheKey() : 0);
         if (state.mode == SwitcherMode::search) key << state.query;
+        const double opacity = model.dark && !selected ? 0.72 : 1;
+        const double share = closing ? std::clamp(model.closingShare, 0.0, 1.0) : 0;
+        if (share >= 1) return;
+        // A closing card shrinks to 85 % about its centre as it fades.
+        p.save();
+        if (share > 0) {
+            const double scale = 1 - 0.15 * share;
+            p.translate(frame.center());
+            p.scale(scale, scale);
+            p.translate(-frame.center());
+        }
         // The grown selection, the ring and the shadows reach past the frame.
-        layers.draw(p, key.key, frame.adjusted(-14, -14, 14, 26), closing ? 0.35 : (model.dark && !selected ? 0.72 : 1),
+        layers.draw(p, key.key, frame.adjusted(-14, -14, 14, 26), opacity * (1 - share),
                     [&](QPainter& layer) { on(layer).drawCard(frame, window, selected, number, strip); });
+        p.restore();
     }
 
     void drawCard(const QRectF& frame, const SwitcherWindow& window, bool selected, std::optional<int> number,
@@ -554,10 +618,11 @@ public:
             if (!display) continue;
             const bool active = selected && selected->display == display->id;
             const QRectF frame(origin.x() + tile.frame.x, origin.y() + tile.frame.y, tile.frame.w, tile.frame.h);
+            hits.tiles[display->id] = frame;
             QPainterPath clip;
             clip.addRoundedRect(frame, 12, 12);
             p.save();
-            p.setOpacity(active ? 1 : 0.8);
+            if (!active) p.setOpacity(p.opacity() * 0.8);
             p.setClipPath(clip);
             QLinearGradient fill(frame.topLeft(), frame.bottomRight());
             fill.setColorAt(0,
@@ -637,7 +702,7 @@ public:
                 continue;
             }
             p.save();
-            if (model.dark && !isSelected) p.setOpacity(0.8);
+            if (model.dark && !isSelected) p.setOpacity(p.opacity() * 0.8);
             picture(box, *item.window, isSelected, 8, 3);
             if (artwork) p.drawImage(QRectF(frame.left(), box.bottom() + 7, 16, 16), artwork->icon(item.window->pid));
             p.setFont(font(11, QFont::Medium));
@@ -777,41 +842,116 @@ QRectF SwitcherPainter::panelFrame(const SwitcherState& state, const QRectF& bou
     }));
 }
 
+namespace {
+
+// The panel's glass, header, body and footer at rest, in `painter`'s coordinates.
+void paintPanel(Painting& painting, const QRectF& panel, bool compositing, int firstRow, SwitcherPanelHits& hits) {
+    const SwitcherViewModel& model = painting.model;
+    const SwitcherState& state = painting.state;
+    QPainter& p = painting.p;
+    painting.glass(panel, compositing);
+    const QRectF inner = panel.adjusted(layout::panelPaddingSide, layout::panelPaddingTop, -layout::panelPaddingSide,
+                                        -layout::panelPaddingBottom);
+    painting.header(QRectF(inner.left() + 4, inner.top(), inner.width() - 8, layout::headerHeight), hits);
+    const QRectF body(inner.left(), inner.top() + layout::headerHeight + layout::headerGap, inner.width(),
+                      bodyHeight(state));
+    p.save();
+    p.setOpacity(p.opacity() * model.swapOpacity);
+    if (state.mode == SwitcherMode::map) {
+        painting.mapBody(body, hits);
+    } else {
+        if (model.leaving && model.leavingOpacity > 0 && model.leaving->mode != SwitcherMode::map) {
+            // The strip of the display left behind, on its way out.
+            Painting leaving(p, model, *model.leaving, painting.artwork, painting.layers);
+            SwitcherPanelHits ignored;
+            p.save();
+            p.setClipRect(body.adjusted(-8, -8, 8, 8));
+            p.translate(0, model.leavingShift);
+            p.setOpacity(p.opacity() * model.leavingOpacity);
+            leaving.stripBody(body, 0, ignored);
+            p.restore();
+        }
+        p.save();
+        p.translate(0, model.stripShift);
+        p.setOpacity(p.opacity() * model.stripOpacity);
+        painting.stripBody(body, firstRow, hits);
+        p.restore();
+        if (model.stripShift != 0)
+            for (auto& [index, frame] : hits.cards) frame.translate(0, model.stripShift);
+    }
+    p.restore();
+    painting.footer(QRectF(inner.left(), body.bottom(), inner.width(), inner.bottom() - body.bottom()), hits);
+}
+
+}  // namespace
+
 SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds) const {
     SwitcherPanelHits hits;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     if (compositing) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(bounds, SwitcherPalette{model.dark}.scrim());
+        QColor scrim = SwitcherPalette{model.dark}.scrim();
+        scrim.setAlphaF(scrim.alphaF() * static_cast<float>(std::clamp(model.scrim, 0.0, 1.0)));
+        painter.fillRect(bounds, scrim);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     if (!model.state) return hits;
     const SwitcherState& state = *model.state;
     const QRectF panel = compositing ? panelFrame(state, bounds, model.contentsNote, model.trigger) : bounds;
-    hits.panel = panel;
     SwitcherLayers scratch;
-    Painting painting(painter, model, state, artwork, layers ? *layers : scratch);
-    painting.glass(panel, compositing);
-    const QRectF inner = panel.adjusted(layout::panelPaddingSide, layout::panelPaddingTop, -layout::panelPaddingSide,
-                                        -layout::panelPaddingBottom);
-    painting.header(QRectF(inner.left() + 4, inner.top(), inner.width() - 8, layout::headerHeight));
-    const QRectF body(inner.left(), inner.top() + layout::headerHeight + layout::headerGap, inner.width(),
-                      bodyHeight(state));
-    if (state.mode == SwitcherMode::map)
-        painting.mapBody(body, hits);
-    else
-        painting.stripBody(body, firstRow, hits);
-    painting.footer(QRectF(inner.left(), body.bottom(), inner.width(), inner.bottom() - body.bottom()), hits);
+    SwitcherLayers& kept = layers ? *layers : scratch;
+    // Without a compositor the window is the panel: it neither pops nor bumps.
+    const double scale = compositing ? model.popScale : 1;
+    const double bump = compositing ? model.bumpOffset : 0;
+    const QTransform motion = QTransform::fromTranslate(panel.center().x(), panel.center().y() + bump)
+                                  .scale(scale, scale)
+                                  .translate(-panel.center().x(), -panel.center().y());
+    if (scale == 1) {
+        painter.save();
+        painter.translate(0, bump);
+        Painting painting(painter, model, state, artwork, kept);
+        paintPanel(painting, panel, compositing, firstRow, hits);
+        painter.restore();
+    } else {
+        // Drawn at full size first, so that the kept pictures serve the pop too, then scaled.
+        const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+        // On whole device pixels, so that the kept pictures land where they would in place.
+        const QRectF shadow = panel.adjusted(-44, -14, 44, 74);
+        const QPointF origin(std::floor(shadow.left() * ratio) / ratio, std::floor(shadow.top() * ratio) / ratio);
+        const QRectF area(origin, shadow.bottomRight());
+        QImage image((area.size() * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter full(&image);
+            full.setRenderHints(painter.renderHints());
+            full.translate(-area.topLeft());
+            Painting painting(full, model, state, artwork, kept);
+            paintPanel(painting, panel, compositing, firstRow, hits);
+        }
+        painter.save();
+        painter.setTransform(motion, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(area.topLeft(), image);
+        painter.restore();
+    }
+    hits.panel = motion.mapRect(panel);
+    for (auto& [index, frame] : hits.cards) frame = motion.mapRect(frame);
+    if (hits.contentsNote) hits.contentsNote = motion.mapRect(*hits.contentsNote);
+    for (auto& [display, frame] : hits.targets) frame = motion.mapRect(frame);
+    for (auto& [display, frame] : hits.tiles) frame = motion.mapRect(frame);
+    if (hits.search) hits.search = motion.mapRect(*hits.search);
     if (layers) layers->sweep();
     return hits;
 }
 
-class SwitcherPanelView::Window final : public QWidget {
+class SwitcherPanelView::Window final : public QWidget, public SwitcherAccessibleSource {
 public:
     Window()
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint) {
+        installSwitcherAccessibility();
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
         setFocusPolicy(Qt::NoFocus);
@@ -826,6 +966,10 @@ public:
     SwitcherPanelHits hits;
     SwitcherViewActions actions;
     SwitcherLayers layers;
+
+    std::vector<SwitcherAccessibleElement> accessibleElements() const override {
+        return switcherAccessibleElements(model, hits);
+    }
 
     void follow() {
         if (!model.state || model.state->mode == SwitcherMode::map) {
@@ -913,6 +1057,37 @@ void SwitcherPanelView::show(const SwitcherViewModel& model, const zavorovu::Rec
     window_->show();
     window_->raise();
     window_->update();
+    updateBlur();
+}
+
+std::vector<platform::WindowRegionRect> SwitcherPanelView::glassRegion(const QRectF& panel) {
+    std::vector<platform::WindowRegionRect> region;
+    const QRect whole = panel.toAlignedRect();
+    const int radius = std::min({28, whole.width() / 2, whole.height() / 2});
+    constexpr int step = 2;
+    const auto band = [&](int top, int height, int inset) {
+        region.push_back({whole.left() + inset, top, whole.width() - 2 * inset, height});
+    };
+    for (int y = 0; y < radius; y += step) {
+        // The corner's inset at the middle of this band.
+        const double from = radius - (y + step / 2.0);
+        const int inset = static_cast<int>(std::ceil(radius - std::sqrt(std::max(0.0, radius * radius - from * from))));
+        const int height = std::min(step, radius - y);
+        band(whole.top() + y, height, inset);
+        band(whole.bottom() + 1 - y - height, height, inset);
+    }
+    band(whole.top() + radius, whole.height() - 2 * radius, 0);
+    return region;
+}
+
+void SwitcherPanelView::updateBlur() {
+    std::vector<platform::WindowRegionRect> wanted;
+    if (window_->isVisible() && window_->compositing && window_->model.state && appearance_.current().blurBehind)
+        wanted = glassRegion(SwitcherPainter::panelFrame(*window_->model.state, QRectF(window_->rect()),
+                                                         window_->model.contentsNote, window_->model.trigger));
+    if (wanted == blur_) return;
+    blur_ = std::move(wanted);
+    appearance_.setBlurBehind(static_cast<std::uint64_t>(window_->winId()), blur_);
 }
 
 std::optional<QRegion> SwitcherPanelView::changedRegion(const SwitcherViewModel& before, const SwitcherViewModel& after,
@@ -921,6 +1096,14 @@ std::optional<QRegion> SwitcherPanelView::changedRegion(const SwitcherViewModel&
         before.closing != after.closing || before.contentsNote != after.contentsNote || before.dark != after.dark ||
         before.wallpaperTick != after.wallpaperTick)
         return std::nullopt;
+    // Anything in motion moves the whole panel.
+    const auto still = [](const SwitcherViewModel& model) {
+        const SwitcherViewModel rest;
+        return model.scrim == rest.scrim && model.popScale == rest.popScale && model.bumpOffset == rest.bumpOffset &&
+               model.swapOpacity == rest.swapOpacity && model.stripShift == rest.stripShift &&
+               model.closingShare == rest.closingShare && model.stripOpacity == rest.stripOpacity && !model.leaving;
+    };
+    if (!still(before) || !still(after)) return std::nullopt;
     SwitcherState moved = *before.state;
     moved.selection = after.state->selection;
     if (!(moved == *after.state)) return std::nullopt;
@@ -944,6 +1127,7 @@ void SwitcherPanelView::update(const SwitcherViewModel& model) {
     window_->model = model;
     window_->follow();
     place();
+    updateBlur();
     const auto region = firstRow == window_->firstRow ? changedRegion(before, model, window_->hits) : std::nullopt;
     if (region)
         window_->update(*region);
@@ -952,6 +1136,10 @@ void SwitcherPanelView::update(const SwitcherViewModel& model) {
 }
 
 void SwitcherPanelView::hide() {
+    if (!blur_.empty()) {
+        blur_.clear();
+        appearance_.setBlurBehind(static_cast<std::uint64_t>(window_->winId()), blur_);
+    }
     window_->hide();
     window_->model.state.reset();
     // The layers stay: the next opening over the same windows draws from them.

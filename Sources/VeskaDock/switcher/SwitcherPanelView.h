@@ -5,19 +5,21 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QRegion>
 
+#include "Platform/Appearance.h"
+#include "VeskaDock/switcher/SwitcherAccessibility.h"
 #include "VeskaDock/switcher/SwitcherController.h"
 
 class QPainter;
 class QWidget;
 
 namespace platform {
-class Appearance;
 class Displays;
 }  // namespace platform
 
@@ -61,6 +63,10 @@ struct SwitcherPanelHits {
     std::optional<QRectF> contentsNote;
     // The send picker's buttons by display id.
     std::map<std::string, QRectF> targets;
+    // The search field, in search mode.
+    std::optional<QRectF> search;
+    // The map's tiles by display id.
+    std::map<std::string, QRectF> tiles;
 };
 
 // Pictures of the parts of the switcher that look the same from one paint to the next
@@ -106,6 +112,11 @@ struct SwitcherPainter {
                              SwitcherTrigger trigger = SwitcherTrigger::option);
 };
 
+// The panel's drop shadow, a few soft rings under it, as `switcherShadowRings` draws them
+// in place, put together from a small panel's corners and edges.
+void switcherDropShadow(QPainter& painter, const QRectF& panel, bool dark);
+void switcherShadowRings(QPainter& painter, const QRectF& panel, bool dark);
+
 // The switcher's window: frameless, left alone by the window manager, never taking the
 // focus (the keyboard is held while it is up); on the whole display under a compositor,
 // the panel's size otherwise.
@@ -129,6 +140,10 @@ public:
                                                 const SwitcherPanelHits& hits);
 
     // The switcher as drawn on a screen of `size` points, for looking at it.
+    // The rectangles that make up the glass of a panel at `panel`, its rounded corners in
+    // steps, for the compositor's blur.
+    static std::vector<platform::WindowRegionRect> glassRegion(const QRectF& panel);
+
     static QImage render(const SwitcherViewModel& model, QSize size, bool compositing, SwitcherArtwork* artwork,
                          double scale = 1);
 
@@ -136,11 +151,14 @@ private:
     class Window;
 
     void place();
+    // Asks the compositor to blur what lies behind the glass, where it offers that.
+    void updateBlur();
 
     const platform::Displays& displays_;
     platform::Appearance& appearance_;
     std::unique_ptr<Window> window_;
     zavorovu::Rect frame_{};
+    std::vector<platform::WindowRegionRect> blur_;
 };
 
 }  // namespace veskadock

@@ -34,6 +34,26 @@ struct SwitcherViewModel {
     int wallpaperTick = 0;
     // The map's desktop pictures; none: tiles of a gradient.
     const SwitcherWallpapers* wallpapers = nullptr;
+
+    // What the motion of the switcher stands at (`SwitcherMotion`); the defaults are at rest.
+    // The scrim's share of its full darkness.
+    double scrim = 1;
+    // The panel's scale about its centre, and its vertical nudge in points.
+    double popScale = 1;
+    double bumpOffset = 0;
+    // The body's opacity while modes or displays cross-fade.
+    double swapOpacity = 1;
+    // -1 or +1: the strip of another display comes in from 22 pt that way, the old one leaves
+    // the other way.
+    double slideDirection = 1;
+    double stripShift = 0;
+    double stripOpacity = 1;
+    // How far the closing cards have shrunk and faded away: 1, gone.
+    double closingShare = 1;
+    // The strip being replaced, while it leaves.
+    std::optional<SwitcherState> leaving;
+    double leavingShift = 0;
+    double leavingOpacity = 0;
 };
 
 }  // namespace veskadock

@@ -750,6 +750,29 @@ TEST_F(SwitcherControllerTest, TheContentsNoteCountsWhenItStayedUpAndStopsAtThre
     EXPECT_EQ(captureRequests, 1);
 }
 
+TEST_F(SwitcherControllerTest, ThePanelPopsOverAFadingScrimAndBumpsAtAnEdgeUnlessMotionIsReduced) {
+    constexpr std::int64_t up = 126;
+    make();
+    controller->apply("option");
+    for (const bool reduced : {false, true}) {
+        desktop.setReduceMotion(reduced);
+        openHeld();
+        EXPECT_EQ(panel.model.scrim, 0) << "the first frame has the scrim clear";
+        EXPECT_EQ(panel.model.popScale, reduced ? 1 : SwitcherMotion::popStart) << reduced;
+        scheduler.advance(0.5);
+        EXPECT_EQ(panel.model.scrim, 1) << reduced;
+        EXPECT_EQ(panel.model.popScale, 1) << reduced;
+        // One row and no display above: nothing further up.
+        desktop.keyboardGrab().press(up);
+        scheduler.advance(0.085);
+        EXPECT_EQ(panel.model.bumpOffset < -4, !reduced) << panel.model.bumpOffset;
+        scheduler.advance(0.3);
+        EXPECT_EQ(panel.model.bumpOffset, 0);
+        EXPECT_TRUE(controller->isOpen());
+        controller->close();
+    }
+}
+
 TEST_F(SwitcherControllerTest, HoverArmsPastTwelvePointsAndTheViewsActionsMoveTheSelection) {
     make();
     controller->apply("option");

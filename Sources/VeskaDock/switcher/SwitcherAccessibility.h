@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QRectF>
+
+#include "VeskaDock/switcher/SwitcherState.h"
+
+class QWidget;
+
+namespace veskadock {
+
+struct SwitcherPanelHits;
+struct SwitcherViewModel;
+
+// One thing of the switcher a screen reader names: a card, a more-windows cell, a display's
+// tile, the search field or a button of the footer.
+struct SwitcherAccessibleElement {
+    enum class Role { button, searchField, tile };
+    Role role = Role::button;
+    std::string name;
+    // The search field's text.
+    std::string value;
+    // In the window's own points.
+    QRectF frame;
+    bool selected = false;
+
+    friend bool operator==(const SwitcherAccessibleElement&, const SwitcherAccessibleElement&) = default;
+};
+
+// The title, the application and the state's word, joined by ", " without the empty ones.
+std::string switcherCardLabel(const SwitcherWindow& window);
+std::string switcherMoreLabel(int count, const std::string& displayName);
+std::string switcherTileLabel(int number, const std::string& displayName);
+// The keys joined by spaces, then the label.
+std::string switcherKeyLabel(const std::vector<std::string>& keys, const std::string& label);
+// The format with every "%@" replaced by the key.
+std::string switcherInlineKeyLabel(const std::string& format, const std::string& key);
+
+// What a paint of `model` that landed at `hits` offers a screen reader, in reading order:
+// the search field, the displays' tiles, the cards in the order of the items, the footer's
+// buttons.
+std::vector<SwitcherAccessibleElement> switcherAccessibleElements(const SwitcherViewModel& model,
+                                                                  const SwitcherPanelHits& hits);
+
+// A widget that shows the switcher and names its elements.
+class SwitcherAccessibleSource {
+public:
+    virtual ~SwitcherAccessibleSource() = default;
+    virtual std::vector<SwitcherAccessibleElement> accessibleElements() const = 0;
+};
+
+// Lets the accessibility of Qt find a `SwitcherAccessibleSource` widget as one container
+// labelled "Switch windows" with its elements as children. Once per process is enough.
+void installSwitcherAccessibility();
+
+}  // namespace veskadock
