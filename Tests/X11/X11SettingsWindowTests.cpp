@@ -557,5 +557,74 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesExportShowsTheReportAndWritesAFileTha
     EXPECT_EQ(application.exitCode(), 0);
 }
 
+// The About pane's "Uninstall Wharfline…" asks first; Cancel changes nothing, and
+// Uninstall takes the login entry away and quits. A data folder of the test's own offers
+// no removal of the settings, so they stay.
+TEST_F(X11SettingsWindowTest, TheAboutPanesUninstallAsksThenDropsTheLoginEntryAndQuits) {
+    const zavorovu::AppConfig written = config();
+    writeDataFolder(root(), written);
+    const std::string autostart = directory.path().toStdString() + "/home/config/autostart";
+    std::filesystem::create_directories(autostart);
+    const std::string entry = autostart + "/wharfline.desktop";
+    {
+        std::ofstream file(entry);
+        file << "[Desktop Entry]\nType=Application\nExec=wharfline --background-launch\n";
+    }
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    application.setProcessEnvironment(variables(bus.address()));
+    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(eventually(
+        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
+    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
+    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
+    ASSERT_TRUE(settledFrame("docks-settled"));
+
+    QTemporaryDir copy;
+    writeDataFolder(copy.path().toStdString(), written);
+    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
+    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
+    environment.diagnosticsReport = [] { return std::shared_ptr<const zavorovu::DiagnosticsExport>(); };
+    environment.uninstall = [](std::optional<bool>) {};
+    SettingsSelection selection;
+    SettingsView replica(environment, selection, nullptr);
+    replica.resize(680, 2000);
+    replica.show();
+    pause(0.2);
+    const auto centre = [&](QWidget* widget) { return widget->mapTo(&replica, widget->rect().center()); };
+    const QPoint aboutTab = centre(replica.tab(SettingsPane::about));
+    selection.select(SettingsPane::about);
+    pause(0.2);
+    auto* uninstalling = replica.findChild<QWidget*>(QStringLiteral("uninstall"));
+    ASSERT_TRUE(uninstalling);
+    const QPoint uninstallButton = centre(uninstalling);
+    replica.hide();
+
+    clickInShell(aboutTab);
+    ASSERT_TRUE(settledFrame("about-settled"));
+    const auto windows = [&] { return viewableWindowsOf(desktop.connection(), application.processId()).size(); };
+    const std::size_t before = windows();
+    clickInShell(uninstallButton);
+    ASSERT_TRUE(eventually("asked", [&] { return windows() > before; }));
+    pause(0.5);
+    screenshot("asked");
+    type({0xff1b});  // Escape: Cancel
+    ASSERT_TRUE(eventually("cancelled", [&] { return windows() == before; }));
+    pause(0.5);
+    EXPECT_EQ(application.state(), QProcess::Running);
+    EXPECT_TRUE(std::filesystem::exists(entry));
+
+    clickInShell(uninstallButton);
+    ASSERT_TRUE(eventually("asked-again", [&] { return windows() > before; }));
+    pause(0.5);
+    type({0xff0d});  // Return: Uninstall
+    ASSERT_TRUE(application.waitForFinished(15000)) << screenshot("still-running");
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(entry)) << "no longer opens at login";
+    EXPECT_TRUE(std::filesystem::exists(root() + "/config.json")) << "the settings stay";
+}
+
 }  // namespace
 }  // namespace platform::test
