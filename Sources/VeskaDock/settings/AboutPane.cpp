@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -152,8 +151,7 @@ void AboutPane::exportDiagnostics() {
     chooser.setFileMode(QFileDialog::AnyFile);
     chooser.setNameFilter(QStringLiteral("JSON (*.json)"));
     chooser.setDefaultSuffix(QStringLiteral("json"));
-    chooser.setDirectory(environment_.homeFolder.empty() ? QDir::homePath()
-                                                         : QString::fromStdString(environment_.homeFolder));
+    if (!environment_.homeFolder.empty()) chooser.setDirectory(QString::fromStdString(environment_.homeFolder));
     chooser.selectFile(QString::fromLatin1(exportFileName));
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
     save(*report, chooser.selectedFiles().front().toStdString());
