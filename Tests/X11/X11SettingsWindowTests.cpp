@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <nlohmann/json.hpp>
 
 #include "Platform/Bundle.h"
 #include "Platform/Coordinates.h"
@@ -41,6 +42,7 @@
 #include "X11/X11Layout.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
+#include "ZavoRovu/diagnostics/DiagnosticsExport.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
 namespace platform::test {
@@ -474,6 +476,154 @@ TEST_F(X11SettingsWindowTest, TheGeneralPaneTurnsWindowPreviewsOnInTheSavedConfi
     ASSERT_TRUE(application.waitForFinished(10000));
     EXPECT_EQ(application.exitCode(), 0);
     EXPECT_EQ(savedPreference("windowPreviews"), "true");
+}
+
+// The About pane's "Export Diagnostics…" shows the report, and Save writes it where the
+// save panel was pointed: a JSON file that names no display.
+TEST_F(X11SettingsWindowTest, TheAboutPanesExportShowsTheReportAndWritesAFileThatParses) {
+    const zavorovu::AppConfig written = config();
+    writeDataFolder(root(), written);
+    const std::string home = directory.path().toStdString() + "/home";
+    std::filesystem::create_directories(home);
+    const std::string saved = home + "/Wharfline Diagnostics.json";
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    application.setProcessEnvironment(variables(bus.address()));
+    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(eventually(
+        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
+    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
+    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
+    ASSERT_TRUE(settledFrame("docks-settled"));
+
+    // Where the tab and the button are: the same view built here.
+    QTemporaryDir copy;
+    writeDataFolder(copy.path().toStdString(), written);
+    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
+    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
+    environment.diagnosticsReport = [] { return std::shared_ptr<const zavorovu::DiagnosticsExport>(); };
+    SettingsSelection selection;
+    SettingsView replica(environment, selection, nullptr);
+    replica.resize(680, 2000);
+    replica.show();
+    pause(0.2);
+    const auto centre = [&](QWidget* widget) { return widget->mapTo(&replica, widget->rect().center()); };
+    const QPoint aboutTab = centre(replica.tab(SettingsPane::about));
+    selection.select(SettingsPane::about);
+    pause(0.2);
+    auto* exporting = replica.findChild<QWidget*>(QStringLiteral("exportDiagnostics"));
+    ASSERT_TRUE(exporting);
+    const QPoint exportButton = centre(exporting);
+    replica.hide();
+
+    clickInShell(aboutTab);
+    ASSERT_TRUE(settledFrame("about-settled"));
+    screenshot("about-pane");
+    const std::size_t before = viewableWindowsOf(desktop.connection(), application.processId()).size();
+    clickInShell(exportButton);
+    ASSERT_TRUE(eventually("report-shown", [&] {
+        return viewableWindowsOf(desktop.connection(), application.processId()).size() > before;
+    }));
+    pause(0.5);
+    screenshot("report-shown");
+    EXPECT_FALSE(std::filesystem::exists(saved)) << "nothing is written before Save";
+    type({0xff0d});  // Return: Save…
+    ASSERT_TRUE(eventually("save-panel", [&] {
+        return viewableWindowsOf(desktop.connection(), application.processId()).size() > before;
+    }));
+    pause(1.0);
+    screenshot("save-panel");
+    type({0xff0d});  // Return: the preset name in the home folder
+    ASSERT_TRUE(eventually("report-saved", [&] { return std::filesystem::exists(saved); }));
+    pause(0.5);
+    screenshot("report-saved");
+
+    std::ifstream file(saved, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const nlohmann::json report = nlohmann::json::parse(bytes, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << bytes;
+    EXPECT_EQ(report["schemaVersion"], 1);
+    EXPECT_EQ(report["displayCount"], 2);
+    EXPECT_EQ(report["docks"].size(), 2u);
+    EXPECT_EQ(report["appVersion"], WHARFLINE_BUILD_VERSION);
+    EXPECT_EQ(bytes.find(displayID("DUMMY1")), std::string::npos) << "display identities are digests";
+    EXPECT_EQ(bytes.find("Side"), std::string::npos) << "no Dock names";
+    ASSERT_FALSE(report["logLines"].empty());
+    EXPECT_EQ(report["logLines"][0]["kind"], "launch");
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
+    ASSERT_TRUE(application.waitForFinished(10000));
+    EXPECT_EQ(application.exitCode(), 0);
+}
+
+// The About pane's "Uninstall Wharfline…" asks first; Cancel changes nothing, and
+// Uninstall takes the login entry away and quits. A data folder of the test's own offers
+// no removal of the settings, so they stay.
+TEST_F(X11SettingsWindowTest, TheAboutPanesUninstallAsksThenDropsTheLoginEntryAndQuits) {
+    const zavorovu::AppConfig written = config();
+    writeDataFolder(root(), written);
+    const std::string autostart = directory.path().toStdString() + "/home/config/autostart";
+    std::filesystem::create_directories(autostart);
+    const std::string entry = autostart + "/wharfline.desktop";
+    {
+        std::ofstream file(entry);
+        file << "[Desktop Entry]\nType=Application\nExec=wharfline --background-launch\n";
+    }
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    application.setProcessEnvironment(variables(bus.address()));
+    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(eventually(
+        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
+    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
+    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
+    ASSERT_TRUE(settledFrame("docks-settled"));
+
+    QTemporaryDir copy;
+    writeDataFolder(copy.path().toStdString(), written);
+    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
+    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
+    environment.diagnosticsReport = [] { return std::shared_ptr<const zavorovu::DiagnosticsExport>(); };
+    environment.uninstall = [](std::optional<bool>) {};
+    SettingsSelection selection;
+    SettingsView replica(environment, selection, nullptr);
+    replica.resize(680, 2000);
+    replica.show();
+    pause(0.2);
+    const auto centre = [&](QWidget* widget) { return widget->mapTo(&replica, widget->rect().center()); };
+    const QPoint aboutTab = centre(replica.tab(SettingsPane::about));
+    selection.select(SettingsPane::about);
+    pause(0.2);
+    auto* uninstalling = replica.findChild<QWidget*>(QStringLiteral("uninstall"));
+    ASSERT_TRUE(uninstalling);
+    const QPoint uninstallButton = centre(uninstalling);
+    replica.hide();
+
+    clickInShell(aboutTab);
+    ASSERT_TRUE(settledFrame("about-settled"));
+    const auto windows = [&] { return viewableWindowsOf(desktop.connection(), application.processId()).size(); };
+    const std::size_t before = windows();
+    clickInShell(uninstallButton);
+    ASSERT_TRUE(eventually("asked", [&] { return windows() > before; }));
+    pause(0.5);
+    screenshot("asked");
+    type({0xff1b});  // Escape: Cancel
+    ASSERT_TRUE(eventually("cancelled", [&] { return windows() == before; }));
+    pause(0.5);
+    EXPECT_EQ(application.state(), QProcess::Running);
+    EXPECT_TRUE(std::filesystem::exists(entry));
+
+    clickInShell(uninstallButton);
+    ASSERT_TRUE(eventually("asked-again", [&] { return windows() > before; }));
+    pause(0.5);
+    type({0xff0d});  // Return: Uninstall
+    ASSERT_TRUE(application.waitForFinished(15000)) << screenshot("still-running");
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_FALSE(std::filesystem::exists(entry)) << "no longer opens at login";
+    EXPECT_TRUE(std::filesystem::exists(root() + "/config.json")) << "the settings stay";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ class DesktopPictures;
 class Scheduler;
 class SerialQueue;
 }  // namespace platform
+
+namespace zavorovu {
+struct DiagnosticsExport;
+}
 
 namespace veskadock {
 
@@ -60,6 +65,12 @@ struct SettingsEnvironment {
     MinimizeToApplicationSetting* minimizeToApplication = nullptr;
     // The shortcut recorder starts (true) or stops listening: the hot keys let go meanwhile.
     std::function<void(bool)> shortcutRecording{};
+    // A diagnostics report gathered now; none: no export.
+    std::function<std::shared_ptr<const zavorovu::DiagnosticsExport>()> diagnosticsReport{};
+    // Whether the uninstall offers to remove the settings too; the uninstall itself,
+    // told whether they go (none: not offered). None: no uninstall.
+    std::function<bool()> uninstallRemovesSettings{};
+    std::function<void(std::optional<bool> removeSettings)> uninstall{};
 };
 
 }  // namespace veskadock

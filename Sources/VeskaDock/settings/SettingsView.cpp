@@ -15,6 +15,7 @@
 #include "Platform/Scheduler.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PermissionService.h"
+#include "VeskaDock/settings/AboutPane.h"
 #include "VeskaDock/settings/DisplayArrangement.h"
 #include "VeskaDock/settings/DocksPane.h"
 #include "VeskaDock/settings/GeneralPane.h"
@@ -57,26 +58,6 @@ public:
 private:
     SettingsPane pane_;
 };
-
-QWidget* aboutPane(const SettingsEnvironment& environment) {
-    auto* pane = new QWidget;
-    pane->setObjectName(QStringLiteral("aboutPane"));
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
-    auto* group = new SettingsGroup(std::nullopt);
-    group->addRow(new SettingsRow(environment.productName, LF("Version %@", environment.version), false, nullptr));
-    layout->addWidget(group);
-    // This desktop grants both without asking: the rows say so rather than offer a button.
-    auto* permissions = new SettingsGroup(L("Permissions"));
-    permissions->addRow(new SettingsRow(
-        environment.permissionName.empty() ? L("Window control") : environment.permissionName,
-        L("Moving and focusing windows on the display you click on."), true, new StatusLabel(L("Allowed"), true)));
-    permissions->addRow(new SettingsRow(L("Window contents"), L("Window previews and the switcher’s cards."), false,
-                                        new StatusLabel(L("Allowed"), true)));
-    layout->addWidget(permissions);
-    return pane;
-}
 
 }  // namespace
 
@@ -197,7 +178,7 @@ void SettingsView::showPane(SettingsPane pane) {
             break;
         }
         case SettingsPane::general: content = new GeneralPane(environment_); break;
-        case SettingsPane::about: content = aboutPane(environment_); break;
+        case SettingsPane::about: content = new AboutPane(environment_); break;
     }
     // A new pane replaces the page as a whole.
     auto* page = new Page(pane, content);

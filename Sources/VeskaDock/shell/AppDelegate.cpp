@@ -19,6 +19,7 @@
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/settings/DocksPaneRules.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
+#include "VeskaDock/shell/DiagnosticsReport.h"
 #include "VeskaDock/shell/DisplayDockBackendChecks.h"
 #include "VeskaDock/shell/FirstRunDesktop.h"
 #include "VeskaDock/shell/GlobalHotKeyController.h"
@@ -279,7 +280,13 @@ void AppDelegate::installReleaseShell() {
         environment_.services.minimizeToApplication,
         [this](bool recording) {
             if (hotKeys_) hotKeys_->setRecording(recording);
-        }});
+        },
+        diagnosticsReporter(
+            *store_, *displays_, *coordinator_, environment_.platform.permissions(),
+            ProductIdentity::version(environment_.bundleInfo),
+            (environment_.bundleInfo ? environment_.bundleInfo("CFBundleVersion") : std::nullopt).value_or("213")),
+        [this] { return directUninstallAvailable(); },
+        [this](std::optional<bool> removeSettings) { uninstall(removeSettings); }});
     shell_->install();
 }
 
@@ -382,6 +389,25 @@ void AppDelegate::runURLs(const std::vector<std::string>& urls) {
                                                if (auto self = weak.lock()) (*self)->showManager();
                                            },
                                            environment_.log});
+}
+
+bool AppDelegate::directUninstallAvailable() const {
+    const auto identifier =
+        environment_.bundleInfo ? environment_.bundleInfo("CFBundleIdentifier") : std::optional<std::string>{};
+    return DirectUninstall::isAvailable(
+        identifier, ProductIdentity::dataDirectoryOverride(environment_.application.launch).has_value(),
+        mode_.backgroundTest());
+}
+
+void AppDelegate::uninstall(std::optional<bool> removeSettings) {
+    if (terminated_ || mode_.backgroundTest()) return;
+    // A refused change is told by the store as usual; the uninstall goes on.
+    if (store_) store_->mutate([](zavorovu::AppConfig& config) { config.preferences.erase("deepHideNativeDock"); });
+    if (coordinator_)
+        if (const auto giveBack = coordinator_->systemDockMenuItem(); giveBack && giveBack->action) giveBack->action();
+    if (firstRunDesktop_ && firstRunDesktop_->loginItem) (void)firstRunDesktop_->loginItem->disable();
+    if (removeSettings) pendingDirectUninstall = DirectUninstall{*removeSettings};
+    requestTermination(false);
 }
 
 void AppDelegate::requestTermination(bool fromSignal) {

@@ -119,6 +119,13 @@ public:
     ReleaseShell* shell() const { return shell_.get(); }
     // Set by the uninstall command before it quits; run as the last step of termination.
     std::optional<DirectUninstall> pendingDirectUninstall;
+    // Whether the uninstall may also take the settings away (the direct build on its own
+    // data folder).
+    bool directUninstallAvailable() const;
+    // The About pane's uninstall: the Docks stop hiding the system Dock, which is given
+    // back; the login item goes; the application quits, removing its settings at the end
+    // when `removeSettings` holds true.
+    void uninstall(std::optional<bool> removeSettings);
     FirstRunDesktop* firstRunDesktop() const { return firstRunDesktop_.get(); }
 
     DockStore* store() const { return store_.get(); }

@@ -871,6 +871,11 @@ public:
         return found;
     }
 
+    std::vector<zavorovu::DiagnosticEvent> diagnosticEvents() const override {
+        const auto* trail = dynamic_cast<const EventTrailPart*>(coordinator_.parts().trail.get());
+        return trail ? trail->trail().recentEvents() : std::vector<zavorovu::DiagnosticEvent>{};
+    }
+
     QImage itemPicture(const zavorovu::DockItem& item) override {
         if (!artwork_.cache) return {};
         IconCache& cache = *artwork_.cache;

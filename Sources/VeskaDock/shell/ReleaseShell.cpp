@@ -191,7 +191,10 @@ void ReleaseShell::install() {
             return on ? item->enable() : item->disable();
         },
         environment_.minimizeToApplication,
-        environment_.shortcutRecording});
+        environment_.shortcutRecording,
+        environment_.diagnosticsReport,
+        environment_.uninstallRemovesSettings,
+        environment_.uninstall});
     // The settings page comes once the window serves the settings: a page as wide as the
     // settings would hold the welcome's window wider than its own page.
     pages->addWidget(new QWidget);

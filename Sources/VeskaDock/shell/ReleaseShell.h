@@ -24,6 +24,10 @@ class SerialQueue;
 class Workspace;
 }  // namespace platform
 
+namespace zavorovu {
+struct DiagnosticsExport;
+}
+
 namespace veskadock {
 
 class DisplayService;
@@ -100,6 +104,9 @@ public:
         std::function<void(const std::optional<std::string>&)> chooseSwitcher{};
         MinimizeToApplicationSetting* minimizeToApplication = nullptr;
         std::function<void(bool)> shortcutRecording{};
+        std::function<std::shared_ptr<const zavorovu::DiagnosticsExport>()> diagnosticsReport{};
+        std::function<bool()> uninstallRemovesSettings{};
+        std::function<void(std::optional<bool>)> uninstall{};
     };
 
     explicit ReleaseShell(Environment environment);

@@ -14,6 +14,7 @@
 #include "VeskaDock/settings/GeneralPaneRules.h"
 #include "VeskaDock/shell/CoachMarks.h"
 #include "VeskaDock/systemdock/SystemDockMenuItem.h"
+#include "ZavoRovu/diagnostics/DiagnosticLedger.h"
 #include "ZavoRovu/model/AppConfig.h"
 #include "ZavoRovu/rules/DockWorkArea.h"
 
@@ -70,6 +71,8 @@ public:
     // An item's picture as its Dock draws it, for the settings window's map; null when
     // there is none (yet).
     virtual QImage itemPicture(const zavorovu::DockItem&) { return {}; }
+    // The diagnostic trail's events of the last day, oldest first, for the export.
+    virtual std::vector<zavorovu::DiagnosticEvent> diagnosticEvents() const { return {}; }
     // Ends every session, monitor and panel; once, at termination.
     virtual void shutdown() = 0;
     // The names of the parts and hooks it was built without, each doing nothing.

@@ -1,0 +1,54 @@
+#include "VeskaDock/shell/DiagnosticsReport.h"
+
+#include <sys/utsname.h>
+
+#include <cctype>
+#include <vector>
+
+#include "Platform/Permissions.h"
+#include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/shell/ShellServices.h"
+#include "VeskaDock/store/DockStore.h"
+#include "ZavoRovu/diagnostics/DiagnosticsExport.h"
+
+namespace veskadock {
+
+std::string systemVersion() {
+    utsname names{};
+    if (uname(&names) != 0) return "0.0.0";
+    const std::string release = names.release;
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    while (parts.size() < 3) {
+        std::size_t end = at;
+        while (end < release.size() && std::isdigit(static_cast<unsigned char>(release[end]))) ++end;
+        if (end == at) break;
+        parts.push_back(release.substr(at, end - at));
+        if (end >= release.size() || release[end] != '.') break;
+        at = end + 1;
+    }
+    while (parts.size() < 3) parts.push_back("0");
+    return parts[0] + "." + parts[1] + "." + parts[2];
+}
+
+std::function<std::shared_ptr<const zavorovu::DiagnosticsExport>()> diagnosticsReporter(
+    DockStore& store, DisplayService& displays, DockCoordination& coordinator, platform::Permissions& permissions,
+    std::string version, std::string build) {
+    return [&store, &displays, &coordinator, &permissions, version = std::move(version), build = std::move(build)] {
+        std::vector<zavorovu::DiagnosticsExport::DisplayInput> shown;
+        for (const DisplayInfo& display : displays.displays())
+            shown.push_back({display.id, display.primary, display.frame, display.scale, std::nullopt});
+        // The store does not try the Trash folder on this desktop.
+        const zavorovu::DiagnosticsExport::Permissions granted{
+            permissions.isGranted(platform::Permission::accessibility),
+            permissions.isGranted(platform::Permission::postEvents),
+            permissions.isGranted(platform::Permission::screenRecording),
+            zavorovu::DiagnosticsExport::TrashReadAccess::notChecked};
+        const bool recoveryPending = coordinator.systemDockMenuItem().has_value();
+        return std::make_shared<const zavorovu::DiagnosticsExport>(
+            zavorovu::DiagnosticsExport::Versions{version, build, systemVersion()}, shown, store.config(), granted,
+            coordinator.diagnosticEvents(), recoveryPending, zavorovu::Uuid::random());
+    };
+}
+
+}  // namespace veskadock
