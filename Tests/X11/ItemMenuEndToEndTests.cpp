@@ -501,7 +501,12 @@ std::vector<pid_t> processesWith(const std::string& word) {
         if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string line;
+        try {
+            line.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        } catch (const std::ios_base::failure&) {
+            continue;  // it ended while being read (ESRCH)
+        }
         if (line.find(word) != std::string::npos) found.push_back(static_cast<pid_t>(std::stoi(name)));
     }
     return found;
