@@ -13,6 +13,7 @@
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/settings/EditGesture.h"
 #include "VeskaDock/settings/SettingsBlocks.h"
+#include "VeskaDock/settings/SettingsCaption.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/localization/Localization.h"
 
@@ -29,19 +30,6 @@ constexpr std::array glassChoices{zavorovu::DockGlassEffect::system, zavorovu::D
 // The magnification slider counts hundredths.
 constexpr int magnificationSteps = 100;
 
-QLabel* caption(const std::string& text) {
-    auto* label = new QLabel(QString::fromStdString(text));
-    QFont font = label->font();
-    font.setPointSizeF(11);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    QColor colour = palette.color(QPalette::WindowText);
-    colour.setAlphaF(0.6f);
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
 // "Small", the slider, "Large".
 QWidget* sliderBetween(QSlider* slider, int width, QWidget* after = nullptr) {
     auto* holder = new QWidget;
@@ -49,9 +37,9 @@ QWidget* sliderBetween(QSlider* slider, int width, QWidget* after = nullptr) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     slider->setFixedWidth(width);
-    layout->addWidget(caption(L("Small")));
+    layout->addWidget(settingsCaption(L("Small")));
     layout->addWidget(slider);
-    layout->addWidget(caption(L("Large")));
+    layout->addWidget(settingsCaption(L("Large")));
     if (after) {
         layout->addSpacing(6);
         layout->addWidget(after);

@@ -15,6 +15,7 @@
 #include "VeskaDock/settings/GeneralPaneRules.h"
 #include "VeskaDock/settings/MinimizeToApplicationSetting.h"
 #include "VeskaDock/settings/SettingsBlocks.h"
+#include "VeskaDock/settings/SettingsCaption.h"
 #include "VeskaDock/settings/ShortcutRecorder.h"
 #include "VeskaDock/store/DockStore.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -31,19 +32,6 @@ namespace {
 
 // The slider counts hundredths of a second.
 constexpr int delaySteps = 100;
-
-QLabel* caption(const std::string& text) {
-    auto* label = new QLabel(QString::fromStdString(text));
-    QFont font = label->font();
-    font.setPointSizeF(11);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    QColor colour = palette.color(QPalette::WindowText);
-    colour.setAlphaF(0.6f);
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 QCheckBox* switchBox(const std::string& label, const char* name) {
     auto* box = new QCheckBox;
@@ -225,12 +213,12 @@ void GeneralPane::rebuild() {
             const double stepped = GeneralPaneRules::steppedDelay(double(value) / delaySteps);
             setPreference("windowPreviewDelay", GeneralPaneRules::shortestText(stepped));
         });
-        delayValue_ = caption({});
+        delayValue_ = settingsCaption({});
         delayValue_->setObjectName(QStringLiteral("previewDelayValue"));
         delayValue_->setFixedWidth(56);
         delayValue_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         add(windows, L("Preview delay"), L("How long the pointer rests on an app before its windows appear."), false,
-            beside({caption(L("Short")), delay_, caption(L("Long")), delayValue_}, 8));
+            beside({settingsCaption(L("Short")), delay_, settingsCaption(L("Long")), delayValue_}, 8));
     }
     column->addWidget(windows);
 
