@@ -393,10 +393,17 @@ TEST_F(SwitcherRenderTest, ASelectionMoveRedrawsOnlyItsTwoCardsAndTheHeaderAndFo
         if (index != before.state->selection) {
             EXPECT_FALSE(region->contains(hits.cards.at(index).center().toPoint())) << index;
         }
-    // A new picture, or a closing card, is drawn anew whole.
+    // A new picture adds its own card; a closing card is drawn anew whole.
     SwitcherViewModel pictured = after;
-    pictured.thumbnails[3] = QImage(64, 40, QImage::Format_ARGB32);
-    EXPECT_FALSE(SwitcherPanelView::changedRegion(before, pictured, hits));
+    const std::uint32_t id = pictured.state->items()[3].window->id;
+    pictured.thumbnails[id] = QImage(64, 40, QImage::Format_ARGB32);
+    const auto withPicture = SwitcherPanelView::changedRegion(before, pictured, hits);
+    ASSERT_TRUE(withPicture);
+    EXPECT_TRUE(withPicture->contains(hits.cards.at(3).center().toPoint()));
+    for (const int index : {0, 5})
+        if (index != before.state->selection) {
+            EXPECT_FALSE(withPicture->contains(hits.cards.at(index).center().toPoint())) << index;
+        }
     SwitcherViewModel closing = after;
     closing.closing.insert(2);
     EXPECT_FALSE(SwitcherPanelView::changedRegion(before, closing, hits));
