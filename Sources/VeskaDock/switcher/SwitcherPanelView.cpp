@@ -228,6 +228,14 @@ void switcherDropShadow(QPainter& p, const QRectF& panel, bool dark) {
     const double yt[] = {-12, 60, panel.height() - 2, panel.height() + 72};
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1) {
+                // Inside every ring the shadow is one colour: a fill, far cheaper than
+                // stretching a picture across the panel.
+                const QPointF middle(42 + small / 2, 12 + (ys[1] + ys[2]) / 2);
+                p.fillRect(QRectF(panel.left() + xt[1], panel.top() + yt[1], xt[2] - xt[1], yt[2] - yt[1]),
+                           pattern.pixelColor((middle * ratio).toPoint()));
+                continue;
+            }
             const QRectF source((42 + xs[column]) * ratio, (12 + ys[row]) * ratio,
                                 (xs[column + 1] - xs[column]) * ratio, (ys[row + 1] - ys[row]) * ratio);
             const QRectF target(panel.left() + xt[column], panel.top() + yt[row], xt[column + 1] - xt[column],
@@ -464,9 +472,22 @@ public:
                 {static_cast<double>(image.width()), static_cast<double>(image.height())}, {box.width(), box.height()});
             const QRectF target(box.center().x() - fitted.width / 2, box.center().y() - fitted.height / 2, fitted.width,
                                 fitted.height);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.setOpacity(opacity * std::min(captured, 1.0));
-            p.drawImage(target, window.dimmed() ? dimmed(image) : image);
+            // Scaled to its device pixels first: a box filter is both finer and quicker than
+            // sampling the picture on the way.
+            const QTransform& transform = p.worldTransform();
+            const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+            const QSize pixels = (transform.mapRect(target).size() * ratio).toSize();
+            if (transform.type() <= QTransform::TxTranslate && !pixels.isEmpty() &&
+                (pixels.width() < image.width() || pixels.height() < image.height())) {
+                QImage scaled = (window.dimmed() ? dimmed(image) : image)
+                                    .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                scaled.setDevicePixelRatio(ratio);
+                p.drawImage(target.topLeft(), scaled);
+            } else {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(target, window.dimmed() ? dimmed(image) : image);
+            }
             p.setOpacity(opacity);
         }
         p.restore();
@@ -1050,9 +1071,12 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.setClipRegion(event->region());
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // Under a compositor the scrim's fill replaces every pixel anyway.
+        if (!compositing) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect(), Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         hits = SwitcherPainter{model, artwork, compositing, firstRow, &layers}.paint(painter, QRectF(rect()));
         painter.end();
         // Once the selected card is drawn where a screen reader will look for it.
