@@ -121,6 +121,10 @@ std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contents
     std::vector<FooterEntry> entries;
     for (const SwitcherFooterItem& item : state.footer()) {
         if (item.kind == SwitcherFooterItem::Kind::sendPicker) {
+            // What is sent where, cut in its middle to at most 300 pt, before the buttons.
+            const QString sentence = text(zavorovu::LF("Send \u201c%@\u201d to", {item.title}));
+            const QFontMetricsF metrics(font(footerTextSize, QFont::Medium));
+            entries.push_back({{{}, layout::elideMiddle(sentence, metrics, 300).toStdString()}});
             for (const SwitcherSendTarget& target : item.targets)
                 entries.push_back({{{std::to_string(target.number)}, target.name, std::nullopt, true}, target.id});
             continue;
