@@ -4024,6 +4024,56 @@ TEST_F(EndToEndSwitcherActionsTest, TheSwitcherDrawsItsCardsOnThePointersDisplay
     terminate();
 }
 
+// The strip of another display brings the accent line in at the panel's top, and it goes
+// again in the map.
+TEST_F(EndToEndSwitcherActionsTest, AnotherDisplaysStripShowsTheAccentLineAndTheMapDoesNot) {
+    ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
+    movePointer({secondRoot.x + secondRoot.w / 2, secondRoot.y + secondRoot.h / 2});
+    X11TestClient client("e2e-switcher-accents");
+    const std::uint32_t window = client.open("w", 520, 340, "Ledger");
+    ASSERT_TRUE(eventually("the window is active", [&] { return activeWindow() == window; }));
+    launch();
+    ASSERT_TRUE(eventually(
+        "openbox's Alt+Tab is off", [&] { return !cyclingBound(); }, 15));
+    ASSERT_TRUE(openSwitcher());
+    std::optional<Rect> frame;
+    for (const ProcessWindow& shown : viewableWindowsOf(desktop.connection(), application.processId()))
+        if (shown.window == panel()) frame = shown.root;
+    ASSERT_TRUE(frame);
+    // The topmost row of DUMMY1 with the accent's blue in it, and how long a run of it that
+    // row holds: the accent line lies at the top of the glass, above the mini map and the
+    // cards' rings.
+    const auto accentRun = [&] {
+        const QImage shot = grabRoot(desktop.connection());
+        for (int y = int(secondRoot.y); y < int(secondRoot.maxY()); ++y) {
+            int run = 0;
+            int longest = 0;
+            for (int x = int(secondRoot.x); x < int(secondRoot.maxX()); ++x) {
+                const QColor seen = shot.pixelColor(x, y);
+                run = seen.blue() > seen.red() + 60 && seen.blue() > seen.green() + 30 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            if (longest > 0) return longest;
+        }
+        return 0;
+    };
+    waitUntil([] { return false; }, 0.3);
+    EXPECT_LT(accentRun(), 100) << "no accent line on the display it opened on";
+    ASSERT_TRUE(xdotool({"key", "1"}));
+    // Faded in after 0.15 s.
+    waitUntil([] { return false; }, 0.4);
+    EXPECT_GT(accentRun(), 250) << "the accent line shows while the strip shows the other display";
+    screenshot("accent");
+    ASSERT_TRUE(xdotool({"key", "a"}));
+    waitUntil([] { return false; }, 0.4);
+    EXPECT_LT(accentRun(), 100) << "the map has no accent line";
+    screenshot("map");
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(eventually("Escape closes it", [&] { return panel() == XCB_WINDOW_NONE; }));
+    ASSERT_TRUE(xdotool({"keyup", "alt"}));
+    terminate();
+}
+
 // ---- The stack browser ------------------------------------------------------------------
 
 // A folder of eight entries, each drawn in a colour of its own, on a folder item of the

@@ -1,5 +1,6 @@
 #include "VeskaDock/switcher/SwitcherAccessibility.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,13 @@ std::string switcherInlineKeyLabel(const std::string& format, const std::string&
     return label + format.substr(from);
 }
 
+std::string switcherChipLabel(const SwitcherLayout::Chip& chip) {
+    if (chip.after) return chip.text + (chip.keys.empty() ? std::string() : chip.keys.front()) + *chip.after;
+    if (chip.range && chip.keys.size() == 2) return chip.keys[0] + "\u2013" + chip.keys[1] + " " + chip.text;
+    if (chip.keys.empty()) return chip.text;
+    return switcherKeyLabel(chip.keys, chip.text);
+}
+
 std::vector<SwitcherAccessibleElement> switcherAccessibleElements(const SwitcherViewModel& model,
                                                                   const SwitcherPanelHits& hits) {
     using Role = SwitcherAccessibleElement::Role;
@@ -66,6 +74,7 @@ std::vector<SwitcherAccessibleElement> switcherAccessibleElements(const Switcher
     const SwitcherState& state = *model.state;
     if (hits.search)
         elements.push_back({Role::searchField, L("Search windows on every display"), state.query, *hits.search});
+    for (const auto& [name, frame] : hits.hints) elements.push_back({Role::label, name, {}, frame});
     for (const auto& [id, frame] : hits.tiles)
         if (const SwitcherDisplay* display = state.display(id))
             elements.push_back({Role::tile, switcherTileLabel(display->number, display->name), {}, frame});
@@ -78,6 +87,7 @@ std::vector<SwitcherAccessibleElement> switcherAccessibleElements(const Switcher
                                        : switcherMoreLabel(item.more, display ? display->shortName : std::string());
         elements.push_back({Role::button, std::move(name), {}, frame, index == state.selection});
     }
+    for (const auto& [name, frame] : hits.footerKeys) elements.push_back({Role::label, name, {}, frame});
     if (hits.contentsNote) elements.push_back({Role::button, L("Turn On\u2026"), {}, *hits.contentsNote});
     for (const auto& [id, frame] : hits.targets)
         if (const SwitcherDisplay* display = state.display(id))
@@ -122,6 +132,7 @@ public:
             case SwitcherAccessibleElement::Role::button: return QAccessible::Button;
             case SwitcherAccessibleElement::Role::searchField: return QAccessible::EditableText;
             case SwitcherAccessibleElement::Role::tile: return QAccessible::Grouping;
+            case SwitcherAccessibleElement::Role::label: return QAccessible::StaticText;
         }
         return QAccessible::NoRole;
     }
@@ -135,7 +146,10 @@ public:
         if (found->role == SwitcherAccessibleElement::Role::button) {
             made.selectable = true;
             made.selected = found->selected;
+            made.focusable = true;
+            made.focused = found->selected;
         }
+        if (found->role == SwitcherAccessibleElement::Role::label) made.readOnly = true;
         if (found->role == SwitcherAccessibleElement::Role::searchField) {
             made.editable = true;
             made.focused = true;
@@ -169,6 +183,13 @@ public:
         return QAccessibleWidget::text(kind);
     }
     int childCount() const override { return static_cast<int>(elements().size()); }
+    // The selected card holds the focus while the switcher is up.
+    QAccessibleInterface* focusChild() const override {
+        const auto found = elements();
+        for (std::size_t index = 0; index < found.size(); ++index)
+            if (found[index].selected) return child(static_cast<int>(index));
+        return nullptr;
+    }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) return nullptr;
         while (static_cast<int>(children_.size()) <= index)
@@ -205,6 +226,26 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
 }
 
 }  // namespace
+
+void announceSwitcherSelection(QWidget* window, const std::function<void(QAccessibleEvent*)>& send) {
+    const auto* source = dynamic_cast<const SwitcherAccessibleSource*>(window);
+    QAccessibleInterface* container = source ? QAccessible::queryAccessibleInterface(window) : nullptr;
+    if (!container) return;
+    const std::vector<SwitcherAccessibleElement> elements = source->accessibleElements();
+    const auto selected = std::find_if(elements.begin(), elements.end(),
+                                       [](const SwitcherAccessibleElement& element) { return element.selected; });
+    if (selected == elements.end()) return;
+    QAccessibleInterface* card = container->child(static_cast<int>(selected - elements.begin()));
+    if (!card) return;
+    QAccessibleEvent focus(card, QAccessible::Focus);
+    QAccessibleEvent selection(card, QAccessible::Selection);
+    for (QAccessibleEvent* event : {&focus, &selection}) {
+        if (send)
+            send(event);
+        else
+            QAccessible::updateAccessibility(event);
+    }
+}
 
 void installSwitcherAccessibility() {
     static const bool installed = [] {

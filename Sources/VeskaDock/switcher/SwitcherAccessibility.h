@@ -1,12 +1,15 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QRectF>
 
+#include "VeskaDock/switcher/SwitcherLayout.h"
 #include "VeskaDock/switcher/SwitcherState.h"
 
+class QAccessibleEvent;
 class QWidget;
 
 namespace veskadock {
@@ -15,9 +18,9 @@ struct SwitcherPanelHits;
 struct SwitcherViewModel;
 
 // One thing of the switcher a screen reader names: a card, a more-windows cell, a display's
-// tile, the search field or a button of the footer.
+// tile, the search field, a button of the footer, or a key hint of the header or footer.
 struct SwitcherAccessibleElement {
-    enum class Role { button, searchField, tile };
+    enum class Role { button, searchField, tile, label };
     Role role = Role::button;
     std::string name;
     // The search field's text.
@@ -38,9 +41,13 @@ std::string switcherKeyLabel(const std::vector<std::string>& keys, const std::st
 // The format with every "%@" replaced by the key.
 std::string switcherInlineKeyLabel(const std::string& format, const std::string& key);
 
+// A key hint as read aloud: the sentence with its key in place, a range of keys with its
+// words, or the keys and then the words.
+std::string switcherChipLabel(const SwitcherLayout::Chip& chip);
+
 // What a paint of `model` that landed at `hits` offers a screen reader, in reading order:
-// the search field, the displays' tiles, the cards in the order of the items, the footer's
-// buttons.
+// the search field, the header's hints, the displays' tiles, the cards in the order of the
+// items, the footer's key hints and buttons.
 std::vector<SwitcherAccessibleElement> switcherAccessibleElements(const SwitcherViewModel& model,
                                                                   const SwitcherPanelHits& hits);
 
@@ -54,5 +61,10 @@ public:
 // Lets the accessibility of Qt find a `SwitcherAccessibleSource` widget as one container
 // labelled "Switch windows" with its elements as children. Once per process is enough.
 void installSwitcherAccessibility();
+
+// Tells a screen reader that the selection is now on `window`'s selected card: focus and
+// selection move to it. Nothing when no card is selected. The events go to `send`, or
+// without one to Qt's accessibility, which hands them on while a screen reader listens.
+void announceSwitcherSelection(QWidget* window, const std::function<void(QAccessibleEvent*)>& send = {});
 
 }  // namespace veskadock

@@ -421,7 +421,9 @@ void SwitcherController::refreshContent() {
                     controller.heldThumbnails_[window] = image;
                     return;
                 }
+                const bool arrived = !controller.model_.thumbnails.contains(window);
                 controller.model_.thumbnails[window] = image;
+                if (arrived) controller.motion_.capturesArrived({window});
                 controller.environment_.panel.update(controller.model_);
             },
             [weak] {
@@ -474,7 +476,12 @@ void SwitcherController::releaseHeldThumbnails() {
     holdingThumbnails_ = false;
     holdTimer_.cancel();
     if (open_ && !heldThumbnails_.empty()) {
-        for (auto& [id, image] : heldThumbnails_) model_.thumbnails[id] = std::move(image);
+        std::vector<std::uint32_t> arrived;
+        for (auto& [id, image] : heldThumbnails_) {
+            if (!model_.thumbnails.contains(id)) arrived.push_back(id);
+            model_.thumbnails[id] = std::move(image);
+        }
+        motion_.capturesArrived(arrived);
         environment_.panel.update(model_);
     }
     heldThumbnails_.clear();
@@ -745,7 +752,9 @@ void SwitcherController::modifiersChanged(platform::ModifierFlags modifiers) {
 }
 
 void SwitcherController::publish(SwitcherState state) {
+    const std::optional<SwitcherState> before = std::move(model_.state);
     model_.state = std::move(state);
+    if (open_) motion_.follow(before);
     if (open_) environment_.panel.update(model_);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Platform/Cancellable.h"
@@ -33,10 +35,25 @@ struct SwitcherCurve {
     double progress(double elapsed) const;
 };
 
+// What the state alone says of the accent line, the mini map's accented display and the
+// map's active tile.
+bool switcherAccentLine(const SwitcherState& state);
+// The display the mini map fills with the accent: the one focused, unless it is here or
+// the send picker is open.
+std::optional<std::string> switcherMiniMapAccent(const SwitcherState& state);
+// The display of the selected item, in map mode.
+std::optional<std::string> switcherActiveTile(const SwitcherState& state);
+// How much of `display`'s accented look shows, 0 to 1, while `model` moves.
+double switcherMiniMapWeight(const SwitcherViewModel& model, const std::string& display);
+double switcherTileWeight(const SwitcherViewModel& model, const std::string& display);
+
 // The switcher's motion: the scrim fading in and the panel's pop at opening, the bump at an
-// edge, the cross-fade of the body, and the strips sliding between displays. It writes the
-// moving values into the view model on a frame timer of the scheduler and calls `frame`
-// after each step; with reduced motion (the model's `reduceMotion`) only the scrim fades.
+// edge, the cross-fade of the body, the strips sliding between displays, the selected
+// card's spring, captures fading in, and the accent line, the mini map and the map's tiles
+// easing to a new look. It writes the moving values into the view model on a frame timer
+// of the scheduler and calls `frame` after each step. With reduced motion (the model's
+// `reduceMotion`) nothing moves or springs: the scrim and the accents still fade, a
+// closing card fades quicker, and captures and the selection show at once.
 // Main thread only.
 class SwitcherMotion {
 public:
@@ -62,6 +79,11 @@ public:
     void slide(int direction, std::optional<SwitcherState> previous);
     // The cards of the model's `closing` windows shrink and fade away.
     void closeCards();
+    // The model's state was `before` until now: the selected card springs, the accent
+    // line, the mini map and the map's active tile ease to what the new state shows.
+    void follow(const std::optional<SwitcherState>& before);
+    // These windows' captures are new in the model's thumbnails: they fade in.
+    void capturesArrived(const std::vector<std::uint32_t>& windows);
     // Everything at rest at once, nothing running.
     void stop();
 
@@ -75,12 +97,18 @@ private:
         SwitcherCurve curve;
     };
     struct Track {
-        double SwitcherViewModel::*field = nullptr;
+        // One track a name: a new one takes its place.
+        std::string name;
+        std::function<void(double)> set;
         // In time order; each takes over from the one before once it begins.
         std::vector<Step> steps;
+        // After the last value is set.
+        std::function<void()> done;
     };
 
-    void run(double SwitcherViewModel::*field, std::vector<Step> steps);
+    void run(std::string name, double SwitcherViewModel::*field, std::vector<Step> steps);
+    void run(std::string name, std::function<void(double)> set, std::vector<Step> steps,
+             std::function<void()> done = {});
     void tick();
 
     platform::Scheduler& scheduler_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -20,6 +21,7 @@
 #include "Platform/Appearance.h"
 #include "Platform/Displays.h"
 #include "VeskaDock/switcher/SwitcherArtwork.h"
+#include "VeskaDock/switcher/SwitcherBlur.h"
 #include "VeskaDock/switcher/SwitcherLayout.h"
 #include "VeskaDock/switcher/SwitcherWallpapers.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -45,6 +47,21 @@ QColor mix(const QColor& a, const QColor& b, double t) {
     return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
                             static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
                             static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t), 1);
+}
+
+// From `a` to `b` by `t`, as a fade of one over the other looks: the colour of a clear end
+// never tints the way.
+QColor blend(const QColor& a, const QColor& b, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    if (t <= 0) return a;
+    if (t >= 1) return b;
+    const double alpha = a.alphaF() * (1 - t) + b.alphaF() * t;
+    if (alpha <= 0) return QColor(Qt::transparent);
+    const auto at = [&](double x, double y) {
+        return static_cast<float>((x * a.alphaF() * (1 - t) + y * b.alphaF() * t) / alpha);
+    };
+    return QColor::fromRgbF(at(a.redF(), b.redF()), at(a.greenF(), b.greenF()), at(a.blueF(), b.blueF()),
+                            static_cast<float>(alpha));
 }
 
 QFont font(double size, QFont::Weight weight) {
@@ -104,6 +121,10 @@ std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contents
     std::vector<FooterEntry> entries;
     for (const SwitcherFooterItem& item : state.footer()) {
         if (item.kind == SwitcherFooterItem::Kind::sendPicker) {
+            // What is sent where, cut in its middle to at most 300 pt, before the buttons.
+            const QString sentence = text(zavorovu::LF("Send \u201c%@\u201d to", {item.title}));
+            const QFontMetricsF metrics(font(footerTextSize, QFont::Medium));
+            entries.push_back({{{}, layout::elideMiddle(sentence, metrics, 300).toStdString()}});
             for (const SwitcherSendTarget& target : item.targets)
                 entries.push_back({{{std::to_string(target.number)}, target.name, std::nullopt, true}, target.id});
             continue;
@@ -211,6 +232,14 @@ void switcherDropShadow(QPainter& p, const QRectF& panel, bool dark) {
     const double yt[] = {-12, 60, panel.height() - 2, panel.height() + 72};
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
+            if (row == 1 && column == 1) {
+                // Inside every ring the shadow is one colour: a fill, far cheaper than
+                // stretching a picture across the panel.
+                const QPointF middle(42 + small / 2, 12 + (ys[1] + ys[2]) / 2);
+                p.fillRect(QRectF(panel.left() + xt[1], panel.top() + yt[1], xt[2] - xt[1], yt[2] - yt[1]),
+                           pattern.pixelColor((middle * ratio).toPoint()));
+                continue;
+            }
             const QRectF source((42 + xs[column]) * ratio, (12 + ys[row]) * ratio,
                                 (xs[column + 1] - xs[column]) * ratio, (ys[row + 1] - ys[row]) * ratio);
             const QRectF target(panel.left() + xt[column], panel.top() + yt[row], xt[column + 1] - xt[column],
@@ -278,16 +307,30 @@ public:
     }
 
     void glass(const QRectF& panel, bool compositing) {
-        const bool accentLine = state.mode == SwitcherMode::strip && state.view != state.here;
         KeyWriter key;
-        key << "glass" << panel.width() << panel.height() << std::to_string(compositing) << std::to_string(model.dark)
-            << std::to_string(accentLine) << SwitcherPalette::accent();
+        key << "glass" << panel.width() << panel.height() << std::to_string(compositing) << std::to_string(model.dark);
         // The shadow's rings reach 42 pt out and 30 pt lower.
         const QRectF area = compositing ? panel.adjusted(-44, -14, 44, 74) : panel.adjusted(-1, -1, 1, 1);
-        layers.draw(p, key.key, area, 1, [&](QPainter& layer) { on(layer).drawGlass(panel, compositing, accentLine); });
+        layers.draw(p, key.key, area, 1, [&](QPainter& layer) { on(layer).drawGlass(panel, compositing); });
+        // The accent line while the strip shows another display, over the kept glass: it
+        // fades by itself.
+        const double accent = model.accentLine.value_or(switcherAccentLine(state) ? 1 : 0);
+        if (accent > 0) {
+            QLinearGradient line(panel.left() + 36, 0, panel.right() - 36, 0);
+            line.setColorAt(0, Qt::transparent);
+            line.setColorAt(0.2, SwitcherPalette::accent());
+            line.setColorAt(0.8, SwitcherPalette::accent());
+            line.setColorAt(1, Qt::transparent);
+            p.save();
+            p.setOpacity(p.opacity() * std::min(accent, 1.0));
+            p.setPen(Qt::NoPen);
+            p.setBrush(line);
+            p.drawRoundedRect(QRectF(panel.left() + 36, panel.top(), panel.width() - 72, 2), 1, 1);
+            p.restore();
+        }
     }
 
-    void drawGlass(const QRectF& panel, bool compositing, bool accentLine) {
+    void drawGlass(const QRectF& panel, bool compositing) {
         QPainterPath shape;
         shape.addRoundedRect(panel, compositing ? 28 : 0, compositing ? 28 : 0);
         if (compositing) switcherDropShadow(p, panel, model.dark);
@@ -302,17 +345,6 @@ public:
         rim.setColorAt(0.05, Qt::transparent);
         p.setPen(QPen(QBrush(rim), 1));
         p.drawPath(shape);
-        // The accent line while the strip shows another display.
-        if (accentLine) {
-            QLinearGradient line(panel.left() + 36, 0, panel.right() - 36, 0);
-            line.setColorAt(0, Qt::transparent);
-            line.setColorAt(0.2, SwitcherPalette::accent());
-            line.setColorAt(0.8, SwitcherPalette::accent());
-            line.setColorAt(1, Qt::transparent);
-            p.setPen(Qt::NoPen);
-            p.setBrush(line);
-            p.drawRoundedRect(QRectF(panel.left() + 36, panel.top(), panel.width() - 72, 2), 1, 1);
-        }
     }
 
     void miniMap(const QRectF& area) {
@@ -321,37 +353,41 @@ public:
         const auto bounds = SwitcherState::bounds(desks);
         if (!bounds || !(bounds->w > 0) || !(bounds->h > 0)) return;
         const double scale = std::min(60 / bounds->w, 42 / bounds->h);
-        std::string focus = state.view;
-        if (state.mode != SwitcherMode::strip) {
-            const auto selected = state.selected();
-            focus = selected ? selected->display : state.here;
-        }
         const double top = area.center().y() - scale * bounds->h / 2;
         for (const SwitcherDisplay& display : state.displays) {
             const bool isHere = display.id == state.here;
-            const bool selectedOther = !state.sendPick && display.id == focus && !isHere;
+            // How much of the accented look shows: it eases between displays.
+            const double accented = switcherMiniMapWeight(model, display.id);
             const bool target = state.sendPick && !isHere;
             const double w = std::max(scale * display.desk.w - 2, 2.0);
             const double h = std::max(scale * display.desk.h - 2, 2.0);
             const QRectF tile(area.left() + scale * (display.desk.x - bounds->x) + 1,
                               top + scale * (display.desk.y - bounds->y) + 1, w, h);
-            QPen border(selectedOther || target             ? SwitcherPalette::accent()
-                        : isHere                            ? palette.primaryText()
-                        : state.mode == SwitcherMode::strip ? palette.faintText()
-                                                            : palette.secondaryText(),
-                        1.2);
+            const QRectF inside = tile.adjusted(0.6, 0.6, -0.6, -0.6);
+            if (accented > 0) {
+                // The accent's glow, a few soft rings around the tile.
+                p.setPen(Qt::NoPen);
+                for (int ring = 3; ring >= 1; --ring) {
+                    p.setBrush(withAlpha(SwitcherPalette::accent(), 0.35 * accented / 3));
+                    p.drawRoundedRect(tile.adjusted(-ring, -ring, ring, ring), 3 + ring, 3 + ring);
+                }
+            }
+            const QColor restBorder = target                              ? SwitcherPalette::accent()
+                                      : isHere                            ? palette.primaryText()
+                                      : state.mode == SwitcherMode::strip ? palette.faintText()
+                                                                          : palette.secondaryText();
+            QPen border(blend(restBorder, SwitcherPalette::accent(), accented), 1.2);
             if (target) border.setDashPattern({2.5 / 1.2, 2 / 1.2});
             p.setPen(border);
-            p.setBrush(selectedOther ? SwitcherPalette::accent()
-                       : isHere      ? withAlpha(palette.primaryText(), 0.14)
-                                     : QColor(Qt::transparent));
-            p.drawRoundedRect(tile.adjusted(0.6, 0.6, -0.6, -0.6), 3, 3);
+            const QColor restFill = isHere ? withAlpha(palette.primaryText(), 0.14) : QColor(Qt::transparent);
+            p.setBrush(blend(restFill, SwitcherPalette::accent(), accented));
+            p.drawRoundedRect(inside, 3, 3);
             if (state.displays.size() >= 2 && h > 11) {
                 p.setFont(font(8.5, QFont::Bold));
-                p.setPen(selectedOther ? QColor(Qt::white)
-                         : target      ? palette.accentInk()
-                         : isHere      ? palette.primaryText()
-                                       : palette.faintText());
+                const QColor restNumber = target   ? palette.accentInk()
+                                          : isHere ? palette.primaryText()
+                                                   : palette.faintText();
+                p.setPen(blend(restNumber, Qt::white, accented));
                 p.drawText(tile, Qt::AlignCenter, QString::number(display.number));
             }
         }
@@ -403,42 +439,72 @@ public:
         for (const SwitcherHint& hint : hints) width += chipWidth(layout::chip(hint), 12) + 16;
         double at = area.right() - width + 16;
         p.setOpacity(state.sendPick ? 0.9 : 1);
-        for (const SwitcherHint& hint : hints)
-            at += drawChip(at, area.center().y(), layout::chip(hint), 12, palette.secondaryText()) + 16;
+        for (const SwitcherHint& hint : hints) {
+            const layout::Chip chip = layout::chip(hint);
+            const double width = drawChip(at, area.center().y(), chip, 12, palette.secondaryText());
+            hits.hints.emplace_back(switcherChipLabel(chip), QRectF(at, area.center().y() - 10, width, 20));
+            at += width + 16;
+        }
         p.setOpacity(1);
     }
 
-    void picture(const QRectF& box, const SwitcherWindow& window, bool selected, double radius, double ring) {
+    // `chosen`: how far the selected look shows (the ring, the hairline, the shadow), 0 to
+    // 1 and past it while a spring swings; `captured`: the opacity of a capture fading in.
+    void picture(const QRectF& box, const SwitcherWindow& window, bool selected, double chosen, double radius,
+                 double ring, double captured = 1) {
         const bool capture = model.thumbnails.contains(window.id);
         QPainterPath clip;
         clip.addRoundedRect(box, radius, radius);
         // The shadow under the picture.
         QPainterPath shadow;
-        const double offset = selected ? 12 : 8;
+        const double offset = 8 + 4 * chosen;
         shadow.addRoundedRect(box.adjusted(2, offset, -2, offset), radius, radius);
         p.fillPath(shadow, black((model.dark ? 0.45 : 0.22) / 3));
         p.save();
         p.setClipPath(clip);
         p.fillRect(box, model.dark ? rgb(28, 31, 40) : (capture ? rgb(222, 225, 232) : rgb(236, 238, 243)));
-        if (capture) {
+        const double opacity = p.opacity();
+        // While a capture fades in, the icon card it replaces fades out under it.
+        if (!capture || captured < 1) {
+            p.setOpacity(opacity * (capture ? 1 - captured : 1));
+            iconCard(box, window, selected);
+            p.setOpacity(opacity);
+        }
+        if (capture && captured > 0) {
             const QImage& image = model.thumbnails.at(window.id);
             const SwitcherSize fitted = layout::fit(
                 {static_cast<double>(image.width()), static_cast<double>(image.height())}, {box.width(), box.height()});
             const QRectF target(box.center().x() - fitted.width / 2, box.center().y() - fitted.height / 2, fitted.width,
                                 fitted.height);
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.drawImage(target, window.dimmed() ? dimmed(image) : image);
-        } else {
-            iconCard(box, window, selected);
+            p.setOpacity(opacity * std::min(captured, 1.0));
+            // Scaled to its device pixels first: a box filter is both finer and quicker than
+            // sampling the picture on the way.
+            const QTransform& transform = p.worldTransform();
+            const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+            const QSize pixels = (transform.mapRect(target).size() * ratio).toSize();
+            if (transform.type() <= QTransform::TxTranslate && !pixels.isEmpty() &&
+                (pixels.width() < image.width() || pixels.height() < image.height())) {
+                QImage scaled = (window.dimmed() ? dimmed(image) : image)
+                                    .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                scaled.setDevicePixelRatio(ratio);
+                p.drawImage(target.topLeft(), scaled);
+            } else {
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(target, window.dimmed() ? dimmed(image) : image);
+            }
+            p.setOpacity(opacity);
         }
         p.restore();
-        if (selected) {
-            p.setPen(QPen(SwitcherPalette::accent(), ring));
+        const double shown = std::clamp(chosen, 0.0, 1.0);
+        if (shown > 0) {
+            p.setPen(QPen(withAlpha(SwitcherPalette::accent(), shown), ring));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(box.adjusted(-ring / 2, -ring / 2, ring / 2, ring / 2), radius + ring / 2,
                               radius + ring / 2);
         }
-        p.setPen(QPen(selected ? (model.dark ? white(0.92) : white(1)) : (model.dark ? white(0.12) : black(0.14)), 1));
+        const QColor rest = model.dark ? white(0.12) : black(0.14);
+        const QColor lit = model.dark ? white(0.92) : white(1);
+        p.setPen(QPen(blend(rest, lit, shown), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
     }
@@ -529,11 +595,17 @@ public:
             if (const SwitcherDisplay* display = state.display(items[static_cast<std::size_t>(index)].display))
                 number = display->number;
         }
+        // The selection springs in on this card or out of it.
+        const double chosen = selected                              ? model.selectionShare
+                              : model.selectionLeaving == window.id ? 1 - model.selectionShare
+                                                                    : 0;
+        const auto fading = model.captureFades.find(window.id);
+        const double captured = fading == model.captureFades.end() ? 1 : fading->second;
         const auto thumbnail = model.thumbnails.find(window.id);
         KeyWriter key;
         key << "card" << std::to_string(window.id) << std::to_string(window.pid) << window.title << window.appName
             << layout::stateSuffix(window) << std::to_string(window.dimmed()) << frame.width() << frame.height()
-            << strip.geometry.cardWidth << strip.geometry.thumbHeight << std::to_string(selected)
+            << strip.geometry.cardWidth << strip.geometry.thumbHeight << std::to_string(selected) << chosen << captured
             << std::to_string(model.dark) << std::to_string(number.value_or(0)) << SwitcherPalette::accent()
             << std::to_string(thumbnail == model.thumbnails.end() ? 0 : thumbnail->second.cacheKey())
             << std::to_string(artwork ? artwork->icon(window.pid).cacheKey() : 0);
@@ -550,21 +622,24 @@ public:
             p.translate(-frame.center());
         }
         // The grown selection, the ring and the shadows reach past the frame.
-        layers.draw(p, key.key, frame.adjusted(-14, -14, 14, 26), opacity * (1 - share),
-                    [&](QPainter& layer) { on(layer).drawCard(frame, window, selected, number, strip); });
+        layers.draw(p, key.key, frame.adjusted(-14, -14, 14, 26), opacity * (1 - share), [&](QPainter& layer) {
+            on(layer).drawCard(frame, window, selected, chosen, captured, number, strip);
+        });
         p.restore();
     }
 
-    void drawCard(const QRectF& frame, const SwitcherWindow& window, bool selected, std::optional<int> number,
-                  const layout::Strip& strip) {
+    void drawCard(const QRectF& frame, const SwitcherWindow& window, bool selected, double chosen, double captured,
+                  std::optional<int> number, const layout::Strip& strip) {
         p.save();
         QRectF box(frame.left(), frame.top(), strip.geometry.cardWidth, strip.geometry.thumbHeight);
-        if (selected) {
+        // Grown by 4 % about its centre when selected.
+        const double grown = 1 + 0.04 * chosen;
+        if (grown != 1) {
             const QPointF centre = box.center();
-            box = QRectF(centre.x() - box.width() * 0.52, centre.y() - box.height() * 0.52, box.width() * 1.04,
-                         box.height() * 1.04);
+            box = QRectF(centre.x() - box.width() * grown / 2, centre.y() - box.height() * grown / 2,
+                         box.width() * grown, box.height() * grown);
         }
-        picture(box, window, selected, 12, 3.5);
+        picture(box, window, selected, chosen, 12, 3.5, captured);
         if (!selected && !model.dark) p.setOpacity(p.opacity() * 0.66);
         meta(QRectF(frame.left(), frame.top() + strip.geometry.thumbHeight + layout::cardTextGap, frame.width(),
                     layout::cardTextHeight),
@@ -612,17 +687,17 @@ public:
         const auto geometry = SwitcherMapGeometry::layout(state.displays, state.maxInnerWidth, state.maxBodyHeight);
         const QPointF origin(area.center().x() - geometry.width / 2, area.top());
         const auto items = state.items();
-        const auto selected = state.selected();
         for (const SwitcherMapTile& tile : geometry.tiles) {
             const SwitcherDisplay* display = state.display(tile.display);
             if (!display) continue;
-            const bool active = selected && selected->display == display->id;
+            // Active: the selection is on this display; it eases in and out.
+            const double active = switcherTileWeight(model, display->id);
             const QRectF frame(origin.x() + tile.frame.x, origin.y() + tile.frame.y, tile.frame.w, tile.frame.h);
             hits.tiles[display->id] = frame;
             QPainterPath clip;
             clip.addRoundedRect(frame, 12, 12);
             p.save();
-            if (!active) p.setOpacity(p.opacity() * 0.8);
+            p.setOpacity(p.opacity() * (0.8 + 0.2 * active));
             p.setClipPath(clip);
             QLinearGradient fill(frame.topLeft(), frame.bottomRight());
             fill.setColorAt(0,
@@ -632,12 +707,18 @@ public:
             p.fillRect(frame, fill);
             if (const QImage* picture = model.wallpapers ? model.wallpapers->image(display->id) : nullptr;
                 picture && !picture->isNull()) {
-                // The desktop picture, softened by drawing it small and stretching it back.
-                const QImage soft =
-                    picture->scaled(std::max(1, picture->width() / 12), std::max(1, picture->height() / 12),
-                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                p.setRenderHint(QPainter::SmoothPixmapTransform);
-                p.drawImage(frame, soft);
+                // The desktop picture filling the tile, blurred; kept while the picture and
+                // the tile's size stay.
+                KeyWriter key;
+                key << "tile" << display->id << std::to_string(picture->cacheKey()) << frame.width() << frame.height();
+                layers.draw(p, key.key, frame, 1, [&](QPainter& layer) {
+                    const double ratio = layer.device() ? layer.device()->devicePixelRatioF() : 1;
+                    const QSize pixels(std::max(1, static_cast<int>(std::ceil(frame.width() * ratio))),
+                                       std::max(1, static_cast<int>(std::ceil(frame.height() * ratio))));
+                    QImage blurred = switcherBlurredFill(*picture, pixels, 9 * ratio);
+                    blurred.setDevicePixelRatio(ratio);
+                    layer.drawImage(frame.topLeft(), blurred);
+                });
             }
             p.fillRect(frame, model.dark ? rgb(6, 8, 18, 0.56) : rgb(247, 248, 251, 0.78));
             // The header: number, name, and "This display" or the window count.
@@ -670,10 +751,11 @@ public:
                 p.drawText(frame, Qt::AlignCenter, text(zavorovu::L("No windows")));
             }
             p.restore();
-            p.setPen(QPen(active ? (model.dark ? white(0.7) : black(0.18)) : (model.dark ? white(0.12) : black(0.14)),
-                          active ? 1.5 : 1));
+            const double line = 1 + 0.5 * active;
+            p.setPen(QPen(blend(model.dark ? white(0.12) : black(0.14), model.dark ? white(0.7) : black(0.18), active),
+                          line));
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+            p.drawRoundedRect(frame.adjusted(line / 2, line / 2, -line / 2, -line / 2), 12, 12);
         }
         for (const layout::MapCard& card : layout::mapCards(state, geometry)) {
             const SwitcherItem& item = items[static_cast<std::size_t>(card.index)];
@@ -703,7 +785,9 @@ public:
             }
             p.save();
             if (model.dark && !isSelected) p.setOpacity(p.opacity() * 0.8);
-            picture(box, *item.window, isSelected, 8, 3);
+            const auto fading = model.captureFades.find(item.window->id);
+            picture(box, *item.window, isSelected, isSelected ? 1 : 0, 8, 3,
+                    fading == model.captureFades.end() ? 1 : fading->second);
             if (artwork) p.drawImage(QRectF(frame.left(), box.bottom() + 7, 16, 16), artwork->icon(item.window->pid));
             p.setFont(font(11, QFont::Medium));
             p.setPen(palette.primaryText());
@@ -743,7 +827,10 @@ public:
                 } else {
                     drawChip(x, place.center().y(), entry.chip, footerTextSize,
                              entry.chip.accent ? palette.accentInk() : palette.secondaryText());
-                    if (entry.target) hits.targets[*entry.target] = place.adjusted(-4, -2, 4, 2);
+                    if (entry.target)
+                        hits.targets[*entry.target] = place.adjusted(-4, -2, 4, 2);
+                    else
+                        hits.footerKeys.emplace_back(switcherChipLabel(entry.chip), place);
                 }
                 x += entry.size.width + layout::flowSpacing;
             }
@@ -942,6 +1029,8 @@ SwitcherPanelHits SwitcherPainter::paint(QPainter& painter, const QRectF& bounds
     for (auto& [display, frame] : hits.targets) frame = motion.mapRect(frame);
     for (auto& [display, frame] : hits.tiles) frame = motion.mapRect(frame);
     if (hits.search) hits.search = motion.mapRect(*hits.search);
+    for (auto& [name, frame] : hits.hints) frame = motion.mapRect(frame);
+    for (auto& [name, frame] : hits.footerKeys) frame = motion.mapRect(frame);
     if (layers) layers->sweep();
     return hits;
 }
@@ -966,6 +1055,9 @@ public:
     SwitcherPanelHits hits;
     SwitcherViewActions actions;
     SwitcherLayers layers;
+    // The selected item last told to a screen reader, and where its events go (none: Qt).
+    std::optional<std::string> announced;
+    std::function<void(QAccessibleEvent*)> accessibilityUpdates;
 
     std::vector<SwitcherAccessibleElement> accessibleElements() const override {
         return switcherAccessibleElements(model, hits);
@@ -983,10 +1075,23 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.setClipRegion(event->region());
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // Under a compositor the scrim's fill replaces every pixel anyway.
+        if (!compositing) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect(), Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         hits = SwitcherPainter{model, artwork, compositing, firstRow, &layers}.paint(painter, QRectF(rect()));
+        painter.end();
+        // Once the selected card is drawn where a screen reader will look for it.
+        std::optional<std::string> selected;
+        if (model.state)
+            if (const auto item = model.state->selected())
+                selected = item->key() + '\x1f' + std::to_string(static_cast<int>(model.state->mode));
+        if (selected != announced) {
+            announced = selected;
+            if (selected) announceSwitcherSelection(this, accessibilityUpdates);
+        }
     }
 
     std::optional<int> cardAt(const QPointF& point) const {
@@ -1032,6 +1137,10 @@ SwitcherPanelView::~SwitcherPanelView() = default;
 QWidget* SwitcherPanelView::window() const { return window_.get(); }
 
 void SwitcherPanelView::setActions(SwitcherViewActions actions) { window_->actions = std::move(actions); }
+
+void SwitcherPanelView::setAccessibilityUpdates(std::function<void(QAccessibleEvent*)> send) {
+    window_->accessibilityUpdates = std::move(send);
+}
 
 void SwitcherPanelView::place() {
     window_->compositing = appearance_.current().compositing;
@@ -1092,28 +1201,51 @@ void SwitcherPanelView::updateBlur() {
 
 std::optional<QRegion> SwitcherPanelView::changedRegion(const SwitcherViewModel& before, const SwitcherViewModel& after,
                                                         const SwitcherPanelHits& hits) {
-    if (!before.state || !after.state || before.thumbnails.size() != after.thumbnails.size() ||
-        before.closing != after.closing || before.contentsNote != after.contentsNote || before.dark != after.dark ||
-        before.wallpaperTick != after.wallpaperTick)
+    if (!before.state || !after.state || before.closing != after.closing || before.contentsNote != after.contentsNote ||
+        before.dark != after.dark || before.wallpaperTick != after.wallpaperTick)
         return std::nullopt;
-    // Anything in motion moves the whole panel.
+    // Anything moving the panel or its body is drawn whole; the selection's spring, captures
+    // fading in and the header's accents stay within their cards and the header.
     const auto still = [](const SwitcherViewModel& model) {
         const SwitcherViewModel rest;
         return model.scrim == rest.scrim && model.popScale == rest.popScale && model.bumpOffset == rest.bumpOffset &&
                model.swapOpacity == rest.swapOpacity && model.stripShift == rest.stripShift &&
-               model.closingShare == rest.closingShare && model.stripOpacity == rest.stripOpacity && !model.leaving;
+               model.closingShare == rest.closingShare && model.stripOpacity == rest.stripOpacity && !model.leaving &&
+               model.tileShare == rest.tileShare && !model.tileLeaving;
     };
     if (!still(before) || !still(after)) return std::nullopt;
     SwitcherState moved = *before.state;
     moved.selection = after.state->selection;
     if (!(moved == *after.state)) return std::nullopt;
-    const auto from = hits.cards.find(before.state->selection);
-    const auto to = hits.cards.find(after.state->selection);
-    if (from == hits.cards.end() || to == hits.cards.end()) return std::nullopt;
-    // The two cards with their rings, grown selection and shadows, and the header and
-    // footer, whose hints follow the selection.
-    const auto grown = [](const QRectF& card) { return card.adjusted(-14, -14, 14, 26).toAlignedRect(); };
-    QRegion region = QRegion(grown(from->second)).united(grown(to->second));
+    // The windows whose cards look otherwise now.
+    std::set<std::uint32_t> windows;
+    for (const SwitcherViewModel* model : {&before, &after}) {
+        if (model->selectionLeaving) windows.insert(*model->selectionLeaving);
+        for (const auto& [id, opacity] : model->captureFades) windows.insert(id);
+        for (const auto& [id, image] : model->thumbnails) {
+            const SwitcherViewModel& other = model == &before ? after : before;
+            const auto found = other.thumbnails.find(id);
+            if (found == other.thumbnails.end() || found->second.cacheKey() != image.cacheKey()) windows.insert(id);
+        }
+    }
+    std::set<int> cards{before.state->selection, after.state->selection};
+    if (!windows.empty()) {
+        const std::vector<SwitcherItem> items = after.state->items();
+        for (std::size_t index = 0; index < items.size(); ++index)
+            if (items[index].window && windows.contains(items[index].window->id)) cards.insert(static_cast<int>(index));
+    }
+    QRegion region;
+    // The cards with their rings, grown selection and shadows. A card not drawn needs no
+    // paint, unless it is the newly selected one: then the strip scrolls.
+    for (const int index : cards) {
+        const auto found = hits.cards.find(index);
+        if (found == hits.cards.end()) {
+            if (index == after.state->selection && before.state->selection != index) return std::nullopt;
+            continue;
+        }
+        region = region.united(found->second.adjusted(-14, -14, 14, 26).toAlignedRect());
+    }
+    // The header and footer, whose hints and accents follow the selection.
     const QRectF panel = hits.panel;
     region = region.united(QRectF(panel.left(), panel.top(), panel.width(), 80).toAlignedRect());
     region = region.united(QRectF(panel.left(), panel.bottom() - 60, panel.width(), 60).toAlignedRect());
@@ -1142,6 +1274,7 @@ void SwitcherPanelView::hide() {
     }
     window_->hide();
     window_->model.state.reset();
+    window_->announced.reset();
     // The layers stay: the next opening over the same windows draws from them.
 }
 

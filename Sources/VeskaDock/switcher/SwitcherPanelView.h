@@ -67,6 +67,9 @@ struct SwitcherPanelHits {
     std::optional<QRectF> search;
     // The map's tiles by display id.
     std::map<std::string, QRectF> tiles;
+    // The key hints of the header and of the footer, each with what a screen reader says.
+    std::vector<std::pair<std::string, QRectF>> hints;
+    std::vector<std::pair<std::string, QRectF>> footerKeys;
 };
 
 // Pictures of the parts of the switcher that look the same from one paint to the next
@@ -126,6 +129,9 @@ public:
     ~SwitcherPanelView() override;
 
     void setActions(SwitcherViewActions actions);
+    // Where the accessibility events of a moved selection go; none: to Qt, which hands them
+    // to a screen reader while one listens (and drops them otherwise).
+    void setAccessibilityUpdates(std::function<void(QAccessibleEvent*)> send);
 
     void show(const SwitcherViewModel& model, const zavorovu::Rect& frame) override;
     void update(const SwitcherViewModel& model) override;

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 
 #include <QImage>
 
@@ -54,6 +55,20 @@ struct SwitcherViewModel {
     std::optional<SwitcherState> leaving;
     double leavingShift = 0;
     double leavingOpacity = 0;
+    // How far the selected card has sprung to its selected look (a spring passes 1 on its
+    // way), and the window whose card lets go of it meanwhile, by the rest of the way.
+    double selectionShare = 1;
+    std::optional<std::uint32_t> selectionLeaving;
+    // Captures fading in over their icon cards: their opacity by window number.
+    std::map<std::uint32_t, double> captureFades;
+    // The accent line's opacity while it fades; none: as the state has it.
+    std::optional<double> accentLine;
+    // The mini map's accented display and the map's active tile ease over to the new one:
+    // the new one by the share, the one left by the rest.
+    double miniMapShare = 1;
+    std::optional<std::string> miniMapLeaving;
+    double tileShare = 1;
+    std::optional<std::string> tileLeaving;
 };
 
 }  // namespace veskadock

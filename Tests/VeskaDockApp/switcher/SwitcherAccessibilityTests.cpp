@@ -80,10 +80,19 @@ protected:
         panel.window()->grab();
         return QAccessible::queryAccessibleInterface(panel.window());
     }
-    static std::vector<std::string> names(QAccessibleInterface* window) {
+    // The names of the children, leaving out the key hints unless asked.
+    static std::vector<std::string> names(QAccessibleInterface* window, bool hints = false) {
         std::vector<std::string> found;
         for (int index = 0; index < window->childCount(); ++index)
-            found.push_back(window->child(index)->text(QAccessible::Name).toStdString());
+            if (hints || window->child(index)->role() != QAccessible::StaticText)
+                found.push_back(window->child(index)->text(QAccessible::Name).toStdString());
+        return found;
+    }
+    // The children that are not key hints.
+    static std::vector<QAccessibleInterface*> elements(QAccessibleInterface* window) {
+        std::vector<QAccessibleInterface*> found;
+        for (int index = 0; index < window->childCount(); ++index)
+            if (window->child(index)->role() != QAccessible::StaticText) found.push_back(window->child(index));
         return found;
     }
 };
@@ -95,24 +104,25 @@ TEST_F(SwitcherWindowTest, TheWindowIsOneContainerOfCardsThatSayWhichIsSelected)
     ASSERT_NE(window, nullptr);
     const auto* source = dynamic_cast<const SwitcherAccessibleSource*>(panel.window());
     ASSERT_NE(source, nullptr);
-    ASSERT_EQ(source->accessibleElements().size(), 3u);
-    ASSERT_EQ(window->childCount(), 3);
+    ASSERT_EQ(static_cast<int>(source->accessibleElements().size()), window->childCount());
     EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "Switch windows");
     EXPECT_EQ(names(window), (std::vector<std::string>{"Window 1, App", "Draft, Editor, Minimized", "Window 3, App"}));
-    for (int index = 0; index < window->childCount(); ++index) {
-        QAccessibleInterface* card = window->child(index);
+    const auto cards = elements(window);
+    ASSERT_EQ(cards.size(), 3u);
+    for (int index = 0; index < 3; ++index) {
+        QAccessibleInterface* card = cards[static_cast<std::size_t>(index)];
         EXPECT_EQ(card->role(), QAccessible::Button) << index;
         EXPECT_EQ(card->state().selected, index == shown.state->selection) << index;
         EXPECT_EQ(card->parent(), window);
-        EXPECT_EQ(window->indexOfChild(card), index);
+        EXPECT_EQ(window->child(window->indexOfChild(card)), card);
         EXPECT_EQ(window->childAt(card->rect().center().x(), card->rect().center().y()), card) << index;
     }
     // The same child follows the selection as it moves.
-    QAccessibleInterface* second = window->child(2);
+    QAccessibleInterface* third = cards[2];
     shown.state->selection = 2;
     window = shownAs(shown);
-    EXPECT_TRUE(second->state().selected);
-    EXPECT_FALSE(window->child(0)->state().selected);
+    EXPECT_TRUE(third->state().selected);
+    EXPECT_FALSE(elements(window)[0]->state().selected);
     panel.hide();
 }
 
@@ -123,12 +133,12 @@ TEST_F(SwitcherWindowTest, SearchOffersItsFieldWithTheQueryAndTheMapItsTiles) {
     panel.show(shown, left);
     QAccessibleInterface* window = shownAs(shown);
     ASSERT_NE(window, nullptr);
-    ASSERT_GE(window->childCount(), 2);
-    QAccessibleInterface* field = window->child(0);
+    ASSERT_GE(elements(window).size(), 2u);
+    QAccessibleInterface* field = elements(window)[0];
     EXPECT_EQ(field->role(), QAccessible::EditableText);
     EXPECT_EQ(field->text(QAccessible::Name).toStdString(), "Search windows on every display");
     EXPECT_EQ(field->text(QAccessible::Value).toStdString(), "dra");
-    EXPECT_EQ(window->child(1)->text(QAccessible::Name).toStdString(), "Draft, Editor, Minimized");
+    EXPECT_EQ(elements(window)[1]->text(QAccessible::Name).toStdString(), "Draft, Editor, Minimized");
 
     shown.state->mode = SwitcherMode::strip;
     shown.state->query.clear();
@@ -138,7 +148,7 @@ TEST_F(SwitcherWindowTest, SearchOffersItsFieldWithTheQueryAndTheMapItsTiles) {
     ASSERT_GE(found.size(), 2u);
     EXPECT_EQ(found[0], "Display 1, Display a");
     EXPECT_EQ(found[1], "Display 2, Display b");
-    EXPECT_EQ(window->child(0)->role(), QAccessible::Grouping);
+    EXPECT_EQ(elements(window)[0]->role(), QAccessible::Grouping);
     EXPECT_NE(std::find(found.begin(), found.end(), "Draft, Editor, Minimized"), found.end()) << "the map's cards";
     panel.hide();
 }
@@ -172,6 +182,77 @@ TEST_F(SwitcherWindowTest, UnderABlurringCompositorTheGlassAsksForBlurBehindItsR
         panel.hide();
         EXPECT_TRUE(desktop.appearance().blurRegion(id).empty()) << "withdrawn when closed";
     }
+}
+
+TEST_F(SwitcherWindowTest, TheHintsOfTheHeaderAndTheKeysOfTheFooterAreReadAsTheySay) {
+    SwitcherViewModel shown = model(state());
+    panel.show(shown, left);
+    QAccessibleInterface* window = shownAs(shown);
+    ASSERT_NE(window, nullptr);
+    std::vector<std::string> labels;
+    std::vector<QRect> frames;
+    for (int index = 0; index < window->childCount(); ++index) {
+        QAccessibleInterface* child = window->child(index);
+        if (child->role() != QAccessible::StaticText) continue;
+        labels.push_back(child->text(QAccessible::Name).toStdString());
+        frames.push_back(child->rect());
+    }
+    std::vector<std::string> wanted;
+    for (const SwitcherHint& hint : shown.state->hints())
+        wanted.push_back(switcherChipLabel(SwitcherLayout::chip(hint)));
+    const std::size_t header = wanted.size();
+    ASSERT_GT(header, 0u);
+    for (const SwitcherFooterItem& item : shown.state->footer())
+        wanted.push_back(switcherChipLabel(SwitcherLayout::footerChip(item, false)));
+    ASSERT_GT(wanted.size(), header);
+    EXPECT_EQ(labels, wanted);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "W Close window"), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "1\u20132 Displays"), labels.end());
+    // The header's above the cards, the footer's below them, all inside the panel (without
+    // a compositor the window is the panel).
+    const QRect card = window->child(static_cast<int>(header))->rect();
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        EXPECT_TRUE(panel.window()->geometry().contains(frames[index].center())) << labels[index];
+        if (index < header)
+            EXPECT_LT(frames[index].bottom(), card.top()) << labels[index];
+        else
+            EXPECT_GT(frames[index].top(), card.bottom()) << labels[index];
+    }
+    panel.hide();
+}
+
+// What a screen reader is told.
+std::vector<std::pair<QAccessible::Event, std::string>> told;
+void tell(QAccessibleEvent* event) {
+    QAccessibleInterface* element = event->accessibleInterface();
+    told.emplace_back(event->type(), element ? element->text(QAccessible::Name).toStdString() : std::string());
+}
+
+TEST_F(SwitcherWindowTest, AMovedSelectionTellsAScreenReaderWhichCardHasTheFocusNow) {
+    told.clear();
+    // Caught where Qt would take them: without a screen reader listening it drops them.
+    panel.setAccessibilityUpdates(tell);
+    SwitcherViewModel shown = model(state());
+    panel.show(shown, left);
+    shownAs(shown);
+    using Told = std::vector<std::pair<QAccessible::Event, std::string>>;
+    EXPECT_EQ(told, (Told{{QAccessible::Focus, "Draft, Editor, Minimized"},
+                          {QAccessible::Selection, "Draft, Editor, Minimized"}}))
+        << "the opening names the selected card";
+    told.clear();
+    shown.state->selection = 2;
+    QAccessibleInterface* window = shownAs(shown);
+    EXPECT_EQ(told, (Told{{QAccessible::Focus, "Window 3, App"}, {QAccessible::Selection, "Window 3, App"}}));
+    EXPECT_EQ(window->focusChild()->text(QAccessible::Name).toStdString(), "Window 3, App");
+    told.clear();
+    shown.thumbnails.clear();
+    shownAs(shown);
+    EXPECT_TRUE(told.empty()) << "a paint that moves nothing tells nothing";
+    panel.hide();
+    panel.show(shown, left);
+    shownAs(shown);
+    EXPECT_EQ(told.size(), 2u) << "the next opening tells again";
+    panel.hide();
 }
 
 }  // namespace

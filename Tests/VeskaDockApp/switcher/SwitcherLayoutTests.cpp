@@ -393,10 +393,17 @@ TEST_F(SwitcherRenderTest, ASelectionMoveRedrawsOnlyItsTwoCardsAndTheHeaderAndFo
         if (index != before.state->selection) {
             EXPECT_FALSE(region->contains(hits.cards.at(index).center().toPoint())) << index;
         }
-    // A new picture, or a closing card, is drawn anew whole.
+    // A new picture adds its own card; a closing card is drawn anew whole.
     SwitcherViewModel pictured = after;
-    pictured.thumbnails[3] = QImage(64, 40, QImage::Format_ARGB32);
-    EXPECT_FALSE(SwitcherPanelView::changedRegion(before, pictured, hits));
+    const std::uint32_t id = pictured.state->items()[3].window->id;
+    pictured.thumbnails[id] = QImage(64, 40, QImage::Format_ARGB32);
+    const auto withPicture = SwitcherPanelView::changedRegion(before, pictured, hits);
+    ASSERT_TRUE(withPicture);
+    EXPECT_TRUE(withPicture->contains(hits.cards.at(3).center().toPoint()));
+    for (const int index : {0, 5})
+        if (index != before.state->selection) {
+            EXPECT_FALSE(withPicture->contains(hits.cards.at(index).center().toPoint())) << index;
+        }
     SwitcherViewModel closing = after;
     closing.closing.insert(2);
     EXPECT_FALSE(SwitcherPanelView::changedRegion(before, closing, hits));
@@ -448,6 +455,42 @@ TEST_F(SwitcherRenderTest, TheSendPickerOffersEveryOtherDisplayAsAButton) {
     EXPECT_TRUE(hits.targets.contains("c"));
     EXPECT_FALSE(hits.targets.at("b").intersects(hits.targets.at("c")));
     EXPECT_TRUE(hits.panel.contains(hits.targets.at("c")));
+}
+
+TEST_F(SwitcherRenderTest, TheSendPickerSaysWhatGoesWhereAndCutsALongTitleInItsMiddle) {
+    const Rect left{0, 0, 1440, 900};
+    struct Case {
+        std::string title;
+        bool cut;
+    };
+    for (const Case& c :
+         {Case{"Notes", false}, Case{"会议记录——第三季度预算与人员安排🎉" + std::string(40, 'x') + "尾", true}}) {
+        std::vector<SwitcherWindow> windows = switcherWindows(1, 2, left);
+        windows[1].title = c.title;
+        SwitcherState state =
+            switcherState({switcherDisplay("a", 1, left, windows), switcherDisplay("b", 2, {1440, 0, 1440, 900}),
+                           switcherDisplay("c", 3, {2880, 0, 1440, 900})},
+                          "a", SwitcherFeatures::all(), {1440, 900});
+        ASSERT_EQ(state.send(std::nullopt).kind, SwitcherEffect::Kind::render);
+        QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        const SwitcherPanelHits hits =
+            SwitcherPainter{model(state, true), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+        painter.end();
+        ASSERT_FALSE(hits.footerKeys.empty()) << c.title;
+        const auto& [said, frame] = hits.footerKeys.front();
+        const QString shown = QString::fromStdString(said);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Send \u201c"))) << said;
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\u201d to"))) << said;
+        EXPECT_LE(frame.width(), 300.5) << said;
+        EXPECT_EQ(shown.contains(QStringLiteral("\u2026")), c.cut) << said;
+        if (c.cut) {
+            EXPECT_TRUE(shown.contains(QStringLiteral("会议"))) << "the start stays";
+            EXPECT_TRUE(shown.contains(QStringLiteral("尾"))) << "and so does the end";
+            EXPECT_TRUE(QString::fromStdString(said).isValidUtf16()) << "cut on whole characters";
+        }
+        EXPECT_LT(frame.right(), hits.targets.at("b").left()) << "before the buttons";
+    }
 }
 
 }  // namespace

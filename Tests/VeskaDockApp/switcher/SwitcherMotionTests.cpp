@@ -10,10 +10,13 @@
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
+#include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
+#include "Platform/sim/SimDesktopPictures.h"
 #include "Platform/sim/SimIcons.h"
 #include "VeskaDock/switcher/SwitcherArtwork.h"
 #include "VeskaDock/switcher/SwitcherPanelView.h"
+#include "VeskaDock/switcher/SwitcherWallpapers.h"
 #include "VeskaDockApp/switcher/SwitcherFixtures.h"
 
 namespace veskadock {
@@ -198,6 +201,134 @@ TEST_F(SwitcherMotionTest, StoppingPutsEverythingAtRestAtOnce) {
     expectAtRest();
 }
 
+// Two displays side by side, three windows on each; the switcher opened on "a".
+SwitcherState twoDisplays() {
+    const Rect a{0, 0, 1440, 900};
+    const Rect b{1440, 0, 1440, 900};
+    return switcherState(
+        {switcherDisplay("a", 1, a, switcherWindows(1, 3, a)), switcherDisplay("b", 2, b, switcherWindows(11, 3, b))},
+        "a", SwitcherFeatures::all(), {1440, 900});
+}
+
+TEST_F(SwitcherMotionTest, TheNewlySelectedCardSpringsInWhileTheOneBeforeLetsGo) {
+    model.state = twoDisplays();
+    model.state->selection = 0;
+    const auto before = model.state;
+    model.state->selection = 1;
+    motion.follow(before);
+    EXPECT_EQ(model.selectionShare, 0) << "the grown look starts from the plain one";
+    EXPECT_EQ(model.selectionLeaving, 1u) << "window 1's card springs back";
+    const auto spring = samples(&SwitcherViewModel::selectionShare, 30);
+    EXPECT_GT(*std::max_element(spring.begin(), spring.end()), 1.05) << "a damping of 0.62 swings past";
+    EXPECT_GT(spring[3], 0.7) << "a response of 0.18 s is quick";
+    EXPECT_EQ(spring.back(), 1);
+    EXPECT_FALSE(model.selectionLeaving);
+    expectAtRest();
+
+    struct Case {
+        const char* name;
+        void (*change)(SwitcherState&);
+        bool reduced;
+    };
+    // Nothing springs where the strip is replaced, in the map, or with reduced motion.
+    for (const Case& c : {Case{"another display", [](SwitcherState& s) { s.view = "b"; }, false},
+                          Case{"the map", [](SwitcherState& s) { s.toggleMap(); }, false},
+                          Case{"reduced motion", [](SwitcherState& s) { s.selection = 2; }, true}}) {
+        model.reduceMotion = c.reduced;
+        model.state = twoDisplays();
+        const auto was = model.state;
+        c.change(*model.state);
+        motion.follow(was);
+        EXPECT_EQ(model.selectionShare, 1) << c.name;
+        EXPECT_FALSE(model.selectionLeaving) << c.name;
+    }
+}
+
+TEST_F(SwitcherMotionTest, ACaptureFadesInOverItsIconCardInAFewFramesAndAtOnceWithReducedMotion) {
+    motion.capturesArrived({7, 8});
+    EXPECT_EQ(model.captureFades.at(7), 0) << "the icon card shows at first";
+    std::vector<double> seen;
+    for (int frame = 0; frame < 8; ++frame) {
+        scheduler.advance(SwitcherMotion::frameInterval);
+        seen.push_back(model.captureFades.contains(7) ? model.captureFades.at(7) : 1);
+    }
+    EXPECT_GT(seen[2], 0.5) << "ease-out";
+    EXPECT_LT(seen[5], 1);
+    EXPECT_EQ(seen.back(), 1);
+    EXPECT_TRUE(model.captureFades.empty()) << "both at rest after 0.12 s";
+    expectAtRest();
+    model.reduceMotion = true;
+    motion.capturesArrived({9});
+    EXPECT_TRUE(model.captureFades.empty());
+    expectAtRest();
+}
+
+TEST_F(SwitcherMotionTest, TheAccentLineTheMiniMapAndTheMapsTileEaseToTheNewDisplay) {
+    struct Case {
+        const char* name;
+        void (*change)(SwitcherState&);
+        // How much of the accent shows on display "b".
+        double (*weight)(const SwitcherViewModel&);
+        double from;
+        double to;
+        // Frames of a sixtieth of a second the ease takes.
+        int frames;
+    };
+    const auto accent = [](const SwitcherViewModel& m) {
+        return m.accentLine.value_or(m.state && switcherAccentLine(*m.state) ? 1 : 0);
+    };
+    const auto miniMap = [](const SwitcherViewModel& m) { return switcherMiniMapWeight(m, "b"); };
+    const auto tile = [](const SwitcherViewModel& m) { return switcherTileWeight(m, "b"); };
+    const auto toB = [](SwitcherState& s) { s.view = "b"; };
+    const auto mapToB = [](SwitcherState& s) {
+        s.toggleMap();
+        s.selection = 3;
+    };
+    for (const bool reduced : {false, true})
+        for (const Case& c : {Case{"accent line", toB, accent, 0, 1, 9}, Case{"mini map", toB, miniMap, 0, 1, 11},
+                              Case{"map tile", mapToB, tile, 0, 1, 9}}) {
+            model.reduceMotion = reduced;
+            for (const bool back : {false, true}) {
+                SwitcherState there = twoDisplays();
+                c.change(there);
+                if (c.name == std::string("map tile")) {
+                    // Within the map: from a card of "a" to one of "b" and back.
+                    SwitcherState here = there;
+                    here.selection = 0;
+                    model.state = back ? there : here;
+                    const auto before = model.state;
+                    model.state = back ? here : there;
+                    motion.follow(before);
+                } else {
+                    model.state = back ? there : twoDisplays();
+                    const auto before = model.state;
+                    model.state = back ? twoDisplays() : there;
+                    motion.follow(before);
+                }
+                const double start = back ? c.to : c.from;
+                const double end = back ? c.from : c.to;
+                EXPECT_NEAR(c.weight(model), start, 1e-9) << c.name << back;
+                std::vector<double> seen;
+                for (int frame = 0; frame < c.frames + 1; ++frame) {
+                    scheduler.advance(SwitcherMotion::frameInterval);
+                    seen.push_back(c.weight(model));
+                }
+                EXPECT_NE(seen[c.frames / 2], start) << c.name << back;
+                EXPECT_NE(seen[c.frames / 2], end) << c.name << " is on its way halfway";
+                EXPECT_GT(std::abs(seen[c.frames / 2] - start), 0.5) << c.name << " eases out";
+                EXPECT_LT(std::abs(seen[c.frames - 3] - end), std::abs(seen[c.frames / 2] - end));
+                EXPECT_EQ(seen.back(), end) << c.name << back;
+                // The other accents of the same change finish too.
+                scheduler.advance(0.2);
+                EXPECT_EQ(c.weight(model), end) << c.name << back;
+                EXPECT_FALSE(model.accentLine) << "the state speaks for itself at rest";
+                EXPECT_FALSE(model.miniMapLeaving);
+                EXPECT_FALSE(model.tileLeaving);
+                expectAtRest();
+            }
+        }
+}
+
 // What the moving values do to the picture.
 class SwitcherMotionRenderTest : public ::testing::Test {
 protected:
@@ -337,6 +468,150 @@ TEST_F(SwitcherMotionRenderTest, TheBodyFadesWithTheCrossFadeAndTheSlidingStrips
     arriving.stripShift = 0;
     arriving.leaving.reset();
     EXPECT_FALSE(SwitcherPanelView::changedRegion(shown, arriving, rest)) << "a moving body is drawn whole";
+}
+
+TEST_F(SwitcherMotionRenderTest, TheSpringCarriesTheRingFromOneCardToTheOtherAndOnlyTheirCardsAreRedrawn) {
+    SwitcherPanelHits rest;
+    paint(shown, nullptr, &rest);
+    // Just outside the top edge of a card's picture, where the selection ring lies: its
+    // bluest pixel there.
+    const auto ring = [&](const QImage& image, int index) {
+        const QRectF card = rest.cards.at(index);
+        QColor bluest = image.pixelColor(static_cast<int>(card.center().x()), static_cast<int>(card.top()) - 9);
+        for (int y = static_cast<int>(card.top()) - 9; y < static_cast<int>(card.top()); ++y) {
+            const QColor seen = image.pixelColor(static_cast<int>(card.center().x()), y);
+            if (seen.blue() - seen.red() > bluest.blue() - bluest.red()) bluest = seen;
+        }
+        return bluest;
+    };
+    // The accent's blue, also through an unselected card's opacity.
+    const auto ringed = [](const QColor& seen) { return seen.blue() - seen.red() > 60; };
+    SwitcherViewModel moving = shown;
+    moving.state->selection = 1;
+    moving.selectionLeaving = shown.state->items()[0].window->id;
+    struct Case {
+        double share;
+        bool ringOnNew;
+        bool ringOnOld;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{1, true, false}}) {
+        moving.selectionShare = c.share;
+        const QImage image = paint(moving);
+        EXPECT_EQ(ringed(ring(image, 1)), c.ringOnNew) << c.share;
+        EXPECT_EQ(ringed(ring(image, 0)), c.ringOnOld) << c.share;
+    }
+    // Halfway, both rings show faintly.
+    moving.selectionShare = 0.5;
+    const QImage half = paint(moving);
+    const QImage plain = paint(shown);
+    for (const int index : {0, 1}) EXPECT_GT(ring(half, index).blue(), ring(plain, 4).blue() + 20) << index;
+    // A frame of the spring repaints the two cards and the header and footer, not the panel.
+    SwitcherViewModel next = moving;
+    next.selectionShare = 0.8;
+    const auto region = SwitcherPanelView::changedRegion(moving, next, rest);
+    ASSERT_TRUE(region);
+    EXPECT_TRUE(region->contains(rest.cards.at(0).center().toPoint()));
+    EXPECT_TRUE(region->contains(rest.cards.at(1).center().toPoint()));
+    EXPECT_FALSE(region->contains(rest.cards.at(4).center().toPoint()));
+}
+
+TEST_F(SwitcherMotionRenderTest, AnArrivingCaptureFadesInOverTheIconCardAndTheAccentLineFadesByItsShare) {
+    SwitcherPanelHits rest;
+    const QImage still = paint(shown, nullptr, &rest);
+    const QRect card = rest.cards.at(3).toAlignedRect();
+    const int whole = reddish(still, card);
+    ASSERT_GT(whole, 50);
+    SwitcherViewModel arriving = shown;
+    const std::uint32_t id = shown.state->items()[3].window->id;
+    // Pixels with any of the capture's red in them, faint or not.
+    const auto tinted = [](const QImage& image, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 3)
+            for (int x = area.left(); x <= area.right(); x += 3) {
+                const QColor seen = image.pixelColor(x, y);
+                if (seen.red() > seen.green() + 30 && seen.red() > seen.blue() + 30) ++count;
+            }
+        return count;
+    };
+    arriving.captureFades[id] = 0;
+    const QImage bare = paint(arriving);
+    EXPECT_EQ(reddish(bare, card), 0) << "the icon card shows";
+    arriving.captureFades[id] = 0.5;
+    const QImage halfway = paint(arriving);
+    EXPECT_LT(reddish(halfway, card), whole) << "not yet at full strength";
+    EXPECT_GT(tinted(halfway, card), tinted(bare, card) + whole / 2) << "but on its way";
+    arriving.captureFades[id] = 1;
+    EXPECT_EQ(reddish(paint(arriving), card), whole);
+
+    // The strip of another display draws the accent line at the panel's top, as strong as
+    // its share.
+    SwitcherViewModel other = shown;
+    other.state->displays.push_back(switcherDisplay("b", 2, {1440, 0, 1440, 900}));
+    other.state->view = "b";
+    SwitcherPanelHits hits;
+    const auto line = [&](const SwitcherViewModel& model) {
+        const QImage image = paint(model, nullptr, &hits);
+        return image.pixelColor(static_cast<int>(hits.panel.center().x()), static_cast<int>(hits.panel.top()) + 1);
+    };
+    const QColor full = line(other);
+    other.accentLine = 0;
+    const QColor none = line(other);
+    other.accentLine = 0.5;
+    const QColor half = line(other);
+    const QColor accent = SwitcherPalette::accent();
+    const auto away = [&](const QColor& seen) {
+        return std::abs(seen.red() - accent.red()) + std::abs(seen.green() - accent.green()) +
+               std::abs(seen.blue() - accent.blue());
+    };
+    EXPECT_LT(away(full), away(none) - 60);
+    EXPECT_GT(half.blue(), std::min(none.blue(), full.blue()));
+    EXPECT_LT(half.blue(), std::max(none.blue(), full.blue()));
+}
+
+TEST_F(SwitcherMotionRenderTest, TheMapDrawsADisplaysPictureBlurredAcrossItsTile) {
+    // Display "b" shows the left half of its picture red and the right half green.
+    platform::sim::SimDesktopPictures pictures;
+    platform::InlineSerialQueue queue{scheduler, "switcher-wallpapers", platform::InlineSerialQueue::Mode::onDrain};
+    SwitcherWallpapers wallpapers{pictures, queue};
+    QImage root(2880, 900, QImage::Format_RGB32);
+    root.fill(QColor(60, 60, 60));
+    QPainter(&root).fillRect(1440, 0, 720, 900, QColor(230, 30, 30));
+    QPainter(&root).fillRect(2160, 0, 720, 900, QColor(30, 200, 30));
+    pictures.setRootPicture(root);
+    pictures.setSource("Display b", platform::DesktopPictureSource{platform::DesktopPictureSource::Kind::rootPicture});
+    SwitcherViewModel map = shown;
+    map.state->displays.push_back(switcherDisplay("b", 2, {1440, 0, 1440, 900}));
+    map.state->toggleMap();
+    map.wallpapers = &wallpapers;
+    int loads = 0;
+    wallpapers.load(map.state->displays, [&] { ++loads; });
+    queue.drain();
+    scheduler.runPending();
+    ASSERT_EQ(loads, 1);
+    SwitcherPanelHits hits;
+    const QImage image = paint(map, nullptr, &hits);
+    const QRect tile = hits.tiles.at("b").toAlignedRect();
+    // Along a row under the header, away from "No windows": the red gives way to the green
+    // smoothly over many pixels.
+    const int y = tile.top() + tile.height() * 3 / 4;
+    int lastRed = -1;
+    int firstGreen = -1;
+    int steepest = 0;
+    for (int x = tile.left() + 14; x < tile.right() - 14; ++x) {
+        const QColor seen = image.pixelColor(x, y);
+        if (seen.red() > seen.green() + 25 && firstGreen < 0) lastRed = x;
+        if (seen.green() > seen.red() + 25 && firstGreen < 0) firstGreen = x;
+        steepest = std::max(steepest, std::abs(seen.red() - image.pixelColor(x - 1, y).red()));
+    }
+    ASSERT_GE(lastRed, 0) << "the picture shows";
+    ASSERT_GT(firstGreen, lastRed);
+    EXPECT_GE(firstGreen - lastRed, 8) << "a blur of 9 pt takes many pixels from red to green";
+    EXPECT_LT(steepest, 20) << "and no step between neighbours";
+    SwitcherLayers layers;
+    paint(map, &layers);
+    const std::size_t misses = layers.misses();
+    paint(map, &layers);
+    EXPECT_EQ(layers.misses(), misses) << "the blurred picture is kept for the next paint";
 }
 
 TEST(SwitcherShadow, TheShadowPutTogetherFromASmallOneIsTheRingsDrawnInPlace) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+namespace veskadock {
+
+// `picture` filling `size` pixels as an aspect fill does (centred, the overflow cut off),
+// blurred as a Gaussian of `radius` pixels (its standard deviation) would blur it, with the
+// edges kept opaque: beyond them the picture goes on as its border. Worked out at a
+// fraction of the size where the blur is wide enough to hide it; the result is `size`.
+QImage switcherBlurredFill(const QImage& picture, QSize size, double radius);
+
+}  // namespace veskadock
