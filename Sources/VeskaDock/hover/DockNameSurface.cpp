@@ -38,10 +38,14 @@ void DockNameSurface::prepareCanvas(const DockPanel* parent, Edge edge, const Re
     const Rect moved{dock.x + shift.x, dock.y + shift.y, dock.w, dock.h};
     const bool across = edge == Edge::left || edge == Edge::right;
     Rect area = geo::integral(geo::insetBy(geo::united(dock, moved), across ? -12 : -152, across ? -64 : -12));
-    if (const auto& display = parent->presentationDisplay())
-        area = geo::intersection(area, geo::insetBy(display->frame, -12, -12));
+    area = geo::integral(geo::united(area, geo::insetBy(label, -12, -12)));
+    // Kept to the Dock's display: beyond its edge the window would lie over the next one.
+    if (const auto& display = parent->presentationDisplay()) {
+        const Rect onDisplay = geo::intersection(area, display->frame);
+        if (!geo::isEmpty(onDisplay)) area = onDisplay;
+    }
     anchor_ = anchor;
-    setCanvas(geo::integral(geo::united(area, geo::insetBy(label, -12, -12))));
+    setCanvas(area);
 }
 
 void DockNameSurface::setCanvas(const std::optional<Rect>& canvas) {

@@ -361,6 +361,34 @@ TEST_F(DockNameCanvasTest, OverAMagnifiedDockTheLabelTravelsInsideOneCanvasWindo
     EXPECT_FALSE(names.surface()->canvas());
 }
 
+TEST_F(DockNameCanvasTest, TheCanvasStaysOnTheDocksDisplay) {
+    const Rect screen{0, 0, 1000, 800};
+    panel->bindPresentationDisplay({.id = "main",
+                                    .name = "Main",
+                                    .frame = screen,
+                                    .visibleFrame = screen,
+                                    .scale = 1,
+                                    .number = 1,
+                                    .primary = true},
+                                   [](std::uint32_t, bool) { return true; });
+    panel->setFrame(dockFrame, false);
+    magnify();
+    DockNameCoordinator names(environment());
+    // An icon at the display's right end: the margins would reach past both edges.
+    auto atTheEnd = over("a", 940);
+    atTheEnd.screen = screen;
+    names.present(atTheEnd);
+    ASSERT_TRUE(names.surface()->canvas());
+    const Rect canvas = *names.surface()->canvas();
+    EXPECT_GE(canvas.minX(), screen.minX());
+    EXPECT_GE(canvas.minY(), screen.minY());
+    EXPECT_LE(canvas.maxX(), screen.maxX());
+    const Rect label = names.label()->frame;
+    EXPECT_TRUE(canvas.minX() <= label.minX() && canvas.maxX() >= label.maxX() && canvas.minY() <= label.minY() &&
+                canvas.maxY() >= label.maxY())
+        << "the label lies inside it";
+}
+
 TEST_F(DockNameCanvasTest, OverADockAtRestTheWindowIsTheLabelsOwnFrame) {
     DockNameCoordinator names(environment());
     names.present(over("a", 440));
