@@ -234,6 +234,29 @@ TEST_F(DockPanelWindowTest, MapsAsAStickyDockWindowAboveOthersThatSkipsTaskbarAn
     EXPECT_TRUE(mapped());
 }
 
+// A panel added as another's child (the hover grip of a Dock) names that panel its owner
+// for the window manager, through its showings, until it is taken off again.
+TEST_F(DockPanelWindowTest, AChildPanelBelongsToItsParentForTheWindowManager) {
+    ASSERT_TRUE(waitUntil([&] { return mapped(); }));
+    QtPanelWindow child(displays, QtPanelWindow::Options{.title = "Dock · Child", .compositorRunning = {}});
+    child.setFrame({resting.maxX() + 8, 24, 32, 32});
+    const auto ownerOf = [&] {
+        return XcbConnection::values32(
+            connection.property(child.nativeWindow(), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW).get());
+    };
+    const std::vector<std::uint32_t> parent{window->nativeWindow()};
+    window->addChild(&child);
+    child.orderFront();
+    EXPECT_TRUE(waitUntil([&] { return ownerOf() == parent; })) << ::testing::PrintToString(ownerOf());
+    // Hidden and shown again, it still belongs to the Dock.
+    child.orderOut();
+    child.orderFront();
+    EXPECT_TRUE(waitUntil([&] { return ownerOf() == parent; })) << ::testing::PrintToString(ownerOf());
+    window->removeChild(&child);
+    EXPECT_TRUE(waitUntil([&] { return ownerOf().empty(); })) << ::testing::PrintToString(ownerOf());
+    child.close();
+}
+
 // Qt places windows on the root, whose origin moves away from the primary display's
 // top-left corner when a display comes left of it: the Dock stays on its frame.
 TEST_F(DockPanelWindowTest, StaysOnItsFrameWhenADisplayComesLeftOfThePrimaryOne) {

@@ -187,6 +187,24 @@ protected:
         return found;
     }
 
+    // The window a window of ours names its owner (WM_TRANSIENT_FOR); none without one.
+    xcb_window_t transientFor(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto reply = connection.property(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+        const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+        return values.empty() ? xcb_window_t(XCB_WINDOW_NONE) : values.front();
+    }
+
+    // The application's viewable window that holds a point and is not of the grip's size.
+    std::optional<xcb_window_t> windowUnder(const Rect& area) {
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+            if (!(window.root.w == 32 && window.root.h == 32) && window.root.minX() <= area.minX() &&
+                window.root.maxX() >= area.maxX() && window.root.minY() <= area.minY() &&
+                window.root.maxY() >= area.maxY())
+                return window.window;
+        return std::nullopt;
+    }
+
     void pointerTo(double x, double y) {
         XcbConnection& connection = desktop.connection();
         xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
@@ -274,6 +292,14 @@ TEST_F(HoverGripEndToEndTest, TheGripOfAFloatingDockWithoutAHandleMovesItToAnoth
                 grip.maxY() <= at->minY())
         << "beside the Dock's icon, not over it";
     EXPECT_LT(std::abs(grip.midY() - at->midY()), 40) << "beside the bar";
+    // The grip belongs to the Dock's own window, as the window manager is told.
+    std::optional<xcb_window_t> gripWindow;
+    for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+        if (window.root == grip) gripWindow = window.window;
+    ASSERT_TRUE(gripWindow);
+    const std::optional<xcb_window_t> dockWindow = windowUnder(*at);
+    ASSERT_TRUE(dockWindow);
+    EXPECT_EQ(transientFor(*gripWindow), *dockWindow);
 
     // On the grip it stays; pressed there, the Dock follows the pointer to DUMMY1.
     pointerTo(grip.midX(), grip.midY());

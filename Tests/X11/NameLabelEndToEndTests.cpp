@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -38,6 +39,7 @@ using x11::XcbConnection;
 using zavorovu::DockItem;
 using zavorovu::Edge;
 using zavorovu::ItemKind;
+using zavorovu::Point;
 using zavorovu::Rect;
 
 constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
@@ -61,6 +63,10 @@ protected:
         {"Side", Edge::left, "DUMMY1", "Papers", {210, 40, 90}},
         {"Far", Edge::right, "DUMMY1", "Ledger", {40, 90, 220}},
     };
+
+    // The bottom Dock has a second icon of this colour, and magnifies.
+    bool magnified = false;
+    static inline const QColor ink{150, 60, 210};
 
     Rect primaryRoot{0, 0, 1920, 1080};
     Rect secondRoot{1920, 0, 1280, 800};
@@ -108,9 +114,28 @@ protected:
             DockItem item(ItemKind::file, std::string(dock.item), path, zavorovu::ItemsMode::separate, uuids);
             item.icon = icon;
             made.items.push_back(item);
+            if (magnified && dock.edge == Edge::bottom) {
+                // A second icon beside the first; the icons magnify under the pointer (set
+                // below, after the migrations).
+                const std::string inkPath = directory.path().toStdString() + "/Ink.txt";
+                std::ofstream(inkPath) << "Ink\n";
+                const std::string inkIcon = directory.path().toStdString() + "/Ink.png";
+                QImage inkFace(64, 64, QImage::Format_ARGB32);
+                inkFace.fill(ink);
+                inkFace.save(QString::fromStdString(inkIcon));
+                DockItem second(ItemKind::file, "Ink", inkPath, zavorovu::ItemsMode::separate, uuids);
+                second.icon = inkIcon;
+                made.items.push_back(second);
+            }
             config.docks.push_back(made);
         }
-        writeDataFolder(root(), savedForm(config));
+        zavorovu::AppConfig saved = savedForm(config);
+        if (magnified) {
+            saved.docks.front().style.magnification = true;
+            saved.docks.front().style.magnificationScale = 1.6;
+            saved = saved.validated();
+        }
+        writeDataFolder(root(), saved);
     }
 
     void launch() {
@@ -141,12 +166,13 @@ protected:
     }
 
     // Where an icon rests on its display once the Dock has slid in.
-    std::optional<Rect> icon(const Dock& dock) {
+    std::optional<Rect> icon(const Dock& dock) { return icon(dock, dock.colour); }
+    std::optional<Rect> icon(const Dock& dock, const QColor& colour) {
         std::optional<Rect> found, last;
         EXPECT_TRUE(eventually(
             std::string(dock.name) + "-icon-drawn",
             [&] {
-                last = std::exchange(found, painted(grab(), display(dock), dock.colour));
+                last = std::exchange(found, painted(grab(), display(dock), colour));
                 return found && found->h >= found->w * 0.8 && found->w >= found->h * 0.8 && last &&
                        std::abs(last->x - found->x) < 1 && std::abs(last->y - found->y) < 1;
             },
@@ -202,6 +228,37 @@ protected:
             for (int x = int(area.minX()); x < int(area.maxX()); ++x)
                 if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height() && qGray(shot.pixel(x, y)) > 190) ++count;
         return count;
+    }
+
+    // The window a window of ours names its owner (WM_TRANSIENT_FOR); none without one.
+    xcb_window_t transientFor(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto reply = connection.property(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+        const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+        return values.empty() ? xcb_window_t(XCB_WINDOW_NONE) : values.front();
+    }
+
+    // Whether the window's opacity is below full (_NET_WM_WINDOW_OPACITY set below its maximum).
+    bool translucent(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto reply = connection.property(window, connection.atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL);
+        const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+        return !values.empty() && values.front() != 0xFFFFFFFFu;
+    }
+
+    // The mean x of the text's light pixels inside a rectangle of the root (brighter than
+    // the Dock's plate); none with too few.
+    static std::optional<double> lightCentre(const QImage& shot, const Rect& area) {
+        double sum = 0;
+        int count = 0;
+        for (int y = int(area.minY()); y < int(area.maxY()); ++y)
+            for (int x = int(area.minX()); x < int(area.maxX()); ++x)
+                if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height() && qGray(shot.pixel(x, y)) > 232) {
+                    sum += x;
+                    ++count;
+                }
+        if (count < 20) return std::nullopt;
+        return sum / count;
     }
 
     static bool covers(const Rect& outer, const Rect& inner) {
@@ -270,6 +327,214 @@ TEST_F(NameLabelEndToEndTest, HoveringAnIconShowsItsNameBesideItOnEveryEdge) {
         EXPECT_TRUE(
             eventually(std::string(dock.name) + "-label-gone", [&] { return windowsTitled(dock.item).empty(); }));
     }
+}
+
+// What happens to one window, seen on a connection of its own: its opacity changes, its
+// maps and unmaps, in the order the server reports them.
+class WindowWatch {
+public:
+    enum class Seen { opacitySet, opacityRemoved, mapped, unmapped };
+
+    explicit WindowWatch(xcb_window_t window) : connection_(xcb_connect(nullptr, nullptr)) {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection_, 0, 22, "_NET_WM_WINDOW_OPACITY");
+        if (auto* reply = xcb_intern_atom_reply(connection_, cookie, nullptr)) {
+            opacity_ = reply->atom;
+            std::free(reply);
+        }
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    ~WindowWatch() { xcb_disconnect(connection_); }
+
+    // Everything seen so far.
+    const std::vector<Seen>& seen() {
+        xcb_flush(connection_);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            switch (event->response_type & 0x7f) {
+                case XCB_PROPERTY_NOTIFY: {
+                    const auto* change = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                    if (change->atom == opacity_)
+                        seen_.push_back(change->state == XCB_PROPERTY_DELETE ? Seen::opacityRemoved : Seen::opacitySet);
+                    break;
+                }
+                case XCB_MAP_NOTIFY: seen_.push_back(Seen::mapped); break;
+                case XCB_UNMAP_NOTIFY: seen_.push_back(Seen::unmapped); break;
+                default: break;
+            }
+            std::free(event);
+        }
+        return seen_;
+    }
+    bool has(Seen what) {
+        const auto& all = seen();
+        return std::find(all.begin(), all.end(), what) != all.end();
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_atom_t opacity_ = XCB_ATOM_NONE;
+    std::vector<Seen> seen_;
+};
+
+// The label comes and goes with a fade: shown again after it went, it is mapped
+// transparent and rises to full opacity; leaving the icon, its opacity falls before the
+// window goes. It belongs to its Dock's window.
+TEST_F(NameLabelEndToEndTest, TheLabelFadesInAndOutAndBelongsToItsDock) {
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const Dock& dock = docks.front();
+    const auto at = icon(dock);
+    ASSERT_TRUE(at);
+    rest(*at);
+    std::vector<ProcessWindow> labels;
+    ASSERT_TRUE(eventually("label-shown", [&] { return (labels = windowsTitled(dock.item)).size() == 1; }));
+    const xcb_window_t label = labels.front().window;
+    EXPECT_TRUE(eventually("label-opaque", [&] { return !translucent(label); }));
+    // Its owner is the Dock's own window, the one under the icon.
+    const xcb_window_t owner = transientFor(label);
+    bool ownerIsTheDock = false;
+    for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+        if (window.window == owner && covers(window.root, *at)) ownerIsTheDock = true;
+    EXPECT_TRUE(ownerIsTheDock) << "WM_TRANSIENT_FOR " << owner;
+
+    WindowWatch watch(label);
+    const Rect screen = display(dock);
+    pointerTo(screen.midX(), screen.midY());
+    ASSERT_TRUE(eventually("label-gone", [&] { return watch.has(WindowWatch::Seen::unmapped); }));
+    {
+        const auto& seen = watch.seen();
+        const auto unmapped = std::find(seen.begin(), seen.end(), WindowWatch::Seen::unmapped);
+        EXPECT_NE(std::find(seen.begin(), unmapped, WindowWatch::Seen::opacitySet), unmapped)
+            << "its opacity fell before it went";
+    }
+
+    const std::size_t before = watch.seen().size();
+    rest(*at);
+    ASSERT_TRUE(eventually("label-back", [&] { return windowsTitled(dock.item).size() == 1; }));
+    EXPECT_EQ(windowsTitled(dock.item).front().window, label) << "the same window comes back";
+    // Mapped transparent, its opacity then rises to full: written after the map.
+    EXPECT_TRUE(eventually("label-faded-in", [&] {
+        const auto& seen = watch.seen();
+        const auto mapped = std::find(seen.begin() + std::ptrdiff_t(before), seen.end(), WindowWatch::Seen::mapped);
+        return mapped != seen.end() && std::find(mapped, seen.end(), WindowWatch::Seen::opacitySet) != seen.end() &&
+               !translucent(label);
+    }));
+    screenshot("faded-in");
+    EXPECT_EQ(transientFor(label), owner);
+}
+
+// Over a magnifying Dock the label travels from icon to icon inside one window that
+// stands still over the Dock, drawn beside each icon in turn.
+TEST_F(NameLabelEndToEndTest, OverAMagnifyingDockTheLabelMovesInsideAWindowThatStaysPut) {
+    magnified = true;
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const Dock& dock = docks.front();
+    const auto notes = icon(dock);
+    const auto second = icon(dock, ink);
+    ASSERT_TRUE(notes && second);
+    rest(*notes);
+    std::vector<ProcessWindow> labels;
+    // Once the Dock holds its magnified window the label's window becomes a canvas over it,
+    // much wider than the bubble.
+    ASSERT_TRUE(eventually("notes-label-canvas", [&] {
+        labels = windowsTitled(dock.item);
+        return labels.size() == 1 && labels.front().root.w > 300;
+    }));
+    const ProcessWindow first = labels.front();
+    const Rect band{std::min(notes->minX(), second->minX()) - 120, notes->minY() - 150,
+                    std::abs(second->midX() - notes->midX()) + notes->w + 240, 140};
+    std::optional<double> from, to;
+    EXPECT_TRUE(eventually("notes-label-drawn", [&] { return (from = lightCentre(grab(), band)).has_value(); }));
+    screenshot("label-over-notes");
+    pointerTo(second->midX(), second->midY());
+    ASSERT_TRUE(eventually("ink-label", [&] { return (labels = windowsTitled("Ink")).size() == 1; }));
+    EXPECT_EQ(labels.front().window, first.window);
+    EXPECT_EQ(labels.front().root, first.root) << "the window did not move";
+    // The bubble itself moved along with the pointer, towards the second icon.
+    EXPECT_TRUE(eventually("ink-label-drawn", [&] {
+        to = lightCentre(grab(), band);
+        return from && to && std::abs(*to - *from) > std::abs(second->midX() - notes->midX()) / 2;
+    }));
+    screenshot("label-over-ink");
+    ASSERT_TRUE(from && to);
+    EXPECT_LT(std::abs(*from - notes->midX()), std::abs(*from - second->midX())) << "over the first icon";
+    EXPECT_LT(std::abs(*to - second->midX()), std::abs(*to - notes->midX())) << "over the second icon";
+}
+
+// A click on the label goes through it to the window below, which the label never covers
+// for the pointer; the label takes neither the click nor the focus.
+TEST_F(NameLabelEndToEndTest, AClickOnTheLabelReachesTheWindowBelow) {
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const Dock& dock = docks.front();
+    const auto at = icon(dock);
+    ASSERT_TRUE(at);
+    rest(*at);
+    std::vector<ProcessWindow> labels;
+    ASSERT_TRUE(eventually("label-shown", [&] { return (labels = windowsTitled(dock.item)).size() == 1; }));
+    const Rect label = labels.front().root;
+    const xcb_window_t labelWindow = labels.front().window;
+    const Rect screen = display(dock);
+    pointerTo(screen.midX(), screen.midY());
+    ASSERT_TRUE(eventually("label-gone", [&] { return windowsTitled(dock.item).empty(); }));
+
+    // A window whose lower part lies under the label's upper half, clear of the Dock.
+    X11TestClient client;
+    const xcb_window_t below = client.open("below", 600, 300, "Below the label");
+    XcbConnection& connection = desktop.connection();
+    const auto area = [&]() -> std::optional<Rect> {
+        auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
+            xcb_translate_coordinates(connection.raw(), below, connection.root(), 0, 0).sequence);
+        auto geometry = connection.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(connection.raw(), below).sequence);
+        if (!corner || !geometry) return std::nullopt;
+        return Rect{double(corner->dst_x), double(corner->dst_y), double(geometry->width), double(geometry->height)};
+    };
+    // Its bottom 8 pixels into the label; the window manager's frame adds a title above.
+    const double bottom = label.minY() + 8;
+    const int left = int(label.midX()) - 300;
+    int top = int(bottom) - 300;
+    std::optional<Rect> placed;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(client.command("move below " + std::to_string(left) + " " + std::to_string(top)), "ok");
+        ASSERT_TRUE(waitUntil([&] {
+            placed = area();
+            return placed && std::abs(placed->minX() - left) < 40 && std::abs(placed->maxY() - bottom) < 60;
+        })) << "the window below did not come into place";
+        top += int(std::lround(bottom - placed->maxY()));
+    }
+    ASSERT_TRUE(waitUntil([&] { return (placed = area()) && std::abs(placed->maxY() - bottom) <= 2; }));
+    const Point point{label.midX(), label.minY() + 3};
+    ASSERT_TRUE(placed->minX() < point.x && placed->maxX() > point.x && placed->maxY() > point.y);
+
+    rest(*at);
+    ASSERT_TRUE(eventually("label-back", [&] { return windowsTitled(dock.item).size() == 1; }));
+    ASSERT_EQ(windowsTitled(dock.item).front().root, label);
+    // Faded in, drawn over the window.
+    EXPECT_TRUE(eventually("label-over-window", [&] { return lightPixels(grab(), label) > 20; }));
+    screenshot("label-over-window");
+    // Moved and pressed at once: the label is still up when the server takes the press.
+    xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                        static_cast<std::int16_t>(point.x), static_cast<std::int16_t>(point.y), 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    EXPECT_TRUE(connection.sync());
+    std::string clicks;
+    EXPECT_TRUE(waitUntil([&] {
+        clicks = client.command("clicks below");
+        return clicks.rfind("clicks 1 ", 0) == 0;
+    })) << clicks;
+    std::istringstream words(clicks);
+    std::string word;
+    int count = 0, x = -1, y = -1;
+    words >> word >> count >> x >> y;
+    EXPECT_NEAR(placed->minX() + x, point.x, 2) << "where the label was";
+    EXPECT_NEAR(placed->minY() + y, point.y, 2);
+    EXPECT_NE(activeWindow(), std::optional<std::uint32_t>(labelWindow)) << "the label takes no focus";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class QWindow;
 
 namespace platform::x11 {
@@ -7,5 +9,9 @@ namespace platform::x11 {
 // Names a created, not yet mapped window of ours a notification for the window manager
 // (_NET_WM_WINDOW_TYPE_NOTIFICATION), which Qt has no flag for. Nothing off X11.
 void markAsNotification(QWindow& window);
+
+// Names the window that a window of ours belongs to (WM_TRANSIENT_FOR), so that the window
+// manager keeps the two together; 0 takes the name away. Nothing off X11.
+void setTransientFor(QWindow& window, std::uint32_t owner);
 
 }  // namespace platform::x11

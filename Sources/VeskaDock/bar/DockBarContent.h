@@ -197,6 +197,9 @@ public:
     bool trackCompositedHover(const platform::PointerEvent& event) override;
     Hit hitTest(zavorovu::Point point) override;
     DockMenuAnchor* itemMenuAnchor(zavorovu::Point point) override;
+    void clearFileDropHover() override { dropHover_.setTarget(std::nullopt); }
+    // The icon highlighted for the files dragged over the bar.
+    const DockFileDropHover& fileDropHover() const { return dropHover_; }
 
     // Counters of the bar's presentation, for frame traces: "configurations",
     // "poseCommits", "hostSizeCommits", "fixedCanvasActive" (0 or 1), "calibrationPasses",

@@ -175,6 +175,7 @@ void DockCoordinator::floatingGripMoving(const std::string& key, bool active) {
         state.dragHandleAtEnd = current->grip->atEnd();
         state.isMoving = true;
         state.cancelPopoverInteractions();
+        if (current->content) current->content->clearFileDropHover();
     } else {
         state.dragHandleAtEnd.reset();
         state.isMoving = false;

@@ -44,6 +44,9 @@ public:
     virtual void reset() {}
     // The name label closes.
     virtual void closeNames() {}
+    // The desktop's Spaces or their presentation changed: whether a label may show is
+    // asked of the window anew.
+    virtual void spaceChanged() {}
     // A context menu of the panel holds the pose where it is until it closes; closing it
     // with `resume` eases on to the pose for the last pointer.
     virtual void holdForMenu(std::uint64_t /*menu*/) {}

@@ -59,6 +59,8 @@ void DockCoordinator::buildServices() {
     dragHover_ = makeDragHover();
     parts_.presentation->onChange = [weak] {
         if (auto self = weak.lock()) {
+            for (auto& [key, entry] : (*self)->entries_)
+                if (entry.hover) entry.hover->spaceChanged();
             (*self)->visibility();
             (*self)->parts_.pointer->pointerMoved(false);
         }

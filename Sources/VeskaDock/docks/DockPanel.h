@@ -64,6 +64,8 @@ public:
     virtual void previewDraggedFiles(const std::vector<std::string>& /*files*/, zavorovu::Point) {}
     // That preview ends, unless the bar's own drag runs.
     virtual void clearDraggedFilesPreview() {}
+    // No icon is highlighted for a file drop any more (the whole Dock is being dragged).
+    virtual void clearFileDropHover() {}
 };
 
 // The window of one Dock on one display. It is bound to its display and hides itself for

@@ -22,6 +22,7 @@
 #include "Platform/Modifiers.h"
 #include "Platform/QtCoordinates.h"
 #include "Platform/WindowLevels.h"
+#include "Platform/linux/QtWindowType.h"
 #include "VeskaDock/docks/PanelGeometry.h"
 #include "ZavoRovu/foundation/FileUrl.h"
 
@@ -270,6 +271,8 @@ void QtPanelWindow::updateMapping() {
     }
     widget_->setWindowOpacity(compositor_ ? alpha_ : 1.0);
     widget_->show();
+    // Showing names the window's own transient owner; a parent panel's replaces it.
+    if (transientOwner_) writeTransientOwner();
     updateInputShape();
 }
 
@@ -382,11 +385,27 @@ void QtPanelWindow::setContent(QWidget* content) {
 }
 
 void QtPanelWindow::addChild(PanelWindow* child) {
-    if (child && std::find(children_.begin(), children_.end(), child) == children_.end()) children_.push_back(child);
+    if (!child || std::find(children_.begin(), children_.end(), child) != children_.end()) return;
+    children_.push_back(child);
+    if (auto* panel = dynamic_cast<QtPanelWindow*>(child)) panel->setTransientOwner(nativeWindow());
 }
 
 void QtPanelWindow::removeChild(PanelWindow* child) {
-    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+    const auto found = std::find(children_.begin(), children_.end(), child);
+    if (found == children_.end()) return;
+    children_.erase(found);
+    if (auto* panel = dynamic_cast<QtPanelWindow*>(child)) panel->setTransientOwner(0);
+}
+
+void QtPanelWindow::setTransientOwner(std::uint32_t owner) {
+    if (owner == transientOwner_) return;
+    transientOwner_ = owner;
+    writeTransientOwner();
+}
+
+void QtPanelWindow::writeTransientOwner() {
+    if (!x11_ || closed_) return;
+    if (QWindow* window = widget_->windowHandle()) platform::x11::setTransientFor(*window, transientOwner_);
 }
 
 platform::Cancellable QtPanelWindow::addMoveObserver(std::function<void()> observer) {

@@ -25,7 +25,7 @@ class QtPanelWidget;
 // level), is sticky when it joins every desktop and pinned through _NET_WM_DESKTOP
 // otherwise; its input shape lets clicks outside its input region through, and its
 // opacity is _NET_WM_WINDOW_OPACITY where a compositor runs, else a transparent window is
-// unmapped. Main thread only.
+// unmapped; a child panel names this one in its WM_TRANSIENT_FOR. Main thread only.
 class QtPanelWindow final : public PanelWindow {
 public:
     struct Options {
@@ -92,6 +92,9 @@ private:
     void updateInputShape();
     void updateScreen();
     void windowMoved();
+    // The window this one belongs to, as the window manager is told; 0: none.
+    void setTransientOwner(std::uint32_t owner);
+    void writeTransientOwner();
     bool filter(QObject* watched, QEvent* event);
     void reportDrag(QEvent* event);
     bool wantsMapped() const;
@@ -115,6 +118,7 @@ private:
     zavorovu::Rect contentFrame_{};
     bool clips_ = false;
     std::vector<PanelWindow*> children_;
+    std::uint32_t transientOwner_ = 0;
     std::optional<platform::DisplayNumber> screen_;
     EventHandler eventHandler_;
     DragHandler dragHandler_;

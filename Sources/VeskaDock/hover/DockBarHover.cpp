@@ -334,7 +334,13 @@ DockNameCoordinator::Environment DockBarHover::nameEnvironment(const DockBarCont
         return std::make_unique<DockNameLabel>(*displays, *appearance);
     };
     environment.windowEligible = [this](std::uintptr_t) {
-        return bar_ && bar_->panel().window().isVisible() && !bar_->panel().window().ignoresMouseEvents();
+        if (!bar_) return false;
+        const PanelWindow& window = bar_->panel().window();
+        if (!window.isVisible() || window.ignoresMouseEvents()) return false;
+        // A Dock of one desktop shows no label while another desktop is current.
+        const auto* panel = dynamic_cast<const QtPanelWindow*>(&window);
+        if (!services_.onCurrentSpace || !panel || !panel->nativeWindow()) return true;
+        return services_.onCurrentSpace(panel->nativeWindow()).value_or(true);
     };
     return environment;
 }
@@ -347,6 +353,7 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
     const StripModel& model = strip->model();
     DockHoverNames::Scene scene;
     scene.window = reinterpret_cast<std::uintptr_t>(&bar_->panel().window());
+    scene.parent = &bar_->panel();
     scene.edge = view.edge();
     if (view.inputs().screen) scene.screen = view.inputs().screen->visibleFrame;
     scene.scale = bar_->preferredBackingScale().value_or(1.0);

@@ -47,6 +47,9 @@ struct DockHoverServices {
     std::function<std::unique_ptr<QtPanelWindow>()> gripWindow;
     // The window previews the name labels hand hovered applications to; none: no previews.
     DockNamePreviews* previews = nullptr;
+    // Whether one of our windows (by its X window) is on the current desktop; nothing when
+    // that cannot be told. None: every window is.
+    std::function<std::optional<bool>(std::uint32_t window)> onCurrentSpace;
 };
 
 // The hover of one Dock panel's bar, as the entry's hover: the pointer tracker reports
@@ -75,6 +78,7 @@ public:
         tracker_.permitsPoint = std::move(permits);
     }
     void closeNames() override;
+    void spaceChanged() override { names_.spaceChanged(); }
     void setPointerSource(std::function<zavorovu::Point()> source) override;
 
     // BarHover

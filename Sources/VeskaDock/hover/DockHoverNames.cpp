@@ -52,6 +52,7 @@ void DockHoverNames::evaluate() {
     request.screen = scene->screen;
     request.scale = scene->scale;
     request.pid = shows->pid;
+    request.parent = scene->parent;
     if (presented_ && *presented_ != request.owner) names_.dismiss(*presented_, false);
     names_.present(request);
     presented_ = request.owner;

@@ -32,6 +32,8 @@ public:
     // The icons as they are now; none without a window.
     struct Scene {
         std::uintptr_t window = 0;
+        // The Dock's panel, which the label belongs to.
+        const DockPanel* parent = nullptr;
         zavorovu::Edge edge = zavorovu::Edge::bottom;
         std::optional<zavorovu::Rect> screen;
         double scale = 1;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Platform/Scheduler.h"
+#include "VeskaDock/docks/DockPanel.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/rules/DockNameGeometry.h"
 
@@ -24,7 +25,8 @@ DockNameCoordinator::DockNameCoordinator(Environment environment)
 
 DockNameCoordinator::~DockNameCoordinator() {
     exitTimer_.cancel();
-    surface_.reset();
+    surface_ = nullptr;
+    animation_.reset();
 }
 
 DockNamePreviews& DockNameCoordinator::previews() const {
@@ -42,8 +44,8 @@ void DockNameCoordinator::present(const Request& request) {
         return;
     if (request.pid) {
         previews().hovered(key, *request.pid, request.icon, request.edge, [this, life, owner = request.owner] {
-            if (life.expired() || owner_ != owner || !surface_) return;
-            surface_->hide(false);
+            if (life.expired() || owner_ != owner || !animation_) return;
+            animation_->setVisible(false, false, false);
         });
     } else if (owner_ && *owner_ != request.owner) {
         previews().released(previewKey(*owner_));
@@ -68,9 +70,17 @@ void DockNameCoordinator::present(const Request& request) {
     if (request.edge != Edge::floating) label.tipEdge = request.edge;
     label.body = DockNameMeasure::body({label.frame.w, label.frame.h}, label.tipEdge);
     label.tip = DockNameMeasure::tipPosition(request.icon, label.frame, request.edge, !label.detail.empty());
-    const bool wasShown = surface_->shown();
     label_ = label;
-    surface_->show(label, !wasShown && !reduceMotion);
+    surface_->setLabel(label);
+    surface_->prepareCanvas(request.parent, request.edge, label.frame);
+    // The label belongs to its Dock's window while it shows; a hidden one is let go.
+    DockNameWindow& window = surface_->window();
+    const PanelWindow* parent = request.parent ? &request.parent->window() : nullptr;
+    if (window.parent() != parent) window.setParent(parent);
+    // The label moves from icon to icon at once; only its coming and going fade.
+    animation_->setHoverFrame(label.frame, request.edge, false);
+    if (!animation_->wantsVisible()) animation_->setVisible(true, !reduceMotion, false);
+    surface_->placeLabel();
 }
 
 void DockNameCoordinator::dismiss(const std::string& owner, bool immediate) {
@@ -101,7 +111,7 @@ void DockNameCoordinator::tick() {
     exitTimer_.cancel();
     owner_.reset();
     label_.reset();
-    if (surface_) surface_->hide(!reduceMotion);
+    if (animation_) animation_->setVisible(false, !reduceMotion, false);
 }
 
 void DockNameCoordinator::cancelExit() {
@@ -114,13 +124,17 @@ void DockNameCoordinator::dismissAll() {
     owner_.reset();
     label_.reset();
     cancelExit();
-    if (surface_) surface_->hide(false);
+    if (animation_) animation_->setVisible(false, false, false);
 }
 
 void DockNameCoordinator::close() {
     dismissAll();
     previews().withdrawn(scope_);
-    surface_.reset();
+    if (!animation_) return;
+    animation_->stop();
+    surface_->window().setParent(nullptr);
+    surface_ = nullptr;
+    animation_.reset();
 }
 
 bool DockNameCoordinator::canPresent(std::uintptr_t window) {
@@ -134,11 +148,22 @@ bool DockNameCoordinator::canPresent(std::uintptr_t window) {
 }
 
 bool DockNameCoordinator::prepare() {
-    if (surface_) return true;
-    if (!environment_.makePanel) return false;
-    surface_ = environment_.makePanel();
-    if (surface_) ++panelsMade_;
-    return surface_ != nullptr;
+    if (animation_) return true;
+    if (!environment_.makePanel || !environment_.scheduler) return false;
+    std::unique_ptr<DockNameWindow> window = environment_.makePanel();
+    if (!window) return false;
+    auto surface = std::make_unique<DockNameSurface>(std::move(window));
+    surface_ = surface.get();
+    animation_ = std::make_unique<PanelAnimator>(std::move(surface), *environment_.scheduler,
+                                                 PanelAnimator::Options::nameLabel());
+    // A hidden label is let go by its Dock and starts the next show without a canvas.
+    animation_->completed = [surface = surface_](bool visible) {
+        if (visible) return;
+        surface->window().setParent(nullptr);
+        surface->resetCanvas();
+    };
+    ++panelsMade_;
+    return true;
 }
 
 }  // namespace veskadock

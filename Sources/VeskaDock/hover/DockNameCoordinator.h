@@ -7,7 +7,9 @@
 #include <string>
 
 #include "Platform/Cancellable.h"
+#include "VeskaDock/docks/PanelAnimator.h"
 #include "VeskaDock/hover/DockNameMeasure.h"
+#include "VeskaDock/hover/DockNameSurface.h"
 #include "ZavoRovu/model/Edge.h"
 #include "ZavoRovu/rules/Rect.h"
 
@@ -16,28 +18,6 @@ class Scheduler;
 }
 
 namespace veskadock {
-
-// The window that carries a name label: made on first use, told where the bubble goes
-// and what it says. It never takes the pointer or the focus. Main thread.
-class DockNameSurface {
-public:
-    struct Label {
-        std::string name;                       // as shown: one line
-        std::string detail;                     // as shown; empty: no second line
-        zavorovu::Rect frame;                   // the label with its tip, screen space (y up)
-        zavorovu::Rect body;                    // the bubble inside the frame, frame-local (y up)
-        std::optional<zavorovu::Edge> tipEdge;  // the Dock's side; none: no tip
-        double tip = 0;                         // the tip's centre along the bubble
-        friend bool operator==(const Label&, const Label&) = default;
-    };
-    static constexpr double showDuration = 0.1;
-    static constexpr double hideDuration = 0.08;
-
-    virtual ~DockNameSurface() = default;
-    virtual void show(const Label& label, bool animated) = 0;
-    virtual void hide(bool animated) = 0;
-    virtual bool shown() const = 0;
-};
 
 // Where the window previews of a hovered application meet the name label: they may hold
 // the pointer's aim, and a label never shows over the previews of its own icon. The
@@ -71,8 +51,9 @@ public:
     struct Environment {
         platform::Scheduler* scheduler = nullptr;
         std::function<double()> now;
-        // The label's window; none: no label is ever shown (the headless test mode).
-        std::function<std::unique_ptr<DockNameSurface>()> makePanel;
+        // The label's window, made on first use; none: no label is ever shown (the headless
+        // test mode). The scheduler runs its fades.
+        std::function<std::unique_ptr<DockNameWindow>()> makePanel;
         // The text layout of the label's fonts, and which fonts those are now.
         DockNameMeasure::Text text;
         std::function<std::size_t()> fonts;
@@ -92,6 +73,8 @@ public:
         std::optional<zavorovu::Rect> screen;  // the usable area of the icon's display
         double scale = 1;
         std::optional<std::int32_t> pid;
+        // The Dock's panel; none: the label floats on its own.
+        const DockPanel* parent = nullptr;
     };
 
     explicit DockNameCoordinator(Environment environment);
@@ -121,8 +104,9 @@ public:
 
     const std::optional<std::string>& owner() const { return owner_; }
     bool exitPending() const { return exitDeadline_.has_value(); }
-    bool hasPanel() const { return surface_ != nullptr; }
-    const DockNameSurface* surface() const { return surface_.get(); }
+    bool hasPanel() const { return animation_ != nullptr; }
+    const DockNameSurface* surface() const { return surface_; }
+    const PanelAnimator* animation() const { return animation_.get(); }
     const std::optional<DockNameSurface::Label>& label() const { return label_; }
     std::size_t panelsMade() const { return panelsMade_; }
     DockNameMeasure& measure() { return measure_; }
@@ -140,7 +124,9 @@ private:
 
     Environment environment_;
     DockNameMeasure measure_;
-    std::unique_ptr<DockNameSurface> surface_;
+    // The fades of the label's surface, which the animator owns.
+    std::unique_ptr<PanelAnimator> animation_;
+    DockNameSurface* surface_ = nullptr;
     std::optional<std::string> owner_;
     std::optional<DockNameSurface::Label> label_;
     std::optional<double> exitDeadline_;

@@ -8,9 +8,12 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 #include "Platform/Appearance.h"
 #include "Platform/QtCoordinates.h"
+#include "Platform/linux/QtWindowType.h"
+#include "VeskaDock/docks/QtPanelWindow.h"
 
 namespace veskadock {
 
@@ -31,7 +34,7 @@ QFont detailFont() {
 }
 
 // The bubble and its tip in frame-local coordinates with y growing upward.
-QPainterPath outline(const DockNameSurface::Label& label) {
+QPainterPath outline(const DockNameBubble& label) {
     const auto& b = label.body;
     QPainterPath body;
     double radius = std::min(b.w, b.h) / 2;
@@ -86,41 +89,44 @@ public:
         setFocusPolicy(Qt::NoFocus);
     }
 
-    void present(const Label& next, bool composited) {
+    // The bubble at `local` in the window (y up from its bottom-left corner).
+    void present(const DockNameBubble& next, const zavorovu::Rect& local, bool composited) {
         if (composited && !testAttribute(Qt::WA_TranslucentBackground)) setAttribute(Qt::WA_TranslucentBackground);
+        const bool changed = !(label == next) || local_ != local || composited_ != composited;
         composited_ = composited;
-        const bool changed = !(label == next);
         label = next;
+        local_ = local;
         if (windowTitle() != QString::fromStdString(label.name)) setWindowTitle(QString::fromStdString(label.name));
         if (!changed) return;
-        if (!composited_) {
-            // Without a compositor the window is cut to the bubble itself.
-            const QPainterPath shape = flipped(outline(label));
-            setMask(QRegion(shape.toFillPolygon().toPolygon(), Qt::WindingFill));
-        } else {
-            clearMask();
-        }
+        reshape();
         update();
     }
 
-    Label label;
+    // The window's size changed under the bubble.
+    void resized() {
+        reshape();
+        update();
+    }
+
+    DockNameBubble label;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = flipped(outline(label));
         if (composited_) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.fillRect(rect(), Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
+        painter.translate(offset());
+        const QPainterPath shape = flipped(outline(label));
         painter.fillPath(shape, QColor(34, 34, 38, composited_ ? 228 : 255));
         painter.setPen(QPen(QColor(255, 255, 255, 51), 1));
         painter.drawPath(shape);
-        // The body in widget coordinates (y down).
+        // The body in bubble coordinates (y down).
         const auto& b = label.body;
-        const QRectF body(b.x, height() - b.maxY(), b.w, b.h);
+        const QRectF body(b.x, label.frame.h - b.maxY(), b.w, b.h);
         painter.setPen(QColor(245, 245, 245));
         const QFontMetricsF nameMetrics(nameFont());
         const double lh = std::min(body.height(), nameMetrics.height());
@@ -141,6 +147,16 @@ protected:
     }
 
 private:
+    // The bubble's top-left corner in the widget.
+    QPointF offset() const { return QPointF(local_.x, height() - local_.maxY()); }
+
+    void reshape() {
+        if (composited_) return clearMask();
+        // Without a compositor the window is cut to the bubble itself.
+        const QPainterPath shape = flipped(outline(label)).translated(offset());
+        setMask(QRegion(shape.toFillPolygon().toPolygon(), Qt::WindingFill));
+    }
+
     QPainterPath flipped(const QPainterPath& path) const {
         QTransform flip;
         flip.translate(0, label.frame.h);
@@ -149,10 +165,11 @@ private:
     }
 
     bool composited_ = false;
+    zavorovu::Rect local_{};
 };
 
 DockNameLabel::DockNameLabel(platform::Displays& displays, platform::Appearance& appearance)
-    : displays_(displays), appearance_(appearance) {}
+    : displays_(displays), appearance_(appearance), view_(std::make_unique<View>()) {}
 
 DockNameLabel::~DockNameLabel() = default;
 
@@ -176,20 +193,64 @@ DockNameMeasure::Text DockNameLabel::text() {
     return text;
 }
 
-void DockNameLabel::show(const Label& label, bool) {
-    // Made on first use and kept until the coordinator gives the window up.
-    if (!view_) view_ = std::make_unique<View>();
-    const QRect rect = platform::qtGlobalRect(platform::globalCoordinatesOf(displays_), label.frame);
-    if (view_->geometry() != rect) view_->setGeometry(rect);
-    view_->present(label, appearance_.current().compositing);
-    if (!view_->isVisible()) view_->show();
+std::uint32_t DockNameLabel::nativeWindow() const {
+    return view_->testAttribute(Qt::WA_WState_Created) ? static_cast<std::uint32_t>(view_->winId()) : 0;
+}
+
+void DockNameLabel::setFrame(const zavorovu::Rect& frame) {
+    frame_ = frame;
+    const QRect rect = platform::qtGlobalRect(platform::globalCoordinatesOf(displays_), frame);
+    if (view_->geometry() == rect) return;
+    const bool resized = view_->size() != rect.size();
+    view_->setGeometry(rect);
+    if (resized) view_->resized();
+}
+
+void DockNameLabel::setAlpha(double alpha) {
+    alpha_ = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
+    if (composited_) view_->setWindowOpacity(alpha_);
+    updateMapping();
+}
+
+void DockNameLabel::orderFront() {
+    composited_ = appearance_.current().compositing;
+    orderedIn_ = true;
+    updateMapping();
+    if (view_->isVisible()) view_->raise();
+}
+
+void DockNameLabel::orderOut() {
+    orderedIn_ = false;
+    updateMapping();
+}
+
+void DockNameLabel::updateMapping() {
+    // Without a compositor every opacity above zero shows opaque, and none shows nothing.
+    const bool wanted = orderedIn_ && (composited_ || alpha_ > 0);
+    if (view_->isVisible() == wanted) return;
+    if (!wanted) return view_->hide();
+    view_->setWindowOpacity(composited_ ? alpha_ : 1.0);
+    view_->show();
     view_->raise();
+    // Showing names the window's own transient owner; ours replaces it.
+    writeParent();
 }
 
-void DockNameLabel::hide(bool) {
-    if (view_ && view_->isVisible()) view_->hide();
+void DockNameLabel::setBubble(const DockNameBubble& bubble, const zavorovu::Rect& local) {
+    view_->present(bubble, local, appearance_.current().compositing);
+    // The window manager may have raised a window over it since it showed.
+    if (view_->isVisible()) view_->raise();
 }
 
-bool DockNameLabel::shown() const { return view_ && view_->isVisible(); }
+void DockNameLabel::setParent(const PanelWindow* parent) {
+    parent_ = parent;
+    const auto* panel = dynamic_cast<const QtPanelWindow*>(parent);
+    parentWindow_ = panel ? panel->nativeWindow() : 0;
+    if (view_->isVisible()) writeParent();
+}
+
+void DockNameLabel::writeParent() {
+    if (QWindow* window = view_->windowHandle()) platform::x11::setTransientFor(*window, parentWindow_);
+}
 
 }  // namespace veskadock

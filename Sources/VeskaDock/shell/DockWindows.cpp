@@ -462,12 +462,14 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
             options.title = title;
             return std::make_unique<QtPanelWindow>(platform->displays(), std::move(options));
         };
+    auto spaces = std::make_shared<SpaceBridge>(services.platform.spaces(), services.backgroundTest);
     parts.makeEntryParts = [bars = std::move(presenting), resizing, platform = &services.platform,
-                            gripWindow = std::move(gripWindow),
-                            previews](const std::string& key, DockPanel& panel, PanelState& state) {
+                            gripWindow = std::move(gripWindow), previews,
+                            spaces](const std::string& key, DockPanel& panel, PanelState& state) {
         DockHoverServices hover{platform->displays(), &platform->pointerInput(), resizing.get(), bars.frameTrace};
         hover.gripWindow = gripWindow;
         hover.previews = previews;
+        hover.onCurrentSpace = [spaces](std::uint32_t window) { return spaces->isOnCurrentSpace(window, nullptr); };
         return DockBarHover::makeParts(bars, hover, key, panel, state);
     };
     parts.presentedDock = [resizing](const zavorovu::DockConfig& dock) { return resizing->dockForPresentation(dock); };

@@ -564,6 +564,46 @@ TEST_F(DockBarContentTest, AFileDropLandsOnTheIconThatAnsweredThoughTheDockGrewS
     EXPECT_EQ(store->config().docks[0].items.size(), 4u) << "nothing was pinned instead";
 }
 
+// A drag of the whole Dock by its floating grip, begun while files hover an icon, takes
+// the icon's drop highlight away: the Dock under the pointer is no drop target now.
+TEST_F(DockBarContentTest, AGripDragOfTheDockDropsTheIconsFileDropHighlight) {
+    const auto windows = test::windowActions(scheduler, platform, fileSystem, directory);
+    NativeCellActivation activation(scheduler, platform.workspace(), platform.windowServer(), fileSystem, directory,
+                                    *windows);
+    std::unique_ptr<StoreDockDrops> drops;
+    entryParts = [&](const std::string& key, DockPanel& panel, PanelState& state) {
+        if (!drops)
+            drops = std::make_unique<StoreDockDrops>(*store, activation, fileSystem,
+                                                     StoreDockDrops::FileWork{scheduler, nullptr, {}});
+        DockBarServices services{scheduler, platform.appearance(),   *store, *runtime, *displays,
+                                 &cache,    [this] { return mouse; }};
+        services.drops = drops.get();
+        services.frameClock = &desktop.frameClock();
+        return DockBarHover::makeParts(services, DockHoverServices{desktop.displays()}, key, panel, state);
+    };
+    startWith([&](DockConfig& d) {
+        d.items.emplace_back(ItemKind::trash, "Trash", "", zavorovu::ItemsMode::separate, uuids);
+    });
+    const std::shared_ptr<void> bars(nullptr, [this](void*) { coordinator.reset(); });
+    write("a.txt", "a");
+    DockBarView& view = bar().view();
+    view.show();
+    const Rect resting = view.panel()->view;
+    const Rect trash = iconRects().back();
+    const QPointF local(trash.midX() - resting.minX(), resting.maxY() - trash.midY());
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(path("a.txt")))});
+    QDragEnterEvent enter(local.toPoint(), Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    ASSERT_TRUE(bar().fileDropHover().target()) << "the Trash is highlighted for the files";
+
+    only().grip->moving(true);
+    EXPECT_TRUE(only().state->isMoving);
+    EXPECT_FALSE(bar().fileDropHover().target());
+    only().grip->moving(false);
+    EXPECT_FALSE(only().state->isMoving);
+}
+
 // While an icon of a Dock bound to one display is armed for removal, every bar draws
 // without it: its own Dock's and those of the other single-display Docks that share its
 // items, whose copies go with it. Once disarmed, all of them show it again.

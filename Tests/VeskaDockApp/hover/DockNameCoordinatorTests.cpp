@@ -9,6 +9,8 @@
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
+#include "VeskaDock/docks/DockPanel.h"
+#include "VeskaDock/docks/RecordingPanelWindow.h"
 #include "VeskaDock/hover/DockHoverNames.h"
 
 namespace veskadock::test {
@@ -17,25 +19,47 @@ namespace {
 using zavorovu::Edge;
 using zavorovu::Rect;
 
-// The label's window as a list of what it was told.
-struct RecordingSurface final : DockNameSurface {
+// The label's window as a list of what it was told, on the scheduler's virtual clock.
+struct RecordingWindow final : DockNameWindow {
     struct Log {
-        std::vector<std::string> calls;
-        std::vector<Label> labels;
+        std::vector<std::string> orders;  // "front" and "out"
+        std::vector<Rect> frames;
+        std::vector<DockNameBubble> labels;
+        std::vector<Rect> placements;                   // where each bubble lies in the window
+        std::vector<std::pair<double, double>> alphas;  // time, alpha
+        const PanelWindow* parent = nullptr;
+        Rect frame{};
+        double alpha = 1;
         bool shown = false;
     };
-    explicit RecordingSurface(std::shared_ptr<Log> log) : log(std::move(log)) {}
-    void show(const Label& label, bool animated) override {
-        log->calls.push_back(animated ? "show animated" : "show");
-        log->labels.push_back(label);
+    RecordingWindow(std::shared_ptr<Log> log, const platform::Scheduler& clock) : log(std::move(log)), clock(clock) {}
+    Rect frame() const override { return log->frame; }
+    void setFrame(const Rect& frame) override {
+        log->frame = frame;
+        log->frames.push_back(frame);
+    }
+    double alpha() const override { return log->alpha; }
+    void setAlpha(double alpha) override {
+        log->alpha = alpha;
+        log->alphas.emplace_back(clock.uptime(), alpha);
+    }
+    bool isVisible() const override { return log->shown; }
+    void orderFront() override {
+        log->orders.push_back("front");
         log->shown = true;
     }
-    void hide(bool animated) override {
-        log->calls.push_back(animated ? "hide animated" : "hide");
+    void orderOut() override {
+        log->orders.push_back("out");
         log->shown = false;
     }
-    bool shown() const override { return log->shown; }
+    void setBubble(const DockNameBubble& bubble, const Rect& local) override {
+        log->labels.push_back(bubble);
+        log->placements.push_back(local);
+    }
+    void setParent(const PanelWindow* parent) override { log->parent = parent; }
+    const PanelWindow* parent() const override { return log->parent; }
     std::shared_ptr<Log> log;
+    const platform::Scheduler& clock;
 };
 
 struct Previews final : DockNamePreviews {
@@ -52,7 +76,7 @@ struct Previews final : DockNamePreviews {
 class DockNameCoordinatorTest : public ::testing::Test {
 protected:
     platform::ManualScheduler scheduler{platform::failTestOnReport(), 100};
-    std::shared_ptr<RecordingSurface::Log> log = std::make_shared<RecordingSurface::Log>();
+    std::shared_ptr<RecordingWindow::Log> log = std::make_shared<RecordingWindow::Log>();
     Previews previews;
     // The coordinator's clock runs `skew` ahead of the scheduler's (behind when negative).
     double skew = 0;
@@ -66,7 +90,7 @@ protected:
         e.text.nameSize = [](const std::string& name) { return DockNameMeasure::Size{8.0 * double(name.size()), 16}; };
         e.text.detailWidth = [](const std::string& detail) { return 7.0 * double(detail.size()); };
         e.text.detailHeight = [](const std::string&, double) { return 15.0; };
-        if (!headless) e.makePanel = [this] { return std::make_unique<RecordingSurface>(log); };
+        if (!headless) e.makePanel = [this] { return std::make_unique<RecordingWindow>(log, scheduler); };
         e.windowEligible = [this](std::uintptr_t) {
             ++eligibilityChecks;
             return eligible;
@@ -92,15 +116,19 @@ protected:
 TEST_F(DockNameCoordinatorTest, ALabelMovesFromIconToIconAndHidesOnceAfterTheExitDelay) {
     DockNameCoordinator names(environment());
     names.present(request("a", "Amber"));
-    ASSERT_EQ(log->calls, std::vector<std::string>{"show animated"});
+    ASSERT_EQ(log->orders, std::vector<std::string>{"front"});
     // A leave, then B within the exit delay: the panel stays and moves.
     names.dismiss("a", false);
     advance(0.03);
-    names.present(request("b", "Papers"));
+    auto papers = request("b", "Papers");
+    papers.icon.x += 60;
+    names.present(papers);
     advance(0.2);
-    EXPECT_EQ(log->calls, (std::vector<std::string>{"show animated", "show"}));
+    EXPECT_EQ(log->orders, std::vector<std::string>{"front"});
+    EXPECT_EQ(log->alpha, 1);
     EXPECT_EQ(names.owner(), "b");
     EXPECT_EQ(log->labels.back().name, "Papers");
+    EXPECT_EQ(log->frame, names.label()->frame);
     // A foreign dismissal changes nothing; a second one of B never pushes its exit back.
     names.dismiss("a", true);
     EXPECT_TRUE(log->shown);
@@ -108,8 +136,10 @@ TEST_F(DockNameCoordinatorTest, ALabelMovesFromIconToIconAndHidesOnceAfterTheExi
     advance(0.03);
     names.dismiss("b", false);
     advance(0.021);
-    EXPECT_EQ(log->calls.back(), "hide animated");
     EXPECT_FALSE(names.owner());
+    EXPECT_TRUE(log->shown) << "fading out";
+    advance(0.09);
+    EXPECT_EQ(log->orders.back(), "out");
     EXPECT_EQ(names.panelsMade(), 1u);
 }
 
@@ -123,8 +153,10 @@ TEST_F(DockNameCoordinatorTest, AnExitTimerThatFiresEarlyWaitsOutTheRest) {
     EXPECT_TRUE(log->shown);
     EXPECT_TRUE(names.exitPending());
     scheduler.advance(0.04);
-    EXPECT_FALSE(log->shown);
     EXPECT_FALSE(names.exitPending());
+    EXPECT_FALSE(names.owner());
+    scheduler.advance(0.1);
+    EXPECT_FALSE(log->shown);
 }
 
 TEST_F(DockNameCoordinatorTest, BadInputShowsNoLabel) {
@@ -133,20 +165,20 @@ TEST_F(DockNameCoordinatorTest, BadInputShowsNoLabel) {
     auto blank = request("a", "");
     blank.pid = 42;
     names.present(blank);
-    EXPECT_TRUE(log->calls.empty());
+    EXPECT_TRUE(log->orders.empty());
     EXPECT_EQ(previews.hoveredKeys, std::vector<std::string>{names.previewKey("a")});
     auto nowhere = request("b", "Papers");
     nowhere.icon.x = std::nan("");
     names.present(nowhere);
-    EXPECT_TRUE(log->calls.empty());
+    EXPECT_TRUE(log->orders.empty());
     // Over the open previews of the same icon no label shows.
     previews.open = names.previewKey("c");
     names.present(request("c", "Amber"));
-    EXPECT_TRUE(log->calls.empty());
+    EXPECT_TRUE(log->orders.empty());
     // Nor when the Dock does not let the pointer act.
     names.pointerAllowed = [] { return false; };
     names.present(request("d", "Amber"));
-    EXPECT_TRUE(log->calls.empty());
+    EXPECT_TRUE(log->orders.empty());
 }
 
 TEST_F(DockNameCoordinatorTest, TheLabelSitsBesideTheIconOnEveryEdgeWithItsTipTowardsIt) {
@@ -210,6 +242,179 @@ TEST_F(DockNameCoordinatorTest, TheWorkspaceCheckIsCachedBrieflyAndForgottenOnAC
     eligible = false;
     EXPECT_FALSE(names.canPresent(1));
     EXPECT_EQ(eligibilityChecks, 4);
+}
+
+// The opacity the window had at a time: the last one set by then.
+double alphaAt(const RecordingWindow::Log& log, double time) {
+    double alpha = 1;
+    for (const auto& [at, value] : log.alphas)
+        if (at <= time + 1e-9) alpha = value;
+    return alpha;
+}
+
+TEST_F(DockNameCoordinatorTest, TheLabelFadesInAndOutOnItsOwnTimings) {
+    DockNameCoordinator names(environment());
+    names.present(request("a", "Amber"));
+    // Ordered front transparent, then in over 0.1 s.
+    ASSERT_EQ(log->orders, std::vector<std::string>{"front"});
+    EXPECT_EQ(log->alpha, 0);
+    advance(0.05);
+    EXPECT_GT(log->alpha, 0.2);
+    EXPECT_LT(log->alpha, 0.8);
+    advance(0.06);
+    EXPECT_EQ(log->alpha, 1);
+    // A leave: 0.05 s at full opacity, then out over 0.08 s.
+    const double left = scheduler.uptime();
+    names.dismiss("a", false);
+    advance(0.3);
+    EXPECT_EQ(alphaAt(*log, left + 0.049), 1);
+    const double half = alphaAt(*log, left + 0.05 + 0.04);
+    EXPECT_GT(half, 0.2);
+    EXPECT_LT(half, 0.8);
+    EXPECT_EQ(log->orders, (std::vector<std::string>{"front", "out"}));
+    EXPECT_FALSE(log->shown);
+
+    // With reduced motion both happen at once.
+    names.reduceMotion = true;
+    names.present(request("a", "Amber"));
+    EXPECT_TRUE(log->shown);
+    EXPECT_EQ(log->alpha, 1);
+    names.dismiss("a", false);
+    advance(0.049);
+    EXPECT_TRUE(log->shown);
+    advance(0.002);
+    EXPECT_FALSE(log->shown);
+}
+
+TEST_F(DockNameCoordinatorTest, AnImmediateDismissalOrThePreviewsHideTheLabelWithoutAFade) {
+    DockNameCoordinator names(environment());
+    names.present(request("a", "Amber"));
+    advance(0.02);
+    names.dismissAll();
+    EXPECT_FALSE(log->shown);
+    EXPECT_FALSE(names.animation()->isAnimating());
+    // Shown again, it fades in anew from transparent.
+    names.present(request("a", "Amber"));
+    EXPECT_TRUE(log->shown);
+    EXPECT_EQ(log->alpha, 0);
+}
+
+// The label over a Dock panel of its own, which may hold its enlarged hover window.
+class DockNameCanvasTest : public DockNameCoordinatorTest {
+protected:
+    DockNameCanvasTest() {
+        auto owned = std::make_unique<RecordingPanelWindow>(scheduler);
+        dockWindow = owned.get();
+        panel = std::make_unique<DockPanel>(std::move(owned), DockPanel::Environment{});
+        panel->setFrame(dockFrame, false);
+        dockWindow->orderFront();
+    }
+    DockNameCoordinator::Request over(const std::string& owner, double x) {
+        auto r = request(owner, "Item " + owner);
+        r.icon = {x, 10, 48, 48};
+        r.parent = panel.get();
+        return r;
+    }
+    void magnify() { panel->setHoverContentFrame({400, 0, 480, 110}, true); }
+
+    Rect dockFrame{420, 0, 440, 70};
+    RecordingPanelWindow* dockWindow = nullptr;
+    std::unique_ptr<DockPanel> panel;
+};
+
+TEST_F(DockNameCanvasTest, OverAMagnifiedDockTheLabelTravelsInsideOneCanvasWindow) {
+    magnify();
+    ASSERT_TRUE(panel->hoverEnvelope());
+    DockNameCoordinator names(environment());
+    names.present(over("a", 440));
+    ASSERT_TRUE(names.surface()->canvas());
+    const Rect canvas = *names.surface()->canvas();
+    const Rect envelope = dockWindow->frame();
+    // Over the Dock's window and 100 pt above it, with a margin, and around the label.
+    EXPECT_LE(canvas.minX(), envelope.minX() - 152);
+    EXPECT_GE(canvas.maxX(), envelope.maxX() + 152);
+    EXPECT_LE(canvas.minY(), envelope.minY() - 12);
+    EXPECT_GE(canvas.maxY(), envelope.maxY() + 100 + 12);
+    EXPECT_EQ(log->frame, canvas);
+    const std::size_t framesAfterFirst = log->frames.size();
+    // A sweep along the Dock moves the label inside the canvas, never the window.
+    for (double x : {500.0, 560.0, 620.0, 680.0}) {
+        names.present(over(std::to_string(int(x)), x));
+        advance(0.01);
+    }
+    EXPECT_EQ(log->frames.size(), framesAfterFirst);
+    EXPECT_EQ(log->frame, canvas);
+    const Rect label = names.label()->frame;
+    EXPECT_EQ(log->placements.back(), (Rect{label.x - canvas.x, label.y - canvas.y, label.w, label.h}));
+    EXPECT_EQ(log->labels.back().name, "Item 680");
+    // The same label again draws nothing anew.
+    const std::size_t placements = log->placements.size();
+    names.present(over("680", 680));
+    EXPECT_EQ(log->placements.size(), placements);
+    // Its Dock's window is its parent while it shows; once hidden it is let go, and the
+    // next show computes its canvas anew.
+    EXPECT_EQ(log->parent, dockWindow);
+    names.dismiss("680", false);
+    advance(0.3);
+    EXPECT_FALSE(log->shown);
+    EXPECT_EQ(log->parent, nullptr);
+    EXPECT_FALSE(names.surface()->canvas());
+}
+
+TEST_F(DockNameCanvasTest, TheCanvasStaysOnTheDocksDisplay) {
+    const Rect screen{0, 0, 1000, 800};
+    panel->bindPresentationDisplay({.id = "main",
+                                    .name = "Main",
+                                    .frame = screen,
+                                    .visibleFrame = screen,
+                                    .scale = 1,
+                                    .number = 1,
+                                    .primary = true},
+                                   [](std::uint32_t, bool) { return true; });
+    panel->setFrame(dockFrame, false);
+    magnify();
+    DockNameCoordinator names(environment());
+    // An icon at the display's right end: the margins would reach past both edges.
+    auto atTheEnd = over("a", 940);
+    atTheEnd.screen = screen;
+    names.present(atTheEnd);
+    ASSERT_TRUE(names.surface()->canvas());
+    const Rect canvas = *names.surface()->canvas();
+    EXPECT_GE(canvas.minX(), screen.minX());
+    EXPECT_GE(canvas.minY(), screen.minY());
+    EXPECT_LE(canvas.maxX(), screen.maxX());
+    const Rect label = names.label()->frame;
+    EXPECT_TRUE(canvas.minX() <= label.minX() && canvas.maxX() >= label.maxX() && canvas.minY() <= label.minY() &&
+                canvas.maxY() >= label.maxY())
+        << "the label lies inside it";
+}
+
+TEST_F(DockNameCanvasTest, OverADockAtRestTheWindowIsTheLabelsOwnFrame) {
+    DockNameCoordinator names(environment());
+    names.present(over("a", 440));
+    EXPECT_FALSE(names.surface()->canvas());
+    EXPECT_EQ(log->frame, names.label()->frame);
+    EXPECT_EQ(log->placements.back(), (Rect{0, 0, log->frame.w, log->frame.h}));
+    names.present(over("b", 560));
+    EXPECT_EQ(log->frame, names.label()->frame);
+    EXPECT_EQ(log->parent, dockWindow);
+    // The Dock magnifies under the label: the next one goes into a canvas; back at rest
+    // the window has the label's frame again.
+    magnify();
+    names.present(over("c", 620));
+    ASSERT_TRUE(names.surface()->canvas());
+    EXPECT_EQ(log->frame, *names.surface()->canvas());
+    panel->setFrame(dockFrame, false);
+    ASSERT_FALSE(panel->hoverEnvelope());
+    names.present(over("d", 680));
+    EXPECT_FALSE(names.surface()->canvas());
+    EXPECT_EQ(log->frame, names.label()->frame);
+    EXPECT_EQ(log->placements.back(), (Rect{0, 0, log->frame.w, log->frame.h}));
+    // Without a Dock panel the label floats on its own.
+    auto alone = over("e", 700);
+    alone.parent = nullptr;
+    names.present(alone);
+    EXPECT_EQ(log->parent, nullptr);
 }
 
 // The anchors of a strip of three icons under a pointer the test moves.
