@@ -12,6 +12,8 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSlider>
@@ -624,6 +626,108 @@ TEST_F(X11SettingsWindowTest, TheAboutPanesUninstallAsksThenDropsTheLoginEntryAn
     EXPECT_EQ(application.exitCode(), 0);
     EXPECT_FALSE(std::filesystem::exists(entry)) << "no longer opens at login";
     EXPECT_TRUE(std::filesystem::exists(root() + "/config.json")) << "the settings stay";
+}
+
+}  // namespace
+}  // namespace platform::test
+
+namespace platform::test {
+namespace {
+
+// The About pane's "Relaunch Wharfline": the application quits the usual way and a new
+// process takes the session bus name as an ordinary start does, with the same Docks on
+// the same data folder.
+TEST_F(X11SettingsWindowTest, TheAboutPanesRelaunchStartsANewInstanceWithTheSameDocks) {
+    const zavorovu::AppConfig written = config();
+    writeDataFolder(root(), written);
+    std::filesystem::create_directories(directory.path().toStdString() + "/home");
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    QDBusConnection watcher = bus.connect(QStringLiteral("relaunch-watcher"));
+    application.setProcessEnvironment(variables(bus.address()));
+    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(eventually(
+        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
+    const auto docksOf = [&](std::int64_t pid) {
+        std::size_t count = 0;
+        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), pid))
+            if (!(shellWindow() && window.window == shellWindow()->window)) ++count;
+        return count;
+    };
+    const std::size_t docks = docksOf(application.processId());
+    EXPECT_EQ(docks, 2u);
+
+    // The name the running instance holds, and its owner's process.
+    QString name;
+    for (const QString& registered : watcher.interface()->registeredServiceNames().value())
+        if (registered.startsWith(QStringLiteral("app.wharfline"))) name = registered;
+    ASSERT_FALSE(name.isEmpty());
+    const auto owner = [&]() -> std::int64_t {
+        const QDBusReply<uint> pid = watcher.interface()->servicePid(name);
+        return pid.isValid() ? pid.value() : 0;
+    };
+    ASSERT_EQ(owner(), application.processId());
+
+    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
+    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
+    ASSERT_TRUE(settledFrame("docks-settled"));
+    QTemporaryDir copy;
+    writeDataFolder(copy.path().toStdString(), written);
+    X11DockModel model(scheduler, desktop, uuids, copy.path().toStdString(), applicationDisplayID);
+    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
+    environment.diagnosticsReport = [] { return std::shared_ptr<const zavorovu::DiagnosticsExport>(); };
+    environment.uninstall = [](std::optional<bool>) {};
+    environment.relaunch = [] { return true; };
+    SettingsSelection selection;
+    SettingsView replica(environment, selection, nullptr);
+    replica.resize(680, 2000);
+    replica.show();
+    pause(0.2);
+    const auto centre = [&](QWidget* widget) { return widget->mapTo(&replica, widget->rect().center()); };
+    const QPoint aboutTab = centre(replica.tab(SettingsPane::about));
+    selection.select(SettingsPane::about);
+    pause(0.2);
+    auto* relaunching = replica.findChild<QWidget*>(QStringLiteral("relaunch"));
+    ASSERT_TRUE(relaunching);
+    const QPoint relaunchButton = centre(relaunching);
+    replica.hide();
+
+    clickInShell(aboutTab);
+    ASSERT_TRUE(settledFrame("about-settled"));
+    screenshot("about-pane");
+    const std::int64_t first = application.processId();
+    clickInShell(relaunchButton);
+    ASSERT_TRUE(application.waitForFinished(15000)) << "the first instance quits";
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.exitCode(), 0);
+
+    std::int64_t second = 0;
+    ASSERT_TRUE(eventually(
+        "new-instance-owns-the-name",
+        [&] {
+            second = owner();
+            return second != 0 && second != first;
+        },
+        20));
+    ASSERT_TRUE(eventually(
+        "new-instance-docks", [&] { return docksOf(second) == docks; }, 20));
+    pause(1.0);
+    screenshot("relaunched");
+    std::ifstream file(root() + "/config.json", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    zavorovu::SequentialUuidGenerator unused;
+    const zavorovu::AppConfig kept = zavorovu::decodeAppConfig(bytes, unused);
+    ASSERT_EQ(kept.docks.size(), written.docks.size());
+    for (std::size_t index = 0; index < kept.docks.size(); ++index) {
+        EXPECT_EQ(kept.docks[index].id, written.docks[index].id);
+        EXPECT_EQ(kept.docks[index].name, written.docks[index].name);
+    }
+
+    // The new instance is this test's too: it ends here, as any instance ends.
+    ASSERT_EQ(::kill(static_cast<pid_t>(second), SIGTERM), 0);
+    EXPECT_TRUE(eventually(
+        "new-instance-ended", [&] { return owner() == 0; }, 15));
 }
 
 }  // namespace

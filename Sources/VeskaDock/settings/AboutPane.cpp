@@ -39,7 +39,7 @@ QPushButton* linkButton(const std::string& text, const char* name) {
 }  // namespace
 
 AboutPane::AboutPane(const SettingsEnvironment& environment, QWidget* parent)
-    : QWidget(parent), environment_(environment), error_(new QLabel) {
+    : QWidget(parent), environment_(environment), error_(new QLabel), relaunchError_(new QLabel) {
     setObjectName(QStringLiteral("aboutPane"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -56,17 +56,24 @@ AboutPane::AboutPane(const SettingsEnvironment& environment, QWidget* parent)
                                         new StatusLabel(L("Allowed"), true)));
     layout->addWidget(permissions);
 
-    if (environment.diagnosticsReport) {
+    if (environment.diagnosticsReport || environment.relaunch) {
         auto* actions = new QHBoxLayout;
         actions->setContentsMargins(4, 0, 4, 0);
         actions->setSpacing(20);
-        QPushButton* exporting = linkButton(L("Export Diagnostics…"), "exportDiagnostics");
-        connect(exporting, &QPushButton::clicked, this, [this] { exportDiagnostics(); });
-        actions->addWidget(exporting);
-        if (environment.uninstall) {
+        if (environment.diagnosticsReport) {
+            QPushButton* exporting = linkButton(L("Export Diagnostics…"), "exportDiagnostics");
+            connect(exporting, &QPushButton::clicked, this, [this] { exportDiagnostics(); });
+            actions->addWidget(exporting);
+        }
+        if (environment.diagnosticsReport && environment.uninstall) {
             QPushButton* uninstalling = linkButton(L("Uninstall Wharfline…"), "uninstall");
             connect(uninstalling, &QPushButton::clicked, this, [this] { uninstall(); });
             actions->addWidget(uninstalling);
+        }
+        if (environment.relaunch) {
+            QPushButton* relaunching = linkButton(L("Relaunch Wharfline"), "relaunch");
+            connect(relaunching, &QPushButton::clicked, this, [this] { relaunch(); });
+            actions->addWidget(relaunching);
         }
         actions->addStretch(1);
         layout->addLayout(actions);
@@ -78,6 +85,17 @@ AboutPane::AboutPane(const SettingsEnvironment& environment, QWidget* parent)
     error_->setStyleSheet(QStringLiteral("color: #d70015;"));
     error_->hide();
     layout->addWidget(error_);
+    relaunchError_->setObjectName(QStringLiteral("relaunchError"));
+    relaunchError_->setText(QString::fromStdString(L("Couldn’t relaunch Wharfline. Quit it and open it again.")));
+    relaunchError_->setWordWrap(true);
+    relaunchError_->setStyleSheet(QStringLiteral("color: #d70015;"));
+    relaunchError_->hide();
+    layout->addWidget(relaunchError_);
+}
+
+void AboutPane::relaunch() {
+    if (!environment_.relaunch) return;
+    relaunchError_->setVisible(!environment_.relaunch());
 }
 
 bool AboutPane::save(const zavorovu::DiagnosticsExport& report, const std::string& path) {

@@ -29,10 +29,14 @@ public:
     QLabel* errorLine() const { return error_; }
     // Asks first; Uninstall hands the choice on, Cancel changes nothing.
     void uninstall();
+    // Quits and starts again; a failure shows its line, and the application runs on.
+    void relaunch();
+    QLabel* relaunchError() const { return relaunchError_; }
 
 private:
     const SettingsEnvironment& environment_;
     QLabel* error_;
+    QLabel* relaunchError_;
 };
 
 }  // namespace veskadock

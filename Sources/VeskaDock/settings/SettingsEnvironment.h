@@ -71,6 +71,9 @@ struct SettingsEnvironment {
     // told whether they go (none: not offered). None: no uninstall.
     std::function<bool()> uninstallRemovesSettings{};
     std::function<void(std::optional<bool> removeSettings)> uninstall{};
+    // Quits and starts the application again; false when it could not, and it runs on.
+    // None: no relaunch.
+    std::function<bool()> relaunch{};
 };
 
 }  // namespace veskadock

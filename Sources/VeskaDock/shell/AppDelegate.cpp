@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include "Platform/Permissions.h"
 #include "Platform/Platform.h"
 #include "Platform/PointerInput.h"
@@ -24,6 +26,7 @@
 #include "VeskaDock/shell/FirstRunDesktop.h"
 #include "VeskaDock/shell/GlobalHotKeyController.h"
 #include "VeskaDock/shell/LinuxUninstall.h"
+#include "VeskaDock/shell/Relaunch.h"
 #include "VeskaDock/shell/ReleaseShell.h"
 #include "VeskaDock/shell/URLCommands.h"
 #include "VeskaDock/store/DockEditState.h"
@@ -286,7 +289,8 @@ void AppDelegate::installReleaseShell() {
             ProductIdentity::version(environment_.bundleInfo),
             (environment_.bundleInfo ? environment_.bundleInfo("CFBundleVersion") : std::nullopt).value_or("213")),
         [this] { return directUninstallAvailable(); },
-        [this](std::optional<bool> removeSettings) { uninstall(removeSettings); }});
+        [this](std::optional<bool> removeSettings) { uninstall(removeSettings); },
+        [this] { return relaunch(); }});
     shell_->install();
 }
 
@@ -408,6 +412,15 @@ void AppDelegate::uninstall(std::optional<bool> removeSettings) {
     if (firstRunDesktop_ && firstRunDesktop_->loginItem) (void)firstRunDesktop_->loginItem->disable();
     if (removeSettings) pendingDirectUninstall = DirectUninstall{*removeSettings};
     requestTermination(false);
+}
+
+bool AppDelegate::relaunch() {
+    if (terminated_ || mode_.backgroundTest()) return false;
+    if (!Relaunch::start(::getpid(), QCoreApplication::applicationFilePath().toStdString(),
+                         environment_.application.launch.arguments))
+        return false;
+    requestTermination(false);
+    return true;
 }
 
 void AppDelegate::requestTermination(bool fromSignal) {

@@ -126,6 +126,9 @@ public:
     // back; the login item goes; the application quits, removing its settings at the end
     // when `removeSettings` holds true.
     void uninstall(std::optional<bool> removeSettings);
+    // The About pane's relaunch: a helper starts the application again once this
+    // process has ended, and it quits the usual way; false when the helper did not start.
+    bool relaunch();
     FirstRunDesktop* firstRunDesktop() const { return firstRunDesktop_.get(); }
 
     DockStore* store() const { return store_.get(); }

@@ -9,7 +9,10 @@
 #include <string_view>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDebug>
 #include <QIcon>
 
@@ -28,6 +31,7 @@
 #include "VeskaDock/shell/ApplicationEnvironment.h"
 #include "VeskaDock/shell/DataFolderLock.h"
 #include "VeskaDock/shell/LaunchRole.h"
+#include "VeskaDock/shell/Relaunch.h"
 #include "VeskaDock/shell/SessionBusName.h"
 #include "VeskaDock/shell/SwitcherWatchdog.h"
 #include "VeskaDock/shell/TerminationSignals.h"
@@ -95,12 +99,28 @@ bool namesXcb(std::string_view value) {
     return first.substr(0, first.find(':')) == "xcb";
 }
 
+// The helper waits for the ended instance's bus name to go too: the name decides which
+// instance runs, and the new one must not find the old one there.
+int runRelaunchHelper(int argc, char** argv, const std::vector<std::string>& arguments) {
+    QCoreApplication core(argc, argv);
+    const auto bundle = platform::Bundle::ofRunningExecutable();
+    const QString busName = QString::fromStdString(
+        SessionBusName::fromBundleIdentifier(bundle ? bundle->infoString("CFBundleIdentifier") : std::nullopt));
+    return Relaunch::runHelper(arguments, [&busName] {
+        const QDBusConnection session = QDBusConnection::sessionBus();
+        if (!session.isConnected() || !session.interface()) return false;
+        const QDBusReply<bool> owned = session.interface()->isServiceRegistered(busName);
+        return owned.isValid() && owned.value();
+    });
+}
+
 }  // namespace
 
 int runApplication(int argc, char** argv) {
     const LaunchEnvironment& launch = ApplicationEnvironment::processLaunch();
     const LaunchRole role = LaunchRole::decide(launch);
     if (role.kind == LaunchRole::Kind::watchdog) return SwitcherWatchdog::run(role.watchdogArguments);
+    if (role.kind == LaunchRole::Kind::relaunch) return runRelaunchHelper(argc, argv, role.watchdogArguments);
     if (role.kind == LaunchRole::Kind::refused) {
         writeTo(STDERR_FILENO, role.refusal + "\n");
         return LaunchRole::refusedStatus;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include "Platform/Bundle.h"
 #include "Platform/FilePreferences.h"
@@ -25,9 +27,12 @@
 #include "VeskaDock/shell/LinuxUninstall.h"
 #include "VeskaDock/shell/ProductIdentity.h"
 #include "VeskaDock/shell/SwitcherComposition.h"
+#include "VeskaDock/store/QtHttpClient.h"
 #include "VeskaDock/store/QtOpenPanel.h"
+#include "VeskaDock/store/SiteIconRefresh.h"
 #include "VeskaDock/switcher/SwitcherController.h"
 #include "ZavoRovu/fileops/FilePaths.h"
+#include "ZavoRovu/foundation/Cancellation.h"
 #include "ZavoRovu/storage/BackupCalendar.h"
 
 #include <unistd.h>
@@ -43,6 +48,25 @@ std::string displayName(const platform::Bundle* bundle) {
         if (value && !value->empty()) return *value;
     }
     return "Wharfline";
+}
+
+// The system's certificates, and those of SSL_CERT_FILE and SSL_CERT_DIR as OpenSSL's
+// own tools take them: Qt reads only the system's folders.
+QSslConfiguration desktopTls() {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> added;
+    if (const QString file = qEnvironmentVariable("SSL_CERT_FILE"); !file.isEmpty())
+        added += QSslCertificate::fromPath(file, QSsl::Pem);
+    for (const QString& folder : qEnvironmentVariable("SSL_CERT_DIR").split(u':', Qt::SkipEmptyParts))
+        added += QSslCertificate::fromPath(folder + QStringLiteral("/*"), QSsl::Pem,
+                                           QSslCertificate::PatternSyntax::Wildcard);
+    if (!added.isEmpty()) tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + added);
+    return tls;
+}
+
+platform::Task<std::string> refusedDownload() {
+    throw zavorovu::CancellationError();
+    co_return std::string();
 }
 
 }  // namespace
@@ -87,6 +111,24 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     };
     services_.chooseSwitcher = [this](const std::optional<std::string>& value) {
         if (switcher_) switcher_->controller().choose(value);
+    };
+    // Site icons of link items, from launch on; a background test never reaches out.
+    services_.startSiteIconRefresh = [this, &environment](DockStore& store) {
+        store.sweepIcons();
+        if (!httpClient_) httpClient_ = std::make_unique<QtHttpClient>(desktopTls());
+        SiteIconRefresh::Loader loader =
+            [scheduler = &environment.scheduler, client = httpClient_.get(),
+             background = environment.mode().backgroundTest()](std::string url) -> platform::Task<std::string> {
+            if (background) return refusedDownload();
+            return DockStore::downloadImage(*scheduler, *client, std::move(url));
+        };
+        siteIcons_ = std::make_shared<SiteIconRefresh>(
+            store, environment.scheduler, [clock = &environment.clock] { return clock->now(); }, std::move(loader));
+        store.setFaviconRefresh(siteIcons_);
+        siteIcons_->reconcile(store.config());
+    };
+    services_.stopIconDownloads = [this](DockStore&) {
+        if (siteIcons_) siteIcons_->shutdown();
     };
     // The application's own preference files, beside its configuration.
     preferences_ = std::make_unique<platform::FilePreferenceDomains>(

@@ -24,6 +24,8 @@ class Platform;
 namespace veskadock {
 
 class ActivationLog;
+class QtHttpClient;
+class SiteIconRefresh;
 class SwitcherComposition;
 class WindowPreviewController;
 
@@ -41,8 +43,6 @@ struct CompositionDefault {
 // of services that this desktop does not have at all. Nothing else may be a default (a
 // test builds the composition and compares); the README's "Not built yet" says the same.
 inline constexpr std::array compositionDefaults{
-    CompositionDefault{"shell.startSiteIconRefresh", "the settings window's site icons"},
-    CompositionDefault{"shell.stopIconDownloads", "the settings window's site icons"},
     CompositionDefault{"runtime.readShowRecents", {}, "no system Dock shows recent applications here"},
     CompositionDefault{"runtime.readRecentApplications", {}, "no system Dock shows recent applications here"},
     CompositionDefault{"runtime.bundleIdentifierAt", {}, "read only for the system Dock's recent applications"},
@@ -91,6 +91,9 @@ private:
     std::unique_ptr<ActivationLog> activationLog_;
     std::unique_ptr<platform::FilePreferenceDomains> preferences_;
     std::unique_ptr<MinimizeToApplicationSetting> minimizeToApplication_;
+    // Outlives the Docks' store, whose site icons download through it.
+    std::unique_ptr<QtHttpClient> httpClient_;
+    std::shared_ptr<SiteIconRefresh> siteIcons_;
     std::unique_ptr<SwitcherComposition> switcher_;
     std::function<std::optional<CoachMark::Anchor>()> switcherCoachAnchor_;
     ShellServices services_;

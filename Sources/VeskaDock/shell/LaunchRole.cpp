@@ -4,6 +4,7 @@
 
 #include "VeskaDock/shell/ExecutionMode.h"
 #include "VeskaDock/shell/ProductIdentity.h"
+#include "VeskaDock/shell/Relaunch.h"
 
 namespace veskadock {
 
@@ -12,6 +13,9 @@ LaunchRole LaunchRole::decide(const LaunchEnvironment& launch) {
     if (const auto watchdog = std::find(arguments.begin(), arguments.end(), "--switcher-watchdog");
         watchdog != arguments.end())
         return LaunchRole{Kind::watchdog, std::vector<std::string>(std::next(watchdog), arguments.end()), {}};
+    // Only as the first argument: a URL or a data folder named like it is no helper.
+    if (arguments.size() > 1 && arguments[1] == Relaunch::role)
+        return LaunchRole{Kind::relaunch, std::vector<std::string>(arguments.begin() + 2, arguments.end()), {}};
 
     const ExecutionMode mode(launch);
     auto refused = [](std::string message) { return LaunchRole{Kind::refused, {}, std::move(message)}; };

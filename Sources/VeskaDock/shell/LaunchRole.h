@@ -13,6 +13,8 @@ struct LaunchRole {
     enum class Kind {
         // Only the window switcher's watchdog runs, on `watchdogArguments`.
         watchdog,
+        // Only the relaunch helper runs, on `watchdogArguments` (what follows its flag).
+        relaunch,
         // The process stops before the event loop: `refusal` and a line feed go to
         // standard error, and it exits with `refusedStatus`.
         refused,

@@ -194,7 +194,8 @@ void ReleaseShell::install() {
         environment_.shortcutRecording,
         environment_.diagnosticsReport,
         environment_.uninstallRemovesSettings,
-        environment_.uninstall});
+        environment_.uninstall,
+        environment_.relaunch});
     // The settings page comes once the window serves the settings: a page as wide as the
     // settings would hold the welcome's window wider than its own page.
     pages->addWidget(new QWidget);

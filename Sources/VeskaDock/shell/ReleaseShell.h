@@ -107,6 +107,7 @@ public:
         std::function<std::shared_ptr<const zavorovu::DiagnosticsExport>()> diagnosticsReport{};
         std::function<bool()> uninstallRemovesSettings{};
         std::function<void(std::optional<bool>)> uninstall{};
+        std::function<bool()> relaunch{};
     };
 
     explicit ReleaseShell(Environment environment);

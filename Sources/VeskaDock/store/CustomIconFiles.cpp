@@ -7,6 +7,7 @@
 #include "VeskaDock/store/IconTexts.h"
 #include "VeskaDock/store/ItemSettingsResources.h"
 #include "ZavoRovu/fileops/FilePaths.h"
+#include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -17,7 +18,37 @@ namespace {
 // What an interrupted write leaves behind: ".<name>.<UUID>.tmp". It is no icon.
 bool isTemporary(const std::string& name) { return name.starts_with('.') && name.ends_with(".tmp"); }
 
+// A name this folder's writes give: "<UUID>.<extension>".
+bool isOwnName(const std::string& name) {
+    const std::size_t dot = name.find('.');
+    return dot != std::string::npos && zavorovu::Uuid::parse(std::string_view(name).substr(0, dot)) &&
+           CustomIconFiles::safeExtension(std::string_view(name).substr(dot + 1)).has_value();
+}
+
 }  // namespace
+
+std::vector<std::string> CustomIconFiles::sweep(const std::set<std::string>& used, bool keepNamed) const {
+    std::vector<std::string> removed;
+    std::vector<std::string> names;
+    try {
+        names = files_.names(folder_);
+    } catch (const std::exception&) {
+        return removed;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = zavorovu::paths::join(folder_, name);
+        const auto status = files_.statusIfAny(path);
+        if (!status || !status->isRegular()) continue;
+        const bool unused = isTemporary(name) || (!keepNamed && isOwnName(name) && !used.contains(path));
+        if (!unused) continue;
+        try {
+            files_.remove(path);
+            removed.push_back(path);
+        } catch (const std::exception&) {}
+    }
+    return removed;
+}
 
 CustomIconFiles::CustomIconFiles(const std::string& dataDirectory, zavorovu::StorageFiles files)
     : folder_(zavorovu::paths::join(dataDirectory, "Icons")), files_(files) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,11 @@ public:
     // The regular files of the folder and its subfolders, sorted; links are not
     // followed and unreadable entries are skipped. Empty without the folder.
     std::vector<std::string> list() const;
+
+    // Removes, directly in the folder, the temporaries of interrupted writes and, unless
+    // `keepNamed`, every file named "<UUID>.<extension>" outside `used`; answers what
+    // went. Other names and subfolders stay: the application never wrote them.
+    std::vector<std::string> sweep(const std::set<std::string>& used, bool keepNamed) const;
 
     // `extension` lower-cased when it may stand in a file name, else nothing.
     static std::optional<std::string> safeExtension(std::string_view extension);

@@ -422,6 +422,18 @@ public:
     // file's path. Throws ConfigError for a bad image or extension, std::system_error
     // when the file cannot be written.
     std::string saveIcon(std::string_view bytes, std::string_view extension);
+    // Records a fetched site icon in the item `requested` was taken from, when that item
+    // is still as it was: the image is checked and saved under the extension of its own
+    // format, the configuration written at once, with no undo step and no backup. The
+    // fetched icon it replaces goes when nothing in the history uses it; a failed write
+    // takes the new file away again. Throws ConfigError or the file system's error.
+    void applyFetchedFavicon(std::string_view bytes, const zavorovu::Uuid& dockID,
+                             const zavorovu::DockItem& requested);
+    // Removes from "Icons" the temporaries of interrupted writes and the files the
+    // application named itself that neither the configuration nor its history shows,
+    // nor a backup as a custom icon (a fetched one is fetched again when its file is
+    // gone). Leaves every named file when a backup cannot be read.
+    void sweepIcons();
     // Downloads an image under the icon rules; touches no store state.
     static platform::Task<std::string> downloadImage(platform::Scheduler& scheduler, HttpClient& client,
                                                      std::string url);

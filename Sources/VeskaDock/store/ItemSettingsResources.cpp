@@ -101,6 +101,9 @@ std::string ItemSettingsResources::validateImage(std::string_view bytes) {
     imageBuffer.setData(data);
     imageBuffer.open(QIODevice::ReadOnly);
     QImageReader decoder(&imageBuffer, format);
+    // A header that understates its picture still cannot make the decoder allocate more
+    // than the largest acceptable image needs (four bytes a pixel).
+    decoder.setAllocationLimit(static_cast<int>((maximumImagePixels * 4 + (1 << 20) - 1) >> 20));
     QImage image;
     if (!decoder.read(&image) || image.isNull() || !acceptableSize(image.size())) refuse();
     return format.toStdString();

@@ -23,6 +23,7 @@ const std::map<std::string, std::string> allowed = {
     {"ZavoRovu/fileops/VolumeIdentifier.cpp", "the volume identifiers behind VolumeIdentifier"},
     {"VeskaDock/store/BackupClock.cpp", "the wall clock behind BackupClock"},
     {"VeskaDock/shell/FocusFileWatch.cpp", "the folder watch behind the Focus filter monitor"},
+    {"VeskaDock/shell/Relaunch.cpp", "the relaunch helper, a process of its own that no seam reaches"},
     {"VeskaDock/drops/QtFolderChanges.cpp", "the folder watch behind the Trash item's full picture"},
     // Not yet behind the seam: std::filesystem::path splits a dropped item's name.
     {"VeskaDock/store/DockStoreEdits.cpp", "not yet behind the seam"},
