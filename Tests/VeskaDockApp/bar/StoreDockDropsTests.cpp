@@ -642,6 +642,35 @@ TEST_F(StoreDockDropsTest, AnApplicationUnderTheHomeFolderTakesADragByItsTypes) 
     }
 }
 
+// An entry of a group that stands for no one instance names no process: its files go to
+// its application as its item's would, on the entry's command line.
+TEST_F(StoreDockDropsTest, AnEntryOfNoOneInstanceHandsFilesToItsApplication) {
+    secondDock({DockItem(ItemKind::runningApps, "Running", "", ItemsMode::separate, uuids)});
+    const zavorovu::Uuid group = dock(1).items.at(0).id;
+    const DockItem receiver(ItemKind::app, "Viewer", application, ItemsMode::separate, uuids);
+    catalog->shown.push_back({group, receiver, nullptr, false});
+    DockDropTicket ticket;
+    ticket.dock = dock(1).id;
+    ticket.before = receiver.id;
+    ticket.pin = false;
+    ticket.editRevision = store->editing().dockEditRevision();
+    ticket.dynamicSource = group;
+    ticket.dynamic =
+        DockDynamicDrops::capture(*catalog, DockDynamicEntry{group, receiver, nullptr, false}, dock(1), std::nullopt);
+    ticket.catalog = catalog;
+    ASSERT_TRUE(ticket.dynamic);
+    EXPECT_FALSE(ticket.dynamic->owner);
+    ASSERT_TRUE(drops->acceptsDockDrop(ticket));
+    write("a.txt", "a");
+    const std::size_t launched = desktop.calls().callsTo("Workspace", "openFiles").size();
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
+    ASSERT_EQ(opened.size(), launched + 1);
+    EXPECT_EQ(opened.back().argument, application + " " + path("a.txt"));
+    catalog->shown.clear();
+    EXPECT_FALSE(drops->acceptsDockDrop(ticket)) << "the entry left its group";
+}
+
 // An application started on the session bus gets dropped files through its running
 // instance's Open, as file URIs; with no instance on the bus its command line starts it;
 // an Open that is never answered says so, and the item's pending hand-over ends either way.
