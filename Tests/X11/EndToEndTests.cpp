@@ -2164,15 +2164,18 @@ protected:
 
     // Drags `paths` from the helper's window onto `onto` (screen space), lets go once the
     // Dock has said the drop would be `proposed`, and answers what the source was told in
-    // the end ("dragged none", "dragged copy", ...).
-    std::string dropFiles(const std::vector<std::string>& paths, zavorovu::Point onto, const std::string& proposed) {
-        X11TestClient client("wharfline-e2e-files");
+    // the end ("dragged none", "dragged copy", ...). The helper's windows are of
+    // `windowClass`; `actions` ("copy,move") limits what its drag offers.
+    std::string dropFiles(const std::vector<std::string>& paths, zavorovu::Point onto, const std::string& proposed,
+                          const std::string& windowClass = "wharfline-e2e-files", const std::string& actions = {}) {
+        X11TestClient client(windowClass);
         const std::uint32_t window = client.open("files", 300, 200, "Files");
         XcbConnection& connection = desktop.connection();
         const auto corner = connection.reply<xcb_translate_coordinates_reply_t>(
             xcb_translate_coordinates(connection.raw(), window, connection.root(), 0, 0).sequence);
         if (!corner) return "no helper window";
         std::string line = "drag files";
+        if (!actions.empty()) line += " --actions=" + actions;
         // Escaped: the helper splits its line at spaces, and a name may hold them.
         for (const std::string& path : paths)
             line += " " + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();

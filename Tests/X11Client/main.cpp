@@ -12,7 +12,8 @@
 //   drag KEY PATH…  → ok; the next press in the window drags those files from it (as a
 //                  file manager does) until the button is released; it holds the pointer
 //                  meanwhile. Each PATH may be percent-escaped ("%20" for a space), so
-//                  that a name with spaces stays one path
+//                  that a name with spaces stays one path. A word --actions=copy,move,link
+//                  before the paths says which actions the drag offers (all three without)
 //   dragged      → dragged ACTION (what the last drag ended with: none, copy, move, link;
 //                  running while it lasts)
 //   target       → target ACTION (what the window under the running drag last said a drop
@@ -244,12 +245,20 @@ int main(int argc, char** argv) {
             // The list is written from the paths' bytes, each escaped, as file managers do:
             // a name need not be text in any encoding.
             QByteArray urls;
+            Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
             for (std::string word; words >> word;) {
+                if (word.starts_with("--actions=")) {
+                    offered = {};
+                    if (word.find("copy") != std::string::npos) offered |= Qt::CopyAction;
+                    if (word.find("move") != std::string::npos) offered |= Qt::MoveAction;
+                    if (word.find("link") != std::string::npos) offered |= Qt::LinkAction;
+                    continue;
+                }
                 const QByteArray path = QByteArray::fromPercentEncoding(QByteArray::fromStdString(word));
                 urls += "file://" + path.toPercentEncoding("/") + "\r\n";
             }
             if (urls.isEmpty() || dragResult == "running") return answer("error drag");
-            window.onNextPress = [urls, &dragResult, &targetAction, &window] {
+            window.onNextPress = [urls, offered, &dragResult, &targetAction, &window] {
                 dragResult = "running";
                 targetAction = "none";
                 auto* data = new QMimeData;
@@ -266,7 +275,7 @@ int main(int argc, char** argv) {
                                    : changed == Qt::LinkAction ? "link"
                                                                : "none";
                 });
-                const Qt::DropAction action = drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+                const Qt::DropAction action = drag.exec(offered);
                 dragResult = action == Qt::CopyAction   ? "copy"
                              : action == Qt::MoveAction ? "move"
                              : action == Qt::LinkAction ? "link"

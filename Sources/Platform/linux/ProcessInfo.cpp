@@ -16,13 +16,7 @@ namespace platform::x11::process {
 
 namespace {
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
-    return text;
-}
+std::optional<std::string> readFile(const std::string& path) { return readProcFile(path); }
 
 std::string procPath(std::int32_t pid, const char* name) { return "/proc/" + std::to_string(pid) + "/" + name; }
 

@@ -1,9 +1,11 @@
 #include "Platform/linux/ProcessStat.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace platform::x11 {
@@ -35,12 +37,30 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text) {
     return stat;
 }
 
+std::optional<std::string> readProcFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+    return text;
+}
+
 std::optional<ProcessStat> readProcessStat(std::int32_t pid) {
     if (pid <= 0) return std::nullopt;
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    if (!file) return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return parseProcessStat(text);
+    const auto text = readProcFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!text) return std::nullopt;
+    return parseProcessStat(*text);
 }
 
 bool mayComeFrom(const std::optional<ProcessStat>& current, std::optional<std::uint64_t> startTime) {

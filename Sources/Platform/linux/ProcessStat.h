@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform::x11 {
@@ -16,6 +17,11 @@ struct ProcessStat {
 
     bool isRunning() const { return state != 0 && state != 'Z' && state != 'X' && state != 'x'; }
 };
+
+// The whole of a small file of /proc; nothing when it cannot be opened or read. A process
+// that ends between the open and the read fails the read (ESRCH): a stream would throw
+// that out of its iterator.
+std::optional<std::string> readProcFile(const std::string& path);
 
 // Parses the one line of /proc/<pid>/stat; the command name in parentheses may hold any
 // character, parentheses and spaces too. Nothing when the text is malformed.

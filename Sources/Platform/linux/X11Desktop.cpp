@@ -18,6 +18,7 @@
 #include "Platform/linux/X11DesktopOverview.h"
 #include "Platform/linux/X11DesktopPictures.h"
 #include "Platform/linux/X11Displays.h"
+#include "Platform/linux/X11DragSources.h"
 #include "Platform/linux/X11FrameClock.h"
 #include "Platform/linux/X11GlobalHotKeys.h"
 #include "Platform/linux/X11KeyboardGrab.h"
@@ -72,6 +73,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     // Without a session bus every call is refused and the launchers go the other way.
     applicationBus_ = std::make_unique<DBusApplicationBus>(QDBusConnection::sessionBus(), *entries_);
     offscreenContents_ = std::make_unique<X11OffscreenContents>(*clients_);
+    dragSources_ = std::make_unique<X11DragSources>(*connection_, *workspace_, *entries_);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -96,9 +98,12 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     });
 }
 
+X11DragSources& X11Desktop::dragSources() { return *dragSources_; }
+
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    dragSources_.reset();
     offscreenContents_.reset();
     applicationBus_.reset();
     responsiveness_.reset();

@@ -34,6 +34,7 @@ class X11ReservableWindows;
 class X11Responsiveness;
 class DBusApplicationBus;
 class X11OffscreenContents;
+class X11DragSources;
 class XcbConnection;
 
 // The desktop of an X11 session: our own connection to the server and one of each
@@ -54,6 +55,8 @@ public:
     XcbConnection& connection() { return *connection_; }
     ClientWindows& clientWindows() { return *clients_; }
     DesktopEntries& desktopEntries() { return *entries_; }
+    // Who the drag that last entered one of our windows comes from.
+    X11DragSources& dragSources();
 
 private:
     // In the order they depend on each other; destroyed the other way round.
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<X11Responsiveness> responsiveness_;
     std::unique_ptr<DBusApplicationBus> applicationBus_;
     std::unique_ptr<X11OffscreenContents> offscreenContents_;
+    std::unique_ptr<X11DragSources> dragSources_;
     std::unique_ptr<Platform> platform_;
 };
 

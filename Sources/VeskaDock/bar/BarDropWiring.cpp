@@ -88,9 +88,18 @@ bool BarDropWiring::exists(zavorovu::FileSystem& fileSystem, const std::string& 
     }
 }
 
+bool BarDropWiring::itemOpens(const DockDropStore& store, zavorovu::FileSystem& fileSystem,
+                              const zavorovu::DockItem& item, const std::vector<std::string>& files) {
+    const auto application = store.application(item);
+    if (!application || application->empty()) return false;
+    if (!application->ends_with(".desktop"))
+        return DockApplicationDrop::accepts(DockApplicationDrop::Application{*application, std::nullopt}, files);
+    return desktopEntryOpens(fileSystem, *application, files);
+}
+
 BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view, DockPanel& panel,
-                             std::function<std::optional<ItemDrop>()> dockDrop)
-    : view_(view), panel_(panel), dockDrop_(std::move(dockDrop)) {
+                             std::function<std::optional<ItemDrop>()> dockDrop, std::function<bool()> fromFileManager)
+    : view_(view), panel_(panel), dockDrop_(std::move(dockDrop)), fromFileManager_(std::move(fromFileManager)) {
     BarFileDrop::Hooks hooks;
     hooks.ready = [this] { return !view_.closed() && view_.isVisible() && view_.panel().has_value(); };
     hooks.dockDrop = dockDrop_;
@@ -124,8 +133,9 @@ BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view
     hooks.sameVolume = [&fileSystem](const std::vector<std::string>& files, const std::string& folder) {
         return DockFolderDrop::sameVolume(fileSystem, files, folder);
     };
-    hooks.opens = [&fileSystem](const zavorovu::DockItem& item, const std::vector<std::string>& files) {
-        return desktopEntryOpens(fileSystem, item.target, files);
+    hooks.opens = [this, &fileSystem](const zavorovu::DockItem& item, const std::vector<std::string>& files) {
+        const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;
+        return zone && itemOpens(zone->environment().store, fileSystem, item, files);
     };
     hooks.exists = [&fileSystem](const std::string& path) { return exists(fileSystem, path); };
     // As when the pointer enters the Dock: revealed, and expanded where drops expand it.
@@ -212,6 +222,8 @@ BarFileDrag BarDropWiring::read(const QDropEvent& event, bool entered) {
             *event.mimeData(), event.source() ? zavorovu::DragOrigin::thisProcess : zavorovu::DragOrigin::elsewhere);
         drag.paths = info.files;
     }
+    // A drag of our own is none of the file manager's.
+    drag.finderSource = !event.source() && fromFileManager_ && fromFileManager_();
     drag.sequence = sequence_;
     return drag;
 }

@@ -22,8 +22,10 @@ class DockPanel;
 // the Dock's drop zone and its store. Main thread.
 class BarDropWiring {
 public:
+    // `fromFileManager`: whether the drag under way comes from the desktop's file manager
+    // (none: never), asked once a drag.
     BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view, DockPanel& panel,
-                  std::function<std::optional<ItemDrop>()> dockDrop);
+                  std::function<std::optional<ItemDrop>()> dockDrop, std::function<bool()> fromFileManager = nullptr);
     ~BarDropWiring();
     BarDropWiring(const BarDropWiring&) = delete;
     BarDropWiring& operator=(const BarDropWiring&) = delete;
@@ -34,6 +36,10 @@ public:
     // Exec, their types listed, 1 to 128 of them.
     static bool desktopEntryOpens(zavorovu::FileSystem& fileSystem, const std::string& entry,
                                   const std::vector<std::string>& files);
+    // Whether the application an item stands for, as the store finds it ("~" expanded,
+    // able to run), takes the files by their types; a program named directly takes any.
+    static bool itemOpens(const DockDropStore& store, zavorovu::FileSystem& fileSystem, const zavorovu::DockItem& item,
+                          const std::vector<std::string>& files);
     static bool exists(zavorovu::FileSystem& fileSystem, const std::string& path);
 
 private:
@@ -44,6 +50,7 @@ private:
     DockBarView& view_;
     DockPanel& panel_;
     std::function<std::optional<ItemDrop>()> dockDrop_;
+    std::function<bool()> fromFileManager_;
     std::unique_ptr<BarFileDrop> drop_;
     std::uint64_t sequence_ = 0;
     // Where the drag's last position put the pointer on screen. X11's drop carries no

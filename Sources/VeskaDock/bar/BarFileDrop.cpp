@@ -50,7 +50,10 @@ DragOperation BarFileDrop::offered(const DockDropPreview& preview, DragOperation
         case Action::pin: wanted = {Op::copy}; break;
         case Action::open: wanted = {Op::copy}; break;
         case Action::copy: wanted = {Op::copy}; break;
-        case Action::move: wanted = {Op::move}; break;
+        // The file manager may offer no move into a folder: the Dock moves the files itself.
+        case Action::move:
+            wanted = finderSource && preview.folder ? std::vector<Op>{Op::move, Op::copy} : std::vector<Op>{Op::move};
+            break;
         case Action::alias:
             // A file manager that offers no link still makes the alias through a copy.
             wanted = finderSource ? std::vector<Op>{Op::link, Op::copy} : std::vector<Op>{Op::link};

@@ -96,6 +96,7 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
                                                                                      {},
                                                                                      {},
                                                                                      {}});
+        dropEnvironment_->catalog = services_.dropCatalog;
         const QPointer<DockBarView> view(view_.get());
         dropEnvironment_->reveal = [this, view](bool inside) {
             if (!view) return;
@@ -138,8 +139,9 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
     view_->setActions(barActions());
     if (auto* window = dynamic_cast<QtPanelWindow*>(&panel_.window())) window->setContent(view_.get());
     if (dropEnvironment_)
-        drops_ = std::make_unique<BarDropWiring>(services_.store.fileContext().fs(), *view_, panel_,
-                                                 [this] { return dropZone(); });
+        drops_ = std::make_unique<BarDropWiring>(
+            services_.store.fileContext().fs(), *view_, panel_, [this] { return dropZone(); },
+            services_.fileManagerDrag);
     motion_ = std::make_unique<BarMotionWiring>(
         BarMotionWiring::Services{services_.scheduler, services_.store, services_.runtime, services_.screens,
                                   services_.backgroundTest},
@@ -386,7 +388,40 @@ std::vector<DockRenderedItem> shownEntries(RuntimeService& runtime, const zavoro
     return RenderedItems::build(dock, editing, sources);
 }
 
+// The runtime model's entries as the bars show them, read afresh for every question.
+class RuntimeDropCatalog final : public DockDynamicDropCatalog {
+public:
+    RuntimeDropCatalog(RuntimeService& runtime, DisplayService& displays, bool backgroundTest)
+        : runtime_(runtime), displays_(displays), backgroundTest_(backgroundTest) {}
+
+    std::optional<std::vector<DockRenderedItem>> shownEntries(const zavorovu::DockConfig& dock,
+                                                              const std::optional<std::string>& display) override {
+        const std::vector<DisplayInfo> displays = displays_.displays();
+        if (display && std::none_of(displays.begin(), displays.end(),
+                                    [&display](const DisplayInfo& info) { return info.id == *display; }))
+            return std::nullopt;
+        return veskadock::shownEntries(runtime_, dock, display.value_or(std::string()), displays, false,
+                                       backgroundTest_);
+    }
+    std::optional<ApplicationInstanceOwner> owner(const platform::RunningApplicationPtr& application) override {
+        return runtime_.applicationInstances().owner(application);
+    }
+    platform::RunningApplicationPtr application(const ApplicationInstanceOwner& owner) override {
+        return runtime_.applicationInstances().application(owner);
+    }
+
+private:
+    RuntimeService& runtime_;
+    DisplayService& displays_;
+    bool backgroundTest_;
+};
+
 }  // namespace
+
+std::shared_ptr<DockDynamicDropCatalog> DockBarContent::dropCatalog(RuntimeService& runtime, DisplayService& displays,
+                                                                    bool backgroundTest) {
+    return std::make_shared<RuntimeDropCatalog>(runtime, displays, backgroundTest);
+}
 
 std::vector<zavorovu::DockItem> DockBarContent::shownItems(RuntimeService& runtime, const zavorovu::DockConfig& dock,
                                                            const DisplayInfo& display,

@@ -98,6 +98,11 @@ struct DockBarServices {
     std::function<zavorovu::DockConfig(const zavorovu::DockConfig&)> presentedDock = nullptr;
     // The pictures of minimized windows; none: their tiles show outlines.
     MinimizedWindowPictures* minimizedPictures = nullptr;
+    // Whether the drag under way comes from the desktop's file manager; none: never.
+    std::function<bool()> fileManagerDrag = nullptr;
+    // What running-application entries stand for when files are dropped on them; none:
+    // such drops are refused.
+    std::shared_ptr<DockDynamicDropCatalog> dropCatalog = nullptr;
 };
 
 // The icon hover of one bar, made and installed by a higher part: the bar hands it the
@@ -155,6 +160,10 @@ public:
     static std::vector<zavorovu::DockItem> shownItems(RuntimeService& runtime, const zavorovu::DockConfig& dock,
                                                       const DisplayInfo& display,
                                                       const std::vector<DisplayInfo>& displays, bool backgroundTest);
+    // What the bars show of running-application entries, read from the runtime model on
+    // the displays as they are when asked.
+    static std::shared_ptr<DockDynamicDropCatalog> dropCatalog(RuntimeService& runtime, DisplayService& displays,
+                                                               bool backgroundTest);
 
     DockBarView& view() const { return *view_; }
     const zavorovu::Uuid& dockID() const { return dock_; }

@@ -157,25 +157,51 @@ bool DockDropStore::isDockArranging(const Uuid& dock) const {
     return session && session->dock == dock;
 }
 
-std::optional<DockDynamicDropSnapshot> DockDynamicDropSnapshot::capture(const DockConfig& dock, const Uuid& source,
-                                                                        const DockItem& receiver,
-                                                                        const std::optional<std::string>& display,
-                                                                        const platform::RunningApplication& instance) {
-    const DockItem* group = findItem(dock, source);
-    if (!group || (group->kind != ItemKind::runningApps && group->kind != ItemKind::spaceApps)) return std::nullopt;
-    if (receiver.kind != ItemKind::app && receiver.kind != ItemKind::finder) return std::nullopt;
-    if (instance.isTerminated()) return std::nullopt;
-    return DockDynamicDropSnapshot{*group,
-                                   receiver,
-                                   display,
-                                   instance.pid(),
-                                   instance.launchDate(),
-                                   instance.bundlePath().value_or(std::string())};
+std::optional<DockDynamicDropSnapshot> DockDynamicDrops::capture(DockDynamicDropCatalog& catalog,
+                                                                 const DockDynamicEntry& entry, const DockConfig& dock,
+                                                                 const std::optional<std::string>& display) {
+    if (!entry.sourceID) return std::nullopt;
+    const DockItem* group = findItem(dock, *entry.sourceID);
+    if (!group || !isGroup(*group)) return std::nullopt;
+    if (entry.item.kind != ItemKind::app && entry.item.kind != ItemKind::finder) return std::nullopt;
+    // The entry as the Dock shows it there now, not as the zone that was dropped on held it.
+    const auto shown = catalog.shownEntries(dock, display);
+    if (!shown) return std::nullopt;
+    const std::string id = DockRenderedItem::entryID(entry.sourceID, entry.item.id);
+    const auto fresh =
+        std::find_if(shown->begin(), shown->end(), [&id](const DockRenderedItem& each) { return each.id == id; });
+    if (fresh == shown->end() || !(fresh->item == entry.item) || fresh->instanceBound != entry.instanceBound)
+        return std::nullopt;
+    DockDynamicDropSnapshot snapshot{*group, fresh->item, display, std::nullopt, 0, std::nullopt, {}};
+    if (!entry.instanceBound) return snapshot;
+    // The instance shown must be the one dropped on: the same handle, not only the same pid.
+    if (!fresh->app || !entry.application) return std::nullopt;
+    const auto owner = catalog.owner(fresh->app);
+    if (!owner || catalog.owner(entry.application) != owner) return std::nullopt;
+    snapshot.owner = owner;
+    snapshot.pid = fresh->app->pid();
+    snapshot.launched = fresh->app->launchDate();
+    snapshot.path = fresh->app->bundlePath().value_or(std::string());
+    return snapshot;
 }
 
-bool DockDynamicDropSnapshot::validates(const DockConfig& dock, const platform::RunningApplication& instance) const {
-    const auto again = capture(dock, source.id, receiver, display, instance);
-    return again && *again == *this;
+bool DockDynamicDrops::validates(DockDynamicDropCatalog* catalog, const DockDynamicDropSnapshot& snapshot,
+                                 const DockConfig& dock) {
+    if (!isGroup(snapshot.source)) return false;
+    if (snapshot.receiver.kind != ItemKind::app && snapshot.receiver.kind != ItemKind::finder) return false;
+    if (snapshot.owner && snapshot.owner->pid != snapshot.pid) return false;
+    const DockItem* group = findItem(dock, snapshot.source.id);
+    if (!group || !(*group == snapshot.source) || !catalog) return false;
+    platform::RunningApplicationPtr application;
+    if (snapshot.owner) {
+        application = catalog->application(*snapshot.owner);
+        if (!application) return false;
+    }
+    const auto again = capture(
+        *catalog,
+        DockDynamicEntry{snapshot.source.id, snapshot.receiver, std::move(application), snapshot.owner.has_value()},
+        dock, snapshot.display);
+    return again && *again == snapshot;
 }
 
 std::optional<DockDropTicket> DockDropStore::admitDockDrop(const DockDropAdmission& a) {
@@ -197,11 +223,17 @@ std::optional<DockDropTicket> DockDropStore::admitDockDrop(const DockDropAdmissi
         const auto session = editSession();
         if (a.manager || (session && session->dock == a.dock && !session->quiet) || !displayAllowed(*dock))
             return std::nullopt;
-        if (!a.dynamicApplication || !a.dynamicSource || !a.dynamicReceiver) return std::nullopt;
-        ticket.dynamic = DockDynamicDropSnapshot::capture(*dock, *a.dynamicSource, *a.dynamicReceiver, a.display,
-                                                          *a.dynamicApplication);
+        if (!a.dynamicSource || !a.dynamicReceiver || (a.dynamicInstanceBound && !a.dynamicApplication))
+            return std::nullopt;
+        const auto catalog = a.catalog.lock();
+        if (!catalog) return std::nullopt;
+        ticket.dynamic = DockDynamicDrops::capture(
+            *catalog,
+            DockDynamicEntry{a.dynamicSource, *a.dynamicReceiver, a.dynamicApplication, a.dynamicInstanceBound}, *dock,
+            a.display);
         if (!ticket.dynamic) return std::nullopt;
-        ticket.dynamicApplication = a.dynamicApplication;
+        ticket.catalog = a.catalog;
+        if (ticket.dynamic->owner) ticket.dynamicApplication = a.dynamicApplication;
         ticket.dynamicSource = a.dynamicSource;
         ticket.pin = false;
         return ticket;
@@ -230,8 +262,7 @@ bool DockDropStore::acceptsDockDrop(const DockDropTicket& ticket) const {
     const bool edited = session && session->dock == ticket.dock;
     if (dynamic) {
         if (ticket.pin || ticket.manager || (edited && !session->quiet)) return false;
-        return ticket.dynamicApplication && ticket.dynamic &&
-               ticket.dynamic->validates(*dock, *ticket.dynamicApplication);
+        return ticket.dynamic && DockDynamicDrops::validates(ticket.catalog.lock().get(), *ticket.dynamic, *dock);
     }
     if (ticket.receiver) {
         // The receiver as it was admitted, in every field; the user's arranging refuses it,
@@ -341,10 +372,12 @@ std::optional<DockDropTicket> ItemDrop::fileTicket() const {
         if (!dock()) return std::nullopt;
         // The instance the entry stands for, captured now: a drop never reaches another.
         platform::RunningApplicationPtr application = dynamicEntry->application;
-        if (!application || application->isTerminated()) return std::nullopt;
+        if (dynamicEntry->instanceBound && (!application || application->isTerminated())) return std::nullopt;
         admission.dynamicApplication = std::move(application);
         admission.dynamicSource = dynamicEntry->sourceID;
         admission.dynamicReceiver = dynamicEntry->item;
+        admission.dynamicInstanceBound = dynamicEntry->instanceBound;
+        admission.catalog = environment_->catalog;
     }
     return environment_->store.admitDockDrop(admission);
 }

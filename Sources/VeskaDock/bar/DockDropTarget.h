@@ -11,6 +11,8 @@
 #include "Platform/Modifiers.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/bar/DockBarRules.h"
+#include "VeskaDock/runtime/ApplicationInstances.h"
+#include "VeskaDock/strip/DockRenderedItem.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
 #include "ZavoRovu/foundation/Uuid.h"
 #include "ZavoRovu/model/AppConfig.h"
@@ -83,32 +85,65 @@ struct DockEditDragPayload {
     friend bool operator==(const DockEditDragPayload&, const DockEditDragPayload&) = default;
 };
 
-// One admitted drop on a Dock. `pin`: the files become items before `before` (at the end
-// without it); else `before` is the item that receives them.
+// A dynamic entry as a drop zone sees it: the group item that produced it, its item, and
+// the instance it is bound to (when it is bound to one).
+struct DockDynamicEntry {
+    std::optional<zavorovu::Uuid> sourceID;
+    zavorovu::DockItem item;
+    platform::RunningApplicationPtr application;
+    bool instanceBound = false;
+};
+
 // What a drop on a running-application entry stood for when it was admitted: the group
-// item that showed the entry, as it stood, the entry's own item, the display, and the one
-// run of the process (pid, start time, entry path). Equal in every field or not at all.
+// item that showed the entry, as it stood, the entry's own item, the display, and for an
+// entry bound to an instance that instance's handle in the runtime's index and the one run
+// of its process (pid, start time, entry path). Equal in every field or not at all.
 struct DockDynamicDropSnapshot {
     zavorovu::DockItem source;
     zavorovu::DockItem receiver;
     std::optional<std::string> display;
+    std::optional<ApplicationInstanceOwner> owner;
     std::int32_t pid = 0;
     std::optional<platform::RunningApplication::Date> launched;
     std::string path;
 
     friend bool operator==(const DockDynamicDropSnapshot&, const DockDynamicDropSnapshot&) = default;
-
-    // None when the Dock holds no group of that id, the kinds do not fit (a group of running
-    // applications, an application or file-manager entry) or the instance has ended.
-    static std::optional<DockDynamicDropSnapshot> capture(const zavorovu::DockConfig& dock,
-                                                          const zavorovu::Uuid& source,
-                                                          const zavorovu::DockItem& receiver,
-                                                          const std::optional<std::string>& display,
-                                                          const platform::RunningApplication& instance);
-    // The drop still stands for what it did: captured again now, all the same. An edit of
-    // the group (any field), its removal, or another run of the process ends it.
-    bool validates(const zavorovu::DockConfig& dock, const platform::RunningApplication& instance) const;
 };
+
+// What the runtime model shows of running-application entries, as drops read it. Main
+// thread.
+class DockDynamicDropCatalog {
+public:
+    virtual ~DockDynamicDropCatalog() = default;
+    // The entries the Dock shows on the display (an identity; none: on no screen) now,
+    // outside editing; none when no connected display has that identity.
+    virtual std::optional<std::vector<DockRenderedItem>> shownEntries(const zavorovu::DockConfig& dock,
+                                                                      const std::optional<std::string>& display) = 0;
+    // The handle of a live application the runtime's index lists; none for another.
+    virtual std::optional<ApplicationInstanceOwner> owner(const platform::RunningApplicationPtr& application) = 0;
+    // The live application a handle names; null once it ended.
+    virtual platform::RunningApplicationPtr application(const ApplicationInstanceOwner& owner) = 0;
+};
+
+namespace DockDynamicDrops {
+
+// What a drop on `entry` of `dock` on `display` stands for, read from the entries the Dock
+// shows there now: none when its group is no group of running applications on the Dock,
+// the entry takes no files, the Dock does not show it there as it was, or, bound to an
+// instance, the instance shown is not the one dropped on.
+std::optional<DockDynamicDropSnapshot> capture(DockDynamicDropCatalog& catalog, const DockDynamicEntry& entry,
+                                               const zavorovu::DockConfig& dock,
+                                               const std::optional<std::string>& display);
+// The drop still stands for what it did: its group as it stood, and captured again now, all
+// the same. An edit of the group (any field), its removal, the entry leaving the display or
+// its instance, another run of the process, or a catalog that is gone ends it.
+bool validates(DockDynamicDropCatalog* catalog, const DockDynamicDropSnapshot& snapshot,
+               const zavorovu::DockConfig& dock);
+
+}  // namespace DockDynamicDrops
+
+// One admitted drop on a Dock. `pin`: the files become items before `before` (at the end
+// without it); else `before` is the item that receives them.
 
 struct DockDropTicket {
     zavorovu::Uuid dock;
@@ -122,8 +157,10 @@ struct DockDropTicket {
     // The running instance a dynamic entry stood for at admission.
     platform::RunningApplicationPtr dynamicApplication;
     std::optional<zavorovu::Uuid> dynamicSource;
-    // What that entry stood for then; re-checked at every step of the drop.
+    // What that entry stood for then; re-checked at every step of the drop against the
+    // catalog that read it.
     std::optional<DockDynamicDropSnapshot> dynamic;
+    std::weak_ptr<DockDynamicDropCatalog> catalog;
     zavorovu::FolderDropOperation operation = zavorovu::FolderDropOperation::move;
     bool automaticOperation = true;
     bool insertion = false;
@@ -138,8 +175,11 @@ struct DockDropAdmission {
     std::optional<std::string> display;
     platform::RunningApplicationPtr dynamicApplication;
     std::optional<zavorovu::Uuid> dynamicSource;
-    // The entry's own item.
+    // The entry's own item, and whether it is bound to the instance.
     std::optional<zavorovu::DockItem> dynamicReceiver;
+    bool dynamicInstanceBound = true;
+    // Where a running-application entry is read; gone: such a drop is refused.
+    std::weak_ptr<DockDynamicDropCatalog> catalog;
     FolderOperationChoice operation;
     bool insertion = false;
 };
@@ -265,6 +305,8 @@ struct DockDropEnvironment {
     std::function<void()> expand;
     // The item of this Dock being dragged inside it; set to none on a drop.
     std::function<void()> clearDragging;
+    // What running-application entries stand for; none: drops on them are refused.
+    std::weak_ptr<DockDynamicDropCatalog> catalog = {};
 };
 
 // One drop zone of a Dock: the whole Dock (`before` none), a slot on or before an item,
@@ -280,14 +322,7 @@ public:
     bool dispatchFileActions = true;
     std::optional<zavorovu::Uuid> reorderBeforeDock;
     std::optional<std::string> displayID;
-    // A dynamic entry: the group item that produced it, its item, and the instance it is
-    // bound to (when it is bound to one).
-    struct DynamicEntry {
-        std::optional<zavorovu::Uuid> sourceID;
-        zavorovu::DockItem item;
-        platform::RunningApplicationPtr application;
-        bool instanceBound = false;
-    };
+    using DynamicEntry = DockDynamicEntry;
     std::optional<DynamicEntry> dynamicEntry;
     bool insertion = false;
     std::optional<zavorovu::FolderDropOperation> resolvedFolderOperation;

@@ -94,8 +94,13 @@ bool StoreDockDrops::deliverFiles(const std::vector<std::string>& paths, const D
         return !(store_.config() == before);
     }
     std::optional<std::string> application;
-    if (ticket.dynamicApplication) {
+    if (ticket.dynamic && ticket.dynamic->owner && ticket.dynamicApplication) {
         return deliverToInstance(paths, ticket);
+    } else if (ticket.dynamic) {
+        // An entry of no one instance: its application takes them, as its item would.
+        if (ticket.dynamic->receiver.kind == ItemKind::app)
+            return deliverToApplication(paths, ticket.dynamic->receiver, ticket);
+        application = this->application(ticket.dynamic->receiver);
     } else if (ticket.before) {
         for (const zavorovu::DockConfig& dock : store_.config().docks)
             if (dock.id == ticket.dock)

@@ -23,6 +23,7 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/linux/FreedesktopIcons.h"
 #include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/X11DragSources.h"
 #include "Platform/linux/XcbConnection.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/bar/PaintingThreads.h"
@@ -263,6 +264,11 @@ int runApplication(int argc, char** argv) {
                 named = std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
                                     static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
             return OpenboxSwitcherTakeover::configFile(named, launch.variable("DISPLAY").value_or(""));
+        },
+        // Where a drag over a Dock comes from, as the X server names its source.
+        [x11 = x11Desktop.get()]() -> std::optional<platform::DragSource> {
+            if (!x11) return std::nullopt;
+            return x11->dragSources().current();
         }});
     AppDelegate& delegate = composition.delegate();
     urlTarget = &delegate;

@@ -158,6 +158,7 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
             return desktopIcons(backgroundTest);
         });
     coordinators_->setHomeFolder(environment.launch.homeFolder());
+    coordinators_->setDragSource(inputs.dragSource);
     // Files dropped on a Dock's Trash go to the user's home Trash.
     coordinators_->setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
         return trash(path).outcome == DirectUninstall::TrashOutcome::moved;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/DragSources.h"
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/hover/DockFrameTrace.h"
 #include "VeskaDock/hover/MinimizedWindowThumbnails.h"
@@ -68,6 +69,9 @@ public:
         // The settings file of the running openbox, whose Alt+Tab the switcher can take
         // over; none: no takeover.
         std::function<std::optional<std::string>()> openboxConfig = {};
+        // Where the drag under way comes from; none: nowhere known, as a drag from no file
+        // manager.
+        std::function<std::optional<platform::DragSource>()> dragSource = {};
     };
 
     explicit ApplicationComposition(Inputs inputs);

@@ -315,7 +315,8 @@ DockBarServices withMinimizedPictures(DockBarServices bars, MinimizedWindowPictu
 
 // What every bar is given.
 DockBarServices barServices(const DockCoordinatorFactory::Services& services, IconCache* icons, BarActions& actions,
-                            std::function<void(const nlohmann::json&)> frameTrace) {
+                            std::function<void(const nlohmann::json&)> frameTrace,
+                            std::function<std::optional<platform::DragSource>()> dragSource) {
     platform::Platform& platform = services.platform;
     DockBarServices bars{services.scheduler,
                          platform.appearance(),
@@ -331,6 +332,15 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
     bars.itemDrag = runItemDrag;
     bars.frameClock = &platform.frameClock();
     bars.frameTrace = std::move(frameTrace);
+    bars.dropCatalog = DockBarContent::dropCatalog(services.runtime, services.displays, services.backgroundTest);
+    // The desktop's file manager, as its MIME associations name it at the drag.
+    bars.fileManagerDrag = [source = std::move(dragSource)] {
+        const auto from = source ? source() : std::nullopt;
+        if (!from || from->entry.empty()) return false;
+        const auto manager =
+            platform::x11::defaultFileManager(platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable));
+        return manager && manager->id == from->entry;
+    };
     return bars;
 }
 
@@ -739,7 +749,8 @@ public:
                            const DockWindowsFactory::Log& log,
                            const std::function<void(const nlohmann::json&)>& frameTrace,
                            const StackBrowsers::ApplicationsFor& applicationsFor, WindowPreviewController* previews,
-                           MinimizedWindowPictures* minimizedPictures)
+                           MinimizedWindowPictures* minimizedPictures,
+                           const std::function<std::optional<platform::DragSource>()>& dragSource)
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
@@ -782,11 +793,11 @@ public:
                                       }},
                   newWindows_)),
           bars_(withMinimizedPictures(
-              withNewWindows(
-                  withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace),
-                                            barMenus_, itemMenus_, services, overflow_),
-                                  services, [this] { return visibleDockFrames(); }),
-                  newWindows_.openings),
+              withNewWindows(withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace,
+                                                                   dragSource),
+                                                       barMenus_, itemMenus_, services, overflow_),
+                                             services, [this] { return visibleDockFrames(); }),
+                             newWindows_.openings),
               minimizedPictures)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
@@ -934,6 +945,8 @@ public:
         note(!bars_.menuAnchor, "bar.menuAnchor");
         note(!bars_.itemMenuAnchor, "bar.itemMenuAnchor");
         note(!bars_.openNewWindow, "bar.openNewWindow");
+        note(!bars_.fileManagerDrag, "bar.fileManagerDrag");
+        note(!bars_.dropCatalog, "bar.dropCatalog");
         const ItemMenus::Services& items = itemMenus_.services();
         note(!items.bundleIdentifierAt || !items.profileRead || !items.openBrowserWindow, "itemMenus.browserRows");
         note(!stacks_.applicationRows(), "stacks.applicationRows");
@@ -1027,7 +1040,7 @@ private:
 std::unique_ptr<DockCoordination> DockWindowsFactory::make(const Services& services) {
     return std::make_unique<CoordinatedDockWindows>(services, displayReview_, bundleInfo_, files_, makeIcons_,
                                                     homeFolder_, trash_, trashFolder_, log_, frameTrace_,
-                                                    applicationsFor_, previews_, minimizedPictures_);
+                                                    applicationsFor_, previews_, minimizedPictures_, dragSource_);
 }
 
 }  // namespace veskadock

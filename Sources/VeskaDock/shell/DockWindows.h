@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/DragSources.h"
 #include "Platform/IconProvider.h"
 #include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/shell/ShellServices.h"
@@ -59,6 +60,9 @@ public:
     // The window previews of hovered applications; none: the Docks show none.
     void setWindowPreviews(WindowPreviewController* previews) { previews_ = previews; }
 
+    // Where the drag under way comes from; none: from no file manager.
+    void setDragSource(std::function<std::optional<platform::DragSource>()> source) { dragSource_ = std::move(source); }
+
     std::unique_ptr<DockCoordination> make(const Services& services) override;
 
     // The label of the queue that prepares the bars' application pictures.
@@ -77,6 +81,7 @@ private:
     MinimizedWindowPictures* minimizedPictures_ = nullptr;
     std::function<std::vector<std::string>(const std::string&)> applicationsFor_;
     WindowPreviewController* previews_ = nullptr;
+    std::function<std::optional<platform::DragSource>()> dragSource_;
 };
 
 }  // namespace veskadock

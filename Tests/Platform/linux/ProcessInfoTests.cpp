@@ -15,6 +15,17 @@
 namespace platform::x11 {
 namespace {
 
+// A read that fails after the open, as one of an ended process's files does, is nothing
+// read, never an exception out of the reading (it once ended the application).
+TEST(ProcessInfo, AFileWhoseReadFailsAfterItsOpenReadsAsNothing) {
+    QTemporaryDir folder;
+    EXPECT_EQ(readProcFile(folder.path().toStdString()), std::nullopt) << "a folder opens, and its read fails";
+    EXPECT_EQ(readProcFile(folder.path().toStdString() + "/missing"), std::nullopt);
+    const auto own = readProcFile("/proc/self/stat");
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(parseProcessStat(*own).has_value());
+}
+
 TEST(ProcessInfo, ReadsTheBootTime) {
     EXPECT_EQ(process::bootTimeFromStat("cpu  1 2 3\ncpu0 1 2 3\nintr 5\nctxt 9\nbtime 1767225600\nprocesses 12\n"),
               1767225600);

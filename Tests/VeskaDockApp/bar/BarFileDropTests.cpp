@@ -246,6 +246,7 @@ TEST(BarFileDrop, OfferedOperations) {
         unsigned allowed;
         bool forced, finder;
         DragOperation offered;
+        bool folder = false;
     } cases[] = {
         // A pin copies, as the drop onto the Dock says: the source keeps its files.
         {Action::pin, copyOp | moveOp | linkOp, false, false, DragOperation::copy},
@@ -260,9 +261,15 @@ TEST(BarFileDrop, OfferedOperations) {
         {Action::alias, copyOp | linkOp, false, true, DragOperation::link},
         {Action::trash, moveOp, false, false, DragOperation::move},
         {Action::eject, linkOp, false, false, DragOperation::link},
+        // The file manager offering only a copy still moves its files into a folder: the
+        // Dock moves them itself; anyone else's copy is no move.
+        {Action::move, copyOp, false, true, DragOperation::copy, true},
+        {Action::move, copyOp | moveOp, false, true, DragOperation::move, true},
+        {Action::move, copyOp, false, false, DragOperation::none, true},
+        {Action::move, copyOp, false, true, DragOperation::none, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BarFileDrop::offered(DockDropPreview{c.action, false}, c.allowed, c.forced, c.finder), c.offered)
+        EXPECT_EQ(BarFileDrop::offered(DockDropPreview{c.action, c.folder}, c.allowed, c.forced, c.finder), c.offered)
             << int(c.action) << " " << c.allowed;
 }
 

@@ -10,6 +10,7 @@
 
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
+#include "VeskaDockApp/bar/FakeDropCatalog.h"
 #include "VeskaDockApp/runtime/FakeApplication.h"
 #include "ZavoRovu/model/AppConfig.h"
 
@@ -107,6 +108,7 @@ protected:
         environment->hover = &hover;
         environment->reveal = [this](bool shown) { reveals.push_back(shown); };
         environment->expand = [this] { ++expansions; };
+        environment->catalog = catalog;
     }
 
     DockItem newItem(ItemKind kind, std::string target) {
@@ -129,6 +131,7 @@ protected:
         DockItem entry = newItem(ItemKind::app, "/apps/viewer.desktop");
         drop.before = entry.id;
         drop.dynamicEntry = ItemDrop::DynamicEntry{item(5).id, entry, application, bound};
+        catalog->shown = {{item(5).id, entry, application, bound}};
         return drop;
     }
 
@@ -150,6 +153,7 @@ protected:
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     FakeDropStore store;
     DockFileDropHover hover;
+    std::shared_ptr<testing::FakeDropCatalog> catalog = std::make_shared<testing::FakeDropCatalog>();
     std::shared_ptr<DockDropEnvironment> environment;
     ModifierFlags modifiers{};
     std::vector<bool> reveals;
@@ -397,6 +401,7 @@ TEST_F(DockDropTargetTest, ATicketNoLongerStandsOnceWhatItWasAdmittedUnderChange
     auto application = testing::fakeApplication(42, "/apps/viewer.desktop");
     ItemDrop drop = dynamicZone(true, false);
     drop.dynamicEntry->application = application;
+    catalog->shown.at(0).application = application;
     const auto ticket = drop.fileTicket();
     ASSERT_TRUE(ticket);
     EXPECT_TRUE(store.acceptsDockDrop(*ticket)) << "the entry's own item is not configured";
@@ -412,6 +417,7 @@ TEST_F(DockDropTargetTest, ATicketNoLongerStandsOnceWhatItWasAdmittedUnderChange
     EXPECT_EQ(ticket->dynamic->pid, 42);
     EXPECT_EQ(ticket->dynamic->launched, application->launchDate());
     EXPECT_EQ(ticket->dynamic->path, "/apps/viewer.desktop");
+    EXPECT_EQ(ticket->dynamic->owner, catalog->owner(application)) << "that instance's handle";
     // The group edited in any field, or gone, ends the drop; as it was, it stands again.
     const auto asAdmitted = store.configuration;
     store.configuration.docks[0].items[5].name = "Open Now";
@@ -421,9 +427,10 @@ TEST_F(DockDropTargetTest, ATicketNoLongerStandsOnceWhatItWasAdmittedUnderChange
     store.configuration.docks[0].items[5].kind = ItemKind::folder;
     EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "the group is no group of running applications";
     store.configuration = asAdmitted;
-    DockDropTicket another = *ticket;
-    another.dynamicApplication = testing::fakeApplication(42, "/apps/viewer.desktop", 9);
-    EXPECT_FALSE(store.acceptsDockDrop(another)) << "another run under the same pid";
+    catalog->shown.at(0).application = testing::fakeApplication(42, "/apps/viewer.desktop", 9);
+    EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "another run under the same pid";
+    catalog->shown.at(0).application = application;
+    EXPECT_TRUE(store.acceptsDockDrop(*ticket));
     application->terminated = true;
     EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "the instance ended";
 }
@@ -463,6 +470,60 @@ TEST_F(DockDropTargetTest, ADynamicEntryIsAdmittedOnlyOnAShownDockOutsideTheUser
         store.session.reset();
         store.hidden.clear();
     }
+}
+
+// A drop on a running-application entry stands for the entry as the Dock shows it on its
+// display at the drop, read from the runtime's entries rather than from the zone dropped
+// on: an entry not shown there, shown otherwise or for another instance gives no drop, nor
+// does a runtime that is gone.
+TEST_F(DockDropTargetTest, ADynamicDropIsReadFromTheEntriesTheDockShowsNow) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool admitted;
+    };
+    const std::vector<Case> cases = {
+        {"as shown", [] {}, true},
+        {"shown on its display",
+         [this] {
+             catalog->displays = {"DISPLAY-1", "DISPLAY-2"};
+         },
+         true},
+        {"its display is not connected", [this] { catalog->displays = {"DISPLAY-2"}; }, false},
+        {"no longer shown", [this] { catalog->shown.clear(); }, false},
+        {"shown under another name", [this] { catalog->shown.at(0).item.name = "Viewer 2"; }, false},
+        {"shown for no one instance", [this] { catalog->shown.at(0).instanceBound = false; }, false},
+        {"shown for another instance",
+         [this] { catalog->shown.at(0).application = testing::fakeApplication(43, "/apps/viewer.desktop"); }, false},
+        {"the runtime is gone", [this] { environment->catalog.reset(); }, false},
+    };
+    for (const Case& c : cases) {
+        ItemDrop drop = dynamicZone(true, false);
+        drop.displayID = "DISPLAY-1";
+        c.change();
+        EXPECT_EQ(drop.fileTicket().has_value(), c.admitted) << c.name;
+        catalog->displays.clear();
+        environment->catalog = catalog;
+    }
+
+    // An entry of no one instance names no process, and stands while its group shows it.
+    ItemDrop unbound = dynamicZone(false, false);
+    unbound.dynamicEntry->application = nullptr;
+    catalog->shown.at(0).application = nullptr;
+    const auto ticket = unbound.fileTicket();
+    ASSERT_TRUE(ticket);
+    EXPECT_FALSE(ticket->dynamic->owner);
+    EXPECT_FALSE(ticket->dynamicApplication);
+    EXPECT_TRUE(store.acceptsDockDrop(*ticket));
+    catalog->shown.clear();
+    EXPECT_FALSE(store.acceptsDockDrop(*ticket)) << "the entry left its group";
+
+    // A snapshot whose handle and process name different pids never stands.
+    auto bound = dynamicZone(true, false).fileTicket();
+    ASSERT_TRUE(bound);
+    EXPECT_TRUE(store.acceptsDockDrop(*bound));
+    bound->dynamic->pid = 41;
+    EXPECT_FALSE(store.acceptsDockDrop(*bound));
 }
 
 TEST_F(DockDropTargetTest, FileDropsAreDeliveredLaterOnlyWhileTheirTicketStands) {

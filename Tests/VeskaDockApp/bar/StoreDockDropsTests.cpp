@@ -19,6 +19,7 @@
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/FileTransferState.h"
 #include "VeskaDockApp/activation/WindowActionsTestSupport.h"
+#include "VeskaDockApp/bar/FakeDropCatalog.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/fileops/FileOperationTexts.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -63,6 +64,7 @@ protected:
                                                                           &desktop.applicationBus()});
         environment = std::make_shared<DockDropEnvironment>(
             DockDropEnvironment{*drops, scheduler, false, [this] { return modifiers; }, nullptr, {}, {}, {}});
+        environment->catalog = catalog;
     }
 
     // An executable file of that name.
@@ -94,8 +96,10 @@ protected:
         ticket.pin = false;
         const DockItem receiver(ItemKind::app, instance->localizedName(), instance->bundlePath().value_or(""),
                                 ItemsMode::separate, uuids);
-        ticket.dynamic =
-            DockDynamicDropSnapshot::capture(dock(1), dock(1).items.at(0).id, receiver, std::nullopt, *instance);
+        catalog->shown.push_back({dock(1).items.at(0).id, receiver, instance, true});
+        ticket.dynamic = DockDynamicDrops::capture(
+            *catalog, DockDynamicEntry{dock(1).items.at(0).id, receiver, instance, true}, dock(1), std::nullopt);
+        ticket.catalog = catalog;
         ticket.dynamicApplication = std::move(instance);
         ticket.dynamicSource = dock(1).items.at(0).id;
         ticket.editRevision = store->editing().dockEditRevision();
@@ -127,6 +131,8 @@ protected:
     std::unique_ptr<WindowActions> windows;
     std::unique_ptr<NativeCellActivation> activation;
     std::unique_ptr<StoreDockDrops> drops;
+    std::shared_ptr<veskadock::testing::FakeDropCatalog> catalog =
+        std::make_shared<veskadock::testing::FakeDropCatalog>();
     std::shared_ptr<DockDropEnvironment> environment;
     platform::ModifierFlags modifiers{};
 };
@@ -606,6 +612,63 @@ TEST_F(StoreDockDropsTest, ANameWithSpacesReachesTheApplicationWhole) {
         ASSERT_EQ(opened.size(), launched + 1);
         EXPECT_EQ(opened.back().argument, entry + joined);
     }
+}
+
+// An application item whose target starts with "~" is found in the home folder: its
+// entry's types decide whether a drag over it is taken, as for the same entry named whole,
+// and a program named directly takes any file.
+TEST_F(StoreDockDropsTest, AnApplicationUnderTheHomeFolderTakesADragByItsTypes) {
+    write("typed.desktop",
+          "[Desktop Entry]\nType=Application\nName=Typed\nMimeType=text/plain;\nExec=" + path("viewer") + " %F\n");
+    write("notes.txt", "text\n");
+    write("picture.png", "\x89PNG\r\n\x1a\n");
+    const std::vector<std::string> notes{path("notes.txt")}, picture{path("picture.png")};
+    struct Case {
+        const char* what;
+        std::string target;
+        std::vector<std::string> files;
+        bool opens;
+    } cases[] = {
+        {"an entry under ~ takes its type", "~/typed.desktop", notes, true},
+        {"not another type", "~/typed.desktop", picture, false},
+        {"the same entry named whole", path("typed.desktop"), notes, true},
+        {"a program under ~ takes any file", "~/viewer", picture, true},
+        {"~ alone names no application", "~", notes, false},
+        {"a relative target names none", "typed.desktop", notes, false},
+    };
+    for (const Case& c : cases) {
+        const DockItem item(ItemKind::app, "Typed", c.target, ItemsMode::separate, uuids);
+        EXPECT_EQ(BarDropWiring::itemOpens(*drops, fileSystem, item, c.files), c.opens) << c.what;
+    }
+}
+
+// An entry of a group that stands for no one instance names no process: its files go to
+// its application as its item's would, on the entry's command line.
+TEST_F(StoreDockDropsTest, AnEntryOfNoOneInstanceHandsFilesToItsApplication) {
+    secondDock({DockItem(ItemKind::runningApps, "Running", "", ItemsMode::separate, uuids)});
+    const zavorovu::Uuid group = dock(1).items.at(0).id;
+    const DockItem receiver(ItemKind::app, "Viewer", application, ItemsMode::separate, uuids);
+    catalog->shown.push_back({group, receiver, nullptr, false});
+    DockDropTicket ticket;
+    ticket.dock = dock(1).id;
+    ticket.before = receiver.id;
+    ticket.pin = false;
+    ticket.editRevision = store->editing().dockEditRevision();
+    ticket.dynamicSource = group;
+    ticket.dynamic =
+        DockDynamicDrops::capture(*catalog, DockDynamicEntry{group, receiver, nullptr, false}, dock(1), std::nullopt);
+    ticket.catalog = catalog;
+    ASSERT_TRUE(ticket.dynamic);
+    EXPECT_FALSE(ticket.dynamic->owner);
+    ASSERT_TRUE(drops->acceptsDockDrop(ticket));
+    write("a.txt", "a");
+    const std::size_t launched = desktop.calls().callsTo("Workspace", "openFiles").size();
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt")}, ticket));
+    const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
+    ASSERT_EQ(opened.size(), launched + 1);
+    EXPECT_EQ(opened.back().argument, application + " " + path("a.txt"));
+    catalog->shown.clear();
+    EXPECT_FALSE(drops->acceptsDockDrop(ticket)) << "the entry left its group";
 }
 
 // An application started on the session bus gets dropped files through its running

@@ -7,6 +7,7 @@
 #include "VeskaDock/bar/StoreDockDrops.h"
 #include "VeskaDock/editing/DockEditPresentation.h"
 #include "VeskaDockApp/activation/WindowActionsTestSupport.h"
+#include "VeskaDockApp/bar/FakeDropCatalog.h"
 
 namespace veskadock::test {
 namespace {
@@ -212,6 +213,7 @@ TEST_F(DockCoordinatorTest, AChangeOfTheRunningApplicationsEndsTheDropsOfAnInsta
     const platform::RunningApplicationPtr mail = instance("Mail"), notes = instance("Notes");
     scheduler.runPending();
     // A drop on each instance, its files not yet read.
+    const auto catalog = std::make_shared<veskadock::testing::FakeDropCatalog>();
     std::vector<std::string> answers;
     const auto read = [&](const platform::RunningApplicationPtr& application, std::string name) {
         DockDropTicket ticket;
@@ -220,8 +222,11 @@ TEST_F(DockCoordinatorTest, AChangeOfTheRunningApplicationsEndsTheDropsOfAnInsta
         ticket.dynamicSource = store->config().docks[0].items.back().id;
         const zavorovu::DockItem receiver(zavorovu::ItemKind::app, name, application->bundlePath().value_or(""),
                                           zavorovu::ItemsMode::separate, uuids);
-        ticket.dynamic = DockDynamicDropSnapshot::capture(store->config().docks[0], *ticket.dynamicSource, receiver,
-                                                          std::nullopt, *application);
+        catalog->shown.push_back({*ticket.dynamicSource, receiver, application, true});
+        ticket.dynamic =
+            DockDynamicDrops::capture(*catalog, DockDynamicEntry{ticket.dynamicSource, receiver, application, true},
+                                      store->config().docks[0], std::nullopt);
+        ticket.catalog = catalog;
         ticket.pin = false;
         ticket.editRevision = store->editing().dockEditRevision();
         ASSERT_TRUE(drops.acceptsDockDrop(ticket));
