@@ -115,12 +115,14 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     // Site icons of link items, from launch on; a background test never reaches out.
     services_.startSiteIconRefresh = [this, &environment](DockStore& store) {
         store.sweepIcons();
-        if (!httpClient_) httpClient_ = std::make_unique<QtHttpClient>(desktopTls());
+        // The client reads every certificate of the system: made at the first download,
+        // never at launch, where it would hold back the first window.
         SiteIconRefresh::Loader loader =
-            [scheduler = &environment.scheduler, client = httpClient_.get(),
+            [this, scheduler = &environment.scheduler,
              background = environment.mode().backgroundTest()](std::string url) -> platform::Task<std::string> {
             if (background) return refusedDownload();
-            return DockStore::downloadImage(*scheduler, *client, std::move(url));
+            if (!httpClient_) httpClient_ = std::make_unique<QtHttpClient>(desktopTls());
+            return DockStore::downloadImage(*scheduler, *httpClient_, std::move(url));
         };
         siteIcons_ = std::make_shared<SiteIconRefresh>(
             store, environment.scheduler, [clock = &environment.clock] { return clock->now(); }, std::move(loader));
