@@ -10,6 +10,7 @@
 
 #include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/DBusApplicationBus.h"
+#include "Platform/linux/DBusMenuBar.h"
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/LinuxPermissions.h"
 #include "Platform/linux/LogindSleepWake.h"
@@ -72,6 +73,8 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     // Without a session bus every call is refused and the launchers go the other way.
     applicationBus_ = std::make_unique<DBusApplicationBus>(QDBusConnection::sessionBus(), *entries_);
     offscreenContents_ = std::make_unique<X11OffscreenContents>(*clients_);
+    // The menus applications export on the session bus; without one none is found.
+    menuBar_ = std::make_unique<DBusMenuBar>(QDBusConnection::sessionBus(), *clients_);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -93,12 +96,14 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .responsiveness = responsiveness_.get(),
         .applicationBus = applicationBus_.get(),
         .offscreenContents = offscreenContents_.get(),
+        .menuBar = menuBar_.get(),
     });
 }
 
 X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
+    menuBar_.reset();
     offscreenContents_.reset();
     applicationBus_.reset();
     responsiveness_.reset();

@@ -33,6 +33,7 @@ class X11WindowReservation;
 class X11ReservableWindows;
 class X11Responsiveness;
 class DBusApplicationBus;
+class DBusMenuBar;
 class X11OffscreenContents;
 class XcbConnection;
 
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<X11Responsiveness> responsiveness_;
     std::unique_ptr<DBusApplicationBus> applicationBus_;
     std::unique_ptr<X11OffscreenContents> offscreenContents_;
+    std::unique_ptr<DBusMenuBar> menuBar_;
     std::unique_ptr<Platform> platform_;
 };
 
