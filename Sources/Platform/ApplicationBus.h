@@ -63,6 +63,8 @@ public:
                       std::optional<Instance> owner, OpenReplied replied) = 0;
     // org.freedesktop.FileManager1.ShowFolders with the folders' file URIs.
     virtual void showFolders(const std::vector<std::string>& folderURIs, Replied replied) = 0;
+    // org.freedesktop.FileManager1.ShowItems: the items' folders, each item selected.
+    virtual void showItems(const std::vector<std::string>& itemURIs, Replied replied) = 0;
 };
 
 }  // namespace platform

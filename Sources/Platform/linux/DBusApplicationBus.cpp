@@ -171,4 +171,14 @@ void DBusApplicationBus::showFolders(const std::vector<std::string>& folderURIs,
     call(message, std::move(replied));
 }
 
+void DBusApplicationBus::showItems(const std::vector<std::string>& itemURIs, Replied replied) {
+    QStringList uris;
+    for (const std::string& uri : itemURIs) uris << QString::fromStdString(uri);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QString::fromLatin1(fileManagerService), QString::fromLatin1(fileManagerPath),
+                                       QString::fromLatin1(fileManagerService), QStringLiteral("ShowItems"));
+    message << uris << QString();
+    call(message, std::move(replied));
+}
+
 }  // namespace platform::x11

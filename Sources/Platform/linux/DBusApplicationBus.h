@@ -46,6 +46,7 @@ public:
     void open(const std::string& applicationPath, const std::vector<std::string>& uris, std::optional<Instance> owner,
               OpenReplied replied) override;
     void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
+    void showItems(const std::vector<std::string>& itemURIs, Replied replied) override;
 
 private:
     void call(const QDBusMessage& message, Replied replied);

@@ -61,4 +61,11 @@ void SimApplicationBus::showFolders(const std::vector<std::string>& folderURIs, 
     reply(fileManager_, std::move(replied));
 }
 
+void SimApplicationBus::showItems(const std::vector<std::string>& itemURIs, Replied replied) {
+    std::string uris;
+    for (const std::string& uri : itemURIs) uris += (uris.empty() ? "" : "\n") + uri;
+    calls_.record("ApplicationBus", "showItems", uris);
+    reply(fileManager_, std::move(replied));
+}
+
 }  // namespace platform::sim

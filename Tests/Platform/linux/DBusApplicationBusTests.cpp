@@ -338,5 +338,20 @@ TEST_F(DBusApplicationBusTest, ShowFoldersCarriesTheFolderURIsToTheFileManager) 
     EXPECT_EQ(files.calls().size(), 1u);
 }
 
+// ShowItems, which selects each item in its folder, goes the same way as ShowFolders.
+TEST_F(DBusApplicationBusTest, ShowItemsCarriesTheItemURIsToTheFileManager) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    Recorder files;
+    QDBusConnection connection = serve("org.freedesktop.FileManager1", files);
+    DBusApplicationBus applications(bus.connect("ours"), *entries);
+    EXPECT_EQ(ask([&](auto replied) { applications.showItems({"file:///tmp/notes.txt"}, replied); }), Reply::taken);
+    const auto calls = files.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].member, "ShowItems");
+    EXPECT_EQ(calls[0].signature, "ass");
+    ASSERT_EQ(calls[0].arguments.size(), 2);
+    EXPECT_EQ(calls[0].arguments[0].toStringList(), QStringList{"file:///tmp/notes.txt"});
+}
+
 }  // namespace
 }  // namespace platform::x11
