@@ -297,4 +297,18 @@ platform::Task<WindowActionResult> performCommand(AppMenuServices services, plat
     co_return result;
 }
 
+platform::Task<WindowActionResult> newFileManagerWindow(AppMenuServices services, platform::SerialQueue& queue,
+                                                        platform::Workspace& workspace,
+                                                        platform::RunningApplicationPtr application,
+                                                        std::function<platform::Task<WindowActionResult>()> fallback) {
+    // Named first: gcc 12 mishandles temporaries inside a co_await expression.
+    platform::Task<WindowActionResult> press =
+        performCommand(services, queue, workspace, AppMenuCommand::newFinderWindow, application, true);
+    const WindowActionResult pressed = co_await std::move(press);
+    if (pressed != WindowActionResult::failed(WindowActionFailure::unavailable)) co_return pressed;
+    platform::Task<WindowActionResult> opening = fallback();
+    const WindowActionResult opened = co_await std::move(opening);
+    co_return opened;
+}
+
 }  // namespace veskadock

@@ -150,4 +150,12 @@ platform::Task<WindowActionResult> performCommand(AppMenuServices services, plat
                                                   platform::Workspace& workspace, AppMenuCommand command,
                                                   platform::RunningApplicationPtr application, bool fileManager);
 
+// The file manager's own new window; where its menus have no such item to press (or no
+// menus), `fallback` (a window on a folder) instead. Any other failure is the answer.
+// Main thread.
+platform::Task<WindowActionResult> newFileManagerWindow(AppMenuServices services, platform::SerialQueue& queue,
+                                                        platform::Workspace& workspace,
+                                                        platform::RunningApplicationPtr application,
+                                                        std::function<platform::Task<WindowActionResult>()> fallback);
+
 }  // namespace veskadock

@@ -74,21 +74,6 @@ WindowScreenTopology screens(const DisplayService& displays) {
     return topology;
 }
 
-// The file manager's own New Window command; where it has none to press, a window on the
-// folder instead. Any other failure is the answer.
-platform::Task<WindowActionResult> newFileManagerWindow(AppMenuServices services, platform::SerialQueue& queue,
-                                                        platform::Workspace& workspace,
-                                                        platform::RunningApplicationPtr application,
-                                                        CellActivationService& activation, std::string folder) {
-    platform::Task<WindowActionResult> press =
-        performCommand(services, queue, workspace, AppMenuCommand::newFinderWindow, application, true);
-    const WindowActionResult pressed = co_await std::move(press);
-    if (pressed != WindowActionResult::failed(WindowActionFailure::unavailable)) co_return pressed;
-    platform::Task<WindowActionResult> opening = activation.openFinder(folder);
-    const WindowActionResult opened = co_await std::move(opening);
-    co_return opened;
-}
-
 }  // namespace
 
 std::function<void()> followApplicationState(platform::Scheduler& scheduler,
@@ -366,7 +351,8 @@ itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRen
                     if (!permissions->accessibility())
                         return cells->performWindowAction(activation->openFinder(folder));
                     cells->performWindowAction(
-                        newFileManagerWindow(services(true), *queue, *workspace, application, *activation, folder));
+                        newFileManagerWindow(services(true), *queue, *workspace, application,
+                                             [activation, folder] { return activation->openFinder(folder); }));
                 };
         }
     }

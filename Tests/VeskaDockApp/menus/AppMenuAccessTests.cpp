@@ -319,5 +319,34 @@ TEST_F(AppMenuAccessTest, AChosenEntryIsPressedOffTheMainThreadAndTheApplication
         << "not the file manager";
 }
 
+// The file manager's New Window: its own command while it has one, else a window on the
+// home folder; a failure of its own command other than a missing item is the answer.
+TEST_F(AppMenuAccessTest, TheFileManagersNewWindowFallsBackOnlyWhenItsCommandIsMissing) {
+    platform::InlineSerialQueue queue(scheduler, "zidiv.edadadova.test-menus");
+    int fallbacks = 0;
+    const auto fallback = [&fallbacks]() -> platform::Task<WindowActionResult> {
+        ++fallbacks;
+        co_return WindowActionResult::performed();
+    };
+    const auto run = [&] {
+        std::optional<WindowActionResult> result;
+        platform::start(
+            scheduler,
+            test::collect(newFileManagerWindow(services(), queue, desktop.workspace(), application, fallback), result));
+        scheduler.advance(1);
+        return result;
+    };
+    bar().script(application->pid(), {Node::menu("File", {Node::item("New Window", "n", command)})});
+    EXPECT_EQ(run(), WindowActionResult::performed());
+    EXPECT_EQ(bar().presses().size(), 1u);
+    EXPECT_EQ(fallbacks, 0);
+    bar().remove(application->pid());
+    EXPECT_EQ(run(), WindowActionResult::performed());
+    EXPECT_EQ(fallbacks, 1) << "no menus: the home folder";
+    trusted = false;
+    EXPECT_EQ(run(), WindowActionResult::failed(WindowActionFailure::permission));
+    EXPECT_EQ(fallbacks, 1);
+}
+
 }  // namespace
 }  // namespace veskadock
