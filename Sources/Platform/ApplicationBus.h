@@ -26,6 +26,9 @@ public:
 
     virtual ~ApplicationBus() = default;
 
+    // org.freedesktop.Application.ActivateAction of one action of the entry at
+    // `applicationPath`; `refused` without a call when the entry is not started on the bus.
+    virtual void activateAction(const std::string& applicationPath, const std::string& actionID, Replied replied) = 0;
     // org.freedesktop.Application.Activate of the application whose desktop entry lies at
     // `applicationPath`; `refused` without a call when the entry is not started on the bus
     // (DBusActivatable is not true, or its id is no bus name).

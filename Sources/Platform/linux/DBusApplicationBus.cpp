@@ -111,6 +111,18 @@ void DBusApplicationBus::activate(const std::string& applicationPath, Replied re
     call(message, std::move(replied));
 }
 
+void DBusApplicationBus::activateAction(const std::string& applicationPath, const std::string& actionID,
+                                        Replied replied) {
+    const auto entry = entries_.byPath(applicationPath);
+    const auto id = entry && entry->dbusActivatable ? busApplicationId(entry->id) : std::nullopt;
+    if (!id) return replyLater(Reply::refused, std::move(replied));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QString::fromStdString(*id), QString::fromStdString(busObjectPath(*id)),
+                                       QString::fromLatin1(applicationInterface), QStringLiteral("ActivateAction"));
+    message << QString::fromStdString(actionID) << QVariantList{} << QVariantMap{};
+    call(message, std::move(replied));
+}
+
 void DBusApplicationBus::openedLater(Opened opened, OpenReplied replied) {
     QMetaObject::invokeMethod(
         this, [opened = std::move(opened), replied = std::move(replied)] { replied(opened); }, Qt::QueuedConnection);

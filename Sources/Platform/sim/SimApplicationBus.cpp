@@ -21,6 +21,13 @@ void SimApplicationBus::activate(const std::string& applicationPath, Replied rep
     reply(found == applications_.end() ? std::nullopt : std::optional<Script>(found->second), std::move(replied));
 }
 
+void SimApplicationBus::activateAction(const std::string& applicationPath, const std::string& actionID,
+                                       Replied replied) {
+    calls_.record("ApplicationBus", "activateAction", applicationPath + " " + actionID);
+    const auto found = applications_.find(applicationPath);
+    reply(found == applications_.end() ? std::nullopt : std::optional<Script>(found->second), std::move(replied));
+}
+
 void SimApplicationBus::open(const std::string& applicationPath, const std::vector<std::string>& uris,
                              std::optional<Instance> owner, OpenReplied replied) {
     using Outcome = Opened::Outcome;

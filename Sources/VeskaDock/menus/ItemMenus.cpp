@@ -36,6 +36,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 
 namespace veskadock {
@@ -156,10 +157,22 @@ void ItemMenus::entryCommands(itemMenuContent::Inputs& in, const platform::x11::
     for (const platform::x11::DesktopAction& action : desktop.actions)
         if (!leftOut || action.id != leftOut) in.applicationCommands.push_back({action.id, action.name});
     if (in.applicationCommands.empty()) return;
-    in.commands.runCommand = [workspace = &services_.workspace, store = &services_.store, path,
+    std::set<std::string> withExec;
+    for (const platform::x11::DesktopAction& action : desktop.actions)
+        if (!action.exec.empty()) withExec.insert(action.id);
+    in.commands.runCommand = [workspace = &services_.workspace, store = &services_.store, path, withExec,
+                              bus = desktop.dbusActivatable ? services_.bus : nullptr,
                               background = services_.backgroundTest](const std::string& id) {
         if (background) return;
-        if (!workspace->runAction(path, id)) store->setMessage(zavorovu::L("应用没能启动。"));
+        const auto onCommandLine = [workspace, store, path, id, exec = withExec.contains(id)] {
+            if (!exec || !workspace->runAction(path, id)) store->setMessage(zavorovu::L("应用没能启动。"));
+        };
+        if (!bus) return onCommandLine();
+        // An application started on the bus runs the action there; only where nobody takes
+        // the call does the action's own Exec line run (one left unanswered is not run twice).
+        bus->activateAction(path, id, [onCommandLine](platform::ApplicationBus::Reply reply) {
+            if (reply == platform::ApplicationBus::Reply::refused) onCommandLine();
+        });
     };
 }
 
