@@ -120,6 +120,8 @@ void BM_ApplicationMenuOfFiftyWindows(benchmark::State& state) {
                        command,
                        [](const std::string&) {},
                        [](const std::string&) {},
+                       command,
+                       [](AppMenuCommand) {},
                        command};
     for (auto _ : state) {
         const DockMenuPtr menu = itemMenuContent::itemMenu(inputs);

@@ -26,6 +26,9 @@ public:
 
     virtual ~ApplicationBus() = default;
 
+    // org.freedesktop.Application.ActivateAction of one action of the entry at
+    // `applicationPath`; `refused` without a call when the entry is not started on the bus.
+    virtual void activateAction(const std::string& applicationPath, const std::string& actionID, Replied replied) = 0;
     // org.freedesktop.Application.Activate of the application whose desktop entry lies at
     // `applicationPath`; `refused` without a call when the entry is not started on the bus
     // (DBusActivatable is not true, or its id is no bus name).
@@ -63,6 +66,8 @@ public:
                       std::optional<Instance> owner, OpenReplied replied) = 0;
     // org.freedesktop.FileManager1.ShowFolders with the folders' file URIs.
     virtual void showFolders(const std::vector<std::string>& folderURIs, Replied replied) = 0;
+    // org.freedesktop.FileManager1.ShowItems: the items' folders, each item selected.
+    virtual void showItems(const std::vector<std::string>& itemURIs, Replied replied) = 0;
 };
 
 }  // namespace platform

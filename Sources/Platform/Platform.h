@@ -11,6 +11,7 @@ class Displays;
 class FrameClock;
 class GlobalHotKeys;
 class KeyboardGrab;
+class MenuBar;
 class Permissions;
 class PointerInput;
 class ReservableWindows;
@@ -51,6 +52,7 @@ public:
         Responsiveness* responsiveness = nullptr;
         ApplicationBus* applicationBus = nullptr;
         OffscreenWindowContents* offscreenContents = nullptr;
+        MenuBar* menuBar = nullptr;
     };
 
     // Throws std::invalid_argument when a service is missing.
@@ -76,6 +78,7 @@ public:
     Responsiveness& responsiveness() const { return *services_.responsiveness; }
     ApplicationBus& applicationBus() const { return *services_.applicationBus; }
     OffscreenWindowContents& offscreenContents() const { return *services_.offscreenContents; }
+    MenuBar& menuBar() const { return *services_.menuBar; }
 
 private:
     Services services_;

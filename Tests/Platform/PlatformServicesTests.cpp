@@ -33,6 +33,7 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
     EXPECT_EQ(&platform.keyboardGrab(), &desktop.keyboardGrab());
     EXPECT_EQ(&platform.responsiveness(), &desktop.responsiveness());
     EXPECT_EQ(&platform.applicationBus(), &desktop.applicationBus());
+    EXPECT_EQ(&platform.menuBar(), &desktop.menuBar());
 
     for (auto drop :
          {+[](Platform::Services& s) { s.spaces = nullptr; }, +[](Platform::Services& s) { s.displays = nullptr; },
@@ -46,7 +47,8 @@ TEST(PlatformServices, EveryServiceIsRequiredAndTheSimulatedDesktopGivesThemAll)
           +[](Platform::Services& s) { s.desktopPictures = nullptr; },
           +[](Platform::Services& s) { s.keyboardGrab = nullptr; },
           +[](Platform::Services& s) { s.responsiveness = nullptr; },
-          +[](Platform::Services& s) { s.applicationBus = nullptr; }}) {
+          +[](Platform::Services& s) { s.applicationBus = nullptr; },
+          +[](Platform::Services& s) { s.menuBar = nullptr; }}) {
         auto missing = desktop.platformServices();
         drop(missing);
         EXPECT_THROW(Platform{missing}, std::invalid_argument);

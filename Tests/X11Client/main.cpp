@@ -37,6 +37,13 @@
 // and --desktop D asks for them on desktop D (0-based) as a program that remembers its
 // desktop does; --at X,Y puts them there on the root.
 // --record-arguments FILE appends every argument it was started with to FILE, one a line.
+// --export-menu exports a small menu bar on the session bus (com.canonical.dbusmenu) and
+// names it on each of its windows (_KDE_NET_WM_APPMENU_SERVICE_NAME and _OBJECT_PATH):
+//   File (1): New Document (2, Ctrl+N), Open… (3, Ctrl+O), Open Recent (4): notes.txt (5),
+//             agenda.md (6), a separator (7), Clear Menu (8); a separator (9), Quit (10, Ctrl+Q)
+//   Edit (11): Find… (12, Ctrl+F)
+//   events → events ID… (the items chosen so far, in order)
+//   reads  → reads N (how often the Open Recent list was read so far)
 
 #include <unistd.h>
 
@@ -55,6 +62,12 @@
 #include <thread>
 
 #include <QCloseEvent>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -65,6 +78,39 @@
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
+
+// One item of the exported menu with its children, as GetLayout answers it: (ia{sv}av).
+struct MenuLayoutItem {
+    int id = 0;
+    QVariantMap properties;
+    QList<QDBusVariant> children;
+};
+Q_DECLARE_METATYPE(MenuLayoutItem)
+
+QDBusArgument& operator<<(QDBusArgument& out, const MenuLayoutItem& item) {
+    out.beginStructure();
+    out << item.id << item.properties;
+    out.beginArray(qMetaTypeId<QDBusVariant>());
+    for (const QDBusVariant& child : item.children) out << child;
+    out.endArray();
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, MenuLayoutItem& item) {
+    in.beginStructure();
+    in >> item.id >> item.properties;
+    in.beginArray();
+    item.children.clear();
+    while (!in.atEnd()) {
+        QDBusVariant child;
+        in >> child;
+        item.children.push_back(child);
+    }
+    in.endArray();
+    in.endStructure();
+    return in;
+}
 
 namespace {
 
@@ -108,6 +154,90 @@ protected:
 };
 
 void answer(const std::string& line) { std::cout << line << '\n' << std::flush; }
+
+// The exported menu bar: its items by id, each with its properties and children.
+class ExportedMenu final : public QDBusVirtualObject {
+public:
+    struct Node {
+        QVariantMap properties;
+        std::vector<int> children;
+    };
+    std::map<int, Node> nodes;
+    std::vector<int> events;
+    int recentReads = 0;
+
+    ExportedMenu() {
+        const auto add = [&](int id, int parent, QVariantMap properties) {
+            nodes[id].properties = std::move(properties);
+            if (id) nodes[parent].children.push_back(id);
+        };
+        const auto shortcut = [](const char* key) {
+            return QVariant::fromValue(QList<QStringList>{{QStringLiteral("Control"), QString::fromLatin1(key)}});
+        };
+        const auto label = [](const char* text) {
+            return QVariantMap{{QStringLiteral("label"), QString::fromUtf8(text)}};
+        };
+        const auto submenu = [&](const char* text) {
+            QVariantMap made = label(text);
+            made[QStringLiteral("children-display")] = QStringLiteral("submenu");
+            return made;
+        };
+        const auto keyed = [&](const char* text, const char* key) {
+            QVariantMap made = label(text);
+            made[QStringLiteral("shortcut")] = shortcut(key);
+            return made;
+        };
+        const QVariantMap line{{QStringLiteral("type"), QStringLiteral("separator")}};
+        add(0, 0, submenu(""));
+        add(1, 0, submenu("_File"));
+        add(2, 1, keyed("_New Document", "N"));
+        add(3, 1, keyed("_Open…", "O"));
+        add(4, 1, submenu("Open _Recent"));
+        add(5, 4, label("notes.txt"));
+        add(6, 4, label("agenda.md"));
+        add(7, 4, line);
+        add(8, 4, label("Clear Menu"));
+        add(9, 1, line);
+        add(10, 1, keyed("_Quit", "Q"));
+        add(11, 0, submenu("_Edit"));
+        add(12, 11, keyed("_Find…", "F"));
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+
+    MenuLayoutItem layout(int id, int depth) const {
+        const Node& node = nodes.at(id);
+        MenuLayoutItem item{id, node.properties, {}};
+        if (depth != 0)
+            for (const int child : node.children)
+                item.children.push_back(QDBusVariant(QVariant::fromValue(layout(child, depth - 1))));
+        return item;
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != QLatin1String("com.canonical.dbusmenu")) return false;
+        const QList<QVariant> arguments = message.arguments();
+        const int id = arguments.isEmpty() ? -1 : arguments.front().toInt();
+        if (!nodes.count(id)) {
+            connection.send(message.createErrorReply(QStringLiteral("com.canonical.dbusmenu.Error"), "no item"));
+            return true;
+        }
+        if (message.member() == QLatin1String("GetLayout") && arguments.size() == 3) {
+            if (id == 4) ++recentReads;
+            QDBusMessage reply = message.createReply();
+            reply << 1u << QVariant::fromValue(layout(id, arguments[1].toInt()));
+            connection.send(reply);
+        } else if (message.member() == QLatin1String("AboutToShow")) {
+            connection.send(message.createReply(QVariant(false)));
+        } else if (message.member() == QLatin1String("Event") && arguments.size() == 4) {
+            if (arguments[1].toString() == QLatin1String("clicked")) events.push_back(id);
+            connection.send(message.createReply());
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
 
 // Sets a UTF8_STRING property of a window that exists but is not shown yet.
 void setText(QWindow& window, const char* name, const std::string& value) {
@@ -154,7 +284,9 @@ int main(int argc, char** argv) {
     std::optional<std::string> startWindow;
     std::string gtkApplicationId, kdeDesktopFile;
     bool exitWhenClosed = false;
+    bool exportMenu = false;
     for (int index = 1; index < argc; ++index) {
+        if (std::string(argv[index]) == "--export-menu") exportMenu = true;
         if (std::string(argv[index]) == "--ignore-close") ignoreClose = true;
         if (std::string(argv[index]) == "--exit-when-closed") exitWhenClosed = true;
     }
@@ -186,6 +318,16 @@ int main(int argc, char** argv) {
     // Qt names WM_CLASS after the application.
     QGuiApplication::setApplicationName(QString::fromStdString(windowClass));
 
+    ExportedMenu exported;
+    std::string menuService;
+    if (exportMenu) {
+        qDBusRegisterMetaType<MenuLayoutItem>();
+        qDBusRegisterMetaType<QList<QStringList>>();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.registerVirtualObject(QStringLiteral("/MenuBar"), &exported))
+            menuService = bus.baseService().toStdString();
+    }
+
     std::map<std::string, std::unique_ptr<ClientWindow>> windows;
     std::map<std::string, std::unique_ptr<ClientWindow>> menus;
     std::string pending;
@@ -200,6 +342,12 @@ int main(int argc, char** argv) {
         if (command == "dragged") return answer("dragged " + dragResult);
         if (command == "target") return answer("target " + targetAction);
         if (command == "quit") return QCoreApplication::quit();
+        if (command == "events") {
+            std::string line = "events";
+            for (const int id : exported.events) line += " " + std::to_string(id);
+            return answer(line);
+        }
+        if (command == "reads") return answer("reads " + std::to_string(exported.recentReads));
         if (command == "freeze") {
             double seconds = 0;
             words >> seconds;
@@ -233,6 +381,8 @@ int main(int argc, char** argv) {
             raw->create();
             setText(*raw, "_GTK_APPLICATION_ID", gtkApplicationId);
             setText(*raw, "_KDE_NET_WM_DESKTOP_FILE", kdeDesktopFile);
+            setText(*raw, "_KDE_NET_WM_APPMENU_SERVICE_NAME", menuService);
+            if (!menuService.empty()) setText(*raw, "_KDE_NET_WM_APPMENU_OBJECT_PATH", "/MenuBar");
             if (startDesktop && key.starts_with("start")) setCardinal(*raw, "_NET_WM_DESKTOP", *startDesktop);
             if (startAt && key.starts_with("start")) raw->setFramePosition(*startAt);
             raw->show();

@@ -67,6 +67,8 @@ ClientChanges difference(const ClientWindow& before, const ClientWindow& after) 
         before.instanceName != after.instanceName || before.className != after.className || before.pid != after.pid ||
         before.gtkApplicationId != after.gtkApplicationId || before.kdeDesktopFile != after.kdeDesktopFile)
         changes |= ClientChange::type;
+    if (before.menuService != after.menuService || before.menuObjectPath != after.menuObjectPath)
+        changes |= ClientChange::menu;
     return changes;
 }
 
@@ -82,7 +84,9 @@ ClientWindows::ClientWindows(XcbConnection& connection)
     : connection_(connection),
       opacityAtom_(connection.atom("_NET_WM_WINDOW_OPACITY")),
       gtkApplicationIdAtom_(connection.atom("_GTK_APPLICATION_ID")),
-      kdeDesktopFileAtom_(connection.atom("_KDE_NET_WM_DESKTOP_FILE")) {
+      kdeDesktopFileAtom_(connection.atom("_KDE_NET_WM_DESKTOP_FILE")),
+      menuServiceAtom_(connection.atom("_KDE_NET_WM_APPMENU_SERVICE_NAME")),
+      menuObjectPathAtom_(connection.atom("_KDE_NET_WM_APPMENU_OBJECT_PATH")) {
     connection_.selectEvents(connection_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     subscriptions_.emplace_back(
         connection_.onEvent(XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) { onProperty(event); }));
@@ -249,10 +253,11 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
     const auto attributes = xcb_get_window_attributes(raw, id);
     const auto geometry = xcb_get_geometry(raw, id);
     const auto position = xcb_translate_coordinates(raw, id, connection_.root(), 0, 0);
-    auto answers = connection_.properties(
-        id, {ewmh->_NET_WM_PID, XCB_ATOM_WM_CLASS, ewmh->_NET_WM_NAME, XCB_ATOM_WM_NAME, ewmh->_NET_WM_WINDOW_TYPE,
-             ewmh->_NET_WM_STATE, ewmh->_NET_WM_DESKTOP, ewmh->_NET_FRAME_EXTENTS, opacityAtom_,
-             XCB_ATOM_WM_TRANSIENT_FOR, gtkApplicationIdAtom_, kdeDesktopFileAtom_});
+    auto answers =
+        connection_.properties(id, {ewmh->_NET_WM_PID, XCB_ATOM_WM_CLASS, ewmh->_NET_WM_NAME, XCB_ATOM_WM_NAME,
+                                    ewmh->_NET_WM_WINDOW_TYPE, ewmh->_NET_WM_STATE, ewmh->_NET_WM_DESKTOP,
+                                    ewmh->_NET_FRAME_EXTENTS, opacityAtom_, XCB_ATOM_WM_TRANSIENT_FOR,
+                                    gtkApplicationIdAtom_, kdeDesktopFileAtom_, menuServiceAtom_, menuObjectPathAtom_});
     auto attributesReply = connection_.reply<xcb_get_window_attributes_reply_t>(attributes.sequence);
     auto geometryReply = connection_.reply<xcb_get_geometry_reply_t>(geometry.sequence);
     auto positionReply = connection_.reply<xcb_translate_coordinates_reply_t>(position.sequence);
@@ -288,6 +293,8 @@ std::optional<ClientWindow> ClientWindows::readWindow(xcb_window_t id) {
         window.transientFor = transient.front();
     window.gtkApplicationId = singleText(answers[10].get());
     window.kdeDesktopFile = singleText(answers[11].get());
+    window.menuService = singleText(answers[12].get());
+    window.menuObjectPath = singleText(answers[13].get());
     return window;
 }
 
@@ -340,7 +347,8 @@ void ClientWindows::onProperty(const xcb_generic_event_t& event) {
         reads = Read::opacity;
     } else if (atom == ewmh->_NET_WM_PID || atom == XCB_ATOM_WM_CLASS || atom == ewmh->_NET_WM_WINDOW_TYPE ||
                atom == XCB_ATOM_WM_TRANSIENT_FOR ||
-               (atom != XCB_ATOM_NONE && (atom == gtkApplicationIdAtom_ || atom == kdeDesktopFileAtom_))) {
+               (atom != XCB_ATOM_NONE && (atom == gtkApplicationIdAtom_ || atom == kdeDesktopFileAtom_ ||
+                                          atom == menuServiceAtom_ || atom == menuObjectPathAtom_))) {
         reads = Read::everything;
     } else {
         return;

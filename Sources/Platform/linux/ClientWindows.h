@@ -32,6 +32,11 @@ struct ClientWindow {
     // when it sets none.
     std::string gtkApplicationId{};
     std::string kdeDesktopFile{};
+    // Where the client exports its menu bar on the session bus: the bus name and the
+    // object path (_KDE_NET_WM_APPMENU_SERVICE_NAME, _KDE_NET_WM_APPMENU_OBJECT_PATH);
+    // empty when it exports none.
+    std::string menuService{};
+    std::string menuObjectPath{};
     // _NET_WM_NAME, else WM_NAME; `named` false when it sets neither.
     std::string name{};
     bool named = false;
@@ -69,6 +74,7 @@ enum class ClientChange : std::uint32_t {
     opacity = 1u << 4,
     mapping = 1u << 5,
     type = 1u << 6,
+    menu = 1u << 7,
 };
 using ClientChanges = Flags<ClientChange>;
 constexpr ClientChanges operator|(ClientChange a, ClientChange b) { return ClientChanges(a) | b; }
@@ -161,6 +167,8 @@ private:
     xcb_atom_t opacityAtom_ = XCB_ATOM_NONE;
     xcb_atom_t gtkApplicationIdAtom_ = XCB_ATOM_NONE;
     xcb_atom_t kdeDesktopFileAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t menuServiceAtom_ = XCB_ATOM_NONE;
+    xcb_atom_t menuObjectPathAtom_ = XCB_ATOM_NONE;
     std::vector<ScopedCancellable> subscriptions_;
 };
 

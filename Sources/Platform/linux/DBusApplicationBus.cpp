@@ -111,6 +111,18 @@ void DBusApplicationBus::activate(const std::string& applicationPath, Replied re
     call(message, std::move(replied));
 }
 
+void DBusApplicationBus::activateAction(const std::string& applicationPath, const std::string& actionID,
+                                        Replied replied) {
+    const auto entry = entries_.byPath(applicationPath);
+    const auto id = entry && entry->dbusActivatable ? busApplicationId(entry->id) : std::nullopt;
+    if (!id) return replyLater(Reply::refused, std::move(replied));
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QString::fromStdString(*id), QString::fromStdString(busObjectPath(*id)),
+                                       QString::fromLatin1(applicationInterface), QStringLiteral("ActivateAction"));
+    message << QString::fromStdString(actionID) << QVariantList{} << QVariantMap{};
+    call(message, std::move(replied));
+}
+
 void DBusApplicationBus::openedLater(Opened opened, OpenReplied replied) {
     QMetaObject::invokeMethod(
         this, [opened = std::move(opened), replied = std::move(replied)] { replied(opened); }, Qt::QueuedConnection);
@@ -167,6 +179,16 @@ void DBusApplicationBus::showFolders(const std::vector<std::string>& folderURIs,
     QDBusMessage message =
         QDBusMessage::createMethodCall(QString::fromLatin1(fileManagerService), QString::fromLatin1(fileManagerPath),
                                        QString::fromLatin1(fileManagerService), QStringLiteral("ShowFolders"));
+    message << uris << QString();
+    call(message, std::move(replied));
+}
+
+void DBusApplicationBus::showItems(const std::vector<std::string>& itemURIs, Replied replied) {
+    QStringList uris;
+    for (const std::string& uri : itemURIs) uris << QString::fromStdString(uri);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QString::fromLatin1(fileManagerService), QString::fromLatin1(fileManagerPath),
+                                       QString::fromLatin1(fileManagerService), QStringLiteral("ShowItems"));
     message << uris << QString();
     call(message, std::move(replied));
 }

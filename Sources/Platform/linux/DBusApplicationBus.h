@@ -43,9 +43,11 @@ public:
     DBusApplicationBus(QDBusConnection bus, const DesktopEntries& entries);
 
     void activate(const std::string& applicationPath, Replied replied) override;
+    void activateAction(const std::string& applicationPath, const std::string& actionID, Replied replied) override;
     void open(const std::string& applicationPath, const std::vector<std::string>& uris, std::optional<Instance> owner,
               OpenReplied replied) override;
     void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
+    void showItems(const std::vector<std::string>& itemURIs, Replied replied) override;
 
 private:
     void call(const QDBusMessage& message, Replied replied);

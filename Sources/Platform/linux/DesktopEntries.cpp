@@ -197,7 +197,8 @@ std::optional<DesktopEntry> parseDesktopEntry(std::string_view text, const std::
         if (group == groups.end() || !actionIDs.insert(id).second) continue;
         DesktopAction action{id, localized(group->second, "Name"), valueIn(group->second, "Exec"),
                              valueIn(group->second, "Icon")};
-        if (action.name.empty() || action.exec.empty()) continue;
+        // An application started on the bus runs its actions there, with or without an Exec.
+        if (action.name.empty() || (action.exec.empty() && !entry.dbusActivatable)) continue;
         entry.actions.push_back(std::move(action));
     }
     return entry;

@@ -44,8 +44,9 @@ struct DesktopEntry {
     // The Categories and MimeType lists, in order.
     std::vector<std::string> categories{};
     std::vector<std::string> mimeTypes{};
-    // The actions in the order of the Actions key; one without its group, a Name or an
-    // Exec is left out, and so is a second use of an id.
+    // The actions in the order of the Actions key; one without its group or a Name is left
+    // out, and so is a second use of an id, and one without an Exec unless the application
+    // is started on the bus (which runs its actions there).
     std::vector<DesktopAction> actions{};
 
     friend bool operator==(const DesktopEntry&, const DesktopEntry&) = default;

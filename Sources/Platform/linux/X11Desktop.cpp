@@ -10,6 +10,7 @@
 
 #include "Platform/linux/ClientWindows.h"
 #include "Platform/linux/DBusApplicationBus.h"
+#include "Platform/linux/DBusMenuBar.h"
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/LinuxPermissions.h"
 #include "Platform/linux/LogindSleepWake.h"
@@ -74,6 +75,8 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
     applicationBus_ = std::make_unique<DBusApplicationBus>(QDBusConnection::sessionBus(), *entries_);
     offscreenContents_ = std::make_unique<X11OffscreenContents>(*clients_);
     dragSources_ = std::make_unique<X11DragSources>(*connection_, *workspace_, *entries_);
+    // The menus applications export on the session bus; without one none is found.
+    menuBar_ = std::make_unique<DBusMenuBar>(QDBusConnection::sessionBus(), *clients_);
     platform_ = std::make_unique<Platform>(Platform::Services{
         .workspace = workspace_.get(),
         .windowServer = windowServer_.get(),
@@ -95,6 +98,7 @@ X11Desktop::X11Desktop(Scheduler& scheduler, const std::string& display)
         .responsiveness = responsiveness_.get(),
         .applicationBus = applicationBus_.get(),
         .offscreenContents = offscreenContents_.get(),
+        .menuBar = menuBar_.get(),
     });
 }
 
@@ -104,6 +108,7 @@ X11Desktop::~X11Desktop() {
     // The services go before what they listen to.
     platform_.reset();
     dragSources_.reset();
+    menuBar_.reset();
     offscreenContents_.reset();
     applicationBus_.reset();
     responsiveness_.reset();

@@ -33,6 +33,7 @@ class X11WindowReservation;
 class X11ReservableWindows;
 class X11Responsiveness;
 class DBusApplicationBus;
+class DBusMenuBar;
 class X11OffscreenContents;
 class X11DragSources;
 class XcbConnection;
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<DBusApplicationBus> applicationBus_;
     std::unique_ptr<X11OffscreenContents> offscreenContents_;
     std::unique_ptr<X11DragSources> dragSources_;
+    std::unique_ptr<DBusMenuBar> menuBar_;
     std::unique_ptr<Platform> platform_;
 };
 

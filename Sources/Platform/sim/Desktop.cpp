@@ -45,6 +45,7 @@ Desktop::Desktop(ManualScheduler& scheduler, Options options)
       windowCapture_(scheduler),
       responsiveness_(scheduler),
       applicationBus_(scheduler, calls_),
+      menuBar_(scheduler, calls_),
       offscreenContents_(scheduler),
       nextPid_(options_.firstPid),
       levels_{{WindowLevelKey::dock, windowLevels::dock},
@@ -91,6 +92,7 @@ Platform::Services Desktop::platformServices() {
     services.responsiveness = &responsiveness_;
     services.applicationBus = &applicationBus_;
     services.offscreenContents = &offscreenContents_;
+    services.menuBar = &menuBar_;
     return services;
 }
 

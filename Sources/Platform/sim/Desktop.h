@@ -30,6 +30,7 @@
 #include "Platform/sim/SimFrameClock.h"
 #include "Platform/sim/SimHotKeys.h"
 #include "Platform/sim/SimKeyboardGrab.h"
+#include "Platform/sim/SimMenuBar.h"
 #include "Platform/sim/SimOffscreenContents.h"
 #include "Platform/sim/SimPermissions.h"
 #include "Platform/sim/SimPointer.h"
@@ -186,6 +187,7 @@ public:
     SimResponsiveness& responsiveness() { return responsiveness_; }
     SimApplicationBus& applicationBus() { return applicationBus_; }
     SimOffscreenContents& offscreenContents() { return offscreenContents_; }
+    SimMenuBar& menuBar() { return menuBar_; }
     Platform::Services platformServices();
 
     CallLog& calls() { return calls_; }
@@ -483,6 +485,7 @@ private:
     SimKeyboardGrab keyboardGrab_;
     SimResponsiveness responsiveness_;
     SimApplicationBus applicationBus_;
+    SimMenuBar menuBar_;
     SimOffscreenContents offscreenContents_;
 
     mutable std::mutex mutex_;

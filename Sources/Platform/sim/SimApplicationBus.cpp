@@ -21,6 +21,13 @@ void SimApplicationBus::activate(const std::string& applicationPath, Replied rep
     reply(found == applications_.end() ? std::nullopt : std::optional<Script>(found->second), std::move(replied));
 }
 
+void SimApplicationBus::activateAction(const std::string& applicationPath, const std::string& actionID,
+                                       Replied replied) {
+    calls_.record("ApplicationBus", "activateAction", applicationPath + " " + actionID);
+    const auto found = applications_.find(applicationPath);
+    reply(found == applications_.end() ? std::nullopt : std::optional<Script>(found->second), std::move(replied));
+}
+
 void SimApplicationBus::open(const std::string& applicationPath, const std::vector<std::string>& uris,
                              std::optional<Instance> owner, OpenReplied replied) {
     using Outcome = Opened::Outcome;
@@ -58,6 +65,13 @@ void SimApplicationBus::showFolders(const std::vector<std::string>& folderURIs, 
     std::string uris;
     for (const std::string& uri : folderURIs) uris += (uris.empty() ? "" : "\n") + uri;
     calls_.record("ApplicationBus", "showFolders", uris);
+    reply(fileManager_, std::move(replied));
+}
+
+void SimApplicationBus::showItems(const std::vector<std::string>& itemURIs, Replied replied) {
+    std::string uris;
+    for (const std::string& uri : itemURIs) uris += (uris.empty() ? "" : "\n") + uri;
+    calls_.record("ApplicationBus", "showItems", uris);
     reply(fileManager_, std::move(replied));
 }
 

@@ -12,10 +12,11 @@
 namespace platform::sim {
 
 // A session bus in virtual time. Each call is written to the call log ("ApplicationBus",
-// "activate" with the entry's path, "open" with the entry's path, " pid=" and the owner
-// asked for, and the URIs one per line, "showFolders" with the URIs one per line) and replied
-// to after its scripted delay; without a script nobody is on the bus and every call is
-// refused at once (an Open for one instance: exited). A call whose delay passes the
+// "activate" with the entry's path, "activateAction" with the path, a space and the action,
+// "open" with the entry's path, " pid=" and the owner
+// asked for, and the URIs one per line, "showFolders" and "showItems" with the URIs one per
+// line) and replied to after its scripted delay; without a script nobody is on the bus and
+// every call is refused at once (an Open for one instance: exited). A call whose delay passes the
 // time-out is unanswered when it ends.
 class SimApplicationBus final : public ApplicationBus {
 public:
@@ -39,9 +40,11 @@ public:
     void scriptFileManager(std::optional<Script> script) { fileManager_ = script; }
 
     void activate(const std::string& applicationPath, Replied replied) override;
+    void activateAction(const std::string& applicationPath, const std::string& actionID, Replied replied) override;
     void open(const std::string& applicationPath, const std::vector<std::string>& uris, std::optional<Instance> owner,
               OpenReplied replied) override;
     void showFolders(const std::vector<std::string>& folderURIs, Replied replied) override;
+    void showItems(const std::vector<std::string>& itemURIs, Replied replied) override;
 
 private:
     void reply(std::optional<Script> script, Replied replied);

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QUrl>
 
+#include "Platform/ApplicationBus.h"
 #include "Platform/Scheduler.h"
 #include "Platform/Workspace.h"
+#include "VeskaDock/activation/ApplicationActivationBackend.h"
 #include "VeskaDock/activation/ColdLaunchOptionSwitch.h"
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
@@ -128,11 +130,19 @@ bool NativeCellActivation::openFiles(const std::vector<std::string>& paths, cons
 bool NativeCellActivation::openURL(const std::string& url) { return workspace_.openURL(url); }
 
 bool NativeCellActivation::revealInFileManager(const std::string& path) {
-    std::string folder = expanded(path);
-    while (folder.size() > 1 && folder.ends_with('/')) folder.pop_back();
-    const auto slash = folder.rfind('/');
-    folder = slash == std::string::npos || slash == 0 ? std::string("/") : folder.substr(0, slash);
-    return workspace_.openURL(fileURL(folder));
+    std::string item = expanded(path);
+    while (item.size() > 1 && item.ends_with('/')) item.pop_back();
+    const auto slash = item.rfind('/');
+    const std::string folder = slash == std::string::npos || slash == 0 ? std::string("/") : item.substr(0, slash);
+    platform::ApplicationBus* bus = windowActions_.folders() ? windowActions_.folders()->bus : nullptr;
+    if (!bus) return workspace_.openURL(fileURL(folder));
+    // The file manager on the bus shows the item selected; where nobody there takes the
+    // call, its folder opens. One that does not answer in time is not asked twice.
+    bus->showItems({fileURL(item)},
+                   [workspace = &workspace_, folder = fileURL(folder)](platform::ApplicationBus::Reply reply) {
+                       if (reply == platform::ApplicationBus::Reply::refused) workspace->openURL(folder);
+                   });
+    return true;
 }
 
 bool NativeCellActivation::openTrash() { return workspace_.openURL("trash:///"); }

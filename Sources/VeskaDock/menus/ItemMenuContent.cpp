@@ -100,9 +100,18 @@ std::vector<DockMenuItem> finderMenu(const Inputs& inputs) {
         std::move(windows.begin(), windows.end(), std::back_inserter(items));
         items.push_back(DockMenuItem::separator());
     }
-    // The file manager's menu bar is not read on this desktop: the new window, which its
-    // folder opening gives, and the commands of its desktop entry.
     addCommand(items, "New Finder Window", inputs.commands.newFinderWindow);
+    // The commands of the file manager's own menus, where it exports them.
+    if (const auto& run = inputs.commands.fileManagerCommand; run && inputs.running && inputs.accessibility) {
+        const auto row = [&](const char* title, AppMenuCommand command) {
+            items.push_back(DockMenuItem::button(L(title), [run, command] { run(command); }));
+        };
+        row("New Smart Folder", AppMenuCommand::newSmartFolder);
+        row("Find…", AppMenuCommand::find);
+        items.push_back(DockMenuItem::separator());
+        row("Go to Folder…", AppMenuCommand::goToFolder);
+        row("Connect to Server…", AppMenuCommand::connectToServer);
+    }
     // The file manager's own commands, as its launcher offers them.
     std::vector<DockMenuItem> own = applicationCommands(inputs);
     std::move(own.begin(), own.end(), std::back_inserter(items));
@@ -142,12 +151,21 @@ std::vector<DockConfig> otherDocks(const zavorovu::AppConfig& config, const zavo
 
 std::vector<DockMenuItem> applicationCommands(const Inputs& inputs) {
     std::vector<DockMenuItem> items;
+    // The new-document command of the application's own menus stands for the entry's.
+    const bool ownNewDocument = inputs.newDocument && inputs.commands.newDocument && inputs.running &&
+                                inputs.accessibility && !inputs.offersNewWindow;
+    if (ownNewDocument) {
+        const std::string title = oneLine(inputs.newDocument->title);
+        if (!title.empty())
+            items.push_back(DockMenuItem::button(title, inputs.commands.newDocument, inputs.newDocument->enabled));
+    }
     const auto& run = inputs.commands.runCommand;
     if (!run) return items;
     const bool newWindowRow = (inputs.offersNewWindow && inputs.commands.newWindow) || !inputs.newWindows.empty();
     std::vector<ApplicationCommand> ordered;
     for (const ApplicationCommand& command : inputs.applicationCommands) {
         if (newWindowRow && command.id == applicationCommandIDs::newWindow) continue;
+        if (ownNewDocument && command.id == applicationCommandIDs::newDocument) continue;
         if (command.id == applicationCommandIDs::newDocument)
             ordered.insert(ordered.begin(), command);
         else

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "VeskaDock/menus/AppMenuAccess.h"
 #include "VeskaDock/menus/DockMenu.h"
 #include "VeskaDock/runtime/WindowRecords.h"
 #include "ZavoRovu/model/AppConfig.h"
@@ -31,6 +32,8 @@ namespace itemMenuContent {
 // A recently used document of the application, as its row shows it.
 struct Document {
     std::string title;
+    // The file; for a document of the application's own menus, what `openDocument` is
+    // handed to choose it there.
     std::string path;
 
     friend bool operator==(const Document&, const Document&) = default;
@@ -72,6 +75,10 @@ struct Commands {
     std::function<void(const std::string& path)> openDocument;
     // The application runs one of its own commands, by id.
     std::function<void(const std::string& id)> runCommand;
+    // The application's own new-document command, chosen in its menus.
+    std::function<void()> newDocument;
+    // A command of the file manager's own menus; none: its rows are not offered.
+    std::function<void(AppMenuCommand)> fileManagerCommand;
     // A new window of the application on the menu's display.
     std::function<void()> newWindow;
 };
@@ -111,6 +118,12 @@ struct Inputs {
     std::vector<Document> recentDocuments{};
     // The application's own commands, in its order.
     std::vector<ApplicationCommand> applicationCommands{};
+    // The new-document command of the application's own menus, with its state there.
+    struct NewDocument {
+        std::string title;
+        bool enabled = true;
+    };
+    std::optional<NewDocument> newDocument{};
     // The application is one whose new windows the Docks open from the menu.
     bool offersNewWindow = false;
     Commands commands{};

@@ -6,9 +6,12 @@
 #include <QUrl>
 
 #include "Platform/ApplicationBus.h"
+#include "Platform/MenuBar.h"
 #include "Platform/Scheduler.h"
+#include "Platform/SerialQueue.h"
 #include "Platform/Workspace.h"
 #include "Platform/linux/RecentlyUsed.h"
+#include "VeskaDock/activation/CellActivation.h"
 #include "VeskaDock/activation/WindowScreenTopology.h"
 #include "VeskaDock/bar/CellActionWiring.h"
 #include "VeskaDock/bar/DockBarContent.h"
@@ -33,6 +36,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 
 namespace veskadock {
@@ -92,6 +96,17 @@ std::function<void()> followApplicationState(platform::Scheduler& scheduler,
 }
 
 std::optional<itemMenuContent::Inputs> ItemMenus::inputs(DockBarContent& bar, const std::string& entryID) {
+    return build(bar, entryID, nullptr);
+}
+
+AppMenuServices ItemMenus::menuServices(bool trusted) const {
+    platform::Scheduler* scheduler = &menus_.services().scheduler;
+    return AppMenuServices{*services_.menuBar, [scheduler] { return scheduler->uptime(); },
+                           [trusted] { return trusted; }, services_.ownPid, services_.backgroundTest};
+}
+
+std::optional<itemMenuContent::Inputs> ItemMenus::build(DockBarContent& bar, const std::string& entryID,
+                                                        DocumentRows* rows) {
     const StripCellPtr shown = bar.shownCell(entryID);
     if (!shown) return std::nullopt;
     const DockRenderedItem entry = shown->entry;
@@ -122,7 +137,7 @@ std::optional<itemMenuContent::Inputs> ItemMenus::inputs(DockBarContent& bar, co
     }
     in.targetExists = !entry.item.target.empty() && services_.activation.fileExists(entry.item.target);
     in.commands = commands(bar, entry, *cell, application);
-    if (entry.item.kind == ItemKind::app && !in.minimizedTile) applicationRows(in, bar, entry, application);
+    if (entry.item.kind == ItemKind::app && !in.minimizedTile) applicationRows(in, bar, entry, application, rows);
     if (entry.item.kind == ItemKind::finder && !in.minimizedTile && services_.fileManagerEntry &&
         services_.fileSystem) {
         zavorovu::DockItem manager = entry.item;
@@ -142,15 +157,58 @@ void ItemMenus::entryCommands(itemMenuContent::Inputs& in, const platform::x11::
     for (const platform::x11::DesktopAction& action : desktop.actions)
         if (!leftOut || action.id != leftOut) in.applicationCommands.push_back({action.id, action.name});
     if (in.applicationCommands.empty()) return;
-    in.commands.runCommand = [workspace = &services_.workspace, store = &services_.store, path,
+    std::set<std::string> withExec;
+    for (const platform::x11::DesktopAction& action : desktop.actions)
+        if (!action.exec.empty()) withExec.insert(action.id);
+    in.commands.runCommand = [workspace = &services_.workspace, store = &services_.store, path, withExec,
+                              bus = desktop.dbusActivatable ? services_.bus : nullptr,
                               background = services_.backgroundTest](const std::string& id) {
         if (background) return;
-        if (!workspace->runAction(path, id)) store->setMessage(zavorovu::L("应用没能启动。"));
+        const auto onCommandLine = [workspace, store, path, id, exec = withExec.contains(id)] {
+            if (!exec || !workspace->runAction(path, id)) store->setMessage(zavorovu::L("应用没能启动。"));
+        };
+        if (!bus) return onCommandLine();
+        // An application started on the bus runs the action there; only where nobody takes
+        // the call does the action's own Exec line run (one left unanswered is not run twice).
+        bus->activateAction(path, id, [onCommandLine](platform::ApplicationBus::Reply reply) {
+            if (reply == platform::ApplicationBus::Reply::refused) onCommandLine();
+        });
     };
 }
 
+bool ItemMenus::menuBarRows(itemMenuContent::Inputs& in, const RunningApplicationPtr& application, DocumentRows& rows) {
+    if (!services_.menuBar || !services_.menuReads || !services_.menuBar->exports(application->pid())) return false;
+    // Without the permission to act on other applications there are no document rows.
+    if (!in.accessibility) return true;
+    rows.request = DocumentRequest{application, true};
+    if (!rows.open || !rows.listing->result()) return true;
+    const DocumentMenu& menu = *rows.listing->result();
+    const AppMenuServices services = menuServices(true);
+    const std::shared_ptr<platform::SerialQueue> queue = services_.menuReads;
+    platform::Workspace* workspace = &services_.workspace;
+    DockCellActions* cells = &services_.cells;
+    for (std::size_t index = 0; index < menu.recentDocuments.size(); ++index)
+        in.recentDocuments.push_back({menu.recentDocuments[index].title, std::to_string(index)});
+    if (!menu.recentDocuments.empty())
+        in.commands.openDocument = [services, queue, workspace, cells, application,
+                                    entries = menu.recentDocuments](const std::string& key) {
+            std::size_t index = 0;
+            for (const char c : key) index = index * 10 + static_cast<std::size_t>(c - '0');
+            if (index >= entries.size()) return;
+            cells->performWindowAction(
+                DocumentMenu::perform(services, *queue, *workspace, entries[index], application, true));
+        };
+    if (menu.newDocument) {
+        in.newDocument = itemMenuContent::Inputs::NewDocument{menu.newDocument->title, menu.newDocument->isEnabled};
+        in.commands.newDocument = [services, queue, workspace, cells, application, entry = *menu.newDocument] {
+            cells->performWindowAction(DocumentMenu::perform(services, *queue, *workspace, entry, application, false));
+        };
+    }
+    return true;
+}
+
 void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar, const DockRenderedItem& entry,
-                                const RunningApplicationPtr& application) {
+                                const RunningApplicationPtr& application, DocumentRows* rows) {
     if (!services_.fileSystem) return;
     zavorovu::FileSystem* fileSystem = services_.fileSystem;
     const DockApplicationDrop::Probe probe{*fileSystem, services_.homeFolder, services_.searchPath};
@@ -170,6 +228,8 @@ void ItemMenus::applicationRows(itemMenuContent::Inputs& in, DockBarContent& bar
             openNewWindow(item, dock, display);
         };
 
+    // An application that exports its menus has its documents listed from them.
+    if (application && rows && menuBarRows(in, application, *rows)) return;
     if (!application || !services_.recent) return;
     // Rows from the list as last read; a fresh read that changes it rebuilds the menu.
     services_.recent->refresh();
@@ -285,8 +345,29 @@ itemMenuContent::Commands ItemMenus::commands(DockBarContent& bar, const DockRen
         c.forceQuit = [ending] { ending(true); };
     }
     if (entry.item.kind == ItemKind::finder) {
-        const std::string folder = entry.item.finderFolder().value_or(services_.homeFolder);
+        const std::optional<std::string> set = entry.item.finderFolder();
+        const std::string folder = set.value_or(services_.homeFolder);
         c.newFinderWindow = [cells, activation, folder] { cells->performWindowAction(activation->openFinder(folder)); };
+        // The file manager's own commands, where it exports its menus.
+        if (application && services_.menuBar && services_.menuReads && services_.menuBar->exports(application->pid())) {
+            const std::shared_ptr<platform::SerialQueue> queue = services_.menuReads;
+            PermissionService* permissions = &services_.permissions;
+            const auto services = [this](bool trusted) { return menuServices(trusted); };
+            c.fileManagerCommand = [cells, services, queue, workspace, application,
+                                    permissions](AppMenuCommand command) {
+                cells->performWindowAction(performCommand(services(permissions->accessibility()), *queue, *workspace,
+                                                          command, application, true));
+            };
+            // Without a folder of its own, the file manager's own new window, else the home folder.
+            if (!set)
+                c.newFinderWindow = [cells, activation, services, queue, workspace, application, permissions, folder] {
+                    if (!permissions->accessibility())
+                        return cells->performWindowAction(activation->openFinder(folder));
+                    cells->performWindowAction(
+                        newFileManagerWindow(services(true), *queue, *workspace, application,
+                                             [activation, folder] { return activation->openFinder(folder); }));
+                };
+        }
     }
     c.reveal = [activation, path = entry.item.target, background] {
         if (!background) activation->revealInFileManager(path);
@@ -335,8 +416,19 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
         const auto* dock = findDock(store->config(), dockID);
         return dock ? std::optional(*dock) : std::nullopt;
     };
-    source.content = [this, &bar, entryID, browserRows]() -> DockMenuPtr {
-        auto in = inputs(bar, entryID);
+    auto documentRows = std::make_shared<DocumentRows>();
+    if (services_.menuBar && services_.menuReads) {
+        const std::shared_ptr<platform::SerialQueue> queue = services_.menuReads;
+        documentRows->listing = std::make_shared<MenuListing<DocumentRequest, DocumentMenu>>(
+            [this, queue](const DocumentRequest& request, std::function<void(DocumentMenu)> done) {
+                queue->async([services = menuServices(request.trusted),
+                              application = request.application] { return DocumentMenu::read(services, *application); },
+                             std::move(done));
+            });
+    }
+    source.content = [this, &bar, entryID, browserRows, documentRows]() -> DockMenuPtr {
+        documentRows->request.reset();
+        auto in = build(bar, entryID, documentRows.get());
         if (!in) return nullptr;
         in->newWindows = newWindowRows(*in, *browserRows);
         return itemMenuContent::itemMenu(*in);
@@ -355,8 +447,8 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
     // menu: its rows follow. So may the recently-used list, read while the menu opens. The
     // open menu's profile read starts with it, shows when it comes, and is abandoned when
     // the menu closes.
-    source.watch = [store, recent = services_.recent,
-                    browserRows](std::function<void()> changed) -> std::function<void()> {
+    source.watch = [store, recent = services_.recent, browserRows,
+                    documentRows](std::function<void()> changed) -> std::function<void()> {
         const std::function<void()> stopRecent = recent ? recent->subscribe(changed) : nullptr;
         const QMetaObject::Connection connection =
             QObject::connect(store, &DockStore::objectWillChange, store, changed);
@@ -366,7 +458,19 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
             browserRows->listing->refresh(*browserRows->request);
             stopListing = browserRows->listing->observe(changed);
         }
-        return [connection, stopRecent, browserRows, stopListing] {
+        // The application's own menus are read as the menu opens; their rows come once.
+        std::function<void()> stopDocuments;
+        if (documentRows->listing && documentRows->request) {
+            documentRows->open = true;
+            documentRows->listing->refresh(*documentRows->request);
+            stopDocuments = documentRows->listing->observe(changed);
+        }
+        return [connection, stopRecent, browserRows, stopListing, documentRows, stopDocuments] {
+            if (stopDocuments) {
+                stopDocuments();
+                documentRows->listing->cancel();
+            }
+            documentRows->open = false;
             QObject::disconnect(connection);
             if (stopRecent) stopRecent();
             if (stopListing) {

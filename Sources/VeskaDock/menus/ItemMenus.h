@@ -12,10 +12,13 @@
 
 #include "VeskaDock/runtime/ApplicationInstances.h"
 #include "VeskaDock/windows/BrowserProfileListing.h"
+#include "VeskaDock/windows/MenuListing.h"
 
 namespace platform {
 class ApplicationBus;
+class MenuBar;
 class Scheduler;
+class SerialQueue;
 class Workspace;
 }  // namespace platform
 
@@ -100,6 +103,12 @@ public:
                            const std::optional<ChromiumProfile>& profile, bool privateWindow,
                            const zavorovu::Uuid& dock, const std::optional<std::string>& display)>
             openBrowserWindow{};
+        // The menus other applications export, read and pressed on `menuReads`; none: an
+        // application's documents come from the recently-used list alone.
+        platform::MenuBar* menuBar = nullptr;
+        std::shared_ptr<platform::SerialQueue> menuReads{};
+        // This process, whose own menus are never read.
+        std::int32_t ownPid = 0;
     };
 
     ItemMenus(BubbleMenus& menus, BarMenus& bars, Services services)
@@ -121,12 +130,29 @@ private:
         bool open = false;
     };
     std::vector<DockMenuItem> newWindowRows(const itemMenuContent::Inputs& inputs, BrowserRows& rows) const;
+    // The document rows of one item's menu from its application's own menus: read off the
+    // main thread each time the menu opens, shown once the read comes back.
+    struct DocumentRequest {
+        platform::RunningApplicationPtr application;
+        bool trusted = false;
+    };
+    struct DocumentRows {
+        std::shared_ptr<MenuListing<DocumentRequest, DocumentMenu>> listing;
+        std::optional<DocumentRequest> request;
+        bool open = false;
+    };
+    AppMenuServices menuServices(bool trusted) const;
+    std::optional<itemMenuContent::Inputs> build(DockBarContent& bar, const std::string& entryID, DocumentRows* rows);
+    // Whether the application's own menus stand for its recently-used documents; fills the
+    // rows from them when so.
+    bool menuBarRows(itemMenuContent::Inputs& inputs, const platform::RunningApplicationPtr& application,
+                     DocumentRows& rows);
 
     itemMenuContent::Commands commands(DockBarContent& bar, const DockRenderedItem& entry, const DockCell& cell,
                                        const platform::RunningApplicationPtr& application);
     // The application item's own rows: recent documents, its commands, the new window.
     void applicationRows(itemMenuContent::Inputs& inputs, DockBarContent& bar, const DockRenderedItem& entry,
-                         const platform::RunningApplicationPtr& application);
+                         const platform::RunningApplicationPtr& application, DocumentRows* rows);
     // The actions of the desktop entry at `path` as the menu's own commands, run through it.
     void entryCommands(itemMenuContent::Inputs& inputs, const platform::x11::DesktopEntry& desktop,
                        const std::string& path, const char* leftOut);

@@ -598,6 +598,15 @@ ItemMenus::Services withBrowserRows(ItemMenus::Services items, NewWindowParts& p
     return items;
 }
 
+// The documents and commands of the applications' own menus, read and pressed off the main thread.
+ItemMenus::Services withMenuBar(ItemMenus::Services items, const DockCoordinatorFactory::Services& services) {
+    items.menuBar = &services.platform.menuBar();
+    items.menuReads =
+        std::make_shared<platform::ThreadedSerialQueue>(services.scheduler, "zidiv.edadadova.application-menus");
+    items.ownPid = static_cast<std::int32_t>(QCoreApplication::applicationPid());
+    return items;
+}
+
 // The same rows in the stack browsers' context menus, for a browser entry among the files.
 decltype(StackBrowserView::Services::applicationRows) browserRowsInMenus(NewWindowParts& parts) {
     return [&parts](QMenu& menu, const std::string& path, const zavorovu::Uuid& dock) -> std::function<void()> {
@@ -777,8 +786,9 @@ public:
           recentlyUsed_(recentlyUsed(services.scheduler, services.backgroundTest)),
           itemMenus_(
               menus_, barMenus_,
-              withBrowserRows(
-                  ItemMenus::Services{services.store, services.runtime, services.platform.workspace(), actions_.cells,
+              withMenuBar(
+                  withBrowserRows(ItemMenus::Services{
+                                      services.store, services.runtime, services.platform.workspace(), actions_.cells,
                                       actions_.activation, services.permissions, homeFolder, services.backgroundTest,
                                       copyText, emptyTrash(stacks_.fileActions(), trashFolder, services.backgroundTest),
                                       [this] {
@@ -791,7 +801,8 @@ public:
                                               platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable));
                                           return found ? std::optional(found->file) : std::nullopt;
                                       }},
-                  newWindows_)),
+                                  newWindows_),
+                  services)),
           bars_(withMinimizedPictures(
               withNewWindows(withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace,
                                                                    dragSource),
@@ -949,6 +960,7 @@ public:
         note(!bars_.dropCatalog, "bar.dropCatalog");
         const ItemMenus::Services& items = itemMenus_.services();
         note(!items.bundleIdentifierAt || !items.profileRead || !items.openBrowserWindow, "itemMenus.browserRows");
+        note(!items.menuBar || !items.menuReads, "itemMenus.menuBar");
         note(!stacks_.applicationRows(), "stacks.applicationRows");
         note(!bars_.minimizedPictures, "bar.minimizedPictures");
         note(!trashGiven_, "drops.trash");

@@ -338,5 +338,46 @@ TEST_F(DBusApplicationBusTest, ShowFoldersCarriesTheFolderURIsToTheFileManager) 
     EXPECT_EQ(files.calls().size(), 1u);
 }
 
+// ActivateAction names the action, with no parameter and no platform data, at the path of
+// the entry's id; an entry not started on the bus is refused without a call.
+TEST_F(DBusApplicationBusTest, ActivateActionRunsTheActionOnTheApplicationsObject) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    Recorder editor, plain;
+    QDBusConnection connection = serve("org.example.Text-Editor", editor);
+    QDBusConnection plainConnection = serve("org.example.Plain", plain);
+    DBusApplicationBus applications(bus.connect("ours"), *entries);
+    EXPECT_EQ(ask([&](auto replied) {
+                  applications.activateAction(folder("org.example.Text-Editor.desktop"), "compose", replied);
+              }),
+              Reply::taken);
+    EXPECT_EQ(ask([&](auto replied) {
+                  applications.activateAction(folder("org.example.Plain.desktop"), "compose", replied);
+              }),
+              Reply::refused);
+    EXPECT_TRUE(plain.calls().empty());
+    const auto calls = editor.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].path, "/org/example/Text_Editor");
+    EXPECT_EQ(calls[0].member, "ActivateAction");
+    EXPECT_EQ(calls[0].signature, "sava{sv}");
+    ASSERT_EQ(calls[0].arguments.size(), 3);
+    EXPECT_EQ(calls[0].arguments[0].toString(), "compose");
+}
+
+// ShowItems, which selects each item in its folder, goes the same way as ShowFolders.
+TEST_F(DBusApplicationBusTest, ShowItemsCarriesTheItemURIsToTheFileManager) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    Recorder files;
+    QDBusConnection connection = serve("org.freedesktop.FileManager1", files);
+    DBusApplicationBus applications(bus.connect("ours"), *entries);
+    EXPECT_EQ(ask([&](auto replied) { applications.showItems({"file:///tmp/notes.txt"}, replied); }), Reply::taken);
+    const auto calls = files.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].member, "ShowItems");
+    EXPECT_EQ(calls[0].signature, "ass");
+    ASSERT_EQ(calls[0].arguments.size(), 2);
+    EXPECT_EQ(calls[0].arguments[0].toStringList(), QStringList{"file:///tmp/notes.txt"});
+}
+
 }  // namespace
 }  // namespace platform::x11

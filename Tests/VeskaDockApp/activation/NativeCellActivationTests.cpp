@@ -121,6 +121,25 @@ TEST_F(NativeCellActivationTest, FrontClicksAndFoldersAnswerWhatTheyCanDo) {
     EXPECT_FALSE(service->fileExists(""));
 }
 
+// Revealing asks the file manager on the bus to show the item selected; where nobody there
+// takes it, the item's folder opens instead.
+TEST_F(NativeCellActivationTest, RevealingShowsTheItemSelectedElseItsFolder) {
+    const std::string notes = (home / "Projects" / "notes.txt").string();
+    EXPECT_TRUE(service->revealInFileManager(notes));
+    scheduler.runPending();
+    EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "showItems").back().argument, "file://" + notes);
+    const auto opened = desktop.calls().callsTo("Workspace", "openURL");
+    ASSERT_EQ(opened.size(), 1u) << "nobody on the bus";
+    EXPECT_EQ(opened.back().argument, "file://" + (home / "Projects").string());
+
+    desktop.applicationBus().scriptFileManager(
+        platform::sim::SimApplicationBus::Script{platform::ApplicationBus::Reply::taken});
+    EXPECT_TRUE(service->revealInFileManager(notes + "/"));
+    scheduler.runPending();
+    EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "showItems").size(), 2u);
+    EXPECT_EQ(desktop.calls().callsTo("Workspace", "openURL").size(), 1u) << "the file manager showed it";
+}
+
 TEST_F(NativeCellActivationTest, OpeningAnApplicationEntryStartsItsApplication) {
     desktop.install(app("Editor"));
     EXPECT_TRUE(service->openFile("/wharfline-test/applications/Editor.desktop"));

@@ -548,5 +548,57 @@ TEST_F(ItemMenuContentTest, NewWindowRowsStandAboveTheOptions) {
                                         "-", L("Hide"), L("Quit")}));
 }
 
+// The new-document command of the application's own menus takes the place of its entry's,
+// with its state there; without the permission to act on other applications neither it nor
+// the file manager's own commands are offered.
+TEST_F(ItemMenuContentTest, TheApplicationsOwnMenusGiveRowsOnlyWithThePermission) {
+    start(1);
+    const DockItem app = pin(0, made(ItemKind::app, "/usr/share/applications/editor.desktop"));
+    const std::string check = "\xE2\x9C\x93";
+    itemMenuContent::Inputs in = inputs(0, app);
+    in.commands = commands();
+    in.commands.runCommand = [this](const std::string& id) { ++called["command " + id]; };
+    in.commands.newDocument = [this] { ++called["newDocument"]; };
+    in.running = true;
+    in.windows = {window(1, 40, "Notes")};
+    in.applicationCommands = {{"new-document", "Entry Document"}, {"compose", "Compose"}};
+    in.newDocument = itemMenuContent::Inputs::NewDocument{"New Document", false};
+    in.accessibility = true;
+    const auto menu = itemMenuContent::itemMenu(in);
+    EXPECT_EQ(rows(*menu), (std::vector<std::string>{check + " Notes", "-", "New Document", "Compose", "-",
+                                                     L("Options"), "-", L("Hide"), L("Quit")}));
+    const DockMenuItem* own = find(*menu, "New Document");
+    ASSERT_NE(own, nullptr);
+    EXPECT_FALSE(own->enabled) << "disabled in the application's own menu";
+    in.accessibility = false;
+    EXPECT_EQ(rows(*itemMenuContent::itemMenu(in)),
+              (std::vector<std::string>{check + " Notes", "-", "Entry Document", "Compose", "-", L("Options"), "-",
+                                        L("Hide"), L("Quit")}));
+    // A browser that the Docks open new windows of shows no new-document row.
+    in.accessibility = true;
+    in.offersNewWindow = true;
+    in.commands.newWindow = [this] { ++called["newWindow"]; };
+    EXPECT_EQ(rows(*itemMenuContent::itemMenu(in)),
+              (std::vector<std::string>{check + " Notes", "-", "Entry Document", "Compose", "-", L("新建窗口"),
+                                        L("Options"), "-", L("Hide"), L("Quit")}));
+
+    const DockItem finder = pin(0, made(ItemKind::finder));
+    itemMenuContent::Inputs files = inputs(0, finder);
+    files.commands = commands();
+    std::vector<AppMenuCommand> run;
+    files.commands.fileManagerCommand = [&run](AppMenuCommand command) { run.push_back(command); };
+    files.running = true;
+    files.accessibility = true;
+    files.windows = {window(5, 7, "Home")};
+    const auto manager = itemMenuContent::itemMenu(files);
+    EXPECT_EQ(rows(*manager), localized({"\xE2\x9C\x93 Home", "-", "New Finder Window", "New Smart Folder", "Find…",
+                                         "-", "Go to Folder…", "Connect to Server…", "-", "Hide"}));
+    choose(*manager, "Go to Folder…");
+    EXPECT_EQ(run, std::vector<AppMenuCommand>{AppMenuCommand::goToFolder});
+    files.accessibility = false;
+    EXPECT_EQ(rows(*itemMenuContent::itemMenu(files)),
+              localized({"\xE2\x9C\x93 Home", "-", "New Finder Window", "-", "Hide"}));
+}
+
 }  // namespace
 }  // namespace veskadock::test

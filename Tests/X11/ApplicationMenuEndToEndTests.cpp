@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/linux/X11Desktop.h"
+#include "Platform/linux/XcbConnection.h"
+#include "VeskaDockApp/runtime/PrivateSessionBus.h"
+#include "X11/EndToEndEvidence.h"
+#include "X11/X11DataFolder.h"
+#include "X11/X11Layout.h"
+#include "X11/X11Observation.h"
+#include "X11/X11TestClient.h"
+
+namespace platform::test {
+namespace {
+
+using x11::XcbConnection;
+using zavorovu::Rect;
+
+namespace keys {
+constexpr xcb_keysym_t a = 0x61;
+constexpr xcb_keysym_t e = 0x65;
+constexpr xcb_keysym_t n = 0x6e;
+constexpr xcb_keysym_t enter = 0xff0d;
+}  // namespace keys
+
+// A running application that exports its own menus on the session bus: its item's menu
+// lists the recent documents and the new-document command of those menus, and a row
+// chosen in the Dock's menu is chosen in the application's. The application runs on a bus
+// of the test's own, shared with the test client.
+class ApplicationMenuEndToEndTest : public ::testing::Test {
+protected:
+    static inline const QColor appColour{40, 170, 60};
+    static constexpr const char* appClass = "e2e-menu-exported";
+
+    ApplicationMenuEndToEndTest() {
+        const std::string share = home() + "/system";
+        std::filesystem::create_directories(share + "/applications");
+        std::filesystem::create_directories(share + "/icons/hicolor/64x64/apps");
+        std::ofstream(share + "/icons/hicolor/index.theme")
+            << "[Icon Theme]\nName=Hicolor\nDirectories=64x64/apps\n\n[64x64/apps]\nSize=64\nType=Fixed\n";
+        QImage icon(64, 64, QImage::Format_ARGB32);
+        icon.fill(appColour);
+        icon.save(QString::fromStdString(share + "/icons/hicolor/64x64/apps/" + appClass + ".png"));
+        entry = share + "/applications/" + appClass + ".desktop";
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Ledger\nExec=" WHARFLINE_X11_CLIENT
+                             << " --class " << appClass << " --window Main\nIcon=" << appClass
+                             << "\nStartupWMClass=" << appClass << "\n";
+    }
+
+    ~ApplicationMenuEndToEndTest() override {
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        connection.sync();
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished(5000);
+        }
+    }
+
+    std::string home() const { return directory.path().toStdString() + "/home"; }
+    std::string root() const { return directory.path().toStdString() + "/data"; }
+
+    // A client that exports its menus on the test's bus.
+    std::unique_ptr<X11TestClient> client() {
+        const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+        auto made = std::make_unique<X11TestClient>(appClass, std::vector<std::string>{"--export-menu"});
+        qputenv("DBUS_SESSION_BUS_ADDRESS", before);
+        return made;
+    }
+
+    void launch() {
+        zavorovu::AppConfig config(uuids);
+        zavorovu::DockConfig dock("Main", uuids);
+        dock.placement.edge = zavorovu::Edge::bottom;
+        dock.items.emplace_back(zavorovu::ItemKind::app, std::string("Ledger"), entry, zavorovu::ItemsMode::separate,
+                                uuids);
+        config.docks.push_back(dock);
+        writeDataFolder(root(), savedForm(config));
+        QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+        variables.remove("VESKADOCK_DATA_DIR");
+        const QString folder = QString::fromStdString(home());
+        variables.insert("HOME", folder);
+        variables.insert("XDG_DATA_HOME", folder + "/share");
+        variables.insert("XDG_DATA_DIRS", folder + "/system");
+        variables.insert("XDG_CONFIG_HOME", folder + "/config");
+        variables.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        application.setProcessEnvironment(variables);
+        application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+        ASSERT_TRUE(application.waitForStarted(10000));
+    }
+
+    QImage grab() { return grabRoot(desktop.connection()); }
+    template <class Condition>
+    ::testing::AssertionResult eventually(const std::string& what, Condition condition, double timeout = 10) {
+        return evidence::eventually(
+            what, condition, [this] { return grab(); }, timeout);
+    }
+
+    std::optional<Rect> icon() {
+        std::optional<Rect> found, last;
+        EXPECT_TRUE(eventually(
+            "icon-drawn",
+            [&] {
+                last = std::exchange(found, evidence::painted(grab(), primaryRoot, appColour));
+                return found && last && std::abs(last->x - found->x) < 1 && std::abs(last->y - found->y) < 1;
+            },
+            15));
+        return found;
+    }
+
+    std::vector<Rect> bubbles() {
+        XcbConnection& connection = desktop.connection();
+        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+        std::vector<Rect> found;
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
+            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window.root);
+        }
+        return found;
+    }
+
+    void press(std::initializer_list<xcb_keysym_t> symbols) {
+        XcbConnection& connection = desktop.connection();
+        const xcb_setup_t* setup = xcb_get_setup(connection.raw());
+        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+            xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
+        ASSERT_TRUE(mapping);
+        const xcb_keysym_t* symbolsOf = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        for (const xcb_keysym_t symbol : symbols) {
+            std::optional<xcb_keycode_t> code;
+            for (int at = 0; at < count * mapping->keysyms_per_keycode && !code; ++at)
+                if (symbolsOf[at] == symbol)
+                    code = static_cast<xcb_keycode_t>(setup->min_keycode + at / mapping->keysyms_per_keycode);
+            ASSERT_TRUE(code) << symbol;
+            for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+                xcb_test_fake_input(connection.raw(), type, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            ASSERT_TRUE(connection.sync());
+        }
+    }
+
+    static int reads(X11TestClient& client) {
+        const std::string answer = client.command("reads");
+        return answer.starts_with("reads ") ? std::atoi(answer.c_str() + 6) : -1;
+    }
+
+    // A right click on the icon, then the menu once the rows of the application's own
+    // menus have come into it: the client answered both reads of its recent list, and the
+    // bubble has stopped changing its size since.
+    std::optional<Rect> openMenu(const Rect& at, const std::string& what, X11TestClient& client) {
+        const int before = reads(client);
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(at.midX()), static_cast<std::int16_t>(at.midY()), 0);
+        EXPECT_TRUE(connection.sync());
+        EXPECT_TRUE(waitUntil([&] { return pointerTakenBy(connection, application.processId()); }, 10));
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        EXPECT_TRUE(connection.sync());
+        if (!eventually(what, [&] { return bubbles().size() == 1 && reads(client) >= before + 3; }))
+            return std::nullopt;
+        Rect shown{};
+        double previous = -1;
+        if (!eventually(what + "-settled", [&] {
+                const std::vector<Rect> now = bubbles();
+                if (now.size() != 1) return false;
+                const bool same = now.front().h == previous;
+                previous = now.front().h;
+                shown = now.front();
+                return same;
+            }))
+            return std::nullopt;
+        return shown;
+    }
+
+    Rect primaryRoot{0, 0, 1920, 1080};
+    LayoutRestorer layout;
+    QTemporaryDir directory;
+    veskadock::testing::PrivateSessionBus bus;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+    std::string entry;
+    QProcess application;
+};
+
+// The client's File menu holds New Document (Ctrl+N) and an Open Recent list of two
+// documents: the item's menu lists both documents (sorted) and New Document; choosing one
+// sends the client the click of exactly that item of its own menu.
+TEST_F(ApplicationMenuEndToEndTest, RowsFromTheApplicationsOwnMenusChooseThoseItemsInIt) {
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    const auto ledger = client();
+    ledger->open("main", 320, 200, "Main");
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon();
+    ASSERT_TRUE(at);
+    const auto bubble = openMenu(*at, "menu-with-own-rows", *ledger);
+    ASSERT_TRUE(bubble);
+    evidence::keep(grab(), "application-menu");
+    EXPECT_EQ(ledger->command("events"), "events") << "nothing chosen yet";
+
+    // Typing picks the row of that title: agenda.md, the second item of the recent list.
+    press({keys::a, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(waitUntil([&] { return bubbles().empty(); }, 10));
+    EXPECT_TRUE(eventually("document-chosen", [&] { return ledger->command("events") == "events 6"; }));
+
+    ASSERT_TRUE(openMenu(*at, "menu-again", *ledger));
+    press({keys::n, keys::e, keys::enter});
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(eventually("new-document-chosen", [&] { return ledger->command("events") == "events 6 2"; }));
+}
+
+}  // namespace
+}  // namespace platform::test
