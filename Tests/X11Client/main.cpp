@@ -18,6 +18,10 @@
 //                  running while it lasts)
 //   target       → target ACTION (what the window under the running drag last said a drop
 //                  would do: none, copy, move, link)
+//   accept KEY   → ok; from now on the window takes drags that list addresses
+//                  ("text/uri-list"), answering the action the source proposes
+//   received KEY → received ADDRESS… (the addresses of the last drop it took, in order;
+//                  "received" alone before the first)
 //   pid                                                              → pid N
 //   freeze SECONDS  → ok; then the client handles nothing for that long (no command, no
 //                  ping of the window manager's), as a hung application
@@ -69,6 +73,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDrag>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -126,6 +131,8 @@ public:
     QPoint lastPress{-1, -1};
     bool refusesClose = false;
     QColor colour{70, 110, 160};
+    bool acceptsAddresses = false;
+    std::string received;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -143,6 +150,24 @@ protected:
     bool event(QEvent* event) override {
         if (event->type() == QEvent::Close && ignoreClose) {
             event->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QMimeData* data = drop->mimeData();
+            const bool takes = acceptsAddresses && data && data->hasFormat(QStringLiteral("text/uri-list"));
+            if (!takes) {
+                drop->ignore();
+                return true;
+            }
+            if (event->type() == QEvent::Drop) {
+                received.clear();
+                for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
+                    const QByteArray address = line.trimmed();
+                    if (!address.isEmpty() && !address.startsWith('#')) received += " " + address.toStdString();
+                }
+            }
+            drop->acceptProposedAction();
             return true;
         }
         return QRasterWindow::event(event);
@@ -391,6 +416,11 @@ int main(int argc, char** argv) {
         auto found = windows.find(key);
         if (found == windows.end()) return answer("error no window " + key);
         ClientWindow& window = *found->second;
+        if (command == "accept") {
+            window.acceptsAddresses = true;
+            return answer("ok");
+        }
+        if (command == "received") return answer("received" + window.received);
         if (command == "drag") {
             // The list is written from the paths' bytes, each escaped, as file managers do:
             // a name need not be text in any encoding.

@@ -172,6 +172,9 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     request.source = view_.get();
     request.start = start;
     request.cursor = dragCursor_ = std::make_shared<ItemDragCursor>();
+    if (const auto* dock = findDock(services_.store.config(), start.edit.dock))
+        for (const zavorovu::DockItem& item : dock->items)
+            if (item.id == start.edit.item) request.address = itemDragAddress(item, services_.homeFolder);
     dragImage_ = {};
     dragIconSize_ = 0;
     const auto frame = view_->presentedStripScreenFrame();

@@ -66,6 +66,9 @@ struct DockBarServices {
     // Runs the system drag of an icon dragged off a bar until it ends; none: icons are
     // not dragged, a press only clicks.
     std::function<DockDirectDrag::Outcome(const ItemDragRequest&)> itemDrag = nullptr;
+    // What "~" in an item's target stands for in the address its drag hands to other
+    // programs.
+    std::string homeFolder = {};
     // What an icon dragged off a bar asks of the desktop to be removed; empty: it stays.
     DockDirectDrag::Desktop itemRemoval = {};
     // Plays the vanishing of a removed icon: its image, where it was let go and its size

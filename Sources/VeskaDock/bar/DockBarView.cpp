@@ -735,7 +735,7 @@ void DockBarView::dragEnterEvent(QDragEnterEvent* event) {
     if (closed_) return event->ignore();
     // Files go to the icon, the gap or nothing under the pointer; items dragged in the
     // application and their text go to the whole bar's zone.
-    if (event->mimeData() && event->mimeData()->hasUrls() && fileDragMoved) {
+    if (event->mimeData() && event->mimeData()->hasUrls() && !carriesDockItem(*event->mimeData()) && fileDragMoved) {
         fileDrag_ = true;
         // Taken, so that the drag's moves come here; each answer says what a drop would do.
         event->acceptProposedAction();

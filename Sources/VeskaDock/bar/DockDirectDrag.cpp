@@ -79,15 +79,17 @@ bool DockDirectDrag::begin(const zavorovu::Uuid& dock, const std::string& displa
         frames_ = hooks_.frames([this] {
             if (session_) moved(hooks_.pointer());
         });
-    if (hooks_.desktop.escape)
-        endEscapeWatch_ = hooks_.desktop.escape([this] {
-            if (!session_) return;
-            cancelled_ = true;
-            dwell_.cancel();
-            setRemoving(false);
-            // In the explicit session the key ends editing, not only the drag.
-            if (!session_->quiet) store_.finishDockEditing(*session_);
-        });
+    const auto stop = [this] {
+        if (!session_) return;
+        cancelled_ = true;
+        dwell_.cancel();
+        setRemoving(false);
+        // In the explicit session the key ends editing, not only the drag.
+        if (!session_->quiet) store_.finishDockEditing(*session_);
+    };
+    if (hooks_.desktop.escape) endEscapeWatch_ = hooks_.desktop.escape(stop);
+    // The drag holds the pointer, so the editing panel hears no key meanwhile.
+    if (!session_->quiet && hooks_.desktop.finishKeys) endFinishWatch_ = hooks_.desktop.finishKeys(stop);
     hooks_.run(start);
     return true;
 }
@@ -181,6 +183,7 @@ void DockDirectDrag::finish() {
     frames_ = {};
     dwell_ = {};
     if (endEscapeWatch_) std::exchange(endEscapeWatch_, nullptr)();
+    if (endFinishWatch_) std::exchange(endFinishWatch_, nullptr)();
     if (removing_) {
         removing_ = false;
         if (hooks_.desktop.removalLabel) hooks_.desktop.removalLabel(std::nullopt);

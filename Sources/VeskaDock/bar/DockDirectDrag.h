@@ -29,7 +29,7 @@ class StripModel;
 // drop zone moves it. Let go where nothing takes it, the item goes when the pointer is
 // off every Dock: held for a moment in the removal zone (a quiet drag), or clear of
 // every Dock (an explicit session's). After Escape the drag changes nothing, and in the
-// explicit session editing ends. Main thread.
+// explicit session editing ends; there Return and Enter end editing as well. Main thread.
 class DockDirectDrag {
 public:
     enum class Outcome {
@@ -56,6 +56,9 @@ public:
         // Watches Escape for the drag's time: the block runs on a press; answers what
         // ends the watch, or nothing when Escape cannot be watched.
         std::function<std::function<void()>(std::function<void()>)> escape;
+        // Watches Return and keypad Enter (no modifier held) the same way, for the drags
+        // of an explicit session: either ends editing. None: they cannot be watched.
+        std::function<std::function<void()>(std::function<void()>)> finishKeys;
     };
 
     struct Hooks {
@@ -127,6 +130,7 @@ private:
     platform::ScopedCancellable frames_;
     platform::ScopedCancellable dwell_;
     std::function<void()> endEscapeWatch_;
+    std::function<void()> endFinishWatch_;
 };
 
 }  // namespace veskadock

@@ -28,7 +28,7 @@ zavorovu::DragOrigin originOf(const QDropEvent& event) {
 DockDropInfo dropInfo(const QMimeData& mime, zavorovu::DragOrigin origin) {
     DockDropInfo info;
     info.origin = origin;
-    if (mime.hasUrls()) {
+    if (mime.hasUrls() && !carriesDockItem(mime)) {
         // The list's own bytes: a name decoded into text would come back as other bytes.
         const QByteArray list = mime.data(uriListType);
         const auto addresses =
@@ -47,12 +47,16 @@ DockDropInfo dropInfo(const QMimeData& mime, zavorovu::DragOrigin origin) {
 }
 
 QMimeData* itemDragMimeData(const zavorovu::InternalDragPayload& payload,
-                            const std::optional<DockEditDragPayload>& edit) {
+                            const std::optional<DockEditDragPayload>& edit, const std::optional<std::string>& address) {
     auto* mime = new QMimeData;
     mime->setText(QString::fromStdString(payload.text()));
     if (edit) mime->setData(editItemType, QByteArray::fromStdString(edit->text()));
+    // Only beside the edit-item type, which tells the Docks to read the item, not the list.
+    if (edit && address) mime->setData(uriListType, QByteArray::fromStdString(*address + "\r\n"));
     return mime;
 }
+
+bool carriesDockItem(const QMimeData& mime) { return mime.hasFormat(editItemType); }
 
 Qt::DropAction dropAction(DropProposal proposal) {
     switch (proposal) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <Qt>
 
@@ -19,9 +20,14 @@ namespace veskadock {
 DockDropInfo dropInfo(const QMimeData& mime, zavorovu::DragOrigin origin);
 
 // The drag data of an item dragged inside the application; with an edit payload it
-// carries the edit-item type as well.
+// carries the edit-item type as well. `address` (a "text/uri-list" of one) is what another
+// application takes from it: the item's file, folder, application entry or link.
 QMimeData* itemDragMimeData(const zavorovu::InternalDragPayload& payload,
-                            const std::optional<DockEditDragPayload>& edit = std::nullopt);
+                            const std::optional<DockEditDragPayload>& edit = std::nullopt,
+                            const std::optional<std::string>& address = std::nullopt);
+
+// A Dock item's own drag: its addresses stand for the item moved, not files to pin.
+bool carriesDockItem(const QMimeData& mime);
 
 Qt::DropAction dropAction(DropProposal proposal);
 

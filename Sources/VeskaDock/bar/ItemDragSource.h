@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QImage>
 #include <QPixmap>
@@ -8,6 +10,7 @@
 #include <QPointer>
 
 #include "VeskaDock/bar/DockDirectDrag.h"
+#include "ZavoRovu/model/DockItem.h"
 
 class QDrag;
 class QWidget;
@@ -42,10 +45,19 @@ struct ItemDragRequest {
     QPoint hotSpot;
     // The drag's cursor, as the removal wants it; none: Qt's own all along.
     std::shared_ptr<ItemDragCursor> cursor;
+    // The item's address for other applications (`itemDragAddress`); none: the drag
+    // stays within the Docks.
+    std::optional<std::string> address;
 };
 
+// The address another application takes from a dragged item: a "file:" URL of its
+// file, folder or application entry ("~" is `homeFolder`), or its link as it is; none
+// for an item that names no such thing.
+std::optional<std::string> itemDragAddress(const zavorovu::DockItem& item, const std::string& homeFolder);
+
 // Runs a Qt drag that moves the item (the edit-item type and the internal drag text)
-// until it ends; whether the source bar, another target or nothing took it.
+// until it ends; whether the source bar, another target or nothing took it. Another
+// application is offered a copy of its address, never a move: the Dock's files stay.
 DockDirectDrag::Outcome runItemDrag(const ItemDragRequest& request);
 
 }  // namespace veskadock

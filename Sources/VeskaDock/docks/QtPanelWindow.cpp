@@ -42,6 +42,9 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 std::optional<std::vector<std::string>> draggedFiles(const QMimeData* data) {
     std::vector<std::string> files;
     if (!data || !data->hasUrls()) return files;
+    // A Dock item dragged in the application lists its own address: no files to take.
+    // The bars' edit-item type (DockBarRules::editItemDropType), which this folder cannot name.
+    if (data->hasFormat(QStringLiteral("application/x-veskadock-edit-item"))) return files;
     const QByteArray list = data->data(QStringLiteral("text/uri-list"));
     const auto addresses =
         zavorovu::uriListEntries(std::string_view(list.constData(), static_cast<std::size_t>(list.size())));

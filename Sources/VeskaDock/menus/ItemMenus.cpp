@@ -21,6 +21,7 @@
 #include "VeskaDock/drops/DockApplicationDrop.h"
 #include "VeskaDock/menus/ApplicationWindowSections.h"
 #include "VeskaDock/menus/BarMenus.h"
+#include "VeskaDock/menus/DockEditItemMenu.h"
 #include "VeskaDock/menus/RecentlyUsedDocuments.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/store/DockLookup.h"
@@ -427,6 +428,10 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
             });
     }
     source.content = [this, &bar, entryID, browserRows, documentRows]() -> DockMenuPtr {
+        // While the Dock is edited in the open, its items' menu is the editing one.
+        if (const StripCellPtr cell = bar.shownCell(entryID); cell && !cell->entry.dynamic)
+            if (dockEditItemMenu::shows(services_.store, bar.dockID(), cell->entry.item.id))
+                return dockEditItemMenu::make(services_.store, bar.dockID(), cell->entry.item.id);
         documentRows->request.reset();
         auto in = build(bar, entryID, documentRows.get());
         if (!in) return nullptr;

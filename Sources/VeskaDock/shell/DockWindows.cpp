@@ -363,6 +363,29 @@ std::function<std::function<void()>(std::function<void()>)> escapeHotKey(platfor
     };
 }
 
+// Return and keypad Enter, without a modifier, as hot keys of their own for an icon's drag
+// while its Dock is edited: the drag holds the pointer, and with it the keyboard's focus.
+std::function<std::function<void()>(std::function<void()>)> finishHotKeys(platform::GlobalHotKeys& hotKeys,
+                                                                          std::uint32_t signature) {
+    return [&hotKeys, signature](std::function<void()> pressed) -> std::function<void()> {
+        constexpr std::int64_t returnKey = 36, keypadEnter = 76;
+        std::vector<platform::HotKeyID> held;
+        for (const std::int64_t code : {returnKey, keypadEnter}) {
+            const platform::HotKeyID id{signature, static_cast<std::uint32_t>(held.size() + 1)};
+            if (hotKeys.registerHotKey(id, platform::HotKey{code, {}})) held.push_back(id);
+        }
+        if (held.empty()) return {};
+        auto heard = std::make_shared<platform::ScopedCancellable>(
+            hotKeys.onPressed([held, pressed = std::move(pressed)](platform::HotKeyID key) {
+                if (std::find(held.begin(), held.end(), key) != held.end()) pressed();
+            }));
+        return [&hotKeys, held, heard] {
+            heard->cancel();
+            for (const platform::HotKeyID& id : held) hotKeys.unregisterHotKey(id);
+        };
+    };
+}
+
 // The clipboard of the desktop: whether the text reads back as written.
 bool copyText(const std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -376,7 +399,8 @@ bool copyText(const std::string& text) {
 // the button read afresh (the drag's end may come before our events of it), the label
 // and the Escape key.
 DockBarServices withItemRemoval(DockBarServices bars, const DockCoordinatorFactory::Services& services,
-                                std::function<std::vector<zavorovu::Rect>()> dockFrames) {
+                                std::function<std::vector<zavorovu::Rect>()> dockFrames, std::string homeFolder) {
+    bars.homeFolder = std::move(homeFolder);
     platform::Platform* platform = &services.platform;
     auto label = std::make_shared<RemovalLabel>(platform->displays());
     bars.itemRemoval.dockFrames = std::move(dockFrames);
@@ -391,6 +415,7 @@ DockBarServices withItemRemoval(DockBarServices bars, const DockCoordinatorFacto
         shrink->play(image, at, size);
     };
     bars.itemRemoval.escape = escapeHotKey(platform->globalHotKeys(), platform::hotKeySignature("VSKR"));
+    bars.itemRemoval.finishKeys = finishHotKeys(platform->globalHotKeys(), platform::hotKeySignature("VSKE"));
     return bars;
 }
 
@@ -803,13 +828,13 @@ public:
                                       }},
                                   newWindows_),
                   services)),
-          bars_(withMinimizedPictures(
-              withNewWindows(withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace,
-                                                                   dragSource),
-                                                       barMenus_, itemMenus_, services, overflow_),
-                                             services, [this] { return visibleDockFrames(); }),
-                             newWindows_.openings),
-              minimizedPictures)),
+          bars_(withMinimizedPictures(withNewWindows(withItemRemoval(
+                                                         withMenus(barServices(services, artwork_.cache.get(), actions_,
+                                                                               frameTrace, dragSource),
+                                                                   barMenus_, itemMenus_, services, overflow_),
+                                                         services, [this] { return visibleDockFrames(); }, homeFolder),
+                                                     newWindows_.openings),
+                                      minimizedPictures)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           gripTitle_(gripTitle(bundleInfo)),

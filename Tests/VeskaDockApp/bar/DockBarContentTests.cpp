@@ -83,6 +83,10 @@ protected:
                     escape = std::move(pressed);
                     return [this] { escape = nullptr; };
                 };
+                services.itemRemoval.finishKeys = [this](std::function<void()> pressed) -> std::function<void()> {
+                    finish = std::move(pressed);
+                    return [this] { finish = nullptr; };
+                };
             }
             return DockBarHover::makeParts(services, DockHoverServices{desktop.displays()}, key, panel, state);
         };
@@ -155,6 +159,8 @@ protected:
     bool buttonDown = true;
     std::optional<Point> label;
     std::function<void()> escape;
+    // Return or keypad Enter pressed, while a drag watches them.
+    std::function<void()> finish;
     platform::sim::SimIcons icons;
     platform::InlineSerialQueue iconQueue{scheduler, "bar.icons"};
     IconCache cache{icons, scheduler, iconQueue};
@@ -983,7 +989,8 @@ TEST_F(DockBarContentTest, AnIconLetGoOutsideItsDockOrCancelledStaysWhereItWas) 
 // An icon dragged off its bottom Dock: removed only when the pointer rested in the zone
 // (145 pt above the Dock's foot, clear of every Dock) for 0.3 s with the button held, and
 // the button then went up there; never after Escape or when the drag ended with the
-// button still held; always by the pointer in the explicit session, which Escape ends.
+// button still held; always by the pointer in the explicit session, which Escape, Return
+// and Enter end (a quiet drag hears only Escape).
 TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverAfterEscape) {
     removable = true;
     startWith(unmagnified);
@@ -1001,6 +1008,7 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
         Point release;
         bool removed;
         bool reduceMotion = false;
+        bool finished = false;  // Return or Enter during the rest
     };
     const std::vector<Case> cases{
         {"held long enough", false, 0.35, false, false, zone, true},
@@ -1012,6 +1020,8 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
         {"explicit: let go clear of the Docks at once", true, 0, false, false, {dock.midX(), dock.maxY() + 30}, true},
         {"explicit: let go within 24 pt of the Dock", true, 0, false, false, {dock.midX(), dock.maxY() + 20}, false},
         {"explicit: Escape first", true, 0, true, false, zone, false},
+        {"explicit: Return first", true, 0, false, false, {dock.midX(), dock.maxY() + 30}, false, false, true},
+        {"quiet: Return is none of its keys", false, 0.35, false, false, zone, true, false, true},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -1028,6 +1038,10 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
             mouse = zone;
             scheduler.advance(frame);
             if (each.escaped && escape) escape();
+            if (each.finished) {
+                EXPECT_EQ(finish != nullptr, each.explicitSession) << "Return is watched in the open session only";
+                if (finish) finish();
+            }
             scheduler.advance(each.rest);
             armed = store->editing().dockDirectRemoval().has_value();
             if (armed) {
@@ -1066,9 +1080,11 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
             EXPECT_EQ(armed, each.rest >= 0.3 && !each.escaped);
         }
         scheduler.advance(DockDirectDrag::sessionGrace);
-        // The explicit session goes on after its drag, unless Escape ended it; the quiet
-        // one ends.
-        EXPECT_EQ(store->editing().dockEditSession(), each.escaped ? std::nullopt : editing);
+        // The explicit session goes on after its drag, unless Escape, Return or Enter
+        // ended it; the quiet one ends.
+        EXPECT_EQ(store->editing().dockEditSession(),
+                  each.escaped || (each.finished && each.explicitSession) ? std::nullopt : editing);
+        EXPECT_FALSE(finish) << "the watch ends with the drag";
         if (editing) store->finishDockEditing(*editing);
         // Put back what went, for the next case.
         if (itemIDs().size() < 3)

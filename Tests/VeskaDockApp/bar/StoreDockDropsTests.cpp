@@ -311,6 +311,19 @@ TEST_F(StoreDockDropsTest, QtDragsCarryFilesTextAndTheEditItemType) {
     EXPECT_EQ(info.text, "veskadock:" + payload.item.text());
     EXPECT_EQ(info.editItem, payload.text());
     EXPECT_EQ(info.origin, zavorovu::DragOrigin::thisProcess);
+
+    // An item's drag lists its own address for other programs; a Dock reads the item.
+    const std::string address = "file://" + path("a.txt");
+    std::unique_ptr<QMimeData> listed(
+        itemDragMimeData(zavorovu::InternalDragPayload::item(payload.item), std::optional(payload), address));
+    ASSERT_TRUE(listed->hasUrls());
+    EXPECT_EQ(listed->data("text/uri-list").toStdString(), address + "\r\n");
+    EXPECT_TRUE(carriesDockItem(*listed));
+    EXPECT_FALSE(carriesDockItem(mime));
+    info = dropInfo(*listed, zavorovu::DragOrigin::thisProcess);
+    EXPECT_FALSE(info.hasFiles) << "no file to pin: the item itself is moved";
+    EXPECT_TRUE(info.files.empty());
+    EXPECT_EQ(info.editItem, payload.text());
 }
 
 // A dragged list of addresses is read from its own bytes: a name is the bytes its escapes
@@ -1013,6 +1026,53 @@ TEST_F(StoreDockDropsTest, TheClashesOfADropAreAskedAndTheAnswerIsHonoured) {
     settle();
     EXPECT_EQ(store->message(), "said meanwhile");
     EXPECT_EQ(read("Folder/d.txt"), "new d.txt");
+}
+
+// A drop into a folder waiting on its clash prompt stops when its ticket falls (here an
+// edit session of its Dock begins): the prompt is taken down, the files after it stay
+// where they were, and an answer that comes late changes nothing.
+TEST_F(StoreDockDropsTest, AFolderDropWaitingOnAClashStopsWhenItsTicketFalls) {
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
+    write("Folder/a.txt", "old a");
+    for (const char* name : {"a.txt", "b.txt"}) write(name, std::string("new ") + name);
+    struct Prompt final : DockFolderConflictQueue::Prompt {
+        explicit Prompt(int& alive) : alive(alive) { ++alive; }
+        ~Prompt() override { --alive; }
+        int& alive;
+    };
+    int shown = 0;
+    std::function<void(const DockFolderDecision&)> held;
+    store->drops().folderConflicts().setPresenter(
+        scheduler, [&](const zavorovu::Uuid&, const DockFolderConflict&, const std::optional<WindowOpeningOrigin>&,
+                       std::function<void(const DockFolderDecision&)> answer) {
+            held = std::move(answer);
+            return std::make_unique<Prompt>(shown);
+        });
+    const DockDropTicket ticket = *zone(1, 0).fileTicket();
+    const auto settle = [&] {
+        for (int round = 0; round < 16; ++round) {
+            fileQueue.drain();
+            scheduler.advance(0);
+        }
+    };
+    EXPECT_TRUE(drops->deliverFiles({path("a.txt"), path("b.txt")}, ticket));
+    settle();
+    ASSERT_TRUE(held) << "the clash is asked";
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(store->drops().dockFolderDropSessions().size(), 1u);
+
+    ASSERT_TRUE(store->beginDockEditing(dock(1).id, "DISPLAY-1", false));
+    settle();
+    EXPECT_EQ(shown, 0) << "the prompt is taken down";
+    EXPECT_TRUE(store->drops().dockFolderDropSessions().empty());
+    EXPECT_TRUE(store->fileOperations().transfers().empty());
+    held({zavorovu::FolderDropChoice::replace, true});
+    settle();
+    EXPECT_EQ(read("Folder/a.txt"), "old a");
+    EXPECT_EQ(read("a.txt"), "new a.txt");
+    EXPECT_EQ(read("b.txt"), "new b.txt");
+    EXPECT_FALSE(exists("Folder/b.txt"));
 }
 
 // A failure is told twice while its drop holds: as the message and as the notice beside
