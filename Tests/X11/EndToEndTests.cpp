@@ -4519,6 +4519,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndDropNoticeTests.inc"
 #include "EndToEndStackBrowserTests.inc"
 #include "EndToEndEditingTests.inc"
+#include "EndToEndFolderDropSpaceTests.inc"
 
 }  // namespace
 }  // namespace platform::test
