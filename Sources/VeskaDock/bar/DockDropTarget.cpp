@@ -221,7 +221,11 @@ std::optional<WindowCreationContext> DockDropStore::spaceOf(const std::optional<
 }
 
 bool DockDropStore::onItsSpace(const DockDropTicket& ticket) const {
-    return !ticket.space || spaceOf(ticket.space->display) == ticket.space;
+    if (!ticket.space) return true;
+    // A Space that cannot be read now (a window server slow to answer) is no switch: only
+    // another Space shown on that display ends the drop.
+    const auto now = spaceOf(ticket.space->display);
+    return !now || *now == *ticket.space;
 }
 
 bool DockDropStore::acceptsDockDrop(const DockDropTicket& ticket) const {

@@ -191,7 +191,8 @@ public:
     virtual std::string homeFolder() const { return {}; }
     // The Space the display shows now; none where Spaces cannot be told.
     virtual std::optional<WindowCreationContext> spaceOf(const std::optional<std::string>& display) const;
-    // The drop's display still shows the Space it showed at admission (or none was told).
+    // The drop's display shows no other Space than the one it showed at admission (or
+    // none was told, or none can be read now).
     bool onItsSpace(const DockDropTicket& ticket) const;
     // Where the reads of drops are listed for the store's sweeps; none: nowhere.
     virtual DockDropState* dropTable() { return nullptr; }

@@ -1016,7 +1016,10 @@ TEST_F(StoreDockDropsTest, AFolderDropStopsWhenItsDisplaySwitchesSpaces) {
     EXPECT_EQ(store->message(), "已取消剩余项目。已移动 0 个项目。");
     EXPECT_FALSE(exists("Folder/b.txt"));
     store->setMessage("");
-    EXPECT_TRUE(spaceDrops.deliverFiles({path("b.txt")}, *zone.fileTicket()));
+    // Spaces that cannot be read now are no switch.
+    const DockDropTicket unread = *zone.fileTicket();
+    desktop.setSpacesAvailable(false);
+    EXPECT_TRUE(spaceDrops.deliverFiles({path("b.txt")}, unread));
     settle();
     EXPECT_EQ(store->message(), "已移动 1 个项目。");
     EXPECT_EQ(read("Folder/b.txt"), "new b");
