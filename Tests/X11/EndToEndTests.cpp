@@ -4572,6 +4572,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndDropNoticeTests.inc"
 #include "EndToEndStackBrowserTests.inc"
 #include "EndToEndEditingTests.inc"
+#include "EndToEndFolderDropSpaceTests.inc"
 
 }  // namespace
 }  // namespace platform::test

@@ -16,7 +16,8 @@
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/docks/DockPanel.h"
 #include "VeskaDock/drops/DockApplicationDrop.h"
-#include "VeskaDock/drops/DockFolderDrop.h"
+#include "VeskaDock/drops/DockFolderDropTarget.h"
+#include "VeskaDock/drops/DockTrashDrop.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/rules/CollapseExpansion.h"
@@ -49,6 +50,9 @@ Qt::DropAction action(DragOperation operation) {
         case DragOperation::copy: return Qt::CopyAction;
         case DragOperation::move: return Qt::MoveAction;
         case DragOperation::link: return Qt::LinkAction;
+        // Qt's drags over X11 never offer these.
+        case DragOperation::generic:
+        case DragOperation::remove:
         case DragOperation::none: break;
     }
     return Qt::IgnoreAction;
@@ -131,7 +135,22 @@ BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view
         return area;
     };
     hooks.sameVolume = [&fileSystem](const std::vector<std::string>& files, const std::string& folder) {
-        return DockFolderDrop::sameVolume(fileSystem, files, folder);
+        return DockFolderDropTarget::sameVolume(fileSystem, files, folder);
+    };
+    // A volume's top over the Trash previews its eject; the root file system refuses.
+    hooks.volumeRoot = [&fileSystem](const std::string& path) -> std::optional<bool> {
+        std::string table;
+        try {
+            const int fd = fileSystem.open(AT_FDCWD, "/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+            try {
+                table = zavorovu::readUpTo(fileSystem, fd, 4u << 20);
+            } catch (...) {
+                fileSystem.close(fd);
+                throw;
+            }
+            fileSystem.close(fd);
+        } catch (const std::system_error&) {}
+        return DockTrashDrop::volumeRoot(path, table);
     };
     hooks.opens = [this, &fileSystem](const zavorovu::DockItem& item, const std::vector<std::string>& files) {
         const auto zone = dockDrop_ ? dockDrop_() : std::nullopt;

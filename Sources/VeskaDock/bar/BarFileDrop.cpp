@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "VeskaDock/drops/DockFolderDropTarget.h"
+
 namespace veskadock {
 
 using zavorovu::FolderDropOperation;
@@ -44,26 +46,27 @@ std::pair<FolderDropOperation, bool> BarFileDrop::folderOperation(DragModifiers 
 DragOperation BarFileDrop::offered(const DockDropPreview& preview, DragOperations allowed, bool forced,
                                    bool finderSource) {
     using Op = DragOperation;
-    std::vector<Op> wanted;
-    switch (preview.action) {
-        // Pinning and opening copy what they are given: the source keeps its files.
-        case Action::pin: wanted = {Op::copy}; break;
-        case Action::open: wanted = {Op::copy}; break;
-        case Action::copy: wanted = {Op::copy}; break;
-        // The file manager may offer no move into a folder: the Dock moves the files itself.
-        case Action::move:
-            wanted = finderSource && preview.folder ? std::vector<Op>{Op::move, Op::copy} : std::vector<Op>{Op::move};
-            break;
-        case Action::alias:
-            // A file manager that offers no link still makes the alias through a copy.
-            wanted = finderSource ? std::vector<Op>{Op::link, Op::copy} : std::vector<Op>{Op::link};
-            break;
-        case Action::trash: wanted = {Op::move}; break;
-        case Action::eject: wanted = {Op::move, Op::copy, Op::link}; break;
+    const auto allows = [allowed](Op op) { return (allowed & static_cast<unsigned>(op)) != 0; };
+    const Action action = preview.action;
+    const bool disposes = action == Action::move || action == Action::trash || action == Action::eject;
+    if (action == Action::alias) {
+        if (allows(Op::link)) return Op::link;
+        // A file manager that offers no link still has the alias made in the folder.
+        if (preview.folder && finderSource)
+            return allows(Op::generic) ? Op::generic : allows(Op::copy) ? Op::copy : Op::none;
+        return Op::none;
     }
-    if (forced && preview.action == Action::open) wanted = {Op::copy, Op::link};
-    for (Op op : wanted)
-        if (allowed & static_cast<unsigned>(op)) return op;
+    if (finderSource && allows(Op::generic) && (action == Action::pin || preview.folder)) {
+        if (action == Action::pin) return Op::generic;
+        if (disposes && !allows(Op::move)) return Op::generic;
+    }
+    // Pinning and opening copy what they are given: the source keeps its files.
+    const Op preferred = disposes ? Op::move : Op::copy;
+    if (allows(preferred)) return preferred;
+    if (preview.folder && finderSource && disposes && allows(Op::copy)) return Op::copy;
+    if (action == Action::trash || action == Action::eject)
+        return allows(Op::generic) ? Op::generic : allows(Op::remove) ? Op::remove : Op::none;
+    if (action == Action::open) return forced && allows(Op::link) ? Op::link : Op::none;
     return Op::none;
 }
 
@@ -114,10 +117,14 @@ std::optional<BarFileTarget> BarFileDrop::target(BarFileDrag& drag, zavorovu::Po
                     zone.resolvedFolderOperation = folderProposal_->second;
                 } else {
                     auto same = drag.sameVolume.find(*folder);
-                    if (same == drag.sameVolume.end())
+                    if (same == drag.sameVolume.end()) {
+                        // The volume is the folder's own, below the home folder for a tilde.
+                        const auto expanded = DockFolderDropTarget::url(*folder, zone.environment().store.homeFolder());
                         same = drag.sameVolume
-                                   .emplace(*folder, hooks_.sameVolume && hooks_.sameVolume(drag.paths, *folder))
+                                   .emplace(*folder,
+                                            expanded && hooks_.sameVolume && hooks_.sameVolume(drag.paths, *expanded))
                                    .first;
+                    }
                     zone.resolvedFolderOperation = folderOperation(modifiers, same->second).first;
                 }
             }

@@ -12,8 +12,10 @@
 
 namespace veskadock {
 
-// The operations a drag source allows and a destination offers.
-enum class DragOperation : unsigned { none = 0, copy = 1, move = 2, link = 4 };
+// The operations a drag source allows and a destination offers. `generic` (the
+// destination decides) and `remove` (the destination disposes of the files) are the
+// source's to offer; Qt's drags over X11 offer neither.
+enum class DragOperation : unsigned { none = 0, copy = 1, move = 2, link = 4, generic = 8, remove = 16 };
 using DragOperations = unsigned;
 constexpr DragOperations allDragOperations = 1 | 2 | 4;
 
@@ -103,7 +105,10 @@ public:
     // Forgets the drag and every trace of it.
     void end();
 
-    // The operation offered for a preview.
+    // The one operation offered for a preview, out of those the source allows; none
+    // refuses the drop. A link makes aliases, a move trashes, ejects or moves, a copy
+    // pins, opens or copies; a file manager that offers neither is offered what it
+    // allows where a folder or a pin takes the files anyway.
     static DragOperation offered(const DockDropPreview& preview, DragOperations allowed, bool forced,
                                  bool finderSource);
     // What the source of a taken drop is told. The Dock carries a move out itself, on

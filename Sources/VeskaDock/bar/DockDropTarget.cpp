@@ -4,6 +4,7 @@
 
 #include "Platform/Scheduler.h"
 #include "VeskaDock/bar/DockDropReads.h"
+#include "VeskaDock/drops/DockFolderDropTarget.h"
 #include "ZavoRovu/model/StackOptions.h"
 #include "ZavoRovu/rules/CollapseExpansion.h"
 
@@ -59,8 +60,9 @@ std::string dropOwnerKey(const Uuid& dock, const std::optional<Uuid>& dynamicSou
 }
 
 std::optional<std::string> dropFolder(const DockItem& item) {
-    if (item.kind == ItemKind::folder) return item.target.empty() ? std::nullopt : std::optional(item.target);
-    return zavorovu::singleItemPath(item);
+    auto path = DockFolderDropTarget::path(item);
+    if (!path || !DockFolderDropTarget::accepts(*path)) return std::nullopt;
+    return path;
 }
 
 std::optional<DockDropPreview> DockDropPreview::resolve(const std::optional<DockItem>& receiver, bool pin,
@@ -70,15 +72,11 @@ std::optional<DockDropPreview> DockDropPreview::resolve(const std::optional<Dock
     switch (receiver->kind) {
         case ItemKind::app:
         case ItemKind::finder: return DockDropPreview{Action::open, false};
-        case ItemKind::folder: return DockDropPreview{folderAction(operation), true};
-        case ItemKind::folderStack: {
-            const auto folder = dropFolder(*receiver);
-            if (!folder) return std::nullopt;
-            // A folder that is an application bundle takes no files.
-            const bool absolute = folder->starts_with('/') || *folder == "~" || folder->starts_with("~/");
-            if (!absolute || folder->ends_with(".app")) return std::nullopt;
+        case ItemKind::folder:
+        case ItemKind::folderStack:
+            // A relative path or an application bundle takes no files.
+            if (!dropFolder(*receiver)) return std::nullopt;
             return DockDropPreview{folderAction(operation), true};
-        }
         case ItemKind::trash: return DockDropPreview{Action::trash, false};
         default: return std::nullopt;
     }
@@ -217,6 +215,7 @@ std::optional<DockDropTicket> DockDropStore::admitDockDrop(const DockDropAdmissi
     ticket.automaticOperation = a.operation.automatic;
     ticket.insertion = a.insertion;
     ticket.editRevision = editRevision();
+    ticket.space = spaceOf(a.display);
     if (a.dynamicSource || a.dynamicApplication) {
         // A running instance takes files only from a Dock on screen and not being edited
         // by the user.
@@ -247,6 +246,18 @@ std::optional<DockDropTicket> DockDropStore::admitDockDrop(const DockDropAdmissi
     }
     if (!ticket.pin) ticket.receiver = *target;
     return ticket;
+}
+
+std::optional<WindowCreationContext> DockDropStore::spaceOf(const std::optional<std::string>&) const {
+    return std::nullopt;
+}
+
+bool DockDropStore::onItsSpace(const DockDropTicket& ticket) const {
+    if (!ticket.space) return true;
+    // A Space that cannot be read now (a window server slow to answer) is no switch: only
+    // another Space shown on that display ends the drop.
+    const auto now = spaceOf(ticket.space->display);
+    return !now || *now == *ticket.space;
 }
 
 bool DockDropStore::acceptsDockDrop(const DockDropTicket& ticket) const {

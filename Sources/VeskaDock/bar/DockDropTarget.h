@@ -12,6 +12,7 @@
 #include "Platform/Workspace.h"
 #include "VeskaDock/bar/DockBarRules.h"
 #include "VeskaDock/runtime/ApplicationInstances.h"
+#include "VeskaDock/store/WindowOpeningOrigin.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
 #include "ZavoRovu/fileops/FolderDropOperation.h"
 #include "ZavoRovu/foundation/Uuid.h"
@@ -50,8 +51,9 @@ struct DockDropPreview {
     friend bool operator==(const DockDropPreview&, const DockDropPreview&) = default;
 };
 
-// The folder a file drop on the item goes into: a folder item's target, else the single
-// distinct non-empty path among its target and files.
+// The folder a file drop on the item goes into, as configured (a tilde not expanded): a
+// folder item's target, else the single distinct non-empty path among its target and
+// files; none for a relative path or an application bundle.
 std::optional<std::string> dropFolder(const zavorovu::DockItem& item);
 
 // What a drag over a zone is told it would do.
@@ -154,6 +156,8 @@ struct DockDropTicket {
     // fields ends the ticket.
     std::optional<zavorovu::DockItem> receiver;
     std::optional<std::string> display;
+    // The Space that display showed at admission; none where it could not be told.
+    std::optional<WindowCreationContext> space;
     // The running instance a dynamic entry stood for at admission.
     platform::RunningApplicationPtr dynamicApplication;
     std::optional<zavorovu::Uuid> dynamicSource;
@@ -223,6 +227,13 @@ public:
     // Whether a dropped file is still there when its drop is delivered; a store that
     // knows no file system takes the paths it is given.
     virtual bool fileExists(const std::string& path) const;
+    // What a leading tilde of the configuration's paths stands for; empty: nothing.
+    virtual std::string homeFolder() const { return {}; }
+    // The Space the display shows now; none where Spaces cannot be told.
+    virtual std::optional<WindowCreationContext> spaceOf(const std::optional<std::string>& display) const;
+    // The drop's display shows no other Space than the one it showed at admission (or
+    // none was told, or none can be read now).
+    bool onItsSpace(const DockDropTicket& ticket) const;
     // Where the reads of drops are listed for the store's sweeps; none: nowhere.
     virtual DockDropState* dropTable() { return nullptr; }
 

@@ -13,6 +13,7 @@
 #include "VeskaDock/drops/DockApplicationDrop.h"
 #include "VeskaDock/drops/DockFolderDrop.h"
 #include "VeskaDock/drops/DockFolderDropSession.h"
+#include "VeskaDock/drops/DockFolderDropTarget.h"
 #include "VeskaDock/drops/DockTrashDrop.h"
 #include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockEditState.h"
@@ -194,7 +195,7 @@ void StoreDockDrops::publish(const std::string& text, const DockDropTicket& tick
     store_.setMessage(text);
     store_.drops().setDockApplicationDropFeedback(
         DockApplicationDropFeedback{id, ticket.dock, item, text,
-                                    WindowOpeningOrigin{ticket.display, std::nullopt, false}},
+                                    WindowOpeningOrigin{ticket.display, ticket.space, false}},
         [this, life = lifetime(), ticket] { return !life.expired() && acceptsDockDrop(ticket); });
 }
 
@@ -277,17 +278,17 @@ void StoreDockDrops::publishApplicationDropFailure(const std::string& message, c
 
 bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, const zavorovu::DockItem& receiver,
                                      const DockDropTicket& ticket) {
-    const auto target = dropFolder(receiver);
+    const auto target = DockFolderDropTarget::url(receiver, activation_.homeFolder());
     if (!target) {
         store_.setMessage(receiver.kind == ItemKind::folderStack
                               ? zavorovu::L("请先展开文件夹堆栈，再拖到其中的目标文件夹行。")
                               : zavorovu::L("目标文件夹无效，请重新选择。"));
         return false;
     }
-    const std::string folder = expanded(*target);
+    const std::string folder = *target;
     zavorovu::FolderDropOperation operation = ticket.operation;
     // Left to the files themselves, a move stays on its volume: across volumes it copies.
-    if (ticket.automaticOperation && !DockFolderDrop::sameVolume(fileSystem_, paths, folder))
+    if (ticket.automaticOperation && !DockFolderDropTarget::sameVolume(fileSystem_, paths, folder))
         operation = zavorovu::FolderDropOperation::copy;
     // A drop the folder cannot take at all is not taken: its source keeps every file.
     if (const auto expected = DockFolderDrop::expected(paths, folder, operation, store_.fileContext());
@@ -311,19 +312,24 @@ bool StoreDockDrops::deliverToFolder(const std::vector<std::string>& paths, cons
     const auto stands = [this, life = lifetime(), ticket] {
         return !life.expired() && !store_.fileOperations().fileOperationsClosing() && acceptsDockDrop(ticket);
     };
+    // The run goes on, item by item, only while the display the drop came from shows the
+    // Space it showed then; the sweeps stop it only once it no longer stands, so a prompt
+    // stays up for a user who switched away and comes back, and its answer counts as
+    // cancel while away.
+    const auto goesOn = [this, ticket, stands] { return stands() && onItsSpace(ticket); };
     const auto sessionValid = [weak = std::weak_ptr(running)] {
         const auto held = weak.lock();
         return held && *held && (*held)->valid();
     };
     DockFolderConflictQueue& conflicts = store_.drops().folderConflicts();
-    const WindowOpeningOrigin origin{ticket.display, std::nullopt, false};
+    const WindowOpeningOrigin origin{ticket.display, ticket.space, false};
     DockFolderDropSession::Services services{
         work_.scheduler,
         work_.queue,
         store_.fileContext(),
         store_.directory(),
         activity->control,
-        stands,
+        goesOn,
         [conflicts = &conflicts, id, origin, sessionValid](const DockFolderConflict& conflict,
                                                            std::function<void(const DockFolderDecision&)> answer) {
             conflicts->choose(id, conflict, origin, sessionValid, std::move(answer));
@@ -434,6 +440,12 @@ bool StoreDockDrops::ejectVolumes(const std::vector<std::string>& volumes, const
 }
 
 const DockDropStore::Trace& StoreDockDrops::trace() const { return store_.editing().dockEditTrace(); }
+
+std::string StoreDockDrops::homeFolder() const { return activation_.homeFolder(); }
+
+std::optional<WindowCreationContext> StoreDockDrops::spaceOf(const std::optional<std::string>& display) const {
+    return work_.space ? work_.space(display) : std::nullopt;
+}
 
 bool StoreDockDrops::fileExists(const std::string& path) const {
     try {

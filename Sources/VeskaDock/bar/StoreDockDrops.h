@@ -52,6 +52,8 @@ public:
         // Ejects a volume: the reason it could not, none once it went. Called on the file
         // queue. None: dropped volumes are refused.
         std::function<std::optional<std::string>(const std::string& volume)> eject = {};
+        // The Space a display shows now; none: drops do not follow Spaces.
+        std::function<std::optional<WindowCreationContext>(const std::optional<std::string>& display)> space = {};
     };
 
     StoreDockDrops(DockStore& store, CellActivationService& activation, zavorovu::FileSystem& fileSystem,
@@ -73,6 +75,8 @@ public:
     bool deliverFiles(const std::vector<std::string>& paths, const DockDropTicket& ticket) override;
     const Trace& trace() const override;
     bool fileExists(const std::string& path) const override;
+    std::string homeFolder() const override;
+    std::optional<WindowCreationContext> spaceOf(const std::optional<std::string>& display) const override;
     DockDropState* dropTable() override;
 
     // Tells the user why a drop failed, as the store's message and as a notice beside the

@@ -14,18 +14,6 @@
 
 namespace veskadock::DockFolderDrop {
 
-bool sameVolume(zavorovu::FileSystem& fileSystem, const std::vector<std::string>& files, const std::string& folder) {
-    if (files.empty()) return false;
-    try {
-        const auto target = fileSystem.status(AT_FDCWD, folder, 0);
-        return std::all_of(files.begin(), files.end(), [&](const std::string& file) {
-            return fileSystem.status(AT_FDCWD, file, AT_SYMLINK_NOFOLLOW).device == target.device;
-        });
-    } catch (const std::system_error&) {
-        return false;
-    }
-}
-
 namespace {
 
 std::string nameOf(const std::string& path) {

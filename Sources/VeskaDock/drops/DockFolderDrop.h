@@ -33,9 +33,6 @@ struct Outcome {
 // The title of the drop's transfer, by its operation and the folder's name.
 std::string title(zavorovu::FolderDropOperation operation, const std::string& folder);
 
-// All files lie on the folder's device; false for none or on any error reading them.
-bool sameVolume(zavorovu::FileSystem& fileSystem, const std::vector<std::string>& files, const std::string& folder);
-
 // What the drop would do now, by the plan and the name checks the run makes, touching
 // nothing: the items it would place, the ones it would leave where they are, or why it
 // is refused whole. A few status reads per item, on the calling thread.

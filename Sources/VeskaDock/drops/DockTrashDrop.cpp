@@ -74,6 +74,12 @@ std::string ejectFailure(const std::string& volume, const std::string& reason) {
     return zavorovu::LF("Couldn’t eject %@. %@", {nameOf(volume), reason});
 }
 
+std::optional<bool> volumeRoot(const std::string& path, const std::string& mountinfo) {
+    if (trimmed(path) == "/") return false;
+    if (isMountPoint(path, mountinfo)) return true;
+    return std::nullopt;
+}
+
 bool isMountPoint(const std::string& path, const std::string& mountinfo) {
     const std::string clean = trimmed(path);
     if (clean == "/") return false;

@@ -32,6 +32,11 @@ std::string ejectFailure(const std::string& volume, const std::string& reason);
 // lines that do not parse are passed over.
 std::vector<std::string> mountPoints(std::string_view table);
 
+// What a dropped path is as a volume, by the mount table (the format of
+// /proc/self/mountinfo): true for the top of a volume that may be ejected, false for the
+// root file system; none for a path that is no mount point. Trailing slashes do not count.
+std::optional<bool> volumeRoot(const std::string& path, const std::string& mountinfo);
+
 // Whether `path` is a mount point of the table (the format of /proc/self/mountinfo),
 // other than the root; trailing slashes do not count.
 bool isMountPoint(const std::string& path, const std::string& mountinfo);

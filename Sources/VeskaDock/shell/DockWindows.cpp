@@ -35,6 +35,7 @@
 #include "VeskaDock/docks/QtPanelWindow.h"
 #include "VeskaDock/docks/SpaceBridge.h"
 #include "VeskaDock/docks/WindowOverlap.h"
+#include "VeskaDock/drops/DockTrashWatch.h"
 #include "VeskaDock/drops/QtFolderChanges.h"
 #include "VeskaDock/drops/QtFolderConflictPrompt.h"
 #include "VeskaDock/editing/DockEditPresentation.h"
@@ -53,7 +54,9 @@
 #include "VeskaDock/runtime/NativeDesktopSnapshots.h"
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/shell/DiagnosticParts.h"
+#include "VeskaDock/shell/FreedesktopTrash.h"
 #include "VeskaDock/shell/ProductIdentity.h"
+#include "VeskaDock/shell/UDisksEject.h"
 #include "VeskaDock/shell/VolumeEject.h"
 #include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockLookup.h"
@@ -69,6 +72,8 @@
 #include "VeskaDock/windows/QtWindowOpeningPanel.h"
 #include "VeskaDock/windows/WindowOpeningBubble.h"
 #include "VeskaDock/windows/WindowOpenings.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -272,6 +277,17 @@ std::unique_ptr<RecentlyUsedDocuments> recentlyUsed(platform::Scheduler& schedul
         base.dataHome + "/recently-used.xbel");
 }
 
+// Ejects a dropped volume through UDisks2 on the system bus, GIO's command line where
+// UDisks2 does not know it; a volume that is no longer mounted by its turn is passed over.
+std::function<std::optional<std::string>(const std::string&)> volumeEject(const zavorovu::StorageFiles& files) {
+    auto udisks = std::make_shared<UDisksEject>(
+        QDBusConnection::systemBus(), [files] { return FreedesktopTrash::mountTable(files); }, VolumeEject::eject);
+    return [files, udisks](const std::string& volume) -> std::optional<std::string> {
+        if (!VolumeEject::isVolume(files, volume)) return std::nullopt;
+        return udisks->eject(volume);
+    };
+}
+
 // What clicks on the cells and drops on the bars do, for every bar.
 struct BarActions {
     BarActions(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& files,
@@ -282,6 +298,9 @@ struct BarActions {
                      files.fileSystem(), homeFolder, windowActions),
           cells(services.scheduler, activation,
                 cellActionHooks(services.runtime, services.store, log, std::move(openStack)), services.backgroundTest),
+          spaces(WindowCreationDesktop::Services{
+              services.platform.displays(), &services.platform.spaces(),
+              [pointer = &services.platform.pointerInput()] { return pointer->location(); }, services.backgroundTest}),
           drops(services.store, activation, files.fileSystem(),
                 StoreDockDrops::FileWork{
                     services.scheduler, services.fileQueue, trash, programSearchPath(),
@@ -290,7 +309,9 @@ struct BarActions {
                     services.backgroundTest
                         ? std::function<bool(const std::string&)>()
                         : [files](const std::string& path) { return VolumeEject::isVolume(files, path); },
-                    services.backgroundTest ? nullptr : VolumeEject::eject}) {
+                    services.backgroundTest ? nullptr : volumeEject(files),
+                    // A drop stops once the display it came from shows another Space.
+                    [this](const std::optional<std::string>& display) { return spaces.context(display); }}) {
         // The front-click backends and cycle orders of applications that quit are forgotten.
         pruning = QObject::connect(
             &services.runtime, &RuntimeService::runningChanged,
@@ -304,6 +325,8 @@ struct BarActions {
     WindowActions windowActions;
     NativeCellActivation activation;
     DockCellActions cells;
+    // The Spaces the displays show, as the drops read them.
+    WindowCreationDesktop spaces;
     StoreDockDrops drops;
 };
 
@@ -419,11 +442,35 @@ DockBarServices withItemRemoval(DockBarServices bars, const DockCoordinatorFacto
     return bars;
 }
 
-// "Empty Trash…" of the Trash item: the home Trash emptied for good once the user agrees;
-// none without file work or a Trash folder, or in a headless run.
-std::function<void()> emptyTrash(FileActions* actions, std::string trashFolder, bool backgroundTest) {
+// The other volumes' Trashes there are now, by the mount table: the Trash item counts
+// and empties them with the home Trash.
+DockTrashWatch::VolumeTrashes volumeTrashes(const zavorovu::StorageFiles& files, const std::string& homeTrash) {
+    if (homeTrash.empty()) return {};
+    return [files, homeTrash] {
+        std::optional<std::string> mounts;
+        try {
+            mounts = files.readAtMost("/proc/self/mounts", 4u << 20);
+        } catch (const std::exception&) {
+            return std::vector<std::string>();
+        }
+        if (!mounts) return std::vector<std::string>();
+        auto folders =
+            FileActions::trashFolders(homeTrash, *mounts, static_cast<unsigned>(::getuid()), files.fileSystem());
+        std::erase(folders, homeTrash);
+        return folders;
+    };
+}
+
+// "Empty Trash…" of the Trash item: the home Trash and the other volumes' ones emptied
+// for good once the user agrees; none without file work or a Trash folder, or in a
+// headless run.
+std::function<void()> emptyTrash(FileActions* actions, std::string trashFolder, DockTrashWatch::VolumeTrashes volumes,
+                                 bool backgroundTest) {
     if (!actions || trashFolder.empty() || backgroundTest) return {};
-    return [actions, folders = std::vector<std::string>{std::move(trashFolder)}] {
+    return [actions, trashFolder = std::move(trashFolder), volumes = std::move(volumes)] {
+        std::vector<std::string> folders{trashFolder};
+        if (volumes)
+            for (std::string& folder : volumes()) folders.push_back(std::move(folder));
         actions->requestEmptyTrash(folders, [] {
             QMessageBox box(QMessageBox::Warning, QString::fromStdString(zavorovu::L("Empty Trash…")),
                             QString::fromStdString(zavorovu::L("确定要永久抹掉废纸篓中的项目吗？")),
@@ -788,7 +835,7 @@ public:
         : store_(services.store),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
-              trashFolder, std::make_shared<QtFolderChanges>()})),
+              trashFolder, std::make_shared<QtFolderChanges>(), volumeTrashes(files, trashFolder)})),
           artwork_(services, makeIcons, files.fileSystem()),
           actions_(services, files, homeFolder, trash, log,
                    [this](const zavorovu::DockItem& item) { return openStackBrowser(item); }),
@@ -812,21 +859,23 @@ public:
           itemMenus_(
               menus_, barMenus_,
               withMenuBar(
-                  withBrowserRows(ItemMenus::Services{
-                                      services.store, services.runtime, services.platform.workspace(), actions_.cells,
-                                      actions_.activation, services.permissions, homeFolder, services.backgroundTest,
-                                      copyText, emptyTrash(stacks_.fileActions(), trashFolder, services.backgroundTest),
-                                      [this] {
-                                          if (coordinator_.onManage) coordinator_.onManage();
-                                      },
-                                      &files.fileSystem(), programSearchPath(), recentlyUsed_.get(),
-                                      &services.platform.applicationBus(), installedIdentifier,
-                                      [] {
-                                          const auto found = platform::x11::defaultFileManager(
-                                              platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable));
-                                          return found ? std::optional(found->file) : std::nullopt;
-                                      }},
-                                  newWindows_),
+                  withBrowserRows(
+                      ItemMenus::Services{
+                          services.store, services.runtime, services.platform.workspace(), actions_.cells,
+                          actions_.activation, services.permissions, homeFolder, services.backgroundTest, copyText,
+                          emptyTrash(stacks_.fileActions(), trashFolder, volumeTrashes(files, trashFolder),
+                                     services.backgroundTest),
+                          [this] {
+                              if (coordinator_.onManage) coordinator_.onManage();
+                          },
+                          &files.fileSystem(), programSearchPath(), recentlyUsed_.get(),
+                          &services.platform.applicationBus(), installedIdentifier,
+                          [] {
+                              const auto found = platform::x11::defaultFileManager(
+                                  platform::x11::XdgBaseDirectories::fromEnvironment(environmentVariable));
+                              return found ? std::optional(found->file) : std::nullopt;
+                          }},
+                      newWindows_),
                   services)),
           bars_(withMinimizedPictures(withNewWindows(withItemRemoval(
                                                          withMenus(barServices(services, artwork_.cache.get(), actions_,

@@ -46,8 +46,9 @@ SystemDockController::SystemDockController(Environment environment)
                                                    allowed, !testing, true);
     if (!testing && !environment.trashFolder.empty() && environment.trashChanges) {
         trashChanges_ = std::move(environment.trashChanges);
-        trash_ = std::make_unique<DockTrashWatch>(store_.trash(), environment.files.fileSystem(), scheduler_,
-                                                  *trashChanges_, environment.trashFolder);
+        trash_ =
+            std::make_unique<DockTrashWatch>(store_.trash(), environment.files.fileSystem(), scheduler_, *trashChanges_,
+                                             environment.trashFolder, std::move(environment.volumeTrashes));
     }
     const std::weak_ptr<SystemDockController*> weak = self_;
     service_->onExternalPreferencesChanged = [weak] {

@@ -43,6 +43,8 @@ public:
         // changes; without them (and in a background test) the Trash shows empty.
         std::string trashFolder;
         std::shared_ptr<FolderChanges> trashChanges;
+        // The other volumes' Trashes, which count as well; none: the home Trash alone.
+        DockTrashWatch::VolumeTrashes volumeTrashes = {};
     };
 
     explicit SystemDockController(Environment environment);

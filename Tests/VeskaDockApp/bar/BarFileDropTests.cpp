@@ -241,36 +241,48 @@ TEST(BarFileDrop, TargetsUnderThePointer) {
 }
 
 TEST(BarFileDrop, OfferedOperations) {
+    constexpr unsigned genericOp = static_cast<unsigned>(DragOperation::generic);
+    constexpr unsigned removeOp = static_cast<unsigned>(DragOperation::remove);
     struct Case {
         Action action;
+        bool folder;
         unsigned allowed;
         bool forced, finder;
         DragOperation offered;
-        bool folder = false;
     } cases[] = {
         // A pin copies, as the drop onto the Dock says: the source keeps its files.
-        {Action::pin, copyOp | moveOp | linkOp, false, false, DragOperation::copy},
-        {Action::pin, linkOp, false, false, DragOperation::none},
-        {Action::pin, copyOp, false, false, DragOperation::copy},
-        {Action::open, copyOp | linkOp, false, false, DragOperation::copy},
-        {Action::open, linkOp, true, false, DragOperation::link},
-        {Action::copy, moveOp, false, false, DragOperation::none},
-        {Action::move, moveOp | copyOp, false, false, DragOperation::move},
-        {Action::alias, copyOp, false, false, DragOperation::none},
-        {Action::alias, copyOp, false, true, DragOperation::copy},
-        {Action::alias, copyOp | linkOp, false, true, DragOperation::link},
-        {Action::trash, moveOp, false, false, DragOperation::move},
-        {Action::eject, linkOp, false, false, DragOperation::link},
-        // The file manager offering only a copy still moves its files into a folder: the
-        // Dock moves them itself; anyone else's copy is no move.
-        {Action::move, copyOp, false, true, DragOperation::copy, true},
-        {Action::move, copyOp | moveOp, false, true, DragOperation::move, true},
-        {Action::move, copyOp, false, false, DragOperation::none, true},
-        {Action::move, copyOp, false, true, DragOperation::none, false},
+        {Action::pin, false, copyOp | moveOp | linkOp, false, false, DragOperation::copy},
+        {Action::pin, false, linkOp, false, false, DragOperation::none},
+        {Action::pin, false, copyOp, false, false, DragOperation::copy},
+        {Action::pin, false, copyOp | genericOp, false, true, DragOperation::generic},
+        {Action::pin, false, copyOp | genericOp, false, false, DragOperation::copy},
+        {Action::open, false, copyOp | linkOp, false, false, DragOperation::copy},
+        {Action::open, false, linkOp, true, false, DragOperation::link},
+        {Action::open, false, linkOp, false, false, DragOperation::none},
+        {Action::copy, true, moveOp, false, false, DragOperation::none},
+        {Action::copy, true, copyOp | genericOp, false, true, DragOperation::copy},
+        {Action::move, true, moveOp | copyOp, false, false, DragOperation::move},
+        {Action::move, true, copyOp | genericOp, false, true, DragOperation::generic},
+        {Action::move, true, copyOp | genericOp | moveOp, false, true, DragOperation::move},
+        {Action::move, true, copyOp, false, true, DragOperation::copy},
+        {Action::move, true, copyOp, false, false, DragOperation::none},
+        {Action::alias, true, copyOp, false, false, DragOperation::none},
+        {Action::alias, true, copyOp, false, true, DragOperation::copy},
+        {Action::alias, true, copyOp | genericOp, false, true, DragOperation::generic},
+        {Action::alias, true, copyOp | linkOp, false, true, DragOperation::link},
+        {Action::alias, true, linkOp, false, false, DragOperation::link},
+        {Action::alias, false, copyOp, false, true, DragOperation::none},
+        {Action::trash, false, moveOp, false, false, DragOperation::move},
+        {Action::trash, false, removeOp, false, false, DragOperation::remove},
+        {Action::trash, false, genericOp | removeOp, false, false, DragOperation::generic},
+        {Action::trash, false, copyOp | linkOp, false, true, DragOperation::none},
+        {Action::eject, false, moveOp | copyOp, false, false, DragOperation::move},
+        {Action::eject, false, linkOp, false, false, DragOperation::none},
+        {Action::eject, false, removeOp, false, true, DragOperation::remove},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BarFileDrop::offered(DockDropPreview{c.action, c.folder}, c.allowed, c.forced, c.finder), c.offered)
-            << int(c.action) << " " << c.allowed;
+            << int(c.action) << " folder " << c.folder << " mask " << c.allowed << " finder " << c.finder;
 }
 
 TEST(BarFileDrop, TheHoverDimsItsOwnerOrShowsTheEjectFaceAndTheGap) {

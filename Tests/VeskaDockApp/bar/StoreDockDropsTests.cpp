@@ -18,6 +18,7 @@
 #include "VeskaDock/store/DockDropState.h"
 #include "VeskaDock/store/DockEditState.h"
 #include "VeskaDock/store/FileTransferState.h"
+#include "VeskaDock/windows/WindowCreationDesktop.h"
 #include "VeskaDockApp/activation/WindowActionsTestSupport.h"
 #include "VeskaDockApp/bar/FakeDropCatalog.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
@@ -1073,6 +1074,78 @@ TEST_F(StoreDockDropsTest, AFolderDropWaitingOnAClashStopsWhenItsTicketFalls) {
     EXPECT_EQ(read("a.txt"), "new a.txt");
     EXPECT_EQ(read("b.txt"), "new b.txt");
     EXPECT_FALSE(exists("Folder/b.txt"));
+}
+
+// A folder drop is admitted with the Space its display shows, and stops before its next
+// item once that display shows another: the answer to a clash asked meanwhile no longer
+// counts, and neither that item nor the later ones are touched. A drop admitted on one
+// Space stops at once when its display went back to another before it started.
+TEST_F(StoreDockDropsTest, AFolderDropStopsWhenItsDisplaySwitchesSpaces) {
+    const zavorovu::Uuid display = zavorovu::Uuid::random();
+    desktop.displays().addDisplay(platform::Screen{.uuid = display, .frame = {1920, 0, 1280, 1024}});
+    const std::uint64_t first = desktop.addSpace(display.text());
+    const std::uint64_t second = desktop.addSpace(display.text());
+    const WindowCreationDesktop spaces(
+        WindowCreationDesktop::Services{desktop.displays(), &desktop.spaces(), [] { return zavorovu::Point{}; }});
+    StoreDockDrops spaceDrops(
+        *store, *activation, fileSystem,
+        StoreDockDrops::FileWork{
+            scheduler, &fileQueue, {}, {}, nullptr, {}, {}, [&spaces](const std::optional<std::string>& shown) {
+                return spaces.context(shown);
+            }});
+    const auto zoneEnvironment = std::make_shared<DockDropEnvironment>(DockDropEnvironment{
+        spaceDrops, scheduler, false, [] { return platform::ModifierFlags{}; }, nullptr, {}, {}, {}});
+    std::filesystem::create_directories(path("Folder"));
+    secondDock({DockItem(ItemKind::folder, "Folder", path("Folder"), ItemsMode::separate, uuids)});
+    write("Folder/a.txt", "old a");
+    write("a.txt", "new a");
+    write("b.txt", "new b");
+    struct Prompt final : DockFolderConflictQueue::Prompt {};
+    int asked = 0;
+    store->drops().folderConflicts().setPresenter(
+        scheduler,
+        [&](const zavorovu::Uuid&, const DockFolderConflict&, const std::optional<WindowOpeningOrigin>& origin,
+            std::function<void(const DockFolderDecision&)> answer) {
+            ++asked;
+            EXPECT_TRUE(origin && origin->context == (WindowCreationContext{display.text(), first}))
+                << "the prompt is placed by the drop's display and Space";
+            // The user goes to another Space before answering.
+            desktop.switchToSpace(second);
+            scheduler.post([answer] { answer({zavorovu::FolderDropChoice::keepBoth, true}); });
+            return std::make_unique<Prompt>();
+        });
+    ItemDrop zone(zoneEnvironment, dock(1).id);
+    zone.before = dock(1).items.at(0).id;
+    zone.displayID = display.text();
+    const DockDropTicket ticket = *zone.fileTicket();
+    EXPECT_EQ(ticket.space, (WindowCreationContext{display.text(), first}));
+
+    EXPECT_TRUE(spaceDrops.deliverFiles({path("a.txt"), path("b.txt")}, ticket));
+    settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(store->message(), "已取消剩余项目。已移动 0 个项目。");
+    EXPECT_EQ(read("Folder/a.txt"), "old a");
+    EXPECT_EQ(read("a.txt"), "new a");
+    EXPECT_EQ(read("b.txt"), "new b");
+    EXPECT_FALSE(exists("Folder/b.txt"));
+    EXPECT_TRUE(store->drops().dockFolderDropSessions().empty());
+
+    const DockDropTicket there = *zone.fileTicket();
+    EXPECT_EQ(there.space, (WindowCreationContext{display.text(), second}));
+    desktop.switchToSpace(first);
+    store->setMessage("");
+    EXPECT_TRUE(spaceDrops.deliverFiles({path("b.txt")}, there));
+    settle();
+    EXPECT_EQ(store->message(), "已取消剩余项目。已移动 0 个项目。");
+    EXPECT_FALSE(exists("Folder/b.txt"));
+    store->setMessage("");
+    // Spaces that cannot be read now are no switch.
+    const DockDropTicket unread = *zone.fileTicket();
+    desktop.setSpacesAvailable(false);
+    EXPECT_TRUE(spaceDrops.deliverFiles({path("b.txt")}, unread));
+    settle();
+    EXPECT_EQ(store->message(), "已移动 1 个项目。");
+    EXPECT_EQ(read("Folder/b.txt"), "new b");
 }
 
 // A failure is told twice while its drop holds: as the message and as the notice beside

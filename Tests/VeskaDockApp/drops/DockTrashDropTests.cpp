@@ -45,5 +45,21 @@ TEST(DockTrashDrop, TellsTheTopsOfMountedVolumes) {
     EXPECT_EQ(DockTrashDrop::mountPoints(table), (std::vector<std::string>{"/", "/media/usb key"}));
 }
 
+// What the hover over the Trash previews: an eject for a volume's top, a refusal for the
+// root file system, the Trash for anything else.
+TEST(DockTrashDrop, VolumeRootsAreEjectableButTheRootFileSystem) {
+    const std::string table =
+        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "30 22 8:17 / /media/usb\\040key rw shared:2 - vfat /dev/sdb1 rw\n";
+    struct Case {
+        const char* path;
+        std::optional<bool> root;
+    };
+    for (const Case& c : {Case{"/media/usb key", true}, Case{"/media/usb key/", true}, Case{"/", false},
+                          Case{"//", false}, Case{"/media/usb key/photos", std::nullopt}, Case{"/home", std::nullopt}})
+        EXPECT_EQ(DockTrashDrop::volumeRoot(c.path, table), c.root) << c.path;
+    EXPECT_EQ(DockTrashDrop::volumeRoot("/", ""), false) << "the root, whatever the table says";
+}
+
 }  // namespace
 }  // namespace veskadock

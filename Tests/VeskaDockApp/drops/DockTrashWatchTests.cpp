@@ -62,7 +62,9 @@ struct Harness {
     platform::ManualScheduler scheduler{platform::failTestOnReport()};
     DockTrashState state;
     TestFolderChanges changes;
-    DockTrashWatch watch{state, zavorovu::FileSystem::system(), scheduler, changes, trash};
+    // The other volumes' Trashes the system lists now.
+    std::vector<std::string> volumes;
+    DockTrashWatch watch{state, zavorovu::FileSystem::system(), scheduler, changes, trash, [this] { return volumes; }};
 
     Harness() { fs::create_directories(data); }
     void put(const std::string& name) {
@@ -197,6 +199,79 @@ TEST(DockTrashWatch, ATrashThatCannotBeWatchedIsReadOnATimer) {
     EXPECT_TRUE(h.state.trashFull());
     h.scheduler.advance(0.1);
     EXPECT_FALSE(h.state.trashFull());
+    h.watch.watch(false);
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u) << "off: nothing runs";
+}
+
+// Every volume's Trash counts: the item shows full while any of them holds something, and
+// each is watched, from the Trash itself until it has a "files" folder. A volume's Trash
+// that cannot be listed counts as empty and leaves the home Trash readable; one no longer
+// listed (its volume unmounted) is no longer watched.
+TEST(DockTrashWatch, EveryVolumesTrashCountsAndIsWatched) {
+    Harness h;
+    const std::string volume = h.dir.path().toStdString() + "/media/stick/.Trash-1000";
+    const std::string other = h.dir.path().toStdString() + "/srv/.Trash/1000";
+    fs::create_directories(volume);
+    fs::create_directories(h.files);
+    h.volumes = {volume, other};
+    fs::create_directories(other + "/files");
+    h.watch.watch(true);
+    EXPECT_FALSE(h.state.trashFull());
+    EXPECT_EQ(h.watch.watchedVolumes(), (std::vector<std::string>{volume, other + "/files"}));
+    EXPECT_EQ(h.changes.live(), (std::vector<std::string>{h.files, volume, other + "/files"}));
+
+    fs::create_directories(volume + "/files");
+    std::ofstream(volume + "/files/photo.jpg") << "x";
+    h.changed();
+    EXPECT_TRUE(h.state.trashFull()) << "a file trashed on the stick";
+    EXPECT_EQ(h.watch.watchedVolumes(), (std::vector<std::string>{volume + "/files", other + "/files"}));
+    h.put("report.txt");
+    fs::remove(volume + "/files/photo.jpg");
+    h.changed();
+    EXPECT_TRUE(h.state.trashFull()) << "the home Trash alone";
+    fs::remove(h.files + "/report.txt");
+    std::ofstream(other + "/files/.localized") << "x";
+    h.changed();
+    EXPECT_FALSE(h.state.trashFull()) << "what a file manager keeps there counts as nothing";
+
+    std::ofstream(other + "/files/kept") << "x";
+    fs::remove_all(volume + "/files");
+    std::ofstream(volume + "/files") << "not a folder";
+    h.changed();
+    EXPECT_TRUE(h.state.trashFull());
+    EXPECT_EQ(h.state.trashArtworkReadable(), true) << "one volume's Trash unreadable";
+    EXPECT_EQ(h.watch.watchedVolumes(), (std::vector<std::string>{other + "/files"}));
+
+    h.volumes = {volume};
+    h.changed();
+    EXPECT_FALSE(h.state.trashFull()) << "the volume holding something went";
+    EXPECT_TRUE(h.watch.watchedVolumes().empty());
+    EXPECT_EQ(h.changes.live(), std::vector<std::string>{h.files});
+    h.watch.watch(false);
+    EXPECT_TRUE(h.changes.live().empty());
+}
+
+// A volume's Trash the system will not watch is read every 3 s; the home one, watched,
+// sets no timer of its own.
+TEST(DockTrashWatch, AVolumesTrashThatCannotBeWatchedIsReadOnATimer) {
+    Harness h;
+    const std::string volume = h.dir.path().toStdString() + "/media/stick/.Trash-1000";
+    fs::create_directories(volume + "/files");
+    h.volumes = {volume};
+    h.put("a");
+    fs::remove(h.files + "/a");
+    h.watch.watch(true);
+    EXPECT_EQ(h.scheduler.pendingCount(), 0u);
+    // The volume's Trash is listed again; its watch is refused from now on.
+    h.changes.refuse = true;
+    h.volumes = {volume, volume + "-again"};
+    fs::create_directories(volume + "-again/files");
+    h.changed();
+    std::ofstream(volume + "-again/files/b") << "x";
+    h.scheduler.advance(2.9);
+    EXPECT_FALSE(h.state.trashFull());
+    h.scheduler.advance(0.1);
+    EXPECT_TRUE(h.state.trashFull());
     h.watch.watch(false);
     EXPECT_EQ(h.scheduler.pendingCount(), 0u) << "off: nothing runs";
 }

@@ -31,6 +31,11 @@ TEST(DockDropInsertion, SlotsForApplicationsAndFiles) {
         {"a file manager, then a divider", {finder, divider, file}, Range{1, 1}, Range{2, 3}},
         {"a divider first", {divider, finder, file}, Range{0, 0}, Range{1, 3}},
         {"a file manager made at run time", {dynamic(ItemKind::finder), app}, std::nullopt, Range{1, 2}},
+        {"applications on both sides of a divider",
+         {finder, app, divider, app, folder, trash},
+         Range{1, 2},
+         Range{3, 5}},
+        {"no divider and no Trash", {app, app, file}, Range{0, 2}, Range{2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,157 @@
+#include "VeskaDock/shell/UDisksEject.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QList>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <vector>
+
+#include "ZavoRovu/localization/Localization.h"
+
+namespace veskadock {
+
+namespace {
+
+const QString service = QStringLiteral("org.freedesktop.UDisks2");
+const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// The fields of one mountinfo line, its escapes read.
+std::vector<std::string> fieldsOf(std::string_view line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        std::string field;
+        for (std::size_t at = start; at < end; ++at) {
+            if (line[at] == '\\' && at + 3 < end) {
+                const std::string_view digits = line.substr(at + 1, 3);
+                if (digits.find_first_not_of("01234567") == std::string_view::npos) {
+                    field.push_back(
+                        static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0')));
+                    at += 3;
+                    continue;
+                }
+            }
+            field.push_back(line[at]);
+        }
+        fields.push_back(std::move(field));
+        start = end + 1;
+    }
+    return fields;
+}
+
+QDBusMessage call(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& member,
+                  const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, member);
+    message.setArguments(arguments);
+    return bus.call(message, QDBus::Block, UDisksEject::callTimeout);
+}
+
+// The value of a property, none when it could not be read.
+std::optional<QVariant> property(const QDBusConnection& bus, const QString& path, const QString& interface,
+                                 const QString& name) {
+    const QDBusMessage reply = call(bus, path, properties, QStringLiteral("Get"), {interface, name});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    return qvariant_cast<QDBusVariant>(reply.arguments().front()).variant();
+}
+
+QString objectPath(const QVariant& value) {
+    if (value.canConvert<QDBusObjectPath>()) return qvariant_cast<QDBusObjectPath>(value).path();
+    if (value.userType() == qMetaTypeId<QDBusArgument>()) {
+        QDBusObjectPath path;
+        qvariant_cast<QDBusArgument>(value) >> path;
+        return path.path();
+    }
+    return {};
+}
+
+std::string reasonOf(const QDBusMessage& reply) {
+    const QString message = reply.errorMessage().trimmed();
+    return (message.isEmpty() ? reply.errorName() : message).toStdString();
+}
+
+// The bus has no UDisks2, or could not be reached: the fallback has a try.
+bool unreachable(const QDBusMessage& reply) {
+    const QString name = reply.errorName();
+    return name == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown") ||
+           name == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+           name == QStringLiteral("org.freedesktop.DBus.Error.Disconnected") ||
+           name == QStringLiteral("org.freedesktop.DBus.Error.NoServer");
+}
+
+}  // namespace
+
+UDisksEject::UDisksEject(QDBusConnection bus, std::function<std::optional<std::string>()> mountTable, Fallback fallback)
+    : bus_(std::move(bus)), mountTable_(std::move(mountTable)), fallback_(std::move(fallback)) {}
+
+std::optional<std::string> UDisksEject::deviceOf(const std::string& volume, std::string_view mountinfo) {
+    std::optional<std::string> device;
+    while (!mountinfo.empty()) {
+        const std::size_t end = mountinfo.find('\n');
+        const std::string_view line = mountinfo.substr(0, end);
+        mountinfo = end == std::string_view::npos ? std::string_view() : mountinfo.substr(end + 1);
+        const auto fields = fieldsOf(line);
+        // id parent major:minor root point options [optional...] - type source super
+        std::size_t separator = 6;
+        while (separator < fields.size() && fields[separator] != "-") ++separator;
+        if (fields.size() < 5 || separator + 2 >= fields.size() || fields[4] != volume) continue;
+        const std::string& source = fields[separator + 2];
+        device = source.starts_with("/dev/") ? std::optional(source) : std::nullopt;
+    }
+    return device;
+}
+
+std::optional<std::string> UDisksEject::eject(const std::string& volume) const {
+    const auto table = mountTable_ ? mountTable_() : std::nullopt;
+    const auto device = table ? deviceOf(volume, *table) : std::nullopt;
+    const auto fallback = [&]() -> std::optional<std::string> {
+        if (!fallback_) return zavorovu::L("没有可用的卸载工具。");
+        return fallback_(volume);
+    };
+    if (!device || !bus_.isConnected()) return fallback();
+
+    const QDBusMessage resolved =
+        call(bus_, QStringLiteral("/org/freedesktop/UDisks2/Manager"),
+             QStringLiteral("org.freedesktop.UDisks2.Manager"), QStringLiteral("ResolveDevice"),
+             {QVariant::fromValue(QVariantMap{{QStringLiteral("path"), QString::fromStdString(*device)}}),
+              QVariant::fromValue(QVariantMap{})});
+    if (resolved.type() != QDBusMessage::ReplyMessage) {
+        if (unreachable(resolved)) return fallback();
+        return reasonOf(resolved);
+    }
+    QList<QDBusObjectPath> blocks;
+    if (!resolved.arguments().isEmpty()) blocks = qdbus_cast<QList<QDBusObjectPath>>(resolved.arguments().front());
+    if (blocks.isEmpty()) return fallback();
+    const QString block = blocks.front().path();
+
+    // The drive is read first: once unmounted, the block may go with it.
+    const auto driveValue =
+        property(bus_, block, QStringLiteral("org.freedesktop.UDisks2.Block"), QStringLiteral("Drive"));
+    const QString drive = driveValue ? objectPath(*driveValue) : QString();
+
+    const QDBusMessage unmounted = call(bus_, block, QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
+                                        QStringLiteral("Unmount"), {QVariant::fromValue(QVariantMap{})});
+    if (unmounted.type() != QDBusMessage::ReplyMessage) return reasonOf(unmounted);
+    if (drive.isEmpty() || drive == QStringLiteral("/")) return std::nullopt;
+
+    const QString driveInterface = QStringLiteral("org.freedesktop.UDisks2.Drive");
+    const auto ejectable = property(bus_, drive, driveInterface, QStringLiteral("Ejectable"));
+    const auto canPowerOff = property(bus_, drive, driveInterface, QStringLiteral("CanPowerOff"));
+    QString member;
+    if (ejectable && ejectable->toBool())
+        member = QStringLiteral("Eject");
+    else if (canPowerOff && canPowerOff->toBool())
+        member = QStringLiteral("PowerOff");
+    // A fixed disk stays powered: the volume went with its unmount.
+    if (member.isEmpty()) return std::nullopt;
+    const QDBusMessage done = call(bus_, drive, driveInterface, member, {QVariant::fromValue(QVariantMap{})});
+    if (done.type() != QDBusMessage::ReplyMessage) return reasonOf(done);
+    return std::nullopt;
+}
+
+}  // namespace veskadock
