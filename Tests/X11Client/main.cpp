@@ -17,6 +17,11 @@
 //                  running while it lasts)
 //   target       → target ACTION (what the window under the running drag last said a drop
 //                  would do: none, copy, move, link)
+//   accept KEY   → ok; from now on the window takes files dropped on it, doing what the
+//                  source proposes
+//   hovered KEY  → hovered yes|no (whether a drag of files is over the window now)
+//   received KEY → received ACTION URL… (the last drop on the window, its URLs as sent;
+//                  received none before the first)
 //   pid                                                              → pid N
 //   freeze SECONDS  → ok; then the client handles nothing for that long (no command, no
 //                  ping of the window manager's), as a hung application
@@ -55,6 +60,7 @@
 
 #include <QCloseEvent>
 #include <QDrag>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -62,6 +68,7 @@
 #include <QPixmap>
 #include <QRasterWindow>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #include <xcb/xcb.h>
 
@@ -79,6 +86,10 @@ public:
     QPoint lastPress{-1, -1};
     bool refusesClose = false;
     QColor colour{70, 110, 160};
+    bool acceptsDrops = false;
+    bool hovered = false;
+    std::string received = "none";
+    QList<QUrl> hoveredURLs;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -94,6 +105,38 @@ protected:
         if (onNextPress) std::exchange(onNextPress, nullptr)();
     }
     bool event(QEvent* event) override {
+        if (acceptsDrops) {
+            switch (event->type()) {
+                case QEvent::DragEnter:
+                case QEvent::DragMove: {
+                    auto* drag = static_cast<QDragMoveEvent*>(event);
+                    hovered = drag->mimeData()->hasUrls();
+                    if (hovered) {
+                        drag->acceptProposedAction();
+                        hoveredURLs = drag->mimeData()->urls();
+                    }
+                    return true;
+                }
+                case QEvent::DragLeave: hovered = false; return true;
+                case QEvent::Drop: {
+                    auto* drop = static_cast<QDropEvent*>(event);
+                    hovered = false;
+                    const Qt::DropAction action = drop->proposedAction();
+                    received = action == Qt::CopyAction   ? "copy"
+                               : action == Qt::MoveAction ? "move"
+                               : action == Qt::LinkAction ? "link"
+                                                          : "none";
+                    // Qt's source may refuse the read at the drop: then the addresses it gave
+                    // during the drag stand, as file managers keep them.
+                    QList<QUrl> urls = drop->mimeData()->urls();
+                    if (urls.isEmpty()) urls = hoveredURLs;
+                    for (const QUrl& url : urls) received += " " + url.toEncoded().toStdString();
+                    drop->acceptProposedAction();
+                    return true;
+                }
+                default: break;
+            }
+        }
         if (event->type() == QEvent::Close && ignoreClose) {
             event->ignore();
             return true;
@@ -274,6 +317,12 @@ int main(int argc, char** argv) {
             };
             return answer("ok");
         }
+        if (command == "accept") {
+            window.acceptsDrops = true;
+            return answer("ok");
+        }
+        if (command == "hovered") return answer(std::string("hovered ") + (window.hovered ? "yes" : "no"));
+        if (command == "received") return answer("received " + window.received);
         if (command == "menu") {
             if (menus.count(key)) return answer("error menu " + key);
             auto menu = std::make_unique<ClientWindow>();
