@@ -1461,7 +1461,11 @@ void StackBrowserView::paintEvent(QPaintEvent*) {
 
 void StackBrowserView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        // The preview goes first; the browser with the next Escape.
+        if (preview_)
+            togglePreview();
+        else
+            close();
         return;
     }
     QWidget::keyPressEvent(event);
