@@ -35,6 +35,10 @@ namespace {
 using namespace veskadock;
 
 struct LargeFolder {
+    // Before the watcher, whose notifier needs the application.
+    struct Application {
+        Application() { benchmarks::ensureApplication(); }
+    } application;
     platform::ManualScheduler scheduler{platform::loggingFailureReporter()};
     platform::sim::Desktop desktop{scheduler};
     platform::InlineSerialQueue iconQueue{scheduler, "benchmarks.browser-icons"};
@@ -48,7 +52,6 @@ struct LargeFolder {
     std::unique_ptr<DockStore> store;
 
     explicit LargeFolder(const char* layout) {
-        benchmarks::ensureApplication();
         const std::string root = directory.path().toStdString();
         const std::string folder = root + "/Files";
         std::filesystem::create_directories(folder);

@@ -280,7 +280,16 @@ protected:
         drag.setPixmap(picture);
         drag.setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
         const QPointer<StackFileArea> self(this);
+        const QPointer<StackBrowserView> browser(&browser_);
+        // The press that began the drag, and its release elsewhere, close nothing: the
+        // desktop may tell of them late, with the pointer already over another window.
+        browser_.draggingOut_ = true;
         drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        if (browser) {
+            browser->draggingOut_ = false;
+            browser->pressedOutside_ = false;
+            browser->ignoreOutsideUntil_ = browser->services_.scheduler.uptime() + 0.5;
+        }
         // Whatever the receiver did shows once the folder is read again.
         if (self) update();
     }
@@ -1171,6 +1180,10 @@ bool StackBrowserView::ownsPoint(zavorovu::Point point) const {
 
 void StackBrowserView::pointerEvent(const platform::PointerEvent& event) {
     using Type = platform::PointerEventType;
+    if (draggingOut_ || services_.scheduler.uptime() < ignoreOutsideUntil_) {
+        pressedOutside_ = false;
+        return;
+    }
     if (event.type == Type::leftMouseDown || event.type == Type::rightMouseDown || event.type == Type::otherMouseDown) {
         pressedOutside_ = true;
         return;

@@ -235,6 +235,9 @@ private:
     bool pressedOutside_ = false;
     // A drag of files is over the entries: a release then ends the drag, not the browser.
     bool dragging_ = false;
+    // Files are being dragged out of it, or were a moment ago.
+    bool draggingOut_ = false;
+    double ignoreOutsideUntil_ = 0;
 };
 
 }  // namespace veskadock
