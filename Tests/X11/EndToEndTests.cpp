@@ -1865,8 +1865,8 @@ TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
     std::optional<Rect> browser;
     ASSERT_TRUE(eventually(
         "browser-shown", [&] { return (browser = browserFrame("Downloads")).has_value(); }, 15));
-    // The button sits at the right end of the footer, the last row above the padding.
-    click({browser->maxX() - 18 - 24, primaryRoot.h - (browser->maxY() - 18 - 12)});
+    // The button sits at the right end of its row, above the two lines of the key hint.
+    click({browser->maxX() - 18 - 24, primaryRoot.h - (browser->maxY() - 76)});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(
         "folder-opened",

@@ -18,10 +18,11 @@
 //                  running while it lasts)
 //   target       → target ACTION (what the window under the running drag last said a drop
 //                  would do: none, copy, move, link)
-//   accept KEY   → ok; from now on the window takes drags that list addresses
-//                  ("text/uri-list"), answering the action the source proposes
-//   received KEY → received ADDRESS… (the addresses of the last drop it took, in order;
-//                  "received" alone before the first)
+//   accept KEY   → ok; from now on the window takes files dropped on it, doing what the
+//                  source proposes
+//   hovered KEY  → hovered yes|no (whether a drag of files is over the window now)
+//   received KEY → received ACTION URL… (the last drop on the window, its URLs as sent;
+//                  received none before the first)
 //   pid                                                              → pid N
 //   freeze SECONDS  → ok; then the client handles nothing for that long (no command, no
 //                  ping of the window manager's), as a hung application
@@ -81,6 +82,7 @@
 #include <QPixmap>
 #include <QRasterWindow>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #include <xcb/xcb.h>
 
@@ -131,8 +133,10 @@ public:
     QPoint lastPress{-1, -1};
     bool refusesClose = false;
     QColor colour{70, 110, 160};
-    bool acceptsAddresses = false;
-    std::string received;
+    bool acceptsDrops = false;
+    bool hovered = false;
+    std::string received = "none";
+    QList<QUrl> hoveredURLs;
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -148,26 +152,40 @@ protected:
         if (onNextPress) std::exchange(onNextPress, nullptr)();
     }
     bool event(QEvent* event) override {
+        if (acceptsDrops) {
+            switch (event->type()) {
+                case QEvent::DragEnter:
+                case QEvent::DragMove: {
+                    auto* drag = static_cast<QDragMoveEvent*>(event);
+                    hovered = drag->mimeData()->hasUrls();
+                    if (hovered) {
+                        drag->acceptProposedAction();
+                        hoveredURLs = drag->mimeData()->urls();
+                    }
+                    return true;
+                }
+                case QEvent::DragLeave: hovered = false; return true;
+                case QEvent::Drop: {
+                    auto* drop = static_cast<QDropEvent*>(event);
+                    hovered = false;
+                    const Qt::DropAction action = drop->proposedAction();
+                    received = action == Qt::CopyAction   ? "copy"
+                               : action == Qt::MoveAction ? "move"
+                               : action == Qt::LinkAction ? "link"
+                                                          : "none";
+                    // Qt's source may refuse the read at the drop: then the addresses it gave
+                    // during the drag stand, as file managers keep them.
+                    QList<QUrl> urls = drop->mimeData()->urls();
+                    if (urls.isEmpty()) urls = hoveredURLs;
+                    for (const QUrl& url : urls) received += " " + url.toEncoded().toStdString();
+                    drop->acceptProposedAction();
+                    return true;
+                }
+                default: break;
+            }
+        }
         if (event->type() == QEvent::Close && ignoreClose) {
             event->ignore();
-            return true;
-        }
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            const QMimeData* data = drop->mimeData();
-            const bool takes = acceptsAddresses && data && data->hasFormat(QStringLiteral("text/uri-list"));
-            if (!takes) {
-                drop->ignore();
-                return true;
-            }
-            if (event->type() == QEvent::Drop) {
-                received.clear();
-                for (const QByteArray& line : data->data(QStringLiteral("text/uri-list")).split('\n')) {
-                    const QByteArray address = line.trimmed();
-                    if (!address.isEmpty() && !address.startsWith('#')) received += " " + address.toStdString();
-                }
-            }
-            drop->acceptProposedAction();
             return true;
         }
         return QRasterWindow::event(event);
@@ -416,11 +434,6 @@ int main(int argc, char** argv) {
         auto found = windows.find(key);
         if (found == windows.end()) return answer("error no window " + key);
         ClientWindow& window = *found->second;
-        if (command == "accept") {
-            window.acceptsAddresses = true;
-            return answer("ok");
-        }
-        if (command == "received") return answer("received" + window.received);
         if (command == "drag") {
             // The list is written from the paths' bytes, each escaped, as file managers do:
             // a name need not be text in any encoding.
@@ -463,6 +476,12 @@ int main(int argc, char** argv) {
             };
             return answer("ok");
         }
+        if (command == "accept") {
+            window.acceptsDrops = true;
+            return answer("ok");
+        }
+        if (command == "hovered") return answer(std::string("hovered ") + (window.hovered ? "yes" : "no"));
+        if (command == "received") return answer("received " + window.received);
         if (command == "menu") {
             if (menus.count(key)) return answer("error menu " + key);
             auto menu = std::make_unique<ClientWindow>();

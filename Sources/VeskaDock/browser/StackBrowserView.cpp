@@ -1,6 +1,11 @@
 #include "VeskaDock/browser/StackBrowserView.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -8,27 +13,35 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "Platform/Displays.h"
 #include "Platform/IconProvider.h"
+#include "Platform/PointerInput.h"
 #include "Platform/QtCoordinates.h"
 #include "Platform/Workspace.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/browser/BrowserClipboard.h"
 #include "VeskaDock/browser/BrowserCommands.h"
+#include "VeskaDock/browser/BrowserInspector.h"
 #include "VeskaDock/browser/BrowserOpenWith.h"
 #include "VeskaDock/browser/BrowserPaste.h"
+#include "VeskaDock/browser/BrowserReferenceDrop.h"
+#include "VeskaDock/browser/BrowserThumbnails.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/StackBrowserGeometry.h"
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
+#include "VeskaDock/store/FileTransferActivity.h"
 #include "VeskaDock/store/FileTransferState.h"
+#include "ZavoRovu/browser/BrowserMetadata.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/FailureText.h"
@@ -46,6 +59,9 @@ namespace veskadock {
 using zavorovu::L;
 using zavorovu::LF;
 namespace geometry = StackBrowserGeometry;
+
+const char* const hintText =
+    "双击或 Ctrl+↓ 打开 · Ctrl+↑ 返回 · Return 改名 · 空格预览 · Ctrl+C 复制 · Ctrl+X 剪切 · Ctrl+V 粘贴";
 
 namespace {
 
@@ -74,6 +90,7 @@ public:
     explicit StackFileArea(StackBrowserView& browser) : QWidget(&browser), browser_(browser) {
         setObjectName(QStringLiteral("StackFileArea"));
         setFocusPolicy(Qt::StrongFocus);
+        setAcceptDrops(true);
     }
 
     std::optional<std::size_t> entryAt(QPointF at) const {
@@ -159,8 +176,26 @@ protected:
                 accent.setAlphaF(0.35);
                 painter.fillPath(mark, accent);
             }
-            if (browser_.services().icons) {
-                const int pixels = static_cast<int>(std::ceil(icon.width() * devicePixelRatioF()));
+            if (dropEntry_ == index) {
+                // The folder a drop would go into.
+                QPainterPath target;
+                target.addRoundedRect(cell.adjusted(1, 1, -1, -1), 8, 8);
+                QColor accent = palette().color(QPalette::Highlight);
+                painter.setPen(QPen(accent, 2));
+                accent.setAlphaF(0.18);
+                painter.fillPath(target, accent);
+                painter.drawPath(target);
+            }
+            const int pixels = static_cast<int>(std::ceil(icon.width() * devicePixelRatioF()));
+            // The file's own picture where there is one, else its icon.
+            if (const QImage thumbnail = browser_.thumbnails() ? browser_.thumbnails()->image(entry, pixels) : QImage();
+                !thumbnail.isNull()) {
+                const QImage scaled = thumbnail.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                const QSizeF shown = QSizeF(scaled.size()) / devicePixelRatioF();
+                painter.drawImage(QRectF(icon.center().x() - shown.width() / 2, icon.center().y() - shown.height() / 2,
+                                         shown.width(), shown.height()),
+                                  scaled);
+            } else if (browser_.services().icons) {
                 if (const Picture picture = browser_.services().icons->image(entry.path, false, 512);
                     picture && !picture->isNull())
                     painter.drawImage(icon,
@@ -189,16 +224,117 @@ protected:
             browser_.showMenu(event->globalPosition().toPoint());
             return;
         }
+        pressIndex_ = event->button() == Qt::LeftButton ? index : std::nullopt;
+        pressAt_ = event->position();
+        narrowOnRelease_ = false;
         if (!index) {
             browser_.model().setSelection({});
         } else if (event->modifiers() & Qt::ControlModifier) {
             auto selection = browser_.model().selection();
             if (!selection.erase(entries[*index].path)) selection.insert(entries[*index].path);
             browser_.model().setSelection(std::move(selection));
+        } else if (browser_.model().selection().contains(entries[*index].path)) {
+            // The selection may be dragged as it is; a click without a drag narrows it.
+            narrowOnRelease_ = true;
         } else {
             browser_.model().setSelection({entries[*index].path});
         }
         update();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const auto& entries = browser_.model().entries();
+        if (std::exchange(narrowOnRelease_, false) && pressIndex_ && *pressIndex_ < entries.size() &&
+            event->button() == Qt::LeftButton)
+            browser_.model().setSelection({entries[*pressIndex_].path});
+        pressIndex_.reset();
+        update();
+    }
+
+    // Past the drag distance from a press on an entry, the selection (or that entry, when
+    // it is not selected) leaves as files: copied where it lands outside the application.
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!(event->buttons() & Qt::LeftButton) || !pressIndex_) return;
+        if ((event->position() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+        const auto& entries = browser_.model().entries();
+        const std::size_t pressed = *std::exchange(pressIndex_, std::nullopt);
+        narrowOnRelease_ = false;
+        if (pressed >= entries.size()) return;
+        std::vector<std::string> paths = browser_.selectedPaths();
+        if (std::find(paths.begin(), paths.end(), entries[pressed].path) == paths.end())
+            paths = {entries[pressed].path};
+        QList<QUrl> urls;
+        // From the names' bytes: a name need not be text in any encoding.
+        for (const std::string& path : paths)
+            urls.push_back(QUrl::fromEncoded(QByteArray::fromStdString(BrowserClipboard::fileURL(path))));
+        auto* data = new QMimeData;
+        data->setUrls(urls);
+        QDrag drag(this);
+        drag.setMimeData(data);
+        QPixmap picture(40, 40);
+        picture.fill(Qt::transparent);
+        if (browser_.services().icons)
+            if (const Picture icon = browser_.services().icons->image(entries[pressed].path, false, 512);
+                icon && !icon->isNull())
+                picture = QPixmap::fromImage(icon->scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        drag.setPixmap(picture);
+        drag.setHotSpot(QPoint(picture.width() / 2, picture.height() / 2));
+        const QPointer<StackFileArea> self(this);
+        const QPointer<StackBrowserView> browser(&browser_);
+        // The press that began the drag, and its release elsewhere, close nothing: the
+        // desktop may tell of them late, with the pointer already over another window.
+        browser_.draggingOut_ = true;
+        drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        if (browser) {
+            browser->draggingOut_ = false;
+            browser->pressedOutside_ = false;
+            browser->ignoreOutsideUntil_ = browser->services_.scheduler.uptime() + 0.5;
+        }
+        // Whatever the receiver did shows once the folder is read again.
+        if (self) update();
+    }
+
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        dragURLs_.clear();
+        // Taken at all when the files may be dropped somewhere here; where, the moves tell.
+        const std::vector<std::string> urls = dropped(*event);
+        if (!browser_.proposeDrop(urls, static_cast<long>(browser_.model().entries().size()), false,
+                                  event->source() == this) &&
+            !proposalAt(*event)) {
+            event->ignore();
+            return;
+        }
+        browser_.dragging_ = true;
+        dragOver(*event);
+        event->accept();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override { dragOver(*event); }
+    void dragLeaveEvent(QDragLeaveEvent*) override {
+        browser_.dragging_ = false;
+        dragURLs_.clear();
+        dropEntry_.reset();
+        update();
+    }
+    void dropEvent(QDropEvent* event) override {
+        browser_.dragging_ = false;
+        browser_.pressedOutside_ = false;
+        dropEntry_.reset();
+        update();
+        const bool local = event->source() == this;
+        const std::vector<std::string> urls = dropped(*event);
+        const auto proposal = proposalAt(*event);
+        dragURLs_.clear();
+        if (!proposal) {
+            event->ignore();
+            return;
+        }
+        event->setDropAction(proposal->operation == BrowserDropOperation::move ? Qt::MoveAction : Qt::CopyAction);
+        event->accept();
+        if (proposal->insertion) {
+            if (!browser_.insertReferences(urls, *proposal->insertion, local)) event->setDropAction(Qt::IgnoreAction);
+            return;
+        }
+        browser_.receive(urls, proposal->target);
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
@@ -250,7 +386,14 @@ protected:
         }
         switch (event->key()) {
             case Qt::Key_Delete: browser_.command("trash"); return;
-            case Qt::Key_Down: step = (event->modifiers() & Qt::ControlModifier) ? 0 : across; break;
+            case Qt::Key_Down:
+                // Control-Down opens, as a double click does.
+                if (event->modifiers() & Qt::ControlModifier) {
+                    if (const auto current = first()) browser_.open(entries[*current]);
+                    return;
+                }
+                step = across;
+                break;
             case Qt::Key_Up:
                 if (event->modifiers() & Qt::ControlModifier) return browser_.back();
                 step = -across;
@@ -296,6 +439,51 @@ protected:
     }
 
 private:
+    std::vector<std::string> dropped(const QDropEvent& event) const {
+        std::vector<std::string> urls;
+        if (const QMimeData* data = event.mimeData(); data && data->hasUrls())
+            for (const QUrl& url : data->urls()) urls.push_back(url.toEncoded().toStdString());
+        // A source may refuse a later request for the addresses it handed over before
+        // (at the drop): those it handed over during the drag stand.
+        if (urls.empty()) return dragURLs_;
+        dragURLs_ = urls;
+        return urls;
+    }
+
+    // Where a drop at a point goes: on the entry under it, else before the first entry
+    // that comes after it in the order shown.
+    std::pair<long, bool> dropPosition(QPointF at) const {
+        if (const auto index = entryAt(at)) return {static_cast<long>(*index), true};
+        const auto count = browser_.model().entries().size();
+        long before = 0;
+        for (std::size_t index = 0; index < count; ++index) {
+            const QRectF cell = frame(index);
+            const bool rowAbove = cell.bottom() <= at.y();
+            const bool sameRowLeft = cell.top() <= at.y() && at.y() < cell.bottom() && cell.center().x() < at.x();
+            if (rowAbove || sameRowLeft) before = static_cast<long>(index) + 1;
+        }
+        return {before, false};
+    }
+
+    std::optional<BrowserDropProposal> proposalAt(const QDropEvent& event) const {
+        const auto [index, on] = dropPosition(event.position());
+        return browser_.proposeDrop(dropped(event), index, on, event.source() == this);
+    }
+
+    void dragOver(QDragMoveEvent& event) {
+        const auto proposal = proposalAt(event);
+        const auto [index, on] = dropPosition(event.position());
+        dropEntry_ =
+            proposal && proposal->onEntry ? std::optional<std::size_t>(static_cast<std::size_t>(index)) : std::nullopt;
+        update();
+        if (!proposal) {
+            event.ignore();
+            return;
+        }
+        event.setDropAction(proposal->operation == BrowserDropOperation::move ? Qt::MoveAction : Qt::CopyAction);
+        event.accept();
+    }
+
     // Selects the one entry and scrolls it into view.
     void select(std::size_t index) {
         browser_.model().setSelection({browser_.model().entries()[index].path});
@@ -326,6 +514,14 @@ private:
 
     StackBrowserView& browser_;
     double scroll_ = 0;
+    // The entry a left press landed on, until a drag starts or the button goes up.
+    std::optional<std::size_t> pressIndex_;
+    QPointF pressAt_;
+    bool narrowOnRelease_ = false;
+    // The folder entry a drag over the entries would drop into.
+    std::optional<std::size_t> dropEntry_;
+    // The addresses the drag over the entries carries, as last read.
+    mutable std::vector<std::string> dragURLs_;
 };
 
 namespace {
@@ -363,7 +559,8 @@ private:
 
 StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, zavorovu::Uuid dockID,
                                    Placement placement, PanelState* panel, std::function<void()> closed)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint |
+                           Qt::NoDropShadowWindowHint),
       services_(services),
       item_(std::move(item)),
       dockID_(dockID),
@@ -480,6 +677,8 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
                                      if (std::find(paths.begin(), paths.end(), entry.path) != paths.end())
                                          this->open(entry);
                              });
+            QObject::connect(actionsMenu->addAction(QString::fromStdString(L("复制到…"))), &QAction::triggered, this,
+                             [this] { copySelection(); });
             QAction* remove = actionsMenu->addAction(QString::fromStdString(L("移除引用")));
             remove->setEnabled(!directory().has_value());
             QObject::connect(remove, &QAction::triggered, this, [this] { command("remove"); });
@@ -506,6 +705,13 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     transfers_ = new QLabel(QString::fromStdString(L("正在处理文件…")), this);
     transfers_->setObjectName(QStringLiteral("StackBrowserTransfers"));
     column->addWidget(transfers_);
+    // The file tasks under way, each with its progress and a button that cancels it.
+    transferList_ = new QWidget(this);
+    transferList_->setObjectName(QStringLiteral("StackBrowserTransferList"));
+    auto* transferRows = new QVBoxLayout(transferList_);
+    transferRows->setContentsMargins(0, 0, 0, 0);
+    transferRows->setSpacing(2);
+    column->addWidget(transferList_);
 
     // The Trash question, asked in the browser: a window of its own would close it.
     trashQuestion_ = new QWidget(this);
@@ -544,6 +750,20 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     message_->setWordWrap(true);
     column->addWidget(message_);
 
+    // The keys of the fan and the list; the grid moves by them and has no line.
+    hint_ = new QLabel(QString::fromStdString(L(hintText)), this);
+    hint_->setObjectName(QStringLiteral("StackBrowserHint"));
+    hint_->setWordWrap(true);
+    QFont small = hint_->font();
+    small.setPixelSize(10);
+    hint_->setFont(small);
+    QPalette faint = hint_->palette();
+    QColor tertiary = faint.color(QPalette::WindowText);
+    tertiary.setAlphaF(0.45);
+    faint.setColor(QPalette::WindowText, tertiary);
+    hint_->setPalette(faint);
+    column->addWidget(hint_);
+
     // The model announces a value before it holds it: looked at on the next turn.
     const auto later = [this](const char* label, void (StackBrowserView::*work)()) {
         services_.scheduler.post(label, [self = QPointer<StackBrowserView>(this), work] {
@@ -562,12 +782,33 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
     connections_.push_back(QObject::connect(&services_.store.fileOperations(), &FileTransferState::fileTransfersChanged,
                                             this,
                                             [later] { later("browser.transfers", &StackBrowserView::refreshTexts); }));
+    connections_.push_back(QObject::connect(&services_.store.fileOperations(), &FileTransferState::transfersChanged,
+                                            this,
+                                            [later] { later("browser.transfer-list", &StackBrowserView::relayout); }));
 
     if (services_.cutSession)
         connections_.push_back(QObject::connect(services_.cutSession, &BrowserCutSession::pathsChanged, this,
                                                 [this](const std::set<std::string>&) { area_->update(); }));
     // Pictures that arrive later (decoded off the main thread) are drawn as they come.
     if (services_.icons) artwork_ = services_.icons->observeArtwork([this](const std::string&) { area_->update(); });
+    if (services_.thumbnailQueue) {
+        thumbnails_ = std::make_unique<BrowserThumbnails>(*services_.thumbnailQueue, services_.thumbnailCache);
+        thumbnails_->onReady([this] { area_->update(); });
+    }
+
+    // A press elsewhere closes the browser once it is released, unless a drag of files
+    // from elsewhere is over it then: those are dropped in.
+    if (services_.pointer) {
+        using Type = platform::PointerEventType;
+        const auto mask = Type::leftMouseDown | Type::rightMouseDown | Type::otherMouseDown | Type::leftMouseUp |
+                          Type::rightMouseUp | Type::otherMouseUp;
+        monitors_.emplace_back(services_.pointer->addGlobalMonitor(
+            mask, [this](const platform::PointerEvent& event) { pointerEvent(event); }));
+        monitors_.emplace_back(services_.pointer->addLocalMonitor(mask, [this](const platform::PointerEvent& event) {
+            if (!ownsPoint(event.location)) pointerEvent(event);
+            return platform::LocalEventDisposition::passOn;
+        }));
+    }
 
     if (services_.actions) {
         const QPointer<StackBrowserView> self(this);
@@ -592,6 +833,9 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
         browser.reload = [self] {
             if (self) self->reload();
         };
+        browser.inspect = [self](BrowserCommands::InspectorMode mode, std::vector<std::string> urls) {
+            if (self) self->inspect(mode, std::move(urls));
+        };
         commands_ = std::make_unique<BrowserCommands>(
             services_.store, *services_.actions, BrowserClipboardContext{services_.pasteboard, {}},
             BrowserInteractionContext::system(false), services_.cutSession, std::move(browser));
@@ -604,6 +848,7 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
 
 StackBrowserView::~StackBrowserView() {
     // Before anything it answers to goes.
+    monitors_.clear();
     delete renameField_.data();
     for (const auto& connection : connections_) QObject::disconnect(connection);
     model_->stop();
@@ -719,6 +964,10 @@ std::function<void()> StackBrowserView::fillMenu(QMenu& menu) {
         });
     }
     with->setEnabled(any);
+    if (commands_) {
+        add("显示简介", any, [this] { command("information"); });
+        add("标签…", any, [this] { command("tags"); });
+    }
     add("快速查看", any, [this] { showPreview(); });
     add("在访达中显示", any, [this, paths] { reveal(paths); });
     // The file verbs need the file queue; copy, cut and paste the clipboard too.
@@ -860,8 +1109,10 @@ void StackBrowserView::togglePreview() {
     const std::vector<std::string> paths = selectedPaths();
     if (paths.empty()) return;
     const std::string& path = paths.front();
-    // A popup of its own over the browser's, so a click outside closes both.
-    auto* window = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
+    // A window of the browser's that never takes the keys: Space closes it again, and a
+    // click outside both closes both.
+    auto* window = new QWidget(this, Qt::ToolTip | Qt::FramelessWindowHint);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setObjectName(QStringLiteral("StackBrowserPreview"));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QString::fromStdString(zavorovu::paths::lastComponent(path)));
@@ -910,6 +1161,200 @@ void StackBrowserView::togglePreview() {
     window->move(browser.right() + 8, browser.top());
     preview_ = window;
     window->show();
+}
+
+bool StackBrowserView::ownsPoint(zavorovu::Point point) const {
+    // A menu of ours takes its own clicks, and closes on one outside it.
+    if (QApplication::activePopupWidget()) return true;
+    const auto coordinates = platform::globalCoordinatesOf(services_.displays);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        const zavorovu::Rect frame = platform::screenRectOf(coordinates, window->frameGeometry());
+        if (point.x < frame.minX() || point.x >= frame.maxX() || point.y < frame.minY() || point.y >= frame.maxY())
+            continue;
+        for (const QWidget* owner = window; owner; owner = owner->parentWidget())
+            if (owner == this) return true;
+    }
+    return false;
+}
+
+void StackBrowserView::pointerEvent(const platform::PointerEvent& event) {
+    using Type = platform::PointerEventType;
+    if (draggingOut_ || services_.scheduler.uptime() < ignoreOutsideUntil_) {
+        pressedOutside_ = false;
+        return;
+    }
+    if (event.type == Type::leftMouseDown || event.type == Type::rightMouseDown || event.type == Type::otherMouseDown) {
+        pressedOutside_ = true;
+        return;
+    }
+    if (!std::exchange(pressedOutside_, false) || dragging_) return;
+    services_.scheduler.post("browser.outside", [self = QPointer<StackBrowserView>(this)] {
+        if (self) self->close();
+    });
+}
+
+std::optional<BrowserDropProposal> StackBrowserView::proposeDrop(const std::vector<std::string>& urls, long index,
+                                                                 bool on, bool local) const {
+    BrowserDropSite site{model_->entries()};
+    site.referenceMode = !directory().has_value();
+    site.inserts = true;
+    // Nothing is dropped in while the application quits.
+    site.operation = [this] {
+        return services_.store.fileOperations().fileOperationsClosing() ? BrowserDropOperation::none
+                                                                        : BrowserDropOperation::copy;
+    };
+    site.resolve = [this](const std::string& path) {
+        try {
+            return zavorovu::paths::resolve(services_.fileSystem, path);
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+    return dropProposal(urls, index, on, local, site);
+}
+
+void StackBrowserView::receive(const std::vector<std::string>& urls, const std::optional<std::string>& target) {
+    if (services_.store.fileOperations().fileOperationsClosing()) return;
+    std::vector<std::string> paths;
+    try {
+        paths = zavorovu::BrowserMetadata::validate(urls);
+    } catch (const std::exception& error) {
+        services_.store.setMessage(zavorovu::failureText(error));
+        return;
+    }
+    const std::optional<std::string> destination = target ? target : directory();
+    if (destination) {
+        // Copied, never moved: what was dropped stays where it was.
+        if (!services_.actions) return;
+        services_.actions->enqueuePasteCopy(paths, *destination,
+                                            [self = QPointer<StackBrowserView>(this)](std::vector<std::string>) {
+                                                if (self) self->reload();
+                                            });
+        return;
+    }
+    services_.store.editItem(dockID_, item_.id, [&](zavorovu::DockItem& edited) {
+        edited.files.insert(edited.files.end(), paths.begin(), paths.end());
+    });
+    reload();
+}
+
+bool StackBrowserView::insertReferences(const std::vector<std::string>& urls,
+                                        const zavorovu::BrowserReferenceInsertion& at, bool local) {
+    std::vector<std::string> visible;
+    for (const auto& entry : model_->entries()) visible.push_back(entry.path);
+    const bool taken = BrowserReferenceDrop::perform(urls, at, local, visible, dockID_, item_.id, services_.store);
+    if (taken) reload();
+    return taken;
+}
+
+void StackBrowserView::listTransfers() {
+    const auto& transfers = services_.store.fileOperations().transfers();
+    std::vector<std::string> rows;
+    for (const FileTransferActivity& transfer : transfers) {
+        const auto& progress = transfer.progress;
+        std::string row = transfer.title;
+        if (progress.phase == zavorovu::FileTransferControl::Phase::cancelling)
+            row += " · " + L("正在取消…");
+        else if (progress.totalItems > 0)
+            row += " · " + zavorovu::decimal::formatInteger(progress.completedItems) + "/" +
+                   zavorovu::decimal::formatInteger(progress.totalItems);
+        rows.push_back(transfer.id.text() + "\n" + row);
+    }
+    if (rows == listedTransfers_) return;
+    listedTransfers_ = rows;
+    auto* column = static_cast<QVBoxLayout*>(transferList_->layout());
+    while (QLayoutItem* row = column->takeAt(0)) {
+        if (QWidget* widget = row->widget()) widget->deleteLater();
+        delete row;
+    }
+    for (const FileTransferActivity& transfer : transfers) {
+        auto* row = new QWidget(transferList_);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        const std::string& shown = listedTransfers_[static_cast<std::size_t>(&transfer - transfers.data())];
+        auto* text = new QLabel(QString::fromStdString(shown.substr(shown.find('\n') + 1)), row);
+        QFont caption = text->font();
+        caption.setPixelSize(11);
+        text->setFont(caption);
+        line->addWidget(text, 1);
+        auto* cancel = new QPushButton(QString::fromStdString(L("取消")), row);
+        cancel->setObjectName(QStringLiteral("StackBrowserCancelTransfer"));
+        cancel->setFlat(true);
+        QObject::connect(cancel, &QPushButton::clicked, this, [this, id = transfer.id] {
+            // Looked up again: the task may have ended since the row was made.
+            for (const FileTransferActivity& listed : services_.store.fileOperations().transfers())
+                if (listed.id == id && listed.control) {
+                    const auto control = listed.control;
+                    control->cancel();
+                    return;
+                }
+        });
+        line->addWidget(cancel);
+        column->addWidget(row);
+    }
+    transferList_->setVisible(!transfers.empty());
+}
+
+void StackBrowserView::inspect(BrowserCommands::InspectorMode mode, std::vector<std::string> urls) {
+    // One sheet at a time: a new request replaces the one shown.
+    if (BrowserInspector* earlier = std::exchange(inspector_, nullptr)) {
+        earlier->hide();
+        earlier->deleteLater();
+    }
+    if (!services_.tags) services_.tags = std::make_shared<zavorovu::ExtendedAttributeTagStore>(services_.fileSystem);
+    BrowserInspector::Services parts{services_.listingQueue, services_.fileSystem,
+                                     services_.tags,         BrowserInteractionContext::system(false),
+                                     &services_.workspace,   services_.applicationsFor};
+    auto* sheet = new BrowserInspector(this, std::move(parts), mode, std::move(urls), {});
+    inspector_ = sheet;
+    QObject::connect(sheet, &QObject::destroyed, this, [this, sheet] {
+        if (inspector_ == sheet) inspector_ = nullptr;
+    });
+    // Closed: the browser has the keys again, and any tag change shows in its listing.
+    BrowserInspector* const made = sheet;
+    sheet->installEventFilter(this);
+    made->adjustSize();
+    // Over the browser's top, centred on it.
+    const QRect frame = geometry();
+    made->move(frame.center().x() - BrowserInspector::width / 2, frame.top() + 40);
+    made->show();
+    made->raise();
+    made->activateWindow();
+}
+
+bool StackBrowserView::eventFilter(QObject* watched, QEvent* event) {
+    if (inspector_ && watched == inspector_ && event->type() == QEvent::Hide) {
+        std::exchange(inspector_, nullptr)->deleteLater();
+        if (isVisible()) {
+            activateWindow();
+            area_->setFocus();
+            reload();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StackBrowserView::copySelection() {
+    const std::vector<std::string> paths = selectedPaths();
+    if (paths.empty() || !services_.actions) return;
+    // A window of the browser's: choosing in it leaves the browser open.
+    auto* chooser = new QFileDialog(this, QString::fromStdString(L("复制到…")));
+    chooser->setObjectName(QStringLiteral("StackBrowserCopyTo"));
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setOption(QFileDialog::DontUseNativeDialog);
+    chooser->setOption(QFileDialog::ShowDirsOnly);
+    chooser->setFileMode(QFileDialog::Directory);
+    chooser->setLabelText(QFileDialog::Accept, QString::fromStdString(L("复制到此文件夹")));
+    chooser->setWindowModality(Qt::WindowModal);
+    if (const auto folder = directory()) chooser->setDirectory(QString::fromStdString(*folder));
+    QObject::connect(chooser, &QFileDialog::fileSelected, this, [this, paths](const QString& folder) {
+        if (folder.isEmpty() || !services_.actions) return;
+        services_.actions->enqueueDeposit(paths, folder.toStdString(), [self = QPointer<StackBrowserView>(this)] {
+            if (self) self->reload();
+        });
+    });
+    chooser->open();
 }
 
 void StackBrowserView::typeAhead(const std::string& text) {
@@ -969,6 +1414,8 @@ void StackBrowserView::refreshTexts() {
     }
     if (actionsButton_) actionsButton_->setEnabled(selected > 0);
     transfers_->setVisible(services_.store.fileOperations().fileTransfers() > 0);
+    hint_->setVisible(layoutWord() != "grid");
+    listTransfers();
     const std::string& message = services_.store.message();
     message_->setVisible(!message.empty());
     message_->setText(QString::fromStdString(L(message)));
@@ -976,6 +1423,8 @@ void StackBrowserView::refreshTexts() {
 }
 
 void StackBrowserView::relayout() {
+    // The pictures of files no longer listed (or changed since) go.
+    if (thumbnails_) thumbnails_->keepOnly(model_->entries());
     const zavorovu::DockItem& item = itemInUse();
     const auto size = geometry::size(layoutWord(), geometry::columns(option(item, "columns")),
                                      geometry::iconSize(option(item, "iconSize")), model_->entries().size());
@@ -1025,7 +1474,11 @@ void StackBrowserView::paintEvent(QPaintEvent*) {
 
 void StackBrowserView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        // The preview goes first; the browser with the next Escape.
+        if (preview_)
+            togglePreview();
+        else
+            close();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -1033,6 +1486,9 @@ void StackBrowserView::keyPressEvent(QKeyEvent* event) {
 
 void StackBrowserView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    // Its own windows go with it.
+    if (inspector_) inspector_->hide();
+    if (preview_) togglePreview();
     if (auto closed = std::exchange(closed_, nullptr)) closed();
 }
 

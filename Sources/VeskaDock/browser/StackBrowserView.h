@@ -10,8 +10,11 @@
 #include <QWidget>
 
 #include "Platform/Cancellable.h"
+#include "VeskaDock/browser/BrowserCommands.h"
+#include "VeskaDock/browser/BrowserDropProposal.h"
 #include "VeskaDock/browser/StackBrowserModel.h"
 #include "VeskaDock/docks/PanelState.h"
+#include "ZavoRovu/browser/TagStore.h"
 #include "ZavoRovu/model/DockItem.h"
 #include "ZavoRovu/model/Edge.h"
 #include "ZavoRovu/rules/Rect.h"
@@ -23,6 +26,8 @@ class QPushButton;
 
 namespace platform {
 class Displays;
+class PointerInput;
+struct PointerEvent;
 class Scheduler;
 class SerialQueue;
 class Workspace;
@@ -32,6 +37,8 @@ namespace veskadock {
 
 class BrowserCommands;
 class BrowserCutSession;
+class BrowserInspector;
+class BrowserThumbnails;
 class DockStore;
 class FileActions;
 class FolderWatcher;
@@ -44,7 +51,9 @@ class StackFileArea;
 // and a footer with the selection and the file-manager button. It lists the folder (or
 // the stack's references) through its own model, reads every option from the live item
 // (the snapshot it was built with only once the item is gone), and holds a popover token
-// of its Dock's panel so the Dock stays revealed while it is open. A click outside closes
+// of its Dock's panel so the Dock stays revealed while it is open. It is a window of its
+// own, not a pop-up, so that files can be dragged out of it and into it and a window it
+// opens (a folder chooser) leaves it open; a click outside it and its own windows closes
 // it. Main thread.
 class StackBrowserView final : public QWidget {
 public:
@@ -70,6 +79,14 @@ public:
         // process; none: the menu leaves copy, cut and paste out.
         Pasteboard* pasteboard = nullptr;
         BrowserCutSession* cutSession = nullptr;
+        // Clicks elsewhere, which close it; none: only Escape and its owner close it.
+        platform::PointerInput* pointer = nullptr;
+        // Where the pictures of files are read, and the user's cache folder the desktop
+        // keeps them in; no queue: icons only.
+        platform::SerialQueue* thumbnailQueue = nullptr;
+        std::string thumbnailCache{};
+        // Where the inspector reads and writes tags; none: the files' own attributes.
+        std::shared_ptr<zavorovu::TagStore> tags{};
     };
     struct Placement {
         // Screen space: the clicked cell (or the bar) it opens beside.
@@ -121,6 +138,9 @@ public:
     void trashSelection();
     // The trash question while it is asked.
     QWidget* trashQuestion() const { return trashQuestion_; }
+    // Asks, in a folder chooser of the browser's, where to copy the selection, and copies
+    // it there (never replacing anything).
+    void copySelection();
     // Pastes the clipboard's files into the folder shown, or as references.
     void pasteClipboard();
     bool canPaste() const;
@@ -130,10 +150,29 @@ public:
     // The request the listing is read with.
     zavorovu::BrowserReadRequest request() const;
 
+    // Files dropped in: copied into the folder entry they were dropped on, else into the
+    // folder shown, never moved; dropped beside the entries of a reference list, added to
+    // its references. Nothing while the application quits.
+    void receive(const std::vector<std::string>& urls, const std::optional<std::string>& target);
+    // Files dropped among a reference list's entries, placed there (reordered when
+    // `local`: dragged within it); whether the drop was taken.
+    bool insertReferences(const std::vector<std::string>& urls, const zavorovu::BrowserReferenceInsertion& at,
+                          bool local);
+    // What a drop at `index` (on that entry or before it) would do; none: refused.
+    std::optional<BrowserDropProposal> proposeDrop(const std::vector<std::string>& urls, long index, bool on,
+                                                   bool local) const;
+    // Shows the sheet of the entries' information, tags or applications over the browser.
+    void inspect(BrowserCommands::InspectorMode mode, std::vector<std::string> urls);
+    // The sheet while it shows.
+    BrowserInspector* inspector() const { return inspector_; }
+    // The pictures of the files, while they are drawn in place of icons.
+    BrowserThumbnails* thumbnails() const { return thumbnails_.get(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class StackFileArea;
@@ -146,6 +185,12 @@ private:
     // it cancels.
     void askName(const std::string& path, std::function<void(std::string)> answer);
     void placeRenameField();
+    // The rows of the file tasks under way, made again only when they change.
+    void listTransfers();
+    // A press or release of the pointer somewhere on the screen.
+    void pointerEvent(const platform::PointerEvent& event);
+    // Whether a screen point lies in the browser or in a window it opened.
+    bool ownsPoint(zavorovu::Point point) const;
 
     Services services_;
     zavorovu::DockItem item_;
@@ -172,6 +217,9 @@ private:
     QPushButton* actionsButton_ = nullptr;
     QLabel* transfers_ = nullptr;
     QLabel* message_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QWidget* transferList_ = nullptr;
+    std::vector<std::string> listedTransfers_;
     std::vector<QMetaObject::Connection> connections_;
     platform::ScopedCancellable artwork_;
     QPointer<QWidget> preview_;
@@ -181,6 +229,15 @@ private:
     QLabel* trashText_ = nullptr;
     std::vector<std::string> trashing_;
     std::string renaming_;
+    std::unique_ptr<BrowserThumbnails> thumbnails_;
+    BrowserInspector* inspector_ = nullptr;
+    std::vector<platform::ScopedCancellable> monitors_;
+    bool pressedOutside_ = false;
+    // A drag of files is over the entries: a release then ends the drag, not the browser.
+    bool dragging_ = false;
+    // Files are being dragged out of it, or were a moment ago.
+    bool draggingOut_ = false;
+    double ignoreOutsideUntil_ = 0;
 };
 
 }  // namespace veskadock

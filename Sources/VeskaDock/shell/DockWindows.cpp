@@ -24,6 +24,7 @@
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/InotifyFolderWatcher.h"
 #include "VeskaDock/browser/QtPasteboard.h"
+#include "VeskaDock/browser/StackBrowserShelf.h"
 #include "VeskaDock/browser/StackBrowserView.h"
 #include "VeskaDock/docks/DesktopPresentationMonitor.h"
 #include "VeskaDock/docks/DisplayService.h"
@@ -722,15 +723,19 @@ bool isDefault(const std::shared_ptr<Held>& part) {
     return !part || typeid(*part) == typeid(Base);
 }
 
-// The stack browser of a folder or stack item, one open at a time, with the listing
-// queue and folder watcher the browsers share.
+// The stack browser of a folder or stack item, one open at a time, with the parts the
+// browsers share; the shelf deletes every browser before those parts go.
 class StackBrowsers {
 public:
     using ApplicationsFor = std::function<std::vector<std::string>(const std::string&)>;
 
     StackBrowsers(const DockCoordinatorFactory::Services& services, zavorovu::FileSystem& fileSystem, IconCache* icons,
                   ApplicationsFor applicationsFor, const StoreDockDrops::Trash& trash)
-        : services_(services), fileSystem_(fileSystem), icons_(icons), applicationsFor_(std::move(applicationsFor)) {
+        : services_(services),
+          fileSystem_(fileSystem),
+          icons_(icons),
+          applicationsFor_(std::move(applicationsFor)),
+          shelf_(services.scheduler) {
         // The file verbs run on the one file queue; without one the menu offers only Open.
         if (services.fileQueue)
             actions_ = std::make_unique<FileActions>(services.store, *services.fileQueue,
@@ -774,24 +779,23 @@ public:
                     placement.anchor.midX() >= f.minX() && placement.anchor.midX() < f.maxX() &&
                     placement.anchor.midY() >= f.minY() && placement.anchor.midY() < f.maxY())
                     placement.area = display.visibleFrame;
-            if (!listing_)
-                listing_ = std::make_unique<platform::ThreadedSerialQueue>(services_.scheduler,
-                                                                           "zidiv.edadadova.stack-listing");
             // One clipboard and one cut for every browser, so a cut survives the browser.
             if (!pasteboard_ && QGuiApplication::clipboard())
                 pasteboard_ = std::make_unique<QtPasteboard>(*QGuiApplication::clipboard());
-            if (!cutSession_)
-                cutSession_ = std::make_unique<BrowserCutSession>(services_.scheduler, *listing_,
-                                                                  BrowserCutSession::markerType(std::nullopt), false);
-            StackBrowserView::Services made{services_.store,      services_.scheduler, *listing_,       watcher_,
-                                            platform.workspace(), platform.displays(), fileSystem_,     icons_,
-                                            actions_.get(),       applicationsFor_,    applicationRows_};
+            StackBrowserView::Services made{
+                services_.store,      services_.scheduler, shelf_.listing(), shelf_.watcher(),
+                platform.workspace(), platform.displays(), fileSystem_,      icons_,
+                actions_.get(),       applicationsFor_,    applicationRows_};
             made.pasteboard = pasteboard_.get();
-            made.cutSession = cutSession_.get();
+            made.cutSession = &shelf_.cutSession();
+            made.pointer = &platform.pointerInput();
+            made.thumbnailQueue = &shelf_.thumbnails();
+            made.thumbnailCache = thumbnailCache();
             open_ = new StackBrowserView(made, item, entry.dockID, placement, entry.state.get(), [this] {
                 if (open_) open_->deleteLater();
                 open_ = nullptr;
             });
+            shelf_.keep(open_);
             open_->show();
             open_->raise();
             open_->activateWindow();
@@ -800,6 +804,13 @@ public:
     }
 
 private:
+    // The desktop's cache of file pictures: $XDG_CACHE_HOME, else ~/.cache.
+    static std::string thumbnailCache() {
+        if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') return cache;
+        if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.cache";
+        return {};
+    }
+
     void closeOpen() {
         if (!open_) return;
         StackBrowserView* browser = open_;
@@ -814,10 +825,9 @@ private:
     ApplicationRows applicationRows_;
     ApplicationsFor applicationsFor_;
     std::unique_ptr<FileActions> actions_;
-    std::unique_ptr<platform::ThreadedSerialQueue> listing_;
     std::unique_ptr<QtPasteboard> pasteboard_;
-    std::unique_ptr<BrowserCutSession> cutSession_;
-    InotifyFolderWatcher watcher_;
+    // After the file verbs and the clipboard: its browsers go first.
+    StackBrowserShelf shelf_;
     QPointer<StackBrowserView> open_;
 };
 

@@ -1,19 +1,31 @@
 #include "VeskaDock/browser/StackBrowserView.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "Platform/QtCoordinates.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
 #include "VeskaDock/browser/BrowserClipboard.h"
+#include "VeskaDock/browser/BrowserInspector.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/InotifyFolderWatcher.h"
+#include "VeskaDock/browser/StackBrowserShelf.h"
 #include "VeskaDock/store/FileTransferState.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/browser/BrowserFiles.h"
@@ -69,7 +81,8 @@ protected:
         makeBrowser(nullptr);
     }
 
-    void makeBrowser(FileActions* actions, Pasteboard* board = nullptr) {
+    void makeBrowser(FileActions* actions, Pasteboard* board = nullptr,
+                     const std::function<void(StackBrowserView::Services&)>& adjust = {}) {
         browser.reset();
         const zavorovu::DockConfig& dock = store->config().docks[0];
         StackBrowserView::Services services{*store,
@@ -83,8 +96,9 @@ protected:
                                             actions,
                                             {}};
         services.pasteboard = board;
+        if (adjust) adjust(services);
         browser = std::make_unique<StackBrowserView>(services, dock.items[0], dock.id, StackBrowserView::Placement{},
-                                                     nullptr, [] {});
+                                                     nullptr, [this] { ++closings; });
         settle();
     }
 
@@ -114,6 +128,7 @@ protected:
     InotifyFolderWatcher watcher;
     std::unique_ptr<DockStore> store;
     std::unique_ptr<StackBrowserView> browser;
+    int closings = 0;
 };
 
 // Options are read from the live item: a change in the store reads the folder again.
@@ -241,8 +256,9 @@ TEST_F(StackBrowserViewTest, TheMenuOffersTheVerbsTheSelectionAndTheClipboardAll
     FileActions actions(*store, files);
     Board board;
     makeBrowser(&actions, &board);
-    const std::vector<std::string> verbs{"打开",     "打开方式…", "快速查看",  "在访达中显示", "复制",        "剪切",
-                                         "拷贝路径", "创建副本",  "重新命名…", "压缩",         "移到废纸篓…", "粘贴"};
+    const std::vector<std::string> verbs{"打开",         "打开方式…", "显示简介",    "标签…",    "快速查看",
+                                         "在访达中显示", "复制",      "剪切",        "拷贝路径", "创建副本",
+                                         "重新命名…",    "压缩",      "移到废纸篓…", "粘贴"};
     const struct {
         std::set<std::string> selected;
         bool onClipboard;
@@ -253,8 +269,8 @@ TEST_F(StackBrowserViewTest, TheMenuOffersTheVerbsTheSelectionAndTheClipboardAll
         {{a, inner}, true, {"重新命名…"}},
         {{},
          false,
-         {"打开", "打开方式…", "快速查看", "在访达中显示", "复制", "剪切", "拷贝路径", "创建副本", "重新命名…", "压缩",
-          "移到废纸篓…", "粘贴"}},
+         {"打开", "打开方式…", "显示简介", "标签…", "快速查看", "在访达中显示", "复制", "剪切", "拷贝路径", "创建副本",
+          "重新命名…", "压缩", "移到废纸篓…", "粘贴"}},
     };
     for (const auto& [selected, onClipboard, disabled] : cases) {
         SCOPED_TRACE(selected.size());
@@ -412,6 +428,304 @@ TEST_F(StackBrowserViewTest, TheOptionsMenuSwitchesTheItemsListingOptions) {
     EXPECT_EQ(store->config().docks[0].items[0].options.at("reverse"), "false") << "written when switched off too";
     EXPECT_EQ(names(), (std::vector<std::string>{".secret", "a.txt", "inner"}));
     EXPECT_EQ(flags(), (Flags{{L("反向排序"), false}, {L("文件夹优先"), false}, {L("显示隐藏文件"), true}}));
+}
+
+// Files dropped on the entries: beside them they are copied into the folder shown, on a
+// folder entry into that folder; the dropped files stay where they were. While the
+// application quits no drop is taken, and nothing is copied.
+TEST_F(StackBrowserViewTest, DroppedFilesAreCopiedIntoTheFolderOrTheFolderEntryAndNeverMoved) {
+    platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
+    FileActions actions(*store, files);
+    store->editItem(store->config().docks[0].id, store->config().docks[0].items[0].id,
+                    [](DockItem& edited) { edited.options["layout"] = "list"; });
+    makeBrowser(&actions);
+    ASSERT_EQ(browser->layoutWord(), "list");
+    write("outside/x.txt", "x");
+    write("outside/y.txt", "y");
+    auto* area = browser->findChild<QWidget*>(QStringLiteral("StackFileArea"));
+    ASSERT_TRUE(area);
+    ASSERT_EQ(names(), (std::vector<std::string>{"inner", "a.txt"}));
+    const auto drop = [&](const std::string& file, QPointF at) {
+        QMimeData data;
+        data.setUrls({QUrl::fromEncoded(QByteArray::fromStdString(BrowserClipboard::fileURL(path(file))))});
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &enter);
+        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &dropped);
+        settle();
+        return dropped.isAccepted() ? dropped.dropAction() : Qt::IgnoreAction;
+    };
+    // The list's rows from the top: "inner", then "a.txt"; below them, nothing.
+    const QPointF onInner(60, 14), belowTheRows(60, area->height() - 4);
+    EXPECT_EQ(drop("outside/y.txt", onInner), Qt::CopyAction);
+    EXPECT_EQ(read("work/inner/y.txt"), "y");
+    EXPECT_FALSE(std::filesystem::exists(path("work/y.txt")));
+    EXPECT_EQ(drop("outside/x.txt", belowTheRows), Qt::CopyAction);
+    EXPECT_EQ(read("work/x.txt"), "x");
+    EXPECT_EQ(read("outside/x.txt"), "x") << "copied, not moved";
+    EXPECT_EQ(read("outside/y.txt"), "y") << "copied, not moved";
+
+    const std::vector<std::string> innerURL{BrowserClipboard::fileURL(path("work/inner"))};
+    const auto& listed = browser->model().entries();
+    const auto inner = std::find_if(listed.begin(), listed.end(), [&](const auto& entry) { return entry.directory; });
+    ASSERT_NE(inner, listed.end());
+    EXPECT_FALSE(browser->proposeDrop(innerURL, inner - listed.begin(), true, false))
+        << "a folder never goes into itself";
+
+    store->fileOperations().setFileOperationsClosing(true);
+    write("outside/z.txt", "z");
+    EXPECT_EQ(drop("outside/z.txt", belowTheRows), Qt::IgnoreAction);
+    browser->receive({BrowserClipboard::fileURL(path("outside/z.txt"))}, std::nullopt);
+    settle();
+    EXPECT_FALSE(std::filesystem::exists(path("work/z.txt"))) << "nothing is copied while quitting";
+}
+
+// A press and release elsewhere close the browser; presses in it or in its own windows do
+// not, nor does the release that ends a drag of files over it.
+TEST_F(StackBrowserViewTest, AClickOutsideClosesTheBrowserButADragInDoesNot) {
+    makeBrowser(nullptr, nullptr, [&](StackBrowserView::Services& services) { services.pointer = &desktop.pointer(); });
+    browser->show();
+    settle();
+    auto* area = browser->findChild<QWidget*>(QStringLiteral("StackFileArea"));
+    ASSERT_TRUE(area);
+    platform::sim::SimPointer& pointer = desktop.pointer();
+    const zavorovu::Rect frame =
+        platform::screenRectOf(platform::globalCoordinatesOf(desktop.displays()), browser->frameGeometry());
+    bool ownWindow = true;
+    pointer.setOwnWindowTest([&](zavorovu::Point) { return ownWindow; });
+    const auto clickAt = [&](zavorovu::Point at) {
+        pointer.moveTo(at);
+        pointer.press(1);
+        pointer.release(1);
+        settle();
+    };
+
+    clickAt({frame.midX(), frame.midY()});
+    EXPECT_TRUE(browser->isVisible()) << "a click in the browser";
+
+    // A drag from another application, over the entries when its button goes up.
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded(QByteArray::fromStdString(BrowserClipboard::fileURL(path("work/a.txt"))))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &enter);
+    ownWindow = false;
+    clickAt({frame.maxX() + 300, frame.midY()});
+    EXPECT_TRUE(browser->isVisible()) << "the release ends the drag, not the browser";
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(area, &leave);
+    EXPECT_EQ(closings, 0);
+
+    clickAt({frame.maxX() + 300, frame.midY()});
+    EXPECT_FALSE(browser->isVisible()) << "a click in another application";
+    EXPECT_EQ(closings, 1);
+
+    // In another window of ours, away from the browser.
+    makeBrowser(nullptr, nullptr, [&](StackBrowserView::Services& services) { services.pointer = &desktop.pointer(); });
+    browser->show();
+    settle();
+    ownWindow = true;
+    clickAt({frame.maxX() + 300, frame.midY()});
+    EXPECT_FALSE(browser->isVisible()) << "a click on a Dock";
+}
+
+// The key hint shows under the fan and the list, not the grid.
+TEST_F(StackBrowserViewTest, TheKeyHintShowsInTheFanAndTheListOnly) {
+    const zavorovu::Uuid dock = store->config().docks[0].id, item = store->config().docks[0].items[0].id;
+    for (const auto& [layout, shown] : {std::pair{"fan", true}, std::pair{"list", true}, std::pair{"grid", false}}) {
+        store->editItem(dock, item, [&](DockItem& edited) { edited.options["layout"] = layout; });
+        settle();
+        auto* hint = browser->findChild<QLabel*>(QStringLiteral("StackBrowserHint"));
+        ASSERT_TRUE(hint);
+        EXPECT_EQ(browser->layoutWord(), layout);
+        EXPECT_EQ(!hint->isHidden(), shown) << layout;
+    }
+}
+
+// Copy To… asks for a folder in a chooser of the browser's and copies the selection there,
+// the originals left as they are; the Actions menu offers it second.
+TEST_F(StackBrowserViewTest, CopyToCopiesTheSelectionIntoTheChosenFolder) {
+    platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
+    FileActions actions(*store, files);
+    makeBrowser(&actions);
+    auto* actionsButton = browser->findChild<QPushButton*>(QStringLiteral("StackBrowserActions"));
+    ASSERT_TRUE(actionsButton && actionsButton->menu());
+    emit actionsButton->menu()->aboutToShow();
+    std::vector<std::string> rows;
+    for (const QAction* action : actionsButton->menu()->actions()) rows.push_back(action->text().toStdString());
+    EXPECT_EQ(rows, (std::vector<std::string>{L("打开"), L("复制到…"), L("移除引用"), L("移到废纸篓…")}));
+
+    std::filesystem::create_directories(path("dest"));
+    browser->model().setSelection({path("work/a.txt")});
+    actionsButton->menu()->actions()[1]->trigger();
+    auto* chooser = browser->findChild<QFileDialog*>(QStringLiteral("StackBrowserCopyTo"));
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->fileMode(), QFileDialog::Directory);
+    emit chooser->fileSelected(QString::fromStdString(path("dest")));
+    settle();
+    EXPECT_EQ(read("dest/a.txt"), "a");
+    EXPECT_EQ(read("work/a.txt"), "a");
+}
+
+// Each file task under way has a row with its title and progress, and a button that
+// cancels it; the row goes with the task.
+TEST_F(StackBrowserViewTest, TheTransfersListShowsEachTaskAndCancelsIt) {
+    auto transfer = store->fileOperations().beginTransfer("复制「a.txt」", scheduler);
+    ASSERT_TRUE(transfer);
+    settle();
+    auto* list = browser->findChild<QWidget*>(QStringLiteral("StackBrowserTransferList"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isHidden());
+    const auto labels = list->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_TRUE(labels.front()->text().startsWith(QStringLiteral("复制「a.txt」")));
+    auto* cancel = list->findChild<QPushButton*>(QStringLiteral("StackBrowserCancelTransfer"));
+    ASSERT_TRUE(cancel && transfer->control);
+    cancel->click();
+    EXPECT_TRUE(transfer->control->isCancelled());
+    store->fileOperations().finishTransfer(transfer->id);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(list->isHidden());
+    EXPECT_TRUE(list->findChildren<QLabel*>().empty());
+}
+
+// A browser closed but not yet deleted when the parts it was made with go is deleted
+// before them, so it never reaches for a queue, a watcher or a cut that is gone.
+TEST_F(StackBrowserViewTest, ABrowserNeverOutlivesThePartsItWasMadeWith) {
+    browser.reset();
+    auto shelf = std::make_unique<StackBrowserShelf>(scheduler);
+    const zavorovu::DockConfig& dock = store->config().docks[0];
+    StackBrowserView::Services services{*store,
+                                        scheduler,
+                                        shelf->listing(),
+                                        shelf->watcher(),
+                                        desktop.workspace(),
+                                        desktop.displays(),
+                                        zavorovu::FileSystem::system(),
+                                        nullptr,
+                                        nullptr,
+                                        {}};
+    services.cutSession = &shelf->cutSession();
+    services.thumbnailQueue = &shelf->thumbnails();
+    auto* made = new StackBrowserView(services, dock.items[0], dock.id, StackBrowserView::Placement{}, nullptr, {});
+    shelf->keep(made);
+    const QPointer<StackBrowserView> watched(made);
+    made->show();
+    made->hide();
+    made->deleteLater();
+    EXPECT_EQ(shelf->living(), 1u);
+    shelf.reset();
+    EXPECT_TRUE(watched.isNull()) << "deleted with the parts, not after them";
+    // The deferred deletion finds nothing left to delete.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scheduler.runPending();
+}
+
+// Tags kept in memory, as the files' attributes would keep them.
+class MemoryTags final : public zavorovu::TagStore {
+public:
+    std::vector<std::string> tags(const std::string& path) override {
+        const std::lock_guard lock(mutex);
+        const auto found = kept.find(path);
+        return found == kept.end() ? std::vector<std::string>{} : found->second;
+    }
+    void setTags(const std::string& path, const std::vector<std::string>& tags) override {
+        const std::lock_guard lock(mutex);
+        kept[path] = tags;
+    }
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::string>> kept;
+};
+
+// Get Info on three files of which one is gone by then: a block for each file that could
+// be read, and one line that names the one that could not.
+TEST_F(StackBrowserViewTest, GetInfoShowsABlockForEachFileReadAndALineForTheOneGone) {
+    platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
+    FileActions actions(*store, files);
+    auto tags = std::make_shared<MemoryTags>();
+    tags->kept[path("work/a.txt")] = {"Red", "Blue"};
+    makeBrowser(&actions, nullptr, [&](StackBrowserView::Services& services) { services.tags = tags; });
+    write("work/c.txt", "1234");
+    browser->reload();
+    settle();
+    browser->model().setSelection({path("work/a.txt"), path("work/c.txt"), path("work/inner")});
+    std::filesystem::remove(path("work/c.txt"));
+    browser->command("information");
+    BrowserInspector* sheet = browser->inspector();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->loading());
+    settle();
+    ASSERT_FALSE(sheet->loading());
+    EXPECT_EQ(sheet->findChildren<QWidget*>(QStringLiteral("StackBrowserInspectorBlock")).size(), 2);
+    ASSERT_EQ(sheet->failures().size(), 1u);
+    EXPECT_EQ(sheet->failures().begin()->first, path("work/c.txt"));
+    auto* failures = sheet->findChild<QWidget*>(QStringLiteral("StackBrowserInspectorFailures"));
+    ASSERT_TRUE(failures);
+    const auto lines = failures->findChildren<QLabel*>();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front()->text().startsWith(QStringLiteral("c.txt：")));
+    EXPECT_TRUE(sheet->findChild<QLabel*>() != nullptr);
+
+    // The rows of one entry: the folder has no size counted, the file its tags.
+    const auto rowsOf = [&](const std::string& wanted) {
+        for (const auto& record : sheet->information())
+            if (record.path == wanted) return BrowserInspector::rows(record);
+        return std::vector<std::pair<std::string, std::string>>{};
+    };
+    const auto valueOf = [](const std::vector<std::pair<std::string, std::string>>& rows, const std::string& label) {
+        for (const auto& [key, value] : rows)
+            if (key == L(label)) return value;
+        return std::string("(absent)");
+    };
+    EXPECT_EQ(valueOf(rowsOf(path("work/inner")), "大小"), L("未计算文件夹内容大小"));
+    EXPECT_EQ(valueOf(rowsOf(path("work/a.txt")), "标签"), "Red、Blue");
+    EXPECT_EQ(valueOf(rowsOf(path("work/inner")), "标签"), L("无"));
+    EXPECT_TRUE(valueOf(rowsOf(path("work/a.txt")), "大小").ends_with(LF("（%@ 字节）", "1")))
+        << "a.txt holds one byte";
+
+    // Done closes it, and the browser has the keys again.
+    sheet->findChild<QPushButton*>(QStringLiteral("StackBrowserInspectorDone"))->click();
+    EXPECT_FALSE(browser->inspector());
+}
+
+// The tags sheet adds the tags typed and removes those ticked, keeping the others; the
+// apply button waits for something to do, and the result is told.
+TEST_F(StackBrowserViewTest, TheTagsSheetAddsTheTypedTagsAndRemovesTheTickedOnes) {
+    platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
+    FileActions actions(*store, files);
+    auto tags = std::make_shared<MemoryTags>();
+    tags->kept[path("work/a.txt")] = {"Red", "Blue"};
+    tags->kept[path("work/inner")] = {"blue"};
+    makeBrowser(&actions, nullptr, [&](StackBrowserView::Services& services) { services.tags = tags; });
+    browser->model().setSelection({path("work/a.txt"), path("work/inner")});
+    browser->command("tags");
+    BrowserInspector* sheet = browser->inspector();
+    ASSERT_TRUE(sheet);
+    settle();
+    EXPECT_EQ(sheet->allTags().size(), 3u) << "only exact duplicates merge";
+    auto* typed = sheet->findChild<QLineEdit*>(QStringLiteral("StackBrowserInspectorTags"));
+    auto* apply = sheet->findChild<QPushButton*>(QStringLiteral("StackBrowserInspectorApply"));
+    ASSERT_TRUE(typed && apply);
+    EXPECT_FALSE(apply->isEnabled());
+    typed->setText(QStringLiteral("   "));
+    EXPECT_FALSE(apply->isEnabled()) << "only spaces typed";
+    typed->setText(QStringLiteral("Green，Work"));
+    for (QCheckBox* tick : sheet->findChildren<QCheckBox*>())
+        if (tick->text() == QStringLiteral("Red")) tick->setChecked(true);
+    ASSERT_TRUE(apply->isEnabled());
+    apply->click();
+    EXPECT_TRUE(sheet->busy());
+    sheet->finish();
+    EXPECT_TRUE(browser->inspector()) << "not closed while the tags are written";
+    settle();
+    EXPECT_FALSE(sheet->busy());
+    EXPECT_EQ(tags->tags(path("work/a.txt")), (std::vector<std::string>{"Blue", "Green", "Work"}));
+    EXPECT_EQ(tags->tags(path("work/inner")), (std::vector<std::string>{"blue", "Green", "Work"}));
+    EXPECT_EQ(sheet->message(), LF("已更新 %@ 个项目。", "2"));
+    typed = sheet->findChild<QLineEdit*>(QStringLiteral("StackBrowserInspectorTags"));
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(typed->text().isEmpty());
+    EXPECT_EQ(BrowserInspector::pieces("a, b，c\nd"), (std::vector<std::string>{"a", " b", "c", "d"}));
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include "VeskaDock/browser/BrowserThumbnails.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "Platform/IconProvider.h"
+#include "Platform/SerialQueue.h"
+
+namespace veskadock {
+
+BrowserThumbnails::BrowserThumbnails(platform::SerialQueue& reads, std::string cacheHome)
+    : reads_(reads), cacheHome_(std::move(cacheHome)), self_(std::make_shared<BrowserThumbnails*>(this)) {}
+
+BrowserThumbnails::~BrowserThumbnails() = default;
+
+bool BrowserThumbnails::wanted(const zavorovu::BrowserEntry& entry) {
+    if (entry.directory) return false;
+    const auto dot = entry.name.rfind('.');
+    if (dot == std::string::npos) return true;
+    std::string extension = entry.name.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension != "desktop" && extension != "app" && extension != "bundle" && extension != "pkg";
+}
+
+std::string BrowserThumbnails::cacheURI(const std::string& path) {
+    // Unreserved bytes and those a path may hold as they are stay; everything else is
+    // escaped, as the toolkits that fill the cache name files.
+    static constexpr char digits[] = "0123456789ABCDEF";
+    static constexpr std::string_view kept = "-._~!$&'()*+,;=:@/";
+    std::string uri = "file://";
+    for (const unsigned char byte : path) {
+        if ((byte < 0x80 && std::isalnum(byte)) || kept.find(static_cast<char>(byte)) != std::string_view::npos) {
+            uri += static_cast<char>(byte);
+        } else {
+            uri += '%';
+            uri += digits[byte >> 4];
+            uri += digits[byte & 0x0F];
+        }
+    }
+    return uri;
+}
+
+std::string BrowserThumbnails::cacheFile(const std::string& cacheHome, const std::string& uri, bool large) {
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(uri), QCryptographicHash::Md5).toHex();
+    return cacheHome + "/thumbnails/" + (large ? "large/" : "normal/") + digest.toStdString() + ".png";
+}
+
+QImage BrowserThumbnails::fromCache(const std::string& file, const std::string& uri, std::int64_t modified) {
+    QImageReader reader(QString::fromStdString(file), "png");
+    // Its texts are read with the picture: the reader's own look ahead splits keys at ":".
+    QImage picture = reader.read();
+    if (picture.isNull()) return {};
+    // Made from another file, or from this one before it changed: not this file's.
+    if (picture.text(QStringLiteral("Thumb::URI")).toStdString() != uri) return {};
+    bool number = false;
+    const qlonglong made = picture.text(QStringLiteral("Thumb::MTime")).toLongLong(&number);
+    if (!number || made != modified) return {};
+    return picture;
+}
+
+QImage BrowserThumbnails::read(const std::string& cacheHome, const std::string& path, std::int64_t modified,
+                               int pixels) {
+    if (!cacheHome.empty()) {
+        const std::string uri = cacheURI(path);
+        // The larger cache first where the picture is drawn large.
+        for (const bool large : pixels > 128 ? std::vector<bool>{true, false} : std::vector<bool>{false, true})
+            if (QImage cached = fromCache(cacheFile(cacheHome, uri, large), uri, modified); !cached.isNull())
+                return cached;
+    }
+    return platform::decodeImageFile(path, pixels, platform::ImageLimits{});
+}
+
+QImage BrowserThumbnails::image(const zavorovu::BrowserEntry& entry, int pixels) {
+    if (!wanted(entry) || pixels < 2) return {};
+    const Key key{entry.path, entry.modified.seconds, entry.modified.nanoseconds, pixels};
+    if (const auto found = slots_.find(key); found != slots_.end()) return found->second.picture;
+    const std::uint64_t token = ++nextToken_;
+    slots_[key].token = token;
+    const std::weak_ptr<BrowserThumbnails*> alive = self_;
+    reads_.async([home = cacheHome_, path = entry.path, modified = entry.modified.seconds,
+                  pixels] { return read(home, path, modified, pixels); },
+                 [alive, key, token](QImage picture) {
+                     const auto self = alive.lock();
+                     if (!self) return;
+                     BrowserThumbnails& thumbnails = **self;
+                     // Answered for a request that was dropped or asked again meanwhile: not used.
+                     const auto found = thumbnails.slots_.find(key);
+                     if (found == thumbnails.slots_.end() || found->second.token != token) return;
+                     found->second.done = true;
+                     found->second.picture = std::move(picture);
+                     if (!found->second.picture.isNull() && thumbnails.ready_) thumbnails.ready_();
+                 });
+    return {};
+}
+
+void BrowserThumbnails::keepOnly(const std::vector<zavorovu::BrowserEntry>& entries) {
+    std::set<std::tuple<std::string, std::int64_t, std::int64_t>> listed;
+    for (const auto& entry : entries) listed.emplace(entry.path, entry.modified.seconds, entry.modified.nanoseconds);
+    std::erase_if(slots_, [&](const auto& slot) {
+        const auto& [path, seconds, nanoseconds, pixels] = slot.first;
+        return !listed.contains({path, seconds, nanoseconds});
+    });
+}
+
+std::size_t BrowserThumbnails::pending() const {
+    return static_cast<std::size_t>(
+        std::count_if(slots_.begin(), slots_.end(), [](const auto& slot) { return !slot.second.done; }));
+}
+
+}  // namespace veskadock

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <QImage>
+
+#include "ZavoRovu/browser/BrowserFiles.h"
+
+namespace platform {
+class SerialQueue;
+}
+
+namespace veskadock {
+
+// The pictures of the browser's files, drawn in place of their icons: the desktop's
+// thumbnail cache where it holds one made from the file as it is now, else the file
+// itself read as an image within the icon limits. Read off the main thread; a picture is
+// kept under the entry's path, modification time and size, so a file changed under the
+// same name never shows the picture of what it was. Folders and application entries
+// have none. Main thread.
+class BrowserThumbnails {
+public:
+    // `cacheHome`: the user's cache folder ($XDG_CACHE_HOME, else ~/.cache).
+    BrowserThumbnails(platform::SerialQueue& reads, std::string cacheHome);
+    ~BrowserThumbnails();
+    BrowserThumbnails(const BrowserThumbnails&) = delete;
+    BrowserThumbnails& operator=(const BrowserThumbnails&) = delete;
+
+    // The picture of the entry as listed, `pixels` wide, once it has been read; asks for
+    // it the first time. Null: none (yet).
+    QImage image(const zavorovu::BrowserEntry& entry, int pixels);
+    // Told once a picture asked for has arrived.
+    void onReady(std::function<void()> ready) { ready_ = std::move(ready); }
+    // Forgets the pictures of everything but these entries; answers still under way for
+    // the others are dropped.
+    void keepOnly(const std::vector<zavorovu::BrowserEntry>& entries);
+    // Requests asked and not answered yet.
+    std::size_t pending() const;
+
+    // Whether an entry may have a picture at all.
+    static bool wanted(const zavorovu::BrowserEntry& entry);
+    // The address the thumbnail cache names a file by, escaped as the desktop's toolkits do.
+    static std::string cacheURI(const std::string& path);
+    // Where the cache keeps the picture of `uri`: "<cacheHome>/thumbnails/normal" (128
+    // pixels) or "large" (256), then the MD5 of the address in hex and ".png".
+    static std::string cacheFile(const std::string& cacheHome, const std::string& uri, bool large);
+    // The cached picture when it was made from this address at this modification time
+    // (its Thumb::URI and Thumb::MTime); null otherwise.
+    static QImage fromCache(const std::string& file, const std::string& uri, std::int64_t modified);
+    // The whole read of one picture, on any thread.
+    static QImage read(const std::string& cacheHome, const std::string& path, std::int64_t modified, int pixels);
+
+private:
+    using Key = std::tuple<std::string, std::int64_t, std::int64_t, int>;
+    struct Slot {
+        std::uint64_t token = 0;
+        bool done = false;
+        QImage picture;
+    };
+
+    platform::SerialQueue& reads_;
+    std::string cacheHome_;
+    std::map<Key, Slot> slots_;
+    std::uint64_t nextToken_ = 0;
+    std::function<void()> ready_;
+    // Answers that arrive after the cache is gone find it expired.
+    std::shared_ptr<BrowserThumbnails*> self_;
+};
+
+}  // namespace veskadock

@@ -1,0 +1,141 @@
+#include "VeskaDock/browser/BrowserThumbnails.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "Platform/ManualScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/SerialQueue.h"
+
+namespace veskadock {
+namespace {
+
+class BrowserThumbnailsTest : public ::testing::Test {
+protected:
+    std::string path(const std::string& name) const { return directory.path().toStdString() + "/" + name; }
+    std::string cacheHome() const { return path("cache"); }
+
+    static void writePicture(const std::string& file, Qt::GlobalColor colour,
+                             const std::vector<std::pair<QString, QString>>& texts = {}) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        QImage picture(32, 32, QImage::Format_ARGB32);
+        picture.fill(colour);
+        for (const auto& [key, value] : texts) picture.setText(key, value);
+        ASSERT_TRUE(picture.save(QString::fromStdString(file), "png")) << file;
+    }
+
+    static zavorovu::BrowserEntry entry(const std::string& file, std::int64_t modified, bool folder = false) {
+        zavorovu::BrowserEntry made;
+        made.path = file;
+        made.name = std::filesystem::path(file).filename();
+        made.directory = folder;
+        made.modified = {modified, 0};
+        return made;
+    }
+
+    static QColor colourOf(const QImage& picture) { return picture.isNull() ? QColor() : picture.pixelColor(4, 4); }
+
+    // The picture once its read has been answered.
+    QImage settled(BrowserThumbnails& thumbnails, const zavorovu::BrowserEntry& shown, int pixels = 48) {
+        thumbnails.image(shown, pixels);
+        reads.drain();
+        scheduler.runPending();
+        return thumbnails.image(shown, pixels);
+    }
+
+    QTemporaryDir directory;
+    platform::ManualScheduler scheduler{platform::failTestOnReport()};
+    platform::InlineSerialQueue reads{scheduler, "thumbnails", platform::InlineSerialQueue::Mode::onDrain};
+};
+
+// The cache's picture is used only when it names this very file at its modification time;
+// otherwise the file itself is read. Names with spaces and other bytes are escaped as the
+// cache names them.
+TEST_F(BrowserThumbnailsTest, TheCachedPictureIsUsedOnlyWhenItWasMadeFromTheFileAsItIsNow) {
+    const std::string file = path("holiday photo+1.png");
+    writePicture(file, Qt::blue);
+    const std::string uri = BrowserThumbnails::cacheURI(file);
+    EXPECT_TRUE(uri.ends_with("/holiday%20photo+1.png")) << uri;
+    const std::string cached = BrowserThumbnails::cacheFile(cacheHome(), uri, false);
+    const QString mtime = QStringLiteral("1700000000");
+    const struct {
+        const char* name;
+        QString uri;
+        QString mtime;
+        QColor expected;
+    } cases[] = {
+        {"made from it as it is", QString::fromStdString(uri), mtime, Qt::red},
+        {"made before it changed", QString::fromStdString(uri), QStringLiteral("1699999999"), Qt::blue},
+        {"made from another file", QStringLiteral("file:///elsewhere.png"), mtime, Qt::blue},
+        {"without a time", QString::fromStdString(uri), QString(), Qt::blue},
+    };
+    for (const auto& [name, namedURI, namedTime, expected] : cases) {
+        std::vector<std::pair<QString, QString>> texts{{QStringLiteral("Thumb::URI"), namedURI}};
+        if (!namedTime.isEmpty()) texts.emplace_back(QStringLiteral("Thumb::MTime"), namedTime);
+        writePicture(cached, Qt::red, texts);
+        BrowserThumbnails thumbnails(reads, cacheHome());
+        EXPECT_EQ(colourOf(settled(thumbnails, entry(file, 1700000000))), expected) << name;
+    }
+    // The large cache for pictures drawn large.
+    writePicture(
+        BrowserThumbnails::cacheFile(cacheHome(), uri, true), Qt::green,
+        {{QStringLiteral("Thumb::URI"), QString::fromStdString(uri)}, {QStringLiteral("Thumb::MTime"), mtime}});
+    BrowserThumbnails thumbnails(reads, cacheHome());
+    EXPECT_EQ(colourOf(settled(thumbnails, entry(file, 1700000000), 256)), QColor(Qt::green));
+}
+
+// A file changed under the same name never shows the picture of what it was: the new one
+// is read, and until it has come, none is drawn. An answer still under way for an entry
+// no longer listed is dropped.
+TEST_F(BrowserThumbnailsTest, AChangedFileNeverShowsItsEarlierPicture) {
+    const std::string file = path("a.png");
+    writePicture(file, Qt::blue);
+    BrowserThumbnails thumbnails(reads, cacheHome());
+    int ready = 0;
+    thumbnails.onReady([&] { ++ready; });
+    const auto before = entry(file, 100);
+    EXPECT_EQ(colourOf(settled(thumbnails, before)), QColor(Qt::blue));
+    EXPECT_EQ(ready, 1);
+
+    writePicture(file, Qt::green);
+    const auto after = entry(file, 200);
+    EXPECT_TRUE(thumbnails.image(after, 48).isNull()) << "nothing stale while the new picture is read";
+    reads.drain();
+    scheduler.runPending();
+    EXPECT_EQ(colourOf(thumbnails.image(after, 48)), QColor(Qt::green));
+
+    // Asked, then the file is gone from the listing before the answer.
+    const auto other = entry(path("b.png"), 300);
+    writePicture(other.path, Qt::yellow);
+    thumbnails.image(other, 48);
+    EXPECT_EQ(thumbnails.pending(), 1u);
+    thumbnails.keepOnly({after});
+    reads.drain();
+    scheduler.runPending();
+    EXPECT_EQ(ready, 2) << "the dropped answer is not announced";
+    EXPECT_EQ(thumbnails.pending(), 0u);
+    EXPECT_EQ(colourOf(thumbnails.image(after, 48)), QColor(Qt::green)) << "kept";
+}
+
+// Folders and application entries never ask; a file that is no picture has none.
+TEST_F(BrowserThumbnailsTest, FoldersApplicationsAndOtherFilesHaveNoPicture) {
+    std::filesystem::create_directories(path("pictures.png"));
+    writePicture(path("tool.desktop"), Qt::blue);
+    writePicture(path("Thing.APP"), Qt::blue);
+    BrowserThumbnails thumbnails(reads, cacheHome());
+    for (const auto& shown :
+         {entry(path("pictures.png"), 1, true), entry(path("tool.desktop"), 1), entry(path("Thing.APP"), 1)}) {
+        EXPECT_TRUE(thumbnails.image(shown, 48).isNull()) << shown.name;
+        EXPECT_EQ(thumbnails.pending(), 0u) << shown.name;
+    }
+    { std::ofstream(path("notes.txt")) << "not a picture"; }
+    EXPECT_TRUE(settled(thumbnails, entry(path("notes.txt"), 1)).isNull());
+}
+
+}  // namespace
+}  // namespace veskadock
