@@ -1,15 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
+#include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
+#include "Platform/FilePreferences.h"
 #include "Platform/QtScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "Platform/linux/X11Desktop.h"
+#include "VeskaDock/settings/GeneralPane.h"
+#include "VeskaDock/settings/MinimizeToApplicationSetting.h"
 #include "VeskaDock/settings/QtShellSurface.h"
+#include "VeskaDock/settings/SettingsView.h"
+#include "VeskaDock/settings/ShellWindowLayout.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11TestClient.h"
@@ -84,6 +95,66 @@ TEST_F(X11SettingsFitTest, AFrameSetBeforeTheWindowManagerFramesTheWindowIsTheWh
     ASSERT_TRUE(waitUntil([&] { return framed(window); }, 10));
     ASSERT_TRUE(settled(window));
     EXPECT_EQ(surface.frame(), again);
+}
+
+// Turning previews on adds the delay row to the General pane: the real window, framed by
+// the window manager, takes the size fitted to the new page, and the page scrolls only
+// when it is taller than the limit.
+TEST_F(X11SettingsFitTest, ARowAddedToAPaneRefitsTheFramedWindowToThePage) {
+    FilePreferenceDomains preferences(zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
+                                      directory.path().toStdString() + "/Preferences");
+    MinimizeToApplicationSetting minimize(preferences.domain("windows"), scheduler);
+    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
+    environment.switcherStatus = [] { return GeneralPaneRules::SwitcherStatus{}; };
+    environment.chooseSwitcher = [](const std::optional<std::string>&) {};
+    environment.loginEnabled = [] { return false; };
+    environment.setLogin = [](bool) -> std::optional<std::string> { return std::nullopt; };
+    environment.minimizeToApplication = &minimize;
+
+    // The shell window as the application builds it: the settings view over a layout that
+    // fits the real window on the primary display's work area.
+    QWidget window(nullptr, Qt::Window);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    SettingsView* view = nullptr;
+    QtShellSurface surface(
+        window, desktop.platform().displays(), [&] { return model.displays.displays(); },
+        [&view]() -> ShellSizing::Chrome {
+            ShellSizing::Chrome around;
+            if (view) around.top = view->toolbar()->sizeHint().height();
+            return around;
+        });
+    ShellWindowLayout layout(scheduler, surface, [&](const std::optional<std::string>&) { return primaryArea(); });
+    SettingsSelection selection;
+    view = new SettingsView(environment, selection, &layout);
+    column->addWidget(view, 1);
+    layout.installSettingsToolbar();
+    selection.select(SettingsPane::general);
+    window.show();
+    layout.refresh(std::nullopt, true);
+    ASSERT_TRUE(waitUntil([&] { return framed(window); }, 10));
+    if (surface.decorationChanged()) layout.refresh(std::nullopt, true);
+    ASSERT_TRUE(settled(window));
+    auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+    ASSERT_TRUE(scroll && view->generalPane());
+    const int before = window.frameGeometry().height();
+    ASSERT_FALSE(scroll->verticalScrollBar()->isVisible()) << "the General pane fits before the row is added";
+
+    view->generalPane()->windowPreviews()->click();
+    ASSERT_TRUE(waitUntil([&] { return view->generalPane() && view->findChild<QWidget*>("previewDelay"); }, 5));
+    ASSERT_TRUE(settled(window));
+    const std::optional<ShellSizing::SizedPane> fitted = view->fittedPage();
+    ASSERT_TRUE(fitted && layout.contentLimit());
+    const double limit = layout.contentLimit()->height;
+    const int page = scroll->widget()->layout()->totalHeightForWidth(int(fitted->size.width));
+    EXPECT_EQ(fitted->size.height, std::min(limit, double(page)));
+    EXPECT_GT(window.frameGeometry().height(), before) << "the window grew with the row";
+    EXPECT_EQ(scroll->height(), int(fitted->size.height)) << "the page is shown up to the limit";
+    EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), page > limit)
+        << "page " << page << " under a limit of " << limit;
+    EXPECT_EQ(surface.frame().h, surface.chrome().frameSize(fitted->size).height)
+        << "the window is the fitted size, with nothing under the page";
+    EXPECT_LE(surface.frame().h, ShellSizing::toolbarCap);
 }
 
 }  // namespace
