@@ -2,21 +2,71 @@
 
 #include <cmath>
 
+#include <QEvent>
+
 #include "Platform/QtCoordinates.h"
 
 namespace veskadock {
 
 using zavorovu::Rect;
 
+namespace {
+
+// Tells when the window manager may have framed the window.
+class FrameWatch final : public QObject {
+public:
+    explicit FrameWatch(std::function<void()> framed) : framed_(std::move(framed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::WindowActivate: framed_(); break;
+            default: break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> framed_;
+};
+
+}  // namespace
+
 QtShellSurface::QtShellSurface(QWidget& window, const platform::Displays& screens, Displays displays, Inner inner)
-    : window_(&window), screens_(screens), displays_(std::move(displays)), inner_(std::move(inner)) {}
+    : window_(&window),
+      screens_(screens),
+      displays_(std::move(displays)),
+      inner_(std::move(inner)),
+      watch_(std::make_unique<FrameWatch>([this] { settle(); })) {
+    window.installEventFilter(watch_.get());
+}
+
+QtShellSurface::~QtShellSurface() {
+    if (window_) window_->removeEventFilter(watch_.get());
+}
+
+bool QtShellSurface::framedNow() const {
+    return window_ && window_->isVisible() && window_->frameGeometry() != window_->geometry();
+}
 
 ShellSizing::Chrome QtShellSurface::decoration() const {
-    if (!window_ || !window_->isVisible()) return {};
+    // Until the window manager frames a shown window, Qt reports no decoration at all.
+    if (!framedNow()) return known_;
     const QRect outer = window_->frameGeometry();
     const QRect inner = window_->geometry();
-    return {double(inner.top() - outer.top()), double(outer.bottom() - inner.bottom()),
-            double(inner.left() - outer.left()), double(outer.right() - inner.right())};
+    known_ = {double(inner.top() - outer.top()), double(outer.bottom() - inner.bottom()),
+              double(inner.left() - outer.left()), double(outer.right() - inner.right())};
+    return known_;
+}
+
+void QtShellSurface::settle() {
+    if (!asked_ || !framedNow()) return;
+    const Rect asked = *asked_;
+    asked_.reset();
+    if (decoration() != askedWith_) setFrame(asked);
 }
 
 ShellSizing::Chrome QtShellSurface::chrome() const {
@@ -52,6 +102,13 @@ void QtShellSurface::setFrame(const Rect& frame) {
     // Qt takes the client area; the window manager puts its decoration around it.
     window_->setGeometry(int(std::lround(global.x + around.left)), int(std::lround(global.y + around.top)), width,
                          height);
+    // Kept until the window is framed, when the decoration read here may prove wrong.
+    if (framedNow()) {
+        asked_.reset();
+    } else {
+        asked_ = frame;
+        askedWith_ = around;
+    }
 }
 
 bool QtShellSurface::decorationChanged() {

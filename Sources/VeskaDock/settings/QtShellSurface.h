@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ public:
     using Displays = std::function<std::vector<DisplayInfo>()>;
 
     QtShellSurface(QWidget& window, const platform::Displays& screens, Displays displays, Inner inner);
+    ~QtShellSurface() override;
 
     zavorovu::Rect frame() const override;
     void setFrame(const zavorovu::Rect& frame) override;
@@ -39,14 +41,23 @@ public:
     bool decorationChanged();
 
 private:
-    // The decoration the window manager puts around the window.
+    // The decoration the window manager puts around the window; while it is hidden or not
+    // framed yet, the one it had when it was last framed.
     ShellSizing::Chrome decoration() const;
+    bool framedNow() const;
+    // The window manager framed the window: a frame set with another decoration than the
+    // one it got is set again, so the whole window is the frame asked for.
+    void settle();
 
     QPointer<QWidget> window_;
     const platform::Displays& screens_;
     Displays displays_;
     Inner inner_;
     ShellSizing::Chrome seen_;
+    mutable ShellSizing::Chrome known_;
+    std::optional<zavorovu::Rect> asked_;
+    ShellSizing::Chrome askedWith_;
+    std::unique_ptr<QObject> watch_;
 };
 
 }  // namespace veskadock

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "Platform/FilePreferences.h"
+#include "Platform/QtScheduler.h"
+#include "Platform/ReportedFailures.h"
+#include "Platform/linux/X11Desktop.h"
+#include "VeskaDock/settings/GeneralPane.h"
+#include "VeskaDock/settings/MinimizeToApplicationSetting.h"
+#include "VeskaDock/settings/QtShellSurface.h"
+#include "VeskaDock/settings/SettingsView.h"
+#include "VeskaDock/settings/ShellWindowLayout.h"
+#include "X11/X11DataFolder.h"
+#include "X11/X11DockModel.h"
+#include "X11/X11TestClient.h"
+
+namespace platform::test {
+namespace {
+
+using namespace veskadock;
+using zavorovu::Rect;
+
+// The settings window's sizing on the real window manager, which frames a window some
+// time after it is shown.
+class X11SettingsFitTest : public ::testing::Test {
+protected:
+    // The primary display's work area, as the shell reads it when no Dock reserves room.
+    std::optional<Rect> primaryArea() {
+        for (const DisplayInfo& display : model.displays.displays())
+            if (display.primary) return display.visibleFrame;
+        return std::nullopt;
+    }
+
+    // Whether the window manager has put its decoration around the window.
+    static bool framed(const QWidget& window) { return window.frameGeometry() != window.geometry(); }
+
+    // Until the window has kept the same frame for half a second.
+    bool settled(const QWidget& window) {
+        QRect last;
+        int unchanged = 0;
+        return waitUntil(
+            [&] {
+                const QRect now = window.frameGeometry();
+                unchanged = now == last ? unchanged + 1 : 0;
+                last = now;
+                if (unchanged < 5) waitUntil([] { return false; }, 0.1);
+                return unchanged >= 5;
+            },
+            10);
+    }
+
+    QTemporaryDir directory;
+    QtScheduler scheduler{failTestOnReport()};
+    zavorovu::SequentialUuidGenerator uuids;
+    x11::X11Desktop desktop{scheduler};
+    const std::string data = directory.path().toStdString() + "/data";
+    const bool written = (writeDataFolder(data, savedForm(zavorovu::AppConfig(uuids))), true);
+    X11DockModel model{scheduler, desktop, uuids, data, applicationDisplayID};
+};
+
+// A frame set while the window is shown but not yet framed is the whole window once the
+// window manager's decoration is around it, as is one set while the window is hidden
+// after it has been framed once.
+TEST_F(X11SettingsFitTest, AFrameSetBeforeTheWindowManagerFramesTheWindowIsTheWholeWindow) {
+    QWidget window(nullptr, Qt::Window);
+    QtShellSurface surface(window, desktop.platform().displays(), {}, {});
+    const std::optional<Rect> area = primaryArea();
+    ASSERT_TRUE(area);
+    const Rect wanted{area->x + 200, area->y + 100, 520, 400};
+
+    window.resize(300, 200);
+    window.show();
+    ASSERT_FALSE(framed(window)) << "the window manager framed the window before the frame was set";
+    surface.setFrame(wanted);
+    ASSERT_TRUE(waitUntil([&] { return framed(window); }, 10)) << "the window manager framed the window";
+    ASSERT_TRUE(settled(window));
+    EXPECT_EQ(surface.frame(), wanted);
+    EXPECT_GT(window.frameGeometry().height(), window.geometry().height()) << "the title bar is part of the frame";
+
+    window.hide();
+    const Rect again{area->x + 100, area->y + 50, 600, 500};
+    surface.setFrame(again);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return framed(window); }, 10));
+    ASSERT_TRUE(settled(window));
+    EXPECT_EQ(surface.frame(), again);
+}
+
+// Turning previews on adds the delay row to the General pane: the real window, framed by
+// the window manager, takes the size fitted to the new page, and the page scrolls only
+// when it is taller than the limit.
+TEST_F(X11SettingsFitTest, ARowAddedToAPaneRefitsTheFramedWindowToThePage) {
+    FilePreferenceDomains preferences(zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
+                                      directory.path().toStdString() + "/Preferences");
+    MinimizeToApplicationSetting minimize(preferences.domain("windows"), scheduler);
+    SettingsEnvironment environment{scheduler, model.store, model.displays, &model.permissions};
+    environment.switcherStatus = [] { return GeneralPaneRules::SwitcherStatus{}; };
+    environment.chooseSwitcher = [](const std::optional<std::string>&) {};
+    environment.loginEnabled = [] { return false; };
+    environment.setLogin = [](bool) -> std::optional<std::string> { return std::nullopt; };
+    environment.minimizeToApplication = &minimize;
+
+    // The shell window as the application builds it: the settings view over a layout that
+    // fits the real window on the primary display's work area.
+    QWidget window(nullptr, Qt::Window);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    SettingsView* view = nullptr;
+    QtShellSurface surface(
+        window, desktop.platform().displays(), [&] { return model.displays.displays(); },
+        [&view]() -> ShellSizing::Chrome {
+            ShellSizing::Chrome around;
+            if (view) around.top = view->toolbar()->sizeHint().height();
+            return around;
+        });
+    ShellWindowLayout layout(scheduler, surface, [&](const std::optional<std::string>&) { return primaryArea(); });
+    SettingsSelection selection;
+    view = new SettingsView(environment, selection, &layout);
+    column->addWidget(view, 1);
+    layout.installSettingsToolbar();
+    selection.select(SettingsPane::general);
+    window.show();
+    layout.refresh(std::nullopt, true);
+    ASSERT_TRUE(waitUntil([&] { return framed(window); }, 10));
+    if (surface.decorationChanged()) layout.refresh(std::nullopt, true);
+    ASSERT_TRUE(settled(window));
+    auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+    ASSERT_TRUE(scroll && view->generalPane());
+    const int before = window.frameGeometry().height();
+    ASSERT_FALSE(scroll->verticalScrollBar()->isVisible()) << "the General pane fits before the row is added";
+
+    view->generalPane()->windowPreviews()->click();
+    ASSERT_TRUE(waitUntil([&] { return view->generalPane() && view->findChild<QWidget*>("previewDelay"); }, 5));
+    ASSERT_TRUE(settled(window));
+    const std::optional<ShellSizing::SizedPane> fitted = view->fittedPage();
+    ASSERT_TRUE(fitted && layout.contentLimit());
+    const double limit = layout.contentLimit()->height;
+    const int page = scroll->widget()->layout()->totalHeightForWidth(int(fitted->size.width));
+    EXPECT_EQ(fitted->size.height, std::min(limit, double(page)));
+    EXPECT_GT(window.frameGeometry().height(), before) << "the window grew with the row";
+    EXPECT_EQ(scroll->height(), int(fitted->size.height)) << "the page is shown up to the limit";
+    EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), page > limit)
+        << "page " << page << " under a limit of " << limit;
+    EXPECT_EQ(surface.frame().h, surface.chrome().frameSize(fitted->size).height)
+        << "the window is the fitted size, with nothing under the page";
+    EXPECT_LE(surface.frame().h, ShellSizing::toolbarCap);
+}
+
+}  // namespace
+}  // namespace platform::test
