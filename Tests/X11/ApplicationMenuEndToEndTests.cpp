@@ -165,6 +165,14 @@ protected:
     // A right click on the icon, then the menu once the rows of the application's own
     // menus have come into it: the client answered both reads of its recent list, and the
     // bubble has stopped changing its size since.
+    std::optional<std::uint32_t> activeWindow() {
+        XcbConnection& connection = desktop.connection();
+        auto reply = connection.property(connection.root(), connection.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
+        const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
+        if (values.empty()) return std::nullopt;
+        return values.front();
+    }
+
     std::optional<Rect> openMenu(const Rect& at, const std::string& what, X11TestClient& client) {
         const int before = reads(client);
         XcbConnection& connection = desktop.connection();
@@ -208,7 +216,7 @@ protected:
 TEST_F(ApplicationMenuEndToEndTest, RowsFromTheApplicationsOwnMenusChooseThoseItemsInIt) {
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
     const auto ledger = client();
-    ledger->open("main", 320, 200, "Main");
+    const std::uint32_t main = ledger->open("main", 320, 200, "Main");
     launch();
     if (HasFatalFailure()) return;
     const auto at = icon();
@@ -223,6 +231,9 @@ TEST_F(ApplicationMenuEndToEndTest, RowsFromTheApplicationsOwnMenusChooseThoseIt
     if (HasFatalFailure()) return;
     EXPECT_TRUE(waitUntil([&] { return bubbles().empty(); }, 10));
     EXPECT_TRUE(eventually("document-chosen", [&] { return ledger->command("events") == "events 6"; }));
+    // The application is brought forward after the choice; the next menu opens over it,
+    // never before that focus change lands and takes the keys away from the menu.
+    EXPECT_TRUE(eventually("application-forward", [&] { return activeWindow() == main; }));
 
     ASSERT_TRUE(openMenu(*at, "menu-again", *ledger));
     press({keys::n, keys::e, keys::enter});
