@@ -98,4 +98,42 @@ QImage switcherBlurredFill(const QImage& picture, QSize size, double radius) {
     return work.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+int switcherShadowMargin(double sigma) { return static_cast<int>(std::ceil(3 * sigma)) + 1; }
+
+QImage switcherBlurredShape(QSize size, double corner, double sigma) {
+    if (size.isEmpty()) return {};
+    const int margin = switcherShadowMargin(sigma);
+    const int w = size.width() + 2 * margin;
+    const int h = size.height() + 2 * margin;
+    QImage shape(w, h, QImage::Format_Alpha8);
+    shape.fill(0);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(QRectF(margin, margin, size.width(), size.height()), corner, corner);
+    }
+    std::vector<float> alpha(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = shape.constScanLine(y);
+        for (int x = 0; x < w; ++x) alpha[static_cast<std::size_t>(y) * w + x] = line[x];
+    }
+    std::vector<float> scratch(alpha.size());
+    for (const int box : boxes(sigma)) {
+        const int half = (box - 1) / 2;
+        if (half <= 0) continue;
+        pass(alpha, scratch, h, w, w, 1, half);
+        pass(scratch, alpha, w, h, 1, w, half);
+    }
+    QImage made(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(made.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgba(
+                0, 0, 0, std::clamp(static_cast<int>(std::lround(alpha[static_cast<std::size_t>(y) * w + x])), 0, 255));
+    }
+    return made;
+}
+
 }  // namespace veskadock

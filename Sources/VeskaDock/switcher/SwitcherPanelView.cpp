@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -106,13 +107,28 @@ double chipWidth(const layout::Chip& chip, double size) {
 
 constexpr double footerTextSize = 11.5;
 
-// One thing of the footer's flow: a key hint, a send-picker button or the contents note.
+// One thing of the footer's flow: a key hint, the send picker or the contents note.
 struct FooterEntry {
     layout::Chip chip{};
-    std::optional<std::string> target{};
+    // The send picker: its sentence, already cut, then a button for each target, 8 pt apart.
+    std::optional<std::string> sentence{};
+    std::vector<SwitcherSendTarget> targets{};
     bool note = false;
     SwitcherSize size{};
 };
+
+constexpr double pickerSpacing = 8;
+constexpr double pickerButtonHeight = 28;
+
+double capWidth(const std::string& key) {
+    return std::max(20.0, QFontMetricsF(font(11, QFont::DemiBold)).horizontalAdvance(text(key)) + 12);
+}
+
+// A send-picker button: 5 pt, the number's cap, 6 pt, the name, 10 pt.
+double pickerButtonWidth(const SwitcherSendTarget& target) {
+    return 5 + capWidth(std::to_string(target.number)) + 6 +
+           QFontMetricsF(font(12, QFont::DemiBold)).horizontalAdvance(text(target.name)) + 10;
+}
 
 std::string noteText() { return zavorovu::L("Window contents are off") + " \u00b7 "; }
 std::string noteAction() { return zavorovu::L("Turn On\u2026"); }
@@ -124,9 +140,14 @@ std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contents
             // What is sent where, cut in its middle to at most 300 pt, before the buttons.
             const QString sentence = text(zavorovu::LF("Send \u201c%@\u201d to", {item.title}));
             const QFontMetricsF metrics(font(footerTextSize, QFont::Medium));
-            entries.push_back({{{}, layout::elideMiddle(sentence, metrics, 300).toStdString()}});
-            for (const SwitcherSendTarget& target : item.targets)
-                entries.push_back({{{std::to_string(target.number)}, target.name, std::nullopt, true}, target.id});
+            FooterEntry picker;
+            const QString shown = layout::elideMiddle(sentence, metrics, 300);
+            picker.sentence = shown.toStdString();
+            picker.targets = item.targets;
+            double width = std::min(300.0, metrics.horizontalAdvance(shown));
+            for (const SwitcherSendTarget& target : item.targets) width += pickerSpacing + pickerButtonWidth(target);
+            picker.size = {width, pickerButtonHeight};
+            entries.push_back(std::move(picker));
             continue;
         }
         entries.push_back({layout::footerChip(item, trigger == SwitcherTrigger::command)});
@@ -140,7 +161,7 @@ std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contents
         entries.push_back(note);
     }
     for (FooterEntry& entry : entries)
-        if (!entry.note) entry.size = {chipWidth(entry.chip, footerTextSize), 20};
+        if (!entry.note && !entry.sentence) entry.size = {chipWidth(entry.chip, footerTextSize), 20};
     return entries;
 }
 
@@ -149,6 +170,17 @@ double footerHeight(const SwitcherState& state, bool contentsNote, SwitcherTrigg
     std::vector<SwitcherSize> sizes;
     for (const FooterEntry& entry : footerEntries(state, contentsNote, trigger)) sizes.push_back(entry.size);
     return 14 + 1 + 12 + layout::flowHeight(layout::arrange(sizes, width - 8));
+}
+
+// The mini map's frame: the displays' arrangement scaled into 60 × 42 pt; 0 × 0 without
+// displays.
+SwitcherSize miniMapSize(const SwitcherState& state) {
+    std::vector<zavorovu::Rect> desks;
+    for (const SwitcherDisplay& display : state.displays) desks.push_back(display.desk);
+    const auto bounds = SwitcherState::bounds(desks);
+    if (!bounds || !(bounds->w > 0) || !(bounds->h > 0)) return {};
+    const double scale = std::min(60 / bounds->w, 42 / bounds->h);
+    return {scale * bounds->w, scale * bounds->h};
 }
 
 // What the header needs side by side: the mini map, the title block or the search field,
@@ -165,7 +197,7 @@ double headerWidth(const SwitcherState& state) {
     }
     double chips = 0;
     for (const SwitcherHint& hint : state.hints()) chips += chipWidth(layout::chip(hint), 12) + 16;
-    return 4 + 60 + 14 + block + 16 + chips + 4;
+    return 4 + miniMapSize(state).width + 14 + block + 16 + chips + 4;
 }
 
 // A key's parts, one after another with a separator no text of ours holds.
@@ -249,6 +281,42 @@ void switcherDropShadow(QPainter& p, const QRectF& panel, bool dark) {
 }
 
 namespace {
+
+// The soft shadow of a rounded box of `rest` points, blurred once for that size and kept.
+// A shadow's radius is how far its blur reaches: twice its standard deviation.
+const QImage& boxShadow(QSizeF rest, double corner, double radius, double ratio, int& margin) {
+    static std::map<std::tuple<int, int, long, long>, QImage> kept;
+    const QSize pixels = (rest * ratio).toSize();
+    const double sigma = radius / 2 * ratio;
+    margin = switcherShadowMargin(sigma);
+    const auto key =
+        std::make_tuple(pixels.width(), pixels.height(), std::lround(corner * ratio * 16), std::lround(sigma * 16));
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    // A few sizes at a time are in use: the strip's cards, the map's cards and tiles.
+    if (kept.size() >= 48) kept.clear();
+    return kept.emplace(key, switcherBlurredShape(pixels, corner * ratio, sigma)).first->second;
+}
+
+// Draws the shadow of `box` (the rest size `rest`, grown or shrunk to `box`) `dy` points
+// lower, black at `alpha`.
+void drawBoxShadow(QPainter& p, const QRectF& box, QSizeF rest, double corner, double radius, double dy, double alpha) {
+    if (alpha <= 0 || box.isEmpty() || rest.isEmpty()) return;
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    int margin = 0;
+    const QImage& mask = boxShadow(rest, corner, radius, ratio, margin);
+    if (mask.isNull()) return;
+    const double mx = margin / ratio * box.width() / rest.width();
+    const double my = margin / ratio * box.height() / rest.height();
+    p.save();
+    p.setOpacity(p.opacity() * alpha);
+    if (box.size() != rest) p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(box.left() - mx, box.top() + dy - my, box.width() + 2 * mx, box.height() + 2 * my), mask);
+    p.restore();
+}
+
+// How far past its box a card's shadow blurs: three deviations of the widest, with a point
+// to spare.
+constexpr double cardShadowReach = 14 / 2.0 * 3 + 2;
 
 class Painting {
 public:
@@ -353,7 +421,8 @@ public:
         const auto bounds = SwitcherState::bounds(desks);
         if (!bounds || !(bounds->w > 0) || !(bounds->h > 0)) return;
         const double scale = std::min(60 / bounds->w, 42 / bounds->h);
-        const double top = area.center().y() - scale * bounds->h / 2;
+        // The tiles from the frame's top-left corner.
+        const double top = area.top();
         for (const SwitcherDisplay& display : state.displays) {
             const bool isHere = display.id == state.here;
             // How much of the accented look shows: it eases between displays.
@@ -394,8 +463,11 @@ public:
     }
 
     void header(const QRectF& area, SwitcherPanelHits& hits) {
-        miniMap(QRectF(area.left(), area.top(), 60, area.height()));
-        double x = area.left() + 60 + 14;
+        // The map's frame is as large as its tiles, centred on the header's row like the
+        // rest of it; the title follows it 14 pt later.
+        const SwitcherSize map = miniMapSize(state);
+        miniMap(QRectF(area.left(), area.center().y() - map.height / 2, map.width, map.height));
+        double x = area.left() + map.width + 14;
         if (state.mode == SwitcherMode::search) {
             const QRectF field(x, area.center().y() - 17, 360, 34);
             hits.search = field;
@@ -450,16 +522,19 @@ public:
 
     // `chosen`: how far the selected look shows (the ring, the hairline, the shadow), 0 to
     // 1 and past it while a spring swings; `captured`: the opacity of a capture fading in.
+    // `rest`: the box's size when not grown by the selection.
     void picture(const QRectF& box, const SwitcherWindow& window, bool selected, double chosen, double radius,
-                 double ring, double captured = 1) {
+                 double ring, double captured = 1, std::optional<QSizeF> restBox = std::nullopt) {
         const bool capture = model.thumbnails.contains(window.id);
         QPainterPath clip;
         clip.addRoundedRect(box, radius, radius);
-        // The shadow under the picture.
-        QPainterPath shadow;
-        const double offset = 8 + 4 * chosen;
-        shadow.addRoundedRect(box.adjusted(2, offset, -2, offset), radius, radius);
-        p.fillPath(shadow, black((model.dark ? 0.45 : 0.22) / 3));
+        // The shadow under the picture: radius 10 and 8 pt lower at rest, 14 and 12 pt when
+        // selected; the two cross-fade while the selection springs.
+        const double raised = std::clamp(chosen, 0.0, 1.0);
+        const double strength = model.dark ? 0.45 : 0.22;
+        const QSizeF restSize = restBox.value_or(box.size());
+        drawBoxShadow(p, box, restSize, radius, 10, 8, strength * (1 - raised));
+        drawBoxShadow(p, box, restSize, radius, 14, 12, strength * raised);
         p.save();
         p.setClipPath(clip);
         p.fillRect(box, model.dark ? rgb(28, 31, 40) : (capture ? rgb(222, 225, 232) : rgb(236, 238, 243)));
@@ -621,8 +696,10 @@ public:
             p.scale(scale, scale);
             p.translate(-frame.center());
         }
-        // The grown selection, the ring and the shadows reach past the frame.
-        layers.draw(p, key.key, frame.adjusted(-14, -14, 14, 26), opacity * (1 - share), [&](QPainter& layer) {
+        // The grown selection, the ring and the shadow's blur reach past the frame.
+        const double sides = 0.02 * strip.geometry.cardWidth + cardShadowReach;
+        const double above = 0.02 * strip.geometry.thumbHeight + cardShadowReach - 8;
+        layers.draw(p, key.key, frame.adjusted(-sides, -above, sides, 26), opacity * (1 - share), [&](QPainter& layer) {
             on(layer).drawCard(frame, window, selected, chosen, captured, number, strip);
         });
         p.restore();
@@ -639,7 +716,8 @@ public:
             box = QRectF(centre.x() - box.width() * grown / 2, centre.y() - box.height() * grown / 2,
                          box.width() * grown, box.height() * grown);
         }
-        picture(box, window, selected, chosen, 12, 3.5, captured);
+        picture(box, window, selected, chosen, 12, 3.5, captured,
+                QSizeF(strip.geometry.cardWidth, strip.geometry.thumbHeight));
         if (!selected && !model.dark) p.setOpacity(p.opacity() * 0.66);
         meta(QRectF(frame.left(), frame.top() + strip.geometry.thumbHeight + layout::cardTextGap, frame.width(),
                     layout::cardTextHeight),
@@ -668,7 +746,10 @@ public:
         const layout::Strip strip = layout::strip(state);
         const double left = area.center().x() - strip.contentWidth / 2;
         p.save();
-        p.setClipRect(area.adjusted(-8, -8, 8, 8));
+        // A scrolling strip cuts its rows off at its edges; one that shows all of them lets
+        // the cards' shadows fall on the glass around it.
+        const double margin = strip.scrolls ? 8 : cardShadowReach;
+        p.setClipRect(area.adjusted(-margin, -margin, margin, margin));
         const double shift = strip.rowHeight * firstRow;
         const int count = static_cast<int>(items.size());
         for (int index = 0; index < count; ++index) {
@@ -696,6 +777,8 @@ public:
             hits.tiles[display->id] = frame;
             QPainterPath clip;
             clip.addRoundedRect(frame, 12, 12);
+            // The tile's shadow, radius 14 and 12 pt lower, under the tile's own fade.
+            drawBoxShadow(p, frame, frame.size(), 12, 14, 12, (0.8 + 0.2 * active) * (model.dark ? 0.5 : 0.25));
             p.save();
             p.setOpacity(p.opacity() * (0.8 + 0.2 * active));
             p.setClipPath(clip);
@@ -799,6 +882,37 @@ public:
         }
     }
 
+    // "Send “…” to" and a button for each display it can go to, 8 pt apart.
+    void sendPicker(const QRectF& place, const FooterEntry& entry, SwitcherPanelHits& hits) {
+        p.setFont(font(footerTextSize, QFont::Medium));
+        const QString sentence = text(*entry.sentence);
+        const double width = std::min(300.0, QFontMetricsF(p.font()).horizontalAdvance(sentence));
+        const QRectF said(place.left(), place.center().y() - 10, width, 20);
+        p.setPen(palette.secondaryText());
+        p.drawText(said.adjusted(0, 0, 1, 0), Qt::AlignVCenter | Qt::AlignLeft, sentence);
+        hits.footerKeys.emplace_back(*entry.sentence, said);
+        double x = said.right();
+        for (const SwitcherSendTarget& target : entry.targets) {
+            x += pickerSpacing;
+            const QRectF button(x, place.center().y() - pickerButtonHeight / 2, pickerButtonWidth(target),
+                                pickerButtonHeight);
+            p.setPen(Qt::NoPen);
+            p.setBrush(withAlpha(SwitcherPalette::accent(), 0.14));
+            p.drawRoundedRect(button, 8, 8);
+            p.setPen(QPen(withAlpha(SwitcherPalette::accent(), 0.5), 0.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(button.adjusted(0.25, 0.25, -0.25, -0.25), 7.75, 7.75);
+            const double cap = keyCap(button.left() + 5, button.center().y(), std::to_string(target.number));
+            p.setFont(font(12, QFont::DemiBold));
+            p.setPen(palette.accentInk());
+            p.drawText(QRectF(button.left() + 5 + cap + 6, button.top(),
+                              button.right() - 10 - (button.left() + 5 + cap + 6) + 1, button.height()),
+                       Qt::AlignVCenter | Qt::AlignLeft, text(target.name));
+            hits.targets[target.id] = button;
+            x = button.right();
+        }
+    }
+
     void footer(const QRectF& area, SwitcherPanelHits& hits) {
         p.fillRect(QRectF(area.left(), area.top() + 14, area.width(), 1), model.dark ? white(0.1) : black(0.08));
         const std::vector<FooterEntry> entries = footerEntries(state, model.contentsNote, model.trigger);
@@ -824,13 +938,12 @@ public:
                         QRectF(place.left() + 14 + metrics.horizontalAdvance(first), place.top(), place.width(), 18),
                         Qt::AlignVCenter | Qt::AlignLeft, text(noteAction()));
                     hits.contentsNote = place;
+                } else if (entry.sentence) {
+                    sendPicker(place, entry, hits);
                 } else {
                     drawChip(x, place.center().y(), entry.chip, footerTextSize,
                              entry.chip.accent ? palette.accentInk() : palette.secondaryText());
-                    if (entry.target)
-                        hits.targets[*entry.target] = place.adjusted(-4, -2, 4, 2);
-                    else
-                        hits.footerKeys.emplace_back(switcherChipLabel(entry.chip), place);
+                    hits.footerKeys.emplace_back(switcherChipLabel(entry.chip), place);
                 }
                 x += entry.size.width + layout::flowSpacing;
             }

@@ -1,5 +1,7 @@
 #include "VeskaDock/switcher/SwitcherLayout.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -490,6 +492,109 @@ TEST_F(SwitcherRenderTest, TheSendPickerSaysWhatGoesWhereAndCutsALongTitleInItsM
             EXPECT_TRUE(QString::fromStdString(said).isValidUtf16()) << "cut on whole characters";
         }
         EXPECT_LT(frame.right(), hits.targets.at("b").left()) << "before the buttons";
+        // One picker: the sentence and its buttons stand 8 pt apart, not the flow's 18.
+        const QRectF b = hits.targets.at("b");
+        const QRectF c3 = hits.targets.at("c");
+        EXPECT_NEAR(b.left() - frame.right(), 8, 0.01) << said;
+        EXPECT_NEAR(c3.left() - b.right(), 8, 0.01) << said;
+        EXPECT_NEAR(b.height(), 28, 0.01);
+        EXPECT_NEAR(b.center().y(), frame.center().y(), 0.01);
+        // Each button is a tinted plate: its trailing padding differs from the glass beside it.
+        const QPoint plate(static_cast<int>(b.right() - 4), static_cast<int>(b.center().y()));
+        const QPoint glass(static_cast<int>(b.right() + 4), static_cast<int>(b.center().y()));
+        EXPECT_NE(image.pixelColor(plate), image.pixelColor(glass));
+    }
+}
+
+// How dark the light palette's glass is at a point: its distance from white, summed.
+int darkness(const QImage& image, QPointF at) {
+    const QColor seen = image.pixelColor(at.toPoint());
+    return 3 * 255 - seen.red() - seen.green() - seen.blue();
+}
+
+// The shadows of the cards and the map's tiles are soft: they fade over many points, reach
+// out beside the picture, and the selected card's falls further.
+TEST_F(SwitcherRenderTest, CardsAndTilesCastBlurredShadowsAndTheSelectedCardsFallsFurther) {
+    const Rect left{0, 0, 1440, 900};
+    const SwitcherState strip =
+        switcherState({switcherDisplay("a", 1, left, switcherWindows(1, 3, left)),
+                       switcherDisplay("b", 2, {1440, 0, 1440, 900}, switcherWindows(10, 1, {1440, 0, 1440, 900}))},
+                      "a", SwitcherFeatures::all(), {1440, 900});
+    const auto paint = [&](const SwitcherState& state, SwitcherPanelHits& hits) {
+        QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        hits = SwitcherPainter{model(state, false), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+        return image;
+    };
+    SwitcherPanelHits hits;
+    const QImage image = paint(strip, hits);
+    image.save(QString(WHARFLINE_RENDER_DIR "/switcher-shadows-light.png"));
+    const double thumb = SwitcherLayout::strip(strip).geometry.thumbHeight;
+    ASSERT_EQ(strip.selection, 1);
+    const int glass = darkness(image, {hits.panel.left() + 4, hits.cards.at(0).top() + thumb / 2});
+    // Below a picture, clear of the text beside its icon: darker near it, fading to the glass.
+    const auto below = [&](int index, double points) {
+        const QRectF& frame = hits.cards.at(index);
+        const double bottom = index == strip.selection ? frame.top() + thumb * 1.02 : frame.top() + thumb;
+        return darkness(image, {frame.right() - 12, bottom + points}) - glass;
+    };
+    std::set<int> levels;
+    for (int points = 1; points <= 16; ++points) levels.insert(below(0, points));
+    EXPECT_GE(levels.size(), 6u) << "a flat offset shape has one or two levels";
+    EXPECT_GT(below(0, 2), below(0, 10));
+    EXPECT_GT(below(0, 10), below(0, 20));
+    EXPECT_LE(below(0, 26), 1) << "a shadow of radius 10, 8 pt lower, is gone 26 pt below";
+    EXPECT_GT(below(1, 26), 1) << "radius 14, 12 pt lower, still shows";
+    // Beside the picture, out of its box.
+    const QRectF& first = hits.cards.at(0);
+    EXPECT_GT(darkness(image, {first.left() - 4, first.top() + thumb * 0.7}), glass + 2);
+
+    SwitcherState map = strip;
+    map.toggleMap();
+    const QImage tiles = paint(map, hits);
+    tiles.save(QString(WHARFLINE_RENDER_DIR "/switcher-tile-shadows-light.png"));
+    ASSERT_TRUE(hits.tiles.contains("a"));
+    const QRectF tile = hits.tiles.at("a");
+    const int mapGlass = darkness(tiles, {hits.panel.left() + 4, tile.center().y()});
+    EXPECT_GT(darkness(tiles, {tile.center().x(), tile.bottom() + 3}), mapGlass + 8) << "under the tile";
+    EXPECT_GT(darkness(tiles, {tile.center().x(), tile.bottom() + 3}),
+              darkness(tiles, {tile.center().x(), tile.bottom() + 11}));
+    EXPECT_GT(darkness(tiles, {tile.left() - 4, tile.center().y()}), mapGlass + 2) << "beside it";
+}
+
+// The mini map's frame is as wide as its displays: the title follows it 14 pt later, also
+// when displays stacked one over the other make it narrower than 60 pt.
+TEST_F(SwitcherRenderTest, TheTitleFollowsTheMiniMapAsWideAsItsDisplays) {
+    struct Case {
+        const char* name;
+        Rect second;
+        double mapWidth;
+    };
+    for (const Case& c :
+         {Case{"side by side", {1440, 0, 1440, 900}, 60}, Case{"stacked", {0, 900, 1440, 900}, 1440 * 42.0 / 1800}}) {
+        const Rect first{0, 0, 1440, 900};
+        const SwitcherState state = switcherState(
+            {switcherDisplay("a", 1, first, switcherWindows(1, 2, first)), switcherDisplay("b", 2, c.second)}, "a",
+            SwitcherFeatures::all(), {1440, 900});
+        QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const SwitcherPanelHits hits =
+            SwitcherPainter{model(state, true), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+        painter.end();
+        const double mapRight = hits.panel.left() + 20 + 4 + c.mapWidth;
+        // The title's first bright pixel after the map.
+        std::optional<int> title;
+        for (int x = static_cast<int>(mapRight) + 2; x < hits.panel.center().x() && !title; ++x)
+            for (int y = static_cast<int>(hits.panel.top() + 18); y < hits.panel.top() + 18 + 20; ++y)
+                if (image.pixelColor(x, y).lightness() > 150) {
+                    title = x;
+                    break;
+                }
+        ASSERT_TRUE(title) << c.name;
+        EXPECT_GE(*title, mapRight + 14 - 0.5) << c.name;
+        EXPECT_LE(*title, mapRight + 14 + 3) << c.name;
     }
 }
 
