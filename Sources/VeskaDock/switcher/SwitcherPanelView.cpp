@@ -93,6 +93,21 @@ QImage dimmed(const QImage& image) {
     return made;
 }
 
+// Captures as the cards draw them, scaled to their device pixels and dimmed where the
+// window is, kept across paints and opens while the capture and the card's size stay.
+const QImage& shownCapture(const QImage& image, QSize pixels, bool dim, double ratio) {
+    static std::map<std::tuple<qint64, int, int, bool, long>, QImage> kept;
+    const auto key = std::make_tuple(image.cacheKey(), pixels.width(), pixels.height(), dim, std::lround(ratio * 64));
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    // One for each window's card, in the strip and in the map; old captures go with the rest.
+    if (kept.size() >= 96) kept.clear();
+    // Scaled first: dimming is a per-pixel mix, cheaper on the fewer pixels.
+    QImage made = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (dim) made = dimmed(made);
+    made.setDevicePixelRatio(ratio);
+    return kept.emplace(key, std::move(made)).first->second;
+}
+
 double chipWidth(const layout::Chip& chip, double size) {
     double width = 0;
     QFontMetricsF caps(font(11, QFont::DemiBold));
@@ -294,7 +309,9 @@ const QImage& boxShadow(QSizeF rest, double corner, double radius, double ratio,
     if (const auto found = kept.find(key); found != kept.end()) return found->second;
     // A few sizes at a time are in use: the strip's cards, the map's cards and tiles.
     if (kept.size() >= 48) kept.clear();
-    return kept.emplace(key, switcherBlurredShape(pixels, corner * ratio, sigma)).first->second;
+    QImage made = switcherBlurredShape(pixels, corner * ratio, sigma);
+    made.setDevicePixelRatio(ratio);
+    return kept.emplace(key, std::move(made)).first->second;
 }
 
 // Draws the shadow of `box` (the rest size `rest`, grown or shrunk to `box`) `dy` points
@@ -309,8 +326,15 @@ void drawBoxShadow(QPainter& p, const QRectF& box, QSizeF rest, double corner, d
     const double my = margin / ratio * box.height() / rest.height();
     p.save();
     p.setOpacity(p.opacity() * alpha);
-    if (box.size() != rest) p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(box.left() - mx, box.top() + dy - my, box.width() + 2 * mx, box.height() + 2 * my), mask);
+    if (box.size() == rest) {
+        // Unscaled, on a whole device pixel: a plain blend, far quicker than a scaled one.
+        const QPointF at = p.worldTransform().map(QPointF(box.left() - mx, box.top() + dy - my));
+        const QPointF snapped(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio);
+        p.drawImage(p.worldTransform().inverted().map(snapped), mask);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(box.left() - mx, box.top() + dy - my, box.width() + 2 * mx, box.height() + 2 * my), mask);
+    }
     p.restore();
 }
 
@@ -559,10 +583,7 @@ public:
             const QSize pixels = (transform.mapRect(target).size() * ratio).toSize();
             if (transform.type() <= QTransform::TxTranslate && !pixels.isEmpty() &&
                 (pixels.width() < image.width() || pixels.height() < image.height())) {
-                QImage scaled = (window.dimmed() ? dimmed(image) : image)
-                                    .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                scaled.setDevicePixelRatio(ratio);
-                p.drawImage(target.topLeft(), scaled);
+                p.drawImage(target.topLeft(), shownCapture(image, pixels, window.dimmed(), ratio));
             } else {
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
                 p.drawImage(target, window.dimmed() ? dimmed(image) : image);
