@@ -17,6 +17,7 @@
 #include <QPalette>
 #include <QRadialGradient>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 
 #include "Platform/Appearance.h"
@@ -1026,6 +1027,14 @@ void SwitcherLayers::draw(QPainter& painter, const std::string& key, const QRect
     full << (placed.x() - x) << (placed.y() - y) << placed.width() << placed.height() << scale
          << std::to_string(static_cast<int>(painter.renderHints()));
     auto found = layers_.find(full.key);
+    if (found == layers_.end() && inPlace_ && !building_ && opacity >= 1) {
+        // Drawn over what lies under it, as the kept picture would be.
+        deferred_ = true;
+        painter.save();
+        paint(painter);
+        painter.restore();
+        return;
+    }
     if (found == layers_.end()) {
         ++misses_;
         QImage image(static_cast<int>(std::ceil((placed.right() - x) * scale)),
@@ -1040,11 +1049,25 @@ void SwitcherLayers::draw(QPainter& painter, const std::string& key, const QRect
         found = layers_.emplace(std::move(full.key), Layer{std::move(image)}).first;
     }
     found->second.used = true;
+    if (building_) return;
     painter.save();
     painter.setWorldTransform(QTransform());
     painter.setOpacity(painter.opacity() * opacity);
     painter.drawImage(QPointF(x, y), found->second.image);
     painter.restore();
+}
+
+void SwitcherLayers::build(const std::function<void(QPainter&)>& paint, double devicePixelRatio) {
+    // Whatever is drawn beside the kept pictures lands on a single pixel.
+    QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+    nowhere.setDevicePixelRatio(devicePixelRatio);
+    building_ = true;
+    {
+        QPainter painter(&nowhere);
+        paint(painter);
+    }
+    building_ = false;
+    deferred_ = false;
 }
 
 void SwitcherLayers::sweep() {
@@ -1189,6 +1212,7 @@ public:
     SwitcherPanelHits hits;
     SwitcherViewActions actions;
     SwitcherLayers layers;
+    bool buildQueued = false;
     // The selected item last told to a screen reader, and where its events go (none: Qt).
     std::optional<std::string> announced;
     std::function<void(QAccessibleEvent*)> accessibilityUpdates;
@@ -1215,8 +1239,22 @@ protected:
             painter.fillRect(rect(), Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
+        // What is not kept yet is drawn in place, and kept once the paint is on screen.
+        layers.setInPlace(true);
         hits = SwitcherPainter{model, artwork, compositing, firstRow, &layers}.paint(painter, QRectF(rect()));
         painter.end();
+        if (layers.deferred() && !buildQueued) {
+            buildQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                buildQueued = false;
+                if (!isVisible() || !layers.deferred()) return;
+                layers.build(
+                    [&](QPainter& painter) {
+                        SwitcherPainter{model, artwork, compositing, firstRow, &layers}.paint(painter, QRectF(rect()));
+                    },
+                    devicePixelRatioF());
+            });
+        }
         // Once the selected card is drawn where a screen reader will look for it.
         std::optional<std::string> selected;
         if (model.state)

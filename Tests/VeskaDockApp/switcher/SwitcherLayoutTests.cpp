@@ -438,6 +438,57 @@ TEST_F(SwitcherRenderTest, KeptLayersPaintWhatAFreshPaintDoesAndASelectionMoveRe
     EXPECT_EQ(layers.size(), 7u);
 }
 
+// The window's first paint draws what is not kept yet in place; once built, the kept
+// pictures serve the next paint, which looks the same and draws nothing anew.
+TEST_F(SwitcherRenderTest, AFirstPaintInPlaceLooksAsKeptLayersDoAndBuildingKeepsThemForTheNext) {
+    const Rect desk{0, 0, 1440, 900};
+    for (const bool dark : {true, false}) {
+        SwitcherViewModel shown = model(switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, 6, desk))}, "a",
+                                                      SwitcherFeatures::all(), {1440, 900}),
+                                        dark);
+        shown.thumbnails[2] = QImage(640, 400, QImage::Format_ARGB32);
+        shown.thumbnails[2].fill(QColor(220, 60, 40));
+        const auto paint = [&](SwitcherLayers* layers) {
+            QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            SwitcherPainter{shown, &artwork, true, 0, layers}.paint(painter, QRectF(0, 0, 1440, 900));
+            return image;
+        };
+        const QImage kept = paint(nullptr);
+        SwitcherLayers layers;
+        layers.setInPlace(true);
+        const QImage first = paint(&layers);
+        ASSERT_TRUE(layers.deferred()) << "the glass is opaque enough to draw in place";
+        const auto largest = [&](const QImage& a, const QImage& b) {
+            int most = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y);
+                    const QRgb q = b.pixel(x, y);
+                    most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                     std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                }
+            return most;
+        };
+        // Each blend rounds to 8 bits, and in place the blends come in another order: a few
+        // levels apart at most, never a part missing or misplaced.
+        EXPECT_LE(largest(first, kept), 4) << dark;
+        const std::size_t before = layers.misses();
+        layers.build(
+            [&](QPainter& painter) {
+                SwitcherPainter{shown, &artwork, true, 0, &layers}.paint(painter, QRectF(0, 0, 1440, 900));
+            },
+            1);
+        EXPECT_FALSE(layers.deferred());
+        EXPECT_GT(layers.misses(), before) << "building drew what was drawn in place";
+        const std::size_t built = layers.misses();
+        EXPECT_EQ(paint(&layers), kept) << dark;
+        EXPECT_EQ(layers.misses(), built) << "nothing drawn anew after building";
+        EXPECT_FALSE(layers.deferred());
+    }
+}
+
 TEST_F(SwitcherRenderTest, TheSendPickerOffersEveryOtherDisplayAsAButton) {
     const Rect left{0, 0, 1440, 900};
     SwitcherState state =
