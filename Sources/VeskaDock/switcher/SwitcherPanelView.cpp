@@ -767,22 +767,68 @@ public:
         }
         const layout::Strip strip = layout::strip(state);
         const double left = area.center().x() - strip.contentWidth / 2;
-        p.save();
-        // A scrolling strip cuts its rows off at its edges; one that shows all of them lets
-        // the cards' shadows fall on the glass around it.
-        const double margin = strip.scrolls ? 8 : cardShadowReach;
-        p.setClipRect(area.adjusted(-margin, -margin, margin, margin));
         const double shift = strip.rowHeight * firstRow;
         const int count = static_cast<int>(items.size());
-        for (int index = 0; index < count; ++index) {
-            const SwitcherItem& item = items[static_cast<std::size_t>(index)];
-            if (!item.window) continue;
-            const zavorovu::Rect local = layout::card(strip, index, count);
-            const QRectF frame(left + local.x, area.top() + local.y - shift, local.w, local.h);
-            if (frame.bottom() < area.top() || frame.top() > area.bottom()) continue;
-            card(frame, *item.window, index, strip);
-            hits.cards[index] = frame;
+        const auto cards = [&](Painting& on) {
+            for (int index = 0; index < count; ++index) {
+                const SwitcherItem& item = items[static_cast<std::size_t>(index)];
+                if (!item.window) continue;
+                const zavorovu::Rect local = layout::card(strip, index, count);
+                const QRectF frame(left + local.x, area.top() + local.y - shift, local.w, local.h);
+                if (frame.bottom() < area.top() || frame.top() > area.bottom()) continue;
+                on.card(frame, *item.window, index, strip);
+                hits.cards[index] = frame;
+            }
+        };
+        p.save();
+        if (!strip.scrolls) {
+            // All rows show: the cards' shadows fall on the glass around them.
+            p.setClipRect(area.adjusted(-cardShadowReach, -cardShadowReach, cardShadowReach, cardShadowReach));
+            cards(*this);
+            p.restore();
+            return;
         }
+        // A scrolling strip cuts its rows off at its edges, and they fade out over the top
+        // 4 % and the bottom 8 % of its height.
+        const QRectF view = area.adjusted(-8, 0, 8, 0);
+        const double top = area.height() * 0.04;
+        const double bottom = area.height() * 0.08;
+        p.setClipRect(QRectF(view.left(), view.top() + top, view.width(), view.height() - top - bottom));
+        cards(*this);
+        p.restore();
+        fadedBand(QRectF(view.left(), view.top(), view.width(), top), true, cards);
+        fadedBand(QRectF(view.left(), view.bottom() - bottom, view.width(), bottom), false, cards);
+    }
+
+    // What `draw` draws within `band`, fading to clear towards its top edge (`clearAtTop`)
+    // or its bottom one.
+    void fadedBand(const QRectF& band, bool clearAtTop, const std::function<void(Painting&)>& draw) {
+        const QTransform transform = p.worldTransform();
+        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+        const QRectF placed = transform.mapRect(band);
+        const QPointF origin(std::floor(placed.x() * ratio) / ratio, std::floor(placed.y() * ratio) / ratio);
+        const QSize pixels(static_cast<int>(std::ceil((placed.right() - origin.x()) * ratio)),
+                           static_cast<int>(std::ceil((placed.bottom() - origin.y()) * ratio)));
+        if (pixels.isEmpty()) return;
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter layer(&image);
+            layer.setRenderHints(p.renderHints());
+            layer.setWorldTransform(transform * QTransform::fromTranslate(-origin.x(), -origin.y()));
+            layer.setClipRect(band);
+            Painting banded = on(layer);
+            draw(banded);
+            QLinearGradient fade(0, band.top(), 0, band.bottom());
+            fade.setColorAt(0, clearAtTop ? QColor(Qt::transparent) : QColor(Qt::black));
+            fade.setColorAt(1, clearAtTop ? QColor(Qt::black) : QColor(Qt::transparent));
+            layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            layer.fillRect(band, fade);
+        }
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.drawImage(origin, image);
         p.restore();
     }
 

@@ -489,6 +489,39 @@ TEST_F(SwitcherRenderTest, AFirstPaintInPlaceLooksAsKeptLayersDoAndBuildingKeeps
     }
 }
 
+// A strip of more rows than show fades its cut-off rows out at its top and bottom edges;
+// one whose rows all show draws them whole.
+TEST_F(SwitcherRenderTest, AScrollingStripFadesAtItsEdgesAndAShortOneDoesNot) {
+    const Rect desk{0, 0, 1440, 900};
+    for (const int count : {4, 24}) {
+        const SwitcherState state = switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, count, desk))}, "a",
+                                                  SwitcherFeatures::all(), {1440, 900});
+        SwitcherViewModel shown = model(state, true);
+        QImage red(640, 400, QImage::Format_ARGB32);
+        red.fill(QColor(220, 60, 40));
+        for (const SwitcherItem& item : state.items()) shown.thumbnails[item.window->id] = red;
+        QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const SwitcherPanelHits hits =
+            SwitcherPainter{shown, &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+        painter.end();
+        image.save(QString(WHARFLINE_RENDER_DIR "/switcher-strip-%1-cards.png").arg(count));
+        const SwitcherLayout::Strip strip = SwitcherLayout::strip(state);
+        ASSERT_EQ(strip.scrolls, count == 24);
+        // An unselected card of the first row: its picture 3 pt below its top, and in its middle.
+        const QRectF& frame = hits.cards.at(2);
+        const double thumb = strip.geometry.thumbHeight;
+        const int middle = image.pixelColor(QPointF(frame.center().x(), frame.top() + thumb / 2).toPoint()).red();
+        const int edge = image.pixelColor(QPointF(frame.center().x(), frame.top() + 3).toPoint()).red();
+        if (strip.scrolls) {
+            EXPECT_GT(middle - edge, 40) << "faded towards the strip's top edge";
+        } else {
+            EXPECT_NEAR(edge, middle, 2) << "drawn whole";
+        }
+    }
+}
+
 TEST_F(SwitcherRenderTest, TheSendPickerOffersEveryOtherDisplayAsAButton) {
     const Rect left{0, 0, 1440, 900};
     SwitcherState state =
