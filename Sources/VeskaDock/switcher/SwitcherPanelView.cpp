@@ -202,7 +202,7 @@ SwitcherSize miniMapSize(const SwitcherState& state) {
 // What the header needs side by side: the mini map, the title block or the search field,
 // at least 16 pt, and the hint chips.
 double headerWidth(const SwitcherState& state) {
-    double block = 360;
+    double block = 320;
     if (state.mode != SwitcherMode::search) {
         double title = QFontMetricsF(font(15, QFont::DemiBold)).horizontalAdvance(text(layout::title(state)));
         if (state.mode == SwitcherMode::strip && state.view != state.here)
@@ -426,18 +426,35 @@ public:
     void drawGlass(const QRectF& panel, bool compositing) {
         QPainterPath shape;
         shape.addRoundedRect(panel, compositing ? 28 : 0, compositing ? 28 : 0);
-        if (compositing) switcherDropShadow(p, panel, model.dark);
+        const double radius = compositing ? 28 : 0;
+        // The shape drawn `by` inside its edge, for a line stroked within it.
+        const auto inside = [&](double by) {
+            QPainterPath path;
+            path.addRoundedRect(panel.adjusted(by, by, -by, -by), std::max(radius - by, 0.0),
+                                std::max(radius - by, 0.0));
+            return path;
+        };
+        if (compositing) {
+            switcherDropShadow(p, panel, model.dark);
+            // The outer hairline along the edge, under the glass.
+            p.setPen(QPen(black(0.4), 0.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(shape);
+        }
         QColor tint = palette.panelTint();
         if (!compositing) tint.setAlphaF(1);
         p.fillPath(shape, tint);
-        p.setPen(QPen(palette.innerBorder(), 1));
+        // Half a point where a point has two pixels or more, else a whole one.
+        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+        const double border = ratio >= 2 ? 0.5 : 1;
+        p.setPen(QPen(palette.innerBorder(), border));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(shape);
+        p.drawPath(inside(border / 2));
         QLinearGradient rim(panel.topLeft(), panel.bottomLeft());
         rim.setColorAt(0, palette.topHighlight());
         rim.setColorAt(0.05, Qt::transparent);
         p.setPen(QPen(QBrush(rim), 1));
-        p.drawPath(shape);
+        p.drawPath(inside(0.5));
     }
 
     void miniMap(const QRectF& area) {
@@ -493,8 +510,13 @@ public:
         const SwitcherSize map = miniMapSize(state);
         miniMap(QRectF(area.left(), area.center().y() - map.height / 2, map.width, map.height));
         double x = area.left() + map.width + 14;
+        const std::vector<SwitcherHint> hints = state.hints();
+        double chips = 0;
+        for (const SwitcherHint& hint : hints) chips += chipWidth(layout::chip(hint), 12) + 16;
         if (state.mode == SwitcherMode::search) {
-            const QRectF field(x, area.center().y() - 17, 360, 34);
+            // As wide as the header leaves it beside 16 pt and the chips, 320 to 520 pt.
+            const double wide = std::clamp(area.right() - chips - x, 320.0, 520.0);
+            const QRectF field(x, area.center().y() - 17, wide, 34);
             hits.search = field;
             p.setPen(QPen(withAlpha(SwitcherPalette::accent(), 0.35), 3));
             p.setBrush(Qt::NoBrush);
@@ -502,10 +524,16 @@ public:
             p.setPen(QPen(palette.controlBorder(), 0.5));
             p.setBrush(palette.controlFill());
             p.drawRoundedRect(field, 10, 10);
+            // The magnifying glass, then the text 9 pt later.
+            const QPointF lens(field.left() + 12 + 5, field.center().y() - 1.5);
+            p.setPen(QPen(palette.secondaryText(), 1.6, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(lens, 4.5, 4.5);
+            p.drawLine(lens + QPointF(3.3, 3.3), lens + QPointF(6.5, 6.5));
             p.setFont(font(14, QFont::Medium));
             const bool empty = state.query.empty();
             p.setPen(empty ? palette.secondaryText() : palette.primaryText());
-            p.drawText(field.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            p.drawText(field.adjusted(12 + 12 + 9, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
                        empty ? text(zavorovu::L("Search windows on every display")) : text(state.query));
             x = field.right();
         } else {
@@ -531,10 +559,7 @@ public:
                        text(layout::subtitle(state)));
         }
         // The hint chips, at the header's end.
-        const std::vector<SwitcherHint> hints = state.hints();
-        double width = 0;
-        for (const SwitcherHint& hint : hints) width += chipWidth(layout::chip(hint), 12) + 16;
-        double at = area.right() - width + 16;
+        double at = area.right() - chips + 16;
         p.setOpacity(state.sendPick ? 0.9 : 1);
         for (const SwitcherHint& hint : hints) {
             const layout::Chip chip = layout::chip(hint);
@@ -915,13 +940,18 @@ public:
             const QRectF box(frame.left(), frame.top(), frame.width(), frame.width() * 400 / 640);
             hits.cards[card.index] = frame;
             if (!item.window) {
-                p.setPen(QPen(model.dark ? white(0.22) : black(0.14), 1));
+                p.setPen(Qt::NoPen);
                 p.setBrush(model.dark ? white(0.13) : black(0.06));
                 p.drawRoundedRect(box, 8, 8);
+                p.setPen(QPen(model.dark ? white(0.22) : black(0.14), 1));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
                 if (isSelected) {
+                    // The accent ring outside the cell, and over it the hairline at its edge.
                     p.setPen(QPen(SwitcherPalette::accent(), 3));
-                    p.setBrush(Qt::NoBrush);
                     p.drawRoundedRect(box.adjusted(-1.5, -1.5, 1.5, 1.5), 9.5, 9.5);
+                    p.setPen(QPen(model.dark ? white(0.92) : white(1), 1));
+                    p.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), 8.5, 8.5);
                 }
                 const SwitcherDisplay* display = state.display(item.display);
                 p.setFont(font(12, QFont::DemiBold));
@@ -939,6 +969,8 @@ public:
             const auto fading = model.captureFades.find(item.window->id);
             picture(box, *item.window, isSelected, isSelected ? 1 : 0, 8, 3,
                     fading == model.captureFades.end() ? 1 : fading->second);
+            // The icon and title under the picture, a little faded on light glass unless selected.
+            if (!isSelected && !model.dark) p.setOpacity(p.opacity() * 0.86);
             if (artwork) p.drawImage(QRectF(frame.left(), box.bottom() + 7, 16, 16), artwork->icon(item.window->pid));
             p.setFont(font(11, QFont::Medium));
             p.setPen(palette.primaryText());

@@ -522,6 +522,43 @@ TEST_F(SwitcherRenderTest, AScrollingStripFadesAtItsEdgesAndAShortOneDoesNot) {
     }
 }
 
+// The search field takes what the header leaves it beside the chips, from 320 to 520 pt.
+TEST_F(SwitcherRenderTest, TheSearchFieldIsAsWideAsTheHeaderLeavesItWithin320To520) {
+    struct Case {
+        const char* name;
+        double screenWidth;
+        int windows;
+        // None: between the two.
+        std::optional<double> width;
+    };
+    for (const Case& c : {Case{"a wide strip", 1440, 12, 520}, Case{"a short strip", 1440, 2, std::nullopt},
+                          Case{"a narrow screen", 480, 2, 320}}) {
+        const Rect desk{0, 0, c.screenWidth, 900};
+        SwitcherState state = switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, c.windows, desk))}, "a",
+                                            SwitcherFeatures::all(), {c.screenWidth, 900});
+        state.mode = SwitcherMode::search;
+        state.query = "win";
+        QImage image(static_cast<int>(c.screenWidth), 900, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const SwitcherPanelHits hits =
+            SwitcherPainter{model(state, true), &artwork, true, 0}.paint(painter, QRectF(0, 0, c.screenWidth, 900));
+        painter.end();
+        ASSERT_TRUE(hits.search) << c.name;
+        if (c.width) {
+            EXPECT_NEAR(hits.search->width(), *c.width, 0.01) << c.name;
+        } else {
+            EXPECT_GT(hits.search->width(), 320) << c.name;
+            EXPECT_LT(hits.search->width(), 520) << c.name;
+        }
+        EXPECT_NEAR(hits.search->height(), 34, 0.01) << c.name;
+        // The chips start at least 16 pt after the field unless it is at its narrowest.
+        if (!hits.hints.empty() && hits.search->width() > 320) {
+            EXPECT_GE(hits.hints.front().second.left() - hits.search->right(), 16 - 0.01) << c.name;
+        }
+    }
+}
+
 TEST_F(SwitcherRenderTest, TheSendPickerOffersEveryOtherDisplayAsAButton) {
     const Rect left{0, 0, 1440, 900};
     SwitcherState state =
