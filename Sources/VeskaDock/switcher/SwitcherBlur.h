@@ -16,5 +16,7 @@ QImage switcherBlurredFill(const QImage& picture, QSize size, double radius);
 // `switcherShadowMargin(sigma)` pixels on every side, wide enough to hold all of the blur.
 QImage switcherBlurredShape(QSize size, double corner, double sigma);
 int switcherShadowMargin(double sigma);
+// The same for the shape of `picture` (where it is not clear) drawn at `size` pixels.
+QImage switcherBlurredSilhouette(const QImage& picture, QSize size, double sigma);
 
 }  // namespace veskadock

@@ -77,8 +77,13 @@ QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QRectF rect(const zavorovu::Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// `image` with its colour brought down to `saturation` and multiplied by grey `grey`.
+QImage toned(const QImage& image, double saturation, double grey);
+
 // A dimmed window's picture: greyed to 0.62 and its colour brought down to 0.45.
-QImage dimmed(const QImage& image) {
+QImage dimmed(const QImage& image) { return toned(image, 0.45, 0.62); }
+
+QImage toned(const QImage& image, double saturation, double level) {
     QImage made = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < made.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(made.scanLine(y));
@@ -86,7 +91,7 @@ QImage dimmed(const QImage& image) {
             const QRgb pixel = line[x];
             const double grey = 0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel);
             const auto channel = [&](int value) {
-                return std::clamp(static_cast<int>((grey + (value - grey) * 0.45) * 0.62), 0, 255);
+                return std::clamp(static_cast<int>((grey + (value - grey) * saturation) * level), 0, 255);
             };
             line[x] = qRgba(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)), qAlpha(pixel));
         }
@@ -336,6 +341,31 @@ void drawBoxShadow(QPainter& p, const QRectF& box, QSizeF rest, double corner, d
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRectF(box.left() - mx, box.top() + dy - my, box.width() + 2 * mx, box.height() + 2 * my), mask);
     }
+    p.restore();
+}
+
+// The shadow of `picture` drawn at `at`, blurred by `radius` and `dy` points lower, black at
+// `alpha`; kept for each picture and size.
+void drawSilhouetteShadow(QPainter& p, const QImage& picture, const QRectF& at, double radius, double dy,
+                          double alpha) {
+    if (alpha <= 0 || at.isEmpty() || picture.isNull()) return;
+    static std::map<std::tuple<qint64, int, int, long>, QImage> kept;
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const QSize pixels = (at.size() * ratio).toSize();
+    const double sigma = radius / 2 * ratio;
+    const auto key = std::make_tuple(picture.cacheKey(), pixels.width(), pixels.height(), std::lround(sigma * 16));
+    auto found = kept.find(key);
+    if (found == kept.end()) {
+        if (kept.size() >= 64) kept.clear();
+        QImage made = switcherBlurredSilhouette(picture, pixels, sigma);
+        made.setDevicePixelRatio(ratio);
+        found = kept.emplace(key, std::move(made)).first;
+    }
+    const double margin = switcherShadowMargin(sigma) / ratio;
+    p.save();
+    p.setOpacity(p.opacity() * alpha);
+    p.drawImage(QRectF(at.left() - margin, at.top() + dy - margin, at.width() + 2 * margin, at.height() + 2 * margin),
+                found->second);
     p.restore();
 }
 
@@ -642,15 +672,16 @@ public:
             glow.setColorAt(1, withAlpha(tint, 0));
             p.fillRect(box, glow);
         }
-        QImage icon = artwork->icon(window.pid);
-        if (window.dimmed()) icon = dimmed(icon);
+        // The icon in the middle, toned down for a dimmed window (less so when selected),
+        // over its soft shadow.
+        const QImage& original = artwork->icon(window.pid);
+        const QImage icon = !window.dimmed() ? original
+                            : selected       ? toned(original, 0.7, 0.88)
+                                             : toned(original, 0.45, 0.7);
+        const QRectF place(box.center().x() - iconSize / 2, box.center().y() - iconSize / 2, iconSize, iconSize);
+        drawSilhouetteShadow(p, original, place, 7, 6, 0.3);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const double opacity = p.opacity();
-        if (window.dimmed() && !selected) p.setOpacity(opacity * 0.8);
-        p.drawImage(
-            QRectF(box.center().x() - iconSize / 2, box.top() + box.height() * 0.42 - iconSize / 2, iconSize, iconSize),
-            icon);
-        p.setOpacity(opacity);
+        p.drawImage(place, icon);
     }
 
     // The search's first match in a line, behind its text.
@@ -668,9 +699,12 @@ public:
 
     void meta(const QRectF& area, const SwitcherWindow& window, std::optional<int> displayNumber) {
         if (artwork) {
-            QImage icon = artwork->icon(window.pid);
-            if (window.dimmed()) icon = dimmed(icon);
-            p.drawImage(QRectF(area.left() + 2, area.top() + 1, 26, 26), icon);
+            // The application's icon over its small shadow; only its colour dims.
+            const QImage& original = artwork->icon(window.pid);
+            const QRectF place(area.left() + 2, area.top() + 1, 26, 26);
+            drawSilhouetteShadow(p, original, place, 1.5, 2, 0.3);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(place, window.dimmed() ? toned(original, 0.45, 1) : original);
         }
         const double x = area.left() + 2 + 26 + 9;
         const double width = area.right() - 2 - x;

@@ -719,5 +719,37 @@ TEST_F(SwitcherRenderTest, TheTitleFollowsTheMiniMapAsWideAsItsDisplays) {
     }
 }
 
+// Without a capture the application's icon sits in the middle of the picture, its soft
+// shadow falling below it.
+TEST_F(SwitcherRenderTest, TheIconCardCentresItsIconOverAShadowBelowIt) {
+    const Rect desk{0, 0, 1440, 900};
+    const SwitcherState state = switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, 3, desk))}, "a",
+                                              SwitcherFeatures::all(), {1440, 900});
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const SwitcherPanelHits hits =
+        SwitcherPainter{model(state, false), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+    painter.end();
+    const QRectF& frame = hits.cards.at(0);
+    const double thumb = SwitcherLayout::strip(state).geometry.thumbHeight;
+    const QImage icon = artwork.icon(state.items()[0].window->pid);
+    const QColor ink = icon.pixelColor(icon.width() / 2, icon.height() / 2);
+    const int x = static_cast<int>(frame.center().x());
+    std::optional<int> top;
+    int bottom = 0;
+    for (int y = static_cast<int>(frame.top()); y < frame.top() + thumb; ++y) {
+        const QColor seen = image.pixelColor(x, y);
+        if (std::abs(seen.red() - ink.red()) < 6 && std::abs(seen.green() - ink.green()) < 6 &&
+            std::abs(seen.blue() - ink.blue()) < 6) {
+            if (!top) top = y;
+            bottom = y;
+        }
+    }
+    ASSERT_TRUE(top);
+    EXPECT_NEAR((*top + bottom + 1) / 2.0, frame.top() + thumb / 2, 1.5) << "in the middle, not at 42 %";
+    EXPECT_GT(darkness(image, {x + 0.0, bottom + 4.0}), darkness(image, {x + 0.0, *top - 4.0}) + 6) << "shadow below";
+}
+
 }  // namespace
 }  // namespace veskadock
