@@ -193,6 +193,9 @@ double footerHeight(const SwitcherState& state, bool contentsNote, SwitcherTrigg
     return 14 + 1 + 12 + layout::flowHeight(layout::arrange(sizes, width - 8));
 }
 
+// The width of the "Other display" badge's symbol.
+constexpr double otherDisplaySymbol = 11;
+
 // The mini map's frame: the displays' arrangement scaled into 60 × 42 pt; 0 × 0 without
 // displays.
 SwitcherSize miniMapSize(const SwitcherState& state) {
@@ -211,8 +214,9 @@ double headerWidth(const SwitcherState& state) {
     if (state.mode != SwitcherMode::search) {
         double title = QFontMetricsF(font(15, QFont::DemiBold)).horizontalAdvance(text(layout::title(state)));
         if (state.mode == SwitcherMode::strip && state.view != state.here)
-            title +=
-                8 + QFontMetricsF(font(11, QFont::DemiBold)).horizontalAdvance(text(zavorovu::L("Other display"))) + 16;
+            title += 8 +
+                     QFontMetricsF(font(11, QFont::DemiBold)).horizontalAdvance(text(zavorovu::L("Other display"))) +
+                     16 + otherDisplaySymbol + 5;
         const double subtitle = QFontMetricsF(font(12, QFont::Normal)).horizontalAdvance(text(layout::subtitle(state)));
         block = std::max(title, subtitle);
     }
@@ -366,6 +370,56 @@ void drawSilhouetteShadow(QPainter& p, const QImage& picture, const QRectF& at, 
     p.setOpacity(p.opacity() * alpha);
     p.drawImage(QRectF(at.left() - margin, at.top() + dy - margin, at.width() + 2 * margin, at.height() + 2 * margin),
                 found->second);
+    p.restore();
+}
+
+// The symbol of a window's special state, about a 10.5 pt glyph, drawn in `box`.
+void stateSymbol(QPainter& p, const QRectF& box, SwitcherWindowState state, const QColor& colour) {
+    p.save();
+    p.setPen(QPen(colour, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QRectF r = box.adjusted(1, 1, -1, -1);
+    const QPointF c = r.center();
+    switch (state) {
+        case SwitcherWindowState::minimized:
+            // A square with a minus.
+            p.drawRoundedRect(r, 2, 2);
+            p.drawLine(QPointF(r.left() + 2.5, c.y()), QPointF(r.right() - 2.5, c.y()));
+            break;
+        case SwitcherWindowState::hidden: {
+            // An eye, struck through.
+            QPainterPath eye;
+            eye.moveTo(r.left(), c.y());
+            eye.quadTo(c.x(), r.top() - 1.5, r.right(), c.y());
+            eye.quadTo(c.x(), r.bottom() + 1.5, r.left(), c.y());
+            p.drawPath(eye);
+            p.drawEllipse(c, 1.5, 1.5);
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        }
+        case SwitcherWindowState::fullScreen:
+            // Two arrows out to opposite corners.
+            p.drawLine(c - QPointF(1, 1), r.topLeft());
+            p.drawLine(r.topLeft(), r.topLeft() + QPointF(3.5, 0));
+            p.drawLine(r.topLeft(), r.topLeft() + QPointF(0, 3.5));
+            p.drawLine(c + QPointF(1, 1), r.bottomRight());
+            p.drawLine(r.bottomRight(), r.bottomRight() - QPointF(3.5, 0));
+            p.drawLine(r.bottomRight(), r.bottomRight() - QPointF(0, 3.5));
+            break;
+    }
+    p.restore();
+}
+
+// A display: a screen on its stand, about a 10 pt glyph, drawn in `box`.
+void displaySymbol(QPainter& p, const QRectF& box, const QColor& colour) {
+    p.save();
+    p.setPen(QPen(colour, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QRectF screen(box.left() + 0.5, box.top() + 1, box.width() - 1, box.height() * 0.62);
+    p.drawRoundedRect(screen, 1.5, 1.5);
+    p.drawLine(QPointF(box.center().x(), screen.bottom()), QPointF(box.center().x(), box.bottom() - 1));
+    p.drawLine(QPointF(box.center().x() - 2.5, box.bottom() - 0.6),
+               QPointF(box.center().x() + 2.5, box.bottom() - 0.6));
     p.restore();
 }
 
@@ -575,13 +629,17 @@ public:
             if (state.mode == SwitcherMode::strip && state.view != state.here) {
                 p.setFont(font(11, QFont::DemiBold));
                 const QString badge = text(zavorovu::L("Other display"));
-                const double width = QFontMetricsF(p.font()).horizontalAdvance(badge) + 16;
-                const QRectF capsule(x + nameWidth + 8, area.top() + 1, width, 20);
+                // The display symbol, 5 pt, the words; 8 pt on either side.
+                const double words = QFontMetricsF(p.font()).horizontalAdvance(badge);
+                const QRectF capsule(x + nameWidth + 8, area.top() + 1, 8 + otherDisplaySymbol + 5 + words + 8, 20);
                 p.setPen(Qt::NoPen);
                 p.setBrush(withAlpha(SwitcherPalette::accent(), 0.16));
                 p.drawRoundedRect(capsule, 10, 10);
+                displaySymbol(p, QRectF(capsule.left() + 8, capsule.center().y() - 4.5, otherDisplaySymbol, 9),
+                              palette.accentInk());
                 p.setPen(palette.accentInk());
-                p.drawText(capsule, Qt::AlignCenter, badge);
+                p.drawText(QRectF(capsule.left() + 8 + otherDisplaySymbol + 5, capsule.top(), words + 1, 20),
+                           Qt::AlignVCenter | Qt::AlignLeft, badge);
             }
             p.setFont(font(12, QFont::Normal));
             p.setPen(palette.secondaryText());
@@ -1005,13 +1063,23 @@ public:
                     fading == model.captureFades.end() ? 1 : fading->second);
             // The icon and title under the picture, a little faded on light glass unless selected.
             if (!isSelected && !model.dark) p.setOpacity(p.opacity() * 0.86);
-            if (artwork) p.drawImage(QRectF(frame.left(), box.bottom() + 7, 16, 16), artwork->icon(item.window->pid));
+            if (artwork) {
+                const QImage& icon = artwork->icon(item.window->pid);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(QRectF(frame.left(), box.bottom() + 7, 16, 16),
+                            item.window->dimmed() ? toned(icon, 0.45, 1) : icon);
+            }
+            // A window in a special state ends its row with that state's symbol.
+            const double symbol = item.window->state ? 11 + 6 : 0;
+            if (item.window->state)
+                stateSymbol(p, QRectF(frame.right() - 11, box.bottom() + 9.5, 11, 11), *item.window->state,
+                            palette.secondaryText());
             p.setFont(font(11, QFont::Medium));
             p.setPen(palette.primaryText());
             const QFontMetricsF metrics(p.font());
-            p.drawText(QRectF(frame.left() + 22, box.bottom() + 5, frame.width() - 22, 20),
+            p.drawText(QRectF(frame.left() + 22, box.bottom() + 5, frame.width() - 22 - symbol, 20),
                        Qt::AlignVCenter | Qt::AlignLeft,
-                       layout::elideMiddle(text(item.window->title), metrics, frame.width() - 22));
+                       layout::elideMiddle(text(item.window->title), metrics, frame.width() - 22 - symbol));
             p.restore();
         }
     }

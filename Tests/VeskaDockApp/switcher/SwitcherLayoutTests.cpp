@@ -751,5 +751,39 @@ TEST_F(SwitcherRenderTest, TheIconCardCentresItsIconOverAShadowBelowIt) {
     EXPECT_GT(darkness(image, {x + 0.0, bottom + 4.0}), darkness(image, {x + 0.0, *top - 4.0}) + 6) << "shadow below";
 }
 
+// A map card of a window in a special state ends its row with that state's symbol.
+TEST_F(SwitcherRenderTest, AMapCardOfAMinimizedWindowEndsItsRowWithASymbol) {
+    const Rect desk{0, 0, 1440, 900};
+    std::vector<SwitcherWindow> windows = switcherWindows(1, 3, desk);
+    windows[2].state = SwitcherWindowState::minimized;
+    SwitcherState state =
+        switcherState({switcherDisplay("a", 1, desk, windows), switcherDisplay("b", 2, {1440, 0, 1440, 900})}, "a",
+                      SwitcherFeatures::all(), {1440, 900});
+    state.toggleMap();
+    ASSERT_EQ(state.mode, SwitcherMode::map);
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const SwitcherPanelHits hits =
+        SwitcherPainter{model(state, true), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+    painter.end();
+    const auto items = state.items();
+    const auto bright = [&](std::uint32_t id) {
+        for (std::size_t index = 0; index < items.size(); ++index)
+            if (items[index].window && items[index].window->id == id) {
+                const QRectF& frame = hits.cards.at(static_cast<int>(index));
+                const double bottom = frame.top() + frame.width() * 400 / 640;
+                int count = 0;
+                for (int y = static_cast<int>(bottom + 9); y < bottom + 21; ++y)
+                    for (int x = static_cast<int>(frame.right() - 11); x < frame.right(); ++x)
+                        if (image.pixelColor(x, y).lightness() > 70) ++count;
+                return count;
+            }
+        return -1;
+    };
+    EXPECT_GT(bright(windows[2].id), 10) << "the minimized window's symbol";
+    EXPECT_EQ(bright(windows[0].id), 0) << "an ordinary window has none";
+}
+
 }  // namespace
 }  // namespace veskadock
