@@ -17,7 +17,6 @@
 #include <QPalette>
 #include <QRadialGradient>
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 
 #include "Platform/Appearance.h"
@@ -1425,15 +1424,20 @@ protected:
         painter.end();
         if (layers.deferred() && !buildQueued) {
             buildQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                buildQueued = false;
-                if (!isVisible() || !layers.deferred()) return;
-                layers.build(
-                    [&](QPainter& painter) {
-                        SwitcherPainter{model, artwork, compositing, firstRow, &layers}.paint(painter, QRectF(rect()));
-                    },
-                    devicePixelRatioF());
-            });
+            // On the event loop's next turn, once this paint is on screen.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    buildQueued = false;
+                    if (!isVisible() || !layers.deferred()) return;
+                    layers.build(
+                        [&](QPainter& painter) {
+                            SwitcherPainter{model, artwork, compositing, firstRow, &layers}.paint(painter,
+                                                                                                  QRectF(rect()));
+                        },
+                        devicePixelRatioF());
+                },
+                Qt::QueuedConnection);
         }
         // Once the selected card is drawn where a screen reader will look for it.
         std::optional<std::string> selected;
