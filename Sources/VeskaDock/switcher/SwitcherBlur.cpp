@@ -98,4 +98,69 @@ QImage switcherBlurredFill(const QImage& picture, QSize size, double radius) {
     return work.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+int switcherShadowMargin(double sigma) { return static_cast<int>(std::ceil(3 * sigma)) + 1; }
+
+namespace {
+
+// Black wherever `shape` (an alpha picture with the margin of `sigma` round it) is, blurred.
+QImage blurredAlpha(const QImage& shape, double sigma) {
+    const int w = shape.width();
+    const int h = shape.height();
+    std::vector<float> alpha(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = shape.constScanLine(y);
+        for (int x = 0; x < w; ++x) alpha[static_cast<std::size_t>(y) * w + x] = line[x];
+    }
+    std::vector<float> scratch(alpha.size());
+    for (const int box : boxes(sigma)) {
+        const int half = (box - 1) / 2;
+        if (half <= 0) continue;
+        pass(alpha, scratch, h, w, w, 1, half);
+        pass(scratch, alpha, w, h, 1, w, half);
+    }
+    QImage made(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(made.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgba(
+                0, 0, 0, std::clamp(static_cast<int>(std::lround(alpha[static_cast<std::size_t>(y) * w + x])), 0, 255));
+    }
+    return made;
+}
+
+QImage marginedAlpha(QSize size, double sigma) {
+    const int margin = switcherShadowMargin(sigma);
+    QImage shape(size.width() + 2 * margin, size.height() + 2 * margin, QImage::Format_Alpha8);
+    shape.fill(0);
+    return shape;
+}
+
+}  // namespace
+
+QImage switcherBlurredShape(QSize size, double corner, double sigma) {
+    if (size.isEmpty()) return {};
+    const int margin = switcherShadowMargin(sigma);
+    QImage shape = marginedAlpha(size, sigma);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(QRectF(margin, margin, size.width(), size.height()), corner, corner);
+    }
+    return blurredAlpha(shape, sigma);
+}
+
+QImage switcherBlurredSilhouette(const QImage& picture, QSize size, double sigma) {
+    if (size.isEmpty() || picture.isNull()) return {};
+    const int margin = switcherShadowMargin(sigma);
+    QImage shape = marginedAlpha(size, sigma);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(margin, margin, size.width(), size.height()), picture);
+    }
+    return blurredAlpha(shape, sigma);
+}
+
 }  // namespace veskadock

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -75,8 +76,13 @@ QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QRectF rect(const zavorovu::Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
+// `image` with its colour brought down to `saturation` and multiplied by grey `grey`.
+QImage toned(const QImage& image, double saturation, double grey);
+
 // A dimmed window's picture: greyed to 0.62 and its colour brought down to 0.45.
-QImage dimmed(const QImage& image) {
+QImage dimmed(const QImage& image) { return toned(image, 0.45, 0.62); }
+
+QImage toned(const QImage& image, double saturation, double level) {
     QImage made = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < made.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(made.scanLine(y));
@@ -84,12 +90,27 @@ QImage dimmed(const QImage& image) {
             const QRgb pixel = line[x];
             const double grey = 0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel);
             const auto channel = [&](int value) {
-                return std::clamp(static_cast<int>((grey + (value - grey) * 0.45) * 0.62), 0, 255);
+                return std::clamp(static_cast<int>((grey + (value - grey) * saturation) * level), 0, 255);
             };
             line[x] = qRgba(channel(qRed(pixel)), channel(qGreen(pixel)), channel(qBlue(pixel)), qAlpha(pixel));
         }
     }
     return made;
+}
+
+// Captures as the cards draw them, scaled to their device pixels and dimmed where the
+// window is, kept across paints and opens while the capture and the card's size stay.
+const QImage& shownCapture(const QImage& image, QSize pixels, bool dim, double ratio) {
+    static std::map<std::tuple<qint64, int, int, bool, long>, QImage> kept;
+    const auto key = std::make_tuple(image.cacheKey(), pixels.width(), pixels.height(), dim, std::lround(ratio * 64));
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    // One for each window's card, in the strip and in the map; old captures go with the rest.
+    if (kept.size() >= 96) kept.clear();
+    // Scaled first: dimming is a per-pixel mix, cheaper on the fewer pixels.
+    QImage made = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (dim) made = dimmed(made);
+    made.setDevicePixelRatio(ratio);
+    return kept.emplace(key, std::move(made)).first->second;
 }
 
 double chipWidth(const layout::Chip& chip, double size) {
@@ -106,13 +127,28 @@ double chipWidth(const layout::Chip& chip, double size) {
 
 constexpr double footerTextSize = 11.5;
 
-// One thing of the footer's flow: a key hint, a send-picker button or the contents note.
+// One thing of the footer's flow: a key hint, the send picker or the contents note.
 struct FooterEntry {
     layout::Chip chip{};
-    std::optional<std::string> target{};
+    // The send picker: its sentence, already cut, then a button for each target, 8 pt apart.
+    std::optional<std::string> sentence{};
+    std::vector<SwitcherSendTarget> targets{};
     bool note = false;
     SwitcherSize size{};
 };
+
+constexpr double pickerSpacing = 8;
+constexpr double pickerButtonHeight = 28;
+
+double capWidth(const std::string& key) {
+    return std::max(20.0, QFontMetricsF(font(11, QFont::DemiBold)).horizontalAdvance(text(key)) + 12);
+}
+
+// A send-picker button: 5 pt, the number's cap, 6 pt, the name, 10 pt.
+double pickerButtonWidth(const SwitcherSendTarget& target) {
+    return 5 + capWidth(std::to_string(target.number)) + 6 +
+           QFontMetricsF(font(12, QFont::DemiBold)).horizontalAdvance(text(target.name)) + 10;
+}
 
 std::string noteText() { return zavorovu::L("Window contents are off") + " \u00b7 "; }
 std::string noteAction() { return zavorovu::L("Turn On\u2026"); }
@@ -124,9 +160,14 @@ std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contents
             // What is sent where, cut in its middle to at most 300 pt, before the buttons.
             const QString sentence = text(zavorovu::LF("Send \u201c%@\u201d to", {item.title}));
             const QFontMetricsF metrics(font(footerTextSize, QFont::Medium));
-            entries.push_back({{{}, layout::elideMiddle(sentence, metrics, 300).toStdString()}});
-            for (const SwitcherSendTarget& target : item.targets)
-                entries.push_back({{{std::to_string(target.number)}, target.name, std::nullopt, true}, target.id});
+            FooterEntry picker;
+            const QString shown = layout::elideMiddle(sentence, metrics, 300);
+            picker.sentence = shown.toStdString();
+            picker.targets = item.targets;
+            double width = std::min(300.0, metrics.horizontalAdvance(shown));
+            for (const SwitcherSendTarget& target : item.targets) width += pickerSpacing + pickerButtonWidth(target);
+            picker.size = {width, pickerButtonHeight};
+            entries.push_back(std::move(picker));
             continue;
         }
         entries.push_back({layout::footerChip(item, trigger == SwitcherTrigger::command)});
@@ -140,7 +181,7 @@ std::vector<FooterEntry> footerEntries(const SwitcherState& state, bool contents
         entries.push_back(note);
     }
     for (FooterEntry& entry : entries)
-        if (!entry.note) entry.size = {chipWidth(entry.chip, footerTextSize), 20};
+        if (!entry.note && !entry.sentence) entry.size = {chipWidth(entry.chip, footerTextSize), 20};
     return entries;
 }
 
@@ -151,21 +192,36 @@ double footerHeight(const SwitcherState& state, bool contentsNote, SwitcherTrigg
     return 14 + 1 + 12 + layout::flowHeight(layout::arrange(sizes, width - 8));
 }
 
+// The width of the "Other display" badge's symbol.
+constexpr double otherDisplaySymbol = 11;
+
+// The mini map's frame: the displays' arrangement scaled into 60 × 42 pt; 0 × 0 without
+// displays.
+SwitcherSize miniMapSize(const SwitcherState& state) {
+    std::vector<zavorovu::Rect> desks;
+    for (const SwitcherDisplay& display : state.displays) desks.push_back(display.desk);
+    const auto bounds = SwitcherState::bounds(desks);
+    if (!bounds || !(bounds->w > 0) || !(bounds->h > 0)) return {};
+    const double scale = std::min(60 / bounds->w, 42 / bounds->h);
+    return {scale * bounds->w, scale * bounds->h};
+}
+
 // What the header needs side by side: the mini map, the title block or the search field,
 // at least 16 pt, and the hint chips.
 double headerWidth(const SwitcherState& state) {
-    double block = 360;
+    double block = 320;
     if (state.mode != SwitcherMode::search) {
         double title = QFontMetricsF(font(15, QFont::DemiBold)).horizontalAdvance(text(layout::title(state)));
         if (state.mode == SwitcherMode::strip && state.view != state.here)
-            title +=
-                8 + QFontMetricsF(font(11, QFont::DemiBold)).horizontalAdvance(text(zavorovu::L("Other display"))) + 16;
+            title += 8 +
+                     QFontMetricsF(font(11, QFont::DemiBold)).horizontalAdvance(text(zavorovu::L("Other display"))) +
+                     16 + otherDisplaySymbol + 5;
         const double subtitle = QFontMetricsF(font(12, QFont::Normal)).horizontalAdvance(text(layout::subtitle(state)));
         block = std::max(title, subtitle);
     }
     double chips = 0;
     for (const SwitcherHint& hint : state.hints()) chips += chipWidth(layout::chip(hint), 12) + 16;
-    return 4 + 60 + 14 + block + 16 + chips + 4;
+    return 4 + miniMapSize(state).width + 14 + block + 16 + chips + 4;
 }
 
 // A key's parts, one after another with a separator no text of ours holds.
@@ -250,6 +306,126 @@ void switcherDropShadow(QPainter& p, const QRectF& panel, bool dark) {
 
 namespace {
 
+// The soft shadow of a rounded box of `rest` points, blurred once for that size and kept.
+// A shadow's radius is how far its blur reaches: twice its standard deviation.
+const QImage& boxShadow(QSizeF rest, double corner, double radius, double ratio, int& margin) {
+    static std::map<std::tuple<int, int, long, long>, QImage> kept;
+    const QSize pixels = (rest * ratio).toSize();
+    const double sigma = radius / 2 * ratio;
+    margin = switcherShadowMargin(sigma);
+    const auto key =
+        std::make_tuple(pixels.width(), pixels.height(), std::lround(corner * ratio * 16), std::lround(sigma * 16));
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    // A few sizes at a time are in use: the strip's cards, the map's cards and tiles.
+    if (kept.size() >= 48) kept.clear();
+    QImage made = switcherBlurredShape(pixels, corner * ratio, sigma);
+    made.setDevicePixelRatio(ratio);
+    return kept.emplace(key, std::move(made)).first->second;
+}
+
+// Draws the shadow of `box` (the rest size `rest`, grown or shrunk to `box`) `dy` points
+// lower, black at `alpha`.
+void drawBoxShadow(QPainter& p, const QRectF& box, QSizeF rest, double corner, double radius, double dy, double alpha) {
+    if (alpha <= 0 || box.isEmpty() || rest.isEmpty()) return;
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    int margin = 0;
+    const QImage& mask = boxShadow(rest, corner, radius, ratio, margin);
+    if (mask.isNull()) return;
+    const double mx = margin / ratio * box.width() / rest.width();
+    const double my = margin / ratio * box.height() / rest.height();
+    p.save();
+    p.setOpacity(p.opacity() * alpha);
+    if (box.size() == rest) {
+        // Unscaled, on a whole device pixel: a plain blend, far quicker than a scaled one.
+        const QPointF at = p.worldTransform().map(QPointF(box.left() - mx, box.top() + dy - my));
+        const QPointF snapped(std::round(at.x() * ratio) / ratio, std::round(at.y() * ratio) / ratio);
+        p.drawImage(p.worldTransform().inverted().map(snapped), mask);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(box.left() - mx, box.top() + dy - my, box.width() + 2 * mx, box.height() + 2 * my), mask);
+    }
+    p.restore();
+}
+
+// The shadow of `picture` drawn at `at`, blurred by `radius` and `dy` points lower, black at
+// `alpha`; kept for each picture and size.
+void drawSilhouetteShadow(QPainter& p, const QImage& picture, const QRectF& at, double radius, double dy,
+                          double alpha) {
+    if (alpha <= 0 || at.isEmpty() || picture.isNull()) return;
+    static std::map<std::tuple<qint64, int, int, long>, QImage> kept;
+    const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+    const QSize pixels = (at.size() * ratio).toSize();
+    const double sigma = radius / 2 * ratio;
+    const auto key = std::make_tuple(picture.cacheKey(), pixels.width(), pixels.height(), std::lround(sigma * 16));
+    auto found = kept.find(key);
+    if (found == kept.end()) {
+        if (kept.size() >= 64) kept.clear();
+        QImage made = switcherBlurredSilhouette(picture, pixels, sigma);
+        made.setDevicePixelRatio(ratio);
+        found = kept.emplace(key, std::move(made)).first;
+    }
+    const double margin = switcherShadowMargin(sigma) / ratio;
+    p.save();
+    p.setOpacity(p.opacity() * alpha);
+    p.drawImage(QRectF(at.left() - margin, at.top() + dy - margin, at.width() + 2 * margin, at.height() + 2 * margin),
+                found->second);
+    p.restore();
+}
+
+// The symbol of a window's special state, about a 10.5 pt glyph, drawn in `box`.
+void stateSymbol(QPainter& p, const QRectF& box, SwitcherWindowState state, const QColor& colour) {
+    p.save();
+    p.setPen(QPen(colour, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QRectF r = box.adjusted(1, 1, -1, -1);
+    const QPointF c = r.center();
+    switch (state) {
+        case SwitcherWindowState::minimized:
+            // A square with a minus.
+            p.drawRoundedRect(r, 2, 2);
+            p.drawLine(QPointF(r.left() + 2.5, c.y()), QPointF(r.right() - 2.5, c.y()));
+            break;
+        case SwitcherWindowState::hidden: {
+            // An eye, struck through.
+            QPainterPath eye;
+            eye.moveTo(r.left(), c.y());
+            eye.quadTo(c.x(), r.top() - 1.5, r.right(), c.y());
+            eye.quadTo(c.x(), r.bottom() + 1.5, r.left(), c.y());
+            p.drawPath(eye);
+            p.drawEllipse(c, 1.5, 1.5);
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        }
+        case SwitcherWindowState::fullScreen:
+            // Two arrows out to opposite corners.
+            p.drawLine(c - QPointF(1, 1), r.topLeft());
+            p.drawLine(r.topLeft(), r.topLeft() + QPointF(3.5, 0));
+            p.drawLine(r.topLeft(), r.topLeft() + QPointF(0, 3.5));
+            p.drawLine(c + QPointF(1, 1), r.bottomRight());
+            p.drawLine(r.bottomRight(), r.bottomRight() - QPointF(3.5, 0));
+            p.drawLine(r.bottomRight(), r.bottomRight() - QPointF(0, 3.5));
+            break;
+    }
+    p.restore();
+}
+
+// A display: a screen on its stand, about a 10 pt glyph, drawn in `box`.
+void displaySymbol(QPainter& p, const QRectF& box, const QColor& colour) {
+    p.save();
+    p.setPen(QPen(colour, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const QRectF screen(box.left() + 0.5, box.top() + 1, box.width() - 1, box.height() * 0.62);
+    p.drawRoundedRect(screen, 1.5, 1.5);
+    p.drawLine(QPointF(box.center().x(), screen.bottom()), QPointF(box.center().x(), box.bottom() - 1));
+    p.drawLine(QPointF(box.center().x() - 2.5, box.bottom() - 0.6),
+               QPointF(box.center().x() + 2.5, box.bottom() - 0.6));
+    p.restore();
+}
+
+// How far past its box a card's shadow blurs: three deviations of the widest, with a point
+// to spare.
+constexpr double cardShadowReach = 14 / 2.0 * 3 + 2;
+
 class Painting {
 public:
     Painting(QPainter& painter, const SwitcherViewModel& model, const SwitcherState& state, SwitcherArtwork* artwork,
@@ -333,18 +509,35 @@ public:
     void drawGlass(const QRectF& panel, bool compositing) {
         QPainterPath shape;
         shape.addRoundedRect(panel, compositing ? 28 : 0, compositing ? 28 : 0);
-        if (compositing) switcherDropShadow(p, panel, model.dark);
+        const double radius = compositing ? 28 : 0;
+        // The shape drawn `by` inside its edge, for a line stroked within it.
+        const auto inside = [&](double by) {
+            QPainterPath path;
+            path.addRoundedRect(panel.adjusted(by, by, -by, -by), std::max(radius - by, 0.0),
+                                std::max(radius - by, 0.0));
+            return path;
+        };
+        if (compositing) {
+            switcherDropShadow(p, panel, model.dark);
+            // The outer hairline along the edge, under the glass.
+            p.setPen(QPen(black(0.4), 0.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(shape);
+        }
         QColor tint = palette.panelTint();
         if (!compositing) tint.setAlphaF(1);
         p.fillPath(shape, tint);
-        p.setPen(QPen(palette.innerBorder(), 1));
+        // Half a point where a point has two pixels or more, else a whole one.
+        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+        const double border = ratio >= 2 ? 0.5 : 1;
+        p.setPen(QPen(palette.innerBorder(), border));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(shape);
+        p.drawPath(inside(border / 2));
         QLinearGradient rim(panel.topLeft(), panel.bottomLeft());
         rim.setColorAt(0, palette.topHighlight());
         rim.setColorAt(0.05, Qt::transparent);
         p.setPen(QPen(QBrush(rim), 1));
-        p.drawPath(shape);
+        p.drawPath(inside(0.5));
     }
 
     void miniMap(const QRectF& area) {
@@ -353,7 +546,8 @@ public:
         const auto bounds = SwitcherState::bounds(desks);
         if (!bounds || !(bounds->w > 0) || !(bounds->h > 0)) return;
         const double scale = std::min(60 / bounds->w, 42 / bounds->h);
-        const double top = area.center().y() - scale * bounds->h / 2;
+        // The tiles from the frame's top-left corner.
+        const double top = area.top();
         for (const SwitcherDisplay& display : state.displays) {
             const bool isHere = display.id == state.here;
             // How much of the accented look shows: it eases between displays.
@@ -394,10 +588,18 @@ public:
     }
 
     void header(const QRectF& area, SwitcherPanelHits& hits) {
-        miniMap(QRectF(area.left(), area.top(), 60, area.height()));
-        double x = area.left() + 60 + 14;
+        // The map's frame is as large as its tiles, centred on the header's row like the
+        // rest of it; the title follows it 14 pt later.
+        const SwitcherSize map = miniMapSize(state);
+        miniMap(QRectF(area.left(), area.center().y() - map.height / 2, map.width, map.height));
+        double x = area.left() + map.width + 14;
+        const std::vector<SwitcherHint> hints = state.hints();
+        double chips = 0;
+        for (const SwitcherHint& hint : hints) chips += chipWidth(layout::chip(hint), 12) + 16;
         if (state.mode == SwitcherMode::search) {
-            const QRectF field(x, area.center().y() - 17, 360, 34);
+            // As wide as the header leaves it beside 16 pt and the chips, 320 to 520 pt.
+            const double wide = std::clamp(area.right() - chips - x, 320.0, 520.0);
+            const QRectF field(x, area.center().y() - 17, wide, 34);
             hits.search = field;
             p.setPen(QPen(withAlpha(SwitcherPalette::accent(), 0.35), 3));
             p.setBrush(Qt::NoBrush);
@@ -405,10 +607,16 @@ public:
             p.setPen(QPen(palette.controlBorder(), 0.5));
             p.setBrush(palette.controlFill());
             p.drawRoundedRect(field, 10, 10);
+            // The magnifying glass, then the text 9 pt later.
+            const QPointF lens(field.left() + 12 + 5, field.center().y() - 1.5);
+            p.setPen(QPen(palette.secondaryText(), 1.6, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(lens, 4.5, 4.5);
+            p.drawLine(lens + QPointF(3.3, 3.3), lens + QPointF(6.5, 6.5));
             p.setFont(font(14, QFont::Medium));
             const bool empty = state.query.empty();
             p.setPen(empty ? palette.secondaryText() : palette.primaryText());
-            p.drawText(field.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            p.drawText(field.adjusted(12 + 12 + 9, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft,
                        empty ? text(zavorovu::L("Search windows on every display")) : text(state.query));
             x = field.right();
         } else {
@@ -420,13 +628,17 @@ public:
             if (state.mode == SwitcherMode::strip && state.view != state.here) {
                 p.setFont(font(11, QFont::DemiBold));
                 const QString badge = text(zavorovu::L("Other display"));
-                const double width = QFontMetricsF(p.font()).horizontalAdvance(badge) + 16;
-                const QRectF capsule(x + nameWidth + 8, area.top() + 1, width, 20);
+                // The display symbol, 5 pt, the words; 8 pt on either side.
+                const double words = QFontMetricsF(p.font()).horizontalAdvance(badge);
+                const QRectF capsule(x + nameWidth + 8, area.top() + 1, 8 + otherDisplaySymbol + 5 + words + 8, 20);
                 p.setPen(Qt::NoPen);
                 p.setBrush(withAlpha(SwitcherPalette::accent(), 0.16));
                 p.drawRoundedRect(capsule, 10, 10);
+                displaySymbol(p, QRectF(capsule.left() + 8, capsule.center().y() - 4.5, otherDisplaySymbol, 9),
+                              palette.accentInk());
                 p.setPen(palette.accentInk());
-                p.drawText(capsule, Qt::AlignCenter, badge);
+                p.drawText(QRectF(capsule.left() + 8 + otherDisplaySymbol + 5, capsule.top(), words + 1, 20),
+                           Qt::AlignVCenter | Qt::AlignLeft, badge);
             }
             p.setFont(font(12, QFont::Normal));
             p.setPen(palette.secondaryText());
@@ -434,10 +646,7 @@ public:
                        text(layout::subtitle(state)));
         }
         // The hint chips, at the header's end.
-        const std::vector<SwitcherHint> hints = state.hints();
-        double width = 0;
-        for (const SwitcherHint& hint : hints) width += chipWidth(layout::chip(hint), 12) + 16;
-        double at = area.right() - width + 16;
+        double at = area.right() - chips + 16;
         p.setOpacity(state.sendPick ? 0.9 : 1);
         for (const SwitcherHint& hint : hints) {
             const layout::Chip chip = layout::chip(hint);
@@ -450,16 +659,19 @@ public:
 
     // `chosen`: how far the selected look shows (the ring, the hairline, the shadow), 0 to
     // 1 and past it while a spring swings; `captured`: the opacity of a capture fading in.
+    // `rest`: the box's size when not grown by the selection.
     void picture(const QRectF& box, const SwitcherWindow& window, bool selected, double chosen, double radius,
-                 double ring, double captured = 1) {
+                 double ring, double captured = 1, std::optional<QSizeF> restBox = std::nullopt) {
         const bool capture = model.thumbnails.contains(window.id);
         QPainterPath clip;
         clip.addRoundedRect(box, radius, radius);
-        // The shadow under the picture.
-        QPainterPath shadow;
-        const double offset = 8 + 4 * chosen;
-        shadow.addRoundedRect(box.adjusted(2, offset, -2, offset), radius, radius);
-        p.fillPath(shadow, black((model.dark ? 0.45 : 0.22) / 3));
+        // The shadow under the picture: radius 10 and 8 pt lower at rest, 14 and 12 pt when
+        // selected; the two cross-fade while the selection springs.
+        const double raised = std::clamp(chosen, 0.0, 1.0);
+        const double strength = model.dark ? 0.45 : 0.22;
+        const QSizeF restSize = restBox.value_or(box.size());
+        drawBoxShadow(p, box, restSize, radius, 10, 8, strength * (1 - raised));
+        drawBoxShadow(p, box, restSize, radius, 14, 12, strength * raised);
         p.save();
         p.setClipPath(clip);
         p.fillRect(box, model.dark ? rgb(28, 31, 40) : (capture ? rgb(222, 225, 232) : rgb(236, 238, 243)));
@@ -484,10 +696,7 @@ public:
             const QSize pixels = (transform.mapRect(target).size() * ratio).toSize();
             if (transform.type() <= QTransform::TxTranslate && !pixels.isEmpty() &&
                 (pixels.width() < image.width() || pixels.height() < image.height())) {
-                QImage scaled = (window.dimmed() ? dimmed(image) : image)
-                                    .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                scaled.setDevicePixelRatio(ratio);
-                p.drawImage(target.topLeft(), scaled);
+                p.drawImage(target.topLeft(), shownCapture(image, pixels, window.dimmed(), ratio));
             } else {
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
                 p.drawImage(target, window.dimmed() ? dimmed(image) : image);
@@ -520,15 +729,16 @@ public:
             glow.setColorAt(1, withAlpha(tint, 0));
             p.fillRect(box, glow);
         }
-        QImage icon = artwork->icon(window.pid);
-        if (window.dimmed()) icon = dimmed(icon);
+        // The icon in the middle, toned down for a dimmed window (less so when selected),
+        // over its soft shadow.
+        const QImage& original = artwork->icon(window.pid);
+        const QImage icon = !window.dimmed() ? original
+                            : selected       ? toned(original, 0.7, 0.88)
+                                             : toned(original, 0.45, 0.7);
+        const QRectF place(box.center().x() - iconSize / 2, box.center().y() - iconSize / 2, iconSize, iconSize);
+        drawSilhouetteShadow(p, original, place, 7, 6, 0.3);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const double opacity = p.opacity();
-        if (window.dimmed() && !selected) p.setOpacity(opacity * 0.8);
-        p.drawImage(
-            QRectF(box.center().x() - iconSize / 2, box.top() + box.height() * 0.42 - iconSize / 2, iconSize, iconSize),
-            icon);
-        p.setOpacity(opacity);
+        p.drawImage(place, icon);
     }
 
     // The search's first match in a line, behind its text.
@@ -546,9 +756,12 @@ public:
 
     void meta(const QRectF& area, const SwitcherWindow& window, std::optional<int> displayNumber) {
         if (artwork) {
-            QImage icon = artwork->icon(window.pid);
-            if (window.dimmed()) icon = dimmed(icon);
-            p.drawImage(QRectF(area.left() + 2, area.top() + 1, 26, 26), icon);
+            // The application's icon over its small shadow; only its colour dims.
+            const QImage& original = artwork->icon(window.pid);
+            const QRectF place(area.left() + 2, area.top() + 1, 26, 26);
+            drawSilhouetteShadow(p, original, place, 1.5, 2, 0.3);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(place, window.dimmed() ? toned(original, 0.45, 1) : original);
         }
         const double x = area.left() + 2 + 26 + 9;
         const double width = area.right() - 2 - x;
@@ -621,8 +834,10 @@ public:
             p.scale(scale, scale);
             p.translate(-frame.center());
         }
-        // The grown selection, the ring and the shadows reach past the frame.
-        layers.draw(p, key.key, frame.adjusted(-14, -14, 14, 26), opacity * (1 - share), [&](QPainter& layer) {
+        // The grown selection, the ring and the shadow's blur reach past the frame.
+        const double sides = 0.02 * strip.geometry.cardWidth + cardShadowReach;
+        const double above = 0.02 * strip.geometry.thumbHeight + cardShadowReach - 8;
+        layers.draw(p, key.key, frame.adjusted(-sides, -above, sides, 26), opacity * (1 - share), [&](QPainter& layer) {
             on(layer).drawCard(frame, window, selected, chosen, captured, number, strip);
         });
         p.restore();
@@ -639,7 +854,8 @@ public:
             box = QRectF(centre.x() - box.width() * grown / 2, centre.y() - box.height() * grown / 2,
                          box.width() * grown, box.height() * grown);
         }
-        picture(box, window, selected, chosen, 12, 3.5, captured);
+        picture(box, window, selected, chosen, 12, 3.5, captured,
+                QSizeF(strip.geometry.cardWidth, strip.geometry.thumbHeight));
         if (!selected && !model.dark) p.setOpacity(p.opacity() * 0.66);
         meta(QRectF(frame.left(), frame.top() + strip.geometry.thumbHeight + layout::cardTextGap, frame.width(),
                     layout::cardTextHeight),
@@ -667,19 +883,68 @@ public:
         }
         const layout::Strip strip = layout::strip(state);
         const double left = area.center().x() - strip.contentWidth / 2;
-        p.save();
-        p.setClipRect(area.adjusted(-8, -8, 8, 8));
         const double shift = strip.rowHeight * firstRow;
         const int count = static_cast<int>(items.size());
-        for (int index = 0; index < count; ++index) {
-            const SwitcherItem& item = items[static_cast<std::size_t>(index)];
-            if (!item.window) continue;
-            const zavorovu::Rect local = layout::card(strip, index, count);
-            const QRectF frame(left + local.x, area.top() + local.y - shift, local.w, local.h);
-            if (frame.bottom() < area.top() || frame.top() > area.bottom()) continue;
-            card(frame, *item.window, index, strip);
-            hits.cards[index] = frame;
+        const auto cards = [&](Painting& on) {
+            for (int index = 0; index < count; ++index) {
+                const SwitcherItem& item = items[static_cast<std::size_t>(index)];
+                if (!item.window) continue;
+                const zavorovu::Rect local = layout::card(strip, index, count);
+                const QRectF frame(left + local.x, area.top() + local.y - shift, local.w, local.h);
+                if (frame.bottom() < area.top() || frame.top() > area.bottom()) continue;
+                on.card(frame, *item.window, index, strip);
+                hits.cards[index] = frame;
+            }
+        };
+        p.save();
+        if (!strip.scrolls) {
+            // All rows show: the cards' shadows fall on the glass around them.
+            p.setClipRect(area.adjusted(-cardShadowReach, -cardShadowReach, cardShadowReach, cardShadowReach));
+            cards(*this);
+            p.restore();
+            return;
         }
+        // A scrolling strip cuts its rows off at its edges, and they fade out over the top
+        // 4 % and the bottom 8 % of its height.
+        const QRectF view = area.adjusted(-8, 0, 8, 0);
+        const double top = area.height() * 0.04;
+        const double bottom = area.height() * 0.08;
+        p.setClipRect(QRectF(view.left(), view.top() + top, view.width(), view.height() - top - bottom));
+        cards(*this);
+        p.restore();
+        fadedBand(QRectF(view.left(), view.top(), view.width(), top), true, cards);
+        fadedBand(QRectF(view.left(), view.bottom() - bottom, view.width(), bottom), false, cards);
+    }
+
+    // What `draw` draws within `band`, fading to clear towards its top edge (`clearAtTop`)
+    // or its bottom one.
+    void fadedBand(const QRectF& band, bool clearAtTop, const std::function<void(Painting&)>& draw) {
+        const QTransform transform = p.worldTransform();
+        const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1;
+        const QRectF placed = transform.mapRect(band);
+        const QPointF origin(std::floor(placed.x() * ratio) / ratio, std::floor(placed.y() * ratio) / ratio);
+        const QSize pixels(static_cast<int>(std::ceil((placed.right() - origin.x()) * ratio)),
+                           static_cast<int>(std::ceil((placed.bottom() - origin.y()) * ratio)));
+        if (pixels.isEmpty()) return;
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        {
+            QPainter layer(&image);
+            layer.setRenderHints(p.renderHints());
+            layer.setWorldTransform(transform * QTransform::fromTranslate(-origin.x(), -origin.y()));
+            layer.setClipRect(band);
+            Painting banded = on(layer);
+            draw(banded);
+            QLinearGradient fade(0, band.top(), 0, band.bottom());
+            fade.setColorAt(0, clearAtTop ? QColor(Qt::transparent) : QColor(Qt::black));
+            fade.setColorAt(1, clearAtTop ? QColor(Qt::black) : QColor(Qt::transparent));
+            layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            layer.fillRect(band, fade);
+        }
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.drawImage(origin, image);
         p.restore();
     }
 
@@ -696,6 +961,8 @@ public:
             hits.tiles[display->id] = frame;
             QPainterPath clip;
             clip.addRoundedRect(frame, 12, 12);
+            // The tile's shadow, radius 14 and 12 pt lower, under the tile's own fade.
+            drawBoxShadow(p, frame, frame.size(), 12, 14, 12, (0.8 + 0.2 * active) * (model.dark ? 0.5 : 0.25));
             p.save();
             p.setOpacity(p.opacity() * (0.8 + 0.2 * active));
             p.setClipPath(clip);
@@ -764,13 +1031,18 @@ public:
             const QRectF box(frame.left(), frame.top(), frame.width(), frame.width() * 400 / 640);
             hits.cards[card.index] = frame;
             if (!item.window) {
-                p.setPen(QPen(model.dark ? white(0.22) : black(0.14), 1));
+                p.setPen(Qt::NoPen);
                 p.setBrush(model.dark ? white(0.13) : black(0.06));
                 p.drawRoundedRect(box, 8, 8);
+                p.setPen(QPen(model.dark ? white(0.22) : black(0.14), 1));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
                 if (isSelected) {
+                    // The accent ring outside the cell, and over it the hairline at its edge.
                     p.setPen(QPen(SwitcherPalette::accent(), 3));
-                    p.setBrush(Qt::NoBrush);
                     p.drawRoundedRect(box.adjusted(-1.5, -1.5, 1.5, 1.5), 9.5, 9.5);
+                    p.setPen(QPen(model.dark ? white(0.92) : white(1), 1));
+                    p.drawRoundedRect(box.adjusted(-0.5, -0.5, 0.5, 0.5), 8.5, 8.5);
                 }
                 const SwitcherDisplay* display = state.display(item.display);
                 p.setFont(font(12, QFont::DemiBold));
@@ -788,14 +1060,57 @@ public:
             const auto fading = model.captureFades.find(item.window->id);
             picture(box, *item.window, isSelected, isSelected ? 1 : 0, 8, 3,
                     fading == model.captureFades.end() ? 1 : fading->second);
-            if (artwork) p.drawImage(QRectF(frame.left(), box.bottom() + 7, 16, 16), artwork->icon(item.window->pid));
+            // The icon and title under the picture, a little faded on light glass unless selected.
+            if (!isSelected && !model.dark) p.setOpacity(p.opacity() * 0.86);
+            if (artwork) {
+                const QImage& icon = artwork->icon(item.window->pid);
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.drawImage(QRectF(frame.left(), box.bottom() + 7, 16, 16),
+                            item.window->dimmed() ? toned(icon, 0.45, 1) : icon);
+            }
+            // A window in a special state ends its row with that state's symbol.
+            const double symbol = item.window->state ? 11 + 6 : 0;
+            if (item.window->state)
+                stateSymbol(p, QRectF(frame.right() - 11, box.bottom() + 9.5, 11, 11), *item.window->state,
+                            palette.secondaryText());
             p.setFont(font(11, QFont::Medium));
             p.setPen(palette.primaryText());
             const QFontMetricsF metrics(p.font());
-            p.drawText(QRectF(frame.left() + 22, box.bottom() + 5, frame.width() - 22, 20),
+            p.drawText(QRectF(frame.left() + 22, box.bottom() + 5, frame.width() - 22 - symbol, 20),
                        Qt::AlignVCenter | Qt::AlignLeft,
-                       layout::elideMiddle(text(item.window->title), metrics, frame.width() - 22));
+                       layout::elideMiddle(text(item.window->title), metrics, frame.width() - 22 - symbol));
             p.restore();
+        }
+    }
+
+    // "Send “…” to" and a button for each display it can go to, 8 pt apart.
+    void sendPicker(const QRectF& place, const FooterEntry& entry, SwitcherPanelHits& hits) {
+        p.setFont(font(footerTextSize, QFont::Medium));
+        const QString sentence = text(*entry.sentence);
+        const double width = std::min(300.0, QFontMetricsF(p.font()).horizontalAdvance(sentence));
+        const QRectF said(place.left(), place.center().y() - 10, width, 20);
+        p.setPen(palette.secondaryText());
+        p.drawText(said.adjusted(0, 0, 1, 0), Qt::AlignVCenter | Qt::AlignLeft, sentence);
+        hits.footerKeys.emplace_back(*entry.sentence, said);
+        double x = said.right();
+        for (const SwitcherSendTarget& target : entry.targets) {
+            x += pickerSpacing;
+            const QRectF button(x, place.center().y() - pickerButtonHeight / 2, pickerButtonWidth(target),
+                                pickerButtonHeight);
+            p.setPen(Qt::NoPen);
+            p.setBrush(withAlpha(SwitcherPalette::accent(), 0.14));
+            p.drawRoundedRect(button, 8, 8);
+            p.setPen(QPen(withAlpha(SwitcherPalette::accent(), 0.5), 0.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(button.adjusted(0.25, 0.25, -0.25, -0.25), 7.75, 7.75);
+            const double cap = keyCap(button.left() + 5, button.center().y(), std::to_string(target.number));
+            p.setFont(font(12, QFont::DemiBold));
+            p.setPen(palette.accentInk());
+            p.drawText(QRectF(button.left() + 5 + cap + 6, button.top(),
+                              button.right() - 10 - (button.left() + 5 + cap + 6) + 1, button.height()),
+                       Qt::AlignVCenter | Qt::AlignLeft, text(target.name));
+            hits.targets[target.id] = button;
+            x = button.right();
         }
     }
 
@@ -824,13 +1139,12 @@ public:
                         QRectF(place.left() + 14 + metrics.horizontalAdvance(first), place.top(), place.width(), 18),
                         Qt::AlignVCenter | Qt::AlignLeft, text(noteAction()));
                     hits.contentsNote = place;
+                } else if (entry.sentence) {
+                    sendPicker(place, entry, hits);
                 } else {
                     drawChip(x, place.center().y(), entry.chip, footerTextSize,
                              entry.chip.accent ? palette.accentInk() : palette.secondaryText());
-                    if (entry.target)
-                        hits.targets[*entry.target] = place.adjusted(-4, -2, 4, 2);
-                    else
-                        hits.footerKeys.emplace_back(switcherChipLabel(entry.chip), place);
+                    hits.footerKeys.emplace_back(switcherChipLabel(entry.chip), place);
                 }
                 x += entry.size.width + layout::flowSpacing;
             }
@@ -892,6 +1206,14 @@ void SwitcherLayers::draw(QPainter& painter, const std::string& key, const QRect
     full << (placed.x() - x) << (placed.y() - y) << placed.width() << placed.height() << scale
          << std::to_string(static_cast<int>(painter.renderHints()));
     auto found = layers_.find(full.key);
+    if (found == layers_.end() && inPlace_ && !building_ && opacity >= 1) {
+        // Drawn over what lies under it, as the kept picture would be.
+        deferred_ = true;
+        painter.save();
+        paint(painter);
+        painter.restore();
+        return;
+    }
     if (found == layers_.end()) {
         ++misses_;
         QImage image(static_cast<int>(std::ceil((placed.right() - x) * scale)),
@@ -906,11 +1228,25 @@ void SwitcherLayers::draw(QPainter& painter, const std::string& key, const QRect
         found = layers_.emplace(std::move(full.key), Layer{std::move(image)}).first;
     }
     found->second.used = true;
+    if (building_) return;
     painter.save();
     painter.setWorldTransform(QTransform());
     painter.setOpacity(painter.opacity() * opacity);
     painter.drawImage(QPointF(x, y), found->second.image);
     painter.restore();
+}
+
+void SwitcherLayers::build(const std::function<void(QPainter&)>& paint, double devicePixelRatio) {
+    // Whatever is drawn beside the kept pictures lands on a single pixel.
+    QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+    nowhere.setDevicePixelRatio(devicePixelRatio);
+    building_ = true;
+    {
+        QPainter painter(&nowhere);
+        paint(painter);
+    }
+    building_ = false;
+    deferred_ = false;
 }
 
 void SwitcherLayers::sweep() {
@@ -1055,6 +1391,7 @@ public:
     SwitcherPanelHits hits;
     SwitcherViewActions actions;
     SwitcherLayers layers;
+    bool buildQueued = false;
     // The selected item last told to a screen reader, and where its events go (none: Qt).
     std::optional<std::string> announced;
     std::function<void(QAccessibleEvent*)> accessibilityUpdates;
@@ -1081,8 +1418,27 @@ protected:
             painter.fillRect(rect(), Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
+        // What is not kept yet is drawn in place, and kept once the paint is on screen.
+        layers.setInPlace(true);
         hits = SwitcherPainter{model, artwork, compositing, firstRow, &layers}.paint(painter, QRectF(rect()));
         painter.end();
+        if (layers.deferred() && !buildQueued) {
+            buildQueued = true;
+            // On the event loop's next turn, once this paint is on screen.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    buildQueued = false;
+                    if (!isVisible() || !layers.deferred()) return;
+                    layers.build(
+                        [&](QPainter& painter) {
+                            SwitcherPainter{model, artwork, compositing, firstRow, &layers}.paint(painter,
+                                                                                                  QRectF(rect()));
+                        },
+                        devicePixelRatioF());
+                },
+                Qt::QueuedConnection);
+        }
         // Once the selected card is drawn where a screen reader will look for it.
         std::optional<std::string> selected;
         if (model.state)

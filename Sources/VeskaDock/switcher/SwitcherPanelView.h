@@ -87,6 +87,13 @@ public:
     // How many pictures were drawn anew, for looking at the cache's use.
     std::size_t misses() const { return misses_; }
 
+    // Opaque parts not kept yet are drawn in place, the quickest way for a first paint;
+    // `deferred` tells that some were, so that `build` can keep them before the next paint.
+    void setInPlace(bool inPlace) { inPlace_ = inPlace; }
+    bool deferred() const { return deferred_; }
+    // Keeps the pictures `paint` draws through this cache without drawing anything itself.
+    void build(const std::function<void(QPainter&)>& paint, double devicePixelRatio);
+
 private:
     struct Layer {
         QImage image;
@@ -94,6 +101,9 @@ private:
     };
     std::unordered_map<std::string, Layer> layers_;
     std::size_t misses_ = 0;
+    bool inPlace_ = false;
+    bool deferred_ = false;
+    bool building_ = false;
 };
 
 // Draws the switcher: the scrim, the glass panel with its header, the strip of cards or

@@ -1,5 +1,7 @@
 #include "VeskaDock/switcher/SwitcherLayout.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -436,6 +438,127 @@ TEST_F(SwitcherRenderTest, KeptLayersPaintWhatAFreshPaintDoesAndASelectionMoveRe
     EXPECT_EQ(layers.size(), 7u);
 }
 
+// The window's first paint draws what is not kept yet in place; once built, the kept
+// pictures serve the next paint, which looks the same and draws nothing anew.
+TEST_F(SwitcherRenderTest, AFirstPaintInPlaceLooksAsKeptLayersDoAndBuildingKeepsThemForTheNext) {
+    const Rect desk{0, 0, 1440, 900};
+    for (const bool dark : {true, false}) {
+        SwitcherViewModel shown = model(switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, 6, desk))}, "a",
+                                                      SwitcherFeatures::all(), {1440, 900}),
+                                        dark);
+        shown.thumbnails[2] = QImage(640, 400, QImage::Format_ARGB32);
+        shown.thumbnails[2].fill(QColor(220, 60, 40));
+        const auto paint = [&](SwitcherLayers* layers) {
+            QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            SwitcherPainter{shown, &artwork, true, 0, layers}.paint(painter, QRectF(0, 0, 1440, 900));
+            return image;
+        };
+        const QImage kept = paint(nullptr);
+        SwitcherLayers layers;
+        layers.setInPlace(true);
+        const QImage first = paint(&layers);
+        ASSERT_TRUE(layers.deferred()) << "the glass is opaque enough to draw in place";
+        const auto largest = [&](const QImage& a, const QImage& b) {
+            int most = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y);
+                    const QRgb q = b.pixel(x, y);
+                    most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                     std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+                }
+            return most;
+        };
+        // Each blend rounds to 8 bits, and in place the blends come in another order: a few
+        // levels apart at most, never a part missing or misplaced.
+        EXPECT_LE(largest(first, kept), 4) << dark;
+        const std::size_t before = layers.misses();
+        layers.build(
+            [&](QPainter& painter) {
+                SwitcherPainter{shown, &artwork, true, 0, &layers}.paint(painter, QRectF(0, 0, 1440, 900));
+            },
+            1);
+        EXPECT_FALSE(layers.deferred());
+        EXPECT_GT(layers.misses(), before) << "building drew what was drawn in place";
+        const std::size_t built = layers.misses();
+        EXPECT_EQ(paint(&layers), kept) << dark;
+        EXPECT_EQ(layers.misses(), built) << "nothing drawn anew after building";
+        EXPECT_FALSE(layers.deferred());
+    }
+}
+
+// A strip of more rows than show fades its cut-off rows out at its top and bottom edges;
+// one whose rows all show draws them whole.
+TEST_F(SwitcherRenderTest, AScrollingStripFadesAtItsEdgesAndAShortOneDoesNot) {
+    const Rect desk{0, 0, 1440, 900};
+    for (const int count : {4, 24}) {
+        const SwitcherState state = switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, count, desk))}, "a",
+                                                  SwitcherFeatures::all(), {1440, 900});
+        SwitcherViewModel shown = model(state, true);
+        QImage red(640, 400, QImage::Format_ARGB32);
+        red.fill(QColor(220, 60, 40));
+        for (const SwitcherItem& item : state.items()) shown.thumbnails[item.window->id] = red;
+        QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const SwitcherPanelHits hits =
+            SwitcherPainter{shown, &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+        painter.end();
+        image.save(QString(WHARFLINE_RENDER_DIR "/switcher-strip-%1-cards.png").arg(count));
+        const SwitcherLayout::Strip strip = SwitcherLayout::strip(state);
+        ASSERT_EQ(strip.scrolls, count == 24);
+        // An unselected card of the first row: its picture 3 pt below its top, and in its middle.
+        const QRectF& frame = hits.cards.at(2);
+        const double thumb = strip.geometry.thumbHeight;
+        const int middle = image.pixelColor(QPointF(frame.center().x(), frame.top() + thumb / 2).toPoint()).red();
+        const int edge = image.pixelColor(QPointF(frame.center().x(), frame.top() + 3).toPoint()).red();
+        if (strip.scrolls) {
+            EXPECT_GT(middle - edge, 40) << "faded towards the strip's top edge";
+        } else {
+            EXPECT_NEAR(edge, middle, 2) << "drawn whole";
+        }
+    }
+}
+
+// The search field takes what the header leaves it beside the chips, from 320 to 520 pt.
+TEST_F(SwitcherRenderTest, TheSearchFieldIsAsWideAsTheHeaderLeavesItWithin320To520) {
+    struct Case {
+        const char* name;
+        double screenWidth;
+        int windows;
+        // None: between the two.
+        std::optional<double> width;
+    };
+    for (const Case& c : {Case{"a wide strip", 1440, 12, 520}, Case{"a short strip", 1440, 2, std::nullopt},
+                          Case{"a narrow screen", 480, 2, 320}}) {
+        const Rect desk{0, 0, c.screenWidth, 900};
+        SwitcherState state = switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, c.windows, desk))}, "a",
+                                            SwitcherFeatures::all(), {c.screenWidth, 900});
+        state.mode = SwitcherMode::search;
+        state.query = "win";
+        QImage image(static_cast<int>(c.screenWidth), 900, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const SwitcherPanelHits hits =
+            SwitcherPainter{model(state, true), &artwork, true, 0}.paint(painter, QRectF(0, 0, c.screenWidth, 900));
+        painter.end();
+        ASSERT_TRUE(hits.search) << c.name;
+        if (c.width) {
+            EXPECT_NEAR(hits.search->width(), *c.width, 0.01) << c.name;
+        } else {
+            EXPECT_GT(hits.search->width(), 320) << c.name;
+            EXPECT_LT(hits.search->width(), 520) << c.name;
+        }
+        EXPECT_NEAR(hits.search->height(), 34, 0.01) << c.name;
+        // The chips start at least 16 pt after the field unless it is at its narrowest.
+        if (!hits.hints.empty() && hits.search->width() > 320) {
+            EXPECT_GE(hits.hints.front().second.left() - hits.search->right(), 16 - 0.01) << c.name;
+        }
+    }
+}
+
 TEST_F(SwitcherRenderTest, TheSendPickerOffersEveryOtherDisplayAsAButton) {
     const Rect left{0, 0, 1440, 900};
     SwitcherState state =
@@ -490,7 +613,176 @@ TEST_F(SwitcherRenderTest, TheSendPickerSaysWhatGoesWhereAndCutsALongTitleInItsM
             EXPECT_TRUE(QString::fromStdString(said).isValidUtf16()) << "cut on whole characters";
         }
         EXPECT_LT(frame.right(), hits.targets.at("b").left()) << "before the buttons";
+        // One picker: the sentence and its buttons stand 8 pt apart, not the flow's 18.
+        const QRectF b = hits.targets.at("b");
+        const QRectF c3 = hits.targets.at("c");
+        EXPECT_NEAR(b.left() - frame.right(), 8, 0.01) << said;
+        EXPECT_NEAR(c3.left() - b.right(), 8, 0.01) << said;
+        EXPECT_NEAR(b.height(), 28, 0.01);
+        EXPECT_NEAR(b.center().y(), frame.center().y(), 0.01);
+        // Each button is a tinted plate: its trailing padding differs from the glass beside it.
+        const QPoint plate(static_cast<int>(b.right() - 4), static_cast<int>(b.center().y()));
+        const QPoint glass(static_cast<int>(b.right() + 4), static_cast<int>(b.center().y()));
+        EXPECT_NE(image.pixelColor(plate), image.pixelColor(glass));
     }
+}
+
+// How dark the light palette's glass is at a point: its distance from white, summed.
+int darkness(const QImage& image, QPointF at) {
+    const QColor seen = image.pixelColor(at.toPoint());
+    return 3 * 255 - seen.red() - seen.green() - seen.blue();
+}
+
+// The shadows of the cards and the map's tiles are soft: they fade over many points, reach
+// out beside the picture, and the selected card's falls further.
+TEST_F(SwitcherRenderTest, CardsAndTilesCastBlurredShadowsAndTheSelectedCardsFallsFurther) {
+    const Rect left{0, 0, 1440, 900};
+    const SwitcherState strip =
+        switcherState({switcherDisplay("a", 1, left, switcherWindows(1, 3, left)),
+                       switcherDisplay("b", 2, {1440, 0, 1440, 900}, switcherWindows(10, 1, {1440, 0, 1440, 900}))},
+                      "a", SwitcherFeatures::all(), {1440, 900});
+    const auto paint = [&](const SwitcherState& state, SwitcherPanelHits& hits) {
+        QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        hits = SwitcherPainter{model(state, false), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+        return image;
+    };
+    SwitcherPanelHits hits;
+    const QImage image = paint(strip, hits);
+    image.save(QString(WHARFLINE_RENDER_DIR "/switcher-shadows-light.png"));
+    const double thumb = SwitcherLayout::strip(strip).geometry.thumbHeight;
+    ASSERT_EQ(strip.selection, 1);
+    const int glass = darkness(image, {hits.panel.left() + 4, hits.cards.at(0).top() + thumb / 2});
+    // Below a picture, clear of the text beside its icon: darker near it, fading to the glass.
+    const auto below = [&](int index, double points) {
+        const QRectF& frame = hits.cards.at(index);
+        const double bottom = index == strip.selection ? frame.top() + thumb * 1.02 : frame.top() + thumb;
+        return darkness(image, {frame.right() - 12, bottom + points}) - glass;
+    };
+    std::set<int> levels;
+    for (int points = 1; points <= 16; ++points) levels.insert(below(0, points));
+    EXPECT_GE(levels.size(), 6u) << "a flat offset shape has one or two levels";
+    EXPECT_GT(below(0, 2), below(0, 10));
+    EXPECT_GT(below(0, 10), below(0, 20));
+    EXPECT_LE(below(0, 26), 1) << "a shadow of radius 10, 8 pt lower, is gone 26 pt below";
+    EXPECT_GT(below(1, 26), 1) << "radius 14, 12 pt lower, still shows";
+    // Beside the picture, out of its box.
+    const QRectF& first = hits.cards.at(0);
+    EXPECT_GT(darkness(image, {first.left() - 4, first.top() + thumb * 0.7}), glass + 2);
+
+    SwitcherState map = strip;
+    map.toggleMap();
+    const QImage tiles = paint(map, hits);
+    tiles.save(QString(WHARFLINE_RENDER_DIR "/switcher-tile-shadows-light.png"));
+    ASSERT_TRUE(hits.tiles.contains("a"));
+    const QRectF tile = hits.tiles.at("a");
+    const int mapGlass = darkness(tiles, {hits.panel.left() + 4, tile.center().y()});
+    EXPECT_GT(darkness(tiles, {tile.center().x(), tile.bottom() + 3}), mapGlass + 8) << "under the tile";
+    EXPECT_GT(darkness(tiles, {tile.center().x(), tile.bottom() + 3}),
+              darkness(tiles, {tile.center().x(), tile.bottom() + 11}));
+    EXPECT_GT(darkness(tiles, {tile.left() - 4, tile.center().y()}), mapGlass + 2) << "beside it";
+}
+
+// The mini map's frame is as wide as its displays: the title follows it 14 pt later, also
+// when displays stacked one over the other make it narrower than 60 pt.
+TEST_F(SwitcherRenderTest, TheTitleFollowsTheMiniMapAsWideAsItsDisplays) {
+    struct Case {
+        const char* name;
+        Rect second;
+        double mapWidth;
+    };
+    for (const Case& c :
+         {Case{"side by side", {1440, 0, 1440, 900}, 60}, Case{"stacked", {0, 900, 1440, 900}, 1440 * 42.0 / 1800}}) {
+        const Rect first{0, 0, 1440, 900};
+        const SwitcherState state = switcherState(
+            {switcherDisplay("a", 1, first, switcherWindows(1, 2, first)), switcherDisplay("b", 2, c.second)}, "a",
+            SwitcherFeatures::all(), {1440, 900});
+        QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        const SwitcherPanelHits hits =
+            SwitcherPainter{model(state, true), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+        painter.end();
+        const double mapRight = hits.panel.left() + 20 + 4 + c.mapWidth;
+        // The title's first bright pixel after the map.
+        std::optional<int> title;
+        for (int x = static_cast<int>(mapRight) + 2; x < hits.panel.center().x() && !title; ++x)
+            for (int y = static_cast<int>(hits.panel.top() + 18); y < hits.panel.top() + 18 + 20; ++y)
+                if (image.pixelColor(x, y).lightness() > 150) {
+                    title = x;
+                    break;
+                }
+        ASSERT_TRUE(title) << c.name;
+        EXPECT_GE(*title, mapRight + 14 - 0.5) << c.name;
+        EXPECT_LE(*title, mapRight + 14 + 3) << c.name;
+    }
+}
+
+// Without a capture the application's icon sits in the middle of the picture, its soft
+// shadow falling below it.
+TEST_F(SwitcherRenderTest, TheIconCardCentresItsIconOverAShadowBelowIt) {
+    const Rect desk{0, 0, 1440, 900};
+    const SwitcherState state = switcherState({switcherDisplay("a", 1, desk, switcherWindows(1, 3, desk))}, "a",
+                                              SwitcherFeatures::all(), {1440, 900});
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const SwitcherPanelHits hits =
+        SwitcherPainter{model(state, false), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+    painter.end();
+    const QRectF& frame = hits.cards.at(0);
+    const double thumb = SwitcherLayout::strip(state).geometry.thumbHeight;
+    const QImage icon = artwork.icon(state.items()[0].window->pid);
+    const QColor ink = icon.pixelColor(icon.width() / 2, icon.height() / 2);
+    const int x = static_cast<int>(frame.center().x());
+    std::optional<int> top;
+    int bottom = 0;
+    for (int y = static_cast<int>(frame.top()); y < frame.top() + thumb; ++y) {
+        const QColor seen = image.pixelColor(x, y);
+        if (std::abs(seen.red() - ink.red()) < 6 && std::abs(seen.green() - ink.green()) < 6 &&
+            std::abs(seen.blue() - ink.blue()) < 6) {
+            if (!top) top = y;
+            bottom = y;
+        }
+    }
+    ASSERT_TRUE(top);
+    EXPECT_NEAR((*top + bottom + 1) / 2.0, frame.top() + thumb / 2, 1.5) << "in the middle, not at 42 %";
+    EXPECT_GT(darkness(image, {x + 0.0, bottom + 4.0}), darkness(image, {x + 0.0, *top - 4.0}) + 6) << "shadow below";
+}
+
+// A map card of a window in a special state ends its row with that state's symbol.
+TEST_F(SwitcherRenderTest, AMapCardOfAMinimizedWindowEndsItsRowWithASymbol) {
+    const Rect desk{0, 0, 1440, 900};
+    std::vector<SwitcherWindow> windows = switcherWindows(1, 3, desk);
+    windows[2].state = SwitcherWindowState::minimized;
+    SwitcherState state =
+        switcherState({switcherDisplay("a", 1, desk, windows), switcherDisplay("b", 2, {1440, 0, 1440, 900})}, "a",
+                      SwitcherFeatures::all(), {1440, 900});
+    state.toggleMap();
+    ASSERT_EQ(state.mode, SwitcherMode::map);
+    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const SwitcherPanelHits hits =
+        SwitcherPainter{model(state, true), &artwork, true, 0}.paint(painter, QRectF(0, 0, 1440, 900));
+    painter.end();
+    const auto items = state.items();
+    const auto bright = [&](std::uint32_t id) {
+        for (std::size_t index = 0; index < items.size(); ++index)
+            if (items[index].window && items[index].window->id == id) {
+                const QRectF& frame = hits.cards.at(static_cast<int>(index));
+                const double bottom = frame.top() + frame.width() * 400 / 640;
+                int count = 0;
+                for (int y = static_cast<int>(bottom + 9); y < bottom + 21; ++y)
+                    for (int x = static_cast<int>(frame.right() - 11); x < frame.right(); ++x)
+                        if (image.pixelColor(x, y).lightness() > 70) ++count;
+                return count;
+            }
+        return -1;
+    };
+    EXPECT_GT(bright(windows[2].id), 10) << "the minimized window's symbol";
+    EXPECT_EQ(bright(windows[0].id), 0) << "an ordinary window has none";
 }
 
 }  // namespace
