@@ -1,57 +1,15 @@
 #include <benchmark/benchmark.h>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
-#include <vector>
-
-#include "Platform/linux/ClientWindows.h"
-#include "Platform/linux/X11WindowCapture.h"
-#include "Platform/linux/XcbConnection.h"
+#include "CaptureBenchmarkSupport.h"
 
 namespace {
-
-using namespace platform;
 
 // Six 1280 x 800 windows of our own on the X server named by DISPLAY (the test fixture's,
 // scripts/x11-fixture), each captured for a 400 x 250 pt card: 800 x 500 pixels.
 static void BM_SwitcherCaptureSixWindows(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs an X server (DISPLAY)");
-        return;
-    }
-    std::unique_ptr<x11::XcbConnection> connection;
-    try {
-        connection = std::make_unique<x11::XcbConnection>();
-    } catch (const x11::XcbError&) {
-        state.SkipWithError("cannot connect to the X server");
-        return;
-    }
-    x11::ClientWindows clients(*connection);
-    x11::X11WindowCapture capture(clients);
-    auto* raw = connection->raw();
-    const auto& screen = connection->screen();
-    std::vector<xcb_window_t> windows;
-    for (int index = 0; index < 6; ++index) {
-        const xcb_window_t window = xcb_generate_id(raw);
-        const std::uint32_t values[] = {0x203040u + static_cast<std::uint32_t>(index) * 0x101010u, 1};
-        xcb_create_window(raw, XCB_COPY_FROM_PARENT, window, connection->root(), static_cast<std::int16_t>(index * 40),
-                          static_cast<std::int16_t>(index * 30), 1280, 800, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          screen.root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(raw, window);
-        windows.push_back(window);
-    }
-    connection->sync();
-    for (auto _ : state) {
-        for (const auto window : windows) {
-            QImage image = capture.capture(window, 800, 500);
-            if (image.isNull()) state.SkipWithError("a capture failed");
-            benchmark::DoNotOptimize(image);
-        }
-    }
-    for (const auto window : windows) xcb_destroy_window(raw, window);
-    connection->sync();
+    benchmarks::CaptureWindows windows(state, 1280, 800, 0x203040u);
+    if (!windows.ready()) return;
+    for (auto _ : state) windows.captureEach(state, 800, 500);
 }
 BENCHMARK(BM_SwitcherCaptureSixWindows)->Unit(benchmark::kMillisecond);
 
