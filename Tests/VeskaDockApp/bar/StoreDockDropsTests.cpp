@@ -91,19 +91,24 @@ protected:
     // in Dock 2.
     DockDropTicket instanceTicket(platform::RunningApplicationPtr instance) {
         secondDock({DockItem(ItemKind::runningApps, "Running", "", ItemsMode::separate, uuids)});
-        DockDropTicket ticket;
-        ticket.dock = dock(1).id;
-        ticket.pin = false;
         const DockItem receiver(ItemKind::app, instance->localizedName(), instance->bundlePath().value_or(""),
                                 ItemsMode::separate, uuids);
         catalog->shown.push_back({dock(1).items.at(0).id, receiver, instance, true});
-        ticket.dynamic = DockDynamicDrops::capture(
-            *catalog, DockDynamicEntry{dock(1).items.at(0).id, receiver, instance, true}, dock(1), std::nullopt);
-        ticket.catalog = catalog;
-        ticket.dynamicApplication = std::move(instance);
-        ticket.dynamicSource = dock(1).items.at(0).id;
-        ticket.editRevision = store->editing().dockEditRevision();
-        return ticket;
+        return admitted(receiver, std::move(instance));
+    }
+    // The ticket the store admits for a drop on the entry of `receiver` in Dock 2's group.
+    DockDropTicket admitted(const DockItem& receiver, platform::RunningApplicationPtr instance) {
+        DockDropAdmission admission;
+        admission.dock = dock(1).id;
+        admission.before = receiver.id;
+        admission.dynamicSource = dock(1).items.at(0).id;
+        admission.dynamicReceiver = receiver;
+        admission.dynamicInstanceBound = instance != nullptr;
+        admission.dynamicApplication = std::move(instance);
+        admission.catalog = catalog;
+        const auto ticket = drops->admitDockDrop(admission);
+        EXPECT_TRUE(ticket);
+        return ticket.value_or(DockDropTicket{});
     }
 
     // Runs the file queue and the main thread until the work they pass between them is
@@ -649,15 +654,7 @@ TEST_F(StoreDockDropsTest, AnEntryOfNoOneInstanceHandsFilesToItsApplication) {
     const zavorovu::Uuid group = dock(1).items.at(0).id;
     const DockItem receiver(ItemKind::app, "Viewer", application, ItemsMode::separate, uuids);
     catalog->shown.push_back({group, receiver, nullptr, false});
-    DockDropTicket ticket;
-    ticket.dock = dock(1).id;
-    ticket.before = receiver.id;
-    ticket.pin = false;
-    ticket.editRevision = store->editing().dockEditRevision();
-    ticket.dynamicSource = group;
-    ticket.dynamic =
-        DockDynamicDrops::capture(*catalog, DockDynamicEntry{group, receiver, nullptr, false}, dock(1), std::nullopt);
-    ticket.catalog = catalog;
+    const DockDropTicket ticket = admitted(receiver, nullptr);
     ASSERT_TRUE(ticket.dynamic);
     EXPECT_FALSE(ticket.dynamic->owner);
     ASSERT_TRUE(drops->acceptsDockDrop(ticket));
