@@ -181,7 +181,8 @@ std::optional<DockDynamicDropSnapshot> DockDynamicDrops::capture(DockDynamicDrop
     snapshot.owner = owner;
     snapshot.pid = fresh->app->pid();
     snapshot.launched = fresh->app->launchDate();
-    snapshot.path = fresh->app->bundlePath().value_or(std::string());
+    const auto path = fresh->app->bundlePath();
+    snapshot.path = path ? catalog.resolvedPath(*path) : std::string();
     return snapshot;
 }
 

@@ -65,6 +65,7 @@ protected:
         environment = std::make_shared<DockDropEnvironment>(
             DockDropEnvironment{*drops, scheduler, false, [this] { return modifiers; }, nullptr, {}, {}, {}});
         environment->catalog = catalog;
+        catalog->fileSystem = &fileSystem;
     }
 
     // An executable file of that name.
@@ -796,6 +797,32 @@ TEST_F(StoreDockDropsTest, ADropOnARunningInstanceReachesThatProcess) {
     EXPECT_FALSE(drops->deliverFiles({path("a.txt")}, ticket));
     EXPECT_EQ(store->message(), quit);
     EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "open").size(), sent) << "nothing more was sent";
+}
+
+// A process started through a link is named by the file it runs: the same run through
+// another link is the same process, and a link pointed elsewhere names another.
+TEST_F(StoreDockDropsTest, ARunningInstanceIsNamedByTheFileItsLinkLeadsTo) {
+    program("tool");
+    program("other-tool");
+    std::filesystem::create_symlink(path("tool"), path("tool-link"));
+    platform::sim::Desktop::ApplicationSetup setup;
+    setup.bundlePath = path("tool-link");
+    setup.name = "Tool";
+    const platform::RunningApplicationPtr running = desktop.launch(setup, 320);
+    const DockDropTicket ticket = instanceTicket(running);
+    ASSERT_TRUE(ticket.dynamic);
+    EXPECT_EQ(ticket.dynamic->path, std::filesystem::canonical(path("tool")).string());
+    EXPECT_EQ(ticket.dynamic->pid, 320);
+    EXPECT_TRUE(drops->acceptsDockDrop(ticket));
+
+    std::filesystem::remove(path("tool-link"));
+    std::filesystem::create_symlink(path("other-tool"), path("tool-link"));
+    EXPECT_FALSE(drops->acceptsDockDrop(ticket)) << "the link now leads to another program";
+    std::filesystem::remove(path("tool-link"));
+    std::filesystem::create_symlink(path("tool"), path("tool-link"));
+    EXPECT_TRUE(drops->acceptsDockDrop(ticket)) << "back to the program it ran";
+    std::filesystem::remove(path("tool-link"));
+    EXPECT_FALSE(drops->acceptsDockDrop(ticket)) << "a link that leads nowhere names the link itself";
 }
 
 // What a running instance's Open came to, as the user is told it.
