@@ -91,12 +91,6 @@ TEST_F(X11DragSourcesTest, TheWindowsPidElseTheServersRecordOfItsClientNamesTheP
         if (read->pid == client.pid()) clients = true;
     }
     EXPECT_TRUE(clients) << "no selection owner was read as the client's";
-
-    // A window that is gone tells nothing.
-    const xcb_window_t gone = window(std::nullopt);
-    xcb_destroy_window(other.raw(), gone);
-    sync();
-    EXPECT_FALSE(sources.read(gone));
 }
 
 }  // namespace

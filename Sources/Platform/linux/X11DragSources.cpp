@@ -114,12 +114,6 @@ std::optional<DragSourceWindow> X11DragSources::read(xcb_window_t window) {
     auto* ewmh = connection_.ewmh();
     const auto replies = connection_.properties(window, {ewmh->_NET_WM_PID, XCB_ATOM_WM_CLASS}, sourceReadTimeout);
     if (replies.size() != 2) return std::nullopt;
-    // A window that names nothing may be gone: the server's record of its client would
-    // still name whoever made it.
-    if (!replies[0] && !replies[1] &&
-        !connection_.reply<xcb_get_window_attributes_reply_t>(
-            xcb_get_window_attributes(connection_.raw(), window).sequence, sourceReadTimeout))
-        return std::nullopt;
     DragSourceWindow source;
     if (const auto values = XcbConnection::values32(replies[0].get()); !values.empty() && values.front() > 0)
         source.pid = static_cast<std::int32_t>(values.front());
