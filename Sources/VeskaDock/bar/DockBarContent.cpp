@@ -21,6 +21,7 @@
 #include "VeskaDock/strip/RuntimeRenderedItems.h"
 #include "VeskaDock/strip/StripClickTarget.h"
 #include "VeskaDock/strip/StripVisuals.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/model/AppPreferences.h"
 
 #include <algorithm>
@@ -394,8 +395,9 @@ std::vector<DockRenderedItem> shownEntries(RuntimeService& runtime, const zavoro
 // The runtime model's entries as the bars show them, read afresh for every question.
 class RuntimeDropCatalog final : public DockDynamicDropCatalog {
 public:
-    RuntimeDropCatalog(RuntimeService& runtime, DisplayService& displays, bool backgroundTest)
-        : runtime_(runtime), displays_(displays), backgroundTest_(backgroundTest) {}
+    RuntimeDropCatalog(RuntimeService& runtime, DisplayService& displays, zavorovu::FileSystem& fileSystem,
+                       bool backgroundTest)
+        : runtime_(runtime), displays_(displays), fileSystem_(fileSystem), backgroundTest_(backgroundTest) {}
 
     std::optional<std::vector<DockRenderedItem>> shownEntries(const zavorovu::DockConfig& dock,
                                                               const std::optional<std::string>& display) override {
@@ -412,18 +414,28 @@ public:
     platform::RunningApplicationPtr application(const ApplicationInstanceOwner& owner) override {
         return runtime_.applicationInstances().application(owner);
     }
+    std::string resolvedPath(const std::string& path) override {
+        if (path.empty()) return path;
+        try {
+            return fileSystem_.realPath(path);
+        } catch (const std::exception&) {
+            return path;
+        }
+    }
 
 private:
     RuntimeService& runtime_;
     DisplayService& displays_;
+    zavorovu::FileSystem& fileSystem_;
     bool backgroundTest_;
 };
 
 }  // namespace
 
 std::shared_ptr<DockDynamicDropCatalog> DockBarContent::dropCatalog(RuntimeService& runtime, DisplayService& displays,
+                                                                    zavorovu::FileSystem& fileSystem,
                                                                     bool backgroundTest) {
-    return std::make_shared<RuntimeDropCatalog>(runtime, displays, backgroundTest);
+    return std::make_shared<RuntimeDropCatalog>(runtime, displays, fileSystem, backgroundTest);
 }
 
 std::vector<zavorovu::DockItem> DockBarContent::shownItems(RuntimeService& runtime, const zavorovu::DockConfig& dock,

@@ -21,6 +21,10 @@
 #include "VeskaDock/strip/StripCell.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
+namespace zavorovu {
+class FileSystem;
+}
+
 namespace platform {
 class Appearance;
 class Displays;
@@ -166,7 +170,7 @@ public:
     // What the bars show of running-application entries, read from the runtime model on
     // the displays as they are when asked.
     static std::shared_ptr<DockDynamicDropCatalog> dropCatalog(RuntimeService& runtime, DisplayService& displays,
-                                                               bool backgroundTest);
+                                                               zavorovu::FileSystem& fileSystem, bool backgroundTest);
 
     DockBarView& view() const { return *view_; }
     const zavorovu::Uuid& dockID() const { return dock_; }

@@ -179,7 +179,8 @@ std::optional<DockDynamicDropSnapshot> DockDynamicDrops::capture(DockDynamicDrop
     snapshot.owner = owner;
     snapshot.pid = fresh->app->pid();
     snapshot.launched = fresh->app->launchDate();
-    snapshot.path = fresh->app->bundlePath().value_or(std::string());
+    const auto path = fresh->app->bundlePath();
+    snapshot.path = path ? catalog.resolvedPath(*path) : std::string();
     return snapshot;
 }
 
@@ -230,7 +231,13 @@ std::optional<DockDropTicket> DockDropStore::admitDockDrop(const DockDropAdmissi
             *catalog,
             DockDynamicEntry{a.dynamicSource, *a.dynamicReceiver, a.dynamicApplication, a.dynamicInstanceBound}, *dock,
             a.display);
-        if (!ticket.dynamic) return std::nullopt;
+        // The drop lands on the entry it captured, and the ticket names that entry's item.
+        if (!ticket.dynamic || a.before != ticket.dynamic->receiver.id) return std::nullopt;
+        ticket.receiver = ticket.dynamic->receiver;
+        // Files handed to an application go into no folder: the caller's choices do not apply.
+        ticket.operation = zavorovu::FolderDropOperation::move;
+        ticket.automaticOperation = false;
+        ticket.insertion = false;
         ticket.catalog = a.catalog;
         if (ticket.dynamic->owner) ticket.dynamicApplication = a.dynamicApplication;
         ticket.dynamicSource = a.dynamicSource;
@@ -273,6 +280,8 @@ bool DockDropStore::acceptsDockDrop(const DockDropTicket& ticket) const {
     const bool edited = session && session->dock == ticket.dock;
     if (dynamic) {
         if (ticket.pin || ticket.manager || (edited && !session->quiet)) return false;
+        if (!ticket.dynamic || ticket.before != ticket.dynamic->receiver.id) return false;
+        if (!ticket.receiver || !(*ticket.receiver == ticket.dynamic->receiver)) return false;
         return ticket.dynamic && DockDynamicDrops::validates(ticket.catalog.lock().get(), *ticket.dynamic, *dock);
     }
     if (ticket.receiver) {

@@ -125,6 +125,9 @@ public:
     virtual std::optional<ApplicationInstanceOwner> owner(const platform::RunningApplicationPtr& application) = 0;
     // The live application a handle names; null once it ended.
     virtual platform::RunningApplicationPtr application(const ApplicationInstanceOwner& owner) = 0;
+    // The path with its symbolic links resolved, so that a process is named by the file it
+    // runs, not by the link it was started through; as given when it cannot be resolved.
+    virtual std::string resolvedPath(const std::string& path) = 0;
 };
 
 namespace DockDynamicDrops {

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -104,3 +105,18 @@ struct NativeWindow {
 };
 
 }  // namespace veskadock
+
+// Equal identities hash alike: the pid, whether a launch date is known and which, and the path.
+template <>
+struct std::hash<veskadock::ReservationProcessIdentity> {
+    std::size_t operator()(const veskadock::ReservationProcessIdentity& identity) const noexcept {
+        std::size_t seed = std::hash<std::int32_t>{}(identity.pid);
+        const auto mix = [&seed](std::size_t value) {
+            seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+        };
+        mix(identity.launched.has_value());
+        if (identity.launched) mix(std::hash<std::int64_t>{}(identity.launched->time_since_epoch().count()));
+        mix(std::hash<std::string>{}(identity.path));
+        return seed;
+    }
+};

@@ -294,7 +294,8 @@ struct BarActions {
     BarActions(const DockCoordinatorFactory::Services& services, const zavorovu::StorageFiles& files,
                const std::string& homeFolder, const StoreDockDrops::Trash& trash, const DockWindowsFactory::Log& log,
                DockCellActions::Hooks::OpenStack openStack)
-        : windowActions(windowActionsEnvironment(services, files, homeFolder, log)),
+        : fileSystem(files.fileSystem()),
+          windowActions(windowActionsEnvironment(services, files, homeFolder, log)),
           activation(services.scheduler, services.platform.workspace(), services.platform.windowServer(),
                      files.fileSystem(), homeFolder, windowActions),
           cells(services.scheduler, activation,
@@ -323,6 +324,7 @@ struct BarActions {
     BarActions& operator=(const BarActions&) = delete;
 
     QMetaObject::Connection pruning;
+    zavorovu::FileSystem& fileSystem;
     WindowActions windowActions;
     NativeCellActivation activation;
     DockCellActions cells;
@@ -356,7 +358,8 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
     bars.itemDrag = runItemDrag;
     bars.frameClock = &platform.frameClock();
     bars.frameTrace = std::move(frameTrace);
-    bars.dropCatalog = DockBarContent::dropCatalog(services.runtime, services.displays, services.backgroundTest);
+    bars.dropCatalog =
+        DockBarContent::dropCatalog(services.runtime, services.displays, actions.fileSystem, services.backgroundTest);
     // The desktop's file manager, as its MIME associations name it at the drag.
     bars.fileManagerDrag = [source = std::move(dragSource)] {
         const auto from = source ? source() : std::nullopt;

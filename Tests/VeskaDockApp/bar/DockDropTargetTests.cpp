@@ -524,6 +524,25 @@ TEST_F(DockDropTargetTest, ADynamicDropIsReadFromTheEntriesTheDockShowsNow) {
     EXPECT_TRUE(store.acceptsDockDrop(*bound));
     bound->dynamic->pid = 41;
     EXPECT_FALSE(store.acceptsDockDrop(*bound));
+
+    // The ticket names the entry it captured, as its receiver and as the item dropped on.
+    const auto named = dynamicZone(true, false).fileTicket();
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->receiver, named->dynamic->receiver);
+    EXPECT_EQ(named->before, named->dynamic->receiver.id);
+    auto renamed = *named;
+    renamed.receiver->name = "Other";
+    EXPECT_FALSE(store.acceptsDockDrop(renamed)) << "its receiver changed";
+    auto unnamed = *named;
+    unnamed.receiver.reset();
+    EXPECT_FALSE(store.acceptsDockDrop(unnamed)) << "it names no receiver";
+    auto elsewhere = *named;
+    elsewhere.before = item(1).id;
+    EXPECT_FALSE(store.acceptsDockDrop(elsewhere)) << "it lands on another item";
+    EXPECT_TRUE(store.acceptsDockDrop(*named));
+    ItemDrop aside = dynamicZone(true, false);
+    aside.before = item(1).id;
+    EXPECT_FALSE(aside.fileTicket()) << "dropped beside the entry it stands for";
 }
 
 TEST_F(DockDropTargetTest, FileDropsAreDeliveredLaterOnlyWhileTheirTicketStands) {

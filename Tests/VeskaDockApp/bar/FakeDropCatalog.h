@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VeskaDock/bar/DockDropTarget.h"
+#include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
 namespace veskadock::testing {
@@ -26,6 +27,8 @@ public:
     std::vector<Shown> shown;
     // The connected displays' identities; empty: any.
     std::set<std::string> displays;
+    // Where links are resolved; none: paths are taken as given.
+    zavorovu::FileSystem* fileSystem = nullptr;
 
     std::optional<std::vector<DockRenderedItem>> shownEntries(const zavorovu::DockConfig& dock,
                                                               const std::optional<std::string>& display) override {
@@ -59,6 +62,15 @@ public:
         for (const Shown& each : shown)
             if (each.application && owner(each.application) == handle) return each.application;
         return nullptr;
+    }
+
+    std::string resolvedPath(const std::string& path) override {
+        if (!fileSystem || path.empty()) return path;
+        try {
+            return fileSystem->realPath(path);
+        } catch (const std::exception&) {
+            return path;
+        }
     }
 
 private:

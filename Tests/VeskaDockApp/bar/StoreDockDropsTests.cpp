@@ -66,6 +66,7 @@ protected:
         environment = std::make_shared<DockDropEnvironment>(
             DockDropEnvironment{*drops, scheduler, false, [this] { return modifiers; }, nullptr, {}, {}, {}});
         environment->catalog = catalog;
+        catalog->fileSystem = &fileSystem;
     }
 
     // An executable file of that name.
@@ -92,19 +93,24 @@ protected:
     // in Dock 2.
     DockDropTicket instanceTicket(platform::RunningApplicationPtr instance) {
         secondDock({DockItem(ItemKind::runningApps, "Running", "", ItemsMode::separate, uuids)});
-        DockDropTicket ticket;
-        ticket.dock = dock(1).id;
-        ticket.pin = false;
         const DockItem receiver(ItemKind::app, instance->localizedName(), instance->bundlePath().value_or(""),
                                 ItemsMode::separate, uuids);
         catalog->shown.push_back({dock(1).items.at(0).id, receiver, instance, true});
-        ticket.dynamic = DockDynamicDrops::capture(
-            *catalog, DockDynamicEntry{dock(1).items.at(0).id, receiver, instance, true}, dock(1), std::nullopt);
-        ticket.catalog = catalog;
-        ticket.dynamicApplication = std::move(instance);
-        ticket.dynamicSource = dock(1).items.at(0).id;
-        ticket.editRevision = store->editing().dockEditRevision();
-        return ticket;
+        return admitted(receiver, std::move(instance));
+    }
+    // The ticket the store admits for a drop on the entry of `receiver` in Dock 2's group.
+    DockDropTicket admitted(const DockItem& receiver, platform::RunningApplicationPtr instance) {
+        DockDropAdmission admission;
+        admission.dock = dock(1).id;
+        admission.before = receiver.id;
+        admission.dynamicSource = dock(1).items.at(0).id;
+        admission.dynamicReceiver = receiver;
+        admission.dynamicInstanceBound = instance != nullptr;
+        admission.dynamicApplication = std::move(instance);
+        admission.catalog = catalog;
+        const auto ticket = drops->admitDockDrop(admission);
+        EXPECT_TRUE(ticket);
+        return ticket.value_or(DockDropTicket{});
     }
 
     // Runs the file queue and the main thread until the work they pass between them is
@@ -663,15 +669,7 @@ TEST_F(StoreDockDropsTest, AnEntryOfNoOneInstanceHandsFilesToItsApplication) {
     const zavorovu::Uuid group = dock(1).items.at(0).id;
     const DockItem receiver(ItemKind::app, "Viewer", application, ItemsMode::separate, uuids);
     catalog->shown.push_back({group, receiver, nullptr, false});
-    DockDropTicket ticket;
-    ticket.dock = dock(1).id;
-    ticket.before = receiver.id;
-    ticket.pin = false;
-    ticket.editRevision = store->editing().dockEditRevision();
-    ticket.dynamicSource = group;
-    ticket.dynamic =
-        DockDynamicDrops::capture(*catalog, DockDynamicEntry{group, receiver, nullptr, false}, dock(1), std::nullopt);
-    ticket.catalog = catalog;
+    const DockDropTicket ticket = admitted(receiver, nullptr);
     ASSERT_TRUE(ticket.dynamic);
     EXPECT_FALSE(ticket.dynamic->owner);
     ASSERT_TRUE(drops->acceptsDockDrop(ticket));
@@ -813,6 +811,32 @@ TEST_F(StoreDockDropsTest, ADropOnARunningInstanceReachesThatProcess) {
     EXPECT_FALSE(drops->deliverFiles({path("a.txt")}, ticket));
     EXPECT_EQ(store->message(), quit);
     EXPECT_EQ(desktop.calls().callsTo("ApplicationBus", "open").size(), sent) << "nothing more was sent";
+}
+
+// A process started through a link is named by the file it runs: the same run through
+// another link is the same process, and a link pointed elsewhere names another.
+TEST_F(StoreDockDropsTest, ARunningInstanceIsNamedByTheFileItsLinkLeadsTo) {
+    program("tool");
+    program("other-tool");
+    std::filesystem::create_symlink(path("tool"), path("tool-link"));
+    platform::sim::Desktop::ApplicationSetup setup;
+    setup.bundlePath = path("tool-link");
+    setup.name = "Tool";
+    const platform::RunningApplicationPtr running = desktop.launch(setup, 320);
+    const DockDropTicket ticket = instanceTicket(running);
+    ASSERT_TRUE(ticket.dynamic);
+    EXPECT_EQ(ticket.dynamic->path, std::filesystem::canonical(path("tool")).string());
+    EXPECT_EQ(ticket.dynamic->pid, 320);
+    EXPECT_TRUE(drops->acceptsDockDrop(ticket));
+
+    std::filesystem::remove(path("tool-link"));
+    std::filesystem::create_symlink(path("other-tool"), path("tool-link"));
+    EXPECT_FALSE(drops->acceptsDockDrop(ticket)) << "the link now leads to another program";
+    std::filesystem::remove(path("tool-link"));
+    std::filesystem::create_symlink(path("tool"), path("tool-link"));
+    EXPECT_TRUE(drops->acceptsDockDrop(ticket)) << "back to the program it ran";
+    std::filesystem::remove(path("tool-link"));
+    EXPECT_FALSE(drops->acceptsDockDrop(ticket)) << "a link that leads nowhere names the link itself";
 }
 
 // What a running instance's Open came to, as the user is told it.

@@ -216,19 +216,19 @@ TEST_F(DockCoordinatorTest, AChangeOfTheRunningApplicationsEndsTheDropsOfAnInsta
     const auto catalog = std::make_shared<veskadock::testing::FakeDropCatalog>();
     std::vector<std::string> answers;
     const auto read = [&](const platform::RunningApplicationPtr& application, std::string name) {
-        DockDropTicket ticket;
-        ticket.dock = store->config().docks[0].id;
-        ticket.dynamicApplication = application;
-        ticket.dynamicSource = store->config().docks[0].items.back().id;
+        DockDropAdmission admission;
+        admission.dock = store->config().docks[0].id;
+        admission.dynamicApplication = application;
+        admission.dynamicSource = store->config().docks[0].items.back().id;
         const zavorovu::DockItem receiver(zavorovu::ItemKind::app, name, application->bundlePath().value_or(""),
                                           zavorovu::ItemsMode::separate, uuids);
-        catalog->shown.push_back({*ticket.dynamicSource, receiver, application, true});
-        ticket.dynamic =
-            DockDynamicDrops::capture(*catalog, DockDynamicEntry{ticket.dynamicSource, receiver, application, true},
-                                      store->config().docks[0], std::nullopt);
-        ticket.catalog = catalog;
-        ticket.pin = false;
-        ticket.editRevision = store->editing().dockEditRevision();
+        catalog->shown.push_back({*admission.dynamicSource, receiver, application, true});
+        admission.before = receiver.id;
+        admission.dynamicReceiver = receiver;
+        admission.catalog = catalog;
+        const auto admitted = drops.admitDockDrop(admission);
+        ASSERT_TRUE(admitted);
+        const DockDropTicket ticket = *admitted;
         ASSERT_TRUE(drops.acceptsDockDrop(ticket));
         ASSERT_TRUE(drops.reads(scheduler).receive(
             1, [](std::size_t, DockDropReads::Report) {}, ticket,
