@@ -13,6 +13,7 @@
 #include "Platform/Platform.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
+#include "StoreBenchmarkSupport.h"
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/DockCoordinator.h"
 #include "VeskaDock/docks/PermissionService.h"
@@ -45,17 +46,8 @@ struct BusyDocks {
         config.applyNativeAppearanceMigration();
         config.applyNativeSpacingMigration();
         config.applyWorkAreaMigration();
-        config = config.validated();
         const std::string root = directory.path().toStdString();
-        std::filesystem::create_directories(root + "/Backups");
-        std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-        std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary)
-            << DockStore::applicationVersion;
-        store = std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
-                                 zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
-                                 zavorovu::VolumeIdentifier::system(), false},
-            root);
+        store = bench::storeOpening(config, root, scheduler, uuids);
         runtime = std::make_unique<RuntimeService>(RuntimeEnvironment{
             scheduler, platform,
             [this](const std::string& label) {

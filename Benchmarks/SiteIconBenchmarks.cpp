@@ -9,6 +9,7 @@
 
 #include "Platform/FailureReporter.h"
 #include "Platform/ManualScheduler.h"
+#include "StoreBenchmarkSupport.h"
 #include "VeskaDock/store/BackupClock.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/SiteIconRefresh.h"
@@ -49,16 +50,7 @@ struct LinkDocks {
         config.applyNativeAppearanceMigration();
         config.applyNativeSpacingMigration();
         config.applyWorkAreaMigration();
-        config = config.validated();
-        std::filesystem::create_directories(root + "/Backups");
-        std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-        std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary)
-            << DockStore::applicationVersion;
-        store = std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
-                                 zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
-                                 zavorovu::VolumeIdentifier::system(), false},
-            root);
+        store = bench::storeOpening(config, root, scheduler, uuids);
         service = std::make_shared<SiteIconRefresh>(
             *store, scheduler, [] { return 0.0; }, [this](std::string) { return endless(scheduler); });
         service->reconcile(store->config());

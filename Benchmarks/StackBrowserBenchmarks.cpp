@@ -23,6 +23,7 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/sim/Desktop.h"
 #include "Platform/sim/SimIcons.h"
+#include "StoreBenchmarkSupport.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/browser/InotifyFolderWatcher.h"
 #include "VeskaDock/browser/StackBrowserView.h"
@@ -62,16 +63,7 @@ struct LargeFolder {
         item.options = {{"layout", layout}, {"columns", "6"}, {"iconSize", "64"}};
         dock.items.push_back(std::move(item));
         config.docks.push_back(std::move(dock));
-        config = config.validated();
-        std::filesystem::create_directories(root + "/Backups");
-        std::ofstream(root + "/config.json", std::ios::binary) << zavorovu::encodeAppConfig(config);
-        std::ofstream(root + "/Backups/last-application-version.txt", std::ios::binary)
-            << DockStore::applicationVersion;
-        store = std::make_unique<DockStore>(
-            DockStoreEnvironment{scheduler, BackupClock::system(), uuids,
-                                 zavorovu::StorageFiles(zavorovu::FileSystem::system(), uuids),
-                                 zavorovu::VolumeIdentifier::system(), false},
-            root);
+        store = bench::storeOpening(config, root, scheduler, uuids);
     }
 
     std::unique_ptr<StackBrowserView> open() {

@@ -19,6 +19,7 @@
 
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/browser/BrowserOpenWith.h"
+#include "VeskaDock/browser/BrowserSurface.h"
 #include "ZavoRovu/browser/BrowserCollation.h"
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/foundation/DecimalText.h"
@@ -419,19 +420,6 @@ void BrowserInspector::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void BrowserInspector::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(outline, palette().color(QPalette::Window));
-    QColor border = palette().color(QPalette::WindowText);
-    border.setAlphaF(0.2);
-    painter.setPen(QPen(border, 1));
-    painter.drawPath(outline);
-}
+void BrowserInspector::paintEvent(QPaintEvent*) { paintBrowserSurface(*this, 0.2); }
 
 }  // namespace veskadock

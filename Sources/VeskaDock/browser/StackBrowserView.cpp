@@ -34,6 +34,7 @@
 #include "VeskaDock/browser/BrowserOpenWith.h"
 #include "VeskaDock/browser/BrowserPaste.h"
 #include "VeskaDock/browser/BrowserReferenceDrop.h"
+#include "VeskaDock/browser/BrowserSurface.h"
 #include "VeskaDock/browser/BrowserThumbnails.h"
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/StackBrowserGeometry.h"
@@ -1457,20 +1458,7 @@ void StackBrowserView::place() {
     setGeometry(platform::qtGlobalRect(platform::globalCoordinatesOf(services_.displays), frame));
 }
 
-void StackBrowserView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    painter.fillPath(outline, palette().color(QPalette::Window));
-    QColor border = palette().color(QPalette::WindowText);
-    border.setAlphaF(0.16);
-    painter.setPen(QPen(border, 1));
-    painter.drawPath(outline);
-}
+void StackBrowserView::paintEvent(QPaintEvent*) { paintBrowserSurface(*this, 0.16); }
 
 void StackBrowserView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
