@@ -7,7 +7,7 @@
 
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockDropTarget.h"
-#include "VeskaDock/editing/DockEditDragLease.h"
+#include "VeskaDock/bar/DockEditDragLease.h"
 #include "VeskaDock/store/DockEditSession.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
 #include "ZavoRovu/model/Edge.h"

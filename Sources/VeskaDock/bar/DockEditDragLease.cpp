@@ -1,4 +1,4 @@
-#include "VeskaDock/editing/DockEditDragLease.h"
+#include "VeskaDock/bar/DockEditDragLease.h"
 
 #include <utility>
 
