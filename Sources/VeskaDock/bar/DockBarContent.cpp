@@ -127,6 +127,12 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
         hooks.removalCursor = [this](bool removing) {
             if (dragCursor_) dragCursor_->setRemoving(removing);
         };
+        // An edit drag's start and end leave no magnified icon or name label behind.
+        const auto rest = [this](const zavorovu::Uuid&) {
+            if (hover_) hover_->restHover();
+        };
+        hooks.leaseBegan = rest;
+        hooks.leaseEnded = rest;
         hooks.removed = [this](Point at) {
             if (services_.removalShrink && !state_.reduceMotion() && !services_.store.config().reduceMotion)
                 services_.removalShrink(dragImage_, at, dragIconSize_);

@@ -179,6 +179,8 @@ public:
     DockPanel& panel() const { return panel_; }
     const DockBarServices& services() const { return services_; }
     BarHover* hover() const { return hover_; }
+    // The icon drags of this bar; none in a headless run.
+    const DockDirectDrag* directDrag() const { return directDrag_.get(); }
     // The hover installs itself, and takes itself off (none) when it goes.
     void setHover(BarHover* hover) { hover_ = hover; }
     BarMotionWiring* motion() const { return motion_.get(); }

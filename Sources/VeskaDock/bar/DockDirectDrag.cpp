@@ -24,7 +24,11 @@ bool holds(const zavorovu::DockConfig* dock, const zavorovu::Uuid& item) {
 }  // namespace
 
 DockDirectDrag::DockDirectDrag(DockStore& store, platform::Scheduler& scheduler, StripModel& strip, Hooks hooks)
-    : store_(store), scheduler_(scheduler), strip_(strip), hooks_(std::move(hooks)) {}
+    : store_(store),
+      scheduler_(scheduler),
+      strip_(strip),
+      hooks_(std::move(hooks)),
+      lease_(hooks_.leaseBegan, hooks_.leaseEnded) {}
 
 DockDirectDrag::~DockDirectDrag() { finish(); }
 
@@ -41,14 +45,26 @@ bool DockDirectDrag::canDrag(const DockRenderedItem& entry, const zavorovu::Dock
 }
 
 bool DockDirectDrag::begin(const zavorovu::Uuid& dock, const std::string& displayID, const DockRenderedItem& entry) {
-    if (session_ || !hooks_.run) return false;
+    if (session_ || lease_.held() || !hooks_.run) return false;
     const zavorovu::DockConfig* config = findDock(store_.config(), dock);
     if (!config || !canDrag(entry, *config)) return false;
     // Within the explicit session of this Dock the drag is one of its rearrangements.
     const auto& open = store_.editing().dockEditSession();
     std::optional<DockEditSession> session;
     if (open && !open->quiet && open->dock == dock) {
-        session = open;
+        const DockEditSession explicitSession = *open;
+        const zavorovu::Uuid item = entry.item.id;
+        const std::optional<zavorovu::Uuid> lease = lease_.take(store_.uuids());
+        if (!lease) return false;
+        // What the lease's start set off may have ended the session, the lease or the item.
+        const auto& still = store_.editing().dockEditSession();
+        if (!lease_.holds(*lease) || !still || still->id != explicitSession.id ||
+            !holds(findDock(store_.config(), dock), item)) {
+            lease_.clear(*lease);
+            return false;
+        }
+        leaseID_ = lease;
+        session = explicitSession;
         ownsSession_ = false;
     } else {
         session = store_.beginDockEditing(dock, displayID, true);
@@ -79,13 +95,14 @@ bool DockDirectDrag::begin(const zavorovu::Uuid& dock, const std::string& displa
         frames_ = hooks_.frames([this] {
             if (session_) moved(hooks_.pointer());
         });
-    const auto stop = [this] {
-        if (!session_) return;
+    const auto stop = [this, lease = leaseID_] {
+        if (!session_ || (lease && !lease_.holds(*lease))) return;
         cancelled_ = true;
         dwell_.cancel();
         setRemoving(false);
         // In the explicit session the key ends editing, not only the drag.
         if (!session_->quiet) store_.finishDockEditing(*session_);
+        endLease();
     };
     if (hooks_.desktop.escape) endEscapeWatch_ = hooks_.desktop.escape(stop);
     // The drag holds the pointer, so the editing panel hears no key meanwhile.
@@ -147,6 +164,8 @@ void DockDirectDrag::end(Outcome outcome, zavorovu::Point point) {
     frames_ = {};
     dwell_ = {};
     point_ = point;
+    // The lease goes before the configuration changes.
+    endLease();
     // Escape, or a drag that Qt gave up while the button is still held, is no release.
     const bool released = !cancelled_ && !(hooks_.desktop.leftButtonDown && hooks_.desktop.leftButtonDown());
     bool removed = false;
@@ -184,6 +203,7 @@ void DockDirectDrag::finish() {
     dwell_ = {};
     if (endEscapeWatch_) std::exchange(endEscapeWatch_, nullptr)();
     if (endFinishWatch_) std::exchange(endFinishWatch_, nullptr)();
+    endLease();
     if (removing_) {
         removing_ = false;
         if (hooks_.desktop.removalLabel) hooks_.desktop.removalLabel(std::nullopt);
@@ -195,6 +215,14 @@ void DockDirectDrag::finish() {
     DockStore* store = &store_;
     // Detached: the store outlives the bars, and a newer session is left alone by id.
     scheduler_.after(sessionGrace, "dock.direct-drag-ended", [store, session] { store->finishDockEditing(session); });
+}
+
+}  // namespace veskadock
+
+namespace veskadock {
+
+void DockDirectDrag::endLease() {
+    if (const auto lease = std::exchange(leaseID_, std::nullopt)) lease_.clear(*lease);
 }
 
 }  // namespace veskadock

@@ -7,6 +7,7 @@
 
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockDropTarget.h"
+#include "VeskaDock/bar/DockEditDragLease.h"
 #include "VeskaDock/store/DockEditSession.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
 #include "ZavoRovu/model/Edge.h"
@@ -75,6 +76,10 @@ public:
         std::function<void(zavorovu::Point)> removed;
         // Shows the removal cursor while armed (true), the drag's own otherwise.
         std::function<void(bool)> removalCursor;
+        // A drag of the explicit session took its lease (the id), and gave it back: the
+        // Dock's magnification rests and its name labels go either way.
+        DockEditDragLease::Callback leaseBegan;
+        DockEditDragLease::Callback leaseEnded;
         Desktop desktop;
     };
 
@@ -105,6 +110,8 @@ public:
     // Armed: a release now removes the item.
     bool removing() const { return removing_; }
     bool cancelled() const { return cancelled_; }
+    // The explicit session's drag in flight holds this lease; none otherwise.
+    const std::optional<zavorovu::Uuid>& lease() const { return leaseID_; }
 
 private:
     bool holdsSession() const;
@@ -112,6 +119,7 @@ private:
     void arm();
     void setRemoving(bool removing);
     void finish();
+    void endLease();
 
     DockStore& store_;
     platform::Scheduler& scheduler_;
@@ -131,6 +139,8 @@ private:
     platform::ScopedCancellable dwell_;
     std::function<void()> endEscapeWatch_;
     std::function<void()> endFinishWatch_;
+    DockEditDragLease lease_;
+    std::optional<zavorovu::Uuid> leaseID_;
 };
 
 }  // namespace veskadock

@@ -950,6 +950,92 @@ TEST_F(DockBarContentTest, AnIconDraggedAlongItsDockOpensTheGapAndMovesWhereItIs
     for (const auto& cell : strip.cells()) EXPECT_FALSE(cell->hidden);
 }
 
+// An icon's drag in the explicit session holds the bar's one lease; its start and its end
+// each take the Dock's name labels away (a label shown meanwhile goes at the end).
+TEST_F(DockBarContentTest, AnEditDragHoldsOneLeaseWhoseStartAndEndDismissTheNameLabels) {
+    startWith({});
+    const std::vector<Rect> resting = iconRects();
+    ASSERT_EQ(resting.size(), 3u);
+    const auto editing = store->beginDockEditing(store->config().docks.front().id, "A", false);
+    ASSERT_TRUE(editing);
+    const auto showName = [&] {
+        DockNameCoordinator::Request name;
+        name.owner = "App 0";
+        name.name = "App 0";
+        name.icon = resting[0];
+        hover().names().present(name);
+        return hover().names().owner().has_value();
+    };
+    ASSERT_TRUE(showName()) << "a name label is up before the drag";
+
+    mouse = {resting[0].midX(), resting[0].midY()};
+    std::optional<zavorovu::Uuid> lease;
+    itemDrag = [&](const ItemDragRequest&) {
+        lease = bar().directDrag()->lease();
+        EXPECT_TRUE(lease);
+        EXPECT_FALSE(hover().names().owner()) << "the drag's start dismisses the name labels";
+        // A second drag of the same bar is refused while this one runs.
+        const int before = drags;
+        send(QEvent::MouseButtonPress, {resting[1].midX(), resting[1].midY()});
+        send(QEvent::MouseMove, {resting[1].midX() + 12, resting[1].midY()});
+        send(QEvent::MouseButtonRelease, {resting[1].midX() + 12, resting[1].midY()});
+        EXPECT_EQ(drags, before);
+        EXPECT_EQ(bar().directDrag()->lease(), lease) << "the running drag keeps its lease";
+        EXPECT_TRUE(showName());
+        return DockDirectDrag::Outcome::cancelled;
+    };
+    send(QEvent::MouseButtonPress, mouse);
+    send(QEvent::MouseMove, {mouse.x + 6, mouse.y});
+    ASSERT_EQ(drags, 1);
+    EXPECT_TRUE(lease);
+    EXPECT_FALSE(bar().directDrag()->lease()) << "the lease ends with the drag";
+    EXPECT_FALSE(hover().names().owner()) << "the drag's end dismisses the name labels";
+    EXPECT_EQ(store->editing().dockEditSession(), editing);
+    EXPECT_EQ(itemsOf(store->config().docks.front()).size(), 3u) << "let go on its Dock: nothing removed";
+
+    // The next drag takes a fresh lease.
+    std::optional<zavorovu::Uuid> next;
+    itemDrag = [&](const ItemDragRequest&) {
+        next = bar().directDrag()->lease();
+        return DockDirectDrag::Outcome::cancelled;
+    };
+    send(QEvent::MouseButtonRelease, {mouse.x + 6, mouse.y});
+    settle();
+    send(QEvent::MouseButtonPress, mouse);
+    send(QEvent::MouseMove, {mouse.x + 6, mouse.y});
+    ASSERT_EQ(drags, 2);
+    ASSERT_TRUE(next);
+    EXPECT_NE(*next, *lease);
+}
+
+// A drag whose lease its own start ends never runs, and is ended once.
+TEST_F(DockBarContentTest, AnEditDragWhoseStartEndsTheSessionDoesNotRun) {
+    startWith({});
+    const zavorovu::Uuid dockID = store->config().docks.front().id;
+    const auto editing = store->beginDockEditing(dockID, "A", false);
+    ASSERT_TRUE(editing);
+    int runs = 0;
+    std::vector<zavorovu::Uuid> began, ended;
+    DockDirectDrag::Hooks hooks;
+    hooks.run = [&](const DockDirectDrag::Start&) { ++runs; };
+    hooks.leaseBegan = [&](const zavorovu::Uuid& id) {
+        began.push_back(id);
+        store->finishDockEditing(*editing);
+    };
+    hooks.leaseEnded = [&](const zavorovu::Uuid& id) { ended.push_back(id); };
+    DockDirectDrag drag(*store, scheduler, bar().view().strip()->model(), std::move(hooks));
+    const DockRenderedItem entry = bar().view().strip()->model().cells().front()->entry;
+
+    EXPECT_FALSE(drag.begin(dockID, "A", entry));
+    EXPECT_EQ(runs, 0);
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_EQ(ended, began) << "ended once, with the same lease";
+    EXPECT_FALSE(drag.running());
+    EXPECT_FALSE(drag.lease());
+    EXPECT_FALSE(store->editing().directDragRunning());
+    EXPECT_FALSE(store->editing().dockEditSession());
+}
+
 TEST_F(DockBarContentTest, AnIconLetGoOutsideItsDockOrCancelledStaysWhereItWas) {
     startWith(unmagnified);
     const std::vector<Rect> rects = iconRects();
