@@ -2206,6 +2206,10 @@ protected:
         button(XCB_BUTTON_RELEASE);
         std::string result;
         waitUntil([&] { return (result = client.command("dragged")) != "dragged running"; }, 10);
+        // The source stays, serving the files, until the Dock has taken the drop: a busy Dock
+        // reads them after the release, as from a file manager that is still there.
+        if (result != "dragged none" && !waitUntil([&] { return client.command("taken") == "taken yes"; }, 10))
+            result += " but never taken";
         return answered ? result : "never proposed " + proposed + "; " + result;
     }
 
@@ -4570,9 +4574,9 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 
 #include "EndToEndApplicationDropTests.inc"
 #include "EndToEndDropNoticeTests.inc"
-#include "EndToEndStackBrowserTests.inc"
 #include "EndToEndEditingTests.inc"
 #include "EndToEndFolderDropSpaceTests.inc"
+#include "EndToEndStackBrowserTests.inc"
 
 }  // namespace
 }  // namespace platform::test

@@ -23,6 +23,8 @@
 //   hovered KEY  → hovered yes|no (whether a drag of files is over the window now)
 //   received KEY → received ACTION URL… (the last drop on the window, its URLs as sent;
 //                  received none before the first)
+//   taken        → taken yes|no (whether the target of the last drop said it finished with
+//                  it; until then the files are served as a file manager serves them)
 //   pid                                                              → pid N
 //   freeze SECONDS  → ok; then the client handles nothing for that long (no command, no
 //                  ping of the window manager's), as a hung application
@@ -80,6 +82,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QRasterWindow>
 #include <QSocketNotifier>
 #include <QUrl>
@@ -376,6 +379,9 @@ int main(int argc, char** argv) {
     std::string pending;
     std::string dragResult = "none";
     std::string targetAction = "none";
+    // Qt lets a drag go once its target finished with the drop; until then the target may
+    // still ask for the files.
+    auto dropTaken = std::make_shared<bool>(true);
 
     auto handle = [&](const std::string& line) {
         std::istringstream words(line);
@@ -384,6 +390,7 @@ int main(int argc, char** argv) {
         if (command == "pid") return answer("pid " + std::to_string(::getpid()));
         if (command == "dragged") return answer("dragged " + dragResult);
         if (command == "target") return answer("target " + targetAction);
+        if (command == "taken") return answer(std::string("taken ") + (*dropTaken ? "yes" : "no"));
         if (command == "quit") return QCoreApplication::quit();
         if (command == "events") {
             std::string line = "events";
@@ -451,12 +458,17 @@ int main(int argc, char** argv) {
                 urls += "file://" + path.toPercentEncoding("/") + "\r\n";
             }
             if (urls.isEmpty() || dragResult == "running") return answer("error drag");
-            window.onNextPress = [urls, offered, &dragResult, &targetAction, &window] {
+            window.onNextPress = [urls, offered, &dragResult, &targetAction, &window, dropTaken] {
                 dragResult = "running";
                 targetAction = "none";
+                *dropTaken = false;
                 auto* data = new QMimeData;
                 data->setData(QStringLiteral("text/uri-list"), urls);
-                QDrag drag(&window);
+                // On the heap: exec returns at the release, while the target has yet to read
+                // the files; Qt deletes it once the target says it finished.
+                QPointer<QDrag> held = new QDrag(&window);
+                QDrag& drag = *held;
+                QObject::connect(held, &QObject::destroyed, [dropTaken] { *dropTaken = true; });
                 drag.setMimeData(data);
                 // The drag follows the pointer in a window of its own, which needs a picture.
                 QPixmap picture(16, 16);
@@ -469,6 +481,8 @@ int main(int argc, char** argv) {
                                                                : "none";
                 });
                 const Qt::DropAction action = drag.exec(offered);
+                // Nothing was dropped: nobody is left to finish with it.
+                if (action == Qt::IgnoreAction && held) held->deleteLater();
                 dragResult = action == Qt::CopyAction   ? "copy"
                              : action == Qt::MoveAction ? "move"
                              : action == Qt::LinkAction ? "link"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -56,16 +57,18 @@ std::optional<bool> DockTrashWatch::holdsEntries(zavorovu::FileSystem& fileSyste
                                                  int* error) {
     try {
         const int fd = fileSystem.open(AT_FDCWD, files, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        std::vector<std::string> names;
+        std::optional<std::string> counted;
         try {
-            names = fileSystem.listDirectory(fd);
+            // The first entry that counts is enough: a Trash of many entries is not read
+            // through on the main thread.
+            counted = fileSystem.firstEntry(
+                fd, [](std::string_view name) { return name != ".DS_Store" && name != ".localized"; });
         } catch (...) {
             fileSystem.close(fd);
             throw;
         }
         fileSystem.close(fd);
-        return std::any_of(names.begin(), names.end(),
-                           [](const std::string& name) { return name != ".DS_Store" && name != ".localized"; });
+        return counted.has_value();
     } catch (const std::system_error& failure) {
         if (error) *error = failure.code().value();
         return std::nullopt;

@@ -142,6 +142,22 @@ public:
     }
 
     std::vector<std::string> listDirectory(int directoryFd) override {
+        std::vector<std::string> names;
+        readEntries(directoryFd, [&names](std::string_view name) {
+            names.emplace_back(name);
+            return false;
+        });
+        return names;
+    }
+
+    std::optional<std::string> firstEntry(int directoryFd,
+                                          const std::function<bool(std::string_view)>& wanted) override {
+        return readEntries(directoryFd, wanted);
+    }
+
+    // Reads the names until `stop` takes one, and gives that one.
+    template <class Stop>
+    std::optional<std::string> readEntries(int directoryFd, const Stop& stop) {
         // A fresh descriptor of the same directory, so that the caller's stays untouched.
         const int fd = retrying([&] { return ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
         if (fd < 0) fail("openat");
@@ -151,7 +167,6 @@ public:
             ::close(fd);
             throw posixError(error, "fdopendir");
         }
-        std::vector<std::string> names;
         for (;;) {
             errno = 0;
             const dirent* entry = ::readdir(stream);
@@ -159,11 +174,15 @@ public:
                 const int error = errno;
                 ::closedir(stream);
                 if (error != 0) throw posixError(error, "readdir");
-                return names;
+                return std::nullopt;
             }
             const std::string_view name(entry->d_name);
             if (name == "." || name == "..") continue;
-            names.emplace_back(name);
+            if (stop(name)) {
+                std::string found(name);
+                ::closedir(stream);
+                return found;
+            }
         }
     }
 
@@ -264,6 +283,13 @@ public:
 };
 
 }  // namespace
+
+std::optional<std::string> FileSystem::firstEntry(int directoryFd,
+                                                  const std::function<bool(std::string_view)>& wanted) {
+    for (std::string& name : listDirectory(directoryFd))
+        if (wanted(name)) return std::move(name);
+    return std::nullopt;
+}
 
 FileSystem& FileSystem::system() {
     static LinuxFileSystem instance;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,6 +91,10 @@ public:
     // The names in an open directory, "." and ".." left out, in the order the file
     // system gives them. The descriptor's own position is not used.
     virtual std::vector<std::string> listDirectory(int directoryFd) = 0;
+    // The first name of an open directory ("." and ".." left out) that `wanted` takes, in
+    // the same order, reading no further than it; none when it takes none. By default
+    // out of `listDirectory`.
+    virtual std::optional<std::string> firstEntry(int directoryFd, const std::function<bool(std::string_view)>& wanted);
 
     // flock(2); LOCK_NB makes a busy lock fail with EWOULDBLOCK.
     virtual void lock(int fd, int operation) = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -274,6 +275,36 @@ TEST(DockTrashWatch, AVolumesTrashThatCannotBeWatchedIsReadOnATimer) {
     EXPECT_TRUE(h.state.trashFull());
     h.watch.watch(false);
     EXPECT_EQ(h.scheduler.pendingCount(), 0u) << "off: nothing runs";
+}
+
+// Only what a file manager keeps there leaves the Trash empty, whatever else comes first
+// or last; a folder not there is told as such.
+TEST(DockTrashWatch, AnEntryCountsUnlessAFileManagerKeepsItThere) {
+    const struct {
+        std::vector<std::string> names;
+        bool full;
+    } cases[] = {
+        {{}, false},
+        {{".DS_Store"}, false},
+        {{".localized"}, false},
+        {{".DS_Store", ".localized"}, false},
+        {{".DS_Store", ".localized", "report.txt"}, true},
+        {{".hidden"}, true},
+        {{"a", "b", "c"}, true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const std::string files = dir.path().toStdString() + "/files";
+        fs::create_directories(files);
+        for (const std::string& name : c.names) std::ofstream(files + "/" + name) << "x";
+        EXPECT_EQ(DockTrashWatch::holdsEntries(zavorovu::FileSystem::system(), files), c.full)
+            << testing::PrintToString(c.names);
+    }
+    QTemporaryDir dir;
+    int error = 0;
+    EXPECT_EQ(DockTrashWatch::holdsEntries(zavorovu::FileSystem::system(), dir.path().toStdString() + "/none", &error),
+              std::nullopt);
+    EXPECT_EQ(error, ENOENT);
 }
 
 }  // namespace

@@ -59,6 +59,31 @@ TEST(FileSystem, StatusDescribesALinkItselfAndListsNamesAsBytes) {
     EXPECT_EQ(codeOf([&] { fs.status(AT_FDCWD, dir / "none", AT_SYMLINK_NOFOLLOW); }), ENOENT);
 }
 
+// The first wanted name stops the reading, in the order the listing gives; a wrapper
+// that only lists gives the same answer.
+TEST(FileSystem, FirstEntryGivesTheFirstNameWantedInListingOrder) {
+    TemporaryDirectory dir;
+    auto& fs = FileSystem::system();
+    for (const char* name : {".DS_Store", "a", "b", "c"}) test::writeTextFile(dir / name, "x");
+    FileDescriptor folder = openFile(fs, AT_FDCWD, dir.path(), O_RDONLY | O_DIRECTORY);
+    const std::vector<std::string> listed = fs.listDirectory(folder.get());
+    std::vector<std::string> seen;
+    const auto wanted = [&seen](std::string_view name) {
+        seen.emplace_back(name);
+        return name != ".DS_Store";
+    };
+    const auto first = fs.firstEntry(folder.get(), wanted);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(seen.back(), *first);
+    EXPECT_EQ(seen, std::vector<std::string>(listed.begin(), listed.begin() + static_cast<long>(seen.size())))
+        << "read no further than the first wanted name";
+    EXPECT_LE(seen.size(), 2u);
+    EXPECT_EQ(fs.firstEntry(folder.get(), [](std::string_view name) { return name == "none"; }), std::nullopt);
+    EXPECT_EQ(fs.firstEntry(folder.get(), [](std::string_view name) { return name == "c"; }), "c");
+    FailingFileSystem wrapped(fs);
+    EXPECT_EQ(wrapped.firstEntry(folder.get(), [](std::string_view name) { return name == "b"; }), "b");
+}
+
 TEST(FileSystem, SeeksPastTheDataAndMakesPipesAndHardLinks) {
     TemporaryDirectory dir;
     auto& fs = FileSystem::system();
