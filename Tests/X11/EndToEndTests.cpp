@@ -1863,8 +1863,16 @@ TEST_F(EndToEndTest, ClickingAFolderItemOpensItInTheDesktopsFileManager) {
     click({icon.midX(), icon.midY()});
     if (HasFatalFailure()) return;
     std::optional<Rect> browser;
+    // Where it has settled: a frame read while the browser still lays itself out puts the
+    // click beside the button.
     ASSERT_TRUE(eventually(
-        "browser-shown", [&] { return (browser = browserFrame("Downloads")).has_value(); }, 15));
+        "browser-shown",
+        [&] {
+            const std::optional<Rect> previous = browser;
+            browser = browserFrame("Downloads");
+            return browser && previous && *browser == *previous;
+        },
+        15));
     // The button sits at the right end of its row, above the two lines of the key hint.
     click({browser->maxX() - 18 - 24, primaryRoot.h - (browser->maxY() - 76)});
     if (HasFatalFailure()) return;
@@ -2758,12 +2766,17 @@ TEST_F(EndToEndTest, OpenInFileManagerOfAFolderItemAsksTheFileManagerOnTheSessio
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     ASSERT_TRUE(connection.sync());
     std::optional<Rect> menu;
+    // The tallest new window, once it has settled: the item's name label may come up too,
+    // and the menu may still be laying itself out.
     ASSERT_TRUE(eventually(
         "menu-shown",
         [&] {
+            const std::optional<Rect> previous = menu;
+            menu.reset();
             for (const Rect& window : viewableWindows())
-                if (std::find(before.begin(), before.end(), window) == before.end()) menu = window;
-            return menu.has_value();
+                if (std::find(before.begin(), before.end(), window) == before.end() && (!menu || window.h > menu->h))
+                    menu = window;
+            return menu && previous && *menu == *previous && menu->h > 100;
         },
         10));
     click({menu->midX(), primaryRoot.h - (menu->maxY() - 16)});
