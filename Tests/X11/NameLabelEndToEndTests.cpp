@@ -607,5 +607,50 @@ TEST_F(NameLabelEndToEndTest, AnOpenItemMenuKeepsTheLabelAwayUntilItCloses) {
     EXPECT_TRUE(eventually("label-after", [&] { return windowsTitled(dock.item).size() == 1; }));
 }
 
+// A menu open on one Dock keeps the labels of the others away as well: the pointer taken
+// from the bottom Dock's open menu onto the top Dock's icon names nothing there (the label
+// would be drawn over the menu) until the menu closed.
+TEST_F(NameLabelEndToEndTest, AMenuOpenOnOneDockKeepsTheLabelsOfTheOthersAway) {
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const Dock& bottom = docks[0];
+    const Dock& top = docks[1];
+    const auto at = icon(bottom);
+    const auto across = icon(top);
+    ASSERT_TRUE(at && across);
+    XcbConnection& connection = desktop.connection();
+    const auto menus = [&] {
+        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+        std::size_t found = 0;
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
+            if (std::find(values.begin(), values.end(), tooltip) != values.end()) ++found;
+        }
+        return found;
+    };
+    rest(*at);
+    ASSERT_TRUE(eventually("bottom-label", [&] { return windowsTitled(bottom.item).size() == 1; }));
+    for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE})
+        xcb_test_fake_input(connection.raw(), type, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    EXPECT_TRUE(connection.sync());
+    ASSERT_TRUE(eventually("menu-open", [&] { return menus() == 1; }));
+    pointerTo(across->midX(), across->midY());
+    pointerTo(across->midX() + 1, across->midY());
+    EXPECT_FALSE(waitUntil([&] { return !windowsTitled(top.item).empty(); }, 1.0))
+        << "a label while the menu is open (menus: " << menus() << ")";
+    screenshot("menu-open-pointer-on-other-dock");
+    ASSERT_EQ(menus(), 1u) << "the menu stayed open";
+    const std::optional<xcb_keycode_t> escape = keycodeOf(0xff1b);
+    ASSERT_TRUE(escape) << "Escape";
+    for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+        xcb_test_fake_input(connection.raw(), type, *escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    EXPECT_TRUE(connection.sync());
+    ASSERT_TRUE(eventually("menu-closed", [&] { return menus() == 0; }));
+    pointerTo(across->midX(), across->midY());
+    EXPECT_TRUE(eventually("top-label-after", [&] { return windowsTitled(top.item).size() == 1; }));
+}
+
 }  // namespace
 }  // namespace platform::test
