@@ -612,6 +612,8 @@ TEST_F(NameLabelEndToEndTest, AnOpenItemMenuKeepsTheLabelAwayUntilItCloses) {
 // would be drawn over the menu) until the menu closed.
 TEST_F(NameLabelEndToEndTest, AMenuOpenOnOneDockKeepsTheLabelsOfTheOthersAway) {
     writeConfig();
+    // Away from every Dock (an earlier test may have left it on an icon).
+    pointerTo(primaryRoot.midX(), primaryRoot.midY());
     launch();
     if (HasFatalFailure()) return;
     const Dock& bottom = docks[0];
@@ -632,6 +634,7 @@ TEST_F(NameLabelEndToEndTest, AMenuOpenOnOneDockKeepsTheLabelsOfTheOthersAway) {
     };
     rest(*at);
     ASSERT_TRUE(eventually("bottom-label", [&] { return windowsTitled(bottom.item).size() == 1; }));
+    ASSERT_TRUE(eventually("no-top-label", [&] { return windowsTitled(top.item).empty(); }));
     for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE})
         xcb_test_fake_input(connection.raw(), type, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     EXPECT_TRUE(connection.sync());
