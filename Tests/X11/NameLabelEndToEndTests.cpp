@@ -261,6 +261,21 @@ protected:
         return sum / count;
     }
 
+    // The key code the server's keyboard gives a keysym.
+    std::optional<xcb_keycode_t> keycodeOf(xcb_keysym_t keysym) {
+        XcbConnection& connection = desktop.connection();
+        const xcb_setup_t* setup = xcb_get_setup(connection.raw());
+        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+        auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+            xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
+        if (!mapping) return std::nullopt;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
+            if (symbols[code] == keysym)
+                return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
+        return std::nullopt;
+    }
+
     static bool covers(const Rect& outer, const Rect& inner) {
         return outer.minX() <= inner.minX() && outer.maxX() >= inner.maxX() && outer.minY() <= inner.minY() &&
                outer.maxY() >= inner.maxY();
@@ -535,6 +550,109 @@ TEST_F(NameLabelEndToEndTest, AClickOnTheLabelReachesTheWindowBelow) {
     EXPECT_NEAR(placed->minX() + x, point.x, 2) << "where the label was";
     EXPECT_NEAR(placed->minY() + y, point.y, 2);
     EXPECT_NE(activeWindow(), std::optional<std::uint32_t>(labelWindow)) << "the label takes no focus";
+}
+
+// An item's menu opened with the pointer resting on the icon keeps the icon's label away
+// for as long as it is open, every time it opens (the label came back in between), so the
+// label never covers the menu's rows; once the menu closed, the resting pointer brings the
+// label back.
+TEST_F(NameLabelEndToEndTest, AnOpenItemMenuKeepsTheLabelAwayUntilItCloses) {
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const Dock& dock = docks.front();
+    const auto at = icon(dock);
+    ASSERT_TRUE(at);
+    XcbConnection& connection = desktop.connection();
+    const auto click = [&](int button) {
+        for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE})
+            xcb_test_fake_input(connection.raw(), type, std::uint8_t(button), XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0,
+                                0);
+        EXPECT_TRUE(connection.sync());
+    };
+    // The Dock's menu bubbles: its tooltip-type windows.
+    const auto menus = [&] {
+        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+        std::vector<Rect> found;
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
+            if (std::find(values.begin(), values.end(), tooltip) != values.end()) found.push_back(window.root);
+        }
+        return found;
+    };
+    rest(*at);
+    for (const char* round : {"first", "again"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(
+            eventually(std::string(round) + "-label-before", [&] { return windowsTitled(dock.item).size() == 1; }));
+        click(3);
+        ASSERT_TRUE(eventually(std::string(round) + "-menu-open", [&] { return menus().size() == 1; }));
+        EXPECT_TRUE(eventually(std::string(round) + "-label-gone", [&] { return windowsTitled(dock.item).empty(); }));
+        // Well past the time a label takes to come under a resting pointer, none came.
+        EXPECT_FALSE(waitUntil([&] { return !windowsTitled(dock.item).empty(); }, 1.0)) << "a label over the menu";
+        screenshot(std::string(round) + "-menu-without-label");
+        EXPECT_TRUE(windowsTitled(dock.item).empty());
+        ASSERT_EQ(menus().size(), 1u) << "the menu stayed open";
+        const std::optional<xcb_keycode_t> escape = keycodeOf(0xff1b);
+        ASSERT_TRUE(escape) << "Escape";
+        for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+            xcb_test_fake_input(connection.raw(), type, *escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        EXPECT_TRUE(connection.sync());
+        ASSERT_TRUE(eventually(std::string(round) + "-menu-closed", [&] { return menus().empty(); }));
+        // The pointer never left the icon: a nudge, and its label is back.
+        pointerTo(at->midX() + 1, at->midY());
+        pointerTo(at->midX(), at->midY());
+    }
+    EXPECT_TRUE(eventually("label-after", [&] { return windowsTitled(dock.item).size() == 1; }));
+}
+
+// A menu open on one Dock keeps the labels of the others away as well: the pointer taken
+// from the bottom Dock's open menu onto the top Dock's icon names nothing there (the label
+// would be drawn over the menu) until the menu closed.
+TEST_F(NameLabelEndToEndTest, AMenuOpenOnOneDockKeepsTheLabelsOfTheOthersAway) {
+    writeConfig();
+    // Away from every Dock (an earlier test may have left it on an icon).
+    pointerTo(primaryRoot.midX(), primaryRoot.midY());
+    launch();
+    if (HasFatalFailure()) return;
+    const Dock& bottom = docks[0];
+    const Dock& top = docks[1];
+    const auto at = icon(bottom);
+    const auto across = icon(top);
+    ASSERT_TRUE(at && across);
+    XcbConnection& connection = desktop.connection();
+    const auto menus = [&] {
+        const xcb_atom_t tooltip = connection.atom("_NET_WM_WINDOW_TYPE_TOOLTIP");
+        std::size_t found = 0;
+        for (const ProcessWindow& window : viewableWindowsOf(connection, application.processId())) {
+            auto type = connection.property(window.window, connection.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+            const auto values = type ? XcbConnection::values32(type.get()) : std::vector<std::uint32_t>{};
+            if (std::find(values.begin(), values.end(), tooltip) != values.end()) ++found;
+        }
+        return found;
+    };
+    rest(*at);
+    ASSERT_TRUE(eventually("bottom-label", [&] { return windowsTitled(bottom.item).size() == 1; }));
+    ASSERT_TRUE(eventually("no-top-label", [&] { return windowsTitled(top.item).empty(); }));
+    for (const std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE})
+        xcb_test_fake_input(connection.raw(), type, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    EXPECT_TRUE(connection.sync());
+    ASSERT_TRUE(eventually("menu-open", [&] { return menus() == 1; }));
+    pointerTo(across->midX(), across->midY());
+    pointerTo(across->midX() + 1, across->midY());
+    EXPECT_FALSE(waitUntil([&] { return !windowsTitled(top.item).empty(); }, 1.0))
+        << "a label while the menu is open (menus: " << menus() << ")";
+    screenshot("menu-open-pointer-on-other-dock");
+    ASSERT_EQ(menus(), 1u) << "the menu stayed open";
+    const std::optional<xcb_keycode_t> escape = keycodeOf(0xff1b);
+    ASSERT_TRUE(escape) << "Escape";
+    for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+        xcb_test_fake_input(connection.raw(), type, *escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    EXPECT_TRUE(connection.sync());
+    ASSERT_TRUE(eventually("menu-closed", [&] { return menus() == 0; }));
+    pointerTo(across->midX(), across->midY());
+    EXPECT_TRUE(eventually("top-label-after", [&] { return windowsTitled(top.item).size() == 1; }));
 }
 
 }  // namespace

@@ -358,13 +358,14 @@ std::optional<DockHoverNames::Scene> DockBarHover::nameScene() const {
     if (view.inputs().screen) scene.screen = view.inputs().screen->visibleFrame;
     scene.scale = bar_->preferredBackingScale().value_or(1.0);
     // The pointer as the Dock knows it: from outside for a desktop Dock, else the last one
-    // tracked while it is over the strip; none while a menu or a selection holds the pose.
+    // tracked while it is over the strip; none while a menu or a selection holds the pose,
+    // or while a menu of another Dock is open.
     std::optional<Point> pointer;
     if (pointerSource_)
         pointer = pointerSource_();
     else if (controller_.pointer())
         pointer = tracker_.lastScreenPoint();
-    if (controller_.holds() || resizingHere()) pointer.reset();
+    if (controller_.holds() || resizingHere() || (services_.menuOpen && services_.menuOpen())) pointer.reset();
     const std::optional<NameDecision> decision = model.nameDecision(pointer);
     const auto& stripToScreen = model.hooks().stripToScreen;
     const auto toScreen = [&stripToScreen](const ViewRect& local) {

@@ -50,6 +50,9 @@ struct DockHoverServices {
     // Whether one of our windows (by its X window) is on the current desktop; nothing when
     // that cannot be told. None: every window is.
     std::function<std::optional<bool>(std::uint32_t window)> onCurrentSpace;
+    // Whether a menu of any Dock is open: no Dock names an icon while one is (a label of
+    // another Dock would cover its rows); none: never.
+    std::function<bool()> menuOpen;
 };
 
 // The hover of one Dock panel's bar, as the entry's hover: the pointer tracker reports

@@ -535,7 +535,8 @@ std::string gripTitle(const DockWindowsFactory::BundleInfo& bundleInfo) {
 // Each entry's bar view and its hover; one icon-size drag for all of them. A floating
 // Dock's hover grip is a panel window titled `gripTitle`; a headless run has none.
 void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Services& services,
-                 const DockBarServices& bars, const std::string& gripTitle, WindowPreviewController* previews) {
+                 const DockBarServices& bars, const std::string& gripTitle, WindowPreviewController* previews,
+                 const BubbleMenus* menus) {
     auto resizing = std::make_shared<DockIconResizing>(services.store, services.scheduler);
     DockBarServices presenting = bars;
     presenting.presentedDock = [resizing](const zavorovu::DockConfig& dock) {
@@ -550,12 +551,13 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
         };
     auto spaces = std::make_shared<SpaceBridge>(services.platform.spaces(), services.backgroundTest);
     parts.makeEntryParts = [bars = std::move(presenting), resizing, platform = &services.platform,
-                            gripWindow = std::move(gripWindow), previews,
-                            spaces](const std::string& key, DockPanel& panel, PanelState& state) {
+                            gripWindow = std::move(gripWindow), previews, spaces,
+                            menus](const std::string& key, DockPanel& panel, PanelState& state) {
         DockHoverServices hover{platform->displays(), &platform->pointerInput(), resizing.get(), bars.frameTrace};
         hover.gripWindow = gripWindow;
         hover.previews = previews;
         hover.onCurrentSpace = [spaces](std::uint32_t window) { return spaces->isOnCurrentSpace(window, nullptr); };
+        if (menus) hover.menuOpen = [menus] { return menus->current() != nullptr; };
         return DockBarHover::makeParts(bars, hover, key, panel, state);
     };
     parts.presentedDock = [resizing](const zavorovu::DockConfig& dock) { return resizing->dockForPresentation(dock); };
@@ -569,7 +571,8 @@ void addBarParts(DockCoordinatorParts& parts, const DockCoordinatorFactory::Serv
 DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& services, bool displayReview,
                                       std::shared_ptr<SystemDockControl> systemDock, const DockBarServices& bars,
                                       const zavorovu::StorageFiles& files, ReservationEngine& engine,
-                                      const std::string& gripTitle, WindowPreviewController* previews) {
+                                      const std::string& gripTitle, WindowPreviewController* previews,
+                                      const BubbleMenus* menus) {
     DockCoordinatorParts parts;
     parts.trail = makeEventTrail(services.store, services.scheduler, files);
     parts.performance = makePerformanceSampler(services.store, services.scheduler, services.backgroundTest);
@@ -579,7 +582,7 @@ DockCoordinatorParts coordinatorParts(const DockCoordinatorFactory::Services& se
         services.store, services.scheduler,
         services.backgroundTest ? DockEditPresentation::Panels{}
                                 : DockEditPresentation::qtPanels(services.platform.displays()));
-    addBarParts(parts, services, bars, gripTitle, previews);
+    addBarParts(parts, services, bars, gripTitle, previews, menus);
     // This desktop has no system Dock: its service is built as not allowed.
     parts.systemDock = std::move(systemDock);
     return parts;
@@ -946,7 +949,7 @@ public:
                                        const zavorovu::StorageFiles& files, ReservationEngine& engine,
                                        WindowPreviewController* previews) {
         return coordinatorParts(services, displayReview, std::move(systemDock), bars, files, engine, gripTitle_,
-                                previews);
+                                previews, &menus_);
     }
 
     void reconcile() override { coordinator_.reconcile(); }

@@ -69,7 +69,9 @@ protected:
             if (!withHover) return DockBarContent::makeParts(services, key, panel, state);
             services.frameClock = &desktop.frameClock();
             services.icons = &cache;
-            return DockBarHover::makeParts(services, DockHoverServices{desktop.displays()}, key, panel, state);
+            DockHoverServices hover{desktop.displays()};
+            hover.menuOpen = [this] { return menus.current() != nullptr; };
+            return DockBarHover::makeParts(services, hover, key, panel, state);
         };
     }
 
@@ -471,6 +473,105 @@ TEST_F(BarMenusTest, WhileABubbleMenuIsOpenTheMagnifiedPoseHoldsWhereItWas) {
     hover.pointerMoved(last);
     frames(1);
     EXPECT_GT(pose().items[2].scale, pose().items[0].scale) << "the pointer is heard again";
+}
+
+TEST_F(BarMenusTest, NoNameLabelShowsWhileABubbleMenuIsOpenAndThePointerBringsItBackAfterwards) {
+    withHover = true;
+    icons.setColor("red", Qt::red);
+    start(configWith({[&](DockConfig& d) {
+        d.displayIDs = {"A"};
+        for (int i = 0; i < 2; ++i) {
+            const std::string path = "/apps/" + std::to_string(i) + ".desktop";
+            icons.setSource(path, {{}, "red"});
+            d.items.emplace_back(ItemKind::app, "App " + std::to_string(i), path, zavorovu::ItemsMode::separate, uuids);
+        }
+    }}));
+    frames(2);
+    auto& hover = dynamic_cast<DockBarHover&>(*only().hover);
+    const Rect icon = StripCellGeometry::toScreen(*bar().view().presentedStripScreenFrame(),
+                                                  bar().view().strip()->model().cells()[0]->presentedRect);
+    const Point on{icon.midX(), icon.midY()};
+    const auto labelled = [&] { return hover.names().label().has_value(); };
+    mouse = on;
+    hover.pointerMoved(on);
+    frames(0.2);
+    ASSERT_TRUE(labelled()) << "the resting pointer names its icon";
+    const auto named = hover.names().owner();
+
+    for (const char* round : {"first", "again"}) {
+        SCOPED_TRACE(round);
+        const Rect plate = *bar().presentedPlateScreenFrame();
+        ASSERT_TRUE(rightClick({plate.maxX() - 2, plate.midY()}));
+        ASSERT_NE(menus.current(), nullptr);
+        EXPECT_FALSE(labelled()) << "the label goes as the menu opens";
+        // The pointer is heard on the icon again, and judged afresh, under the open menu.
+        hover.pointerMoved(Point{on.x + 1, on.y});
+        hover.pointerMoved(on);
+        hover.refreshPointer();
+        hover.anchors().refresh();
+        frames(1);
+        EXPECT_FALSE(labelled()) << "no label over the open menu";
+        EXPECT_FALSE(hover.names().hasPanel() && hover.names().animation()->wantsVisible());
+
+        menus.current()->key(MenuKeyPress{MenuKey::escape, {}, {}, 0});
+        ASSERT_EQ(menus.current(), nullptr);
+        hover.pointerMoved(Point{on.x + 1, on.y});
+        hover.pointerMoved(on);
+        frames(0.2);
+        EXPECT_TRUE(labelled()) << "the menu closed: the pointer on the icon names it again";
+        EXPECT_EQ(hover.names().owner(), named);
+    }
+}
+
+// A menu open on one Dock keeps every Dock's labels away: the icon of another Dock that
+// came under the resting pointer is not named over the menu's rows until the menu closed.
+TEST_F(BarMenusTest, AMenuOpenOnOneDockKeepsTheLabelsOfAnotherAway) {
+    withHover = true;
+    icons.setColor("red", Qt::red);
+    const auto dockWith = [&](int index) {
+        return [&, index](DockConfig& d) {
+            d.displayIDs = {"A"};
+            const std::string path = "/apps/" + std::to_string(index) + ".desktop";
+            icons.setSource(path, {{}, "red"});
+            d.items.emplace_back(ItemKind::app, "App " + std::to_string(index), path, zavorovu::ItemsMode::separate,
+                                 uuids);
+        };
+    };
+    start(configWith({dockWith(0), dockWith(1)}));
+    frames(2);
+    ASSERT_EQ(keys().size(), 2u);
+    DockCoordinator::Entry& opened = entry(keys()[0]);
+    DockCoordinator::Entry& other = entry(keys()[1]);
+    auto& hover = dynamic_cast<DockBarHover&>(*other.hover);
+    auto& otherBar = dynamic_cast<DockBarContent&>(*other.content);
+    const Rect icon = StripCellGeometry::toScreen(*otherBar.view().presentedStripScreenFrame(),
+                                                  otherBar.view().strip()->model().cells()[0]->presentedRect);
+    const Point on{icon.midX(), icon.midY()};
+    const auto labelled = [&] { return hover.names().label().has_value(); };
+    mouse = on;
+    hover.pointerMoved(on);
+    frames(0.2);
+    ASSERT_TRUE(labelled()) << "the other Dock names its icon";
+
+    auto& openedBar = dynamic_cast<DockBarContent&>(*opened.content);
+    const Rect plate = *openedBar.presentedPlateScreenFrame();
+    PointerEvent click;
+    click.type = PointerEventType::rightMouseDown;
+    click.location = {plate.maxX() - 2, plate.midY()};
+    click.buttonNumber = platform::rightMouseButton;
+    ASSERT_TRUE(opened.panel->sendEvent(click));
+    ASSERT_NE(menus.current(), nullptr);
+    hover.pointerMoved(Point{on.x + 1, on.y});
+    hover.pointerMoved(on);
+    frames(1);
+    EXPECT_FALSE(labelled()) << "no label of the other Dock over the open menu";
+
+    menus.current()->key(MenuKeyPress{MenuKey::escape, {}, {}, 0});
+    ASSERT_EQ(menus.current(), nullptr);
+    hover.pointerMoved(Point{on.x + 1, on.y});
+    hover.pointerMoved(on);
+    frames(0.2);
+    EXPECT_TRUE(labelled()) << "the menu closed: the pointer names the icon again";
 }
 
 }  // namespace
