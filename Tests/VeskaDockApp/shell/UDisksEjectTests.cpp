@@ -45,8 +45,8 @@ public:
         const QString path = message.path();
         QDBusMessage reply = message.createReply();
         if (member == QStringLiteral("ResolveDevice")) {
-            const auto spec = qdbus_cast<QVariantMap>(message.arguments().at(0));
-            const QString device = spec.value(QStringLiteral("path")).toString();
+            const auto wanted = qdbus_cast<QVariantMap>(message.arguments().at(0));
+            const QString device = wanted.value(QStringLiteral("path")).toString();
             QList<QDBusObjectPath> found;
             const QString name = device.section('/', -1);
             if (device.startsWith(QStringLiteral("/dev/")) && driveOf.contains(name))
