@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -137,6 +139,7 @@ protected:
         return found;
     }
 
+    // The keys go out together: the menu reads them as one typed word, whatever the load.
     void press(std::initializer_list<xcb_keysym_t> symbols) {
         XcbConnection& connection = desktop.connection();
         const xcb_setup_t* setup = xcb_get_setup(connection.raw());
@@ -153,8 +156,25 @@ protected:
             ASSERT_TRUE(code) << symbol;
             for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
                 xcb_test_fake_input(connection.raw(), type, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-            ASSERT_TRUE(connection.sync());
         }
+        ASSERT_TRUE(connection.sync());
+    }
+
+    // Types a row's title into the open menu until a row lights. The rows of the
+    // application's own menus come into the menu a moment after the application answered;
+    // a word typed before they are in matches none of the menu's rows and is typed again.
+    ::testing::AssertionResult typeTitle(const std::string& what, std::initializer_list<xcb_keysym_t> symbols) {
+        const QColor accent = QGuiApplication::palette().color(QPalette::Highlight);
+        const auto lit = [&] {
+            const std::vector<Rect> shown = bubbles();
+            return shown.size() == 1 && evidence::painted(grab(), shown.front(), accent).has_value();
+        };
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            press(symbols);
+            if (::testing::Test::HasFatalFailure()) return ::testing::AssertionFailure() << what << ": keys unknown";
+            if (waitUntil(lit, 1)) return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << what << " (screen kept in " << evidence::keep(grab(), what) << ")";
     }
 
     static int reads(X11TestClient& client) {
@@ -162,9 +182,6 @@ protected:
         return answer.starts_with("reads ") ? std::atoi(answer.c_str() + 6) : -1;
     }
 
-    // A right click on the icon, then the menu once the rows of the application's own
-    // menus have come into it: the client answered both reads of its recent list, and the
-    // bubble has stopped changing its size since.
     std::optional<std::uint32_t> activeWindow() {
         XcbConnection& connection = desktop.connection();
         auto reply = connection.property(connection.root(), connection.ewmh()->_NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW);
@@ -173,6 +190,8 @@ protected:
         return values.front();
     }
 
+    // A right click on the icon, then the menu once the client has answered the reads of its
+    // recent list and the bubble has not changed its size between two looks.
     std::optional<Rect> openMenu(const Rect& at, const std::string& what, X11TestClient& client) {
         const int before = reads(client);
         XcbConnection& connection = desktop.connection();
@@ -227,7 +246,8 @@ TEST_F(ApplicationMenuEndToEndTest, RowsFromTheApplicationsOwnMenusChooseThoseIt
     EXPECT_EQ(ledger->command("events"), "events") << "nothing chosen yet";
 
     // Typing picks the row of that title: agenda.md, the second item of the recent list.
-    press({keys::a, keys::enter});
+    ASSERT_TRUE(typeTitle("document-lit", {keys::a}));
+    press({keys::enter});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(waitUntil([&] { return bubbles().empty(); }, 10));
     EXPECT_TRUE(eventually("document-chosen", [&] { return ledger->command("events") == "events 6"; }));
@@ -236,7 +256,8 @@ TEST_F(ApplicationMenuEndToEndTest, RowsFromTheApplicationsOwnMenusChooseThoseIt
     EXPECT_TRUE(eventually("application-forward", [&] { return activeWindow() == main; }));
 
     ASSERT_TRUE(openMenu(*at, "menu-again", *ledger));
-    press({keys::n, keys::e, keys::enter});
+    ASSERT_TRUE(typeTitle("new-document-lit", {keys::n, keys::e}));
+    press({keys::enter});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually("new-document-chosen", [&] { return ledger->command("events") == "events 6 2"; }));
 }
