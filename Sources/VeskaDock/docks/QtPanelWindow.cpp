@@ -176,7 +176,15 @@ QtPanelWindow::QtPanelWindow(platform::Displays& displays, Options options)
                     : nullptr;
     if (x11 && x11->connection()) x11_ = std::make_unique<X11>(x11->connection());
     widget_->winId();
-    if (auto* handle = widget_->windowHandle()) handle->installEventFilter(widget_.get());
+    if (auto* handle = widget_->windowHandle()) {
+        handle->installEventFilter(widget_.get());
+        if (x11_) {
+            QObject::connect(
+                handle, &QWindow::xChanged, widget_.get(), [this] { keepWindowAtFrame(); }, Qt::QueuedConnection);
+            QObject::connect(
+                handle, &QWindow::yChanged, widget_.get(), [this] { keepWindowAtFrame(); }, Qt::QueuedConnection);
+        }
+    }
     // A display that goes away takes the window's screen with it, with no move; a shift
     // of the layout in Qt's coordinates moves the window off its frame.
     screensChanged_ = displays_.addScreenParametersObserver([this] {
@@ -209,6 +217,7 @@ void QtPanelWindow::setFrame(const Rect& frame) {
     const bool moved = frame.x != frame_.x || frame.y != frame_.y;
     frame_ = frame;
     framed_ = true;
+    frameRestores_ = 0;
     widget_->setGeometry(qtRect(frame));
     placeContent();
     updateInputShape();
@@ -333,6 +342,20 @@ void QtPanelWindow::setInputRegion(const std::optional<Rect>& region) {
     updateInputShape();
 }
 
+// Qt may take the origin of a window that the window manager is still taking on from
+// inside its frame, (0, 0), and keep it while the window stays where it was put: a
+// drag's positions over the window are then read from that origin and miss its widgets.
+// Put at its frame again, the window tells Qt where it is. A window manager that holds
+// it elsewhere is let be after two tries.
+void QtPanelWindow::keepWindowAtFrame() {
+    QWindow* window = widget_->windowHandle();
+    if (!x11_ || !framed_ || closed_ || !window || !widget_->isVisible()) return;
+    const QRect wanted = qtRect(frame_);
+    if (window->geometry() == wanted || frameRestores_ >= 2) return;
+    ++frameRestores_;
+    window->setGeometry(wanted);
+}
+
 void QtPanelWindow::updateInputShape() {
     if (!x11_ || !widget_->testAttribute(Qt::WA_WState_Created)) return;
     const auto window = static_cast<xcb_window_t>(widget_->winId());
@@ -432,6 +455,7 @@ bool QtPanelWindow::filter(QObject*, QEvent* event) {
         // The window manager learns of shape changes only once it manages the window, so
         // a shape set while it was taking the window on is set again once it shows.
         updateInputShape();
+        keepWindowAtFrame();
         return false;
     }
     if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave || type == QEvent::Drop) {

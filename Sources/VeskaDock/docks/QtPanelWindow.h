@@ -90,6 +90,7 @@ private:
     void placeContent();
     void updateMapping();
     void updateInputShape();
+    void keepWindowAtFrame();
     void updateScreen();
     void windowMoved();
     // The window this one belongs to, as the window manager is told; 0: none.
@@ -106,6 +107,8 @@ private:
     QPointer<QWidget> content_;
     zavorovu::Rect frame_{};
     bool framed_ = false;
+    // How often the window was put back at its frame since the frame was last set.
+    int frameRestores_ = 0;
     double alpha_ = 1;
     bool orderedIn_ = false;
     bool closed_ = false;
