@@ -263,10 +263,14 @@ void QtBubbleMenuPanel::holdKeyboard(int attempts) {
         grabKeyboard();
         return;
     }
-    // Without the keyboard the menu still closes on any click outside it.
-    if (attempts > 1)
+    if (attempts > 1) {
         retry_ =
             scheduler_.after(grabRetryDelay, "bubble-menu.keyboard", [this, attempts] { holdKeyboard(attempts - 1); });
+        return;
+    }
+    // Without the keyboard the menu still closes on any click outside it, and on Escape
+    // where that can be heard.
+    if (const auto menu = menu_.lock(); menu && menu->isOpen()) menu->keyboardRefused();
 }
 
 void QtBubbleMenuPanel::close() {

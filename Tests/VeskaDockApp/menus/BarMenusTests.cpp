@@ -234,6 +234,37 @@ TEST_F(BarMenusTest, AnOpenMenuFollowsTheStoreAndClosesWhenItsDockGoes) {
         << ::testing::PrintToString(logged);
 }
 
+// A bubble drawn on the desktop whose panel cannot take the keyboard (none can here) asks
+// a few times, then hears Escape without it; Escape closes the menu and is let go.
+TEST_F(BarMenusTest, ABubbleThatCannotTakeTheKeyboardClosesOnEscapeHeardWithoutIt) {
+    std::function<void()> escape;
+    int released = 0;
+    std::vector<std::string> logged;
+    BubbleMenus drawn{
+        BubbleMenuServices{scheduler,
+                           nullptr,
+                           [&](const ActivationLogMessage& message) { logged.push_back(message.text()); },
+                           QtBubbleMenuPanel::measure,
+                           BarMenus::desktopSurfaces(platform.appearance(), scheduler, platform.displays()),
+                           {},
+                           [&](std::function<void()> pressed) -> std::function<void()> {
+                               escape = std::move(pressed);
+                               return [&] { ++released; };
+                           }}};
+    auto menu = DockBubbleMenu::make(drawn, DockMenu::make({DockMenuItem::button("Plain", {})}), false);
+    menu->present({300, 400, 0, 0}, std::nullopt, zavorovu::Edge::bottom, {0, 0, 1440, 900}, {});
+    EXPECT_FALSE(escape) << "asked for the keyboard first";
+    scheduler.advance(1);
+    ASSERT_TRUE(escape);
+    EXPECT_TRUE(menu->hearsEscapeWithoutKeyboard());
+    escape();
+    scheduler.advance(0);
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(released, 1);
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "menu-close reason=escape"), logged.end())
+        << ::testing::PrintToString(logged);
+}
+
 // The rows of a bubble drawn on the desktop, as assistive technologies read them.
 TEST_F(BarMenusTest, TheBubblesRowsAreMenuItemsWithTheirTitlesMarksAndStates) {
     std::vector<std::string> chosen;
