@@ -61,6 +61,19 @@ protected:
         return std::nullopt;
     }
 
+    // The configuration the application saved, if it saved one yet.
+    std::optional<zavorovu::AppConfig> savedConfig() const {
+        std::ifstream saved(root() + "/config.json", std::ios::binary);
+        if (!saved) return std::nullopt;
+        const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+        zavorovu::SequentialUuidGenerator unused;
+        try {
+            return zavorovu::decodeAppConfig(bytes, unused);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+
     // Where the layout rules put each Dock of the application's saved configuration,
     // by the coordinator itself over windows that only record; the displays carry the
     // ids the application gave them, in their order.
@@ -143,9 +156,12 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
 
     ASSERT_TRUE(waitUntil([&] { return welcomeWindow(process.processId()).has_value(); }, 15))
         << process.readAllStandardError().toStdString();
-    // No Dock while setup is pending: the welcome window is the process's only window.
+    // No Dock while setup is pending: the welcome window is the process's only window. The
+    // starter configuration may be saved meanwhile, still marked as pending.
     EXPECT_EQ(windowsOf(process.processId()).size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(root() + "/config.json"));
+    if (const auto early = savedConfig()) {
+        EXPECT_TRUE(early->preferences.contains("setupPending"));
+    }
     const ShownWindow welcome = *welcomeWindow(process.processId());
     QProcess::execute("import", {"-window", "root", WHARFLINE_BUILD_DIR "/welcome-window.png"});
 
@@ -158,14 +174,16 @@ TEST_F(X11WelcomeTest, TheWelcomeWindowCreatesThePlannedDocks) {
     press(*returnKey);
     press(*returnKey);
 
-    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(root() + "/config.json"); }, 10))
+    std::optional<zavorovu::AppConfig> created;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            created = savedConfig();
+            return created && !created->preferences.contains("setupPending");
+        },
+        10))
         << process.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !welcomeWindow(process.processId()); }, 5));
-    std::ifstream saved(root() + "/config.json", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-    zavorovu::SequentialUuidGenerator unused;
-    const zavorovu::AppConfig config = zavorovu::decodeAppConfig(bytes, unused);
-    EXPECT_FALSE(config.preferences.contains("setupPending"));
+    const zavorovu::AppConfig& config = *created;
     // "Hide it" is the default: a Dock along the bottom of every display.
     ASSERT_EQ(config.docks.size(), desktop.platform().displays().screens().size());
     for (const zavorovu::DockConfig& dock : config.docks) EXPECT_EQ(dock.placement.edge, zavorovu::Edge::bottom);
