@@ -1532,24 +1532,24 @@ TEST_F(EndToEndTest, AWindowInFullScreenHidesTheDockOfItsDisplayAndLeavingShowsI
 }
 
 // A window the window manager leaves where its application put it, sized by hand to the
-// full height of the display with a reserving Dock at the bottom, is shrunk to end 8 points
-// above the Dock; it gets its own frame back exactly when the Dock stops reserving (hidden
-// by a script), is shrunk again when the Dock comes back, and gets its frame back at quit.
+// full height of the display, is shrunk to end 8 points above a reserving Dock at the
+// bottom; it gets its own frame back exactly when the Dock stops reserving (hidden by a
+// script), is shrunk again when the Dock comes back, and gets its frame back at quit.
 TEST_F(EndToEndTest, AWindowSizedIntoTheStripOfAReservingDockEndsAboveItAndGetsItsFrameBackWhenTheDockGoes) {
     writeConfig(standardConfig());
     const std::map<std::string, Rect> frames = expectedFrames(written);
     veskadock::testing::PrivateSessionBus bus;
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    // Sized before the Dock runs: the two steps of the sizing are one change to it.
+    X11TestClient client(apps[0].first);
+    const xcb_window_t window = client.open("main", 640, 400, "Tall");
+    ASSERT_TRUE(sizeToFullHeight(client, window));
     movePointer({960, 300});
     launch(bus.address());
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
     const double usableBottom = onRoot(frames.at("Main")).minY() - 8;
-
-    X11TestClient client(apps[0].first);
-    const xcb_window_t window = client.open("main", 640, 400, "Tall");
-    ASSERT_TRUE(sizeToFullHeight(client, window));
     const auto aboveTheDock = [&] {
         const auto now = frameOnRoot(window);
         return now && std::abs(now->maxY() - usableBottom) <= 1 && std::abs(now->minY() - primaryRoot.y) <= 1;
@@ -1630,16 +1630,16 @@ TEST_F(EndToEndTest, AfterACrashTheNextLaunchGivesAnAdjustedWindowItsFrameBack) 
     zavorovu::AppConfig config = standardConfig();
     writeConfig(config);
     const std::map<std::string, Rect> frames = expectedFrames(written);
+    // Sized before the Dock runs: the two steps of the sizing are one change to it.
+    X11TestClient client(apps[0].first);
+    const xcb_window_t window = client.open("main", 640, 400, "Crash");
+    ASSERT_TRUE(sizeToFullHeight(client, window));
     movePointer({960, 300});
     launch();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "docks-at-launch", [&] { return shows(frames.at("Main")) && shows(frames.at("Side")); }, 15));
     const double usableBottom = onRoot(frames.at("Main")).minY() - 8;
-
-    X11TestClient client(apps[0].first);
-    const xcb_window_t window = client.open("main", 640, 400, "Crash");
-    ASSERT_TRUE(sizeToFullHeight(client, window));
     ASSERT_TRUE(eventually("window-above-the-dock", [&] {
         const auto now = frameOnRoot(window);
         return now && std::abs(now->maxY() - usableBottom) <= 1;
@@ -1662,7 +1662,8 @@ TEST_F(EndToEndTest, AfterACrashTheNextLaunchGivesAnAdjustedWindowItsFrameBack) 
         return now && std::abs(now->h - primaryRoot.h) <= 1 && std::abs(now->y - primaryRoot.y) <= 1 &&
                std::abs(now->x - shrunk->x) <= 1;
     }));
-    EXPECT_FALSE(std::filesystem::exists(record));
+    // The record goes once the frame is back, written after it.
+    EXPECT_TRUE(eventually("record-gone", [&] { return !std::filesystem::exists(record); }));
     terminate();
 }
 
