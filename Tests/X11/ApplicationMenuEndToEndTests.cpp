@@ -142,21 +142,15 @@ protected:
     // The keys go out together: the menu reads them as one typed word, whatever the load.
     void press(std::initializer_list<xcb_keysym_t> symbols) {
         XcbConnection& connection = desktop.connection();
-        const xcb_setup_t* setup = xcb_get_setup(connection.raw());
-        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-        auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
-            xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
-        ASSERT_TRUE(mapping);
-        const xcb_keysym_t* symbolsOf = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        std::vector<xcb_keycode_t> codes;
         for (const xcb_keysym_t symbol : symbols) {
-            std::optional<xcb_keycode_t> code;
-            for (int at = 0; at < count * mapping->keysyms_per_keycode && !code; ++at)
-                if (symbolsOf[at] == symbol)
-                    code = static_cast<xcb_keycode_t>(setup->min_keycode + at / mapping->keysyms_per_keycode);
+            const auto code = keycodeOf(connection, symbol);
             ASSERT_TRUE(code) << symbol;
-            for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
-                xcb_test_fake_input(connection.raw(), type, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            codes.push_back(*code);
         }
+        for (const xcb_keycode_t code : codes)
+            for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
+                xcb_test_fake_input(connection.raw(), type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         ASSERT_TRUE(connection.sync());
     }
 

@@ -205,23 +205,10 @@ protected:
         return grab && grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
     }
 
-    std::optional<xcb_keycode_t> keycodeOf(xcb_keysym_t keysym) {
-        XcbConnection& connection = desktop.connection();
-        const xcb_setup_t* setup = xcb_get_setup(connection.raw());
-        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-        auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
-            xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
-        if (!mapping) return std::nullopt;
-        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
-            if (symbols[code] == keysym)
-                return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
-        return std::nullopt;
-    }
     void press(std::initializer_list<xcb_keysym_t> symbols) {
         XcbConnection& connection = desktop.connection();
         for (const xcb_keysym_t symbol : symbols) {
-            const auto code = keycodeOf(symbol);
+            const auto code = keycodeOf(connection, symbol);
             ASSERT_TRUE(code) << symbol;
             xcb_test_fake_input(connection.raw(), XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
             xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);

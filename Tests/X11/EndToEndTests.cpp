@@ -3440,20 +3440,6 @@ TEST_F(EndToEndDropTest, AFileWhoseNameIsNoTextDroppedOnAFolderMovesInUnderItsEx
 
 // ---- Dock menus ---------------------------------------------------------------------------
 
-// The keycode of a keysym on the server's keyboard map.
-std::optional<xcb_keycode_t> keycodeOf(XcbConnection& connection, xcb_keysym_t keysym) {
-    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
-        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
-    if (!mapping) return std::nullopt;
-    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
-        if (symbols[code] == keysym)
-            return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
-    return std::nullopt;
-}
-
 constexpr xcb_keysym_t shiftLeft = 0xffe1, controlLeft = 0xffe3, altLeft = 0xffe9;
 
 // A click with modifier keys held, as the keyboard would hold them.

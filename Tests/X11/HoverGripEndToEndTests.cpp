@@ -45,20 +45,6 @@ using zavorovu::Rect;
 
 constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
 
-// The key code the server's keyboard gives a keysym.
-std::optional<xcb_keycode_t> keycodeOf(XcbConnection& connection, xcb_keysym_t keysym) {
-    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
-        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
-    if (!mapping) return std::nullopt;
-    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
-        if (symbols[code] == keysym)
-            return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
-    return std::nullopt;
-}
-
 // The grip a floating Dock without a handle offers, as a user meets it: the application
 // runs as its own process on a data folder of the test's, with one floating Dock on the
 // primary display whose one item is a flat colour; the test rests the pointer on it, takes

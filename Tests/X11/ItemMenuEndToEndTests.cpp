@@ -57,19 +57,6 @@ constexpr xcb_keysym_t c = 0x63;
 constexpr xcb_keysym_t n = 0x6e;
 }  // namespace keys
 
-std::optional<xcb_keycode_t> keycodeOf(XcbConnection& connection, xcb_keysym_t keysym) {
-    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
-    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
-        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
-    if (!mapping) return std::nullopt;
-    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
-        if (symbols[code] == keysym)
-            return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
-    return std::nullopt;
-}
-
 // The menus of a Dock's items as a user meets them: the application runs as its own
 // process on a data folder of the test's, with one Dock on each display of the fixture;
 // the test finds the items by the flat colour of their icons on the screen, opens their

@@ -261,21 +261,6 @@ protected:
         return sum / count;
     }
 
-    // The key code the server's keyboard gives a keysym.
-    std::optional<xcb_keycode_t> keycodeOf(xcb_keysym_t keysym) {
-        XcbConnection& connection = desktop.connection();
-        const xcb_setup_t* setup = xcb_get_setup(connection.raw());
-        const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-        auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
-            xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
-        if (!mapping) return std::nullopt;
-        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
-        for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
-            if (symbols[code] == keysym)
-                return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
-        return std::nullopt;
-    }
-
     static bool covers(const Rect& outer, const Rect& inner) {
         return outer.minX() <= inner.minX() && outer.maxX() >= inner.maxX() && outer.minY() <= inner.minY() &&
                outer.maxY() >= inner.maxY();
@@ -594,7 +579,7 @@ TEST_F(NameLabelEndToEndTest, AnOpenItemMenuKeepsTheLabelAwayUntilItCloses) {
         screenshot(std::string(round) + "-menu-without-label");
         EXPECT_TRUE(windowsTitled(dock.item).empty());
         ASSERT_EQ(menus().size(), 1u) << "the menu stayed open";
-        const std::optional<xcb_keycode_t> escape = keycodeOf(0xff1b);
+        const std::optional<xcb_keycode_t> escape = keycodeOf(desktop.connection(), 0xff1b);
         ASSERT_TRUE(escape) << "Escape";
         for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
             xcb_test_fake_input(connection.raw(), type, *escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
@@ -645,7 +630,7 @@ TEST_F(NameLabelEndToEndTest, AMenuOpenOnOneDockKeepsTheLabelsOfTheOthersAway) {
         << "a label while the menu is open (menus: " << menus() << ")";
     screenshot("menu-open-pointer-on-other-dock");
     ASSERT_EQ(menus(), 1u) << "the menu stayed open";
-    const std::optional<xcb_keycode_t> escape = keycodeOf(0xff1b);
+    const std::optional<xcb_keycode_t> escape = keycodeOf(desktop.connection(), 0xff1b);
     ASSERT_TRUE(escape) << "Escape";
     for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE})
         xcb_test_fake_input(connection.raw(), type, *escape, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);

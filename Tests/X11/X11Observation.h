@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QImage>
@@ -75,6 +76,20 @@ inline std::vector<ProcessWindow> viewableWindowsOf(x11::XcbConnection& connecti
                           double(geometry->height)}});
     }
     return found;
+}
+
+// The key code the server's keyboard gives a keysym.
+inline std::optional<xcb_keycode_t> keycodeOf(x11::XcbConnection& connection, xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection.raw());
+    const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    auto mapping = connection.reply<xcb_get_keyboard_mapping_reply_t>(
+        xcb_get_keyboard_mapping(connection.raw(), setup->min_keycode, count).sequence);
+    if (!mapping) return std::nullopt;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    for (int code = 0; code < count * mapping->keysyms_per_keycode; ++code)
+        if (symbols[code] == keysym)
+            return static_cast<xcb_keycode_t>(setup->min_keycode + code / mapping->keysyms_per_keycode);
+    return std::nullopt;
 }
 
 // Whether a press now would reach a window of the process: the server names the window
