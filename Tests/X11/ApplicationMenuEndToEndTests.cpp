@@ -25,6 +25,7 @@
 #include "X11/EndToEndEvidence.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
+#include "X11/X11Leftovers.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 
@@ -69,10 +70,7 @@ protected:
         XcbConnection& connection = desktop.connection();
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         connection.sync();
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
+        endApplication(application);
     }
 
     std::string home() const { return directory.path().toStdString() + "/home"; }

@@ -53,6 +53,7 @@
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
 #include "X11/X11Layout.h"
+#include "X11/X11Leftovers.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -97,10 +98,7 @@ protected:
         connection.sync();
         // The helpers the application launched end with the test.
         for (const pid_t pid : launched) ::kill(pid, SIGTERM);
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
+        endApplication(application);
     }
 
     // A file name: a parameterized test's "/" becomes "-".
@@ -578,6 +576,16 @@ protected:
         const auto values = reply ? XcbConnection::values32(reply.get()) : std::vector<std::uint32_t>{};
         if (values.empty()) return std::nullopt;
         return values.front();
+    }
+
+    // Gives a window the focus as a pager does, and waits until the window manager says it
+    // has it: what is in front when a test clicks is what the test made so, never what
+    // came up last.
+    bool makeActive(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        connection.sendRootMessage(window, connection.ewmh()->_NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME, 0);
+        return waitUntil([&] { return cardinal(connection.root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW) == window; },
+                         10);
     }
 
     // A termination signal goes through the exit gate: a clean exit.
@@ -2640,6 +2648,7 @@ TEST_F(EndToEndTest, ClickingAnIconOnTheSecondDisplaysDockBringsTheApplicationsW
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    ASSERT_TRUE(makeActive(otherWindow)) << "the other application is in front";
     click({side.icons[1].midX(), side.icons[1].midY()});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(
@@ -2693,6 +2702,7 @@ TEST_F(EndToEndTest, ClickingTheIconOfAFrozenApplicationFailsItsFirstPing) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "icons-drawn", [&] { return iconsDrawn(grabScreen(), side, zavorovu::Edge::left); }, 15));
+    ASSERT_TRUE(makeActive(otherWindow)) << "the other application is in front";
     ASSERT_EQ(client.command("freeze 6"), "ok");
     click({side.icons[1].midX(), side.icons[1].midY()});
     if (HasFatalFailure()) return;
@@ -2818,6 +2828,7 @@ TEST_F(EndToEndTest, ClickingTheIconOfTheFrontApplicationCyclesItsWindows) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    ASSERT_TRUE(makeActive(three)) << "the application is in front";
     std::set<xcb_window_t> fronted;
     xcb_window_t before = activeWindow(desktop.connection());
     for (int click = 0; click < 3; ++click) {
@@ -2855,6 +2866,9 @@ TEST_F(EndToEndTest, ClickingTheIconOfTheFrontApplicationMinimizesItsWindowAndTh
     zavorovu::AppConfig config = standardConfig();
     config.docks[0].behavior.frontClick = "minimize";
     writeConfig(config);
+    // Into its application's icon: a tile of its own would widen the Dock and move the
+    // icon the second click is for.
+    minimizeIntoApplications(root());
     const std::map<std::string, Resting> expected = expectedLayout(written);
     const Resting& main = expected.at("Main");
 
@@ -2867,6 +2881,7 @@ TEST_F(EndToEndTest, ClickingTheIconOfTheFrontApplicationMinimizesItsWindowAndTh
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    ASSERT_TRUE(makeActive(window)) << "the application is in front";
     click({main.icons[1].midX(), main.icons[1].midY()});
     if (HasFatalFailure()) return;
     EXPECT_TRUE(eventually(
@@ -2928,6 +2943,7 @@ TEST_F(EndToEndTest, AnApplicationNamedTheReverseDnsWayIsMarkedUnderItsPinnedIco
     };
     ASSERT_TRUE(eventually(
         "icons-drawn", [&] { return drawn(grabScreen()); }, 15));
+    ASSERT_TRUE(makeActive(otherWindow)) << "another application is in front";
     EXPECT_TRUE(eventually("marked-running", [&] {
         return marks(grabScreen(), main) == std::vector<bool>{false, true, false, true};
     })) << "the running application is marked under its own icon, and no other";
@@ -3542,6 +3558,7 @@ TEST_F(EndToEndTest, AControlAltClickActivatesTheApplicationAndHidesTheOtherOne)
     if (HasFatalFailure()) return;
     ASSERT_TRUE(eventually(
         "icons-drawn", [&] { return iconsDrawn(grabScreen(), main, zavorovu::Edge::bottom); }, 15));
+    ASSERT_TRUE(makeActive(otherWindow)) << "the other application is in front";
     clickHolding(desktop.connection(), {controlLeft, altLeft}, [&] {
         click({main.icons[1].midX(), main.icons[1].midY()});
     });
@@ -3993,6 +4010,15 @@ TEST_F(EndToEndSwitcherActionsTest, BBringsAWindowFromThePrimaryDisplayOntoDummy
     terminate();
 }
 
+// Whether the switcher's panel shows its cards: it holds more than its glass's one colour.
+bool cardsDrawn(XcbConnection& connection, const Rect& frame) {
+    const QImage shot = grabRoot(connection);
+    std::set<QRgb> colours;
+    for (int y = int(frame.y); y < int(frame.maxY()); y += 7)
+        for (int x = int(frame.x); x < int(frame.maxX()); x += 7) colours.insert(shot.pixel(x, y));
+    return colours.size() > 20u;
+}
+
 TEST_F(EndToEndSwitcherActionsTest, TheSwitcherDrawsItsCardsOnThePointersDisplayInStripAndMap) {
     ASSERT_FALSE(rc.empty()) << "openbox names its settings file";
     movePointer({secondRoot.x + secondRoot.w / 2, secondRoot.y + secondRoot.h / 2});
@@ -4014,13 +4040,7 @@ TEST_F(EndToEndSwitcherActionsTest, TheSwitcherDrawsItsCardsOnThePointersDisplay
     // The windows are on the primary display: DUMMY1's strip is empty, 1 shows theirs.
     screenshot("empty");
     ASSERT_TRUE(xdotool({"key", "1"}));
-    waitUntil([] { return false; }, 0.3);
-    // Its cards are drawn: the panel holds more than its glass's one colour.
-    const QImage shot = grabRoot(desktop.connection());
-    std::set<QRgb> colours;
-    for (int y = int(frame->y); y < int(frame->maxY()); y += 7)
-        for (int x = int(frame->x); x < int(frame->maxX()); x += 7) colours.insert(shot.pixel(x, y));
-    EXPECT_GT(colours.size(), 20u);
+    EXPECT_TRUE(eventually("cards-drawn", [&] { return cardsDrawn(desktop.connection(), *frame); }));
     screenshot("strip");
     ASSERT_TRUE(xdotool({"key", "a"}));
     waitUntil([] { return false; }, 0.3);
@@ -4064,16 +4084,22 @@ TEST_F(EndToEndSwitcherActionsTest, AnotherDisplaysStripShowsTheAccentLineAndThe
         }
         return 0;
     };
-    waitUntil([] { return false; }, 0.3);
+    // Once the panel has faded in: its picture holds still.
+    QImage last;
+    EXPECT_TRUE(eventually("panel-settled", [&] {
+        const QImage now =
+            grabRoot(desktop.connection()).copy(int(frame->x), int(frame->y), int(frame->w), int(frame->h));
+        const bool still = !last.isNull() && now == last;
+        last = now;
+        return still;
+    }));
     EXPECT_LT(accentRun(), 100) << "no accent line on the display it opened on";
     ASSERT_TRUE(xdotool({"key", "1"}));
-    // Faded in after 0.15 s.
-    waitUntil([] { return false; }, 0.4);
-    EXPECT_GT(accentRun(), 250) << "the accent line shows while the strip shows the other display";
+    EXPECT_TRUE(eventually("accent-shown", [&] { return accentRun() > 250; }))
+        << "the accent line shows while the strip shows the other display";
     screenshot("accent");
     ASSERT_TRUE(xdotool({"key", "a"}));
-    waitUntil([] { return false; }, 0.4);
-    EXPECT_LT(accentRun(), 100) << "the map has no accent line";
+    EXPECT_TRUE(eventually("accent-gone", [&] { return accentRun() < 100; })) << "the map has no accent line";
     screenshot("map");
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     EXPECT_TRUE(eventually("Escape closes it", [&] { return panel() == XCB_WINDOW_NONE; }));

@@ -30,6 +30,7 @@
 #include "X11/EndToEndEvidence.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
+#include "X11/X11Leftovers.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -67,10 +68,7 @@ protected:
 
     ~HoverGripEndToEndTest() override {
         if (button) press(false);
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
+        endApplication(application);
     }
 
     static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }

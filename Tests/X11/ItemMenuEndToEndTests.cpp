@@ -31,6 +31,7 @@
 #include "X11/EndToEndEvidence.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
+#include "X11/X11Leftovers.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -104,10 +105,7 @@ protected:
                 xcb_test_fake_input(connection.raw(), XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 3, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         connection.sync();
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
+        endApplication(application);
     }
 
     static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }

@@ -28,6 +28,7 @@
 #include "X11/EndToEndEvidence.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
+#include "X11/X11Leftovers.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -81,12 +82,7 @@ protected:
         std::filesystem::create_directories(home());
     }
 
-    ~NameLabelEndToEndTest() override {
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
-    }
+    ~NameLabelEndToEndTest() override { endApplication(application); }
 
     static std::string testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
     std::string home() const { return directory.path().toStdString() + "/home"; }

@@ -21,6 +21,7 @@
 #include "X11/EndToEndEvidence.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11Layout.h"
+#include "X11/X11Leftovers.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
 #include "ZavoRovu/model/ConfigCoding.h"
@@ -50,12 +51,7 @@ protected:
         std::filesystem::create_directories(home());
     }
 
-    ~SiteIconEndToEndTest() override {
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished(5000);
-        }
-    }
+    ~SiteIconEndToEndTest() override { endApplication(application); }
 
     std::string home() const { return directory.path().toStdString() + "/home"; }
     std::string root() const { return directory.path().toStdString() + "/data"; }

@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include "PrivateHome.h"
+#include "X11/X11Leftovers.h"
 
 // These tests run on the private desktop of scripts/x11-fixture, which the test fixture
 // starts; its display is read from the fixture's state folder.
@@ -31,10 +32,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     qputenv("DISPLAY", display.c_str());
+    platform::test::markRun();
     // The desktop's own runtime folder, for Qt and the test clients.
     qputenv("XDG_RUNTIME_DIR", WHARFLINE_X11_STATE "/runtime");
     qputenv("QT_QPA_PLATFORM", "xcb");
     // Widgets, for the Dock panels.
     QApplication application(argc, argv);
+    // Appended after the printer, it looks before the printer reports the test's end.
+    testing::UnitTest::GetInstance()->listeners().Append(new platform::test::LeftoverGuard);
     return RUN_ALL_TESTS();
 }
