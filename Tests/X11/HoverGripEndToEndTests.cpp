@@ -171,6 +171,20 @@ protected:
         return found;
     }
 
+    // Whether the server names this window, or the frame it is in, as the one under the pointer.
+    bool pointerOver(xcb_window_t window) {
+        XcbConnection& connection = desktop.connection();
+        auto pointer = connection.reply<xcb_query_pointer_reply_t>(
+            xcb_query_pointer(connection.raw(), connection.root()).sequence);
+        if (!pointer || pointer->child == XCB_WINDOW_NONE) return false;
+        if (pointer->child == window) return true;
+        auto tree = connection.reply<xcb_query_tree_reply_t>(xcb_query_tree(connection.raw(), pointer->child).sequence);
+        if (!tree) return false;
+        const xcb_window_t* inner = xcb_query_tree_children(tree.get());
+        return std::find(inner, inner + xcb_query_tree_children_length(tree.get()), window) !=
+               inner + xcb_query_tree_children_length(tree.get());
+    }
+
     // The window a window of ours names its owner (WM_TRANSIENT_FOR); none without one.
     xcb_window_t transientFor(xcb_window_t window) {
         XcbConnection& connection = desktop.connection();
@@ -326,8 +340,12 @@ TEST_F(HoverGripEndToEndTest, ASecondaryClickOnTheGripOpensTheDocksOperations) {
     ASSERT_TRUE(at);
     const std::optional<Rect> grip = offerGrip(*at);
     ASSERT_TRUE(grip);
+    xcb_window_t gripWindow = XCB_WINDOW_NONE;
+    for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
+        if (window.root == *grip) gripWindow = window.window;
     pointerTo(grip->midX(), grip->midY());
-    EXPECT_TRUE(waitUntil([&] { return pointerTakenBy(desktop.connection(), application.processId()); }, 5));
+    // The grip itself, not the Dock's window around it, is to take the press.
+    EXPECT_TRUE(waitUntil([&] { return pointerOver(gripWindow); }, 10));
     // Every window of the application but the grip and the name label before the click.
     auto others = [&] {
         std::vector<Rect> found;

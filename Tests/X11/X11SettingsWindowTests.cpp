@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <nlohmann/json.hpp>
 
 #include "Platform/Bundle.h"
@@ -338,7 +339,7 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
     SettingsView replica(environment, selection, nullptr);
     replica.resize(680, 2000);
     replica.show();
-    waitUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(waitUntil([&] { return replica.windowHandle() && replica.windowHandle()->isExposed(); }, 10));
     QSlider* slider = replica.docksPane() && replica.docksPane()->dockGroup()
                           ? replica.docksPane()->dockGroup()->sizeSlider()
                           : nullptr;
