@@ -226,6 +226,8 @@ void ItemSettingsSheet::rebuild(const zavorovu::DockItem* item) {
     if (item) {
         remove_ = new QPushButton(text(L("Remove from Dock")));
         remove_->setObjectName(QStringLiteral("removeItem"));
+        // A dialog's push buttons answer Return while they hold the focus; this one must never.
+        remove_->setAutoDefault(false);
         connect(remove_, &QPushButton::clicked, this, [this] {
             const ItemEditorRequest request = request_;
             environment_.store.edit(request.dock, [&request](zavorovu::DockConfig& dock) {
@@ -239,6 +241,7 @@ void ItemSettingsSheet::rebuild(const zavorovu::DockItem* item) {
     buttons->addStretch(1);
     auto* done = new QPushButton(text(L("Done")));
     done->setObjectName(QStringLiteral("itemDone"));
+    done->setAutoDefault(false);
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, [this] {
         // What was typed last counts as the end of its editing.

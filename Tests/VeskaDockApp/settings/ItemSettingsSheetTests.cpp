@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include "VeskaDock/settings/SettingsBlocks.h"
 #include "VeskaDockApp/settings/SettingsTestSupport.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"
+
+#include <functional>
 
 namespace veskadock::test {
 namespace {
@@ -153,6 +156,38 @@ TEST_F(ItemSettingsSheetTest, RemovingTheItemIsOneStepAndClosesTheSheet) {
     EXPECT_FALSE(made->isVisible());
     store->undo();
     EXPECT_EQ(dock().items.size(), 3u);
+}
+
+// Return is "Done" wherever the focus is: the removal is never the button Return presses.
+TEST_F(ItemSettingsSheetTest, ReturnAnswersDoneWhereverTheFocusIs) {
+    struct Case {
+        std::size_t item;
+        const char* focus;
+        std::function<QWidget*(ItemSettingsSheet&)> widget;
+    };
+    const Case cases[] = {
+        {0, "the removal", [](ItemSettingsSheet& sheet) -> QWidget* { return sheet.removeButton(); }},
+        {2, "the removal of a link", [](ItemSettingsSheet& sheet) -> QWidget* { return sheet.removeButton(); }},
+        {2, "the address", [](ItemSettingsSheet& sheet) -> QWidget* { return sheet.address(); }},
+        {1, "a picker", [](ItemSettingsSheet& sheet) -> QWidget* { return sheet.findChild<QComboBox*>(); }},
+        {1, "a switch", [](ItemSettingsSheet& sheet) -> QWidget* { return sheet.findChild<QCheckBox*>(); }},
+    };
+    for (const Case& c : cases) {
+        auto made = sheet(c.item);
+        made->show();
+        settle();
+        QWidget* focused = c.widget(*made);
+        ASSERT_TRUE(focused) << c.focus;
+        focused->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(focused, &press);
+        settle();
+        EXPECT_EQ(dock().items.size(), 3u) << c.focus;
+        EXPECT_EQ(made->result(), QDialog::Accepted) << c.focus;
+        EXPECT_FALSE(made->isVisible()) << c.focus;
+        for (QPushButton* button : made->findChildren<QPushButton*>())
+            EXPECT_FALSE(button->autoDefault()) << c.focus << ": " << button->text().toStdString();
+    }
 }
 
 }  // namespace
