@@ -158,6 +158,30 @@ TEST_F(ItemSettingsSheetTest, RemovingTheItemIsOneStepAndClosesTheSheet) {
     EXPECT_EQ(dock().items.size(), 3u);
 }
 
+// The sheet is as tall as what it shows: a refused address's reason makes it taller, and
+// "Done" stays in it.
+TEST_F(ItemSettingsSheetTest, ARefusedAddressGrowsTheSheetAndLeavesDoneInIt) {
+    auto made = std::make_unique<ItemSettingsSheet>(ItemSettingsSheet::Environment{*store, {}, "/home/u"}, request(2),
+                                                    Size{460, 800});
+    made->show();
+    settle();
+    settle();
+    const int before = made->height();
+    auto* done = made->findChild<QPushButton*>(QStringLiteral("itemDone"));
+    ASSERT_TRUE(done);
+    const auto inside = [&] {
+        const QRect at(done->mapTo(made.get(), QPoint(0, 0)), done->size());
+        return QRect(QPoint(0, 0), made->size()).contains(at);
+    };
+    EXPECT_TRUE(inside());
+    made->address()->setText(QStringLiteral("javascript:alert(1)"));
+    made->commitAddress();
+    settle();
+    settle();
+    EXPECT_GT(made->height(), before) << "the reason takes room of its own";
+    EXPECT_TRUE(inside()) << "Done at " << done->mapTo(made.get(), QPoint(0, 0)).y() << " in " << made->height();
+}
+
 // Return is "Done" wherever the focus is: the removal is never the button Return presses.
 TEST_F(ItemSettingsSheetTest, ReturnAnswersDoneWhereverTheFocusIs) {
     struct Case {
