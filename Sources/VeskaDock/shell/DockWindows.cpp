@@ -342,7 +342,8 @@ DockBarServices withMinimizedPictures(DockBarServices bars, MinimizedWindowPictu
 // What every bar is given.
 DockBarServices barServices(const DockCoordinatorFactory::Services& services, IconCache* icons, BarActions& actions,
                             std::function<void(const nlohmann::json&)> frameTrace,
-                            std::function<std::optional<platform::DragSource>()> dragSource) {
+                            std::function<std::optional<platform::DragSource>()> dragSource,
+                            const DockWindowsFactory::Log& log) {
     platform::Platform& platform = services.platform;
     DockBarServices bars{services.scheduler,
                          platform.appearance(),
@@ -358,6 +359,7 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
     bars.itemDrag = runItemDrag;
     bars.frameClock = &platform.frameClock();
     bars.frameTrace = std::move(frameTrace);
+    bars.log = log;
     bars.dropCatalog =
         DockBarContent::dropCatalog(services.runtime, services.displays, actions.fileSystem, services.backgroundTest);
     // The desktop's file manager, as its MIME associations name it at the drag.
@@ -895,7 +897,7 @@ public:
                   services)),
           bars_(withMinimizedPictures(withNewWindows(withItemRemoval(
                                                          withMenus(barServices(services, artwork_.cache.get(), actions_,
-                                                                               frameTrace, dragSource),
+                                                                               frameTrace, dragSource, log),
                                                                    barMenus_, itemMenus_, services, overflow_),
                                                          services, [this] { return visibleDockFrames(); }, homeFolder),
                                                      newWindows_.openings),
@@ -920,6 +922,11 @@ public:
                            bundleInfo,
                            [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
                                return spaces && pinToSpace(*spaces, window, space);
+                           },
+                           log,
+                           [workspace = &services.platform.workspace()] {
+                               const auto front = workspace->frontmostApplication();
+                               return front && front->pid() == static_cast<std::int32_t>(::getpid());
                            }},
                        withBubbles(partsWithGrip(services, displayReview, systemDock_, bars_, files,
                                                  reservation_.engine, previews),
@@ -1033,6 +1040,8 @@ public:
         note(!environment.systemReduceMotion, "coordinator.systemReduceMotion");
         note(!environment.bundleInfo, "coordinator.bundleInfo");
         note(!environment.pinToSpace, "coordinator.pinToSpace");
+        note(!environment.log, "coordinator.log");
+        note(!environment.frontIsSelf, "coordinator.frontIsSelf");
         note(!panelOptions_.compositorRunning, "panel.compositorRunning");
         note(!bars_.icons, "bar.icons");
         note(artwork_.cache && !artwork_.cache->listsStacks(), "artwork.stackLister");
@@ -1048,6 +1057,7 @@ public:
         note(!bars_.openNewWindow, "bar.openNewWindow");
         note(!bars_.fileManagerDrag, "bar.fileManagerDrag");
         note(!bars_.dropCatalog, "bar.dropCatalog");
+        note(!bars_.log, "bar.log");
         const ItemMenus::Services& items = itemMenus_.services();
         note(!items.bundleIdentifierAt || !items.profileRead || !items.openBrowserWindow, "itemMenus.browserRows");
         note(!items.menuBar || !items.menuReads, "itemMenus.menuBar");
