@@ -851,6 +851,8 @@ public:
                            MinimizedWindowPictures* minimizedPictures,
                            const std::function<std::optional<platform::DragSource>()>& dragSource)
         : store_(services.store),
+          runtime_(services.runtime),
+          backgroundTest_(services.backgroundTest),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
               trashFolder, std::make_shared<QtFolderChanges>(), volumeTrashes(files, trashFolder)})),
@@ -997,6 +999,22 @@ public:
         return trail ? trail->trail().recentEvents() : std::vector<zavorovu::DiagnosticEvent>{};
     }
 
+    std::vector<QImage> runningSamples() override {
+        if (backgroundTest_ || !artwork_.cache) return {};
+        // The first two other applications, and of those the pictures there are.
+        std::vector<QImage> found;
+        std::size_t taken = 0;
+        for (const RuntimeService::Application& application : runtime_.running()) {
+            if (taken == 2) break;
+            if (!application || application->pid() == static_cast<std::int32_t>(::getpid())) continue;
+            ++taken;
+            const auto path = application->bundlePath();
+            if (!path || path->empty()) continue;
+            if (const Picture picture = artwork_.cache->image(*path, false, 64)) found.push_back(*picture);
+        }
+        return found;
+    }
+
     QImage itemPicture(const zavorovu::DockItem& item) override {
         if (!artwork_.cache) return {};
         IconCache& cache = *artwork_.cache;
@@ -1123,6 +1141,8 @@ private:
     }
 
     DockStore& store_;
+    RuntimeService& runtime_;
+    bool backgroundTest_;
     // The lifetime of the previews' connection to the store.
     QObject previewsContext_;
     WindowPreviewController* previews_ = nullptr;

@@ -184,7 +184,7 @@ void ReleaseShell::install() {
         [coordinator = &environment_.coordinator](const zavorovu::DockItem& item) {
             return coordinator->itemPicture(item);
         },
-        {},
+        [coordinator = &environment_.coordinator] { return coordinator->runningSamples(); },
         [workspace = environment_.workspace] {
             return workspace && workspace->accessibilityDisplayShouldReduceMotion();
         },
