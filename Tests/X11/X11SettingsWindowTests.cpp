@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -389,6 +390,57 @@ TEST_F(X11SettingsWindowTest, TheManagerURLOpensTheDocksPaneAboveTheDockAndASize
     ASSERT_EQ(::kill(static_cast<pid_t>(application.processId()), SIGTERM), 0);
     ASSERT_TRUE(application.waitForFinished(10000));
     EXPECT_EQ(application.exitCode(), 0);
+}
+
+// The window manager's maximize is the settings window's zoom: the window keeps its width
+// and centre and becomes as tall as the area beside the Docks, not the whole screen.
+TEST_F(X11SettingsWindowTest, AMaximizeRequestZoomsTheSettingsWindowToTheWorkAreasHeight) {
+    writeDataFolder(root(), config());
+    veskadock::testing::PrivateSessionBus bus;
+    ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
+    application.setProcessEnvironment(variables(bus.address()));
+    application.start(VESKADOCK_EXECUTABLE, QStringList{"--data-dir", QString::fromStdString(root())});
+    ASSERT_TRUE(application.waitForStarted(10000));
+    ASSERT_TRUE(eventually(
+        "dock-at-launch", [&] { return bottomDock().has_value(); }, 15));
+    const Rect dock = *bottomDock();
+    EXPECT_EQ(launchAgain(bus.address(), {"wharfline://manager"}), 0);
+    ASSERT_TRUE(eventually("settings-window", [&] { return shellWindow().has_value(); }));
+    const std::optional<Rect> before = settledFrame("settings-settled");
+    ASSERT_TRUE(before);
+
+    XcbConnection& connection = desktop.connection();
+    const xcb_window_t window = shellWindow()->window;
+    const xcb_ewmh_connection_t& ewmh = *connection.ewmh();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = ewmh._NET_WM_STATE;
+    message.data.data32[0] = 1;  // add
+    message.data.data32[1] = ewmh._NET_WM_STATE_MAXIMIZED_VERT;
+    message.data.data32[2] = ewmh._NET_WM_STATE_MAXIMIZED_HORZ;
+    message.data.data32[3] = 1;  // from an application
+    xcb_send_event(connection.raw(), 0, connection.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    connection.sync();
+    ASSERT_TRUE(eventually("zoomed", [&] {
+        const auto shell = shellWindow();
+        const auto now = shell ? frameOnRoot(shell->window) : std::nullopt;
+        return now && now->h > before->h + 10;
+    }));
+    const std::optional<Rect> zoomed = settledFrame("zoom-settled");
+    ASSERT_TRUE(zoomed);
+    screenshot("zoomed");
+    EXPECT_NEAR(zoomed->w, before->w, 1) << "the width stays";
+    EXPECT_NEAR(zoomed->midX(), before->midX(), 1) << "and so does the centre";
+    EXPECT_LE(zoomed->maxY(), dock.y + 0.5) << "the window stays above the reserving Dock";
+    EXPECT_GT(zoomed->h, 640) << "as tall as the work area, past the cap of a fitted page";
+    auto state = connection.property(window, ewmh._NET_WM_STATE, XCB_ATOM_ATOM);
+    const auto states = state ? XcbConnection::values32(state.get()) : std::vector<std::uint32_t>{};
+    EXPECT_EQ(std::count(states.begin(), states.end(), ewmh._NET_WM_STATE_MAXIMIZED_VERT), 0)
+        << "the window is not left maximized";
 }
 
 // In the settings window's General pane, the previews switch turns window previews on

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,7 +61,51 @@ std::string powerSource(const std::string& sysRoot) {
     return any ? "AC Power" : "unknown";
 }
 
+std::optional<long long> number(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    std::istringstream read(*text);
+    long long value = 0;
+    if (read >> value) return value;
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string thermalState(const std::string& sysRoot) {
+    // The worst zone counts: at its critical trip point "critical", at its hot one
+    // "serious", at a passive (cooling) one "fair", below them all "nominal". Without
+    // zones that name trip points the state is not known.
+    static constexpr const char* names[] = {"unknown", "nominal", "fair", "serious", "critical"};
+    int worst = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(sysRoot + "/class/thermal", error)) {
+        if (!entry.path().filename().string().starts_with("thermal_zone")) continue;
+        const std::string base = entry.path().string();
+        const auto temperature = number(contents(base + "/temp"));
+        if (!temperature) continue;
+        int state = 0;
+        for (int trip = 0;; ++trip) {
+            const std::string point = base + "/trip_point_" + std::to_string(trip);
+            const std::string type = trimmed(contents(point + "_type"));
+            const auto limit = number(contents(point + "_temp"));
+            if (type.empty() || !limit) break;
+            // Trip points of 0 or below are not set.
+            if (*limit <= 0) continue;
+            int reached = 0;
+            if (type == "critical")
+                reached = 4;
+            else if (type == "hot")
+                reached = 3;
+            else if (type == "passive")
+                reached = 2;
+            else
+                continue;
+            state = std::max(state, *temperature >= *limit ? reached : 1);
+        }
+        worst = std::max(worst, state);
+    }
+    return names[worst];
+}
 
 std::optional<zavorovu::ProcessPerformanceSample> readOwnProcessUsage(double at, const std::string& procRoot,
                                                                       const std::string& sysRoot) {
@@ -86,6 +131,7 @@ std::optional<zavorovu::ProcessPerformanceSample> readOwnProcessUsage(double at,
     sample.diskReadBytes = field(io, "read_bytes:");
     sample.diskWrittenBytes = field(io, "write_bytes:");
     sample.powerSource = powerSource(sysRoot);
+    sample.thermalState = thermalState(sysRoot);
     return sample;
 }
 

@@ -76,6 +76,7 @@ BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBar
 
     QuitDeparture::Hooks d;
     d.now = [this] { return services_.scheduler.uptime(); };
+    d.log = services_.log;
     d.facts = [this] {
         QuitDeparture::Facts facts;
         facts.viewHidden = !view_.isVisible();

@@ -33,6 +33,8 @@ public:
         // For the overlays' screen coordinates; none: no overlays are made.
         platform::Displays* screens = nullptr;
         bool backgroundTest = false;
+        // The departure's activation lines; none: not logged.
+        std::function<void(const ActivationLogMessage&)> log = {};
     };
 
     BarMotionWiring(Services services, zavorovu::Uuid dock, DockBarView& view, DockPanel& panel, PanelState& state);

@@ -151,7 +151,7 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
             services_.fileManagerDrag);
     motion_ = std::make_unique<BarMotionWiring>(
         BarMotionWiring::Services{services_.scheduler, services_.store, services_.runtime, services_.screens,
-                                  services_.backgroundTest},
+                                  services_.backgroundTest, services_.log},
         dock_, *view_, panel_, state_);
     if (services_.menuAnchor) {
         backgroundMenu_ = services_.menuAnchor(*this, BarMenu::background);
@@ -268,6 +268,7 @@ void DockBarContent::click(const DockRenderedItem& entry, PrimaryActivation acti
                            platform::ModifierFlags modifiers) {
     // A folder's or stack's click goes the same way: the cell actions open its stack.
     if (activation == PrimaryActivation::ignored || !services_.cellActions) return;
+    if (services_.log) services_.log(ActivationLogMessage::nativePrimary(entry.item.kind));
     const auto cell = dockCell(entry);
     if (!cell) return;
     const auto& session = services_.store.editing().dockEditSession();

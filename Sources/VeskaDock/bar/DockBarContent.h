@@ -110,6 +110,8 @@ struct DockBarServices {
     // What running-application entries stand for when files are dropped on them; none:
     // such drops are refused.
     std::shared_ptr<DockDynamicDropCatalog> dropCatalog = nullptr;
+    // The activation log of presses and departures; none: nothing is logged.
+    std::function<void(const ActivationLogMessage&)> log = nullptr;
 };
 
 // The icon hover of one bar, made and installed by a higher part: the bar hands it the

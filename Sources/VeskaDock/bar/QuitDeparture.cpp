@@ -5,7 +5,6 @@
 
 #include "VeskaDock/runtime/RuntimeService.h"
 #include "VeskaDock/strip/StripModel.h"
-#include "ZavoRovu/foundation/DecimalText.h"
 
 namespace veskadock {
 
@@ -37,7 +36,7 @@ double QuitDeparture::handOverFraction(double elapsed) {
     return (1 + x) * std::exp(-x);
 }
 
-void QuitDeparture::log(const std::string& line) const {
+void QuitDeparture::log(const ActivationLogMessage& line) const {
     if (hooks_.log) hooks_.log(line);
 }
 
@@ -83,7 +82,7 @@ bool QuitDeparture::begin(std::int32_t pid) {
              (fit && (fit->scale != 1 || fit->hasOverflow)))
         reason = "layout";
     if (reason) {
-        log("quit-skip pid=" + std::to_string(pid) + " reason=" + reason);
+        log(ActivationLogMessage::quitSkip(pid, reason));
         return false;
     }
 
@@ -98,12 +97,9 @@ bool QuitDeparture::begin(std::int32_t pid) {
     for (const auto& item : pose.items) largest = std::max(largest, item.scale);
     const auto pointer = hooks_.hover.pointer ? hooks_.hover.pointer() : std::nullopt;
     const bool animating = hooks_.hover.animating && hooks_.hover.animating();
-    log("quit-magnification pid=" + std::to_string(pid) + " icon=" + zavorovu::decimal::formatFixed(startScale_, 2) +
-        " max=" + zavorovu::decimal::formatFixed(largest, 2) +
-        " pointer=" + (pointer ? zavorovu::decimal::formatFixed(*pointer, 1) : std::string("none")) +
-        " animating=" + (animating ? "yes" : "no"));
+    log(ActivationLogMessage::quitMagnification(pid, startScale_, largest, pointer, animating));
     if (hooks_.hover.freeze) hooks_.hover.freeze(true);
-    log("quit-start pid=" + std::to_string(pid) + " tile=" + *id_);
+    log(ActivationLogMessage::quitStart(pid, *id_));
     if (hooks_.startFrames) {
         std::weak_ptr<int> alive = life_;
         link_ = hooks_.startFrames([this, alive] {
@@ -165,7 +161,7 @@ void QuitDeparture::stop() {
     }
     const auto inputs = hooks_.layout ? hooks_.layout() : std::nullopt;
     if (inputs) {
-        log(std::string("quit-end remaining=") + (gone ? "false" : "true"));
+        log(ActivationLogMessage::quitEnd(!gone));
         const bool closed = hooks_.closed && hooks_.closed();
         const Facts facts = hooks_.facts ? hooks_.facts() : Facts{};
         if (!gone && facts.panel && inputs->screen && !closed)

@@ -10,6 +10,7 @@
 
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/BarRestingLayout.h"
+#include "VeskaDock/diagnostics/ActivationLogMessage.h"
 
 namespace veskadock {
 
@@ -51,7 +52,7 @@ public:
 
     struct Hooks {
         std::function<double()> now;  // media time, seconds
-        std::function<void(const std::string&)> log;
+        std::function<void(const ActivationLogMessage&)> log;
         std::function<Facts()> facts;
         // The bar's resting layout inputs; none without contents.
         std::function<std::optional<BarRestingLayout::Inputs>()> layout;
@@ -100,7 +101,7 @@ public:
     static double handOverFraction(double elapsed);
 
 private:
-    void log(const std::string& line) const;
+    void log(const ActivationLogMessage& line) const;
 
     StripModel& strip_;
     Hooks hooks_;

@@ -88,6 +88,24 @@ ActivationLogMessage ActivationLogMessage::dockSecondaryDown(zavorovu::Point poi
     });
 }
 
+ActivationLogMessage ActivationLogMessage::dockSecondaryMissed(const MissedSecondary& missed) {
+    return ActivationLogMessage([missed] {
+        return "dock-secondary-missed at=" + at(missed.at) + " panel=" + text::platformRect(missed.panel) +
+               " content=" + text::platformRect(missed.content) + " ignores=" + flag(missed.ignoresMouse) +
+               " alpha=" + text::number(missed.alpha) + " revealed=" + flag(missed.revealed) +
+               " frontIsSelf=" + flag(missed.frontIsSelf);
+    });
+}
+
+ActivationLogMessage ActivationLogMessage::menuRefusedByPanel(const PanelFlags& flags) {
+    return ActivationLogMessage([flags] {
+        return "menu-refused allowed=" + flag(flags.allowed) + " visible=" + flag(flags.visible) +
+               " revealed=" + flag(flags.revealed) + " moving=" + flag(flags.moving) +
+               " repositioning=" + flag(flags.repositioning) + " pointerBlocked=" + flag(flags.pointerBlocked) +
+               " occluded=" + flag(flags.occluded) + " expanded=" + flag(flags.expanded);
+    });
+}
+
 ActivationLogMessage ActivationLogMessage::minimizedThumbnail(std::int64_t window, int attempt, bool captured) {
     return ActivationLogMessage([=] {
         return "minimized thumbnail window=" + integer(window) + " attempt=" + integer(attempt) +

@@ -40,6 +40,29 @@ public:
     static ActivationLogMessage dockTucked(zavorovu::Point pointer);
     static ActivationLogMessage dockSecondaryRouted(zavorovu::Point at);
     static ActivationLogMessage dockSecondaryDown(zavorovu::Point at, std::string hitView);
+    // A secondary press that went to another application inside a visible Dock panel.
+    struct MissedSecondary {
+        zavorovu::Point at;
+        zavorovu::Rect panel;
+        zavorovu::Rect content;
+        bool ignoresMouse = false;
+        double alpha = 1;
+        bool revealed = false;
+        bool frontIsSelf = false;
+    };
+    static ActivationLogMessage dockSecondaryMissed(const MissedSecondary& missed);
+    // A context menu the panel state would not begin: its flags at that moment.
+    struct PanelFlags {
+        bool allowed = false;
+        bool visible = false;
+        bool revealed = false;
+        bool moving = false;
+        bool repositioning = false;
+        bool pointerBlocked = false;
+        bool occluded = false;
+        bool expanded = false;
+    };
+    static ActivationLogMessage menuRefusedByPanel(const PanelFlags& flags);
     static ActivationLogMessage minimizedThumbnail(std::int64_t window, int attempt, bool captured);
 
     // The quit animation.

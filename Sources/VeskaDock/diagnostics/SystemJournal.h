@@ -10,9 +10,18 @@ class SystemJournal {
 public:
     static constexpr const char* subsystem = "zidiv.edadadova";
     static constexpr const char* category = "dock-activation";
+    // Where journald listens for native messages.
+    static constexpr const char* socket = "/run/systemd/journal/socket";
+
+    // Where a line goes: the journal when its socket is there, else the descriptor.
+    struct Target {
+        std::string socket;
+        int fallback;
+    };
 
     // One line, the whole message unredacted.
     static void write(const std::string& message);
+    static void writeTo(const std::string& message, const Target& target);
 };
 
 }  // namespace veskadock

@@ -6,6 +6,7 @@
 
 #include "Platform/Platform.h"
 #include "VeskaDock/docks/DisplayService.h"
+#include "VeskaDock/docks/PanelGeometry.h"
 #include "VeskaDock/docks/PanelSurface.h"
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/runtime/RuntimeService.h"
@@ -53,6 +54,14 @@ DockCoordinator::DockCoordinator(DockCoordinatorEnvironment environment, DockCoo
             dropFirstDesired_ = true;
     }
     subscribe();
+    if (environment_.log && !environment_.backgroundTest) {
+        Weak weak = self_;
+        missedSecondaryMonitor_ = environment_.platform.pointerInput().addGlobalMonitor(
+            platform::PointerEventType::leftMouseDown | platform::PointerEventType::rightMouseDown,
+            [weak](const platform::PointerEvent& event) {
+                if (auto self = weak.lock()) (*self)->secondaryMissed(event);
+            });
+    }
     parts_.performance->start();
     Weak weak = self_;
     // A headless run has no notices to follow.
@@ -75,6 +84,21 @@ DockCoordinator::~DockCoordinator() {
     self_.reset();
     // Entries go before the parts their callbacks might reach.
     entries_.clear();
+}
+
+void DockCoordinator::secondaryMissed(const platform::PointerEvent& event) {
+    using platform::PointerEventType;
+    const bool secondary =
+        event.type == PointerEventType::rightMouseDown ||
+        (event.type == PointerEventType::leftMouseDown && event.modifiers.contains(platform::Modifier::control));
+    if (!secondary || !environment_.log) return;
+    for (const auto& [key, entry] : entries_) {
+        const PanelWindow& window = entry.panel->window();
+        if (!window.isVisible() || !panelGeometry::contains(window.frame(), event.location)) continue;
+        environment_.log(ActivationLogMessage::dockSecondaryMissed(
+            {event.location, window.frame(), entry.panel->dockContentFrame(), window.ignoresMouseEvents(),
+             window.alpha(), entry.state->revealed(), environment_.frontIsSelf && environment_.frontIsSelf()}));
+    }
 }
 
 std::string DockCoordinator::entryKey(const zavorovu::Uuid& dock, const std::string& displayID) {
@@ -119,7 +143,7 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
     Weak weak = self_;
     platform::Platform& platform = environment_.platform;
     DockPanel::Environment panelEnvironment{
-        &platform.displays(), &platform.pointerInput(), environment_.backgroundTest, {}, {}};
+        &platform.displays(), &platform.pointerInput(), environment_.backgroundTest, environment_.log, {}};
     Entry entry;
     const auto bundle = [this](const char* name) {
         return environment_.bundleInfo ? environment_.bundleInfo(name) : std::nullopt;
@@ -156,6 +180,7 @@ DockCoordinator::Entry& DockCoordinator::createEntry(const DockConfig& dock, con
         auto self = weak.lock();
         return self ? (*self)->pointerLocation() : zavorovu::Point{};
     };
+    hooks.log = environment_.log;
     hooks.backgroundTest = environment_.backgroundTest;
     entry.state = std::make_unique<PanelState>(environment_.scheduler, std::move(hooks));
     entry.animation = std::make_unique<PanelAnimator>(

@@ -61,6 +61,11 @@ struct DockCoordinatorEnvironment {
     // Makes the window a member of exactly that Space (the space bridge's pin); false when
     // it could not. None: Docks are not pinned.
     std::function<bool(PanelWindow& window, std::uint64_t space)> pinToSpace = {};
+    // The activation log of the panels and their states; none: they log nothing.
+    std::function<void(const ActivationLogMessage&)> log = {};
+    // Whether this application is the frontmost one, for the log of missed secondary
+    // clicks; none: it is not.
+    std::function<bool()> frontIsSelf = {};
 };
 
 // The parts later subsystems give the coordinator; each left empty does nothing.
@@ -263,6 +268,9 @@ private:
     void startNotchReplacement(const std::string& key);
     void edgeUpdate();
     std::unique_ptr<DockDragHover> makeDragHover();
+    // A secondary press that another application got inside a visible Dock panel: the
+    // panel let it through; logged for each such panel.
+    void secondaryMissed(const platform::PointerEvent& event);
 
     DockCoordinatorEnvironment environment_;
     DockCoordinatorParts parts_;
@@ -285,6 +293,7 @@ private:
     std::vector<platform::ScopedCancellable> notchWork_;
     std::vector<QMetaObject::Connection> connections_;
     std::unique_ptr<DockDragHover> dragHover_;
+    platform::ScopedCancellable missedSecondaryMonitor_;
     std::shared_ptr<DockCoordinator*> self_ = std::make_shared<DockCoordinator*>(this);
 };
 

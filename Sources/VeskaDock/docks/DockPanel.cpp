@@ -384,13 +384,11 @@ void DockPanel::updateHoverInput(Point point) {
 DockMenuAnchor* DockPanel::secondaryMenuAnchor(Point point) {
     if (!content_ || !hasViewport_) return nullptr;
     if (auto* anchor = content_->itemMenuAnchor(point)) {
-        if (environment_.log) environment_.log("dock-secondary-routed by=drawn at=" + describe(point));
+        if (environment_.log) environment_.log(ActivationLogMessage::dockSecondaryRouted(point));
         return anchor;
     }
     const auto hit = content_->hitTest(point);
-    if (environment_.log)
-        environment_.log("dock-secondary-down at=" + describe(point) +
-                         " hit=" + (hit.view.empty() ? "none" : hit.view));
+    if (environment_.log) environment_.log(ActivationLogMessage::dockSecondaryDown(point, hit.view));
     return hit.anchor;
 }
 

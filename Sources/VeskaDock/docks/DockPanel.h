@@ -10,6 +10,7 @@
 #include "Platform/Cancellable.h"
 #include "Platform/Displays.h"
 #include "Platform/PointerInput.h"
+#include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/docks/PanelWindow.h"
 #include "VeskaDock/store/DisplayInfo.h"
 #include "ZavoRovu/model/Edge.h"
@@ -85,7 +86,7 @@ public:
         // The background test mode: hover input is never switched.
         bool backgroundTest = false;
         // The activation log.
-        std::function<void(const std::string&)> log;
+        std::function<void(const ActivationLogMessage&)> log;
         // The panel goes off screen: the window previews that belong to it close.
         std::function<void()> orderedOut;
     };

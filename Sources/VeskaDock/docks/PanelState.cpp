@@ -10,12 +10,6 @@ namespace veskadock {
 
 using zavorovu::DockConfig;
 
-namespace {
-
-const char* text(bool value) { return value ? "true" : "false"; }
-
-}  // namespace
-
 PanelState::PanelState(platform::Scheduler& scheduler, Hooks hooks, QObject* parent)
     : QObject(parent), scheduler_(scheduler), hooks_(std::move(hooks)) {}
 
@@ -104,7 +98,7 @@ void PanelState::hideFired(Token presentation, Token hover, const DockConfig& co
     if (config.behavior.autoHide) {
         if (revealed_ && !hooks_.backgroundTest && hooks_.log) {
             const auto location = hooks_.mouseLocation ? hooks_.mouseLocation() : zavorovu::Point{};
-            hooks_.log("dock-tucked pointer=" + DockPanel::describe(location));
+            hooks_.log(ActivationLogMessage::dockTucked(location));
         }
         setRevealed(false);
     }
@@ -140,12 +134,10 @@ void PanelState::endPopover(Token token, const DockConfig& config) {
 std::optional<PanelState::Token> PanelState::beginContextMenu(const DockConfig& config, std::function<void()> cancel) {
     if (!presentationAllowed || !panelVisible_ || !revealed_ || isMoving || repositioning || desktopPointerBlocked_ ||
         windowOccluded || isCollapsed(config, false)) {
-        if (hooks_.log) {
-            hooks_.log(std::string("menu-refused allowed=") + text(presentationAllowed) + " visible=" +
-                       text(panelVisible_) + " revealed=" + text(revealed_) + " moving=" + text(isMoving) +
-                       " repositioning=" + text(repositioning) + " pointerBlocked=" + text(desktopPointerBlocked_) +
-                       " occluded=" + text(windowOccluded) + " expanded=" + text(expanded_));
-        }
+        if (hooks_.log)
+            hooks_.log(ActivationLogMessage::menuRefusedByPanel({presentationAllowed, panelVisible_, revealed_,
+                                                                 isMoving, repositioning, desktopPointerBlocked_,
+                                                                 windowOccluded, expanded_}));
         return std::nullopt;
     }
     const Token token = next();

@@ -11,6 +11,7 @@
 
 #include "Platform/Cancellable.h"
 #include "Platform/Scheduler.h"
+#include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "ZavoRovu/model/DockBehavior.h"
 #include "ZavoRovu/model/DockConfig.h"
 #include "ZavoRovu/model/Edge.h"
@@ -52,7 +53,7 @@ public:
         // The floating move grip withdraws without animation.
         std::function<void()> withdrawGrip;
         // The activation log, and the pointer position it notes.
-        std::function<void(const std::string&)> log;
+        std::function<void(const ActivationLogMessage&)> log;
         std::function<zavorovu::Point()> mouseLocation;
         bool backgroundTest = false;
     };

@@ -295,6 +295,13 @@ void RuntimeService::workspaceChanged(platform::WorkspaceEvent event, const Appl
         case WorkspaceEvent::didTerminateApplication:
             // Where windows are announced the watch waits for no step to see the quit.
             if (application && platform_.windowServer().announcesChanges()) endLaunchWatch(application->pid());
+            if (application && injections_.log && !backgroundTest_) {
+                const std::int32_t pid = application->pid();
+                const bool listed =
+                    std::ranges::any_of(running_, [pid](const Application& each) { return each->pid() == pid; });
+                injections_.log(
+                    ActivationLogMessage::quitNotified(pid, listed, std::int64_t(departureAnimators_.size())));
+            }
             if (application && beginDeparture(application)) return;
             removeTerminated(application);
             return;

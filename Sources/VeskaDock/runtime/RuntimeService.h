@@ -20,6 +20,7 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
+#include "VeskaDock/diagnostics/ActivationLogMessage.h"
 #include "VeskaDock/runtime/ApplicationInstances.h"
 #include "VeskaDock/runtime/ApplicationMinimizedState.h"
 #include "VeskaDock/runtime/BadgeSampling.h"
@@ -104,6 +105,8 @@ struct RuntimeInjections {
     // Hands the minimized windows to the thumbnail store; `shown` says whether their
     // tiles are shown (default: nothing).
     std::function<void(const std::vector<WindowInfo>& minimized, bool shown)> syncThumbnails{};
+    // The activation log of quits (default: none).
+    std::function<void(const ActivationLogMessage&)> log{};
 };
 
 // The one live model of the other applications that the Docks draw: the regular

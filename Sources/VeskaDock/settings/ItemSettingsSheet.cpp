@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,16 +43,18 @@ ItemSettingsSheet::ItemSettingsSheet(Environment environment, ItemEditorRequest 
       limit_(limit),
       heading_(new QLabel),
       body_(new QVBoxLayout),
-      scroll_(new QScrollArea) {
+      scroll_(new QScrollArea),
+      content_(new QWidget),
+      sheetWidth_(limit ? std::min(limit->width, width) : width) {
     setObjectName(QStringLiteral("itemSettingsSheet"));
     setWindowModality(Qt::WindowModal);
     setWindowTitle(text(L("Item")));
-    const double sheetWidth = limit ? std::min(limit->width, width) : width;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* content = new QWidget;
     body_->setParent(nullptr);
-    content->setLayout(body_);
+    content_->setLayout(body_);
+    // A row shown or a line that wraps asks the content's layout again: measured then.
+    content_->installEventFilter(this);
     body_->setContentsMargins(20, 20, 20, 20);
     body_->setSpacing(14);
     QFont font = heading_->font();
@@ -60,12 +63,12 @@ ItemSettingsSheet::ItemSettingsSheet(Environment environment, ItemEditorRequest 
     heading_->setFont(font);
     heading_->setObjectName(QStringLiteral("itemHeading"));
     body_->addWidget(heading_);
-    scroll_->setWidget(content);
+    scroll_->setWidget(content_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_);
-    setFixedWidth(int(sheetWidth));
+    setFixedWidth(int(sheetWidth_));
     connect(&environment_.store, &DockStore::configChanged, this, [this](const zavorovu::AppConfig&) {
         // Announced before the store holds it.
         QMetaObject::invokeMethod(
@@ -226,6 +229,8 @@ void ItemSettingsSheet::rebuild(const zavorovu::DockItem* item) {
     if (item) {
         remove_ = new QPushButton(text(L("Remove from Dock")));
         remove_->setObjectName(QStringLiteral("removeItem"));
+        // A dialog's push buttons answer Return while they hold the focus; this one must never.
+        remove_->setAutoDefault(false);
         connect(remove_, &QPushButton::clicked, this, [this] {
             const ItemEditorRequest request = request_;
             environment_.store.edit(request.dock, [&request](zavorovu::DockConfig& dock) {
@@ -239,6 +244,7 @@ void ItemSettingsSheet::rebuild(const zavorovu::DockItem* item) {
     buttons->addStretch(1);
     auto* done = new QPushButton(text(L("Done")));
     done->setObjectName(QStringLiteral("itemDone"));
+    done->setAutoDefault(false);
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, [this] {
         // What was typed last counts as the end of its editing.
@@ -248,7 +254,26 @@ void ItemSettingsSheet::rebuild(const zavorovu::DockItem* item) {
     buttons->addWidget(done);
     layout->addLayout(buttons);
     body_->addWidget(form_);
-    if (limit_) scroll_->setMaximumHeight(int(limit_->height));
+    fit();
+}
+
+bool ItemSettingsSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+        // After the layout has taken the change in.
+        QMetaObject::invokeMethod(
+            this, [this] { fit(); }, Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ItemSettingsSheet::fit() {
+    body_->activate();
+    const int wanted =
+        body_->hasHeightForWidth() ? body_->totalHeightForWidth(int(sheetWidth_)) : body_->totalSizeHint().height();
+    const int shown = limit_ ? std::min(wanted, int(limit_->height)) : wanted;
+    if (scroll_->minimumHeight() == shown && scroll_->maximumHeight() == shown) return;
+    scroll_->setFixedHeight(shown);
+    adjustSize();
 }
 
 }  // namespace veskadock

@@ -56,8 +56,13 @@ public:
     void edit(const std::function<void(zavorovu::DockItem&)>& change);
     void commitAddress();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild(const zavorovu::DockItem* item);
+    // The sheet as tall as its content, up to the limit, whenever the content changes.
+    void fit();
 
     Environment environment_;
     ItemEditorRequest request_;
@@ -65,6 +70,8 @@ private:
     QLabel* heading_;
     QVBoxLayout* body_;
     QScrollArea* scroll_;
+    QWidget* content_;
+    double sheetWidth_;
     QWidget* form_ = nullptr;
     SettingsGroup* group_ = nullptr;
     QLabel* missing_ = nullptr;

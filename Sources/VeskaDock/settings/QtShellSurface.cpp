@@ -15,15 +15,20 @@ namespace {
 // Tells when the window manager may have framed the window.
 class FrameWatch final : public QObject {
 public:
-    explicit FrameWatch(std::function<void()> framed) : framed_(std::move(framed)) {}
+    FrameWatch(std::function<void()> framed, std::function<void()> state, std::function<void()> resized)
+        : framed_(std::move(framed)), state_(std::move(state)), resized_(std::move(resized)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
-            case QEvent::Move:
             case QEvent::Resize:
+                resized_();
+                framed_();
+                break;
+            case QEvent::Move:
             case QEvent::Show:
             case QEvent::WindowActivate: framed_(); break;
+            case QEvent::WindowStateChange: state_(); break;
             default: break;
         }
         return false;
@@ -31,6 +36,8 @@ protected:
 
 private:
     std::function<void()> framed_;
+    std::function<void()> state_;
+    std::function<void()> resized_;
 };
 
 }  // namespace
@@ -40,7 +47,7 @@ QtShellSurface::QtShellSurface(QWidget& window, const platform::Displays& screen
       screens_(screens),
       displays_(std::move(displays)),
       inner_(std::move(inner)),
-      watch_(std::make_unique<FrameWatch>([this] { settle(); })) {
+      watch_(std::make_unique<FrameWatch>([this] { settle(); }, [this] { stateChanged(); }, [this] { resized(); })) {
     window.installEventFilter(watch_.get());
 }
 
@@ -60,6 +67,20 @@ ShellSizing::Chrome QtShellSurface::decoration() const {
     known_ = {double(inner.top() - outer.top()), double(outer.bottom() - inner.bottom()),
               double(inner.left() - outer.left()), double(outer.right() - inner.right())};
     return known_;
+}
+
+void QtShellSurface::stateChanged() {
+    if (!window_ || !window_->isMaximized()) return;
+    // A maximize request (the title bar's button or a double click, _NET_WM_STATE) is the
+    // zoom: the window takes the layout's frame for it instead of the whole screen.
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMaximized);
+    if (zoomAsked) zoomAsked();
+}
+
+void QtShellSurface::resized() {
+    if (!window_ || !given_ || window_->size() == *given_ || window_->isMaximized()) return;
+    given_ = window_->size();
+    if (resizedByUser) resizedByUser();
 }
 
 void QtShellSurface::settle() {
@@ -100,6 +121,7 @@ void QtShellSurface::setFrame(const Rect& frame) {
     window_->setMinimumSize(0, 0);
     window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     // Qt takes the client area; the window manager puts its decoration around it.
+    given_ = QSize(width, height);
     window_->setGeometry(int(std::lround(global.x + around.left)), int(std::lround(global.y + around.top)), width,
                          height);
     // Kept until the window is framed, when the decoration read here may prove wrong.

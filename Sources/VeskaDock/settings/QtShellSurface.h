@@ -40,6 +40,12 @@ public:
     // was framed after it took its size, which then needs fitting again.
     bool decorationChanged();
 
+    // The window manager was asked to maximize the window (its zoom); the window is not
+    // left maximized, the layout decides its frame.
+    std::function<void()> zoomAsked;
+    // The window took a size it was not given: the user drags its frame.
+    std::function<void()> resizedByUser;
+
 private:
     // The decoration the window manager puts around the window; while it is hidden or not
     // framed yet, the one it had when it was last framed.
@@ -48,6 +54,8 @@ private:
     // The window manager framed the window: a frame set with another decoration than the
     // one it got is set again, so the whole window is the frame asked for.
     void settle();
+    void stateChanged();
+    void resized();
 
     QPointer<QWidget> window_;
     const platform::Displays& screens_;
@@ -56,6 +64,8 @@ private:
     ShellSizing::Chrome seen_;
     mutable ShellSizing::Chrome known_;
     std::optional<zavorovu::Rect> asked_;
+    // The inside size the last frame gave the window.
+    std::optional<QSize> given_;
     ShellSizing::Chrome askedWith_;
     std::unique_ptr<QObject> watch_;
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,10 +43,12 @@ const char* symbolOf(SettingsPane pane) {
     return "preferences-desktop";
 }
 
-// The page of a pane: the pane inset on every side, as tall as it needs.
+// The page of a pane: the pane inset on every side, as tall as it needs. It tells when
+// its layout is asked again: a block shown, a line that appeared, a row that wraps.
 class Page final : public QWidget {
 public:
-    Page(SettingsPane pane, QWidget* content) : pane_(pane) {
+    Page(SettingsPane pane, QWidget* content, std::function<void()> changed)
+        : pane_(pane), changed_(std::move(changed)) {
         setObjectName(QStringLiteral("settingsPage"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(SettingsView::leadingInset, SettingsView::topInset, SettingsView::leadingInset,
@@ -55,8 +58,16 @@ public:
     }
     SettingsPane pane() const { return pane_; }
 
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest && changed_) changed_();
+        return handled;
+    }
+
 private:
     SettingsPane pane_;
+    std::function<void()> changed_;
 };
 
 }  // namespace
@@ -181,7 +192,7 @@ void SettingsView::showPane(SettingsPane pane) {
         case SettingsPane::about: content = new AboutPane(environment_); break;
     }
     // A new pane replaces the page as a whole.
-    auto* page = new Page(pane, content);
+    auto* page = new Page(pane, content, [this] { scheduleMeasure(); });
     delete scroll_->takeWidget();
     scroll_->setWidget(page);
     page_ = page;
@@ -196,6 +207,16 @@ void SettingsView::scheduleRefresh() {
         self->refreshPending_ = false;
         if (DocksPane* docks = self->docksPane()) docks->refresh();
         if (GeneralPane* general = self->generalPane()) general->refresh();
+        self->measure();
+    });
+}
+
+void SettingsView::scheduleMeasure() {
+    if (measurePending_) return;
+    measurePending_ = true;
+    environment_.scheduler.post("settings.measure", [self = QPointer<SettingsView>(this)] {
+        if (!self) return;
+        self->measurePending_ = false;
         self->measure();
     });
 }

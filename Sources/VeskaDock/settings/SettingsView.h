@@ -63,6 +63,8 @@ private:
     void managerRequested();
     void presentEditor();
     void scheduleRefresh();
+    // On a later turn, once what the page's layout was asked for is shown.
+    void scheduleMeasure();
 
     const SettingsEnvironment& environment_;
     SettingsSelection& selection_;
@@ -78,6 +80,7 @@ private:
     std::optional<ShellSizing::SizedPane> lastFitted_;
     ShellSizing::PaneHeights heights_;
     bool refreshPending_ = false;
+    bool measurePending_ = false;
 };
 
 }  // namespace veskadock

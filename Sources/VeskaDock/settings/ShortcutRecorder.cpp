@@ -58,6 +58,10 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent* event) {
     const ShortcutRecording::Result result = ShortcutRecording::pressed(
         event->nativeVirtualKey(), platform::modifierFlags(event->modifiers()), event->isAutoRepeat());
     if (result.outcome == ShortcutRecording::Outcome::wait) return;
+    if (result.outcome == ShortcutRecording::Outcome::hint) {
+        setText(QString::fromStdString(zavorovu::L("请加入 ⌘ / ⌃ / ⌥ 修饰键")));
+        return;
+    }
     if (result.outcome == ShortcutRecording::Outcome::commit) {
         const ShortcutRecording::Shortcut chosen = result.shortcut;
         store_.mutate([chosen](zavorovu::AppConfig& config) {

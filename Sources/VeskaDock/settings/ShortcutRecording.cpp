@@ -23,15 +23,22 @@ constexpr std::array<std::pair<std::uint32_t, const char*>, 22> named{{
     {0xffc4, "F7"},   {0xffc5, "F8"},
 }};
 
+// Shift, Control, Caps Lock, Meta, Alt, Super, Hyper, and the level and group shifts.
+bool modifierKey(std::uint32_t keySym) {
+    return (keySym >= 0xffe1 && keySym <= 0xffee) || (keySym >= 0xfe01 && keySym <= 0xfe13) || keySym == 0xff7e;
+}
+
 }  // namespace
 
 Result pressed(std::uint32_t keySym, platform::ModifierFlags modifiers, bool autoRepeat) {
     if (autoRepeat) return {};
     const bool strong = modifiers.contains(Modifier::command) || modifiers.contains(Modifier::option) ||
                         modifiers.contains(Modifier::control);
-    if (keySym == escapeSym && !strong) return {Outcome::cancel, {}};
+    if (keySym == escapeSym) return {Outcome::cancel, {}};
+    if (modifierKey(keySym)) return {};
+    if (!strong) return {Outcome::hint, {}};
     const std::optional<std::int64_t> code = platform::keyCodeOfX11KeySym(keySym);
-    if (!code || !strong) return {};
+    if (!code) return {};
     return {Outcome::commit, {*code, platform::shortcutModifierBits(modifiers)}};
 }
 

@@ -19,16 +19,18 @@ struct Shortcut {
     friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 
-enum class Outcome { wait, commit, cancel };
+// `hint`: a key without Ctrl, Alt or Super, which asks for one of them.
+enum class Outcome { wait, hint, commit, cancel };
 
 struct Result {
     Outcome outcome = Outcome::wait;
     Shortcut shortcut{};
 };
 
-// A press of the key of that X keysym with those modifiers: Escape alone cancels; a key
-// of the model with Ctrl, Alt or Super commits; a modifier alone, Shift alone, a
-// repeat or a key the model has no code for keeps listening.
+// A press of the key of that X keysym with those modifiers: Escape cancels whatever is
+// held; a key of the model with Ctrl, Alt or Super commits; any other key with Shift or
+// nothing asks for a modifier; a modifier key, a repeat or a key the model has no code
+// for keeps listening.
 Result pressed(std::uint32_t keySym, platform::ModifierFlags modifiers, bool autoRepeat);
 
 // "Ctrl+Alt+Super+D", in Linux's names of the keys.

@@ -1,6 +1,7 @@
 #include "VeskaDock/shell/AppDelegate.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QApplication>
 #include <QPointer>
@@ -167,7 +168,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (auto self = weak.lock()) (*self)->coordinator_->visibilityPass();
         },
         [weak] {
-            if (auto self = weak.lock()) (*self)->showManager();
+            if (auto self = weak.lock()) (*self)->requestManager();
         },
         [weak] {
             if (auto self = weak.lock()) (*self)->requestTermination(false);
@@ -176,10 +177,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     step("shortcutsRegistration");
     commands_->startShortcutsRegistration();
     coordinator_->setOnManage([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        SettingsRequestState& requests = (*self)->store_->settingsRequests();
-        requests.setManagerPageRequest(requests.managerPageRequest() + 1);
+        if (auto self = weak.lock()) (*self)->requestManager();
     });
     // Every request for the settings window after the store's first value shows it: a
     // Dock menu's settings row, an item's editor.
@@ -344,6 +342,15 @@ void AppDelegate::showManager() {
     shell_->showManager();
 }
 
+void AppDelegate::requestManager() {
+    if (!store_) return;
+    SettingsRequestState& requests = store_->settingsRequests();
+    const std::int64_t current = requests.managerPageRequest();
+    // A counter at its end can change no more; the window still comes.
+    if (current == std::numeric_limits<std::int64_t>::max()) return showManager();
+    requests.setManagerPageRequest(current + 1);
+}
+
 void AppDelegate::runSelfChecks() {
     const std::weak_ptr<AppDelegate*> weak = self_;
     environment_.application.scheduler.post("shell.self-checks", [weak] {
@@ -390,7 +397,7 @@ void AppDelegate::runURLs(const std::vector<std::string>& urls) {
                                                if (auto self = weak.lock()) (*self)->coordinator_->visibilityPass();
                                            },
                                            [weak] {
-                                               if (auto self = weak.lock()) (*self)->showManager();
+                                               if (auto self = weak.lock()) (*self)->requestManager();
                                            },
                                            environment_.log});
 }

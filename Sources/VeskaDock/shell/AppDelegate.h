@@ -116,6 +116,9 @@ public:
 
     // Shows the shell window (the welcome flow while setup is pending), building it first.
     void showManager();
+    // What every road to the settings window asks: the store's page request, whose change
+    // shows the window on its Docks page.
+    void requestManager();
     ReleaseShell* shell() const { return shell_.get(); }
     // Set by the uninstall command before it quits; run as the last step of termination.
     std::optional<DirectUninstall> pendingDirectUninstall;

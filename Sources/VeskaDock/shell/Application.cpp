@@ -175,7 +175,7 @@ int runApplication(int argc, char** argv) {
             if (urlTarget) urlTarget->open(urls);
         },
         [&urlTarget] {
-            if (urlTarget) urlTarget->showManager();
+            if (urlTarget) urlTarget->requestManager();
         });
     const QString busName = QString::fromStdString(
         SessionBusName::fromBundleIdentifier(bundle ? bundle->infoString("CFBundleIdentifier") : std::nullopt));

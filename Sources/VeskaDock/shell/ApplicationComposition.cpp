@@ -175,6 +175,7 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
         return catalog->applicationsFor(path);
     });
     coordinators_->setLog(activationLog_->recorder());
+    runtimeInjections_.log = activationLog_->recorder();
     makeWindowPreviews(environment, inputs.platform);
     // Minimized windows' pictures, read from what the desktop kept of them.
     thumbnailQueue_ =
@@ -308,6 +309,7 @@ std::set<std::string> ApplicationComposition::defaults() const {
     note(!runtimeInjections_.bundleIdentifierAt, "runtime.bundleIdentifierAt");
     note(!runtimeInjections_.readMinimizeToApplication, "runtime.readMinimizeToApplication");
     note(!runtimeInjections_.syncThumbnails, "runtime.syncThumbnails");
+    note(!runtimeInjections_.log, "runtime.log");
     if (const DockCoordination* coordinator = delegate_->coordinator())
         for (const std::string& name : coordinator->defaults()) found.insert(name);
     return found;

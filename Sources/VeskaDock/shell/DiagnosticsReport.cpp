@@ -2,7 +2,12 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "Platform/Permissions.h"
@@ -13,22 +18,52 @@
 
 namespace veskadock {
 
-std::string systemVersion() {
-    utsname names{};
-    if (uname(&names) != 0) return "0.0.0";
-    const std::string release = names.release;
+std::string dottedVersion(const std::string& release) {
     std::vector<std::string> parts;
     std::size_t at = 0;
     while (parts.size() < 3) {
         std::size_t end = at;
         while (end < release.size() && std::isdigit(static_cast<unsigned char>(release[end]))) ++end;
         if (end == at) break;
-        parts.push_back(release.substr(at, end - at));
+        // As a number: "04" is 4.
+        const std::size_t first = std::min(release.find_first_not_of('0', at), end - 1);
+        parts.push_back(release.substr(first, end - first));
         if (end >= release.size() || release[end] != '.') break;
         at = end + 1;
     }
+    if (parts.empty()) return "0.0.0";
     while (parts.size() < 3) parts.push_back("0");
     return parts[0] + "." + parts[1] + "." + parts[2];
+}
+
+std::optional<std::string> osReleaseVersion(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.starts_with("VERSION_ID=")) continue;
+        std::string value = line.substr(std::string_view("VERSION_ID=").size());
+        // The value may be quoted, in double or single quotes.
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        if (value.empty() || !std::isdigit(static_cast<unsigned char>(value.front()))) return std::nullopt;
+        return dottedVersion(value);
+    }
+    return std::nullopt;
+}
+
+std::string systemVersion() {
+    // The operating system's own version where it names one; the kernel's otherwise.
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream file(path);
+        if (!file) continue;
+        std::stringstream text;
+        text << file.rdbuf();
+        if (const auto version = osReleaseVersion(text.str())) return *version;
+        break;
+    }
+    utsname names{};
+    if (uname(&names) != 0) return "0.0.0";
+    return dottedVersion(names.release);
 }
 
 std::function<std::shared_ptr<const zavorovu::DiagnosticsExport>()> diagnosticsReporter(

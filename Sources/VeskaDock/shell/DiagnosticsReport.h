@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -23,7 +24,12 @@ std::function<std::shared_ptr<const zavorovu::DiagnosticsExport>()> diagnosticsR
     DockStore& store, DisplayService& displays, DockCoordination& coordinator, platform::Permissions& permissions,
     std::string version, std::string build);
 
-// The running kernel's release as major.minor.patch ("6.1.0" from "6.1.0-18-amd64").
+// The operating system's version as major.minor.patch: os-release's VERSION_ID ("12.0.0"
+// from "12"), else the running kernel's release ("6.1.0" from "6.1.0-18-amd64").
 std::string systemVersion();
+// The first three numbers of a release, zeros for those it lacks.
+std::string dottedVersion(const std::string& release);
+// The VERSION_ID of an os-release text, dotted; none when it names no numbered version.
+std::optional<std::string> osReleaseVersion(const std::string& text);
 
 }  // namespace veskadock

@@ -252,6 +252,9 @@ void storeChecks(const Environment& environment, const std::string& directory, R
     pinned.items = {DockItem(ItemKind::app, std::string("Pinned"), "", ItemsMode::separate, uuids)};
     const zavorovu::Uuid pinnedID = pinned.id;
     AppConfig saved1, saved2, saved3;
+    // Whether the edit a later check builds on took effect: a check that compares against a
+    // state nothing changed proves nothing.
+    bool provisioned = false, forgotten = false, shared = false;
 
     record("displayDocksWaitForSetup", [&] {
         s.mutate([&](AppConfig& config) { config.docks = {pinned}; });
@@ -266,11 +269,12 @@ void storeChecks(const Environment& environment, const std::string& directory, R
         for (const DockConfig& dock : s.config().docks)
             if (dock.id != pinnedID) added.push_back(dock);
         saved1 = s.config();
+        provisioned = added.size() == 2;
         return added.size() == 2 && matches(added[0], display("B")) && matches(added[1], display("C"));
     });
     record("repeatedDisplayRefreshIsAnExactNoOp", [&] {
         s.ensureDisplayDocks(displays("ABC"));
-        return s.config() == saved1;
+        return provisioned && s.config() == saved1;
     });
     record("disconnectRetainsDockAndItsItems", [&] {
         s.ensureDisplayDocks(displays("AC"));
@@ -280,6 +284,7 @@ void storeChecks(const Environment& environment, const std::string& directory, R
     });
     record("forgetRemovesOnlyTheRequestedDisplay", [&] {
         s.forgetDisplay("B");
+        forgotten = provisioned && s.config() != saved1;
         std::vector<std::optional<std::string>> ids;
         for (const DockConfig& dock : s.config().docks) ids.push_back(zavorovu::singleDisplayID(dock));
         return ids == std::vector<std::optional<std::string>>{"A", "C"};
@@ -287,17 +292,18 @@ void storeChecks(const Environment& environment, const std::string& directory, R
     record("undoAndReconnectRecoverTheOriginalDock", [&] {
         s.undo();
         s.ensureDisplayDocks(displays("ABC"));
-        return s.config() == saved1 && s.disconnectedDisplayDocks().empty();
+        return forgotten && s.config() == saved1 && s.disconnectedDisplayDocks().empty();
     });
     record("sharedModeUsesFirstDisplayedDock", [&] {
         s.hideDock(pinnedID, DockVisibilitySource::manual);
         s.setItemsMode(ItemsMode::shared);
+        shared = provisioned && s.config().itemsMode == ItemsMode::shared;
         return s.config().itemsMode == ItemsMode::shared &&
                everyDockHas(s.config(), {ItemKind::runningApps, ItemKind::trash});
     });
     record("undoSharedModeRestoresIndependentContents", [&] {
         s.undo();
-        return s.config() == saved1;
+        return shared && s.config() == saved1;
     });
     record("storeMutateSynchronizesAllDisplayDocks", [&] {
         s.setItemsMode(ItemsMode::shared, pinnedID);
@@ -309,10 +315,11 @@ void storeChecks(const Environment& environment, const std::string& directory, R
     });
     record("undoAndRedoKeepAllSharedIDsAndItems", [&] {
         saved3 = s.config();
+        const bool added = saved3 != saved2;
         s.undo();
         const bool undone = s.config() == saved2;
         s.redo();
-        return undone && s.config() == saved3;
+        return added && undone && s.config() == saved3;
     });
     record("durableTransactionsAlsoSynchronizeItems", [&] {
         AppConfig copy = s.config();

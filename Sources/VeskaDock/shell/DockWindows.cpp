@@ -342,7 +342,8 @@ DockBarServices withMinimizedPictures(DockBarServices bars, MinimizedWindowPictu
 // What every bar is given.
 DockBarServices barServices(const DockCoordinatorFactory::Services& services, IconCache* icons, BarActions& actions,
                             std::function<void(const nlohmann::json&)> frameTrace,
-                            std::function<std::optional<platform::DragSource>()> dragSource) {
+                            std::function<std::optional<platform::DragSource>()> dragSource,
+                            const DockWindowsFactory::Log& log) {
     platform::Platform& platform = services.platform;
     DockBarServices bars{services.scheduler,
                          platform.appearance(),
@@ -358,6 +359,7 @@ DockBarServices barServices(const DockCoordinatorFactory::Services& services, Ic
     bars.itemDrag = runItemDrag;
     bars.frameClock = &platform.frameClock();
     bars.frameTrace = std::move(frameTrace);
+    bars.log = log;
     bars.dropCatalog =
         DockBarContent::dropCatalog(services.runtime, services.displays, actions.fileSystem, services.backgroundTest);
     // The desktop's file manager, as its MIME associations name it at the drag.
@@ -849,6 +851,8 @@ public:
                            MinimizedWindowPictures* minimizedPictures,
                            const std::function<std::optional<platform::DragSource>()>& dragSource)
         : store_(services.store),
+          runtime_(services.runtime),
+          backgroundTest_(services.backgroundTest),
           systemDock_(std::make_shared<SystemDockController>(SystemDockController::Environment{
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
               trashFolder, std::make_shared<QtFolderChanges>(), volumeTrashes(files, trashFolder)})),
@@ -895,7 +899,7 @@ public:
                   services)),
           bars_(withMinimizedPictures(withNewWindows(withItemRemoval(
                                                          withMenus(barServices(services, artwork_.cache.get(), actions_,
-                                                                               frameTrace, dragSource),
+                                                                               frameTrace, dragSource, log),
                                                                    barMenus_, itemMenus_, services, overflow_),
                                                          services, [this] { return visibleDockFrames(); }, homeFolder),
                                                      newWindows_.openings),
@@ -920,6 +924,11 @@ public:
                            bundleInfo,
                            [spaces = services.spaces](PanelWindow& window, std::uint64_t space) {
                                return spaces && pinToSpace(*spaces, window, space);
+                           },
+                           log,
+                           [workspace = &services.platform.workspace()] {
+                               const auto front = workspace->frontmostApplication();
+                               return front && front->pid() == static_cast<std::int32_t>(::getpid());
                            }},
                        withBubbles(partsWithGrip(services, displayReview, systemDock_, bars_, files,
                                                  reservation_.engine, previews),
@@ -990,6 +999,22 @@ public:
         return trail ? trail->trail().recentEvents() : std::vector<zavorovu::DiagnosticEvent>{};
     }
 
+    std::vector<QImage> runningSamples() override {
+        if (backgroundTest_ || !artwork_.cache) return {};
+        // The first two other applications, and of those the pictures there are.
+        std::vector<QImage> found;
+        std::size_t taken = 0;
+        for (const RuntimeService::Application& application : runtime_.running()) {
+            if (taken == 2) break;
+            if (!application || application->pid() == static_cast<std::int32_t>(::getpid())) continue;
+            ++taken;
+            const auto path = application->bundlePath();
+            if (!path || path->empty()) continue;
+            if (const Picture picture = artwork_.cache->image(*path, false, 64)) found.push_back(*picture);
+        }
+        return found;
+    }
+
     QImage itemPicture(const zavorovu::DockItem& item) override {
         if (!artwork_.cache) return {};
         IconCache& cache = *artwork_.cache;
@@ -1033,6 +1058,8 @@ public:
         note(!environment.systemReduceMotion, "coordinator.systemReduceMotion");
         note(!environment.bundleInfo, "coordinator.bundleInfo");
         note(!environment.pinToSpace, "coordinator.pinToSpace");
+        note(!environment.log, "coordinator.log");
+        note(!environment.frontIsSelf, "coordinator.frontIsSelf");
         note(!panelOptions_.compositorRunning, "panel.compositorRunning");
         note(!bars_.icons, "bar.icons");
         note(artwork_.cache && !artwork_.cache->listsStacks(), "artwork.stackLister");
@@ -1048,6 +1075,7 @@ public:
         note(!bars_.openNewWindow, "bar.openNewWindow");
         note(!bars_.fileManagerDrag, "bar.fileManagerDrag");
         note(!bars_.dropCatalog, "bar.dropCatalog");
+        note(!bars_.log, "bar.log");
         const ItemMenus::Services& items = itemMenus_.services();
         note(!items.bundleIdentifierAt || !items.profileRead || !items.openBrowserWindow, "itemMenus.browserRows");
         note(!items.menuBar || !items.menuReads, "itemMenus.menuBar");
@@ -1113,6 +1141,8 @@ private:
     }
 
     DockStore& store_;
+    RuntimeService& runtime_;
+    bool backgroundTest_;
     // The lifetime of the previews' connection to the store.
     QObject previewsContext_;
     WindowPreviewController* previews_ = nullptr;

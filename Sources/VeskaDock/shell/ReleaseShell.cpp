@@ -146,6 +146,16 @@ void ReleaseShell::install() {
                                                       auto self = weak.lock();
                                                       return self ? (*self)->workArea(display) : std::nullopt;
                                                   });
+    // The zoom keeps the window's width and makes it as tall as the work area allows; a
+    // drag of the frame wins over a resize on its way.
+    surface_->zoomAsked = [weak] {
+        auto self = weak.lock();
+        if (!self || !(*self)->layout_ || (*self)->welcoming_) return;
+        if (const auto frame = (*self)->layout_->zoomFrame()) (*self)->surface_->setFrame(*frame);
+    };
+    surface_->resizedByUser = [weak] {
+        if (auto self = weak.lock(); self && (*self)->layout_) (*self)->layout_->liveResizeStarted();
+    };
     // A window framed after it took its size (and perhaps placed where the window
     // manager chose) is fitted again with its decoration, where it was meant to be.
     window->framed = [weak] {
@@ -174,7 +184,7 @@ void ReleaseShell::install() {
         [coordinator = &environment_.coordinator](const zavorovu::DockItem& item) {
             return coordinator->itemPicture(item);
         },
-        {},
+        [coordinator = &environment_.coordinator] { return coordinator->runningSamples(); },
         [workspace = environment_.workspace] {
             return workspace && workspace->accessibilityDisplayShouldReduceMotion();
         },

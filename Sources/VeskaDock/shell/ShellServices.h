@@ -71,6 +71,9 @@ public:
     // An item's picture as its Dock draws it, for the settings window's map; null when
     // there is none (yet).
     virtual QImage itemPicture(const zavorovu::DockItem&) { return {}; }
+    // Up to two running applications' pictures, which the map's miniature Docks show for
+    // a group of open applications; none while there are none (yet).
+    virtual std::vector<QImage> runningSamples() { return {}; }
     // The diagnostic trail's events of the last day, oldest first, for the export.
     virtual std::vector<zavorovu::DiagnosticEvent> diagnosticEvents() const { return {}; }
     // Ends every session, monitor and panel; once, at termination.

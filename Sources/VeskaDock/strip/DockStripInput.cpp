@@ -111,10 +111,6 @@ PrimaryActivation primaryActivation(const DockRenderedItem& entry, bool editing,
     return PrimaryActivation::activate;
 }
 
-std::string primaryActivationLog(const DockRenderedItem& entry) {
-    return "native-primary kind=" + std::string(zavorovu::rawValue(entry.item.kind));
-}
-
 StaticCellShape staticCellShape(const DockRenderedItem& entry, const DockStripInput& input,
                                 const std::optional<StripEditSession>& session) {
     if (entry.isRecentAppsDivider()) return StaticCellShape::recentsDivider;

@@ -140,8 +140,6 @@ enum class PrimaryActivation {
     activate,   // the cell decides
 };
 PrimaryActivation primaryActivation(const DockRenderedItem& entry, bool editing, bool backgroundTest);
-// The activation log's line for a handled click.
-std::string primaryActivationLog(const DockRenderedItem& entry);
 
 // How a cell hosts its entry.
 enum class StaticCellShape {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -54,6 +56,35 @@ TEST_F(ProcessUsageTest, TheBatteryDischargingOrNoSupplyAtAllAndAMissingStatm) {
     EXPECT_EQ(bare->diskReadBytes, 0u);
     std::filesystem::remove(root + "/proc/self/statm");
     EXPECT_FALSE(readOwnProcessUsage(0, root + "/proc", root + "/sys"));
+}
+
+// The worst zone's state by the trip points it has reached; zones without trip points,
+// or trip points left at 0, say nothing.
+TEST_F(ProcessUsageTest, TheThermalStateIsTheWorstZonesReachedTripPoint) {
+    const auto zone = [&](int index, long long temperature, std::vector<std::pair<std::string, long long>> trips) {
+        const std::string base = "sys/class/thermal/thermal_zone" + std::to_string(index);
+        write(base + "/temp", std::to_string(temperature) + "\n");
+        for (std::size_t trip = 0; trip < trips.size(); ++trip) {
+            write(base + "/trip_point_" + std::to_string(trip) + "_type", trips[trip].first + "\n");
+            write(base + "/trip_point_" + std::to_string(trip) + "_temp", std::to_string(trips[trip].second) + "\n");
+        }
+    };
+    const std::string sys = root + "/sys";
+    EXPECT_EQ(thermalState(sys), "unknown") << "no zones";
+    write("sys/class/thermal/cooling_device0/type", "Processor\n");
+    zone(0, 45000, {});
+    EXPECT_EQ(thermalState(sys), "unknown") << "a zone without trip points";
+    zone(1, 45000, {{"passive", 85000}, {"hot", 95000}, {"critical", 105000}});
+    EXPECT_EQ(thermalState(sys), "nominal");
+    zone(2, 90000, {{"passive", 85000}, {"critical", 0}});
+    EXPECT_EQ(thermalState(sys), "fair");
+    zone(1, 96000, {{"passive", 85000}, {"hot", 95000}, {"critical", 105000}});
+    EXPECT_EQ(thermalState(sys), "serious");
+    zone(3, 110000, {{"active", 60000}, {"critical", 105000}});
+    EXPECT_EQ(thermalState(sys), "critical");
+    const auto sample = readOwnProcessUsage(0, "/proc", sys);
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->thermalState, "critical") << "each sample carries it";
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ struct Harness {
 
         QuitDeparture::Hooks hooks;
         hooks.now = [this] { return now; };
-        hooks.log = [this](const std::string& line) { log.push_back(line); };
+        hooks.log = [this](const ActivationLogMessage& line) { log.push_back(line.text()); };
         hooks.facts = [this] { return facts; };
         hooks.layout = [this]() -> std::optional<BarRestingLayout::Inputs> {
             BarRestingLayout::Inputs in;

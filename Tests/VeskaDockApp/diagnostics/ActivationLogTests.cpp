@@ -2,6 +2,10 @@
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +14,7 @@
 #include "Platform/ManualScheduler.h"
 #include "Platform/ReportedFailures.h"
 #include "VeskaDock/diagnostics/ActivationLog.h"
+#include "VeskaDock/diagnostics/SystemJournal.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/foundation/Uuid.h"
 
@@ -96,6 +101,27 @@ TEST(ActivationLogMessage, TheCatalogueWritesItsHoles) {
          "placement global space notification spaceChanged=true"},
     };
     for (const auto& [message, text] : cases) EXPECT_EQ(message.text(), text);
+}
+
+// Without a journal listening (no socket, or something else at its path) the line goes to
+// the fallback, on one line, instead of being dropped.
+TEST(SystemJournal, WithoutAJournalSocketTheLineGoesToTheFallback) {
+    QTemporaryDir temporary;
+    const std::string plain = temporary.path().toStdString() + "/plain";
+    std::ofstream(plain) << "not a socket";
+    for (const std::string& socket : {temporary.path().toStdString() + "/missing", plain}) {
+        std::array<int, 2> pipe{};
+        ASSERT_EQ(::pipe2(pipe.data(), O_NONBLOCK), 0);
+        SystemJournal::writeTo("quit-end\nremaining=true", {socket, pipe[1]});
+        std::array<char, 256> read{};
+        const ssize_t got = ::read(pipe[0], read.data(), read.size());
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        ASSERT_GT(got, 0) << socket;
+        const std::string line(read.data(), std::size_t(got));
+        EXPECT_EQ(line.rfind("dock-activation: quit-end", 0), 0u) << line;
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line: " << line;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "VeskaDock/editing/DockEditPresentation.h"
 #include "VeskaDockApp/activation/WindowActionsTestSupport.h"
 #include "VeskaDockApp/bar/FakeDropCatalog.h"
+#include "ZavoRovu/diagnostics/DiagnosticText.h"
 
 namespace veskadock::test {
 namespace {
@@ -44,6 +45,37 @@ TEST_F(DockCoordinatorTest, ShutdownStopsEveryServiceInOrderAndClosesEveryPanel)
     settle();
     EXPECT_TRUE(keys().empty());
     EXPECT_EQ(log.count("trail configuration"), 0u);
+}
+
+// A secondary press that another application got inside a visible Dock panel (the panel
+// let it through) is logged once for each panel there; a primary press without Control,
+// or one outside the panels, is not.
+TEST_F(DockCoordinatorTest, ASecondaryPressThatMissedAVisiblePanelIsLogged) {
+    start(configWith({[](DockConfig& d) { d.displayIDs = {"A"}; }}));
+    settle();
+    RecordingPanelWindow& panel = window(key(0, "A"));
+    ASSERT_TRUE(panel.isVisible());
+    const zavorovu::Rect frame = panel.frame();
+    platform::sim::SimPointer& pointer = desktop.pointer();
+    pointer.setOwnWindowTest([](zavorovu::Point) { return false; });
+    const zavorovu::Point inside{frame.midX(), frame.midY()};
+    pointer.moveTo(inside);
+    activationLines.clear();
+    pointer.click(platform::rightMouseButton);
+    pointer.click(platform::leftMouseButton);
+    pointer.setModifiers(platform::Modifier::control);
+    pointer.click(platform::leftMouseButton);
+    pointer.setModifiers({});
+    pointer.moveTo({frame.minX() - 40, frame.minY() - 40});
+    pointer.click(platform::rightMouseButton);
+    scheduler.runPending();
+    ASSERT_EQ(activationLines.size(), 2u) << "the right press and the Control press inside";
+    const std::string at =
+        "{" + zavorovu::diagnosticText::number(inside.x) + ", " + zavorovu::diagnosticText::number(inside.y) + "}";
+    EXPECT_EQ(activationLines[0].rfind("dock-secondary-missed at=" + at + " panel={{", 0), 0u) << activationLines[0];
+    EXPECT_NE(activationLines[0].find(" ignores=false alpha="), std::string::npos) << activationLines[0];
+    EXPECT_NE(activationLines[0].find(" revealed=true frontIsSelf=false"), std::string::npos) << activationLines[0];
+    EXPECT_EQ(activationLines[1], activationLines[0]);
 }
 
 TEST_F(DockCoordinatorTest, ASecondShutdownStopsNothingAgain) {

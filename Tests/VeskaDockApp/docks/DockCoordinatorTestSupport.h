@@ -202,33 +202,35 @@ public:
         parts.trail = trail;
         parts.performance = std::make_shared<LoggingPerformance>(log);
         coordinator = std::make_unique<DockCoordinator>(
-            DockCoordinatorEnvironment{scheduler,
-                                       platform,
-                                       *store,
-                                       *displays,
-                                       *runtime,
-                                       *permissions,
-                                       [this](const std::string& key, const std::string& title) {
-                                           titles[key] = title;
-                                           auto window = std::make_unique<RecordingPanelWindow>(scheduler);
-                                           windows[key].push_back(window.get());
-                                           window->onChange = [this, key](const RecordingPanelWindow&,
-                                                                          const RecordingPanelWindow::Change& change) {
-                                               using Kind = RecordingPanelWindow::Kind;
-                                               if (change.kind == Kind::close) windowLog.push_back(key + " close");
-                                               if (change.kind == Kind::order)
-                                                   windowLog.push_back(key + (change.value ? " front" : " out"));
-                                           };
-                                           return window;
-                                       },
-                                       backgroundTest,
-                                       displayReview,
-                                       {},
-                                       {},
-                                       [this](PanelWindow&, std::uint64_t space) {
-                                           log.add("pin " + std::to_string(space));
-                                           return true;
-                                       }},
+            DockCoordinatorEnvironment{
+                scheduler,
+                platform,
+                *store,
+                *displays,
+                *runtime,
+                *permissions,
+                [this](const std::string& key, const std::string& title) {
+                    titles[key] = title;
+                    auto window = std::make_unique<RecordingPanelWindow>(scheduler);
+                    windows[key].push_back(window.get());
+                    window->onChange = [this, key](const RecordingPanelWindow&,
+                                                   const RecordingPanelWindow::Change& change) {
+                        using Kind = RecordingPanelWindow::Kind;
+                        if (change.kind == Kind::close) windowLog.push_back(key + " close");
+                        if (change.kind == Kind::order) windowLog.push_back(key + (change.value ? " front" : " out"));
+                    };
+                    return window;
+                },
+                backgroundTest,
+                displayReview,
+                {},
+                {},
+                [this](PanelWindow&, std::uint64_t space) {
+                    log.add("pin " + std::to_string(space));
+                    return true;
+                },
+                [this](const ActivationLogMessage& line) { activationLines.push_back(line.text()); },
+                [this] { return frontIsSelf; }},
             std::move(parts));
     }
 
@@ -247,6 +249,9 @@ public:
     platform::sim::Desktop desktop;
     platform::Platform platform{desktop.platformServices()};
     CallLog log;
+    // The activation log's lines, and whether this application is the front one for them.
+    std::vector<std::string> activationLines;
+    bool frontIsSelf = false;
     // What each new entry gets; none: the parts that do nothing.
     std::function<DockEntryParts(const std::string&, DockPanel&, PanelState&)> entryParts;
     // The items a Dock's bar is sized for; none: the configured ones.

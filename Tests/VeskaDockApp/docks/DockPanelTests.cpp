@@ -81,9 +81,10 @@ protected:
         auto owned = std::make_unique<RecordingPanelWindow>(scheduler);
         window = owned.get();
         panel = std::make_unique<DockPanel>(
-            std::move(owned), DockPanel::Environment{.pointer = &pointer,
-                                                     .log = [this](const std::string& line) { logged.push_back(line); },
-                                                     .orderedOut = [this] { ++orderedOut; }});
+            std::move(owned),
+            DockPanel::Environment{.pointer = &pointer,
+                                   .log = [this](const ActivationLogMessage& line) { logged.push_back(line.text()); },
+                                   .orderedOut = [this] { ++orderedOut; }});
         panel->onPresentationDisplayLost = [this] { ++lost; };
     }
 

@@ -43,7 +43,7 @@ protected:
                 .refreshPointer = [this] { heard.push_back("refresh pointer"); },
                 .clearFileDropHover = [this] { heard.push_back("clear drop hover"); },
                 .withdrawGrip = [this] { heard.push_back("withdraw grip"); },
-                .log = [this](const std::string& line) { logged.push_back(line); },
+                .log = [this](const ActivationLogMessage& line) { logged.push_back(line.text()); },
                 .mouseLocation =
                     [] {
                         return zavorovu::Point{12, 3};

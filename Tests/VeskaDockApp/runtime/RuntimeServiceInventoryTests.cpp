@@ -121,7 +121,10 @@ TEST_F(RuntimeServiceTest, AnActivatedApplicationThatIsNewAndLaunchingIsWatched)
 TEST_F(RuntimeServiceTest, AQuitDuringADepartureIsDeferredAndASecondQuitRemovesAtOnce) {
     const auto mail = desktop.launch(app("Mail"));
     desktop.launch(app("Notes"));
-    make();
+    std::vector<std::string> logged;
+    RuntimeInjections injections;
+    injections.log = [&logged](const ActivationLogMessage& line) { logged.push_back(line.text()); };
+    make(std::move(injections));
     std::vector<std::int32_t> asked;
     int bars = 0;
     service->addDepartureAnimator(&bars, [&](std::int32_t pid) {
@@ -136,6 +139,9 @@ TEST_F(RuntimeServiceTest, AQuitDuringADepartureIsDeferredAndASecondQuitRemovesA
     desktop.quit(mail);
     scheduler.runPending();
     EXPECT_EQ(asked.size(), 2u) << "every bar is asked";
+    EXPECT_EQ(logged,
+              std::vector<std::string>{"quit-notified pid=" + std::to_string(mail->pid()) + " listed=true docks=2"})
+        << "the quit is noted before the bars are asked";
     EXPECT_EQ(names(), (std::vector<std::string>{"Mail", "Notes"}));
     EXPECT_TRUE(service->departing().contains(mail->pid()));
     EXPECT_EQ(service->apps(zavorovu::ItemKind::runningApps, false, std::nullopt, {}).size(), 2u)

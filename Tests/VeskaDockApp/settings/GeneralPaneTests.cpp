@@ -17,6 +17,7 @@
 #include "VeskaDock/settings/ShortcutRecording.h"
 #include "VeskaDock/shell/WelcomeFlow.h"
 #include "VeskaDockApp/settings/SettingsTestSupport.h"
+#include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/AppPreferences.h"
 
 namespace veskadock::test {
@@ -96,13 +97,20 @@ TEST(ShortcutRecording, KeysWithCtrlAltOrSuperCommitThroughTheOneModifierTable) 
          "Ctrl+Alt+Super+D"},
         {0xff51, Modifier::shift | Modifier::command, false, Outcome::commit, {123, 768}, "Ctrl+Shift+Left"},
         {'A', Modifier::option | Modifier::shift, false, Outcome::commit, {0, 2560}, "Alt+Shift+A"},
-        // Shift alone, no modifier, a repeat, a modifier key alone: still listening.
-        {'A', Modifier::shift, false, Outcome::wait, {}, nullptr},
-        {'a', none, false, Outcome::wait, {}, nullptr},
+        // Shift alone or no modifier asks for one; a repeat or a modifier key alone keeps listening.
+        {'A', Modifier::shift, false, Outcome::hint, {}, nullptr},
+        {'a', none, false, Outcome::hint, {}, nullptr},
+        {0xff51, none, false, Outcome::hint, {}, nullptr},
         {'d', Modifier::control | Modifier::option | Modifier::command, true, Outcome::wait, {}, nullptr},
         {0xffe3, Modifier::command, false, Outcome::wait, {}, nullptr},
+        {0xffe1, none, false, Outcome::wait, {}, nullptr},
+        {0xffe1, Modifier::shift, false, Outcome::wait, {}, nullptr},
+        {0xffeb, Modifier::shift, false, Outcome::wait, {}, nullptr},
+        // Escape cancels whatever is held.
         {0xff1b, none, false, Outcome::cancel, {}, nullptr},
-        {0xff1b, Modifier::command, false, Outcome::commit, {53, 256}, "Ctrl+Escape"},
+        {0xff1b, Modifier::command, false, Outcome::cancel, {}, nullptr},
+        {0xff1b, Modifier::option | Modifier::shift, false, Outcome::cancel, {}, nullptr},
+        {0xff1b, Modifier::control | Modifier::option | Modifier::command, false, Outcome::cancel, {}, nullptr},
     };
     for (const Case& c : cases) {
         const ShortcutRecording::Result result = ShortcutRecording::pressed(c.keySym, c.modifiers, c.repeat);
@@ -263,6 +271,7 @@ TEST_F(GeneralPaneTest, TheRecorderWritesTheShortcutItHearsAsOneEdit) {
     };
     press(Qt::Key_A, Qt::ShiftModifier, 'A');
     EXPECT_TRUE(recorder->recording()) << "Shift alone makes no shortcut";
+    EXPECT_EQ(recorder->text().toStdString(), zavorovu::L("请加入 ⌘ / ⌃ / ⌥ 修饰键")) << "it asks for a modifier";
     press(Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier, 0xff51, true);
     EXPECT_TRUE(recorder->recording()) << "a repeat never commits";
     press(Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier, 0xff51);
@@ -274,10 +283,15 @@ TEST_F(GeneralPaneTest, TheRecorderWritesTheShortcutItHearsAsOneEdit) {
     pane->refresh();
     EXPECT_EQ(recorder->text(), "Ctrl+Shift+Left");
 
-    recorder->click();
-    press(Qt::Key_Escape, Qt::NoModifier, 0xff1b);
-    EXPECT_FALSE(recorder->recording());
-    EXPECT_EQ(store->undoStack().size(), steps + 1) << "Escape writes nothing";
+    for (const Qt::KeyboardModifiers held :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+          Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier}) {
+        recorder->click();
+        press(Qt::Key_Escape, held, 0xff1b);
+        EXPECT_FALSE(recorder->recording());
+        EXPECT_EQ(store->undoStack().size(), steps + 1) << "Escape writes nothing, whatever is held";
+        EXPECT_EQ(recorder->text(), "Ctrl+Shift+Left");
+    }
     store->undo();
     EXPECT_EQ(store->config().shortcutKeyCode, 2);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,8 @@
 #include "VeskaDock/settings/SettingsBlocks.h"
 #include "VeskaDockApp/settings/SettingsTestSupport.h"
 #include "ZavoRovu/model/ItemOptionKeys.h"
+
+#include <functional>
 
 namespace veskadock::test {
 namespace {
@@ -153,6 +156,62 @@ TEST_F(ItemSettingsSheetTest, RemovingTheItemIsOneStepAndClosesTheSheet) {
     EXPECT_FALSE(made->isVisible());
     store->undo();
     EXPECT_EQ(dock().items.size(), 3u);
+}
+
+// The sheet is as tall as what it shows: a refused address's reason makes it taller, and
+// "Done" stays in it.
+TEST_F(ItemSettingsSheetTest, ARefusedAddressGrowsTheSheetAndLeavesDoneInIt) {
+    auto made = std::make_unique<ItemSettingsSheet>(ItemSettingsSheet::Environment{*store, {}, "/home/u"}, request(2),
+                                                    Size{460, 800});
+    made->show();
+    settle();
+    settle();
+    const int before = made->height();
+    auto* done = made->findChild<QPushButton*>(QStringLiteral("itemDone"));
+    ASSERT_TRUE(done);
+    const auto inside = [&] {
+        const QRect at(done->mapTo(made.get(), QPoint(0, 0)), done->size());
+        return QRect(QPoint(0, 0), made->size()).contains(at);
+    };
+    EXPECT_TRUE(inside());
+    made->address()->setText(QStringLiteral("javascript:alert(1)"));
+    made->commitAddress();
+    settle();
+    settle();
+    EXPECT_GT(made->height(), before) << "the reason takes room of its own";
+    EXPECT_TRUE(inside()) << "Done at " << done->mapTo(made.get(), QPoint(0, 0)).y() << " in " << made->height();
+}
+
+// Return is "Done" wherever the focus is: the removal is never the button Return presses.
+TEST_F(ItemSettingsSheetTest, ReturnAnswersDoneWhereverTheFocusIs) {
+    struct Case {
+        std::size_t item;
+        const char* focus;
+        std::function<QWidget*(ItemSettingsSheet&)> widget;
+    };
+    const Case cases[] = {
+        {0, "the removal", [](ItemSettingsSheet& sheet) -> QWidget* { return sheet.removeButton(); }},
+        {2, "the removal of a link", [](ItemSettingsSheet& sheet) -> QWidget* { return sheet.removeButton(); }},
+        {2, "the address", [](ItemSettingsSheet& sheet) -> QWidget* { return sheet.address(); }},
+        {1, "a picker", [](ItemSettingsSheet& sheet) -> QWidget* { return sheet.findChild<QComboBox*>(); }},
+        {1, "a switch", [](ItemSettingsSheet& sheet) -> QWidget* { return sheet.findChild<QCheckBox*>(); }},
+    };
+    for (const Case& c : cases) {
+        auto made = sheet(c.item);
+        made->show();
+        settle();
+        QWidget* focused = c.widget(*made);
+        ASSERT_TRUE(focused) << c.focus;
+        focused->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(focused, &press);
+        settle();
+        EXPECT_EQ(dock().items.size(), 3u) << c.focus;
+        EXPECT_EQ(made->result(), QDialog::Accepted) << c.focus;
+        EXPECT_FALSE(made->isVisible()) << c.focus;
+        for (QPushButton* button : made->findChildren<QPushButton*>())
+            EXPECT_FALSE(button->autoDefault()) << c.focus << ": " << button->text().toStdString();
+    }
 }
 
 }  // namespace

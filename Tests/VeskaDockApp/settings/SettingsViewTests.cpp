@@ -6,11 +6,13 @@
 #include <QScrollArea>
 #include <QToolButton>
 
+#include "VeskaDock/settings/AboutPane.h"
 #include "VeskaDock/settings/DocksPane.h"
 #include "VeskaDock/settings/ItemSettingsSheet.h"
 #include "VeskaDock/settings/ShellWindowLayout.h"
 #include "VeskaDock/store/SettingsRequestState.h"
 #include "VeskaDockApp/settings/SettingsTestSupport.h"
+#include "ZavoRovu/diagnostics/DiagnosticsExport.h"
 
 namespace veskadock::test {
 namespace {
@@ -89,6 +91,30 @@ TEST_F(SettingsViewTest, TheWindowIsFittedToEachPageAndAPaneChangeAnimates) {
     EXPECT_FALSE(layout.resizeTarget());
     EXPECT_LT(surface.current.h, 400) << "the short About page";
     EXPECT_EQ(view.measurements().size(), 2u);
+}
+
+// A line that shows inside a page after the page was measured is measured too: the
+// export's failure line makes the About page taller, and the window with it.
+TEST_F(SettingsViewTest, ALineShownInsideAPageIsMeasuredAndFitted) {
+    ShellWindowLayout layout(
+        scheduler, surface, [this](const auto&) { return std::optional(area); }, 0.05);
+    layout.installSettingsToolbar();
+    selection.select(SettingsPane::about);
+    SettingsView view(*environment, selection, &layout);
+    view.show();
+    settle();
+    ASSERT_TRUE(view.measurements().contains(SettingsPane::about));
+    const double before = view.measurements().at(SettingsPane::about);
+    const double window = surface.current.h;
+    auto* about = view.findChild<AboutPane*>();
+    ASSERT_TRUE(about);
+    const zavorovu::DiagnosticsExport report({"1", "1", "1"}, {}, store->config(), {}, {}, false, uuids.next());
+    EXPECT_FALSE(about->save(report, "/proc/wharfline/Wharfline Diagnostics.json"));
+    settle();
+    settle();
+    EXPECT_GT(view.measurements().at(SettingsPane::about), before) << "the page grew by the line";
+    scheduler.advance(1);
+    EXPECT_GT(surface.current.h, window) << "and the window with it";
 }
 
 TEST_F(SettingsViewTest, AnEditorRequestOpensTheSheetAndClosingItEndsTheRequest) {

@@ -21,6 +21,7 @@
 #include "VeskaDock/docks/DisplayService.h"
 #include "VeskaDock/docks/PermissionService.h"
 #include "VeskaDock/runtime/RuntimeService.h"
+#include "VeskaDock/settings/SettingsSelection.h"
 #include "VeskaDock/shell/AppDelegate.h"
 #include "VeskaDock/shell/CommandSurfaces.h"
 #include "VeskaDock/shell/FocusVisibilityMonitor.h"
@@ -460,13 +461,19 @@ TEST_F(AppDelegateTest, TheMenusAndTheManagerURLShowTheShellWindow) {
     QWidget* first = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road);
+        // Left on another pane, the window comes back on the Docks pane.
+        if (app.shell() && app.shell()->selection()) app.shell()->selection()->select(SettingsPane::about);
         if (app.shell() && app.shell()->window()) app.shell()->window()->close();
+        const std::int64_t requests = app.store()->settingsRequests().managerPageRequest();
         ASSERT_TRUE(c.ask()) << "the item is in its menu";
+        EXPECT_EQ(app.store()->settingsRequests().managerPageRequest(), requests + 1) << "every road asks the same";
         ASSERT_NE(app.shell(), nullptr);
         QWidget* window = app.shell()->window();
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
         EXPECT_FALSE(app.shell()->welcoming());
+        ASSERT_NE(app.shell()->selection(), nullptr);
+        EXPECT_EQ(app.shell()->selection()->pane(), SettingsPane::docks);
         if (!first) first = window;
         EXPECT_EQ(window, first) << "never a second window";
     }

@@ -1,5 +1,6 @@
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 
+#include <fstream>
 #include <system_error>
 
 #include "VeskaDock/shell/DisplayDockBackendChecks.h"
@@ -23,6 +24,20 @@ TEST_F(DisplayDockBackendChecksTest, EveryStoreLegacyAndActivationCheckPassesAnd
     EXPECT_EQ(results.size(), 25u);
     for (const auto& [name, passed] : results) EXPECT_TRUE(passed) << name;
     EXPECT_FALSE(exists("data"));
+}
+
+// With a regular file for the data folder no edit takes effect, and a check that compares
+// against the state an earlier, refused edit left must fail with it.
+TEST_F(DisplayDockBackendChecksTest, WithoutAWorkingStoreTheChecksThatBuildOnARefusedEditFail) {
+    std::ofstream(path("data")) << "not a folder";
+    const checks::Results results = checks::run(environment());
+    for (const char* name : {"newDocksHaveEditionAndDisplayDefaults", "repeatedDisplayRefreshIsAnExactNoOp",
+                             "forgetRemovesOnlyTheRequestedDisplay", "undoAndReconnectRecoverTheOriginalDock",
+                             "undoSharedModeRestoresIndependentContents", "storeMutateSynchronizesAllDisplayDocks",
+                             "undoAndRedoKeepAllSharedIDsAndItems", "durableTransactionsAlsoSynchronizeItems"}) {
+        ASSERT_TRUE(results.contains(name)) << name;
+        EXPECT_FALSE(results.at(name)) << name;
+    }
 }
 
 TEST_F(DisplayDockBackendChecksTest, AFailedLegacyWriteNamesTheWholeGroupAsFailed) {

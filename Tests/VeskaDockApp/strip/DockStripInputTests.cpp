@@ -135,7 +135,6 @@ TEST(DockStripInput, PrimaryClicks) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(primaryActivation(entry(c.kind), input().explicitEditing(c.session), c.background), c.expected);
     }
-    EXPECT_EQ(primaryActivationLog(entry(ItemKind::folderStack)), "native-primary kind=folderStack");
 }
 
 TEST(DockStripInput, HowACellHostsItsEntry) {
