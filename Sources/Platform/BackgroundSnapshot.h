@@ -43,6 +43,9 @@ public:
     // Installed by the owner right after creation, capturing the owner weakly. Results
     // that arrive while none is installed are dropped.
     void setPublish(Publish publish) { state_->publish = std::move(publish); }
+    // Told when a read of the newest request threw (after the scheduler's report), so
+    // that the owner may ask again at once instead of waiting for its next occasion.
+    void setFailed(std::function<void(const Input&)> failed) { state_->failed = std::move(failed); }
 
     // Asks for a read of `input`. A different input, or `invalidating` (the world
     // changed although the input did not), starts a new generation: a read in flight then
@@ -84,6 +87,7 @@ private:
         std::shared_ptr<SerialQueue> queue;
         std::shared_ptr<const Read> read;
         Publish publish;
+        std::function<void(const Input&)> failed;
         std::optional<Input> latest;
         std::int64_t revision = 0;
         bool pending = false;
@@ -119,10 +123,14 @@ private:
         if (state->released) return;
         state->inFlight = false;
         try {
-            if (output && generation == state->revision && state->latest && *state->latest == input && state->publish) {
+            const bool newest = generation == state->revision && state->latest && *state->latest == input;
+            if (output && newest && state->publish) {
                 // A copy, so the handler may replace the installed one.
                 Publish publish = state->publish;
                 publish(input, std::move(*output));
+            } else if (!output && newest && state->failed) {
+                const auto failed = state->failed;
+                failed(input);
             }
         } catch (...) {
             // The follow-up is due even when the handler fails.

@@ -250,6 +250,32 @@ TEST_F(BackgroundSnapshotTest, AFailingReadIsReportedPublishesNothingAndKeepsThe
     EXPECT_EQ(failures.take().size(), 1u);
 }
 
+// The owner hears of a failed read of its newest request, and may ask again at once; a
+// failed read that no longer answers the newest request is not told.
+TEST_F(BackgroundSnapshotTest, TheOwnerHearsOfAFailedReadOfItsNewestRequest) {
+    makeReader();
+    std::vector<std::string> failed;
+    reader->setFailed([&](const std::string& input) {
+        failed.push_back(input);
+        if (failed.size() == 1) reader->request(input, false);
+    });
+    reader->request("unreadable", false);
+    finish();
+    EXPECT_EQ(failed, std::vector<std::string>{"unreadable"});
+    EXPECT_TRUE(reader->isInFlight()) << "asked again at once";
+    failingInput.clear();
+    finish();
+    EXPECT_EQ(published, (std::vector<Publication>{{"unreadable", "unreadable#2"}}));
+
+    failingInput = "b";
+    reader->request("b", false);
+    runRead();
+    reader->request("c", false);
+    deliver();
+    EXPECT_EQ(failed.size(), 1u) << "outdated by then";
+    EXPECT_EQ(failures.take().size(), 2u);
+}
+
 TEST_F(BackgroundSnapshotTest, AFailingPublishHandlerStillGetsItsFollowUpRead) {
     makeReader();
     onPublish = [](const std::string& input) {

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string_view>
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +36,15 @@ std::string trimmed(std::string text) {
 std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
+}
+
+// `name` in the user's folder (none without one), then in each of the system's, in order.
+std::vector<std::string> inFolders(const std::string& own, const std::vector<std::string>& system,
+                                   const std::string& name) {
+    std::vector<std::string> paths;
+    if (!own.empty()) paths.push_back(own + "/" + name);
+    for (const auto& folder : system) paths.push_back(withoutTrailingSlash(folder) + "/" + name);
+    return paths;
 }
 
 // The file of the entry with that desktop-file id in the data folders' applications.
@@ -107,11 +118,7 @@ std::optional<std::string> gtkIconThemeName(const std::string& settingsText) {
 
 std::string chooseIconTheme(const IconEnvironment& environment) {
     if (!environment.platformTheme.empty() && environment.platformTheme != "hicolor") return environment.platformTheme;
-    std::vector<std::string> settings;
-    if (!environment.configHome.empty()) settings.push_back(environment.configHome + "/gtk-3.0/settings.ini");
-    for (const auto& folder : environment.configDirs)
-        settings.push_back(withoutTrailingSlash(folder) + "/gtk-3.0/settings.ini");
-    for (const auto& file : settings)
+    for (const auto& file : inFolders(environment.configHome, environment.configDirs, "gtk-3.0/settings.ini"))
         if (const auto text = readText(file))
             if (auto name = gtkIconThemeName(*text)) return *name;
     for (const auto& folder : themeFolders(environment)) {
@@ -182,19 +189,23 @@ std::optional<std::string> userDirectoryIcon(const std::map<std::string, std::st
     return std::nullopt;
 }
 
-std::vector<std::string> defaultHandlers(const std::string& mimeappsText, const std::string& mimeType) {
+namespace {
+
+// The desktop-file ids a group of a mimeapps.list or mimeinfo.cache gives `mimeType`, in order.
+std::vector<std::string> mimeAppsEntries(const std::string& text, std::string_view group, const std::string& mimeType) {
     std::vector<std::string> found;
-    std::stringstream stream(mimeappsText);
+    std::stringstream stream(text);
     std::string line;
-    bool inDefaults = false;
+    bool inGroup = false;
     while (std::getline(stream, line)) {
         line = trimmed(line);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
-            inDefaults = line == "[Default Applications]";
+            inGroup = line.size() == group.size() + 2 && line.back() == ']' &&
+                      std::string_view(line).substr(1, group.size()) == group;
             continue;
         }
-        if (!inDefaults) continue;
+        if (!inGroup) continue;
         const auto equals = line.find('=');
         if (equals == std::string::npos || trimmed(line.substr(0, equals)) != mimeType) continue;
         std::stringstream handlers(line.substr(equals + 1));
@@ -205,19 +216,41 @@ std::vector<std::string> defaultHandlers(const std::string& mimeappsText, const 
     return found;
 }
 
+}  // namespace
+
+std::vector<std::string> defaultHandlers(const std::string& mimeappsText, const std::string& mimeType) {
+    return mimeAppsEntries(mimeappsText, "Default Applications", mimeType);
+}
+
 std::optional<DefaultApplication> defaultApplication(const XdgBaseDirectories& folders, const std::string& mimeType) {
-    std::vector<std::string> lists;
-    if (!folders.configHome.empty()) lists.push_back(folders.configHome + "/mimeapps.list");
-    for (const auto& folder : folders.configDirs) lists.push_back(withoutTrailingSlash(folder) + "/mimeapps.list");
-    if (!folders.dataHome.empty()) lists.push_back(folders.dataHome + "/applications/mimeapps.list");
-    for (const auto& folder : folders.dataDirs)
-        lists.push_back(withoutTrailingSlash(folder) + "/applications/mimeapps.list");
-    for (const auto& list : lists) {
-        const auto text = readText(list);
-        if (!text) continue;
-        for (const auto& id : defaultHandlers(*text, mimeType))
-            if (auto file = findDesktopFile(folders, id)) return DefaultApplication{id, *file};
+    std::vector<std::string> lists = inFolders(folders.configHome, folders.configDirs, "mimeapps.list");
+    for (auto& list : inFolders(folders.dataHome, folders.dataDirs, "applications/mimeapps.list"))
+        lists.push_back(std::move(list));
+    std::vector<std::string> texts;
+    for (const auto& list : lists) texts.push_back(readText(list).value_or(std::string()));
+    const auto installed = [&](const std::string& id) -> std::optional<DefaultApplication> {
+        if (auto file = findDesktopFile(folders, id)) return DefaultApplication{id, *file};
+        return std::nullopt;
+    };
+    // The defaults of every list in their precedence first.
+    for (const auto& text : texts)
+        for (const auto& id : defaultHandlers(text, mimeType))
+            if (auto found = installed(id)) return found;
+    // Then the most preferred association: those a list adds, then those the entries
+    // declare (the caches beside them); a list's removals hold for itself and every list
+    // after it, and for all the caches.
+    std::set<std::string> removed;
+    for (const auto& text : texts) {
+        for (const auto& id : mimeAppsEntries(text, "Removed Associations", mimeType)) removed.insert(id);
+        for (const auto& id : mimeAppsEntries(text, "Added Associations", mimeType))
+            if (!removed.contains(id))
+                if (auto found = installed(id)) return found;
     }
+    for (const auto& cache : inFolders(folders.dataHome, folders.dataDirs, "applications/mimeinfo.cache"))
+        if (const auto text = readText(cache))
+            for (const auto& id : mimeAppsEntries(*text, "MIME Cache", mimeType))
+                if (!removed.contains(id))
+                    if (auto found = installed(id)) return found;
     return std::nullopt;
 }
 

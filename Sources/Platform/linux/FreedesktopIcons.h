@@ -62,9 +62,11 @@ struct DefaultApplication {
     friend bool operator==(const DefaultApplication&, const DefaultApplication&) = default;
 };
 
-// The first installed handler that the mimeapps.list files name, in their order of
-// precedence (the user's configuration, the system's, then beside the application
-// entries); nothing when none is installed.
+// The default application as the freedesktop association rules choose it: the first
+// installed default of the mimeapps.list files in their precedence (the user's
+// configuration, the system's, then beside the application entries), else the first
+// installed association they add, else the first of the mimeinfo.cache files beside the
+// entries, leaving out what a list removes; nothing when none is installed.
 std::optional<DefaultApplication> defaultApplication(const XdgBaseDirectories& folders, const std::string& mimeType);
 
 // The desktop's file manager: the default application of folders.

@@ -1,7 +1,7 @@
 #include "ZavoRovu/fileops/RecordFields.h"
 
+#include "ZavoRovu/foundation/ByteText.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
-#include "ZavoRovu/foundation/Url.h"
 
 #include <stdexcept>
 
@@ -31,14 +31,7 @@ nlohmann::json byteExact(const nlohmann::json& value) {
     if (value.is_string()) {
         const auto& text = value.get_ref<const std::string&>();
         if (unicode::isValidUtf8(text)) return value;
-        static constexpr char hex[] = "0123456789abcdef";
-        std::string digits;
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            digits += hex[byte >> 4];
-            digits += hex[byte & 0xF];
-        }
-        return nlohmann::json{{bytesKey, digits}};
+        return nlohmann::json{{bytesKey, bytetext::hexadecimal(text)}};
     }
     if (value.is_object()) {
         nlohmann::json out = nlohmann::json::object();
@@ -57,16 +50,7 @@ nlohmann::json byteExact(const nlohmann::json& value) {
 std::optional<std::string> bytesOf(const nlohmann::json& value) {
     if (!value.is_object() || value.size() != 1 || !value.contains(bytesKey) || !value.at(bytesKey).is_string())
         return std::nullopt;
-    const auto& digits = value.at(bytesKey).get_ref<const std::string&>();
-    if (digits.size() % 2 != 0) return std::nullopt;
-    std::string bytes;
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        const int high = hexDigitValue(digits[i]);
-        const int low = hexDigitValue(digits[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return bytes;
+    return bytetext::fromHexadecimal(value.at(bytesKey).get_ref<const std::string&>());
 }
 
 }  // namespace

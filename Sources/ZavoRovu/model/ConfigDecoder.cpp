@@ -97,6 +97,10 @@ private:
     std::vector<std::string> read(configfields::TextList, const json& v, const Path& p) {
         return configcoding::textListValue(v, p);
     }
+    std::string read(configfields::FilePath, const json& v, const Path& p) { return configcoding::filePathValue(v, p); }
+    std::vector<std::string> read(configfields::FilePathList, const json& v, const Path& p) {
+        return configcoding::filePathListValue(v, p);
+    }
     std::map<std::string, std::string> read(configfields::TextMap, const json& v, const Path& p) {
         return configcoding::textMapValue(v, p);
     }

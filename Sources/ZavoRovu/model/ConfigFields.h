@@ -29,6 +29,10 @@ struct Text {};
 struct TextList {};
 struct TextMap {};
 struct Identifier {};  // a UUID text
+// A file path: its text, or {"bytes": "<hexadecimal>"} when it is no UTF-8, so that a
+// file name that is no text is kept byte for byte.
+struct FilePath {};
+struct FilePathList {};
 // The raw text of one of the enumerations below.
 template <typename Enum>
 struct Enumeration {};
@@ -242,12 +246,12 @@ struct Schema<DockItem> {
                                          Derived{[](const DockItem&, UuidGenerator& uuids) { return uuids.next(); }}),
         field<&DockItem::name, Text>("name",
                                      Derived{[](const DockItem& item, UuidGenerator&) { return title(item.kind); }}),
-        field<&DockItem::target, Text>("target"),
+        field<&DockItem::target, FilePath>("target"),
         field<&DockItem::icon, Text>("icon"),
         field<&DockItem::span, Integer>("span"),
         field<&DockItem::showLabel, Boolean>("showLabel"),
         field<&DockItem::options, TextMap>("options"),
-        field<&DockItem::files, TextList>("files"),
+        field<&DockItem::files, FilePathList>("files"),
     };
 };
 

@@ -1,5 +1,6 @@
 #include "ZavoRovu/model/ConfigJsonValues.h"
 
+#include "ZavoRovu/foundation/ByteText.h"
 #include "ZavoRovu/foundation/DecimalText.h"
 
 namespace zavorovu::configcoding {
@@ -22,6 +23,17 @@ std::string describe(const Path& path) {
 
 void fail(const Path& path, std::string_view problem) {
     throw ConfigCodingError(describe(path) + ": " + std::string(problem));
+}
+
+std::string filePathValue(const json& value, const Path& path) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_object() && value.size() == 1 && value.contains(pathBytesKey)) {
+        const json& digits = value.at(pathBytesKey);
+        if (!digits.is_string()) fail(path.child(pathBytesKey), "expected a text");
+        if (auto bytes = bytetext::fromHexadecimal(digits.get_ref<const std::string&>())) return std::move(*bytes);
+        fail(path.child(pathBytesKey), "not hexadecimal digits");
+    }
+    fail(path, "expected a text or the bytes of a path");
 }
 
 }  // namespace zavorovu::configcoding

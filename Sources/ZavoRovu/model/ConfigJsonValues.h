@@ -60,6 +60,12 @@ inline std::string_view textView(const json& value, const Path& path) {
 
 inline std::string textValue(const json& value, const Path& path) { return std::string(textView(value, path)); }
 
+// The key of the object a path that is no UTF-8 is written as.
+inline constexpr std::string_view pathBytesKey = "bytes";
+
+// A path written as its text or as the object of its bytes.
+std::string filePathValue(const json& value, const Path& path);
+
 inline bool boolValue(const json& value, const Path& path) {
     if (!value.is_boolean()) fail(path, "expected a Boolean");
     return value.get<bool>();
@@ -143,6 +149,14 @@ inline std::vector<std::string> textListValue(const json& value, const Path& pat
     texts.reserve(array.size());
     for (std::size_t i = 0; i < array.size(); ++i) texts.push_back(textValue(array[i], path.element(i)));
     return texts;
+}
+
+inline std::vector<std::string> filePathListValue(const json& value, const Path& path) {
+    const auto& array = arrayValue(value, path);
+    std::vector<std::string> paths;
+    paths.reserve(array.size());
+    for (std::size_t i = 0; i < array.size(); ++i) paths.push_back(filePathValue(array[i], path.element(i)));
+    return paths;
 }
 
 inline std::map<std::string, std::string> textMapValue(const json& value, const Path& path) {

@@ -1,5 +1,6 @@
 #include "ZavoRovu/model/ConfigCoding.h"
 
+#include "ZavoRovu/foundation/ByteText.h"
 #include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/model/ConfigFields.h"
 #include "ZavoRovu/model/ConfigJsonValues.h"
@@ -57,6 +58,18 @@ public:
     void text(std::string_view value, const Path& path) {
         if (!isUtf8(value)) fail(path, "not UTF-8 text");
         quoted(value);
+    }
+
+    // A path that is no UTF-8 as the object of its bytes.
+    void filePath(std::string_view value, const Path& path) {
+        if (isUtf8(value)) {
+            text(value, path);
+            return;
+        }
+        beginObject();
+        key(configcoding::pathBytesKey);
+        quoted(bytetext::hexadecimal(value));
+        endObject();
     }
 
     void boolean(bool value) { out_ += value ? "true" : "false"; }
@@ -148,6 +161,7 @@ private:
     void write(configfields::Unsigned64, std::uint64_t value, const Path&) { integer(value); }
     void write(configfields::Text, std::string_view value, const Path& path) { text(value, path); }
     void write(configfields::Identifier, const Uuid& value, const Path& path) { text(value.text(), path); }
+    void write(configfields::FilePath, std::string_view value, const Path& path) { filePath(value, path); }
     void write(configfields::KindText, ItemKind value, const Path& path) { text(rawValue(value), path); }
 
     template <typename Enum>
@@ -170,6 +184,15 @@ private:
         for (std::size_t i = 0; i < values.size(); ++i) {
             nextElement();
             text(values[i], path.element(i));
+        }
+        endArray();
+    }
+
+    void write(configfields::FilePathList, const std::vector<std::string>& values, const Path& path) {
+        beginArray();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            nextElement();
+            filePath(values[i], path.element(i));
         }
         endArray();
     }

@@ -1,5 +1,7 @@
 #include "ZavoRovu/model/WrittenConfigReader.h"
 
+#include "ZavoRovu/foundation/ByteText.h"
+#include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/model/ConfigFields.h"
 #include "ZavoRovu/model/ConfigJsonValues.h"
 #include "ZavoRovu/model/PlainJsonReader.h"
@@ -116,6 +118,18 @@ private:
         return *parsed;
     }
 
+    // A path as written: its text, or the object of its bytes when it is no UTF-8.
+    std::string filePath() {
+        in_.skipWhitespace();
+        if (in_.at_ == in_.end_ || *in_.at_ != '{') return text();
+        Container object = open('{');
+        member(object, pathBytesKey);
+        const auto bytes = bytetext::fromHexadecimal(text());
+        close(object);
+        expect(bytes.has_value() && !unicode::isValidUtf8(*bytes));
+        return *bytes;
+    }
+
     std::vector<std::string> texts() {
         std::vector<std::string> values;
         for (Container array = open('['); next(array);) values.push_back(text());
@@ -173,6 +187,12 @@ private:
     std::string value(configfields::Text) { return text(); }
     std::vector<std::string> value(configfields::TextList) { return texts(); }
     std::map<std::string, std::string> value(configfields::TextMap) { return textMap(); }
+    std::string value(configfields::FilePath) { return filePath(); }
+    std::vector<std::string> value(configfields::FilePathList) {
+        std::vector<std::string> values;
+        for (Container array = open('['); next(array);) values.push_back(filePath());
+        return values;
+    }
     Uuid value(configfields::Identifier) { return uuid(); }
 
     template <typename Enum>

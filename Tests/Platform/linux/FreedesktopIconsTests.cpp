@@ -228,7 +228,8 @@ TEST(FreedesktopIconRules, ReadsUserDirsAndHandlers) {
 
 // Where the desktop's file manager is read from: mimeapps.list files of the user's and the
 // system's configuration and beside the entries, each naming handlers that may not be
-// installed.
+// installed, then the associations the lists add, then the caches of what the entries
+// declare (a stock desktop names no default for folders).
 TEST(DefaultFileManager, IsTheFirstInstalledHandlerOfTheListsInTheirPrecedence) {
     const std::string files = "[Default Applications]\ninode/directory=files.desktop\n";
     struct Case {
@@ -238,8 +239,30 @@ TEST(DefaultFileManager, IsTheFirstInstalledHandlerOfTheListsInTheirPrecedence) 
     };
     const Case cases[] = {
         {"none named", {{"config", "[Default Applications]\ntext/plain=files.desktop\n"}}, std::nullopt},
-        {"only added, not a default",
-         {{"config", "[Added Associations]\ninode/directory=files.desktop\n"}},
+        {"no default: the first installed association added",
+         {{"config", "[Added Associations]\ninode/directory=gone.desktop;files.desktop\n"}},
+         "files.desktop"},
+        {"a default anywhere before any association",
+         {{"config", "[Added Associations]\ninode/directory=files.desktop\n"},
+          {"data/applications", "[Default Applications]\ninode/directory=org-example-Browser.desktop\n"}},
+         "org-example-Browser.desktop"},
+        {"no list: the entries' cache",
+         {{"cache:data/applications", "[MIME Cache]\ninode/directory=files.desktop;\n"}},
+         "files.desktop"},
+        {"the user's cache before the system's",
+         {{"cache:datahome/applications", "[MIME Cache]\ninode/directory=org-example-Browser.desktop;\n"},
+          {"cache:data/applications", "[MIME Cache]\ninode/directory=files.desktop;\n"}},
+         "org-example-Browser.desktop"},
+        {"a removed association is passed over",
+         {{"config", "[Removed Associations]\ninode/directory=org-example-Browser.desktop\n"},
+          {"cache:data/applications", "[MIME Cache]\ninode/directory=org-example-Browser.desktop;files.desktop;\n"}},
+         "files.desktop"},
+        {"a removal holds for the lists after it only",
+         {{"config", "[Added Associations]\ninode/directory=org-example-Browser.desktop\n"},
+          {"system", "[Removed Associations]\ninode/directory=org-example-Browser.desktop\n"}},
+         "org-example-Browser.desktop"},
+        {"another type's cache line",
+         {{"cache:data/applications", "[MIME Cache]\ntext/plain=files.desktop;\n"}},
          std::nullopt},
         {"the user's", {{"config", files}}, "files.desktop"},
         {"the first installed of one line",
@@ -263,7 +286,13 @@ TEST(DefaultFileManager, IsTheFirstInstalledHandlerOfTheListsInTheirPrecedence) 
         write(root / "data/applications/files.desktop", "[Desktop Entry]\nType=Application\nName=Files\nExec=f\n");
         write(root / "data/applications/org/example-Browser.desktop",
               "[Desktop Entry]\nType=Application\nName=Browser\nExec=b\n");
-        for (const auto& [where, text] : c.lists) write(root / where / "mimeapps.list", text);
+        for (const auto& [where, text] : c.lists) {
+            const std::string place = where;
+            if (place.starts_with("cache:"))
+                write(root / place.substr(6) / "mimeinfo.cache", text);
+            else
+                write(root / place / "mimeapps.list", text);
+        }
         XdgBaseDirectories folders;
         folders.configHome = (root / "config").string();
         folders.configDirs = {(root / "system").string()};

@@ -42,11 +42,32 @@ TEST_F(InstalledApplicationIdentityTest, AnApplicationEntryIsKnownByItsDesktopFi
     EXPECT_EQ(identity(outside), "loose.desktop");
 }
 
+// A linked entry, as Flatpak exports them, is the entry it leads to: read there, and known
+// by the link's place among the applications folders, else by the entry's.
+TEST_F(InstalledApplicationIdentityTest, ALinkedEntryIsReadWhereItLeads) {
+    const std::string installed = folder() + "/app/org.example.Viewer/export/org.example.Viewer.desktop";
+    std::filesystem::create_directories(std::filesystem::path(installed).parent_path());
+    std::ofstream(installed) << entry;
+    std::filesystem::create_directories(applications());
+    const std::string exported = applications() + "/org.example.Viewer.desktop";
+    ASSERT_EQ(::symlink(installed.c_str(), exported.c_str()), 0);
+    EXPECT_EQ(identity(exported), "org.example.Viewer.desktop");
+    // A user's link elsewhere to an installed entry: the entry's own id.
+    const std::string target = write("kde/real.desktop", entry);
+    const std::string loose = folder() + "/Desktop/mine.desktop";
+    std::filesystem::create_directories(folder() + "/Desktop");
+    ASSERT_EQ(::symlink(target.c_str(), loose.c_str()), 0);
+    EXPECT_EQ(identity(loose), "kde-real.desktop");
+    // A link to something that is no entry, or to nothing, has none.
+    const std::string text = write("notes.txt", entry);
+    ASSERT_EQ(::symlink(text.c_str(), (applications() + "/notes.desktop").c_str()), 0);
+    EXPECT_EQ(identity(applications() + "/notes.desktop"), std::nullopt);
+    ASSERT_EQ(::symlink((folder() + "/gone.desktop").c_str(), (applications() + "/dangling.desktop").c_str()), 0);
+    EXPECT_EQ(identity(applications() + "/dangling.desktop"), std::nullopt);
+}
+
 TEST_F(InstalledApplicationIdentityTest, AnythingButARegularSmallApplicationEntryHasNone) {
-    const std::string target = write("real.desktop", entry);
-    const std::string link = applications() + "/link.desktop";
-    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-    EXPECT_EQ(identity(link), std::nullopt);
+    std::filesystem::create_directories(applications());
     // A FIFO swapped in is refused without waiting for a writer.
     const std::string fifo = applications() + "/fifo.desktop";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -396,6 +396,36 @@ TEST(ConfigWriting, WrittenTextsReadBackAsTheirTrees) {
         EXPECT_TRUE(decodesAsTheTree(text)) << text.substr(0, 80);
     }
 
+    // Paths that are no UTF-8 are written as the object of their bytes; both readers read
+    // them back exactly, and agree on what is not such an object.
+    AppConfig bytes = config;
+    bytes.docks[0].items[0].target = "/home/u/caf\xE9.txt";
+    bytes.docks[0].items[0].files = {"/ok", std::string("/\xFF\x00x", 4), "/\xC3"};
+    const std::string written = encodeAppConfig(bytes);
+    EXPECT_NE(written.find("\"bytes\": \"2f686f6d652f752f636166e92e747874\""), std::string::npos);
+    EXPECT_TRUE(hasWrittenLayout(written));
+    EXPECT_TRUE(decodesAsTheTree(written));
+    for (const std::string& text : {written, json::parse(written).dump()}) {
+        const DockItem read = decodeAppConfig(text, uuids).docks[0].items[0];
+        EXPECT_EQ(read.target, bytes.docks[0].items[0].target);
+        EXPECT_EQ(read.files, bytes.docks[0].items[0].files);
+    }
+    const auto inWritten = [&written](std::string_view from, std::string_view to) {
+        std::string text = written;
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    for (const std::string& text : {
+             inWritten("2f686f6d652f752f636166e92e747874", "2f686f6d652f752f636166e92e74787"),   // odd
+             inWritten("2f686f6d652f752f636166e92e747874", "2f686f6d652f752f636166e92e7478zz"),  // no digit
+             inWritten("2f686f6d652f752f636166e92e747874", "2f"),                                // UTF-8 after all
+             inWritten("\"bytes\": \"2f686f6d652f752f636166e92e747874\"", "\"bytes\": 12"),
+             inWritten("\"bytes\": \"2f686f6d652f752f636166e92e747874\"", "\"other\": \"2f\""),
+         }) {
+        EXPECT_TRUE(decodesAsTheTree(text)) << text.substr(0, 80);
+    }
+
     // Small changes anywhere: other values, types, keys, order and broken syntax.
     const std::string alphabet = "0123456789-.e\"\\{}[],: \nntfalsruxyzAZ\xc3\xa9";
     std::mt19937_64 engine(0x5e7'c0de);
