@@ -10,7 +10,7 @@
 
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockDropTarget.h"
-#include "VeskaDock/menus/DockPopoverLease.h"
+#include "VeskaDock/browser/DockPopoverLease.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
 #include "VeskaDock/view/ViewGeometry.h"
 
