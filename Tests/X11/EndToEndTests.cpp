@@ -3611,6 +3611,22 @@ protected:
         return found;
     }
 
+    // Clicks the overflow control of a full bottom Dock's bar, found along the rightmost
+    // part of the bar past the last icon that fits; the pop-ups that show then.
+    std::vector<Rect> openOverflow(const Rect& bar) {
+        std::vector<Rect> browser;
+        for (double x = bar.maxX() - 6; x > bar.maxX() - 140 && browser.empty(); x -= 8) {
+            XcbConnection& connection = desktop.connection();
+            xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                                static_cast<std::int16_t>(x), static_cast<std::int16_t>(bar.midY()), 0);
+            xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+            xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+            connection.sync();
+            waitUntil([&] { return !(browser = newWindows()).empty(); }, 1.5);
+        }
+        return browser;
+    }
+
     // A point of the Dock's plate beside its icons: past the last one, along the bar.
     static zavorovu::Point besideIcons(const Resting& dock, bool vertical) {
         const auto lowest = std::min_element(dock.icons.begin(), dock.icons.end(),
@@ -3747,19 +3763,8 @@ TEST_P(EndToEndMenuTest, TheOverflowControlOfAFullDockShowsItsHiddenItems) {
             return bar.w > 1000;
         },
         15));
-    const std::vector<Rect> before;
     QImage shot;
-    // The ellipsis: the rightmost part of the bar holds it, past the last icon that fits.
-    std::vector<Rect> browser;
-    for (double x = bar.maxX() - 6; x > bar.maxX() - 140 && browser.empty(); x -= 8) {
-        XcbConnection& connection = desktop.connection();
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(bar.midY()), 0);
-        xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        ASSERT_TRUE(connection.sync());
-        waitUntil([&] { return !(browser = newWindows(before)).empty(); }, 1.5);
-    }
+    const std::vector<Rect> browser = openOverflow(bar);
     ASSERT_EQ(browser.size(), 1u) << "the overflow browser opened; " << describeWindows();
     const Rect popover = browser.front();
     EXPECT_EQ(popover.w, 400);
@@ -4599,9 +4604,13 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 }
 
 #include "EndToEndApplicationDropTests.inc"
+#include "EndToEndBrowserLeaseTests.inc"
 #include "EndToEndDropNoticeTests.inc"
 #include "EndToEndEditingTests.inc"
+#include "EndToEndEditingWindowsTests.inc"
 #include "EndToEndFolderDropSpaceTests.inc"
+#include "EndToEndLockedDockTests.inc"
+#include "EndToEndOverflowTests.inc"
 #include "EndToEndStackBrowserTests.inc"
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,7 @@ constexpr xcb_keysym_t up = 0xff52;
 constexpr xcb_keysym_t down = 0xff54;
 constexpr xcb_keysym_t right = 0xff53;
 constexpr xcb_keysym_t enter = 0xff0d;
+constexpr xcb_keysym_t escape = 0xff1b;
 constexpr xcb_keysym_t altLeft = 0xffe9;
 constexpr xcb_keysym_t d = 0x64;
 constexpr xcb_keysym_t c = 0x63;
@@ -298,6 +300,43 @@ protected:
 
     // The process has ended (it may wait to be reaped by its parent).
     static bool ended(std::int32_t pid) { return !x11::process::startTicks(pid).has_value(); }
+
+    // Where the tail of a bubble drawn into `after` points, along the side that faces a
+    // Dock at `edge`: the middle of what changed since `before` in the band of the window
+    // that only the tail reaches (root pixels; x for a horizontal Dock, y for a vertical).
+    static std::optional<double> tailTip(const QImage& before, const QImage& after, const Rect& bubble,
+                                         zavorovu::Edge edge) {
+        const int x0 = int(bubble.minX()), x1 = int(bubble.maxX()) - 1;
+        const int y0 = int(bubble.minY()), y1 = int(bubble.maxY()) - 1;
+        constexpr int band = 3;
+        const bool horizontal = edge == zavorovu::Edge::bottom || edge == zavorovu::Edge::top;
+        int fromX = x0, toX = x1, fromY = y0, toY = y1;
+        switch (edge) {
+            case zavorovu::Edge::bottom: fromY = y1 - band + 1; break;
+            case zavorovu::Edge::top: toY = y0 + band - 1; break;
+            case zavorovu::Edge::left: toX = x0 + band - 1; break;
+            default: fromX = x1 - band + 1; break;
+        }
+        double sum = 0;
+        int count = 0;
+        for (int y = std::max(fromY, 0); y <= std::min(toY, after.height() - 1); ++y)
+            for (int x = std::max(fromX, 0); x <= std::min(toX, after.width() - 1); ++x) {
+                const QColor a = after.pixelColor(x, y), b = before.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24)
+                    continue;
+                sum += horizontal ? x : y;
+                ++count;
+            }
+        if (count == 0) return std::nullopt;
+        return sum / count;
+    }
+
+    std::string activationLog() {
+        std::ifstream in(root() + "/Diagnostics/activation.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     LayoutRestorer layout;
     QTemporaryDir directory;
@@ -627,6 +666,96 @@ TEST_F(ItemMenuEndToEndTest, ABrowsersMenuOpensANewWindowOfIt) {
             return false;
         },
         15));
+}
+
+// Every item's menu points its tail at the middle of the icon it belongs to, on a Dock at
+// each of the four edges, magnification off so that the icon rests where it was found.
+TEST_F(ItemMenuEndToEndTest, AnItemMenusTailPointsAtTheMiddleOfItsIconOnEveryEdge) {
+    using zavorovu::Edge;
+    zavorovu::AppConfig config(uuids);
+    for (const auto& [name, edge, display] :
+         std::vector<std::tuple<std::string, Edge, std::string>>{{"Main", Edge::bottom, "DUMMY0"},
+                                                                 {"Top", Edge::top, "DUMMY0"},
+                                                                 {"Side", Edge::left, "DUMMY1"},
+                                                                 {"Right", Edge::right, "DUMMY1"}}) {
+        zavorovu::DockConfig made = dock(name, edge, displayID(display));
+        made.style.magnification = false;
+        config.docks.push_back(made);
+    }
+    written = savedForm(config);
+    writeDataFolder(root(), written);
+    launch();
+    if (HasFatalFailure()) return;
+    struct Case {
+        const char* name;
+        Rect area;  // the half of a display that holds only this Dock
+        Edge edge;
+    };
+    const std::vector<Case> cases{
+        {"bottom", {primaryRoot.x, primaryRoot.midY(), primaryRoot.w, primaryRoot.h / 2}, Edge::bottom},
+        {"top", {primaryRoot.x, primaryRoot.y, primaryRoot.w, primaryRoot.h / 2}, Edge::top},
+        {"left", {secondRoot.x, secondRoot.y, secondRoot.w / 2, secondRoot.h}, Edge::left},
+        {"right", {secondRoot.midX(), secondRoot.y, secondRoot.w / 2, secondRoot.h}, Edge::right},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::string name = each.name;
+        const auto at = icon(each.area, fileColour, name + "-icon-drawn");
+        ASSERT_TRUE(at);
+        // The screen as it is without the bubble, the pointer away from every Dock.
+        XcbConnection& connection = desktop.connection();
+        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                            static_cast<std::int16_t>(primaryRoot.midX()),
+                            static_cast<std::int16_t>(primaryRoot.midY()), 0);
+        ASSERT_TRUE(connection.sync());
+        ASSERT_TRUE(eventually(name + "-at-rest", [&] { return painted(grab(), each.area, fileColour) == at; }));
+        const QImage before = grab();
+        const auto bubble = openMenu(*at, name + "-menu-shown");
+        ASSERT_TRUE(bubble);
+        const QImage after = grab();
+        evidence::keep(after, name + "-tail");
+        const auto tip = tailTip(before, after, *bubble, each.edge);
+        ASSERT_TRUE(tip) << "a tail on the side that faces the Dock";
+        const bool horizontal = each.edge == Edge::bottom || each.edge == Edge::top;
+        EXPECT_NEAR(*tip, horizontal ? at->midX() : at->midY(), 3) << "at the icon's middle";
+        press({keys::escape});
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(closed());
+    }
+}
+
+// An application's icon held down half a second without moving opens its menu and does
+// not launch it; the release that follows leaves the menu open.
+TEST_F(ItemMenuEndToEndTest, ALongPressOnAnIconOpensItsMenuInsteadOfLaunching) {
+    writeConfig();
+    launch();
+    if (HasFatalFailure()) return;
+    const auto at = icon(primaryRoot, appColour, "icon-drawn");
+    ASSERT_TRUE(at);
+    XcbConnection& connection = desktop.connection();
+    xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+                        static_cast<std::int16_t>(at->midX()), static_cast<std::int16_t>(at->midY()), 0);
+    ASSERT_TRUE(connection.sync());
+    ASSERT_TRUE(waitUntil([&] { return pointerTakenBy(connection, application.processId()); }, 10));
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    std::vector<Rect> shown;
+    ASSERT_TRUE(eventually("held-menu-shown", [&] { return (shown = bubbles()).size() == 1; }));
+    screenshot("long-press-menu");
+    EXPECT_LE(shown.front().maxY(), at->minY() + 2) << "above the icon";
+    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+    ASSERT_TRUE(connection.sync());
+    ASSERT_TRUE(eventually("menu-takes-keys", [&] { return keyboardHeld(); }));
+    EXPECT_EQ(bubbles().size(), 1u) << "the release keeps it open";
+    // Escape comes after the release, so once the menu has closed the release is handled.
+    press({keys::escape});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(closed());
+    EXPECT_TRUE(
+        eventually("logged", [&] { return activationLog().find("menu-close reason=escape") != std::string::npos; }));
+    const std::string log = activationLog();
+    EXPECT_NE(log.find("menu-request"), std::string::npos) << log;
+    EXPECT_EQ(log.find("received kind=app"), std::string::npos) << "no click: " << log;
 }
 
 }  // namespace

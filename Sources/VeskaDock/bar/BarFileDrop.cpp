@@ -129,7 +129,7 @@ std::optional<BarFileTarget> BarFileDrop::target(BarFileDrag& drag, zavorovu::Po
                 }
             }
         const auto preview = zone.preview();
-        if (!preview) return std::nullopt;
+        if (!preview) return lockedTarget(*dock, *item);
         BarFileTarget target{zone, *preview, std::nullopt};
         const bool forced = modifiers.both() || (committing && forcedOwner_ == owner);
         switch (preview->action) {
@@ -168,7 +168,7 @@ std::optional<BarFileTarget> BarFileDrop::target(BarFileDrag& drag, zavorovu::Po
     }
 
     const auto insertion = strip_.fileInsertion(point, drag.containsOnlyApplications());
-    if (!insertion) return std::nullopt;
+    if (!insertion) return item ? lockedTarget(*dock, *item) : std::nullopt;
     ItemDrop zone = *dock;
     zone.before = insertion->before;
     zone.insertion = true;
@@ -178,6 +178,13 @@ std::optional<BarFileTarget> BarFileDrop::target(BarFileDrag& drag, zavorovu::Po
     const auto preview = zone.preview();
     if (!preview) return std::nullopt;
     return BarFileTarget{zone, *preview, insertion->index};
+}
+
+std::optional<BarFileTarget> BarFileDrop::lockedTarget(const ItemDrop& dock, const DockRenderedItem& item) {
+    // A group's running applications and a folder that takes nothing are no locked items.
+    if (item.dynamic || receivesFiles(item.item.kind)) return std::nullopt;
+    ItemDrop zone = dock.fileTarget(ItemDrop::DrawnItem{item.item, std::nullopt});
+    return BarFileTarget{zone, DockDropPreview{Action::copy, false}, std::nullopt, true};
 }
 
 std::optional<DockFileDropHover::Target> BarFileDrop::hover() const {
@@ -204,6 +211,15 @@ DragOperation BarFileDrop::propose(const BarFileDrag& incoming, zavorovu::Point 
                                    DragOperations allowed) {
     BarFileDrag& drag = adopt(incoming);
     const auto found = target(drag, point, modifiers, false);
+    if (found && found->locked) {
+        // Taken, so that the drop comes and is explained; what it is offered does not matter.
+        setAliasCursor(false);
+        setHover(found->drop, std::nullopt);
+        removeGap();
+        folderProposal_.reset();
+        forcedOwner_.reset();
+        return lockedOperation(allowed);
+    }
     const bool both = modifiers.both();
     const DragOperation op = found ? offered(found->preview, allowed, both, drag.finderSource) : DragOperation::none;
     setAliasCursor(found && op != DragOperation::link && op != DragOperation::none &&
@@ -256,6 +272,11 @@ bool BarFileDrop::perform(const BarFileDrag& incoming, zavorovu::Point point, Dr
         return false;
     };
     if (!found) return refuse();
+    if (found->locked) {
+        // Admission refuses it, and tells the user how to keep the files in the Dock.
+        (void)found->drop.fileTicket();
+        return refuse();
+    }
     const bool forced = modifiers.both() || forcedOwner_ == found->drop.owner();
     const DragOperation op = offered(found->preview, allowed, forced, drag.finderSource);
     if (op == DragOperation::none) return refuse();
@@ -281,6 +302,12 @@ bool BarFileDrop::perform(const BarFileDrag& incoming, zavorovu::Point point, Dr
     end();
     if (started && reportedOut) *reportedOut = told(op, allowed);
     return started;
+}
+
+DragOperation BarFileDrop::lockedOperation(DragOperations allowed) {
+    for (const DragOperation op : {DragOperation::copy, DragOperation::generic, DragOperation::link})
+        if (allowed & static_cast<unsigned>(op)) return op;
+    return DragOperation::none;
 }
 
 DragOperation BarFileDrop::told(DragOperation offered, DragOperations allowed) {

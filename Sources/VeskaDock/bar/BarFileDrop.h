@@ -49,6 +49,9 @@ struct BarFileTarget {
     ItemDrop drop;
     DockDropPreview preview;
     std::optional<int> gap;
+    // An item that takes no files: the drop is taken only to be refused there, so that the
+    // Dock explains itself; it shows no hover and no gap.
+    bool locked = false;
 };
 
 // What the strip shows of a panel's drop hover.
@@ -129,6 +132,9 @@ public:
     bool aliasCursorNeeded() const { return aliasCursorNeeded_; }
 
 private:
+    // A target of an item that takes no files; none for one that does (or is a group's).
+    static std::optional<BarFileTarget> lockedTarget(const ItemDrop& dock, const DockRenderedItem& item);
+    static DragOperation lockedOperation(DragOperations allowed);
     BarFileDrag& adopt(const BarFileDrag& drag);
     void setHover(const std::optional<ItemDrop>& dock, std::optional<DockFileDropHover::Target> target);
     void removeGap();

@@ -143,6 +143,9 @@ DockBarContent::DockBarContent(DockBarServices services, zavorovu::Uuid dock, st
             return beginItemDrag(entry, from, modifiers);
         };
     }
+    view_->itemLongPressed = [this](const DockRenderedItem& entry, Point at, platform::ModifierFlags modifiers) {
+        return openHeldItemMenu(entry, at, modifiers);
+    };
     view_->setActions(barActions());
     if (auto* window = dynamic_cast<QtPanelWindow*>(&panel_.window())) window->setContent(view_.get());
     if (dropEnvironment_)
@@ -179,9 +182,6 @@ void DockBarContent::runItemDrag(const DockDirectDrag::Start& start) {
     request.source = view_.get();
     request.start = start;
     request.cursor = dragCursor_ = std::make_shared<ItemDragCursor>();
-    if (const auto* dock = findDock(services_.store.config(), start.edit.dock))
-        for (const zavorovu::DockItem& item : dock->items)
-            if (item.id == start.edit.item) request.address = itemDragAddress(item, services_.homeFolder);
     dragImage_ = {};
     dragIconSize_ = 0;
     const auto frame = view_->presentedStripScreenFrame();
@@ -305,13 +305,38 @@ StripCellPtr DockBarContent::shownCell(const std::string& entryID) const {
     return nullptr;
 }
 
+std::optional<DockRenderedItem> DockBarContent::entryNamed(const std::string& entryID) const {
+    if (const StripCellPtr cell = shownCell(entryID)) return cell->entry;
+    for (const DockRenderedItem& entry : view_->inputs().entries)
+        if (entry.id == entryID) return entry;
+    return std::nullopt;
+}
+
 DockMenuAnchor* DockBarContent::itemMenuAnchor(Point point) {
-    if (!services_.itemMenuAnchor) return nullptr;
     const auto entry = view_->entryAt(point);
-    if (!entry) return nullptr;
-    auto& anchor = itemMenus_[entry->id];
-    if (!anchor) anchor = services_.itemMenuAnchor(*this, entry->id);
+    return entry ? entryMenuAnchor(entry->id) : nullptr;
+}
+
+DockMenuAnchor* DockBarContent::entryMenuAnchor(const std::string& entryID) {
+    if (!services_.itemMenuAnchor) return nullptr;
+    auto& anchor = itemMenus_[entryID];
+    if (!anchor) anchor = services_.itemMenuAnchor(*this, entryID);
     return anchor.get();
+}
+
+bool DockBarContent::openHeldItemMenu(const DockRenderedItem& entry, Point at, platform::ModifierFlags modifiers) {
+    DockMenuAnchor* anchor = entryMenuAnchor(entry.id);
+    if (!anchor) return false;
+    // The held press, as the menu's log and its Option alternates read it; the bubble
+    // points at the icon, not at the press.
+    platform::PointerEvent press;
+    press.type = platform::PointerEventType::leftMouseDown;
+    press.location = at;
+    press.modifiers = modifiers;
+    press.buttonNumber = platform::leftMouseButton;
+    press.clickCount = 1;
+    press.timestamp = services_.scheduler.uptime();
+    return anchor->openMenu(press, std::nullopt);
 }
 
 std::optional<ItemDrop> DockBarContent::entryDrop(const DockRenderedItem& entry) const {
@@ -506,10 +531,12 @@ bool DockBarContent::trackingEnabled() const {
     return !view_->closed() && DockBarRules::pointerTrackingEnabled(view_->decision(), in);
 }
 
-bool DockBarContent::showsIndicator(const StripCell& cell) const {
+bool DockBarContent::showsIndicator(const StripCell& cell) const { return showsIndicator(cell.entry); }
+
+bool DockBarContent::showsIndicator(const DockRenderedItem& entry) const {
     const zavorovu::AppConfig& config = services_.store.config();
-    const auto app = services_.runtime.presentedApplication(cell.entry.item, cell.entry.app, cell.entry.instanceBound);
-    return StripVisuals::dotShown(cell.entry.item, zavorovu::AppPreferences::runningIndicators(config.preferences),
+    const auto app = services_.runtime.presentedApplication(entry.item, entry.app, entry.instanceBound);
+    return StripVisuals::dotShown(entry.item, zavorovu::AppPreferences::runningIndicators(config.preferences),
                                   app != nullptr);
 }
 

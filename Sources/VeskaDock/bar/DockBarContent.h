@@ -70,9 +70,6 @@ struct DockBarServices {
     // Runs the system drag of an icon dragged off a bar until it ends; none: icons are
     // not dragged, a press only clicks.
     std::function<DockDirectDrag::Outcome(const ItemDragRequest&)> itemDrag = nullptr;
-    // What "~" in an item's target stands for in the address its drag hands to other
-    // programs.
-    std::string homeFolder = {};
     // What an icon dragged off a bar asks of the desktop to be removed; empty: it stays.
     DockDirectDrag::Desktop itemRemoval = {};
     // Plays the vanishing of a removed icon: its image, where it was let go and its size
@@ -201,8 +198,11 @@ public:
     bool trackingEnabled() const;
     // Whether an entry's application runs (and its dot is wanted).
     bool showsIndicator(const StripCell& cell) const;
+    bool showsIndicator(const DockRenderedItem& entry) const;
     // The strip's cell of an entry shown now, by its id.
     StripCellPtr shownCell(const std::string& entryID) const;
+    // An entry the bar has now, on the bar or in its overflow, by its id.
+    std::optional<DockRenderedItem> entryNamed(const std::string& entryID) const;
     // An entry as a Dock cell of this bar, with the Dock as the store has it now; none when
     // the Dock is gone.
     std::optional<DockCell> dockCell(const DockRenderedItem& entry) const;
@@ -217,6 +217,8 @@ public:
     bool trackCompositedHover(const platform::PointerEvent& event) override;
     Hit hitTest(zavorovu::Point point) override;
     DockMenuAnchor* itemMenuAnchor(zavorovu::Point point) override;
+    // The menu anchor of one entry, made when first asked for; none without item menus.
+    DockMenuAnchor* entryMenuAnchor(const std::string& entryID);
     void clearFileDropHover() override { dropHover_.setTarget(std::nullopt); }
     // The icon highlighted for the files dragged over the bar.
     const DockFileDropHover& fileDropHover() const { return dropHover_; }
@@ -237,6 +239,8 @@ private:
     void click(const DockRenderedItem& entry, PrimaryActivation activation, platform::ModifierFlags modifiers);
     std::optional<ItemDrop> dropZone();
     bool beginItemDrag(const DockRenderedItem& entry, zavorovu::Point from, platform::ModifierFlags modifiers);
+    // A press held on an icon opens its menu; true when the menu opened.
+    bool openHeldItemMenu(const DockRenderedItem& entry, zavorovu::Point at, platform::ModifierFlags modifiers);
     void runItemDrag(const DockDirectDrag::Start& start);
 
     DockBarServices services_;

@@ -79,6 +79,10 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
         self->activatePrimary(entry, activation, modifiers);
     };
     hooks.hasWindow = [self] { return self && self->panel_.has_value(); };
+    // A cell paints its icon over the whole of it, so a menu points at the cell's middle.
+    hooks.anchorRect = [](const StripCell& cell) -> std::optional<ViewRect> {
+        return ViewRect{0, 0, cell.baseSize.w, cell.baseSize.h};
+    };
     hooks.startFrames = [&scheduler](std::function<void()> block) {
         return scheduler.every(1.0 / 60, "strip.drag-frames", std::move(block));
     };
@@ -87,6 +91,19 @@ DockBarView::DockBarView(platform::Scheduler& scheduler, platform::Appearance& a
         return StripCellGeometry::toScreen(*self->presentedStripScreenFrame_, cell.presentedRect);
     };
     strip_ = new DockStripView(scheduler_, std::move(hooks), this);
+    clickTarget_ = std::make_shared<StripClickTarget>(scheduler_, pressModifiers_);
+    // The press's own icon decides where a release still clicks; the target has no bounds.
+    clickTarget_->reaches = [self](zavorovu::Point at) {
+        if (!self || !self->press_) return false;
+        const auto entry = self->entryAt(at);
+        return entry && entry->id == self->press_->entry;
+    };
+    clickTarget_->onPress = [self] {
+        if (self) self->pressClicked();
+    };
+    // Gone during the drag, the bar's press is over as well.
+    clickTarget_->dragBegan = [self](const ClickEvent&) { return !self || self->beginPressDrag(); };
+    clickTarget_->longPressed = [self](const ClickEvent&) { return self && self->pressHeld(); };
     setAcceptDrops(true);
     grip_ = new DragGripView(this);
     collapse_ = new CollapseControlView(controls_, false, this);
@@ -156,6 +173,8 @@ void DockBarView::synchronizeGeometry() {
 void DockBarView::close() {
     if (closed_) return;
     closed_ = true;
+    press_.reset();
+    clickTarget_->pressLost();
     if (std::exchange(resizing_, false) && resizeEnded) resizeEnded(false);
     animation_.cancel();
     // A file drag over a closing bar leaves no trace.
@@ -622,22 +641,53 @@ void DockBarView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (pointerMoved) pointerMoved(zavorovu::Point{panel_->view.minX() + at.x(), panel_->view.maxY() - at.y()});
-    offerItemDrag(*event);
+    if (!press_ || !(event->buttons() & Qt::LeftButton)) return;
+    // Held here: the drag's own event loop may end the bar, not the target.
+    const std::shared_ptr<StripClickTarget> target = clickTarget_;
+    target->mouseDragged(clickEvent(*event));
 }
 
-void DockBarView::offerItemDrag(const QMouseEvent& event) {
-    if (!press_ || press_->dragOffered || !itemDragBegan || !(event.buttons() & Qt::LeftButton)) return;
-    const QPointF moved = event.position() - press_->at;
-    if (std::hypot(moved.x(), moved.y()) < StripClickTarget::dragDistance) return;
-    press_->dragOffered = true;
-    std::optional<DockRenderedItem> entry;
+ClickEvent DockBarView::clickEvent(const QMouseEvent& event) const {
+    const QPointF at = event.position();
+    return ClickEvent{StripPoint{at.x(), at.y()}, StripPoint{at.x(), at.y()}, screenPoint(at),
+                      platform::modifierFlags(event.modifiers())};
+}
+
+std::optional<DockRenderedItem> DockBarView::pressedEntry() const {
+    if (!press_) return std::nullopt;
     for (const auto& cell : strip_->model().cells())
-        if (cell->entry.id == press_->entry) entry = cell->entry;
-    if (!entry) return;
+        if (cell->entry.id == press_->entry) return cell->entry;
+    return std::nullopt;
+}
+
+bool DockBarView::beginPressDrag() {
+    const auto entry = pressedEntry();
+    if (!entry || !itemDragBegan) return false;
     // The drag runs its own event loop; the bar may be gone when it returns.
     const QPointer<DockBarView> self(this);
     const Press press = *press_;
-    if (itemDragBegan(*entry, screenPoint(press.at), press.modifiers) && self) press_.reset();
+    if (!itemDragBegan(*entry, screenPoint(press.at), press.modifiers)) return false;
+    if (self) press_.reset();
+    return true;
+}
+
+bool DockBarView::pressHeld() {
+    const auto entry = pressedEntry();
+    if (!entry || !itemLongPressed) return false;
+    const Press press = *press_;
+    if (!itemLongPressed(*entry, screenPoint(press.at), press.modifiers)) return false;
+    press_.reset();
+    return true;
+}
+
+void DockBarView::pressClicked() {
+    if (!press_) return;
+    for (const auto& cell : strip_->model().cells())
+        if (cell->entry.id == press_->entry) {
+            const StripCellPtr held = cell;
+            strip_->model().press(*held);
+            return;
+        }
 }
 
 zavorovu::Point DockBarView::screenPoint(const QPointF& local) const {
@@ -667,12 +717,14 @@ void DockBarView::mousePressEvent(QMouseEvent* event) {
     const auto entry = entryAt(screenPoint(event->position()));
     if (!entry) {
         press_.reset();
+        clickTarget_->pressLost();
         return QWidget::mousePressEvent(event);
     }
     if (resizeBegan)
         for (const auto& cell : strip_->model().cells())
             if (cell->entry.id == entry->id && cell->wiring.resizeMode) {
                 press_.reset();
+                clickTarget_->pressLost();
                 resizing_ = resizeBegan(screenPoint(event->position()), platform::modifierFlags(event->modifiers()));
                 if (resizing_) return event->accept();
                 break;
@@ -680,6 +732,7 @@ void DockBarView::mousePressEvent(QMouseEvent* event) {
     // The modifiers held as the mouse went down on the icon decide the click.
     press_ = Press{entry->id, platform::modifierFlags(event->modifiers()), event->position()};
     event->accept();
+    clickTarget_->mouseDown(clickEvent(*event));
 }
 
 void DockBarView::mouseReleaseEvent(QMouseEvent* event) {
@@ -701,17 +754,9 @@ void DockBarView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton || !press_) return QWidget::mouseReleaseEvent(event);
     event->accept();
-    const auto entry = entryAt(screenPoint(event->position()));
     // A click ends on the icon it began on.
-    if (entry && entry->id == press_->entry) {
-        const StripModel& model = strip_->model();
-        for (const auto& cell : model.cells())
-            if (cell->entry.id == entry->id) {
-                const StripCellPtr held = cell;
-                strip_->model().press(*held);
-                break;
-            }
-    }
+    const std::shared_ptr<StripClickTarget> target = clickTarget_;
+    target->mouseUp(clickEvent(*event));
     press_.reset();
 }
 

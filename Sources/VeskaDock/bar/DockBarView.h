@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class QDropEvent;
 #include "VeskaDock/strip/DockRenderedItem.h"
 #include "VeskaDock/strip/DockStripInput.h"
 #include "VeskaDock/strip/StripCell.h"
+#include "VeskaDock/strip/StripClickTarget.h"
 #include "ZavoRovu/rules/DockMagnification.h"
 
 namespace platform {
@@ -176,6 +178,10 @@ public:
     // down (screen space) and the modifiers then. True: a drag took the press over, and
     // its release clicks nothing.
     std::function<bool(const DockRenderedItem&, zavorovu::Point, platform::ModifierFlags)> itemDragBegan;
+    // A press held on an icon for the long-press delay without moving: the entry, where
+    // it went down (screen space) and the modifiers then. True: its menu opened, and the
+    // release clicks nothing.
+    std::function<bool(const DockRenderedItem&, zavorovu::Point, platform::ModifierFlags)> itemLongPressed;
     // A left press on a divider that drags the icon size (screen space, with the
     // modifiers then): true when a drag began, which then takes every move until the
     // release (committed) or the bar's close (not committed).
@@ -248,7 +254,11 @@ private:
     void setOverflowShown(bool shown);
     void paintSnapIndicator(QPainter& painter);
     void placeStrip();
-    void offerItemDrag(const QMouseEvent& event);
+    ClickEvent clickEvent(const QMouseEvent& event) const;
+    std::optional<DockRenderedItem> pressedEntry() const;
+    bool beginPressDrag();
+    bool pressHeld();
+    void pressClicked();
     void repaintAll();
     void repaintPlateChange();
     void request(const QRegion& region);
@@ -261,9 +271,12 @@ private:
         std::string entry;
         platform::ModifierFlags modifiers;
         QPointF at;
-        bool dragOffered = false;  // once per press
     };
     std::optional<Press> press_;
+    // Follows the press: a click, a drag once it moves far enough, or a long press.
+    // Shared: a drag's own event loop may outlast the bar.
+    PressModifiers pressModifiers_;
+    std::shared_ptr<StripClickTarget> clickTarget_;
     bool resizing_ = false;
     // The zone the drag over the bar entered, kept until it leaves or drops.
     std::optional<ItemDrop> dragZone_;

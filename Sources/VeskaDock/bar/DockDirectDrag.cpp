@@ -178,6 +178,8 @@ void DockDirectDrag::end(Outcome outcome, zavorovu::Point point) {
         } else {
             std::vector<zavorovu::Rect> frames = hooks_.desktop.dockFrames();
             if (sourceFrame_) frames.push_back(*sourceFrame_);
+            if (hooks_.desktop.applicationWindows)
+                for (const zavorovu::Rect& window : hooks_.desktop.applicationWindows()) frames.push_back(window);
             remove = removalZone::isOutside(point, frames, removalZone::clearance);
         }
         if (remove) {

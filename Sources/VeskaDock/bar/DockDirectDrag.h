@@ -50,6 +50,9 @@ public:
     struct Desktop {
         // The resting frames of every visible Dock, in screen space.
         std::function<std::vector<zavorovu::Rect>()> dockFrames;
+        // The frames of every other visible window of the application (its settings window,
+        // say), in screen space: an explicit session's drag let go near one keeps its item.
+        std::function<std::vector<zavorovu::Rect>()> applicationWindows;
         // The left button is held now.
         std::function<bool()> leftButtonDown;
         // Shows the "Remove" label above the point, or hides it (none).

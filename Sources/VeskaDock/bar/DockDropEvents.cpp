@@ -47,12 +47,12 @@ DockDropInfo dropInfo(const QMimeData& mime, zavorovu::DragOrigin origin) {
 }
 
 QMimeData* itemDragMimeData(const zavorovu::InternalDragPayload& payload,
-                            const std::optional<DockEditDragPayload>& edit, const std::optional<std::string>& address) {
+                            const std::optional<DockEditDragPayload>& edit) {
     auto* mime = new QMimeData;
-    mime->setText(QString::fromStdString(payload.text()));
-    if (edit) mime->setData(editItemType, QByteArray::fromStdString(edit->text()));
-    // Only beside the edit-item type, which tells the Docks to read the item, not the list.
-    if (edit && address) mime->setData(uriListType, QByteArray::fromStdString(*address + "\r\n"));
+    if (edit)
+        mime->setData(editItemType, QByteArray::fromStdString(edit->text()));
+    else
+        mime->setText(QString::fromStdString(payload.text()));
     return mime;
 }
 

@@ -19,12 +19,11 @@ namespace veskadock {
 
 DockDropInfo dropInfo(const QMimeData& mime, zavorovu::DragOrigin origin);
 
-// The drag data of an item dragged inside the application; with an edit payload it
-// carries the edit-item type as well. `address` (a "text/uri-list" of one) is what another
-// application takes from it: the item's file, folder, application entry or link.
+// The drag data of an item dragged inside the application: the edit-item type alone
+// when there is an edit payload, so that no other program finds a file or a text in it;
+// the internal drag text otherwise.
 QMimeData* itemDragMimeData(const zavorovu::InternalDragPayload& payload,
-                            const std::optional<DockEditDragPayload>& edit = std::nullopt,
-                            const std::optional<std::string>& address = std::nullopt);
+                            const std::optional<DockEditDragPayload>& edit = std::nullopt);
 
 // A Dock item's own drag: its addresses stand for the item moved, not files to pin.
 bool carriesDockItem(const QMimeData& mime);

@@ -43,11 +43,6 @@ Action folderAction(FolderDropOperation operation) {
 
 bool isGroup(const DockItem& item) { return item.kind == ItemKind::runningApps || item.kind == ItemKind::spaceApps; }
 
-bool receivesFiles(ItemKind kind) {
-    return kind == ItemKind::app || kind == ItemKind::finder || kind == ItemKind::folder ||
-           kind == ItemKind::folderStack || kind == ItemKind::trash;
-}
-
 std::string flag(bool value) { return value ? "true" : "false"; }
 
 std::string uuidOrEnd(const std::optional<Uuid>& id) { return id ? id->text() : std::string("end"); }
@@ -63,6 +58,11 @@ std::optional<std::string> dropFolder(const DockItem& item) {
     auto path = DockFolderDropTarget::path(item);
     if (!path || !DockFolderDropTarget::accepts(*path)) return std::nullopt;
     return path;
+}
+
+bool receivesFiles(ItemKind kind) {
+    return kind == ItemKind::app || kind == ItemKind::finder || kind == ItemKind::folder ||
+           kind == ItemKind::folderStack || kind == ItemKind::trash;
 }
 
 std::optional<DockDropPreview> DockDropPreview::resolve(const std::optional<DockItem>& receiver, bool pin,

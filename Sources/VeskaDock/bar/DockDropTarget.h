@@ -37,6 +37,10 @@ namespace veskadock {
 std::string dropOwnerKey(const zavorovu::Uuid& dock, const std::optional<zavorovu::Uuid>& dynamicSource,
                          const std::optional<zavorovu::Uuid>& before);
 
+// Items of these kinds take dropped files (applications, the file manager, folders,
+// stacks, the Trash); a drop aimed at any other is refused, and the Dock explains why.
+bool receivesFiles(zavorovu::ItemKind kind);
+
 // What a file drop would do on the hovered target.
 struct DockDropPreview {
     enum class Action { pin, open, copy, move, alias, trash, eject };

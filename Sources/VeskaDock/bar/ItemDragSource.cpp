@@ -7,7 +7,6 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
-#include <QUrl>
 #include <QWidget>
 
 #include "VeskaDock/bar/DockDropEvents.h"
@@ -70,38 +69,18 @@ void ItemDragCursor::apply() {
         QGuiApplication::changeOverrideCursor(QCursor(Qt::ForbiddenCursor));
 }
 
-std::optional<std::string> itemDragAddress(const zavorovu::DockItem& item, const std::string& homeFolder) {
-    using zavorovu::ItemKind;
-    if (item.kind == ItemKind::link) {
-        const QUrl link(QString::fromStdString(item.target));
-        if (!link.isValid() || link.scheme().isEmpty()) return std::nullopt;
-        return link.toString(QUrl::FullyEncoded).toStdString();
-    }
-    if (item.kind != ItemKind::app && item.kind != ItemKind::file && item.kind != ItemKind::folder &&
-        item.kind != ItemKind::folderStack)
-        return std::nullopt;
-    std::string path = item.target;
-    if (path == "~" || path.starts_with("~/")) path = homeFolder + path.substr(1);
-    if (!path.starts_with('/')) return std::nullopt;
-    // The path's bytes, escaped: a name need not be text in any encoding.
-    const QByteArray bytes = QByteArray::fromStdString(path).toPercentEncoding("/");
-    return "file://" + bytes.toStdString();
-}
-
 DockDirectDrag::Outcome runItemDrag(const ItemDragRequest& request) {
     if (!request.source) return DockDirectDrag::Outcome::cancelled;
     const QPointer<QWidget> source(request.source);
-    // No file addresses: a Dock would take them as files to pin, not as the item moved.
     auto* drag = new QDrag(request.source);
-    drag->setMimeData(itemDragMimeData(request.start.internal, request.start.edit, request.address));
+    drag->setMimeData(itemDragMimeData(request.start.internal, request.start.edit));
     if (!request.image.isNull()) {
         drag->setPixmap(QPixmap::fromImage(request.image));
         drag->setHotSpot(request.hotSpot);
     }
     if (request.cursor) request.cursor->attach(drag);
     // Runs its own event loop until the drop or the cancel.
-    // The Docks answer a move themselves; anything else takes a copy of the address.
-    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    const Qt::DropAction action = drag->exec(Qt::MoveAction, Qt::MoveAction);
     if (request.cursor) request.cursor->attach(nullptr);
     // Qt frees the drag itself: on X11 only once the receiver has read what it carries,
     // which another application does after the drop.

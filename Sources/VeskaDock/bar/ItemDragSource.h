@@ -45,19 +45,12 @@ struct ItemDragRequest {
     QPoint hotSpot;
     // The drag's cursor, as the removal wants it; none: Qt's own all along.
     std::shared_ptr<ItemDragCursor> cursor;
-    // The item's address for other applications (`itemDragAddress`); none: the drag
-    // stays within the Docks.
-    std::optional<std::string> address;
 };
 
-// The address another application takes from a dragged item: a "file:" URL of its
-// file, folder or application entry ("~" is `homeFolder`), or its link as it is; none
-// for an item that names no such thing.
-std::optional<std::string> itemDragAddress(const zavorovu::DockItem& item, const std::string& homeFolder);
-
-// Runs a Qt drag that moves the item (the edit-item type and the internal drag text)
-// until it ends; whether the source bar, another target or nothing took it. Another
-// application is offered a copy of its address, never a move: the Dock's files stay.
+// Runs a Qt drag that moves the item (the edit-item type) until it ends; whether the
+// source bar, another target or nothing took it. Only a move is offered and nothing
+// another program reads: a file manager would copy or move the user's file. Let go over
+// another program, the drag ends as one that nothing took.
 DockDirectDrag::Outcome runItemDrag(const ItemDragRequest& request);
 
 }  // namespace veskadock

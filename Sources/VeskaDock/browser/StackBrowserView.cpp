@@ -567,13 +567,27 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
       dockID_(dockID),
       placement_(placement),
       panel_(panel),
+      lease_(services.scheduler),
       closed_(std::move(closed)),
       model_(std::make_unique<StackBrowserModel>(services.scheduler, services.listingQueue, services.watcher,
                                                  StackBrowserModel::filesReader(services.fileSystem))) {
     setObjectName(QStringLiteral("StackBrowser"));
     setAttribute(Qt::WA_TranslucentBackground);
-    if (panel_)
-        if (const auto* dock = findDock(services_.store.config(), dockID_)) token_ = panel_->beginPopover(*dock);
+    if (panel_) {
+        const auto* dock = findDock(services_.store.config(), dockID_);
+        if (!dock || !lease_.update(true, *panel_, *dock)) {
+            // Refused: it closes before it ever shows.
+            services_.scheduler.post("stack-browser.refused", [self = QPointer(this)] {
+                if (self) self->close();
+            });
+        } else {
+            // Announced before the change: looked at a turn later.
+            connections_.push_back(QObject::connect(panel_, &PanelState::objectWillChange, this, [this] {
+                if (!pendingLeaseCheck_.isPending())
+                    pendingLeaseCheck_ = services_.scheduler.after(0, "stack-browser.lease", [this] { checkLease(); });
+            }));
+        }
+    }
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(geometry::padding, geometry::padding, geometry::padding, geometry::padding);
@@ -853,8 +867,15 @@ StackBrowserView::~StackBrowserView() {
     delete renameField_.data();
     for (const auto& connection : connections_) QObject::disconnect(connection);
     model_->stop();
-    if (token_ && panel_)
-        if (const auto* dock = findDock(services_.store.config(), dockID_)) panel_->endPopover(*token_, *dock);
+    lease_.end();
+}
+
+void StackBrowserView::checkLease() {
+    if (!isVisible()) return;
+    const auto* dock = findDock(services_.store.config(), dockID_);
+    if (panel_ && dock && DockPopoverLease::presentable(*panel_) && lease_.update(true, *panel_, *dock)) return;
+    lease_.end();
+    close();
 }
 
 const zavorovu::DockItem& StackBrowserView::itemInUse() const {

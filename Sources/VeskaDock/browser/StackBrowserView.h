@@ -12,6 +12,7 @@
 #include "Platform/Cancellable.h"
 #include "VeskaDock/browser/BrowserCommands.h"
 #include "VeskaDock/browser/BrowserDropProposal.h"
+#include "VeskaDock/browser/DockPopoverLease.h"
 #include "VeskaDock/browser/StackBrowserModel.h"
 #include "VeskaDock/docks/PanelState.h"
 #include "ZavoRovu/browser/TagStore.h"
@@ -187,6 +188,8 @@ private:
     void placeRenameField();
     // The rows of the file tasks under way, made again only when they change.
     void listTransfers();
+    // Whether the Dock still grants it, a turn after its panel changed; closes if not.
+    void checkLease();
     // A press or release of the pointer somewhere on the screen.
     void pointerEvent(const platform::PointerEvent& event);
     // Whether a screen point lies in the browser or in a window it opened.
@@ -197,7 +200,9 @@ private:
     zavorovu::Uuid dockID_;
     Placement placement_;
     QPointer<PanelState> panel_;
-    std::optional<PanelState::Token> token_;
+    // Its hold on the Dock: it closes when the Dock stops granting it.
+    DockPopoverLease lease_;
+    platform::ScopedCancellable pendingLeaseCheck_;
     std::function<void()> closed_;
     std::unique_ptr<StackBrowserModel> model_;
     std::optional<std::string> folder_;

@@ -126,23 +126,10 @@ void DockIconResizing::end(bool commit) {
                     store_.editDockSettings(resize.dock, [size](zavorovu::DockConfig& d) { d.style.iconSize = size; });
             }
         } else {
-            changeDockEdge(resize.dock, *resize.targetEdge, resize.displayID);
+            store_.changeDockEdge(resize.dock, *resize.targetEdge, resize.displayID);
         }
     }
     state.setDockIconResize(std::nullopt);
-}
-
-void DockIconResizing::changeDockEdge(const zavorovu::Uuid& dock, Edge edge,
-                                      const std::optional<std::string>& displayID) {
-    const zavorovu::AppConfig& config = store_.config();
-    const auto setEdge = [edge](zavorovu::Placement& placement) { placement.edge = edge; };
-    if (config.itemsMode == zavorovu::ItemsMode::shared && config.docks.size() > 1) {
-        store_.mutate([&setEdge](zavorovu::AppConfig& c) {
-            for (auto& d : c.docks) d.updatePlacement(std::nullopt, setEdge);
-        });
-        return;
-    }
-    store_.edit(dock, [&](zavorovu::DockConfig& d) { d.updatePlacement(displayID, setEdge); });
 }
 
 zavorovu::DockConfig DockIconResizing::dockForPresentation(const zavorovu::DockConfig& dock) const {

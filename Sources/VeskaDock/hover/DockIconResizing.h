@@ -44,8 +44,6 @@ public:
     void update(zavorovu::Point point, bool snapped, double now);
     void publishPending(double now);
     void end(bool commit);
-    // Moves a Dock to another edge: while items are shared by several Docks, all of them.
-    void changeDockEdge(const zavorovu::Uuid& dock, zavorovu::Edge edge, const std::optional<std::string>& displayID);
     // The copy of a Dock that layout and drawing use now: the dragged size, without an
     // item that is being dragged off it.
     zavorovu::DockConfig dockForPresentation(const zavorovu::DockConfig& dock) const;

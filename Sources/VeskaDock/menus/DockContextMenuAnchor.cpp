@@ -46,6 +46,10 @@ bool DockContextMenuAnchor::openMenu(const platform::PointerEvent& event, std::o
         icon = {at.x, at.y, 0, 0};
     } else if (const auto drawn = source_.icon()) {
         icon = *drawn;
+    } else {
+        // An item not drawn on the bar (one of its overflow) points at where it was opened.
+        const Point at = atScreen.value_or(event.location);
+        icon = {at.x, at.y, 0, 0};
     }
     const std::optional<Rect> plate = source_.plate ? source_.plate() : std::nullopt;
     const Rect area = source_.usableArea ? source_.usableArea({icon.midX(), icon.midY()}) : Rect{};

@@ -31,7 +31,8 @@ public:
         // The menu's content, built when it opens; none: the anchor opens nothing.
         std::function<DockMenuPtr()> content;
         // The icon the bubble points at, in screen space (an item's icon as drawn, the
-        // grip); not used for the background.
+        // grip); none: the point the menu opens at (an item in the bar's overflow). Not used
+        // for the background.
         std::function<std::optional<zavorovu::Rect>()> icon;
         // The Dock's plate as drawn; none when not known.
         std::function<std::optional<zavorovu::Rect>()> plate;

@@ -36,14 +36,6 @@ void beginOrFinishEditing(DockStore& store, const zavorovu::Uuid& dock, std::str
     store.beginDockEditing(dock, std::move(displayID), false);
 }
 
-void changeEdge(DockStore& store, const zavorovu::Uuid& dockID, Edge edge, const std::optional<std::string>& display) {
-    store.edit(dockID, [edge, display](DockConfig& dock) {
-        const bool own = display && dock.screenPlacements.contains(*display);
-        dock.updatePlacement(own ? display : std::nullopt,
-                             [edge](zavorovu::Placement& placement) { placement.edge = edge; });
-    });
-}
-
 // One field of the Dock's behaviour through the store's edit path.
 template <class Change>
 void editBehavior(DockStore& store, const zavorovu::Uuid& dockID, Change change) {
@@ -98,7 +90,7 @@ std::vector<DockMenuItem> separatorEntries(const Inputs& inputs) {
              {{Edge::left, "Left"}, {Edge::bottom, "Bottom"}, {Edge::right, "Right"}}})
         positions.push_back(DockMenuItem::choice(
             L(title), edge == current,
-            [&store, id, edge = edge, display = inputs.displayID] { changeEdge(store, id, edge, display); }));
+            [&store, id, edge = edge, display = inputs.displayID] { store.changeDockEdge(id, edge, display); }));
     items.push_back(DockMenuItem::menu(L("Position on Screen"), DockMenu::make(std::move(positions))));
     items.push_back(DockMenuItem::separator());
     items.push_back(DockMenuItem::button(L("Dock Settings…"), inputs.manage));

@@ -28,6 +28,7 @@
 #include "VeskaDock/store/DockLookup.h"
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/store/DockTrashState.h"
+#include "VeskaDock/strip/StripVisuals.h"
 #include "VeskaDock/view/SurfaceColours.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/rules/ItemSizing.h"
@@ -71,8 +72,18 @@ ViewRect DockOverflowBrowser::entryFrame(std::size_t index) {
     const double column = (available - spacing * (count - 1)) / count;
     const auto row = static_cast<double>(index / static_cast<std::size_t>(count));
     const auto col = static_cast<double>(index % static_cast<std::size_t>(count));
-    return {col * (column + spacing), row * (cellSide + 6 + nameHeight + rowSpacing), column,
-            cellSide + 6 + nameHeight};
+    return {col * (column + spacing), row * rowPitch(), column, cellSide + 6 + nameHeight};
+}
+
+double DockOverflowBrowser::rowPitch() { return cellSide + 6 + nameHeight + rowSpacing; }
+
+std::optional<ViewRect> DockOverflowBrowser::scrollThumb(double grid, double scroll) {
+    if (!(grid > maximumGridHeight)) return std::nullopt;
+    constexpr double thickness = 4, least = 24;
+    const double length = std::max(least, maximumGridHeight * maximumGridHeight / grid);
+    const double travel = maximumGridHeight - length;
+    const double at = travel * std::clamp(scroll / (grid - maximumGridHeight), 0.0, 1.0);
+    return ViewRect{width - 2 * padding - thickness, at, thickness, length};
 }
 
 double DockOverflowBrowser::gridHeight(std::size_t count) {
@@ -298,6 +309,13 @@ void DockOverflowBrowser::paintEvent(QPaintEvent*) {
             shade.addRoundedRect(cell, 16, 16);
             painter.fillPath(shade, QColor(0, 0, 0, 64));
         }
+        if (bar_->showsIndicator(entry)) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(StripVisuals::dotColor(look.dark));
+            const double r = StripVisuals::dotDiameter / 2;
+            painter.drawEllipse(QPointF(cell.center().x(), cell.bottom() + dotGap), r, r);
+            painter.setBrush(Qt::NoBrush);
+        }
         painter.setFont(caption);
         painter.setPen(colours.primary);
         const QString name = QString::fromStdString(CellPainter::displayName(entry.item));
@@ -305,9 +323,51 @@ void DockOverflowBrowser::paintEvent(QPaintEvent*) {
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
                          metrics.elidedText(name, Qt::ElideRight, r.w * 2 - 8));
     }
+    if (const auto thumb = scrollThumb(gridHeight(entries_.size()), scroll_)) {
+        QColor shade = colours.primary;
+        shade.setAlphaF(0.35);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shade);
+        painter.drawRoundedRect(QRectF(padding + thumb->x, contentTop() + thumb->y, thumb->w, thumb->h), thumb->w / 2,
+                                thumb->w / 2);
+    }
+}
+
+std::optional<Point> DockOverflowBrowser::entryScreenCentre(std::size_t index) const {
+    if (index >= entries_.size()) return std::nullopt;
+    const ViewRect r = entryFrame(index);
+    const QPointF local(padding + r.x + r.w / 2, contentTop() + r.y - scroll_ + cellSide / 2);
+    return platform::screenPointOf(platform::globalCoordinatesOf(services_.displays), mapToGlobal(local));
+}
+
+void DockOverflowBrowser::mousePressEvent(QMouseEvent* event) {
+    const platform::ModifierFlags modifiers = platform::modifierFlags(event->modifiers());
+    const bool secondary = event->button() == Qt::RightButton ||
+                           (event->button() == Qt::LeftButton && modifiers.contains(platform::Modifier::control));
+    if (!open_ || !bar_ || !secondary) return;
+    const auto index = entryAt(event->position());
+    if (!index) return;
+    // The entry's own menu, as its icon on the bar would open it, pointing at the entry.
+    DockMenuAnchor* anchor = bar_->entryMenuAnchor(entries_[*index].id);
+    const auto centre = entryScreenCentre(*index);
+    if (!anchor || !centre) return;
+    platform::PointerEvent press;
+    press.type = event->button() == Qt::RightButton ? platform::PointerEventType::rightMouseDown
+                                                    : platform::PointerEventType::leftMouseDown;
+    press.location =
+        platform::screenPointOf(platform::globalCoordinatesOf(services_.displays), event->globalPosition());
+    press.modifiers = modifiers;
+    press.buttonNumber = event->button() == Qt::RightButton ? 1 : 0;
+    press.clickCount = 1;
+    press.timestamp = services_.scheduler.uptime();
+    if (!anchor->openMenu(press, *centre)) return;
+    // Its release clicks nothing.
+    menuPressed_ = true;
+    event->accept();
 }
 
 void DockOverflowBrowser::mouseReleaseEvent(QMouseEvent* event) {
+    if (std::exchange(menuPressed_, false)) return;
     if (!open_ || !bar_ || event->button() != Qt::LeftButton) return;
     const auto index = entryAt(event->position());
     if (!index) return;
@@ -392,7 +452,8 @@ void DockOverflowBrowser::dropEvent(QDropEvent* event) {
 
 void DockOverflowBrowser::wheelEvent(QWheelEvent* event) {
     const double most = std::max(0.0, gridHeight(entries_.size()) - maximumGridHeight);
-    scroll_ = std::clamp(scroll_ - event->angleDelta().y() / 120.0 * 24, 0.0, most);
+    // A notch is a row, as far as the grid goes; a smooth wheel goes in proportion.
+    scroll_ = std::clamp(scroll_ - event->angleDelta().y() / 120.0 * rowPitch(), 0.0, most);
     update();
 }
 

@@ -10,7 +10,7 @@
 
 #include "Platform/Cancellable.h"
 #include "VeskaDock/bar/DockDropTarget.h"
-#include "VeskaDock/menus/DockPopoverLease.h"
+#include "VeskaDock/browser/DockPopoverLease.h"
 #include "VeskaDock/strip/DockRenderedItem.h"
 #include "VeskaDock/view/ViewGeometry.h"
 
@@ -69,6 +69,13 @@ public:
     static int columns();
     static ViewRect entryFrame(std::size_t index);
     static double gridHeight(std::size_t count);
+    // From one row of the grid to the next: what one notch of the wheel scrolls.
+    static double rowPitch();
+    // The scroll indicator's thumb beside a grid of that height scrolled so far, in the
+    // grid's visible part (y downward from its top); none when the grid does not scroll.
+    static std::optional<ViewRect> scrollThumb(double gridHeight, double scroll);
+    // Where a running entry's dot sits: below its cell, above its name.
+    static constexpr double dotGap = 3;
 
     const std::vector<DockRenderedItem>& entries() const { return entries_; }
     bool holdsLease() const { return lease_.holds(); }
@@ -85,9 +92,12 @@ public:
     std::optional<ItemDrop> entryDrop(std::size_t index) const;
     // A file drag over the entry would go into it (a folder, the Trash): it is darkened.
     bool dropsHere(std::size_t index) const;
+    // The middle of an entry's icon on screen, as shown now.
+    std::optional<zavorovu::Point> entryScreenCentre(std::size_t index) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -119,6 +129,8 @@ private:
     std::optional<std::size_t> dropEntry_;
     std::optional<ItemDrop> dropZone_;
     bool pressedOutside_ = false;
+    // The press in progress opened an entry's menu.
+    bool menuPressed_ = false;
     double scroll_ = 0;
     bool open_ = false;
 };

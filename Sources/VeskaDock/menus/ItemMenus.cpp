@@ -108,9 +108,9 @@ AppMenuServices ItemMenus::menuServices(bool trusted) const {
 
 std::optional<itemMenuContent::Inputs> ItemMenus::build(DockBarContent& bar, const std::string& entryID,
                                                         DocumentRows* rows) {
-    const StripCellPtr shown = bar.shownCell(entryID);
-    if (!shown) return std::nullopt;
-    const DockRenderedItem entry = shown->entry;
+    const auto found = bar.entryNamed(entryID);
+    if (!found) return std::nullopt;
+    const DockRenderedItem entry = *found;
     const auto cell = bar.dockCell(entry);
     if (!cell) return std::nullopt;
     RuntimeService& runtime = services_.runtime;
@@ -429,9 +429,9 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
     }
     source.content = [this, &bar, entryID, browserRows, documentRows]() -> DockMenuPtr {
         // While the Dock is edited in the open, its items' menu is the editing one.
-        if (const StripCellPtr cell = bar.shownCell(entryID); cell && !cell->entry.dynamic)
-            if (dockEditItemMenu::shows(services_.store, bar.dockID(), cell->entry.item.id))
-                return dockEditItemMenu::make(services_.store, bar.dockID(), cell->entry.item.id);
+        if (const auto entry = bar.entryNamed(entryID); entry && !entry->dynamic)
+            if (dockEditItemMenu::shows(services_.store, bar.dockID(), entry->item.id))
+                return dockEditItemMenu::make(services_.store, bar.dockID(), entry->item.id);
         documentRows->request.reset();
         auto in = build(bar, entryID, documentRows.get());
         if (!in) return nullptr;
@@ -485,15 +485,14 @@ std::unique_ptr<DockMenuAnchor> ItemMenus::anchor(DockBarContent& bar, const std
             browserRows->open = false;
         };
     };
-    const auto shown = bar.shownCell(entryID);
-    const bool application =
-        shown && (shown->entry.item.kind == ItemKind::app || shown->entry.item.kind == ItemKind::finder);
+    const auto shown = bar.entryNamed(entryID);
+    const bool application = shown && (shown->item.kind == ItemKind::app || shown->item.kind == ItemKind::finder);
     if (application) {
         platform::Scheduler* scheduler = &menus_.services().scheduler;
         source.applicationChanges = [&bar, runtime, scheduler, entryID](std::function<void()> changed) {
             const auto now = [&bar, runtime, entryID]() -> std::optional<MenuApplicationState> {
-                const StripCellPtr cell = bar.shownCell(entryID);
-                const auto dockCell = cell ? bar.dockCell(cell->entry) : std::nullopt;
+                const auto entry = bar.entryNamed(entryID);
+                const auto dockCell = entry ? bar.dockCell(*entry) : std::nullopt;
                 return dockCell ? menuApplicationState(*dockCell, *runtime) : std::nullopt;
             };
             const auto notices = [runtime](std::function<void()> notice) -> std::function<void()> {

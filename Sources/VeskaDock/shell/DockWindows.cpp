@@ -65,10 +65,12 @@
 #include "VeskaDock/systemdock/SystemDockController.h"
 #include "ZavoRovu/localization/Localization.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWidget>
 #include "VeskaDock/windows/BrowserProfileListing.h"
 #include "VeskaDock/windows/QtWindowOpeningPanel.h"
 #include "VeskaDock/windows/WindowOpeningBubble.h"
@@ -428,11 +430,21 @@ bool copyText(const std::string& text) {
 // the button read afresh (the drag's end may come before our events of it), the label
 // and the Escape key.
 DockBarServices withItemRemoval(DockBarServices bars, const DockCoordinatorFactory::Services& services,
-                                std::function<std::vector<zavorovu::Rect>()> dockFrames, std::string homeFolder) {
-    bars.homeFolder = std::move(homeFolder);
+                                std::function<std::vector<zavorovu::Rect>()> dockFrames) {
     platform::Platform* platform = &services.platform;
     auto label = std::make_shared<RemovalLabel>(platform->displays());
     bars.itemRemoval.dockFrames = std::move(dockFrames);
+    bars.itemRemoval.applicationWindows = [platform] {
+        const platform::GlobalCoordinates coordinates = platform::globalCoordinatesOf(platform->displays());
+        std::vector<zavorovu::Rect> frames;
+        // Widgets only: the drag's own picture is a bare window that follows the pointer, and
+        // what lets the pointer through (labels, the removal's shrink) guards nothing.
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->testAttribute(Qt::WA_TransparentForMouseEvents) &&
+                !window->windowFlags().testFlag(Qt::WindowTransparentForInput))
+                frames.push_back(platform::screenRectOf(coordinates, window->frameGeometry()));
+        return frames;
+    };
     bars.itemRemoval.leftButtonDown = [platform] {
         platform::PointerInput& pointer = platform->pointerInput();
         pointer.queryLocation();
@@ -897,13 +909,13 @@ public:
                           }},
                       newWindows_),
                   services)),
-          bars_(withMinimizedPictures(withNewWindows(withItemRemoval(
-                                                         withMenus(barServices(services, artwork_.cache.get(), actions_,
-                                                                               frameTrace, dragSource, log),
-                                                                   barMenus_, itemMenus_, services, overflow_),
-                                                         services, [this] { return visibleDockFrames(); }, homeFolder),
-                                                     newWindows_.openings),
-                                      minimizedPictures)),
+          bars_(withMinimizedPictures(
+              withNewWindows(withItemRemoval(withMenus(barServices(services, artwork_.cache.get(), actions_, frameTrace,
+                                                                   dragSource, log),
+                                                       barMenus_, itemMenus_, services, overflow_),
+                                             services, [this] { return visibleDockFrames(); }),
+                             newWindows_.openings),
+              minimizedPictures)),
           trashGiven_(static_cast<bool>(trash)),
           panelOptions_(panelOptions(services.platform)),
           gripTitle_(gripTitle(bundleInfo)),

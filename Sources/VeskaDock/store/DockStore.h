@@ -327,6 +327,10 @@ public:
     // A settings change of one Dock; while items are shared, of every single-display
     // Dock when the edited Dock is one of them.
     void editDockSettings(const zavorovu::Uuid& dockID, const DockChange& change);
+    // Moves a Dock to another edge on one display: that display's own placement, made
+    // from the main one when it has none; with no display, every placement. While items
+    // are shared by several Docks, every Dock's every placement.
+    void changeDockEdge(const zavorovu::Uuid& dockID, zavorovu::Edge edge, const std::optional<std::string>& displayID);
     // A change of one item, checked as an insertion that replaces it.
     void editItem(const zavorovu::Uuid& dockID, const zavorovu::Uuid& itemID, const ItemChange& change);
 
@@ -427,8 +431,7 @@ public:
     // format, the configuration written at once, with no undo step and no backup. The
     // fetched icon it replaces goes when nothing in the history uses it; a failed write
     // takes the new file away again. Throws ConfigError or the file system's error.
-    void applyFetchedFavicon(std::string_view bytes, const zavorovu::Uuid& dockID,
-                             const zavorovu::DockItem& requested);
+    void applyFetchedFavicon(std::string_view bytes, const zavorovu::Uuid& dockID, const zavorovu::DockItem& requested);
     // Removes from "Icons" the temporaries of interrupted writes and the files the
     // application named itself that neither the configuration nor its history shows,
     // nor a backup as a custom icon (a fetched one is fetched again when its file is

@@ -345,6 +345,17 @@ void DockStore::editDockSettings(const Uuid& dockID, const DockChange& change) {
     });
 }
 
+void DockStore::changeDockEdge(const Uuid& dockID, zavorovu::Edge edge, const std::optional<std::string>& displayID) {
+    const auto setEdge = [edge](zavorovu::Placement& placement) { placement.edge = edge; };
+    if (config_.itemsMode == zavorovu::ItemsMode::shared && config_.docks.size() > 1) {
+        mutate([&setEdge](AppConfig& config) {
+            for (DockConfig& dock : config.docks) dock.updatePlacement(std::nullopt, setEdge);
+        });
+        return;
+    }
+    edit(dockID, [&](DockConfig& dock) { dock.updatePlacement(displayID, setEdge); });
+}
+
 void DockStore::editItem(const Uuid& dockID, const Uuid& itemID, const ItemChange& change) {
     const DockConfig* dock = findDock(config_, dockID);
     if (!dock) return;

@@ -46,7 +46,7 @@ public:
         return std::nullopt;
     }
     bool isDirectory(const std::string& path) const override { return path == "/home/u/Folder"; }
-    void explainLockedDock(const zavorovu::Uuid&) override {}
+    void explainLockedDock(const zavorovu::Uuid&) override { ++explained; }
     void moveItem(const zavorovu::Uuid&, const zavorovu::Uuid&, const std::optional<zavorovu::Uuid>&) override {}
     void reorderDock(const zavorovu::Uuid&, const zavorovu::Uuid&) override {}
     bool deliverFiles(const std::vector<std::string>& paths, const DockDropTicket& ticket) override {
@@ -64,6 +64,7 @@ public:
     std::vector<Call> calls;
     bool addChanges = true;
     bool takesGiven = true;
+    int explained = 0;
     Trace observer;
 };
 
@@ -176,6 +177,7 @@ TEST(BarFileDrop, TargetsUnderThePointer) {
         std::optional<Action> action;  // none: no target
         bool gap = false;
         int owner = 0;  // the item whose key owns the target, or that the gap lies before
+        bool locked = false;
     } cases[] = {
         {"document on the application", document, Harness::at(2), {}, {}, Action::open, false, 2},
         {"unopened document", document, Harness::at(2), {}, [](Harness& h) { h.opens = false; }, std::nullopt},
@@ -189,7 +191,7 @@ TEST(BarFileDrop, TargetsUnderThePointer) {
          2},
         {"applications over an application", apps, {60, 24}, {}, {}, Action::pin, true, 2},
         {"files over the divider", document, Harness::at(3), {}, {}, Action::pin, true, 4},
-        {"a file on a file item", document, Harness::at(4), {}, {}, std::nullopt},
+        {"a file on a file item: taken to be refused", document, Harness::at(4), {}, {}, Action::copy, false, 4, true},
         {"same volume folder", document, Harness::at(5), {}, {}, Action::move, false, 5},
         {"other volume folder",
          document,
@@ -237,7 +239,24 @@ TEST(BarFileDrop, TargetsUnderThePointer) {
         EXPECT_EQ(target->drop.insertion, c.gap) << c.name;
         EXPECT_EQ(target->drop.before, numbered(c.owner)) << c.name;
         EXPECT_EQ(target->drop.owner(), c.gap ? h.gapOwner(c.owner) : h.owner(c.owner)) << c.name;
+        EXPECT_EQ(target->locked, c.locked) << c.name;
     }
+}
+
+// Files dragged over an item that takes none (a file item here) are taken, so that the
+// drop comes: it shows no hover, and on the drop the Dock refuses it and explains why,
+// handing the files nowhere.
+TEST(BarFileDrop, ADropOnAnItemThatTakesNoFilesIsTakenOnlyToBeExplained) {
+    Harness h;
+    EXPECT_EQ(h.drop->propose(files(document), Harness::at(4), {}, copyOp | moveOp), DragOperation::copy);
+    EXPECT_FALSE(h.panelHover.target()) << "nothing darkens";
+    EXPECT_EQ(h.drop->propose(files(document), Harness::at(4), {}, linkOp), DragOperation::link);
+    EXPECT_EQ(h.drop->propose(files(document), Harness::at(4), {}, 0), DragOperation::none);
+    EXPECT_EQ(h.store.explained, 0) << "nothing explained while hovering";
+    EXPECT_FALSE(h.drop->perform(files(document), Harness::at(4), {}, copyOp | moveOp));
+    h.scheduler.advance(0);
+    EXPECT_EQ(h.store.explained, 1);
+    EXPECT_TRUE(h.store.calls.empty());
 }
 
 TEST(BarFileDrop, OfferedOperations) {

@@ -53,6 +53,22 @@ private:
     int& count_;
 };
 
+// An item menu that records its openings.
+class RecordingAnchor final : public DockMenuAnchor {
+public:
+    RecordingAnchor(std::vector<std::string>& opened, std::string entry) : opened_(opened), entry_(std::move(entry)) {}
+    bool openMenu(const platform::PointerEvent& event, std::optional<Point> at) override {
+        EXPECT_FALSE(at) << "at the icon, not at the press";
+        EXPECT_EQ(event.type, platform::PointerEventType::leftMouseDown);
+        opened_.push_back(entry_);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& opened_;
+    std::string entry_;
+};
+
 // The bars of the coordinator's entries on the simulated desktop, with the pointer where
 // the test puts it and a frame of the display every sixtieth of a second.
 class DockBarContentTest : public DockCoordinatorTest {
@@ -67,6 +83,10 @@ protected:
                 return itemDrag ? itemDrag(request) : DockDirectDrag::Outcome::cancelled;
             };
             services.frameClock = &desktop.frameClock();
+            if (recordMenus)
+                services.itemMenuAnchor = [this](DockBarContent&, const std::string& entry) {
+                    return std::make_unique<RecordingAnchor>(openedMenus, entry);
+                };
             if (removable) {
                 services.itemRemoval.dockFrames = [this] {
                     std::vector<Rect> frames;
@@ -74,6 +94,7 @@ protected:
                     return frames;
                 };
                 services.itemRemoval.leftButtonDown = [this] { return buttonDown; };
+                services.itemRemoval.applicationWindows = [this] { return applicationWindows; };
                 services.itemRemoval.removalLabel = [this](std::optional<Point> at) { label = at; };
                 services.removalShrink = [this](const QImage& image, Point at, double size) {
                     shrinks.push_back({at, size});
@@ -122,6 +143,11 @@ protected:
     static constexpr double easing = 0.5;
 
     DockCoordinator::Entry& only() { return entry(keys().front()); }
+    // The entries the bar's primary clicks reach, in order.
+    void recordClicks(std::vector<std::string>& clicks) {
+        bar().view().activatePrimary = [&clicks](const DockRenderedItem& entry, PrimaryActivation,
+                                                 platform::ModifierFlags) { clicks.push_back(entry.id); };
+    }
     DockBarContent& bar() { return dynamic_cast<DockBarContent&>(*only().content); }
     DockBarHover& hover() { return dynamic_cast<DockBarHover&>(*only().hover); }
 
@@ -156,7 +182,12 @@ protected:
     int drags = 0;
     // The desktop of the removal zone, when the test gives one.
     bool removable = false;
+    // Items have menus, and the entries whose menus opened are listed.
+    bool recordMenus = false;
+    std::vector<std::string> openedMenus;
     bool buttonDown = true;
+    // The application's other windows on screen.
+    std::vector<Rect> applicationWindows;
     std::optional<Point> label;
     std::function<void()> escape;
     // Return or keypad Enter pressed, while a drag watches them.
@@ -831,9 +862,7 @@ TEST_F(DockBarContentTest, APressOnAnIconClicksUnlessItMovesFarEnoughToDragTheIc
     const std::vector<Rect> rects = iconRects();
     ASSERT_EQ(rects.size(), 3u);
     std::vector<std::string> clicks;
-    bar().view().activatePrimary = [&](const DockRenderedItem& entry, PrimaryActivation, platform::ModifierFlags) {
-        clicks.push_back(entry.id);
-    };
+    recordClicks(clicks);
     const std::string first = bar().view().strip()->model().cells().front()->entry.id;
     struct Case {
         const char* what;
@@ -893,6 +922,46 @@ TEST_F(DockBarContentTest, APressOnAnIconClicksUnlessItMovesFarEnoughToDragTheIc
     send(QEvent::MouseMove, {rects[0].midX(), rects[0].midY() + 6}, Qt::MetaModifier);
     send(QEvent::MouseButtonRelease, {rects[0].midX(), rects[0].midY() + 6}, Qt::MetaModifier);
     EXPECT_EQ(drags, 0);
+}
+
+// A press held half a second on an icon without moving opens the icon's menu, and its
+// release clicks nothing; let go sooner, or moved off the spot first, it clicks.
+TEST_F(DockBarContentTest, APressHeldStillOnAnIconOpensItsMenuInsteadOfClicking) {
+    recordMenus = true;
+    startWith(unmagnified);
+    const std::vector<Rect> rects = iconRects();
+    ASSERT_EQ(rects.size(), 3u);
+    std::vector<std::string> clicks;
+    recordClicks(clicks);
+    const std::string second = bar().view().strip()->model().cells().at(1)->entry.id;
+    struct Case {
+        const char* what;
+        double moved;  // before the wait, then back
+        double held;
+        bool menu;
+    };
+    for (const Case& c :
+         {Case{"held still", 0, 0.5, true}, Case{"let go sooner", 0, 0.45, false},
+          Case{"a tremble within 3 points", 2.5, 0.6, true}, Case{"moved 3.5 points first", 3.5, 0.6, false}}) {
+        SCOPED_TRACE(c.what);
+        clicks.clear();
+        openedMenus.clear();
+        const Point at{rects[1].midX(), rects[1].midY()};
+        mouse = at;
+        send(QEvent::MouseButtonPress, at);
+        if (c.moved > 0) {
+            send(QEvent::MouseMove, {at.x + c.moved, at.y});
+            send(QEvent::MouseMove, at);
+        }
+        scheduler.advance(c.held);
+        EXPECT_EQ(openedMenus, c.menu ? std::vector<std::string>{second} : std::vector<std::string>{});
+        send(QEvent::MouseButtonRelease, at);
+        EXPECT_EQ(clicks, c.menu ? std::vector<std::string>{} : std::vector<std::string>{second});
+        EXPECT_EQ(drags, 0);
+        scheduler.advance(1);
+        EXPECT_EQ(openedMenus.size(), c.menu ? 1u : 0u) << "one menu per press";
+        settle();
+    }
 }
 
 TEST_F(DockBarContentTest, AnIconDraggedAlongItsDockOpensTheGapAndMovesWhereItIsLetGo) {
@@ -1085,6 +1154,9 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
     const Rect dock = only().state->restingFrame;
     const zavorovu::Uuid dockID = store->config().docks.front().id;
     const Point zone{dock.midX(), dock.minY() + 200};
+    // The settings window, say, well above the Dock and the zone.
+    const Rect settings{dock.midX() - 100, dock.maxY() + 300, 200, 150};
+    applicationWindows = {settings};
     struct Case {
         const char* name;
         bool explicitSession;
@@ -1107,6 +1179,21 @@ TEST_F(DockBarContentTest, AnIconHeldInTheRemovalZoneGoesWhenLetGoThereAndNeverA
         {"explicit: let go within 24 pt of the Dock", true, 0, false, false, {dock.midX(), dock.maxY() + 20}, false},
         {"explicit: Escape first", true, 0, true, false, zone, false},
         {"explicit: Return first", true, 0, false, false, {dock.midX(), dock.maxY() + 30}, false, false, true},
+        {"explicit: let go over the application's own window",
+         true,
+         0,
+         false,
+         false,
+         {settings.midX(), settings.midY()},
+         false},
+        {"explicit: let go within 24 pt of that window",
+         true,
+         0,
+         false,
+         false,
+         {settings.midX(), settings.maxY() + 20},
+         false},
+        {"explicit: let go clear of that window", true, 0, false, false, {settings.midX(), settings.maxY() + 30}, true},
         {"quiet: Return is none of its keys", false, 0.35, false, false, zone, true, false, true},
     };
     for (const Case& each : cases) {

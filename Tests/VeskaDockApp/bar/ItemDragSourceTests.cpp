@@ -52,39 +52,5 @@ TEST(ItemDragCursor, AnArmedDragShowsTheRemovalCursorAtOnceAndQtsOwnOnceDisarmed
     EXPECT_EQ(qAlpha(image.pixel(31, 0)), 0);
 }
 
-// Another application takes a dragged item's address: its file, folder, stack or
-// application entry as an escaped "file:" URL ("~" from the home folder), its link as
-// it is; an item that names nothing there gives no address.
-TEST(ItemDragAddress, NamesTheItemsFileEntryOrLink) {
-    struct Case {
-        zavorovu::ItemKind kind;
-        std::string target;
-        std::optional<std::string> address;
-    };
-    const std::vector<Case> cases{
-        {zavorovu::ItemKind::app, "/usr/share/applications/org.example.Edit.desktop",
-         "file:///usr/share/applications/org.example.Edit.desktop"},
-        {zavorovu::ItemKind::file, "/home/u/My Notes #1.txt", "file:///home/u/My%20Notes%20%231.txt"},
-        {zavorovu::ItemKind::folder, "~/Downloads", "file:///home/u/Downloads"},
-        {zavorovu::ItemKind::folderStack, "~", "file:///home/u"},
-        {zavorovu::ItemKind::file, "relative/name.txt", std::nullopt},
-        {zavorovu::ItemKind::link, "https://example.com/a b", "https://example.com/a%20b"},
-        {zavorovu::ItemKind::link, "no scheme", std::nullopt},
-        {zavorovu::ItemKind::spacer, "", std::nullopt},
-        {zavorovu::ItemKind::trash, "/home/u/.local/share/Trash", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        zavorovu::DockItem item;
-        item.kind = c.kind;
-        item.target = c.target;
-        EXPECT_EQ(itemDragAddress(item, "/home/u"), c.address) << c.target;
-    }
-    // The bytes of a name that is no UTF-8 come back as they are.
-    zavorovu::DockItem odd;
-    odd.kind = zavorovu::ItemKind::file;
-    odd.target = "/tmp/caf\xe9";
-    EXPECT_EQ(itemDragAddress(odd, "/home/u"), "file:///tmp/caf%E9");
-}
-
 }  // namespace
 }  // namespace veskadock

@@ -12,6 +12,7 @@
 #include "Platform/sim/SimApplicationBus.h"
 #include "VeskaDock/activation/NativeCellActivation.h"
 #include "VeskaDock/bar/BarDropWiring.h"
+#include "VeskaDock/bar/DockBarRules.h"
 #include "VeskaDock/bar/DockDropEvents.h"
 #include "VeskaDock/bar/DockDropReads.h"
 #include "VeskaDock/shell/ApplicationExitGate.h"
@@ -315,22 +316,17 @@ TEST_F(StoreDockDropsTest, QtDragsCarryFilesTextAndTheEditItemType) {
         itemDragMimeData(zavorovu::InternalDragPayload::item(payload.item), std::optional(payload)));
     info = dropInfo(*item, zavorovu::DragOrigin::thisProcess);
     EXPECT_FALSE(info.hasFiles);
-    EXPECT_EQ(info.text, "veskadock:" + payload.item.text());
     EXPECT_EQ(info.editItem, payload.text());
     EXPECT_EQ(info.origin, zavorovu::DragOrigin::thisProcess);
-
-    // An item's drag lists its own address for other programs; a Dock reads the item.
-    const std::string address = "file://" + path("a.txt");
-    std::unique_ptr<QMimeData> listed(
-        itemDragMimeData(zavorovu::InternalDragPayload::item(payload.item), std::optional(payload), address));
-    ASSERT_TRUE(listed->hasUrls());
-    EXPECT_EQ(listed->data("text/uri-list").toStdString(), address + "\r\n");
-    EXPECT_TRUE(carriesDockItem(*listed));
+    // An item's drag carries nothing another program reads: no file to copy, no text.
+    EXPECT_EQ(item->formats(), QStringList{QString::fromStdString(std::string(DockBarRules::editItemDropType))});
+    EXPECT_TRUE(carriesDockItem(*item));
     EXPECT_FALSE(carriesDockItem(mime));
-    info = dropInfo(*listed, zavorovu::DragOrigin::thisProcess);
-    EXPECT_FALSE(info.hasFiles) << "no file to pin: the item itself is moved";
-    EXPECT_TRUE(info.files.empty());
-    EXPECT_EQ(info.editItem, payload.text());
+    // Without an edit payload, the internal drag text.
+    std::unique_ptr<QMimeData> plain(itemDragMimeData(zavorovu::InternalDragPayload::item(payload.item)));
+    info = dropInfo(*plain, zavorovu::DragOrigin::thisProcess);
+    EXPECT_EQ(info.text, "veskadock:" + payload.item.text());
+    EXPECT_FALSE(info.editItem);
 }
 
 // A dragged list of addresses is read from its own bytes: a name is the bytes its escapes

@@ -26,6 +26,7 @@
 #include "VeskaDock/browser/FileActions.h"
 #include "VeskaDock/browser/InotifyFolderWatcher.h"
 #include "VeskaDock/browser/StackBrowserShelf.h"
+#include "VeskaDock/docks/PanelState.h"
 #include "VeskaDock/store/FileTransferState.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/browser/BrowserFiles.h"
@@ -82,7 +83,7 @@ protected:
     }
 
     void makeBrowser(FileActions* actions, Pasteboard* board = nullptr,
-                     const std::function<void(StackBrowserView::Services&)>& adjust = {}) {
+                     const std::function<void(StackBrowserView::Services&)>& adjust = {}, PanelState* panel = nullptr) {
         browser.reset();
         const zavorovu::DockConfig& dock = store->config().docks[0];
         StackBrowserView::Services services{*store,
@@ -98,7 +99,7 @@ protected:
         services.pasteboard = board;
         if (adjust) adjust(services);
         browser = std::make_unique<StackBrowserView>(services, dock.items[0], dock.id, StackBrowserView::Placement{},
-                                                     nullptr, [this] { ++closings; });
+                                                     panel, [this] { ++closings; });
         settle();
     }
 
@@ -526,6 +527,56 @@ TEST_F(StackBrowserViewTest, AClickOutsideClosesTheBrowserButADragInDoesNot) {
     ownWindow = true;
     clickAt({frame.maxX() + 300, frame.midY()});
     EXPECT_FALSE(browser->isVisible()) << "a click on a Dock";
+}
+
+// The browser holds its Dock revealed while it is open, and closes as soon as the Dock
+// stops granting it: the Dock hides or slides out, is edited, or has its popovers
+// cancelled (as when it is presented anew); a Dock that refuses it closes it at once.
+TEST_F(StackBrowserViewTest, TheBrowserClosesWhenItsDockStopsGrantingIt) {
+    struct Case {
+        const char* name;
+        std::function<void(PanelState&)> change;
+        bool refusedAtOnce = false;
+    };
+    const zavorovu::DockConfig dock = store->config().docks[0];
+    const std::vector<Case> cases{
+        {"the Dock hides", [](PanelState& s) { s.setPanelVisible(false); }},
+        {"it slides out", [](PanelState& s) { s.setRevealed(false); }},
+        {"it is edited", [&](PanelState& s) { s.setEditing(true, &dock); }},
+        {"its popovers are cancelled", [](PanelState& s) { s.cancelPopoverInteractions(); }},
+        {"a context menu is open first", [&](PanelState& s) { (void)s.beginContextMenu(dock, [] {}); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelState panel(scheduler, {});
+        panel.setPanelVisible(true);
+        panel.setRevealed(true);
+        panel.assignExpanded(true);
+        if (c.refusedAtOnce) c.change(panel);
+        closings = 0;
+        makeBrowser(nullptr, nullptr, {}, &panel);
+        browser->show();
+        settle();
+        if (c.refusedAtOnce) {
+            EXPECT_FALSE(browser->isVisible());
+            EXPECT_EQ(closings, 1);
+            EXPECT_EQ(panel.popoverCount(), 0);
+            browser.reset();
+            continue;
+        }
+        EXPECT_TRUE(browser->isVisible());
+        EXPECT_EQ(panel.popoverCount(), 1) << "the Dock is held";
+        panel.setReduceMotion(true);
+        settle();
+        EXPECT_TRUE(browser->isVisible()) << "a change that keeps it granted";
+        c.change(panel);
+        settle();
+        EXPECT_FALSE(browser->isVisible());
+        EXPECT_EQ(closings, 1);
+        EXPECT_EQ(panel.popoverCount(), 0) << "its token went back";
+        browser.reset();
+        settle();
+    }
 }
 
 // The key hint shows under the fan and the list, not the grid.

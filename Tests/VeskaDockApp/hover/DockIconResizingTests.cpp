@@ -195,7 +195,7 @@ TEST_F(DockIconResizingTest, SharedItemsPreviewAndWriteEveryDockSeparateOnlyTheD
         EXPECT_EQ(dock(0).style.iconSize, initial + 16);
         EXPECT_EQ(dock(1).style.iconSize, shared ? initial + 16 : initial);
 
-        resizing->changeDockEdge(dock(0).id, Edge::right, std::string("A"));
+        store->changeDockEdge(dock(0).id, Edge::right, std::string("A"));
         if (!shared) {
             EXPECT_EQ(dock(0).screenPlacements.at("A").edge, Edge::right) << "the drag's display";
         }

@@ -15,6 +15,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "../docks/DockCoordinatorTestSupport.h"
 #include "Platform/sim/SimIcons.h"
@@ -364,6 +365,17 @@ protected:
 
     DockBarContent& bar() { return dynamic_cast<DockBarContent&>(*entry(keys().front()).content); }
 
+    // One Dock of that many applications, far more than its display holds.
+    void startWithApps(int count) {
+        start(configWith({[&](DockConfig& d) {
+            d.displayIDs = {"A"};
+            for (int i = 0; i < count; ++i)
+                d.items.emplace_back(ItemKind::app, "App " + std::to_string(i),
+                                     "/apps/" + std::to_string(i) + ".desktop", zavorovu::ItemsMode::separate, uuids);
+        }}));
+        settle();
+    }
+
     // The middle of an entry's icon, in the popover.
     static QPointF onEntry(std::size_t index) {
         const ViewRect r = DockOverflowBrowser::entryFrame(index);
@@ -380,13 +392,7 @@ protected:
 TEST_F(OverflowDropTest, AFileDroppedOnAnEntryGoesToThatItemAsOnTheBar) {
     write("report.txt", "figures");
     write("Inbox/.kept", "");
-    start(configWith({[&](DockConfig& d) {
-        d.displayIDs = {"A"};
-        for (int i = 0; i < 60; ++i)
-            d.items.emplace_back(ItemKind::app, "App " + std::to_string(i), "/apps/" + std::to_string(i) + ".desktop",
-                                 zavorovu::ItemsMode::separate, uuids);
-    }}));
-    settle();
+    startWithApps(60);
     const zavorovu::Uuid dockID = store->config().docks.front().id;
     const std::size_t fits = bar().view().fit().visibleCount;
     ASSERT_LT(fits, 60u) << "the Dock overflows";
@@ -432,6 +438,50 @@ TEST_F(OverflowDropTest, AFileDroppedOnAnEntryGoesToThatItemAsOnTheBar) {
     EXPECT_FALSE(exists("report.txt"));
     EXPECT_TRUE(exists("Inbox/report.txt"));
     EXPECT_FALSE(browser.dropsHere(index)) << "the drop takes the highlight away";
+}
+
+// One notch of the wheel moves the grid by one row, so that the entry a row further
+// down comes under the pointer; it stops at the last row, and the indicator beside the
+// grid shows what part of it is seen.
+TEST_F(OverflowDropTest, AWheelNotchScrollsTheGridByOneRow) {
+    startWithApps(155);
+    DockOverflowBrowser browser({scheduler, platform.appearance(), platform.displays(), nullptr, nullptr, false}, bar(),
+                                [] {});
+    ASSERT_TRUE(browser.open());
+    const std::size_t count = browser.entries().size();
+    const auto columns = static_cast<std::size_t>(DockOverflowBrowser::columns());
+    ASSERT_GT(count, 4 * columns) << "more rows than show";
+    browser.resize(static_cast<int>(DockOverflowBrowser::width),
+                   static_cast<int>(DockOverflowBrowser::gridTop + DockOverflowBrowser::maximumGridHeight +
+                                    DockOverflowBrowser::padding));
+    const auto wheel = [&](int notches) {
+        QWheelEvent event(onEntry(0), QPointF(), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&browser, &event);
+    };
+    EXPECT_EQ(browser.entryAt(onEntry(0)), 0u);
+    wheel(1);
+    EXPECT_EQ(browser.entryAt(onEntry(0)), columns) << "one row on";
+    wheel(2);
+    EXPECT_EQ(browser.entryAt(onEntry(0)), 3 * columns) << "three rows on";
+    wheel(-3);
+    EXPECT_EQ(browser.entryAt(onEntry(0)), 0u) << "back at the top";
+    wheel(1000);
+    const QPointF lowest(onEntry(0).x(), DockOverflowBrowser::gridTop + DockOverflowBrowser::maximumGridHeight - 8);
+    const auto atEnd = browser.entryAt(lowest);
+    ASSERT_TRUE(atEnd);
+    EXPECT_EQ(*atEnd / columns, (count - 1) / columns) << "the last row shows at the foot";
+    wheel(1);
+    EXPECT_EQ(browser.entryAt(lowest), atEnd) << "no further";
+    const double grid = DockOverflowBrowser::gridHeight(count);
+
+    EXPECT_FALSE(DockOverflowBrowser::scrollThumb(DockOverflowBrowser::gridHeight(columns), 0)) << "no scroll";
+    const auto top = DockOverflowBrowser::scrollThumb(grid, 0);
+    const auto end = DockOverflowBrowser::scrollThumb(grid, grid - DockOverflowBrowser::maximumGridHeight);
+    ASSERT_TRUE(top && end);
+    EXPECT_EQ(top->y, 0);
+    EXPECT_NEAR(end->bottom(), DockOverflowBrowser::maximumGridHeight, 1e-9);
+    EXPECT_LT(top->h, DockOverflowBrowser::maximumGridHeight / 2) << "a small part of a long grid";
 }
 
 TEST_F(BarMenusTest, WhileABubbleMenuIsOpenTheMagnifiedPoseHoldsWhereItWas) {

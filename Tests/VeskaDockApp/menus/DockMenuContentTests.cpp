@@ -126,6 +126,38 @@ TEST_F(DockMenuContentTest, TitlesFollowTheDockAndPositionsActOnlyWhenTurnedOn) 
     EXPECT_FALSE(dock(0).behavior.autoHide);
 }
 
+// On a Dock shown on every display, a position chosen in one display's menu moves the
+// Dock there only: that display's placement is made from the main one, which stays, and
+// a display with a placement of its own changes that one.
+TEST_F(DockMenuContentTest, APositionMovesTheDockOnTheMenusDisplayOnly) {
+    start([](AppConfig& config) {
+        config.itemsMode = zavorovu::ItemsMode::separate;
+        config.docks[0].displayIDs = {"*"};
+        config.docks[0].placement.edge = zavorovu::Edge::bottom;
+        config.docks[0].placement.offset = 12;
+        config.docks[0].screenPlacements.clear();
+        zavorovu::Placement own = config.docks[0].placement;
+        own.edge = zavorovu::Edge::right;
+        config.docks[0].screenPlacements["DISPLAY-C"] = own;
+    });
+    const auto on = [this](const std::string& display) {
+        dockMenuContent::Inputs made = inputs(0);
+        made.displayID = display;
+        return dockMenuContent::backgroundMenu(made);
+    };
+    choose(*entry(*on("DISPLAY-B"), "Position on Screen")->submenu, "Left");
+    EXPECT_EQ(dock(0).placement.edge, zavorovu::Edge::bottom) << "the main placement stays";
+    ASSERT_TRUE(dock(0).screenPlacements.contains("DISPLAY-B"));
+    EXPECT_EQ(dock(0).screenPlacements.at("DISPLAY-B").edge, zavorovu::Edge::left);
+    EXPECT_EQ(dock(0).screenPlacements.at("DISPLAY-B").offset, 12) << "made from the main one";
+    EXPECT_FALSE(dock(0).screenPlacements.contains("DISPLAY-A"));
+    EXPECT_EQ(dock(0).screenPlacements.at("DISPLAY-C").edge, zavorovu::Edge::right);
+
+    choose(*entry(*on("DISPLAY-C"), "Position on Screen")->submenu, "Bottom");
+    EXPECT_EQ(dock(0).screenPlacements.at("DISPLAY-C").edge, zavorovu::Edge::bottom);
+    EXPECT_EQ(dock(0).screenPlacements.at("DISPLAY-B").edge, zavorovu::Edge::left);
+}
+
 TEST_F(DockMenuContentTest, RearrangingBeginsAndEndsAnExplicitSession) {
     start([](AppConfig& config) { config.docks[0].displayIDs = {"*"}; });
     choose(*dockMenuContent::backgroundMenu(inputs(0)), "Rearrange Icons");

@@ -1,5 +1,5 @@
+#include "VeskaDock/browser/DockPopoverLease.h"
 #include "VeskaDock/menus/DockOverflowBrowser.h"
-#include "VeskaDock/menus/DockPopoverLease.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "VeskaDock/menus/DockPopoverLease.h"
+#include "VeskaDock/browser/DockPopoverLease.h"
 
 #include "Platform/Scheduler.h"
 
