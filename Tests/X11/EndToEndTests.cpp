@@ -49,6 +49,7 @@
 #include "VeskaDock/store/DockStore.h"
 #include "VeskaDock/strip/DockStripView.h"
 #include "VeskaDock/switcher/OpenboxSwitcherTakeover.h"
+#include "VeskaDockApp/browser/ZipNames.h"
 #include "VeskaDockApp/runtime/PrivateSessionBus.h"
 #include "X11/X11DataFolder.h"
 #include "X11/X11DockModel.h"
@@ -56,6 +57,7 @@
 #include "X11/X11Leftovers.h"
 #include "X11/X11Observation.h"
 #include "X11/X11TestClient.h"
+#include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/model/ConfigCoding.h"
 
 namespace platform::test {
@@ -71,6 +73,17 @@ constexpr const char* artifacts = WHARFLINE_BUILD_DIR "/e2e-artifacts";
 // process on a data folder the test writes, and the test looks at the X server only
 // (the windows of the process, the pixels of the screen) and drives it by XTest and the
 // session bus, as a user and a script would.
+// A file manager on the session bus: it answers every call and keeps it.
+struct RecordingFileManager final : QDBusVirtualObject {
+    std::vector<QDBusMessage> calls;
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        calls.push_back(message);
+        connection.send(message.createReply());
+        return true;
+    }
+};
+
 class EndToEndTest : public ::testing::Test {
 protected:
     // DUMMY1 sits to the right of the primary display, its top edge aligned with it.
@@ -2738,15 +2751,7 @@ TEST_F(EndToEndTest, OpenInFileManagerOfAFolderItemAsksTheFileManagerOnTheSessio
     ASSERT_TRUE(bus.isRunning()) << "dbus-daemon did not start";
     const std::string folder = directory.path().toStdString() + "/home/Old Downloads";
     std::filesystem::create_directories(folder);
-    struct FileManager final : QDBusVirtualObject {
-        std::vector<QDBusMessage> calls;
-        QString introspect(const QString&) const override { return {}; }
-        bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-            calls.push_back(message);
-            connection.send(message.createReply());
-            return true;
-        }
-    } files;
+    RecordingFileManager files;
     QDBusConnection fileManager = bus.connect(QStringLiteral("file manager"));
     ASSERT_TRUE(fileManager.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     ASSERT_TRUE(fileManager.registerVirtualObject(QStringLiteral("/"), &files, QDBusConnection::SubPath));
@@ -4612,6 +4617,7 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndLockedDockTests.inc"
 #include "EndToEndOverflowTests.inc"
 #include "EndToEndStackBrowserTests.inc"
+#include "EndToEndStackBrowserWindowsTests.inc"
 
 }  // namespace
 }  // namespace platform::test

@@ -68,6 +68,8 @@ TEST(X11Clipboard, FilesWeCopyPasteInAnotherProgram) {
     EXPECT_EQ(board.changeCount(), before + 1);
     EXPECT_EQ(pastedElsewhere("text/uri-list"), "file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\n");
     EXPECT_EQ(pastedElsewhere("UTF8_STRING"), "/tmp/a b.txt\n/tmp/c.txt");
+    // A file manager that asks for its own list alone.
+    EXPECT_EQ(pastedElsewhere("x-special/gnome-copied-files"), "copy\nfile:///tmp/a%20b.txt\nfile:///tmp/c.txt");
     EXPECT_EQ(veskadock::BrowserClipboard::fileURLs(board), (std::vector<std::string>{"/tmp/a b.txt", "/tmp/c.txt"}));
 
     const std::string marker = veskadock::BrowserCutSession::markerType(std::nullopt);
@@ -77,6 +79,23 @@ TEST(X11Clipboard, FilesWeCopyPasteInAnotherProgram) {
     // The desktop's news of our own writes is no change by anybody.
     waitUntil([] { return false; }, 0.3);
     EXPECT_EQ(board.changeCount(), before + 2);
+}
+
+// A path is copied as its bytes, also where they are no text: what is pasted is that path.
+TEST(X11Clipboard, APathIsCopiedAsItsBytes) {
+    veskadock::QtPasteboard board(*QGuiApplication::clipboard());
+    const struct {
+        std::string path;
+        bool text;
+    } cases[] = {{"/tmp/深 b.txt", true}, {"/tmp/\xe9.txt", false}, {"/tmp/a\xff\xfe/b", false}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.path);
+        ASSERT_TRUE(board.writeText(entry.path));
+        EXPECT_EQ(pastedElsewhere("text/plain"), entry.path);
+        if (entry.text) {
+            EXPECT_EQ(pastedElsewhere("UTF8_STRING"), entry.path);
+        }
+    }
 }
 
 }  // namespace

@@ -18,8 +18,9 @@
 //                  running while it lasts)
 //   target       → target ACTION (what the window under the running drag last said a drop
 //                  would do: none, copy, move, link)
-//   accept KEY   → ok; from now on the window takes files dropped on it, doing what the
-//                  source proposes
+//   accept KEY [move] → ok; from now on the window takes files dropped on it, doing what
+//                  the source proposes; with "move", moving them whenever the source lets
+//                  it, as a file manager does on one file system
 //   hovered KEY  → hovered yes|no (whether a drag of files is over the window now)
 //   received KEY → received ACTION URL… (the last drop on the window, its URLs as sent;
 //                  received none before the first)
@@ -137,6 +138,7 @@ public:
     bool refusesClose = false;
     QColor colour{70, 110, 160};
     bool acceptsDrops = false;
+    bool prefersMove = false;
     bool hovered = false;
     std::string received = "none";
     QList<QUrl> hoveredURLs;
@@ -144,6 +146,14 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         if (refusesClose) event->ignore();
+    }
+    void take(QDropEvent& drop) const {
+        if (prefersMove && (drop.possibleActions() & Qt::MoveAction)) {
+            drop.setDropAction(Qt::MoveAction);
+            drop.accept();
+        } else {
+            drop.acceptProposedAction();
+        }
     }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -162,7 +172,7 @@ protected:
                     auto* drag = static_cast<QDragMoveEvent*>(event);
                     hovered = drag->mimeData()->hasUrls();
                     if (hovered) {
-                        drag->acceptProposedAction();
+                        take(*drag);
                         hoveredURLs = drag->mimeData()->urls();
                     }
                     return true;
@@ -171,7 +181,8 @@ protected:
                 case QEvent::Drop: {
                     auto* drop = static_cast<QDropEvent*>(event);
                     hovered = false;
-                    const Qt::DropAction action = drop->proposedAction();
+                    take(*drop);
+                    const Qt::DropAction action = drop->dropAction();
                     received = action == Qt::CopyAction   ? "copy"
                                : action == Qt::MoveAction ? "move"
                                : action == Qt::LinkAction ? "link"
@@ -181,7 +192,7 @@ protected:
                     QList<QUrl> urls = drop->mimeData()->urls();
                     if (urls.isEmpty()) urls = hoveredURLs;
                     for (const QUrl& url : urls) received += " " + url.toEncoded().toStdString();
-                    drop->acceptProposedAction();
+                    drop->accept();
                     return true;
                 }
                 default: break;
@@ -492,6 +503,7 @@ int main(int argc, char** argv) {
         }
         if (command == "accept") {
             window.acceptsDrops = true;
+            window.prefersMove = rest(words) == "move";
             return answer("ok");
         }
         if (command == "hovered") return answer(std::string("hovered ") + (window.hovered ? "yes" : "no"));

@@ -47,4 +47,14 @@ void setTransientFor(QWindow& window, std::uint32_t owner) {
     xcb_flush(connection);
 }
 
+void takeInputFocus(QWindow& window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window.isVisible()) return;
+    xcb_connection_t* connection = x11->connection();
+    // The server's own time: newer than whatever moved the focus away.
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window.winId()),
+                        XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
 }  // namespace platform::x11

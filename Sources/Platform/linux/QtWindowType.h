@@ -14,4 +14,9 @@ void markAsNotification(QWindow& window);
 // manager keeps the two together; 0 takes the name away. Nothing off X11.
 void setTransientFor(QWindow& window, std::uint32_t owner);
 
+// Gives the keyboard to a shown window of ours that the window manager does not manage
+// (override-redirect): no window manager hands it back once it left, and Qt's own request
+// carries the time of its last event, which loses to any later change. Nothing off X11.
+void takeInputFocus(QWindow& window);
+
 }  // namespace platform::x11

@@ -37,7 +37,9 @@ const zavorovu::DockConfig* zoneDock(const ItemDrop& zone) {
     return findDock(zone.environment().store.config(), zone.dockID());
 }
 
-DragOperations operations(Qt::DropActions actions) {
+// A drag of the application's own offers outside only a copy; inside it may also move.
+DragOperations operations(const QDropEvent& event) {
+    const Qt::DropActions actions = event.possibleActions() | (event.source() ? Qt::MoveAction : Qt::IgnoreAction);
     DragOperations result = 0;
     if (actions & Qt::CopyAction) result |= static_cast<unsigned>(DragOperation::copy);
     if (actions & Qt::MoveAction) result |= static_cast<unsigned>(DragOperation::move);
@@ -177,7 +179,7 @@ BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view
         const BarFileDrag drag = read(event, entered);
         const zavorovu::Point point = screenPoint(event);
         lastPoint_ = point;
-        const auto allowed = operations(event.possibleActions());
+        const auto allowed = operations(event);
         const auto op = entered ? drop_->enter(drag, point, modifiers(), allowed)
                                 : drop_->propose(drag, point, modifiers(), allowed);
         if (op == DragOperation::none) return false;
@@ -195,7 +197,7 @@ BarDropWiring::BarDropWiring(zavorovu::FileSystem& fileSystem, DockBarView& view
         const BarFileDrag drag = read(event, false);
         // Released where the last position put it, whatever the window did since.
         const zavorovu::Point point = std::exchange(lastPoint_, std::nullopt).value_or(screenPoint(event));
-        const auto allowed = operations(event.possibleActions());
+        const auto allowed = operations(event);
         // The keyboard is read again: no new position comes when only the modifiers change.
         DragOperation op = DragOperation::none;
         if (!drop_->perform(drag, point, modifiers(), allowed, &op)) return false;

@@ -2,22 +2,28 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <variant>
 
 #include "Platform/SerialQueue.h"
+#include "Platform/linux/QtWindowType.h"
+#include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/browser/BrowserOpenWith.h"
 #include "VeskaDock/browser/BrowserSurface.h"
 #include "ZavoRovu/browser/BrowserCollation.h"
@@ -251,6 +257,46 @@ void BrowserInspector::applyTags() {
         });
 }
 
+void BrowserInspector::openWith(const std::string& application) {
+    if (busy_ || !services_.workspace) return;
+    busy_ = true;
+    updateEnabled();
+    const std::weak_ptr<BrowserInspector*> alive = self_;
+    BrowserOpenWith::open(urls_, application, services_.interaction, *services_.workspace,
+                          [alive](std::optional<std::string> failure) {
+                              const auto self = alive.lock();
+                              if (!self) return;
+                              (*self)->busy_ = false;
+                              if (!failure) return (*self)->finish();
+                              (*self)->message_ = L("打开失败：") + *failure;
+                              (*self)->rebuild();
+                          });
+}
+
+void BrowserInspector::chooseApplication() {
+    if (busy_ || !services_.interaction.permits(BrowserNativeAction::chooseApplication, urls_)) return;
+    // Applications are their desktop entries; the system's own lie here.
+    auto* chooser = new QFileDialog(this);
+    chooser->setObjectName(QStringLiteral("StackBrowserInspectorChooser"));
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->setOption(QFileDialog::DontUseNativeDialog);
+    chooser->setFileMode(QFileDialog::ExistingFile);
+    chooser->setNameFilter(QStringLiteral("*.desktop"));
+    chooser->setDirectory(QStringLiteral("/usr/share/applications"));
+    chooser->setWindowModality(Qt::WindowModal);
+    // Stacked by no window manager, as the sheet is: a managed dialog would stay under it.
+    chooser->setWindowFlags(chooser->windowFlags() | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    QObject::connect(chooser, &QFileDialog::fileSelected, this, [this](const QString& chosen) {
+        if (!chosen.isEmpty()) openWith(chosen.toStdString());
+    });
+    QObject::connect(chooser, &QFileDialog::finished, this, [this] {
+        if (isVisible() && windowHandle()) platform::x11::takeInputFocus(*windowHandle());
+    });
+    chooser->open();
+    chooser->raise();
+    if (QWindow* window = chooser->windowHandle()) platform::x11::takeInputFocus(*window);
+}
+
 void BrowserInspector::finish() {
     if (busy_) return;
     hide();
@@ -374,26 +420,26 @@ void BrowserInspector::rebuild() {
             contentRows_->addWidget(
                 caption(QString::fromStdString(L("没有找到能打开所有所选项目的应用。")), content_, 13));
         for (const std::string& application : applications_) {
-            const QString name =
-                QString::fromStdString(zavorovu::paths::lastComponent(application)).section('.', 0, -2);
-            auto* button = new QPushButton(name, content_);
-            QObject::connect(button, &QPushButton::clicked, this, [this, application] {
-                if (busy_ || !services_.workspace) return;
-                busy_ = true;
-                updateEnabled();
-                const std::weak_ptr<BrowserInspector*> alive = self_;
-                BrowserOpenWith::open(urls_, application, services_.interaction, *services_.workspace,
-                                      [alive](std::optional<std::string> failure) {
-                                          const auto self = alive.lock();
-                                          if (!self) return;
-                                          (*self)->busy_ = false;
-                                          if (!failure) return (*self)->finish();
-                                          (*self)->message_ = L("打开失败：") + *failure;
-                                          (*self)->rebuild();
-                                      });
-            });
+            const std::string name = services_.applicationName
+                                         ? services_.applicationName(application)
+                                         : QString::fromStdString(zavorovu::paths::lastComponent(application))
+                                               .section('.', 0, -2)
+                                               .toStdString();
+            auto* button = new QPushButton(QString::fromStdString(name), content_);
+            button->setObjectName(QStringLiteral("StackBrowserInspectorApplication"));
+            button->setMinimumHeight(40);
+            button->setIconSize(QSize(28, 28));
+            if (services_.icons)
+                if (const Picture icon = services_.icons->image(application, false, 56); icon && !icon->isNull())
+                    button->setIcon(QIcon(QPixmap::fromImage(*icon)));
+            QObject::connect(button, &QPushButton::clicked, this, [this, application] { openWith(application); });
             contentRows_->addWidget(button);
         }
+        auto* other = new QPushButton(QString::fromStdString(L("其他应用…")), content_);
+        other->setObjectName(QStringLiteral("StackBrowserInspectorOtherApplication"));
+        other->setEnabled(services_.interaction.permits(BrowserNativeAction::chooseApplication, urls_));
+        QObject::connect(other, &QPushButton::clicked, this, [this] { chooseApplication(); });
+        contentRows_->addWidget(other);
     }
     if (!failures_.empty()) {
         auto* list = new QWidget(content_);

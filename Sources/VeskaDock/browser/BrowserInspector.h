@@ -26,6 +26,8 @@ class Workspace;
 
 namespace veskadock {
 
+class IconCache;
+
 // The sheet the browser shows over itself for its selected entries: their information,
 // their tags (added and removed), or the applications that open them all. Files are read
 // and tags written on the reading queue, never on the main thread; an answer for an
@@ -42,6 +44,10 @@ public:
         BrowserInteractionContext interaction;
         platform::Workspace* workspace = nullptr;
         std::function<std::vector<std::string>(const std::string& path)> applicationsFor{};
+        // An application's name and icon, by the path of its desktop entry; none: the
+        // entry's file name, and no icon.
+        std::function<std::string(const std::string& application)> applicationName{};
+        IconCache* icons = nullptr;
     };
 
     static constexpr int width = 520;
@@ -65,6 +71,11 @@ public:
     void applyTags();
     // Closes the sheet unless tags are being written.
     void finish();
+    // Opens the entries with that application (a desktop entry's path); the sheet closes
+    // once it took them.
+    void openWith(const std::string& application);
+    // Asks for any application's desktop entry in a chooser, and opens the entries with it.
+    void chooseApplication();
 
     // The pieces typed into the tags field, split as they go to the tag change.
     static std::vector<std::string> pieces(const std::string& typed);

@@ -4,6 +4,7 @@
 #include "Platform/linux/DesktopEntries.h"
 #include "Platform/linux/XdgBaseDirectories.h"
 #include "ZavoRovu/browser/BrowserMetadata.h"
+#include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/StackOptions.h"
@@ -190,6 +191,16 @@ void BrowserOpenWith::open(const std::vector<std::string>& urls, const std::stri
     if (!workspace.openFiles(zavorovu::BrowserMetadata::validate(urls), application))
         return completion(L("无法启动所选应用"));
     completion(std::nullopt);
+}
+
+std::string BrowserOpenWith::applicationName(const std::string& application, zavorovu::FileSystem& fileSystem,
+                                             const std::string& locale) {
+    if (const auto text = readText(fileSystem, application))
+        if (const auto entry = platform::x11::parseDesktopEntry(*text, locale); entry && !entry->name.empty())
+            return entry->name;
+    std::string name = zavorovu::paths::lastComponent(application);
+    if (endsWithDesktop(name)) name.resize(name.size() - std::string_view(".desktop").size());
+    return name;
 }
 
 bool BrowserOpenWith::openFolder(const std::string& folder, const std::optional<std::string>& application,

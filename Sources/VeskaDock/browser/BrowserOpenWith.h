@@ -91,6 +91,11 @@ void open(const std::vector<std::string>& urls, const std::string& application,
           const BrowserInteractionContext& interaction, platform::Workspace& workspace,
           const std::function<void(std::optional<std::string>)>& completion);
 
+// The name an application's desktop entry gives it in `locale` (LC_MESSAGES form), else
+// its plain Name, else its desktop-file id without ".desktop".
+std::string applicationName(const std::string& application, zavorovu::FileSystem& fileSystem,
+                            const std::string& locale);
+
 // Opens a folder with `application` when it is given, else with the application-wide
 // "folderApp", else with the desktop's handler of folders. Whether it was handed over.
 bool openFolder(const std::string& folder, const std::optional<std::string>& application,

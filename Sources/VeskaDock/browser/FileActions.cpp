@@ -123,7 +123,7 @@ void FileActions::enqueueDuplicate(const std::vector<std::string>& paths,
         return;
     }
     copyEach(
-        paths, L("正在创建副本"),
+        paths, L("创建副本"),
         [context = store_.fileContext()](const std::string& path) {
             return zavorovu::BrowserDuplicate::destination(path, context.fs());
         },

@@ -4,6 +4,7 @@
 #include <QMimeData>
 
 #include "ZavoRovu/foundation/FileUrl.h"
+#include "ZavoRovu/foundation/UnicodeText.h"
 
 namespace veskadock {
 
@@ -47,14 +48,18 @@ std::vector<std::string> QtPasteboard::urls() const {
 }
 
 bool QtPasteboard::writeURLs(const std::vector<std::string>& urls) {
-    QByteArray list, text;
+    // A file manager that reads only its own list pastes from it; a copy there, also for a
+    // cut of ours, which only our own paste moves.
+    QByteArray list, text, copied = "copy";
     for (const std::string& url : urls) {
         list += QByteArray::fromStdString(url) + "\r\n";
+        copied += "\n" + QByteArray::fromStdString(url);
         if (const auto path = zavorovu::localFilePath(url))
             text += (text.isEmpty() ? "" : "\n") + QByteArray::fromStdString(*path);
     }
     auto* data = new QMimeData;
     data->setData(uriList, list);
+    data->setData(copiedFiles, copied);
     data->setData("text/plain;charset=utf-8", text);
     data->setData("text/plain", text);
     ++changes_;
@@ -64,10 +69,17 @@ bool QtPasteboard::writeURLs(const std::vector<std::string>& urls) {
 }
 
 bool QtPasteboard::writeText(const std::string& text) {
-    const QString value = QString::fromStdString(text);
+    // A path is bytes: they go as they are, offered as UTF-8 text only when they are that.
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    auto* data = new QMimeData;
+    if (zavorovu::unicode::isValidUtf8(text))
+        data->setText(QString::fromUtf8(bytes));
+    else
+        data->setData("text/plain", bytes);
     ++changes_;
-    clipboard_.setText(value, QClipboard::Clipboard);
-    return clipboard_.text(QClipboard::Clipboard) == value;
+    clipboard_.setMimeData(data, QClipboard::Clipboard);
+    const QMimeData* back = clipboard_.mimeData(QClipboard::Clipboard);
+    return back && back->data("text/plain") == bytes;
 }
 
 bool QtPasteboard::addString(const std::string& type, const std::string& value) {

@@ -8,10 +8,10 @@ class QClipboard;
 
 namespace veskadock {
 
-// The desktop's clipboard: files as a "text/uri-list" with their paths as plain text
-// beside it. A file manager's own list of copied files is read too, a cut there being a
-// copy to us; its cut markers are never written. Every write is read back before it
-// counts as done.
+// The desktop's clipboard: files as a "text/uri-list", as a file manager's own list of
+// copied files (always a copy) and with their paths as plain text beside it. A file
+// manager's list is read too, a cut there being a copy to us. Every write is read back
+// before it counts as done.
 class QtPasteboard final : public Pasteboard {
 public:
     explicit QtPasteboard(QClipboard& clipboard);

@@ -21,12 +21,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QWindow>
 
+#include "Platform/ApplicationBus.h"
 #include "Platform/Displays.h"
 #include "Platform/IconProvider.h"
 #include "Platform/PointerInput.h"
 #include "Platform/QtCoordinates.h"
 #include "Platform/Workspace.h"
+#include "Platform/linux/DesktopEntries.h"
+#include "Platform/linux/QtWindowType.h"
 #include "VeskaDock/artwork/IconCache.h"
 #include "VeskaDock/browser/BrowserClipboard.h"
 #include "VeskaDock/browser/BrowserCommands.h"
@@ -47,6 +51,7 @@
 #include "ZavoRovu/foundation/DecimalText.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/foundation/RawValues.h"
+#include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/StackOptions.h"
 
@@ -54,6 +59,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <numbers>
 
 namespace veskadock {
 
@@ -65,6 +72,19 @@ const char* const hintText =
     "双击或 Ctrl+↓ 打开 · Ctrl+↑ 返回 · Return 改名 · 空格预览 · Ctrl+C 复制 · Ctrl+X 剪切 · Ctrl+V 粘贴";
 
 namespace {
+
+// The lean of a fan row's icon, in radians: from -0.08 to 0.095 along each swing of eight.
+double fanTilt(std::size_t index) { return static_cast<double>(index % 8) * 0.025 - 0.08; }
+
+bool isPress(platform::PointerEventType type) {
+    using Type = platform::PointerEventType;
+    return type == Type::leftMouseDown || type == Type::rightMouseDown || type == Type::otherMouseDown;
+}
+
+bool isRelease(platform::PointerEventType type) {
+    using Type = platform::PointerEventType;
+    return type == Type::leftMouseUp || type == Type::rightMouseUp || type == Type::otherMouseUp;
+}
 
 std::optional<std::string> option(const zavorovu::DockItem& item, const char* key) {
     const auto found = item.options.find(key);
@@ -115,7 +135,7 @@ public:
     }
 
     // Where an entry's icon and name are drawn in its cell.
-    std::pair<QRectF, QRectF> parts(const QRectF& cell) const {
+    std::pair<QRectF, QRectF> parts(const QRectF& cell, std::size_t index) const {
         const std::string layout = browser_.layoutWord();
         if (layout == "grid") {
             const double side = iconSize();
@@ -126,8 +146,11 @@ public:
             const QRectF icon(cell.left() + 4, cell.top() + 3, 22, 22);
             return {icon, QRectF(icon.right() + 8, cell.top(), cell.width() - 38, cell.height())};
         }
-        const QRectF icon(cell.left() + 8, cell.top() + 6, 40, 40);
-        return {icon, QRectF(icon.right() + 10, cell.top(), cell.width() - 64, cell.height())};
+        // A fan row's icon steps right along each swing of eight.
+        const double side = std::min(iconSize(), 44.0), offset = static_cast<double>(index % 8) * 4;
+        const QRectF icon(cell.left() + offset + 5, cell.center().y() - side / 2, side, side);
+        return {icon,
+                QRectF(icon.right() + 9, cell.top(), std::max(cell.width() - side - 24 - offset, 1.0), cell.height())};
     }
 
     void reset() {
@@ -155,7 +178,7 @@ protected:
             if (cell.bottom() < 0 || cell.top() > height()) continue;
             const auto& entry = entries[index];
             const bool selected = selection.contains(entry.path);
-            const auto [icon, name] = parts(cell);
+            const auto [icon, name] = parts(cell, index);
             // A cut entry is drawn faded until it is pasted or the cut ends.
             const BrowserCutSession* cut = browser_.services().cutSession;
             painter.setOpacity(cut && cut->paths().contains(entry.path) ? 0.45 : 1.0);
@@ -188,6 +211,13 @@ protected:
                 painter.drawPath(target);
             }
             const int pixels = static_cast<int>(std::ceil(icon.width() * devicePixelRatioF()));
+            painter.save();
+            if (layout == "fan") {
+                // Each fan icon leans a little, by its place in the swing.
+                painter.translate(icon.center());
+                painter.rotate(fanTilt(index) * 180 / std::numbers::pi);
+                painter.translate(-icon.center());
+            }
             // The file's own picture where there is one, else its icon.
             if (const QImage thumbnail = browser_.thumbnails() ? browser_.thumbnails()->image(entry, pixels) : QImage();
                 !thumbnail.isNull()) {
@@ -202,7 +232,8 @@ protected:
                     painter.drawImage(icon,
                                       picture->scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             }
-            if (!labels && layout == "grid") continue;
+            painter.restore();
+            if (!labels) continue;
             painter.setPen(text);
             const QString shown = QString::fromStdString(shownName(entry, hideExtension));
             if (layout == "grid")
@@ -285,7 +316,9 @@ protected:
         // The press that began the drag, and its release elsewhere, close nothing: the
         // desktop may tell of them late, with the pointer already over another window.
         browser_.draggingOut_ = true;
-        drag.exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        // Copy alone: a file manager offered a move takes it, and the file leaves its folder.
+        // The application's own targets see that the drag is theirs and may still move.
+        drag.exec(Qt::CopyAction, Qt::CopyAction);
         if (browser) {
             browser->draggingOut_ = false;
             browser->pressedOutside_ = false;
@@ -369,6 +402,12 @@ protected:
                     break;
                 case Qt::Key_D:
                     if (control) return browser_.command("duplicate");
+                    break;
+                case Qt::Key_I:
+                    if (control) return browser_.command("information");
+                    break;
+                case Qt::Key_O:
+                    if (control) return browser_.openSelection();
                     break;
                 case Qt::Key_V:
                     if (control) return browser_.pasteClipboard();
@@ -820,7 +859,13 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
         monitors_.emplace_back(services_.pointer->addGlobalMonitor(
             mask, [this](const platform::PointerEvent& event) { pointerEvent(event); }));
         monitors_.emplace_back(services_.pointer->addLocalMonitor(mask, [this](const platform::PointerEvent& event) {
-            if (!ownsPoint(event.location)) pointerEvent(event);
+            if (!ownsPoint(event.location))
+                pointerEvent(event);
+            else if (isRelease(event.type) && !isActiveWindow() && !inspector_ && !QApplication::activeModalWidget() &&
+                     !QApplication::activePopupWidget())
+                // No window manager gives a click on it the keyboard; taken once the click is
+                // over, as a change of the focus closes a menu the press opened.
+                takeKeyboard();
             return platform::LocalEventDisposition::passOn;
         }));
     }
@@ -958,34 +1003,11 @@ std::function<void()> StackBrowserView::fillMenu(QMenu& menu) {
         QObject::connect(action, &QAction::triggered, this, std::move(chosen));
         return action;
     };
-    add("打开", any, [this, paths] {
-        for (const auto& entry : model_->entries())
-            if (std::find(paths.begin(), paths.end(), entry.path) != paths.end()) this->open(entry);
-    });
-    // The applications every selected entry opens with, the default first.
-    QMenu* with = menu.addMenu(QString::fromStdString(L("打开方式…")));
+    add("打开", any, [this] { openSelection(); });
+    // The applications every selected entry opens with, in the sheet.
     std::vector<std::string> urls;
     for (const auto& path : paths) urls.push_back(BrowserClipboard::fileURL(path));
-    std::vector<std::string> applications;
-    if (any && services_.applicationsFor) {
-        try {
-            applications = BrowserOpenWith::commonApplications(urls, services_.applicationsFor);
-        } catch (const std::exception& error) {
-            services_.store.setMessage(zavorovu::failureText(error));
-        }
-    }
-    if (applications.empty())
-        with->addAction(QString::fromStdString(L("没有找到能打开所有所选项目的应用。")))->setEnabled(false);
-    for (const std::string& application : applications) {
-        const QString name = QString::fromStdString(zavorovu::paths::lastComponent(application)).section('.', 0, -2);
-        QObject::connect(with->addAction(name), &QAction::triggered, this, [this, urls, application] {
-            BrowserOpenWith::open(urls, application, BrowserInteractionContext::system(false), services_.workspace,
-                                  [this](std::optional<std::string> failure) {
-                                      if (failure) services_.store.setMessage(L("打开失败：") + *failure);
-                                  });
-        });
-    }
-    with->setEnabled(any);
+    add("打开方式…", any, [this, urls] { inspect(BrowserCommands::InspectorMode::openWith, urls); });
     if (commands_) {
         add("显示简介", any, [this] { command("information"); });
         add("标签…", any, [this] { command("tags"); });
@@ -1017,6 +1039,14 @@ std::function<void()> StackBrowserView::fillMenu(QMenu& menu) {
 
 QLineEdit* StackBrowserView::renameField() const { return renameField_; }
 
+void StackBrowserView::openSelection() {
+    const std::vector<std::string> paths = selectedPaths();
+    // A copy: opening a folder lists another one.
+    const std::vector<zavorovu::BrowserEntry> entries = model_->entries();
+    for (const auto& entry : entries)
+        if (std::find(paths.begin(), paths.end(), entry.path) != paths.end()) open(entry);
+}
+
 void StackBrowserView::command(const std::string& word) {
     const std::vector<std::string> paths = selectedPaths();
     if (!commands_ || (word == "rename" && paths.size() != 1)) return;
@@ -1029,7 +1059,13 @@ void StackBrowserView::askName(const std::string& path, std::function<void(std::
         earlier->hide();
         earlier->deleteLater();
     }
-    const QString name = QString::fromStdString(zavorovu::paths::lastComponent(path));
+    const std::string bytes = zavorovu::paths::lastComponent(path);
+    // A field edits text: the bytes of a name that is none would come back changed.
+    if (!zavorovu::unicode::isValidUtf8(bytes)) {
+        services_.store.setMessage(L("此名称含有不是文字的字节，无法在这里重命名"));
+        return;
+    }
+    const QString name = QString::fromStdString(bytes);
     auto* field = new RenameField(area_);
     field->onDone([this, field, name, answer = std::move(answer)](std::optional<QString> typed) {
         // Gone at once, so a second key never reaches it; deleted once its event is over.
@@ -1072,7 +1108,8 @@ void StackBrowserView::placeRenameField() {
         if (focused) area_->setFocus();
         return;
     }
-    const QRectF name = area_->parts(area_->frame(static_cast<std::size_t>(found - entries.begin()))).second;
+    const auto index = static_cast<std::size_t>(found - entries.begin());
+    const QRectF name = area_->parts(area_->frame(index), index).second;
     const int height = std::max(renameField_->sizeHint().height(), 24);
     renameField_->setGeometry(QRect(static_cast<int>(name.left()) - 4,
                                     static_cast<int>(name.center().y() - height / 2.0),
@@ -1105,15 +1142,24 @@ void StackBrowserView::pasteClipboard() {
 }
 
 void StackBrowserView::reveal(const std::vector<std::string>& paths) {
-    // No file manager is asked to select files here: the folders that hold them open,
-    // each once.
+    // Where no file manager on the bus shows them selected, the folders that hold them
+    // open, each once.
     std::vector<std::string> folders;
     for (const std::string& path : paths)
         if (std::string folder = zavorovu::paths::parent(path);
             std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(std::move(folder));
-    for (const std::string& folder : folders)
-        BrowserOpenWith::openFolder(folder, std::nullopt, services_.store.config().preferences, services_.workspace);
+    auto openFolders = [folders, preferences = services_.store.config().preferences, workspace = &services_.workspace] {
+        for (const std::string& folder : folders)
+            BrowserOpenWith::openFolder(folder, std::nullopt, preferences, *workspace);
+    };
+    if (!services_.bus) return openFolders();
+    std::vector<std::string> items;
+    for (const std::string& path : paths) items.push_back(BrowserClipboard::fileURL(path));
+    // One that does not answer in time is not asked twice.
+    services_.bus->showItems(items, [openFolders](platform::ApplicationBus::Reply reply) {
+        if (reply == platform::ApplicationBus::Reply::refused) openFolders();
+    });
 }
 
 void StackBrowserView::showPreview() {
@@ -1201,12 +1247,11 @@ bool StackBrowserView::ownsPoint(zavorovu::Point point) const {
 }
 
 void StackBrowserView::pointerEvent(const platform::PointerEvent& event) {
-    using Type = platform::PointerEventType;
     if (draggingOut_ || services_.scheduler.uptime() < ignoreOutsideUntil_) {
         pressedOutside_ = false;
         return;
     }
-    if (event.type == Type::leftMouseDown || event.type == Type::rightMouseDown || event.type == Type::otherMouseDown) {
+    if (isPress(event.type)) {
         pressedOutside_ = true;
         return;
     }
@@ -1328,6 +1373,14 @@ void StackBrowserView::inspect(BrowserCommands::InspectorMode mode, std::vector<
     BrowserInspector::Services parts{services_.listingQueue, services_.fileSystem,
                                      services_.tags,         BrowserInteractionContext::system(false),
                                      &services_.workspace,   services_.applicationsFor};
+    parts.icons = services_.icons;
+    parts.applicationName = [&fileSystem = services_.fileSystem,
+                             locale = platform::x11::DesktopEnvironment::fromEnvironment([](const char* name) {
+                                          const char* value = std::getenv(name);
+                                          return value ? std::optional<std::string>(value) : std::nullopt;
+                                      }).locale](const std::string& application) {
+        return BrowserOpenWith::applicationName(application, fileSystem, locale);
+    };
     auto* sheet = new BrowserInspector(this, std::move(parts), mode, std::move(urls), {});
     inspector_ = sheet;
     QObject::connect(sheet, &QObject::destroyed, this, [this, sheet] {
@@ -1342,15 +1395,38 @@ void StackBrowserView::inspect(BrowserCommands::InspectorMode mode, std::vector<
     made->move(frame.center().x() - BrowserInspector::width / 2, frame.top() + 40);
     made->show();
     made->raise();
+    if (QWindow* window = made->windowHandle()) platform::x11::takeInputFocus(*window);
     made->activateWindow();
+}
+
+void StackBrowserView::takeKeyboard() {
+    if (!isVisible()) return;
+    if (QWindow* window = windowHandle()) platform::x11::takeInputFocus(*window);
+    activateWindow();
+    if (!focusWidget() || focusWidget()->window() != this) area_->setFocus();
+}
+
+void StackBrowserView::reclaimKeyboard() {
+    takeKeyboard();
+    // The window manager gives the focus on to a window of its own once ours closed, maybe
+    // after this: it comes back once more while that may still happen.
+    reclaimUntil_ = services_.scheduler.uptime() + 1.0;
+}
+
+void StackBrowserView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || isActiveWindow()) return;
+    if (services_.scheduler.uptime() >= reclaimUntil_ || inspector_ || QApplication::activeModalWidget()) return;
+    services_.scheduler.post("browser.keyboard", [self = QPointer<StackBrowserView>(this)] {
+        if (self && !self->isActiveWindow()) self->takeKeyboard();
+    });
 }
 
 bool StackBrowserView::eventFilter(QObject* watched, QEvent* event) {
     if (inspector_ && watched == inspector_ && event->type() == QEvent::Hide) {
         std::exchange(inspector_, nullptr)->deleteLater();
         if (isVisible()) {
-            activateWindow();
-            area_->setFocus();
+            reclaimKeyboard();
             reload();
         }
     }
@@ -1369,7 +1445,10 @@ void StackBrowserView::copySelection() {
     chooser->setFileMode(QFileDialog::Directory);
     chooser->setLabelText(QFileDialog::Accept, QString::fromStdString(L("复制到此文件夹")));
     chooser->setWindowModality(Qt::WindowModal);
+    // Stacked by no window manager, as the browser is: a managed dialog would stay under it.
+    chooser->setWindowFlags(chooser->windowFlags() | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
     if (const auto folder = directory()) chooser->setDirectory(QString::fromStdString(*folder));
+    QObject::connect(chooser, &QFileDialog::finished, this, [this] { reclaimKeyboard(); });
     QObject::connect(chooser, &QFileDialog::fileSelected, this, [this, paths](const QString& folder) {
         if (folder.isEmpty() || !services_.actions) return;
         services_.actions->enqueueDeposit(paths, folder.toStdString(), [self = QPointer<StackBrowserView>(this)] {
@@ -1377,6 +1456,8 @@ void StackBrowserView::copySelection() {
         });
     });
     chooser->open();
+    chooser->raise();
+    if (QWindow* window = chooser->windowHandle()) platform::x11::takeInputFocus(*window);
 }
 
 void StackBrowserView::typeAhead(const std::string& text) {

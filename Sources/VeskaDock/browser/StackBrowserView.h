@@ -26,6 +26,7 @@ class QMenu;
 class QPushButton;
 
 namespace platform {
+class ApplicationBus;
 class Displays;
 class PointerInput;
 struct PointerEvent;
@@ -88,6 +89,9 @@ public:
         std::string thumbnailCache{};
         // Where the inspector reads and writes tags; none: the files' own attributes.
         std::shared_ptr<zavorovu::TagStore> tags{};
+        // The file manager on the session bus, which shows files selected; none: their
+        // folders open.
+        platform::ApplicationBus* bus = nullptr;
     };
     struct Placement {
         // Screen space: the clicked cell (or the bar) it opens beside.
@@ -128,6 +132,8 @@ public:
     // A file verb on the selection, in the order shown ("rename" only with exactly one
     // entry selected); nothing without the file verbs.
     void command(const std::string& word);
+    // Opens every selected entry, in the listing's order.
+    void openSelection();
     // The name field over the entry being renamed, while it shows.
     QLineEdit* renameField() const;
     // Shows the first selected entry in the preview window beside the browser, or closes
@@ -174,6 +180,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class StackFileArea;
@@ -192,6 +199,10 @@ private:
     void checkLease();
     // A press or release of the pointer somewhere on the screen.
     void pointerEvent(const platform::PointerEvent& event);
+    // The keyboard to the browser, which no window manager hands it.
+    void takeKeyboard();
+    // The same once a window of its own closed, and again if the focus moves on meanwhile.
+    void reclaimKeyboard();
     // Whether a screen point lies in the browser or in a window it opened.
     bool ownsPoint(zavorovu::Point point) const;
 
@@ -243,6 +254,7 @@ private:
     // Files are being dragged out of it, or were a moment ago.
     bool draggingOut_ = false;
     double ignoreOutsideUntil_ = 0;
+    double reclaimUntil_ = 0;
 };
 
 }  // namespace veskadock

@@ -3,6 +3,7 @@
 #include "ZavoRovu/fileops/FilePaths.h"
 #include "ZavoRovu/fileops/FileSystem.h"
 #include "ZavoRovu/fileops/FileTransferControl.h"
+#include "ZavoRovu/foundation/UnicodeText.h"
 #include "ZavoRovu/localization/Localization.h"
 #include "ZavoRovu/model/ConfigError.h"
 
@@ -10,6 +11,7 @@
 #include <archive_entry.h>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -53,6 +55,27 @@ la_ssize_t writeBlock(archive* handle, void* data, const void* bytes, size_t len
     }
 }
 
+// libarchive takes a name's bytes as they are and marks the entry UTF-8 exactly when
+// the thread's character set is UTF-8; the thread's locale follows each name while its
+// header is written, so that only a name that is text carries the mark.
+class NameCharset {
+public:
+    explicit NameCharset(const std::string& name) {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        static const locale_t bytes = newlocale(LC_CTYPE_MASK, "C", locale_t{});
+        const locale_t chosen = zavorovu::unicode::isValidUtf8(name) ? utf8 : bytes;
+        if (chosen) previous_ = uselocale(chosen);
+    }
+    ~NameCharset() {
+        if (previous_) uselocale(previous_);
+    }
+    NameCharset(const NameCharset&) = delete;
+    NameCharset& operator=(const NameCharset&) = delete;
+
+private:
+    locale_t previous_{};
+};
+
 class ZipWriter {
 public:
     ZipWriter(FileSystem& fs, int fd, zavorovu::FileTransferControl* control)
@@ -78,7 +101,7 @@ public:
         if (status.isDirectory()) {
             std::unique_ptr<archive_entry, EntryFree> entry = header(status, name + "/");
             archive_entry_set_filetype(entry.get(), AE_IFDIR);
-            check(archive_write_header(handle_.get(), entry.get()));
+            writeHeader(entry.get());
             std::vector<std::string> children;
             {
                 const FileDescriptor folder =
@@ -92,7 +115,7 @@ public:
             archive_entry_set_filetype(entry.get(), AE_IFLNK);
             archive_entry_set_symlink(entry.get(), fs_.readSymbolicLink(AT_FDCWD, path).c_str());
             archive_entry_set_size(entry.get(), 0);
-            check(archive_write_header(handle_.get(), entry.get()));
+            writeHeader(entry.get());
         } else if (status.isRegular()) {
             addFile(path, name);
         }
@@ -107,11 +130,16 @@ private:
     std::unique_ptr<archive_entry, EntryFree> header(const zavorovu::FileStatus& status, const std::string& name) {
         std::unique_ptr<archive_entry, EntryFree> entry(archive_entry_new());
         if (!entry) throw std::bad_alloc();
-        // File names are bytes here and normally UTF-8; they go in as they are.
-        archive_entry_set_pathname_utf8(entry.get(), name.c_str());
+        // A name is bytes, kept exactly; one that is not UTF-8 cannot go in as UTF-8.
+        archive_entry_set_pathname(entry.get(), name.c_str());
         archive_entry_set_perm(entry.get(), status.mode & 07777);
         archive_entry_set_mtime(entry.get(), status.modified.seconds, status.modified.nanoseconds);
         return entry;
+    }
+
+    void writeHeader(archive_entry* entry) {
+        const NameCharset charset(archive_entry_pathname(entry));
+        check(archive_write_header(handle_.get(), entry));
     }
 
     void addFile(const std::string& path, const std::string& name) {
@@ -124,7 +152,7 @@ private:
         std::unique_ptr<archive_entry, EntryFree> entry = header(status, name);
         archive_entry_set_filetype(entry.get(), AE_IFREG);
         archive_entry_set_size(entry.get(), status.size);
-        check(archive_write_header(handle_.get(), entry.get()));
+        writeHeader(entry.get());
         for (;;) {
             if (control_) control_->checkCancellation();
             const std::size_t read = fs_.read(file.get(), buffer_.data(), buffer_.size());

@@ -37,6 +37,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace veskadock {
 
 namespace {
@@ -163,7 +165,13 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     coordinators_->setDragSource(inputs.dragSource);
     // Files dropped on a Dock's Trash go to the user's home Trash.
     coordinators_->setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
-        return trash(path).outcome == DirectUninstall::TrashOutcome::moved;
+        const DirectUninstall::TrashResult result = trash(path);
+        switch (result.outcome) {
+            case DirectUninstall::TrashOutcome::moved: return std::optional<int>();
+            case DirectUninstall::TrashOutcome::missing: return std::optional<int>(ENOENT);
+            case DirectUninstall::TrashOutcome::failed: break;
+        }
+        return std::optional<int>(result.code ? result.code : EIO);
     });
     coordinators_->setTrashFolder(FreedesktopTrash::homeTrash(environment.launch));
     // The desktop's applications for Open With, read when first asked for.

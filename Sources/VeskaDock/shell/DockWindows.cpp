@@ -1,5 +1,6 @@
 #include "VeskaDock/shell/DockWindows.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -750,7 +751,7 @@ public:
     using ApplicationsFor = std::function<std::vector<std::string>(const std::string&)>;
 
     StackBrowsers(const DockCoordinatorFactory::Services& services, zavorovu::FileSystem& fileSystem, IconCache* icons,
-                  ApplicationsFor applicationsFor, const StoreDockDrops::Trash& trash)
+                  ApplicationsFor applicationsFor, const DockWindowsFactory::Trash& trash)
         : services_(services),
           fileSystem_(fileSystem),
           icons_(icons),
@@ -760,8 +761,7 @@ public:
         if (services.fileQueue)
             actions_ = std::make_unique<FileActions>(services.store, *services.fileQueue,
                                                      [trash](const std::string& path) -> std::optional<int> {
-                                                         if (trash && trash(path)) return std::nullopt;
-                                                         return EIO;
+                                                         return trash ? trash(path) : std::optional<int>(ENOTSUP);
                                                      });
     }
     ~StackBrowsers() { closeOpen(); }
@@ -811,6 +811,7 @@ public:
             made.pointer = &platform.pointerInput();
             made.thumbnailQueue = &shelf_.thumbnails();
             made.thumbnailCache = thumbnailCache();
+            made.bus = &platform.applicationBus();
             open_ = new StackBrowserView(made, item, entry.dockID, placement, entry.state.get(), [this] {
                 if (open_) open_->deleteLater();
                 open_ = nullptr;
@@ -851,12 +852,18 @@ private:
     QPointer<StackBrowserView> open_;
 };
 
+// A Dock's Trash takes a drop whole or refuses it; why is the browser's to tell.
+StoreDockDrops::Trash dropTrash(const DockWindowsFactory::Trash& trash) {
+    if (!trash) return {};
+    return [trash](const std::string& path) { return !trash(path).has_value(); };
+}
+
 class CoordinatedDockWindows final : public DockCoordination {
 public:
     CoordinatedDockWindows(const DockCoordinatorFactory::Services& services, bool displayReview,
                            const DockWindowsFactory::BundleInfo& bundleInfo, const zavorovu::StorageFiles& files,
                            const DockWindowsFactory::IconsMaker& makeIcons, const std::string& homeFolder,
-                           const StoreDockDrops::Trash& trash, const std::string& trashFolder,
+                           const DockWindowsFactory::Trash& trash, const std::string& trashFolder,
                            const DockWindowsFactory::Log& log,
                            const std::function<void(const nlohmann::json&)>& frameTrace,
                            const StackBrowsers::ApplicationsFor& applicationsFor, WindowPreviewController* previews,
@@ -869,7 +876,7 @@ public:
               services.store, services.scheduler, files, nullptr, nullptr, &services.displays, services.backgroundTest,
               trashFolder, std::make_shared<QtFolderChanges>(), volumeTrashes(files, trashFolder)})),
           artwork_(services, makeIcons, files.fileSystem()),
-          actions_(services, files, homeFolder, trash, log,
+          actions_(services, files, homeFolder, dropTrash(trash), log,
                    [this](const zavorovu::DockItem& item) { return openStackBrowser(item); }),
           stacks_(services, files.fileSystem(), artwork_.cache.get(), applicationsFor, trash),
           newWindows_(services, actions_, bundleInfo),

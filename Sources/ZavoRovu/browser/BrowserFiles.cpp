@@ -13,12 +13,42 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <unordered_set>
 
 namespace zavorovu {
 namespace {
 
 enum class SortKey { name, added, created, modified, size, kind, manual };
+
+// Read no further than this of a folder's list of hidden names.
+constexpr std::size_t hiddenListLimit = 1 << 20;
+
+// The names a folder's ".hidden" lists, one a line, which the desktop's file managers keep
+// out of sight as they do names that begin with a dot; none when there is no such file.
+std::unordered_set<std::string> listedAsHidden(FileSystem& fileSystem, int folder) {
+    std::unordered_set<std::string> names;
+    std::string text;
+    try {
+        const FileDescriptor file(fileSystem,
+                                  fileSystem.open(folder, ".hidden", O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fileSystem.status(file.get(), "", AT_EMPTY_PATH).isRegular()) return names;
+        char buffer[4096];
+        while (text.size() < hiddenListLimit) {
+            const std::size_t read = fileSystem.read(file.get(), buffer, sizeof buffer);
+            if (read == 0) break;
+            text.append(buffer, read);
+        }
+    } catch (const std::system_error&) {
+        return names;
+    }
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) names.emplace(text, start, end - start);
+        start = end + 1;
+    }
+    return names;
+}
 
 SortKey sortKey(const std::string& sort) {
     if (sort == "added") return SortKey::added;
@@ -124,10 +154,12 @@ std::vector<BrowserEntry> BrowserFiles::entries(const BrowserReadRequest& reques
     FileDescriptor folder;
     std::string folderPath;
     std::vector<std::string> candidates;
+    std::unordered_set<std::string> hiddenNames;
     if (request.directory) {
         folderPath = paths::trimmed(*request.directory);
         folder = FileDescriptor(fileSystem, fileSystem.open(AT_FDCWD, folderPath, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         candidates = fileSystem.listDirectory(folder.get());
+        if (!request.hidden) hiddenNames = listedAsHidden(fileSystem, folder.get());
     } else {
         candidates.reserve(request.references.size());
         for (const std::string& reference : request.references) candidates.push_back(paths::trimmed(reference));
@@ -149,7 +181,7 @@ std::vector<BrowserEntry> BrowserFiles::entries(const BrowserReadRequest& reques
         }
         std::string name = request.directory ? candidate : paths::lastComponent(candidate);
         if (query && collation.folded(name).find(*query) == std::string::npos) continue;
-        if (!request.hidden && name.starts_with('.')) continue;
+        if (!request.hidden && (name.starts_with('.') || hiddenNames.contains(name))) continue;
         const Properties properties = request.directory ? read(fileSystem, folder.get(), candidate, wantCreated)
                                                         : read(fileSystem, AT_FDCWD, candidate, wantCreated);
         Row row;

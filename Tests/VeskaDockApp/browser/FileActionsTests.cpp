@@ -2,6 +2,7 @@
 
 #include "Platform/SerialQueue.h"
 #include "VeskaDock/store/FileTransferState.h"
+#include "VeskaDockApp/browser/ZipNames.h"
 #include "VeskaDockApp/store/DockStoreTestSupport.h"
 #include "ZavoRovu/foundation/FailureText.h"
 #include "ZavoRovu/localization/Localization.h"
@@ -465,6 +466,32 @@ TEST_F(CompressTest, AFailedOrCancelledCompressLeavesNoArchiveAndNoStaging) {
     EXPECT_EQ(read("work/big.bin"), noise);
     EXPECT_TRUE(names("PendingArchives").empty());
     EXPECT_TRUE(store->fileOperations().transfers().empty());
+}
+
+// A name is bytes: each goes into the archive exactly, marked UTF-8 only when it is
+// UTF-8, whether it names the item itself or lies inside a compressed folder.
+TEST_F(CompressTest, EveryNameGoesInAsItsBytesMarkedUtf8OnlyWhenItIsText) {
+    const struct {
+        std::string name;
+        bool utf8;
+    } cases[] = {
+        {"plain.txt", false},        {"深.txt", true}, {"\xe9.txt", false},
+        {"caf\xc3\xa9 \xff", false}, {"\xc3", false},  {"\xed\xa0\x80", false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(testing::PrintToString(entry.name));
+        std::filesystem::remove_all(path("work/box"));
+        write("work/box/" + entry.name, "x");
+        ASSERT_EQ(compress({path("work/box/" + entry.name)}), 1);
+        const std::string stem = entry.name.substr(0, entry.name.rfind('.'));
+        EXPECT_EQ(test::zipNames(read("work/box/" + stem + ".zip")),
+                  (std::vector<test::ZipName>{{entry.name, entry.utf8}}));
+
+        write("work/box/inner/" + entry.name, "y");
+        ASSERT_EQ(compress({path("work/box/inner")}), 1);
+        EXPECT_EQ(test::zipNames(read("work/box/inner.zip")),
+                  (std::vector<test::ZipName>{{"inner/", false}, {"inner/" + entry.name, entry.utf8}}));
+    }
 }
 
 TEST_F(CompressTest, NothingIsMadeWhileQuitting) {

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -233,6 +234,141 @@ TEST_F(StackBrowserViewTest, ReturnRenamesInTheFanAndTheListAndOpensInTheGrid) {
     const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].argument, " " + path("work/a.txt"));
+}
+
+// Control-I opens the sheet of the selection; Control-O opens every selected entry: a
+// file with its application, a folder in the browser.
+TEST_F(StackBrowserViewTest, ControlIShowsTheInformationAndControlOOpensTheSelection) {
+    platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
+    FileActions actions(*store, files);
+    makeBrowser(&actions);
+    auto* area = browser->findChild<QWidget*>(QStringLiteral("StackFileArea"));
+    ASSERT_TRUE(area);
+    browser->model().setSelection({path("work/a.txt")});
+    press(area, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(browser->inspector());
+    settle();
+
+    press(area, Qt::Key_O, Qt::ControlModifier);
+    const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].argument, " " + path("work/a.txt"));
+    browser->model().setSelection({path("work/inner")});
+    press(area, Qt::Key_O, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(browser->directory(), path("work/inner"));
+}
+
+// Turning the labels off takes the names away in every layout.
+TEST_F(StackBrowserViewTest, LabelsHideInEveryLayout) {
+    const zavorovu::Uuid dock = store->config().docks[0].id, item = store->config().docks[0].items[0].id;
+    for (const char* layout : {"fan", "grid", "list"}) {
+        SCOPED_TRACE(layout);
+        std::map<std::string, QImage> drawn;
+        for (const char* labels : {"true", "false"}) {
+            store->editItem(dock, item, [&](DockItem& edited) {
+                edited.options["layout"] = layout;
+                edited.options["showLabels"] = labels;
+            });
+            makeBrowser(nullptr);
+            auto* area = browser->findChild<QWidget*>(QStringLiteral("StackFileArea"));
+            ASSERT_TRUE(area);
+            area->resize(400, 300);
+            drawn[labels] = area->grab().toImage();
+        }
+        EXPECT_NE(drawn["true"], drawn["false"]);
+    }
+}
+
+// Open With in the menu opens the sheet of the applications that open the selection, each
+// named as its desktop entry names it; a row opens the selection with its application,
+// and Other Application… with any one chosen.
+TEST_F(StackBrowserViewTest, OpenWithListsTheApplicationsByNameAndOffersAnyOther) {
+    write("apps/org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=Fine Editor\nExec=editor %F\n");
+    write("apps/viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %F\n");
+    const std::string editor = path("apps/org.example.Editor.desktop"), viewer = path("apps/viewer.desktop");
+    makeBrowser(nullptr, nullptr, [&](StackBrowserView::Services& services) {
+        services.applicationsFor = [editor](const std::string&) { return std::vector<std::string>{editor}; };
+    });
+    browser->model().setSelection({path("work/a.txt")});
+    QMenu menu;
+    browser->fillMenu(menu);
+    const QList<QAction*> rows = menu.actions();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const QAction* action) { return action->text().toStdString() == L("打开方式…"); });
+    ASSERT_NE(row, rows.end());
+    EXPECT_FALSE((*row)->menu()) << "a row of its own, not a submenu";
+    (*row)->trigger();
+    settle();
+    BrowserInspector* sheet = browser->inspector();
+    ASSERT_TRUE(sheet);
+    const auto applications = sheet->findChildren<QPushButton*>(QStringLiteral("StackBrowserInspectorApplication"));
+    ASSERT_EQ(applications.size(), 1);
+    EXPECT_EQ(applications[0]->text().toStdString(), "Fine Editor");
+    applications[0]->click();
+    settle();
+    // Nothing of the simulated desktop's takes it: the sheet stays, and says so.
+    EXPECT_EQ(sheet->message(), L("打开失败：") + L("无法启动所选应用"));
+
+    auto* other = sheet->findChild<QPushButton*>(QStringLiteral("StackBrowserInspectorOtherApplication"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->text().toStdString(), L("其他应用…"));
+    other->click();
+    auto* chooser = sheet->findChild<QFileDialog*>(QStringLiteral("StackBrowserInspectorChooser"));
+    ASSERT_TRUE(chooser);
+    emit chooser->fileSelected(QString::fromStdString(viewer));
+    settle();
+    const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].argument, editor + " " + path("work/a.txt"));
+    EXPECT_EQ(opened[1].argument, viewer + " " + path("work/a.txt"));
+}
+
+// A name that is no text is never put in the field, whose text would give other bytes
+// back: the user is told, and the file keeps its name.
+TEST_F(StackBrowserViewTest, ANameThatIsNoTextIsNotEditedInTheField) {
+    platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
+    FileActions actions(*store, files);
+    const std::string name = "caf\xe9 \xff.txt";
+    write("work/" + name, "bytes");
+    store->editItem(store->config().docks[0].id, store->config().docks[0].items[0].id,
+                    [](DockItem& edited) { edited.options["layout"] = "list"; });
+    makeBrowser(&actions);
+    browser->model().setSelection({path("work/" + name)});
+    press(browser->findChild<QWidget*>(QStringLiteral("StackFileArea")), Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(browser->renameField());
+    EXPECT_EQ(store->message(), L("此名称含有不是文字的字节，无法在这里重命名"));
+    EXPECT_EQ(read("work/" + name), "bytes");
+}
+
+// Show in File Manager asks the file manager on the bus to show the entries selected;
+// where none takes the call, their folders open, each once.
+TEST_F(StackBrowserViewTest, ShowInFileManagerSelectsTheEntriesOrOpensTheirFolders) {
+    platform::InlineSerialQueue files{scheduler, "zidiv.edadadova.folder-copy"};
+    FileActions actions(*store, files);
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered);
+        desktop.applicationBus().scriptFileManager(
+            answered ? std::optional(platform::sim::SimApplicationBus::Script{platform::ApplicationBus::Reply::taken})
+                     : std::nullopt);
+        desktop.calls().clear();
+        makeBrowser(&actions, nullptr,
+                    [&](StackBrowserView::Services& services) { services.bus = &desktop.applicationBus(); });
+        browser->model().setSelection({path("work/a.txt"), path("work/inner")});
+        browser->command("reveal");
+        settle();
+        const auto shown = desktop.calls().callsTo("ApplicationBus", "showItems");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].argument, "file://" + path("work/inner") + "\nfile://" + path("work/a.txt"));
+        const auto opened = desktop.calls().callsTo("Workspace", "openFiles");
+        if (answered) {
+            EXPECT_TRUE(opened.empty());
+        } else {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0].argument, " " + path("work"));
+        }
+    }
 }
 
 // The menu's rows follow what is selected and what the browser was given: without the

@@ -203,6 +203,27 @@ TEST(BrowserListing, ReferencesKeepTheirOrderAndADeletedOneIsStillListed) {
     EXPECT_FALSE(created.back().created);
 }
 
+// The names a folder's ".hidden" lists are hidden items of that folder, as the desktop's
+// file managers keep them; shown with the hidden items, and never hidden as references.
+TEST(BrowserListing, TheNamesAFoldersHiddenListHoldsAreHidden) {
+    TemporaryDirectory folder;
+    for (const char* name : {"a.txt", "b.txt", "c d.txt", "caf\xE9"}) test::writeTextFile(folder / name, "");
+    test::writeTextFile(folder / ".hidden", "b.txt\nmissing\n\nc d.txt\ncaf\xE9");
+    BrowserReadRequest request;
+    request.directory = folder.path();
+    request.sort = "name";
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(BrowserFiles::entries(request, FileSystem::system())), Names{"a.txt"});
+    request.hidden = true;
+    EXPECT_EQ(names(BrowserFiles::entries(request, FileSystem::system())),
+              (Names{".hidden", "a.txt", "b.txt", "c d.txt", "caf\xE9"}));
+
+    BrowserReadRequest references;
+    references.references = {folder / "b.txt", folder / "a.txt"};
+    references.sort = "manual";
+    EXPECT_EQ(names(BrowserFiles::entries(references, FileSystem::system())), (Names{"b.txt", "a.txt"}));
+}
+
 TEST(BrowserListing, ACancelledListingEndsWithTheCancellation) {
     TemporaryDirectory folder;
     for (int i = 0; i < 300; ++i) test::writeTextFile(folder / ("f" + std::to_string(i)), "");
