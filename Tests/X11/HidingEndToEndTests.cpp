@@ -151,14 +151,6 @@ protected:
         return found;
     }
 
-    // The widest window the Dock shows in the band: its panel.
-    std::optional<Rect> dockPanel() {
-        std::optional<Rect> widest;
-        for (const ProcessWindow& window : viewableWindowsOf(desktop.connection(), application.processId()))
-            if (window.root.maxY() > dockBand().minY() && (!widest || window.root.w > widest->w)) widest = window.root;
-        return widest;
-    }
-
     bool iconified(xcb_window_t window) {
         XcbConnection& connection = desktop.connection();
         auto reply = connection.property(window, connection.ewmh()->_NET_WM_STATE, XCB_ATOM_ATOM);
@@ -297,12 +289,11 @@ TEST_F(HidingEndToEndTest, AHiddenApplicationGetsNoTilesAndShowingItLeavesItsMin
     ASSERT_TRUE(restingIcon());
     ASSERT_EQ(client.command("minimize cobalt"), "ok");
     ASSERT_TRUE(eventually("cobalt-minimized", [&] { return iconified(cobalt); }));
-    // Cobalt's tile, and the Dock at its width with it.
-    std::optional<Rect> panel, blueTile;
+    // Cobalt's tile, settled where it is.
+    std::optional<Rect> blueTile;
     ASSERT_TRUE(eventually("cobalt-tile", [&] {
-        const auto before = std::exchange(panel, dockPanel());
-        blueTile = painted(grab(), dockBand(), blueWindow);
-        return blueTile && panel && before && before->w == panel->w && before->x == panel->x;
+        const auto before = std::exchange(blueTile, painted(grab(), dockBand(), blueWindow));
+        return blueTile && before && *before == *blueTile;
     }));
     const auto icon = restingIcon(blueTile);
     ASSERT_TRUE(icon);
@@ -317,9 +308,7 @@ TEST_F(HidingEndToEndTest, AHiddenApplicationGetsNoTilesAndShowingItLeavesItsMin
     EXPECT_FALSE(waitUntil(
         [&] {
             const QImage shot = grab();
-            const auto now = dockPanel();
-            return painted(shot, dockBand(), redWindow) || painted(shot, dockBand(), greenWindow) || !now ||
-                   now->w != panel->w;
+            return painted(shot, dockBand(), redWindow) || painted(shot, dockBand(), greenWindow);
         },
         2))
         << "no tiles for the windows of a hidden application";

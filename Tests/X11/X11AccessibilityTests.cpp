@@ -419,7 +419,8 @@ TEST_F(X11AccessibilityTest, AnObserverHearsGeometryFocusAndHiding) {
     ASSERT_EQ(accessibility.setAttribute(application, ax::attribute::hidden, ax::Value{true}, timeout),
               ax::Error::success);
     EXPECT_TRUE(waitUntil([&] { return count(heard, application, ax::notification::applicationHidden) == 2; }));
-    client.command("restore first");
+    // As a taskbar would: the client itself may not have heard yet that it went down.
+    connection.sendRootMessage(first, connection.ewmh()->_NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME, XCB_WINDOW_NONE);
     EXPECT_TRUE(waitUntil([&] { return count(heard, application, ax::notification::applicationShown) == 2; }));
 }
 

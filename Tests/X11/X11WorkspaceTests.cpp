@@ -299,7 +299,8 @@ TEST_F(X11WorkspaceTest, HidesAndUnhidesWhatShowedAndLeavesMinimizedWindowsDown)
     ASSERT_TRUE(waitUntil([&] { return !isHidden(two); }));
     ASSERT_TRUE(workspace.hide(*application));
     EXPECT_TRUE(waitUntil([&] { return application->isHidden(); }));
-    ASSERT_EQ(client.command("restore two"), "ok");
+    // As a taskbar would: the client itself may not have heard yet that it went down.
+    connection_.sendRootMessage(two, connection_.ewmh()->_NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME, XCB_WINDOW_NONE);
     EXPECT_TRUE(waitUntil([&] { return !isHidden(two) && !application->isHidden(); }));
     EXPECT_FALSE(clients_.window(two)->concealed);
 }
