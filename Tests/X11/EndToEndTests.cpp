@@ -1015,15 +1015,23 @@ TEST_F(EndToEndTest, DraggingADividerAwayFromTheEdgeGrowsTheIconsAndTheConfigura
     ASSERT_TRUE(eventually(
         "icons-drawn", [&] { return std::abs(height() - 48) <= 3; }, 15));
 
-    // The desktop just above the resting plate, all along it.
-    const QColor desktopColour = pixelAt(grabScreen(), {icon.midX(), icon.maxY() + 20});
-    const auto plateAt = [&](double height) {
+    // How far above the icons' foot the plate reaches: in each column along the resting
+    // icons, the first point from above that is no longer the desktop; the lowest of
+    // them, since an icon sticking out of the plate reaches higher than the plate beside it.
+    const QColor desktopColour = pixelAt(grabScreen(), {icon.midX(), icon.maxY() + 40});
+    const auto plateTop = [&] {
         const QImage shot = grabScreen();
-        for (double x = main.icons.front().minX(); x <= main.icons.back().maxX(); x += 4)
-            if (near(pixelAt(shot, {x, icon.minY() + height}), desktopColour)) return false;
-        return true;
+        double lowest = 200;
+        for (double x = main.icons.front().minX(); x <= main.icons.back().maxX(); x += 2) {
+            double reach = 160;
+            while (reach > 0 && near(pixelAt(shot, {x, icon.minY() + reach}), desktopColour)) reach -= 1;
+            lowest = std::min(lowest, reach);
+        }
+        return lowest;
     };
-    ASSERT_FALSE(plateAt(48 + 6)) << "the resting plate is lower";
+    const double restingTop = plateTop();
+    ASSERT_GT(restingTop, 48) << "the resting plate holds the icons";
+    ASSERT_LT(restingTop, 48 + 20) << "the resting plate is lower than the grown icons";
 
     const zavorovu::Point press{divider.midX(), divider.midY()};
     movePointer(press);
@@ -1033,8 +1041,14 @@ TEST_F(EndToEndTest, DraggingADividerAwayFromTheEdgeGrowsTheIconsAndTheConfigura
     for (int step = 1; step <= 4; ++step) movePointer({press.x, press.y + 5 * step});
     EXPECT_TRUE(eventually("previewed", [&] { return height() > 56; }))
         << "the icons grow while the divider is dragged";
-    EXPECT_TRUE(eventually("plate-follows", [&] { return plateAt(68 - 2); }))
-        << "the plate grows with the icons while the divider is dragged";
+    // The plate grows with the icons while the divider is dragged, to where it will rest.
+    double dragTop = restingTop;
+    EXPECT_TRUE(eventually("plate-follows",
+                           [&] {
+                               const double before = std::exchange(dragTop, plateTop());
+                               return dragTop >= restingTop + 15 && before == dragTop;
+                           }))
+        << "the plate's top " << dragTop << " against " << restingTop << " at rest";
     screenshot("mid-drag");
     xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     ASSERT_TRUE(connection.sync());
@@ -1054,6 +1068,9 @@ TEST_F(EndToEndTest, DraggingADividerAwayFromTheEdgeGrowsTheIconsAndTheConfigura
     movePointer({960, 540});
     EXPECT_TRUE(eventually("grown", [&] { return std::abs(height() - 68) <= 3; }))
         << "the Dock shows its icons at the new size: " << height();
+    double grownTop = 0;
+    EXPECT_TRUE(eventually("plate-settled", [&] { return std::exchange(grownTop, plateTop()) == grownTop; }));
+    EXPECT_NEAR(dragTop, grownTop, 2) << "the drag showed the plate as it rests at the new size";
     screenshot("after-drag");
     terminate();
 }

@@ -177,7 +177,7 @@ TEST_F(X11AccessibilityTest, DrivesWindowsThroughTheWindowManager) {
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::minimized, ax::Value{true}, timeout),
               ax::Error::success);
     EXPECT_TRUE(waitUntil([&] { return minimized() == true; }));
-    EXPECT_EQ(read<bool>(application, ax::attribute::hidden), true) << "every window of it is minimized";
+    EXPECT_EQ(read<bool>(application, ax::attribute::hidden), false) << "minimized, which is not hidden";
     EXPECT_EQ(accessibility.setAttribute(mainWindow, ax::attribute::minimized, ax::Value{false}, timeout),
               ax::Error::success);
     EXPECT_TRUE(waitUntil([&] { return minimized() == false; }));
@@ -244,23 +244,39 @@ TEST_F(X11AccessibilityTest, DrivesWindowsThroughTheWindowManager) {
     EXPECT_EQ(accessibility.performAction(mainWindow, ax::action::press, timeout), ax::Error::actionUnsupported);
 }
 
-TEST_F(X11AccessibilityTest, HidesAndShowsAnApplication) {
+// X11 knows no hidden application, only iconified windows: what was hidden reads as
+// hidden, not as minimized, and showing the application again leaves down the window the
+// user minimized.
+TEST_F(X11AccessibilityTest, HidesAndShowsAnApplicationApartFromItsMinimizedWindows) {
     X11TestClient client("ax-hidden");
     const xcb_window_t first = client.open("first", 240, 160, "First");
     const xcb_window_t second = client.open("second", 240, 160, "Second");
-    ASSERT_TRUE(shown(first) && shown(second));
+    const xcb_window_t down = client.open("down", 240, 160, "Down");
+    ASSERT_TRUE(shown(first) && shown(second) && shown(down));
     const ax::Element application = accessibility.applicationElement(client.pid());
     const xcb_atom_t hidden = connection.ewmh()->_NET_WM_STATE_HIDDEN;
+    const auto iconified = [&](xcb_window_t window) { return clients.window(window)->hasState(hidden); };
+    const auto minimized = [&](xcb_window_t window) {
+        return read<bool>(windowElement(client, window), ax::attribute::minimized);
+    };
+    ASSERT_EQ(client.command("minimize down"), "ok");
+    ASSERT_TRUE(waitUntil([&] { return minimized(down) == true; }));
+    EXPECT_EQ(read<bool>(application, ax::attribute::hidden), false) << "a minimized window hides nothing";
 
     EXPECT_EQ(accessibility.setAttribute(application, ax::attribute::hidden, ax::Value{true}, timeout),
               ax::Error::success);
     EXPECT_TRUE(waitUntil([&] { return read<bool>(application, ax::attribute::hidden) == true; }));
-    EXPECT_TRUE(clients.window(first)->hasState(hidden) && clients.window(second)->hasState(hidden));
+    EXPECT_TRUE(iconified(first) && iconified(second));
+    EXPECT_EQ(minimized(first), false) << "hidden, not minimized";
+    EXPECT_EQ(minimized(second), false);
+    EXPECT_EQ(minimized(down), true);
+
     EXPECT_EQ(accessibility.setAttribute(application, ax::attribute::hidden, ax::Value{false}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(waitUntil(
-        [&] { return !clients.window(first)->hasState(hidden) && !clients.window(second)->hasState(hidden); }));
+    EXPECT_TRUE(waitUntil([&] { return !iconified(first) && !iconified(second); }));
     EXPECT_EQ(read<bool>(application, ax::attribute::hidden), false);
+    EXPECT_TRUE(iconified(down)) << "the window the user minimized stays down";
+    EXPECT_EQ(minimized(down), true);
 }
 
 struct Heard {
@@ -391,12 +407,21 @@ TEST_F(X11AccessibilityTest, AnObserverHearsGeometryFocusAndHiding) {
     EXPECT_TRUE(waitUntil([&] { return has(heard, application, ax::notification::applicationHidden); }));
     EXPECT_EQ(count(heard, application, ax::notification::applicationHidden), 1u)
         << "hidden once, when the last window went";
-    ASSERT_EQ(accessibility.setAttribute(firstWindow, ax::attribute::minimized, ax::Value{false}, timeout),
+    ASSERT_EQ(accessibility.setAttribute(application, ax::attribute::hidden, ax::Value{false}, timeout),
               ax::Error::success);
-    EXPECT_TRUE(waitUntil([&] {
-        return has(heard, firstWindow, ax::notification::windowDeminiaturized) &&
-               has(heard, application, ax::notification::applicationShown);
-    }));
+    EXPECT_TRUE(waitUntil([&] { return has(heard, application, ax::notification::applicationShown); }));
+    EXPECT_FALSE(has(heard, firstWindow, ax::notification::windowDeminiaturized)) << "it was hidden, not minimized";
+
+    // A window the user shows again by itself shows the application.
+    const xcb_atom_t iconic = connection.ewmh()->_NET_WM_STATE_HIDDEN;
+    ASSERT_TRUE(waitUntil(
+        [&] { return !clients.window(first)->hasState(iconic) && !clients.window(second)->hasState(iconic); }));
+    ASSERT_EQ(accessibility.setAttribute(application, ax::attribute::hidden, ax::Value{true}, timeout),
+              ax::Error::success);
+    EXPECT_TRUE(waitUntil([&] { return count(heard, application, ax::notification::applicationHidden) == 2; }));
+    // As a taskbar would: the client itself may not have heard yet that it went down.
+    connection.sendRootMessage(first, connection.ewmh()->_NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME, XCB_WINDOW_NONE);
+    EXPECT_TRUE(waitUntil([&] { return count(heard, application, ax::notification::applicationShown) == 2; }));
 }
 
 TEST_F(X11AccessibilityTest, ElementsOfAKilledClientFail) {

@@ -236,35 +236,73 @@ TEST_F(X11WorkspaceTest, FindsTheEntryTheWindowsNameOrTheReverseDnsIdOfTheirClas
     }
 }
 
-TEST_F(X11WorkspaceTest, HidesAndUnhidesEveryWindow) {
+// X11 knows no hidden application, only iconified windows: the workspace keeps what it
+// iconified to hide an application apart from what the user minimized.
+TEST_F(X11WorkspaceTest, HidesAndUnhidesWhatShowedAndLeavesMinimizedWindowsDown) {
     X11TestClient client("wharfline-hiding");
     const xcb_window_t one = client.open("one", 300, 200, "One");
     const xcb_window_t two = client.open("two", 300, 200, "Two");
+    const xcb_window_t three = client.open("three", 300, 200, "Three");
     X11Workspace& workspace = start();
     const auto application = applicationOf(client);
     ASSERT_TRUE(application);
-    ASSERT_TRUE(tracked({one, two}));
+    ASSERT_TRUE(tracked({one, two, three}));
     EXPECT_FALSE(application->isHidden());
 
     const xcb_atom_t hidden = connection_.ewmh()->_NET_WM_STATE_HIDDEN;
     auto isHidden = [&](xcb_window_t window) {
         return clients_.window(window) && clients_.window(window)->hasState(hidden);
     };
+    auto isMinimized = [&](xcb_window_t window) {
+        return clients_.window(window) && clients_.window(window)->isMinimized(hidden);
+    };
     ASSERT_EQ(client.command("minimize one"), "ok");
     ASSERT_TRUE(waitUntil([&] { return isHidden(one); })) << describe(one);
-    // One window of two is no hidden application.
+    // One window of three is no hidden application.
     EXPECT_FALSE(application->isHidden());
     EXPECT_FALSE(heard(WorkspaceEvent::didHideApplication, application));
 
     ASSERT_TRUE(workspace.hide(*application));
     EXPECT_TRUE(waitUntil([&] { return application->isHidden(); }));
-    EXPECT_TRUE(isHidden(two));
+    EXPECT_TRUE(isHidden(two) && isHidden(three));
+    EXPECT_FALSE(isMinimized(two) || isMinimized(three)) << "hidden, not minimized";
+    EXPECT_TRUE(isMinimized(one));
     EXPECT_EQ(count(WorkspaceEvent::didHideApplication, application), 1u);
 
     ASSERT_TRUE(workspace.unhide(*application));
-    EXPECT_TRUE(waitUntil([&] { return !isHidden(one) && !isHidden(two); }));
+    EXPECT_TRUE(waitUntil([&] { return !isHidden(two) && !isHidden(three); }));
     EXPECT_FALSE(application->isHidden());
     EXPECT_EQ(count(WorkspaceEvent::didUnhideApplication, application), 1u);
+    EXPECT_TRUE(isMinimized(one)) << "unhiding restores only what hiding took down";
+
+    // Activating it leaves the minimized window down too; so does activating an
+    // application whose every window is minimized.
+    ASSERT_TRUE(workspace.activate(*application, {.allWindows = true}));
+    EXPECT_TRUE(waitUntil([&] { return workspace.frontmostApplication() == application; }));
+    EXPECT_TRUE(isMinimized(one));
+    ASSERT_EQ(client.command("minimize two"), "ok");
+    ASSERT_EQ(client.command("minimize three"), "ok");
+    ASSERT_TRUE(waitUntil([&] { return isMinimized(two) && isMinimized(three); }));
+    EXPECT_FALSE(application->isHidden()) << "minimized, which is not hidden";
+    EXPECT_TRUE(workspace.activate(*application, {.allWindows = true}));
+    workspace.unhide(*application);
+    ASSERT_TRUE(connection_.sync());
+    // The window manager reaches the client's request after ours: once it restored that
+    // window, it has done what it was going to do with ours.
+    ASSERT_EQ(client.command("restore three"), "ok");
+    ASSERT_TRUE(waitUntil([&] { return !isHidden(three); }));
+    EXPECT_TRUE(isMinimized(one) && isMinimized(two));
+
+    // A window hidden with its application that the user shows by itself is no longer
+    // the workspace's to bring back.
+    ASSERT_EQ(client.command("restore two"), "ok");
+    ASSERT_TRUE(waitUntil([&] { return !isHidden(two); }));
+    ASSERT_TRUE(workspace.hide(*application));
+    EXPECT_TRUE(waitUntil([&] { return application->isHidden(); }));
+    // As a taskbar would: the client itself may not have heard yet that it went down.
+    connection_.sendRootMessage(two, connection_.ewmh()->_NET_ACTIVE_WINDOW, 2, XCB_CURRENT_TIME, XCB_WINDOW_NONE);
+    EXPECT_TRUE(waitUntil([&] { return !isHidden(two) && !application->isHidden(); }));
+    EXPECT_FALSE(clients_.window(two)->concealed);
 }
 
 TEST_F(X11WorkspaceTest, ActivatesTheFrontWindowOrEveryWindow) {

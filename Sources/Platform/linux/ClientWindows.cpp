@@ -58,7 +58,7 @@ void placeFrame(ClientWindow& window, xcb_atom_t fullscreenState) {
 ClientChanges difference(const ClientWindow& before, const ClientWindow& after) {
     ClientChanges changes;
     if (before.name != after.name || before.named != after.named) changes |= ClientChange::name;
-    if (before.states != after.states) changes |= ClientChange::state;
+    if (before.states != after.states || before.concealed != after.concealed) changes |= ClientChange::state;
     if (before.frame != after.frame || before.contentFrame != after.contentFrame) changes |= ClientChange::geometry;
     if (before.desktop != after.desktop) changes |= ClientChange::desktop;
     if (before.opacity != after.opacity) changes |= ClientChange::opacity;
@@ -75,6 +75,13 @@ ClientChanges difference(const ClientWindow& before, const ClientWindow& after) 
 }  // namespace
 
 bool ClientWindow::hasState(xcb_atom_t state) const { return contains(states, state); }
+
+bool isHiddenApplication(const std::vector<ClientWindow>& windows, xcb_atom_t hiddenState) {
+    const auto iconified = [hiddenState](const ClientWindow& window) { return window.hasState(hiddenState); };
+    return std::ranges::any_of(windows,
+                               [&](const ClientWindow& window) { return window.concealed && iconified(window); }) &&
+           std::ranges::all_of(windows, iconified);
+}
 bool ClientWindow::hasType(xcb_atom_t type) const { return contains(types, type); }
 bool ClientWindow::isOnDesktop(std::uint32_t current) const {
     return !desktop || *desktop == allDesktops || *desktop == current;
@@ -86,7 +93,8 @@ ClientWindows::ClientWindows(XcbConnection& connection)
       gtkApplicationIdAtom_(connection.atom("_GTK_APPLICATION_ID")),
       kdeDesktopFileAtom_(connection.atom("_KDE_NET_WM_DESKTOP_FILE")),
       menuServiceAtom_(connection.atom("_KDE_NET_WM_APPMENU_SERVICE_NAME")),
-      menuObjectPathAtom_(connection.atom("_KDE_NET_WM_APPMENU_OBJECT_PATH")) {
+      menuObjectPathAtom_(connection.atom("_KDE_NET_WM_APPMENU_OBJECT_PATH")),
+      hiddenState_(connection.ewmh()->_NET_WM_STATE_HIDDEN) {
     connection_.selectEvents(connection_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     subscriptions_.emplace_back(
         connection_.onEvent(XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) { onProperty(event); }));
@@ -157,6 +165,43 @@ std::uint32_t ClientWindows::numberOfDesktops() const {
     return numberOfDesktops_;
 }
 
+void ClientWindows::conceal(const std::vector<xcb_window_t>& ids) { mark(ids, true); }
+
+void ClientWindows::reveal(const std::vector<xcb_window_t>& ids) { mark(ids, false); }
+
+void ClientWindows::mark(const std::vector<xcb_window_t>& ids, bool concealed) {
+    std::vector<ClientWindow> changed;
+    {
+        std::lock_guard lock(mutex_);
+        for (const xcb_window_t id : ids) {
+            const auto found = windows_.find(id);
+            if (found == windows_.end()) continue;
+            if (concealed)
+                concealed_.try_emplace(id, false);
+            else
+                concealed_.erase(id);
+            if (found->second.concealed == concealed) continue;
+            found->second.concealed = concealed;
+            changed.push_back(found->second);
+        }
+    }
+    for (const auto& window : changed) emit windowChanged(window, ClientChange::state);
+}
+
+void ClientWindows::keepConcealed(ClientWindow& fresh) {
+    fresh.concealed = false;
+    const auto mark = concealed_.find(fresh.id);
+    if (mark == concealed_.end()) return;
+    if (fresh.hasState(hiddenState_)) {
+        mark->second = true;
+    } else if (mark->second) {
+        // Shown again, by whoever: no longer hidden with its application.
+        concealed_.erase(mark);
+        return;
+    }
+    fresh.concealed = true;
+}
+
 void ClientWindows::refresh() {
     readDesktops();
     readClientList();
@@ -181,6 +226,7 @@ void ClientWindows::readClientList() {
         std::lock_guard lock(mutex_);
         for (auto entry = windows_.begin(); entry != windows_.end();) {
             if (std::find(listed.begin(), listed.end(), entry->first) == listed.end()) {
+                concealed_.erase(entry->first);
                 removed.push_back(std::move(entry->second));
                 entry = windows_.erase(entry);
             } else {
@@ -310,6 +356,7 @@ void ClientWindows::update(xcb_window_t id) {
         std::lock_guard lock(mutex_);
         auto found = windows_.find(id);
         if (found == windows_.end()) return;
+        keepConcealed(*fresh);
         changes = difference(found->second, *fresh);
         found->second = *fresh;
     }
@@ -469,6 +516,7 @@ void ClientWindows::readPending() {
         }
         if (reads.contains(Read::mapping)) fresh.mapped = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         placeFrame(fresh, ewmh->_NET_WM_STATE_FULLSCREEN);
+        keepConcealed(fresh);
         const ClientChanges changes = difference(found->second, fresh);
         if (changes.isEmpty()) continue;
         found->second = fresh;
@@ -517,6 +565,7 @@ void ClientWindows::onDestroy(const xcb_generic_event_t& event) {
             removed = std::move(found->second);
             windows_.erase(found);
         }
+        concealed_.erase(notify.window);
     }
     connection_.forgetWindow(notify.window);
     if (removed) emit windowRemoved(*removed);

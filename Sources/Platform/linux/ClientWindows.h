@@ -56,14 +56,24 @@ struct ClientWindow {
     bool mapped = false;
     // WM_TRANSIENT_FOR; 0 for none.
     xcb_window_t transientFor = 0;
+    // Iconified by this process to hide its application (`ClientWindows::conceal`): its
+    // _NET_WM_STATE_HIDDEN stands for the hidden application, not for a minimized window.
+    bool concealed = false;
 
     static constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 
     bool hasState(xcb_atom_t state) const;
+    // Minimized by the user or its client: iconified, and not to hide its application.
+    bool isMinimized(xcb_atom_t hiddenState) const { return hasState(hiddenState) && !concealed; }
     bool hasType(xcb_atom_t type) const;
     // On the desktop `current` (or on all of them).
     bool isOnDesktop(std::uint32_t current) const;
 };
+
+// Whether an application with these windows is hidden: X11 knows no hidden
+// application, only iconified windows, so it is one whose windows are all iconified and
+// some of them by this process to hide it.
+bool isHiddenApplication(const std::vector<ClientWindow>& windows, xcb_atom_t hiddenState);
 
 // What changed of a window.
 enum class ClientChange : std::uint32_t {
@@ -106,6 +116,12 @@ public:
     xcb_window_t activeWindow() const;
     std::uint32_t currentDesktop() const;
     std::uint32_t numberOfDesktops() const;
+
+    // Marks windows as iconified to hide their application, before that is asked of the
+    // window manager; the mark holds until the window shows again, whoever shows it, or
+    // `reveal` drops it. Announced as a change of state. Main thread.
+    void conceal(const std::vector<xcb_window_t>& ids);
+    void reveal(const std::vector<xcb_window_t>& ids);
 
     // Reads every window again. Main thread.
     void refresh();
@@ -151,6 +167,9 @@ private:
     void onConfigure(const xcb_generic_event_t& event);
     void onMapping(const xcb_generic_event_t& event, bool mapped);
     void onDestroy(const xcb_generic_event_t& event);
+    // Carries the mark of `conceal` over to a fresh read of the window. With `mutex_`.
+    void keepConcealed(ClientWindow& fresh);
+    void mark(const std::vector<xcb_window_t>& ids, bool concealed);
 
     XcbConnection& connection_;
     mutable std::mutex mutex_;
@@ -170,6 +189,10 @@ private:
     xcb_atom_t menuServiceAtom_ = XCB_ATOM_NONE;
     xcb_atom_t menuObjectPathAtom_ = XCB_ATOM_NONE;
     std::vector<ScopedCancellable> subscriptions_;
+    // The windows `conceal` marked, with whether they have been seen iconified since: one
+    // not yet seen so is on its way there.
+    std::unordered_map<xcb_window_t, bool> concealed_;
+    xcb_atom_t hiddenState_ = XCB_ATOM_NONE;
 };
 
 }  // namespace platform::x11

@@ -139,12 +139,9 @@ private:
 
 X11Accessibility::X11Accessibility(ClientWindows& windows) : windows_(windows), connection_(windows.connection()) {
     const auto hiddenState = connection_.ewmh()->_NET_WM_STATE_HIDDEN;
-    for (const auto& window : windows_.windows())
-        known_[window.id] = Known{window.pid, window.hasState(hiddenState), window.frame};
+    for (const auto& window : windows_.windows()) known_[window.id] = knownOf(window);
     for (const auto& [id, known] : known_) hiddenApplications_[known.pid] = false;
-    for (auto& [pid, hidden] : hiddenApplications_)
-        hidden = std::all_of(known_.begin(), known_.end(),
-                             [pid = pid](const auto& entry) { return entry.second.pid != pid || entry.second.hidden; });
+    for (auto& [pid, hidden] : hiddenApplications_) hidden = isHiddenApplication(windows_.windowsOf(pid), hiddenState);
     if (const auto active = windows_.window(windows_.activeWindow())) {
         activePid_ = active->pid;
         lastActive_[active->pid] = active->id;
@@ -250,12 +247,8 @@ ax::Result<ax::Value> X11Accessibility::applicationAttribute(const Target& targe
         return ax::Value{ax::Element(target.pid, encodeReference(active->id))};
     }
     if (name == ax::attribute::frontmost) return ax::Value{frontmost};
-    if (name == ax::attribute::hidden) {
-        const auto hiddenState = connection_.ewmh()->_NET_WM_STATE_HIDDEN;
-        return ax::Value{!windows.empty() && std::all_of(windows.begin(), windows.end(), [&](const auto& window) {
-            return window.hasState(hiddenState);
-        })};
-    }
+    if (name == ax::attribute::hidden)
+        return ax::Value{isHiddenApplication(windows, connection_.ewmh()->_NET_WM_STATE_HIDDEN)};
     return ax::Error::attributeUnsupported;
 }
 
@@ -285,7 +278,7 @@ ax::Result<ax::Value> X11Accessibility::windowAttribute(const Target& target, st
     }
     if (name == ax::attribute::position) return ax::Value{ax::Point{window.frame.x, window.frame.y}};
     if (name == ax::attribute::size) return ax::Value{ax::Size{window.frame.w, window.frame.h}};
-    if (name == ax::attribute::minimized) return ax::Value{window.hasState(ewmh->_NET_WM_STATE_HIDDEN)};
+    if (name == ax::attribute::minimized) return ax::Value{window.isMinimized(ewmh->_NET_WM_STATE_HIDDEN)};
     if (name == ax::attribute::main || name == ax::attribute::focused)
         return ax::Value{windows_.activeWindow() == window.id};
     if (name == ax::attribute::fullScreen) return ax::Value{window.hasState(ewmh->_NET_WM_STATE_FULLSCREEN)};
@@ -421,17 +414,22 @@ ax::Error X11Accessibility::setApplicationAttribute(const Target& target, std::s
     const auto windows = windows_.windowsOf(target.pid);
     if (name == ax::attribute::hidden) {
         if (*flag) {
+            // What the user minimized stays minimized, and does not come back with the rest.
+            std::vector<xcb_window_t> shown;
             for (const auto& window : windows)
-                if (!window.hasState(hiddenState)) minimize(window.id);
+                if (!window.hasState(hiddenState)) shown.push_back(window.id);
+            windows_.conceal(shown);
+            for (const xcb_window_t window : shown) minimize(window);
         } else {
             // Back to front, so the front one ends up in front and active.
             for (auto window = windows.rbegin(); window != windows.rend(); ++window)
-                if (window->hasState(hiddenState)) activate(window->id);
+                if (window->concealed) activate(window->id);
         }
     } else if (*flag && !windows.empty()) {
+        // Frontmost with what shows; a minimized window stays down.
         const auto shown = std::find_if(windows.begin(), windows.end(),
-                                        [&](const ClientWindow& window) { return !window.hasState(hiddenState); });
-        activate(shown != windows.end() ? shown->id : windows.front().id);
+                                        [&](const ClientWindow& window) { return !window.isMinimized(hiddenState); });
+        if (shown != windows.end()) activate(shown->id);
     }
     return ax::Error::success;
 }
@@ -472,10 +470,12 @@ ax::Error X11Accessibility::setWindowAttribute(const Target& target, std::string
     }
     const auto* flag = ax::as<bool>(value);
     if (!flag) return ax::Error::illegalArgument;
-    const bool hidden = window.hasState(ewmh->_NET_WM_STATE_HIDDEN);
+    const bool minimized = window.isMinimized(ewmh->_NET_WM_STATE_HIDDEN);
     if (name == ax::attribute::minimized) {
-        if (*flag && !hidden) minimize(window.id);
-        if (!*flag && hidden) activate(window.id);
+        // A window hidden with its application is down already: it stays down, minimized.
+        if (*flag && window.concealed) windows_.reveal({window.id});
+        if (*flag && !minimized && !window.concealed) minimize(window.id);
+        if (!*flag && minimized) activate(window.id);
     } else if (name == ax::attribute::fullScreen) {
         if (*flag != window.hasState(ewmh->_NET_WM_STATE_FULLSCREEN))
             changeState(window.id, *flag, ewmh->_NET_WM_STATE_FULLSCREEN);
@@ -544,7 +544,7 @@ void X11Accessibility::notify(std::int32_t pid, std::uint64_t reference, std::st
 }
 
 void X11Accessibility::onAdded(const ClientWindow& window) {
-    known_[window.id] = Known{window.pid, window.hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN), window.frame};
+    known_[window.id] = knownOf(window);
     notify(window.pid, encodeReference(window.id), ax::notification::windowCreated);
     updateHidden(window.pid);
 }
@@ -582,23 +582,32 @@ void X11Accessibility::onChanged(const ClientWindow& window, ClientChanges chang
         if (before.x != window.frame.x || before.y != window.frame.y) notify(pid, reference, ax::notification::moved);
         if (before.w != window.frame.w || before.h != window.frame.h) notify(pid, reference, ax::notification::resized);
     }
-    const bool hidden = window.hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN);
-    if (hidden != known.hidden) {
-        known.hidden = hidden;
-        notify(pid, reference, hidden ? ax::notification::windowMiniaturized : ax::notification::windowDeminiaturized);
-    }
+    const Known now = knownOf(window);
+    const bool wasMinimized = known.minimized();
+    known.iconified = now.iconified;
+    known.concealed = now.concealed;
+    if (known.minimized() != wasMinimized)
+        notify(pid, reference,
+               known.minimized() ? ax::notification::windowMiniaturized : ax::notification::windowDeminiaturized);
     updateHidden(pid);
+}
+
+X11Accessibility::Known X11Accessibility::knownOf(const ClientWindow& window) const {
+    return Known{window.pid, window.hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN), window.concealed, window.frame};
 }
 
 void X11Accessibility::updateHidden(std::int32_t pid) {
     if (pid <= 0) return;
     bool any = false;
     bool all = true;
+    bool concealed = false;
     for (const auto& [id, known] : known_) {
         if (known.pid != pid) continue;
         any = true;
-        all = all && known.hidden;
+        all = all && known.iconified;
+        concealed = concealed || (known.iconified && known.concealed);
     }
+    all = all && concealed;
     if (!any) {
         hiddenApplications_.erase(pid);
         return;

@@ -94,9 +94,14 @@ private:
     // What the notifications were last told of each window, main thread only.
     struct Known {
         std::int32_t pid = 0;
-        bool hidden = false;
+        // Iconified, and whether to hide its application (`ClientWindow::concealed`).
+        bool iconified = false;
+        bool concealed = false;
         zavorovu::Rect frame{};
+
+        bool minimized() const { return iconified && !concealed; }
     };
+    Known knownOf(const ClientWindow& window) const;
     std::unordered_map<xcb_window_t, Known> known_;
     std::unordered_map<std::int32_t, bool> hiddenApplications_;
     std::unordered_map<std::int32_t, xcb_window_t> lastActive_;

@@ -329,13 +329,13 @@ void X11Workspace::reconcile(bool announce) {
                                       return each.first == tracked->key;
                                   })->second;
             tracked->windows.clear();
-            bool regular = false, hidden = true;
+            bool regular = false;
             for (const auto& window : members) {
                 tracked->windows.push_back(window.id);
                 regular = regular || isRegular(window);
-                hidden = hidden && window.hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN);
                 if (window.id == activeWindow) nowActive = tracked->application;
             }
+            const bool hidden = isHiddenApplication(members, connection_.ewmh()->_NET_WM_STATE_HIDDEN);
             auto& application = *tracked->application;
             application.setPolicy(regular ? ActivationPolicy::regular : ActivationPolicy::accessory);
             const bool isNew = std::find(launched.begin(), launched.end(), tracked) != launched.end();
@@ -463,24 +463,38 @@ void X11Workspace::activateWindows(const std::vector<xcb_window_t>& backToFront)
 bool X11Workspace::activate(const RunningApplication& application, ActivationOptions options) {
     const auto windows = windowsOf(application);
     if (windows.empty()) return false;
+    const xcb_atom_t hiddenState = connection_.ewmh()->_NET_WM_STATE_HIDDEN;
+    // Activating a window restores it: a minimized one stays down, the window to restore
+    // is the caller's choice. One on its way back from hiding counts as shown.
+    const auto shown = [hiddenState](const ClientWindow& window) { return !window.isMinimized(hiddenState); };
+    const auto front = std::ranges::find_if(windows, shown);
+    // Nothing but minimized windows: the application has nothing to show until one of
+    // them is restored.
+    if (front == windows.end()) return true;
     if (options.allWindows) {
         // The others come up above other applications' windows, back to front, without the
         // focus: focusing each in turn makes it flicker over them, and a client that takes
         // the focus itself may take it back late, after the one meant to have it.
         const xcb_atom_t restack = connection_.atom("_NET_RESTACK_WINDOW");
         for (auto window = windows.rbegin(); window != windows.rend(); ++window)
-            if (window->id != windows.front().id)
+            if (window->id != front->id && shown(*window))
                 connection_.sendRootMessage(window->id, restack, sourcePager, XCB_WINDOW_NONE, XCB_STACK_MODE_ABOVE);
     }
-    activateWindows({windows.front().id});
+    activateWindows({front->id});
     return true;
 }
 
 bool X11Workspace::hide(const RunningApplication& application) {
     const auto windows = windowsOf(application);
     if (windows.empty()) return false;
+    // Only what shows: a window the user minimized stays minimized, and comes back with
+    // no unhide.
+    std::vector<xcb_window_t> shown;
+    for (const auto& window : windows)
+        if (!window.hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN)) shown.push_back(window.id);
+    clients_.conceal(shown);
     const xcb_atom_t changeState = connection_.atom("WM_CHANGE_STATE");
-    for (const auto& window : windows) connection_.sendRootMessage(window.id, changeState, XCB_ICCCM_WM_STATE_ICONIC);
+    for (const xcb_window_t window : shown) connection_.sendRootMessage(window, changeState, XCB_ICCCM_WM_STATE_ICONIC);
     return true;
 }
 
@@ -489,7 +503,7 @@ bool X11Workspace::unhide(const RunningApplication& application) {
     if (windows.empty()) return false;
     std::vector<xcb_window_t> order;
     for (auto window = windows.rbegin(); window != windows.rend(); ++window)
-        if (window->hasState(connection_.ewmh()->_NET_WM_STATE_HIDDEN)) order.push_back(window->id);
+        if (window->concealed) order.push_back(window->id);
     activateWindows(order);
     return true;
 }

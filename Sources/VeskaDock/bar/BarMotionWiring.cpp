@@ -137,6 +137,9 @@ BarMotionWiring::BarMotionWiring(Services services, zavorovu::Uuid dock, DockBar
     r.setHoverContentFrame = [this](const zavorovu::Rect& frame) {
         if (panel_) panel_->setHoverContentFrame(frame, true);
     };
+    r.present = [this](std::optional<double> iconSize, const zavorovu::MagnifiedStrip& pose) {
+        view_.presentIconSizePreview(iconSize, pose);
+    };
     preview_ = std::make_unique<ResizePreview>(strip, std::move(r));
     departure_->registerWith(&services_.runtime);
 }

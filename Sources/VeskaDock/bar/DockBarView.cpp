@@ -147,6 +147,8 @@ zavorovu::MagnifiedStrip DockBarView::restingPose() const {
 
 void DockBarView::prepareHoverPose(const zavorovu::MagnifiedStrip& pose) {
     if (closed_) return;
+    // A hover pose is one of the configured size: the size preview's pose stands meanwhile.
+    if (previewIconSize_) return;
     pose_ = pose;
     StripModel& model = strip_->model();
     if (!model.closed() && model.input()) {
@@ -160,6 +162,18 @@ void DockBarView::presentHoverPose() {
     if (closed_) return;
     if (hoverGeometryPending_) synchronizeGeometry();
     ++poseCommits_;
+}
+
+void DockBarView::presentIconSizePreview(std::optional<double> iconSize, const zavorovu::MagnifiedStrip& pose) {
+    if (closed_ || (!iconSize && !previewIconSize_)) return;
+    previewIconSize_ = iconSize;
+    if (iconSize) {
+        pose_ = pose;
+        recompute(false);
+        return;
+    }
+    pose_ = restingPose();
+    recompute();
 }
 
 void DockBarView::synchronizeGeometry() {
@@ -280,9 +294,10 @@ void DockBarView::setActions(DockBarActions actions) {
     recompute();
 }
 
-void DockBarView::recompute() {
+void DockBarView::recompute(bool toStrip) {
     if (closed_) return;
-    const auto& dock = inputs_.dock;
+    zavorovu::DockConfig dock = inputs_.dock;
+    if (previewIconSize_) dock.style.iconSize = *previewIconSize_;
     placement_ = effectivePlacement(dock, inputs_.displayID);
     vertical_ = isVertical(dock, placement_);
     contentEdge_ = DockBarRules::contentEdge(placement_.edge, vertical_);
@@ -297,7 +312,7 @@ void DockBarView::recompute() {
     decision_ = decideContent(dock, placement_,
                               {inputs_.nativePresentation, inputs_.revealed, inputs_.expanded, inputs_.collapsed});
     chrome_ = chrome(dock, fit_, vertical_, showsHandle_, handleAtEnd_);
-    updateStrip();
+    if (toStrip) updateStrip();
     relayout();
     repaintAll();
     updateAnimation();

@@ -107,6 +107,9 @@ public:
     // frame for it) presented by one geometry pass.
     void prepareHoverPose(const zavorovu::MagnifiedStrip& pose);
     void presentHoverPose();
+    // While the icon size is dragged, the bar is drawn at the dragged size in that pose:
+    // plate, controls and strip slot as the Dock will be; none draws it as configured.
+    void presentIconSizePreview(std::optional<double> iconSize, const zavorovu::MagnifiedStrip& pose);
     const zavorovu::MagnifiedStrip& pose() const { return pose_; }
     // The resting pose of the entries shown now.
     zavorovu::MagnifiedStrip restingPose() const;
@@ -243,7 +246,9 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void recompute();
+    // `toStrip`: hands the strip its new input too; the size preview keeps the strip's
+    // own, which the drag on it lives in, and poses it through the strip model instead.
+    void recompute(bool toStrip = true);
     void relayout();
     void placeChildren();
     void updateStrip();
@@ -321,6 +326,7 @@ private:
     std::optional<DockBarPanelFrames> panel_;
     zavorovu::MagnifiedStrip pose_;
     bool hoverGeometryPending_ = false;
+    std::optional<double> previewIconSize_;
     bool layingOut_ = false;
     bool closed_ = false;
     int poseCommits_ = 0;

@@ -1,5 +1,7 @@
 #include "VeskaDock/bar/ResizePreview.h"
 
+#include <utility>
+
 #include "VeskaDock/strip/StripModel.h"
 
 namespace veskadock {
@@ -40,6 +42,7 @@ void ResizePreview::stop() {
     size_.reset();
     if (hooks_.layout && hooks_.layout() && hooks_.setDrawnByLayers) hooks_.setDrawnByLayers(false);
     drawnByLayers_ = false;
+    if (std::exchange(presented_, false) && hooks_.present) hooks_.present(std::nullopt, {});
     if (strip_.resizePreview) {
         strip_.resizePreview.reset();
         ++strip_.layoutGeneration;
@@ -57,13 +60,17 @@ void ResizePreview::frame() {
     const auto layout = BarRestingLayout::compute(*inputs, resize->size, {}, 1, std::nullopt);
     if (!layout) return;
     size_ = resize->size;
-    if (hooks_.present) hooks_.present(layout->crossSize, layout->pose);
     strip_.resizePreview = StripModel::ResizePreview{layout->pose, layout->iconSize};
     ++strip_.layoutGeneration;
     if (strip_.hooks().needsLayout) strip_.hooks().needsLayout();
     // The panel makes its envelope here when it has none, so a Dock that never
     // magnifies still shows the preview.
     if (hooks_.setHoverContentFrame) hooks_.setHoverContentFrame(layout->frame.logical(layout->pose));
+    // Plate, handle and cells follow the frame on the same frame.
+    if (hooks_.present) {
+        hooks_.present(layout->iconSize, layout->pose);
+        presented_ = true;
+    }
     if (!drawnByLayers_ && hooks_.setDrawnByLayers) hooks_.setDrawnByLayers(true);
     drawnByLayers_ = true;
 }

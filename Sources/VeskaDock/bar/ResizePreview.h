@@ -30,7 +30,8 @@ public:
         std::function<bool()> closed;
         bool backgroundTest = false;
         std::function<platform::Cancellable(std::function<void()>)> startFrames;
-        std::function<void(double crossSize, const zavorovu::MagnifiedStrip&)> present;
+        // Draws the bar at the preview's icon size in its pose; none: as configured.
+        std::function<void(std::optional<double> iconSize, const zavorovu::MagnifiedStrip&)> present;
         // Sets the panel's content frame inside its hover envelope, making the envelope
         // when there is none.
         std::function<void(const zavorovu::Rect&)> setHoverContentFrame;
@@ -58,6 +59,7 @@ private:
     platform::ScopedCancellable link_;
     std::optional<double> size_;
     bool drawnByLayers_ = false;
+    bool presented_ = false;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
