@@ -4626,7 +4626,6 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 }
 
 #include "EndToEndApplicationDropTests.inc"
-#include "EndToEndBrowserLeaseTests.inc"
 #include "EndToEndDropNoticeTests.inc"
 #include "EndToEndEditingTests.inc"
 #include "EndToEndEditingWindowsTests.inc"
@@ -4635,6 +4634,9 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndOverflowTests.inc"
 #include "EndToEndStackBrowserTests.inc"
 #include "EndToEndStackBrowserWindowsTests.inc"
+
+// On the browser tests' fixture, so after them.
+#include "EndToEndBrowserLeaseTests.inc"
 
 }  // namespace
 }  // namespace platform::test
