@@ -57,4 +57,15 @@ void takeInputFocus(QWindow& window) {
     xcb_flush(connection);
 }
 
+bool hasInputFocus(QWindow& window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return false;
+    xcb_connection_t* connection = x11->connection();
+    xcb_get_input_focus_reply_t* reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool ours = reply && reply->focus == static_cast<xcb_window_t>(window.winId());
+    std::free(reply);
+    return ours;
+}
+
 }  // namespace platform::x11

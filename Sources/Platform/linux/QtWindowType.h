@@ -19,4 +19,8 @@ void setTransientFor(QWindow& window, std::uint32_t owner);
 // carries the time of its last event, which loses to any later change. Nothing off X11.
 void takeInputFocus(QWindow& window);
 
+// Whether the keyboard is that window's now, as the server has it (a round trip); false off
+// X11.
+bool hasInputFocus(QWindow& window);
+
 }  // namespace platform::x11

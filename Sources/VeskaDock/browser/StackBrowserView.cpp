@@ -861,10 +861,11 @@ StackBrowserView::StackBrowserView(Services services, zavorovu::DockItem item, z
         monitors_.emplace_back(services_.pointer->addLocalMonitor(mask, [this](const platform::PointerEvent& event) {
             if (!ownsPoint(event.location))
                 pointerEvent(event);
-            else if (isRelease(event.type) && !isActiveWindow() && !inspector_ && !QApplication::activeModalWidget() &&
+            else if (isRelease(event.type) && !inspector_ && !QApplication::activeModalWidget() &&
                      !QApplication::activePopupWidget())
                 // No window manager gives a click on it the keyboard; taken once the click is
-                // over, as a change of the focus closes a menu the press opened.
+                // over, as a change of the focus closes a menu the press opened. Qt learns late
+                // that the keyboard went elsewhere, so it is taken whether Qt knows or not.
                 takeKeyboard();
             return platform::LocalEventDisposition::passOn;
         }));
@@ -1408,17 +1409,15 @@ void StackBrowserView::takeKeyboard() {
 
 void StackBrowserView::reclaimKeyboard() {
     takeKeyboard();
-    // The window manager gives the focus on to a window of its own once ours closed, maybe
-    // after this: it comes back once more while that may still happen.
-    reclaimUntil_ = services_.scheduler.uptime() + 1.0;
-}
-
-void StackBrowserView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || isActiveWindow()) return;
-    if (services_.scheduler.uptime() >= reclaimUntil_ || inspector_ || QApplication::activeModalWidget()) return;
-    services_.scheduler.post("browser.keyboard", [self = QPointer<StackBrowserView>(this)] {
-        if (self && !self->isActiveWindow()) self->takeKeyboard();
+    // The window manager hands the keyboard to a window of its own once ours closed, maybe
+    // after this and before Qt hears of it: the server is asked for a while, and the
+    // keyboard taken back whenever it went.
+    const double until = services_.scheduler.uptime() + 1.0;
+    reclaiming_ = services_.scheduler.every(0.1, "browser.keyboard", [this, until] {
+        if (services_.scheduler.uptime() >= until) return reclaiming_.cancel();
+        if (inspector_ || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+        if (QWindow* window = windowHandle(); window && isVisible() && !platform::x11::hasInputFocus(*window))
+            takeKeyboard();
     });
 }
 

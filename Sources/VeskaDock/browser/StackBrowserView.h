@@ -180,7 +180,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     friend class StackFileArea;
@@ -254,7 +253,7 @@ private:
     // Files are being dragged out of it, or were a moment ago.
     bool draggingOut_ = false;
     double ignoreOutsideUntil_ = 0;
-    double reclaimUntil_ = 0;
+    platform::ScopedCancellable reclaiming_;
 };
 
 }  // namespace veskadock
