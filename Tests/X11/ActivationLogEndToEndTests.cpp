@@ -202,6 +202,12 @@ TEST_F(ActivationLogEndToEndTest, AClickASecondaryClickATuckAndAQuitAreInTheLog)
     if (HasFatalFailure()) return;
     EXPECT_TRUE(logged("menu-close reason="));
 
+    // Away from the Dock, it hides again.
+    pointerTo(screen.midX(), screen.midY());
+    EXPECT_TRUE(logged("dock-tucked pointer={960, 540}", 15));
+    EXPECT_TRUE(eventually(
+        "tucked", [&] { return !item(); }, 15));
+
     shown = reveal();
     ASSERT_TRUE(shown);
     click(*shown, 1);
@@ -210,12 +216,6 @@ TEST_F(ActivationLogEndToEndTest, AClickASecondaryClickATuckAndAQuitAreInTheLog)
     EXPECT_TRUE(logged(" received kind=folder editing=false"));
     press(0xff1b);  // and the folder's stack
     if (HasFatalFailure()) return;
-
-    // Away from the Dock, it hides again.
-    pointerTo(screen.midX(), screen.midY());
-    EXPECT_TRUE(logged("dock-tucked pointer={960, 540}", 15));
-    EXPECT_TRUE(eventually(
-        "tucked", [&] { return !item(); }, 15));
 
     const std::string pid = std::to_string(client.pid());
     client.kill();

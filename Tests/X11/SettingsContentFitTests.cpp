@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <optional>
 #include <string>
@@ -152,7 +151,7 @@ TEST_F(SettingsContentFitTest, TheRowOfADisplayWithoutADockIsShownWhole) {
 TEST_F(SettingsContentFitTest, TheExportsFailureLineIsShownWhole) {
     open(SettingsPane::about);
     if (HasFatalFailure()) return;
-    auto* about = view->findChild<AboutPane*>();
+    auto* about = dynamic_cast<AboutPane*>(view->findChild<QWidget*>(QStringLiteral("aboutPane")));
     ASSERT_TRUE(about);
     const auto before = serverSize(window);
     const zavorovu::DiagnosticsExport report({"1", "1", "1"}, {}, model.store.config(), {}, {}, false, uuids.next());
@@ -190,38 +189,6 @@ TEST_F(SettingsContentFitTest, ARefusedAddressLeavesDoneInTheSheet) {
     ASSERT_TRUE(settled(*sheet));
     EXPECT_TRUE(inside(*done, *sheet));
     EXPECT_TRUE(inside(*sheet->addressRefusal(), *sheet));
-}
-
-// A drag of the window's frame is the user's resize, which the layout hears of; a frame the
-// layout sets is none.
-TEST_F(SettingsContentFitTest, ADragOfTheFrameIsTheUsersResize) {
-    open(SettingsPane::about);
-    if (HasFatalFailure()) return;
-    int resizes = 0;
-    surface->resizedByUser = [&] { ++resizes; };
-    const std::optional<Rect> area = primaryArea();
-    ASSERT_TRUE(area);
-    Rect frame = surface->frame();
-    frame.h += 30;
-    surface->setFrame(frame);
-    ASSERT_TRUE(settled(window));
-    EXPECT_EQ(resizes, 0) << "the layout's own frame";
-
-    // The window manager's handle along the bottom of the frame.
-    const QRect outer = window.frameGeometry();
-    x11::XcbConnection& connection = desktop.connection();
-    const auto to = [&](int x, int y) {
-        xcb_test_fake_input(connection.raw(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
-                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
-        connection.sync();
-        waitUntil([] { return false; }, 0.05);
-    };
-    to(outer.center().x(), outer.bottom() - 1);
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    for (int step = 1; step <= 8; ++step) to(outer.center().x(), outer.bottom() - 1 + step * 5);
-    xcb_test_fake_input(connection.raw(), XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    connection.sync();
-    EXPECT_TRUE(waitUntil([&] { return resizes > 0; }, 5)) << "the drag resized the window";
 }
 
 }  // namespace

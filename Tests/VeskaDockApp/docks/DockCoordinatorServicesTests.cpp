@@ -70,8 +70,7 @@ TEST_F(DockCoordinatorTest, ASecondaryPressThatMissedAVisiblePanelIsLogged) {
     pointer.click(platform::rightMouseButton);
     scheduler.runPending();
     ASSERT_EQ(activationLines.size(), 2u) << "the right press and the Control press inside";
-    const std::string at =
-        "{" + zavorovu::diagnosticText::number(inside.x) + ", " + zavorovu::diagnosticText::number(inside.y) + "}";
+    const std::string at = zavorovu::diagnosticText::point(inside.x, inside.y);
     EXPECT_EQ(activationLines[0].rfind("dock-secondary-missed at=" + at + " panel={{", 0), 0u) << activationLines[0];
     EXPECT_NE(activationLines[0].find(" ignores=false alpha="), std::string::npos) << activationLines[0];
     EXPECT_NE(activationLines[0].find(" revealed=true frontIsSelf=false"), std::string::npos) << activationLines[0];

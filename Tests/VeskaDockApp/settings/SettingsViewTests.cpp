@@ -106,7 +106,7 @@ TEST_F(SettingsViewTest, ALineShownInsideAPageIsMeasuredAndFitted) {
     ASSERT_TRUE(view.measurements().contains(SettingsPane::about));
     const double before = view.measurements().at(SettingsPane::about);
     const double window = surface.current.h;
-    auto* about = view.findChild<AboutPane*>();
+    auto* about = dynamic_cast<AboutPane*>(view.findChild<QWidget*>(QStringLiteral("aboutPane")));
     ASSERT_TRUE(about);
     const zavorovu::DiagnosticsExport report({"1", "1", "1"}, {}, store->config(), {}, {}, false, uuids.next());
     EXPECT_FALSE(about->save(report, "/proc/wharfline/Wharfline Diagnostics.json"));
