@@ -24,6 +24,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QImage>
@@ -478,6 +480,7 @@ protected:
         variables.insert("DBUS_SESSION_BUS_ADDRESS",
                          sessionBus.isEmpty() ? "unix:path=" + directory.path() + "/no-bus" : sessionBus);
         if (!programs.isEmpty()) variables.insert("PATH", programs + ":" + variables.value("PATH"));
+        if (!systemBus.isEmpty()) variables.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
         return variables;
     }
 
@@ -652,6 +655,8 @@ protected:
     std::vector<pid_t> launched;
     // A folder of programs the application finds before the machine's; none when empty.
     QString programs;
+    // The system bus the application is given; empty: the machine's.
+    QString systemBus;
     zavorovu::AppConfig written{uuids};
     QProcess application;
     std::string applicationLog;
@@ -2250,8 +2255,8 @@ protected:
     }
 };
 
-// Files dropped on a Dock's Trash that cannot go to the Trash: the user is told in the
-// application's window, which comes up for it, and the files stay where they were.
+// Files dropped on a Dock's Trash that cannot go to the Trash: the user is told which and
+// why in the application's window, which comes up for it, and the files stay where they were.
 TEST_F(EndToEndDropTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow) {
     // A file stands where the home Trash would be made.
     const std::string share = directory.path().toStdString() + "/home/share";
@@ -2277,7 +2282,9 @@ TEST_F(EndToEndDropTest, FilesTheTrashCannotTakeAreToldOfInTheApplicationsWindow
 
     EXPECT_EQ(dropFiles({file}, onTrash, "copy"), "dragged copy");
 
-    const std::string told = localized("有些文件没能移到废纸篓。");
+    // Named, with the real reason: a file stands where the Trash's folder would be.
+    std::string told = localized("无法移到废纸篓：%@");
+    told.replace(told.find("%@"), 2, "report.txt：Not a directory");
     EXPECT_TRUE(eventually("message-window", [&] { return shellWindowShown(); })) << logged();
     EXPECT_TRUE(waitUntil([&] { return logged().find(told) != std::string::npos; })) << told << " in " << logged();
     screenshot("message-window");
@@ -4576,7 +4583,9 @@ TEST_F(EndToEndNewWindowTest, AnApplicationThatOpensTwoWindowsIsToldOfInABubbleB
 #include "EndToEndDropNoticeTests.inc"
 #include "EndToEndEditingTests.inc"
 #include "EndToEndFolderDropSpaceTests.inc"
+#include "EndToEndMaximizedWindowTests.inc"
 #include "EndToEndStackBrowserTests.inc"
+#include "EndToEndTrashEjectTests.inc"
 
 }  // namespace
 }  // namespace platform::test

@@ -37,6 +37,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace veskadock {
 
 namespace {
@@ -162,9 +164,16 @@ ApplicationComposition::ApplicationComposition(Inputs inputs) {
     coordinators_->setHomeFolder(environment.launch.homeFolder());
     coordinators_->setDragSource(inputs.dragSource);
     // Files dropped on a Dock's Trash go to the user's home Trash.
-    coordinators_->setTrash([trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) {
-        return trash(path).outcome == DirectUninstall::TrashOutcome::moved;
-    });
+    coordinators_->setTrash(
+        [trash = linuxUninstallOperations(environment, {}).trash](const std::string& path) -> std::optional<int> {
+            const auto result = trash(path);
+            switch (result.outcome) {
+                case DirectUninstall::TrashOutcome::moved: return std::nullopt;
+                case DirectUninstall::TrashOutcome::missing: return ENOENT;
+                case DirectUninstall::TrashOutcome::failed: return result.code;
+            }
+            return result.code;
+        });
     coordinators_->setTrashFolder(FreedesktopTrash::homeTrash(environment.launch));
     // The desktop's applications for Open With, read when first asked for.
     coordinators_->setApplicationsFor([&environment, catalog = std::shared_ptr<DesktopApplicationCatalog>()](

@@ -40,8 +40,9 @@ public:
 
     // The user's home folder, where file-manager clicks open and "~" leads.
     void setHomeFolder(std::string folder) { homeFolder_ = std::move(folder); }
-    // Moves a path dropped on the Trash there (on the file queue); none: such drops are refused.
-    void setTrash(std::function<bool(const std::string&)> trash) { trash_ = std::move(trash); }
+    // Moves a path dropped on the Trash there (on the file queue), the error's number when it
+    // stayed; none: such drops are refused.
+    void setTrash(std::function<std::optional<int>(const std::string&)> trash) { trash_ = std::move(trash); }
     // Where the clicks' activation lines go.
     using Log = std::function<void(const ActivationLogMessage&)>;
     void setLog(Log log) { log_ = std::move(log); }
@@ -74,7 +75,7 @@ private:
     zavorovu::StorageFiles files_;
     IconsMaker makeIcons_;
     std::string homeFolder_ = "/";
-    std::function<bool(const std::string&)> trash_;
+    std::function<std::optional<int>(const std::string&)> trash_;
     Log log_;
     std::string trashFolder_;
     std::function<void(const nlohmann::json&)> frameTrace_;
